@@ -37,6 +37,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace velmorin {
@@ -262,8 +263,9 @@ void browserOverManyDays(benchmark::State& state) {
 BENCHMARK(browserOverManyDays)->Arg(100'000)->Arg(300'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What a line of the longest message's length is made of: plain letters, each letter with 30 combining marks, or
-// plain letters as many bytes long as the marked line (cut to the longest message when shown).
-enum class LineMaking { plain, marked, plainOfMarkedBytes };
+// plain letters as many bytes long as the marked line (cut to the longest message when shown); or a short
+// line of chat, for floods of many lines.
+enum class LineMaking { plain, marked, plainOfMarkedBytes, chatty };
 
 std::string hostileLine(LineMaking making, int64_t n) {
     constexpr int marks = 30;
@@ -273,6 +275,7 @@ std::string hostileLine(LineMaking making, int64_t n) {
     switch (making) {
     case LineMaking::plain: return tag + std::string(letters, 'w');
     case LineMaking::plainOfMarkedBytes: return tag + std::string(letters * (1 + 2 * marks), 'w');
+    case LineMaking::chatty: return tag + "and the next thing anyone says here";
     case LineMaking::marked: {
         std::string text = tag;
         for (std::size_t letter = 0; letter < letters; ++letter) {
@@ -331,6 +334,9 @@ void hostileLines(benchmark::State& state, LinePlace place, LineMaking making) {
         for (const ServerMessage& message : messages) {
             lines += QByteArray::fromStdString(LineCodec::encode(message));
         }
+        // Only their coded bytes stay, so that the memory measured is the member's side and the wire's.
+        std::vector<ServerMessage>().swap(messages);
+        ::malloc_trim(0);
         bench::startPeak();
         testing::MainThreadGaps gaps;
         QElapsedTimer clock;
@@ -338,7 +344,8 @@ void hostileLines(benchmark::State& state, LinePlace place, LineMaking making) {
         clock.start();
         world.server.sendRawToNewest(lines);
         const std::string last = "line-" + std::to_string(count - 1);
-        bench::waitFor([&] { return newest() == last; }, "the lines didn't arrive");
+        // A flood of a hundred thousand lines takes longer than the usual wait: a millisecond a line more.
+        bench::waitFor([&] { return newest() == last; }, "the lines didn't arrive", 10'000 + count);
         QCoreApplication::processEvents();
         const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         state.PauseTiming();
@@ -346,6 +353,10 @@ void hostileLines(benchmark::State& state, LinePlace place, LineMaking making) {
         state.counters["worstStallMs"] = static_cast<double>(gaps.longest());
         state.counters["bytesPerLine"] = static_cast<double>(hostileLine(making, 0).size());
         state.counters["peakMiB"] = bench::peakSinceStart();
+        // What stays once the lines are handled and the freed memory given back: the part of the peak that
+        // is kept rather than passed through.
+        ::malloc_trim(0);
+        state.counters["residentAfterMiB"] = bench::residentMegabytes();
         state.ResumeTiming();
     }
 }
@@ -358,6 +369,9 @@ BENCHMARK_CAPTURE(hostileLines, roomMarked, LinePlace::room, LineMaking::marked)
 BENCHMARK_CAPTURE(hostileLines, groupChatPlain, LinePlace::groupChat, LineMaking::plain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(hostileLines, groupChatPlainOfMarkedBytes, LinePlace::groupChat, LineMaking::plainOfMarkedBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(hostileLines, groupChatMarked, LinePlace::groupChat, LineMaking::marked)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Floods of short lines in a room and a group chat whose windows are open: what they keep stays bounded.
+BENCHMARK_CAPTURE(hostileLines, roomChatty, LinePlace::room, LineMaking::chatty)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatChatty, LinePlace::groupChat, LineMaking::chatty)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace velmorin

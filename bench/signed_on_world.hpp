@@ -21,11 +21,11 @@
 namespace velmorin::bench {
 
 // Runs the event loop until the condition holds; aborts after ten seconds, saying what didn't happen.
-inline void waitFor(const std::function<bool()>& condition, const char* what) {
+inline void waitFor(const std::function<bool()>& condition, const char* what, qint64 milliseconds = 10'000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > 10'000) {
+        if (clock.elapsed() > milliseconds) {
             std::fprintf(stderr, "%s\n", what);
             std::abort();
         }

@@ -279,8 +279,9 @@ DayLines dayLines(const fs::path& dir, Date day, std::size_t wanted, std::option
 } // namespace
 
 std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::string_view me, std::string_view buddy,
-                                            int64_t limit, int64_t days, Date now, LogFolders* folders) {
-    if (limit <= 0 || days <= 0) {
+                                            int64_t limit, int64_t days, Date now, LogFolders* folders,
+                                            const std::vector<Date>& alsoOn) {
+    if (limit <= 0 || (days <= 0 && alsoOn.empty())) {
         return {};
     }
     const fs::path mine = fs::path(folder) / fs::path(Transcripts::safe(me));
@@ -299,11 +300,16 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
     std::optional<std::optional<crypto::AesGcmKey>> key;
     std::vector<ChatLine> taken;
     std::vector<ChatLine> kept;
-    for (int64_t k = 0; k < days && kept.size() < most; ++k) {
-        const auto day = LogTimes::daysBefore(now, static_cast<int>(k));
-        if (!day) {
-            continue;
+    // The days to read, the newest first, each once.
+    std::vector<Date> readDays = alsoOn;
+    for (int64_t k = 0; k < days; ++k) {
+        if (const auto day = LogTimes::daysBefore(now, static_cast<int>(k))) {
+            readDays.push_back(*day);
         }
+    }
+    std::sort(readDays.begin(), readDays.end(), std::greater<>());
+    readDays.erase(std::unique(readDays.begin(), readDays.end()), readDays.end());
+    for (auto day = readDays.begin(); day != readDays.end() && kept.size() < most; ++day) {
         for (std::size_t wanted = std::max<std::size_t>(2 * most, 32);; wanted *= 2) {
             const DayLines read = dayLines(dir, *day, wanted, key);
             std::vector<Stamped> stamped;

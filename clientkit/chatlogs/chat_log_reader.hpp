@@ -42,11 +42,12 @@ struct ChatLogReader {
     static constexpr std::size_t longestOtherSender = 32;
     static Parts parts(std::string_view line, std::string_view me, std::string_view buddy,
                        std::size_t longestOther = longestOtherSender);
-    // The last `limit` lines with the buddy from the last `days` days (today included), oldest first.
-    // The buddy's folder is found through `folders` when given, so that the member's folder is not listed
-    // for each conversation.
+    // The last `limit` lines with the buddy from the last `days` days (today included) and the days
+    // that begin at `alsoOn`, whatever their date, oldest first. The buddy's folder is found through
+    // `folders` when given, so that the member's folder is not listed for each conversation.
     static std::vector<ChatLine> recent(const std::string& folder, std::string_view me, std::string_view buddy,
-                                        int64_t limit, int64_t days, Date now, LogFolders* folders = nullptr);
+                                        int64_t limit, int64_t days, Date now, LogFolders* folders = nullptr,
+                                        const std::vector<Date>& alsoOn = {});
     // Drops a placeholder of an unreadable encrypted message when the real text of the same sender and
     // second is there too; then later repeats of a message (sender ignoring case, second and text).
     static std::vector<ChatLine> withoutReplacedPlaceholders(std::vector<ChatLine> lines);

@@ -293,14 +293,22 @@ std::vector<ChatLine> FileTranscripts::recent(const std::string& me, const std::
     return ChatLogReader::recent(logs, me, buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()), &folders_);
 }
 
+std::optional<Date> FileTranscripts::logDay(Date time) const {
+    if (!showsRecent() || LogTimes::day(time).empty()) {
+        return std::nullopt;
+    }
+    return LogTimes::daysBefore(time, 0);
+}
+
 void FileTranscripts::recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                                          const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const {
+                                          const QDateTime& now, const std::vector<Date>& alsoOn,
+                                          std::function<void(std::vector<ChatLine>)> done) const {
     // The writer's queue only passes the request on, once the lines handed over before are on disk: the
     // reading runs on the readers' queue, so no line logged meanwhile waits for it.
     auto read = [this, logs = folder(defaults_), me, buddy, limit, days, at = dateFromMilliseconds(now.toMSecsSinceEpoch()),
-                 done = std::move(done)] {
+                 alsoOn, done = std::move(done)] {
         auto lines = std::make_shared<std::vector<ChatLine>>(
-            ChatLogReader::recent(logs, me, buddy, limit, days, at, &folders_));
+            ChatLogReader::recent(logs, me, buddy, limit, days, at, &folders_, alsoOn));
         QMetaObject::invokeMethod(QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); },
                                   Qt::QueuedConnection);
     };

@@ -62,8 +62,10 @@ public:
     bool readsBack(Date time, int64_t days, Date now) const override;
     // Read after every line handed over before is on disk, on a queue of their own, so that neither a
     // caller nor a line logged meanwhile waits on the reading.
+    std::optional<Date> logDay(Date time) const override;
     void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                            const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const override;
+                            const QDateTime& now, const std::vector<Date>& alsoOn,
+                            std::function<void(std::vector<ChatLine>)> done) const override;
     void renameConversation(const std::string& me, const std::string& from, const std::string& to) override;
     void renameAccount(const std::string& from, const std::string& to) override;
     void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,

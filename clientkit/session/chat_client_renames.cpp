@@ -54,6 +54,9 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     buddyList_->rename(number, from, to);
 
     if (oldKey != newKey) {
+        // Both conversations are moved and read whole below, also one let go with its lines packed.
+        conversations_->bringBack(oldKey);
+        conversations_->bringBack(newKey);
         // The new name is this member's now: a link left from when another member had it would lead
         // this member's conversation, and its drafts, to that other one.
         // Spelt before anything moves: a window following the move reads the name at once.
@@ -175,6 +178,8 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
     const std::optional<int64_t> knownNumber = buddyList_->knownNumber(key);
     const std::optional<SystemText> note = IMRules::identityNote(name, number, formerly, knownNumber);
     if (note) {
+        // A warning already given is looked for also in a conversation let go with its lines packed.
+        conversations_->bringBack(key);
         const auto existing = conversations_->state().conversations.find(key);
         const bool shown = existing != conversations_->state().conversations.end() &&
                            std::any_of(existing->second.begin(), existing->second.end(), [&](const ChatLine& line) {

@@ -175,9 +175,18 @@ public:
         (void)time, (void)days, (void)now;
         return false;
     }
-    // The same lines read without making the caller wait: `done` gets them on the main thread.
+    // The start of the day whose file a line logged at `time` goes to, when IMs are logged and that
+    // day has a file: a line of any date is read back from there.
+    virtual std::optional<Date> logDay(Date time) const {
+        (void)time;
+        return std::nullopt;
+    }
+    // The same lines read without making the caller wait, from the days before `now` and the days
+    // `alsoOn` (starts of days, as logDay() gives them): `done` gets them on the main thread.
     virtual void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                                    const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const {
+                                    const QDateTime& now, const std::vector<Date>& alsoOn,
+                                    std::function<void(std::vector<ChatLine>)> done) const {
+        (void)alsoOn;
         done(recent(me, buddy, limit, days, now));
     }
     // Moves a buddy's logs after the buddy's rename, the account's after the member's own.

@@ -1,6 +1,7 @@
 // Group chats as the server reports them, and the rules for group-chat lines underneath.
 #include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
+#include "protocol/wire/line_codec.hpp"
 
 #include <gtest/gtest.h>
 
@@ -104,12 +105,19 @@ TEST_F(GroupChatMessagesTest, NewsSoundsCountsAndOpensUnlessSeenOrMuted) {
     EXPECT_FALSE(client->groupChats().groupChatLines().contains("g1"));
     EXPECT_EQ(logs->groupChats.size(), 4U);
 
-    // While the window shows the chat, news is marked read up to the newest number.
+    // While the window shows the chat, news is marked read up to the newest number, once for a burst.
     client->groupChats().windowShown("g1", true);
     client->groupChats().setGroupChatLines({{"g1", {}}});
-    deliver(server::GroupChatMessageMessage{.message = record("m4", 4)});
-    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::MarkGroupChatRead>().size() == 1; }));
-    EXPECT_EQ(server.receivedOf<client::MarkGroupChatRead>()[0].through, 4);
+    // In one write, so that they come in one read.
+    std::string burst;
+    for (int64_t seq = 4; seq <= 6; ++seq) {
+        burst += LineCodec::encode(server::GroupChatMessageMessage{.message = record("m" + std::to_string(seq), seq)});
+    }
+    server.sendRawToNewest(QByteArray::fromStdString(burst));
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::MarkGroupChatRead>().empty(); }));
+    settle();
+    ASSERT_EQ(server.receivedOf<client::MarkGroupChatRead>().size(), 1U);
+    EXPECT_EQ(server.receivedOf<client::MarkGroupChatRead>()[0].through, 6);
     EXPECT_EQ(client->groupChats().groupChats().at("g1").unread, 0);
     EXPECT_EQ(opened.size(), 1U);
 }

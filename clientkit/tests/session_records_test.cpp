@@ -5,13 +5,47 @@
 #include "clientkit/session/records/live_alert.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "clientkit/session/records/two_factor.hpp"
+#include "clientkit/session/records/waiting_conversations.hpp"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace velmorin {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The newest news first, a conversation once under the name its newest news gave, and a copy that
+// goes on by itself once the one it was made from is gone.
+TEST(WaitingConversations, KeepEachOnceNewestFirstAndCopyWhole) {
+    using Kind = WaitingConversation::Kind;
+    const auto keys = [](const WaitingConversations& waiting) {
+        std::vector<std::string> listed;
+        for (const WaitingConversation& conversation : waiting.newestFirst()) {
+            listed.push_back(conversation.key + "=" + conversation.name);
+        }
+        return listed;
+    };
+    auto original = std::make_unique<WaitingConversations>();
+    EXPECT_TRUE(original->add({Kind::im, "ada", "Ada"}));
+    EXPECT_TRUE(original->add({Kind::groupChat, "g1", ""}));
+    EXPECT_TRUE(original->add({Kind::im, "bob", "Bob"}));
+    EXPECT_FALSE(original->add({Kind::im, "ada", "ADA"}));
+    EXPECT_EQ(keys(*original), (std::vector<std::string>{"ada=ADA", "bob=Bob", "g1="}));
+    EXPECT_TRUE(original->rename({Kind::im, "bob"}, {Kind::im, "rob", "Rob"}));
+
+    WaitingConversations copy = *original;
+    WaitingConversations assigned;
+    assigned = copy;
+    EXPECT_TRUE(original->remove({Kind::im, "ada"}));
+    original.reset();
+    EXPECT_EQ(keys(copy), (std::vector<std::string>{"ada=ADA", "rob=Rob", "g1="}));
+    EXPECT_TRUE(copy == assigned);
+    EXPECT_TRUE(copy.remove({Kind::groupChat, "g1"}));
+    EXPECT_FALSE(copy == assigned);
+    EXPECT_EQ(keys(assigned), (std::vector<std::string>{"ada=ADA", "rob=Rob", "g1="}));
+}
 
 TEST(TwoFactorSetup, SpacedSecretGroupsFourCharacters) {
     const std::pair<const char*, const char*> cases[] = {

@@ -16,6 +16,8 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
 
 namespace velmorin {
@@ -32,6 +34,27 @@ protected:
     }
 
     std::size_t openIMWindows() const { return open<IMWindow>(); }
+
+    // The Window menu's waiting conversations by key, from every page of it, each page shown as the
+    // member opens it.
+    std::map<std::string, QAction*> listedWaiting() const {
+        std::map<std::string, QAction*> listed;
+        const std::function<void(QMenu*)> read = [&](QMenu* menu) {
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions()) {
+                if (action->menu() != nullptr) {
+                    read(action->menu());
+                } else if (action->objectName().startsWith(QStringLiteral("waiting:"))) {
+                    listed.emplace(action->objectName().mid(8).toStdString(), action);
+                }
+            }
+        };
+        QAction* item = menus->action(QStringLiteral("waitingConversations"));
+        if (item != nullptr && item->menu() != nullptr) {
+            read(item->menu());
+        }
+        return listed;
+    }
 };
 
 TEST_F(IMFloodTest, ARainbowOfTheLongestMessageIsDrawnInItsColoursAndLaidOutOnce) {
@@ -145,6 +168,37 @@ TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait
         QCoreApplication::processEvents();
         ASSERT_EQ(openIMWindows(), 0U);
     }
+}
+
+// Far more strangers than the conversations kept in memory, with no chat log to read them back from:
+// every one that waits is in the Window menu, and the oldest, let go from memory, opens with its line.
+TEST_F(IMFloodTest, EveryStrangerOfALongFloodIsReachableAndOpensWithItsLine) {
+    const std::size_t senders = Conversations::keptUnseen + 60;
+    const auto name = [](std::size_t i) { return "Flood " + std::to_string(1000 + i); };
+    for (std::size_t i = 0; i < senders; ++i) {
+        server.send("Ada", server::Im{.from = name(i), .text = "line of " + name(i), .id = "f" + std::to_string(i)});
+    }
+    const std::string last = unicode::lowercased(name(senders - 1));
+    ASSERT_TRUE(eventually([&] { return !ada.linesWith(last).empty(); }));
+    QCoreApplication::processEvents();
+    const Conversations& talks = ada->conversations();
+    ASSERT_LT(talks.conversations().size(), senders) << "the oldest were let go";
+
+    const std::map<std::string, QAction*> listed = listedWaiting();
+    EXPECT_EQ(listed.size(), talks.waiting().size());
+    for (const WaitingConversation& waiting : talks.waiting().newestFirst()) {
+        EXPECT_TRUE(listed.contains(waiting.key)) << waiting.key;
+    }
+    const std::string oldest = talks.waiting().newestFirst().back().key;
+    ASSERT_FALSE(talks.conversations().contains(oldest));
+    const auto pick = listed.find(oldest);
+    ASSERT_NE(pick, listed.end());
+    EXPECT_EQ(pick->second->text().toStdString(), name(Conversations::strangersWindows));
+    pick->second->trigger();
+    ASSERT_NE(imWindow(oldest), nullptr);
+    ASSERT_EQ(imWindow(oldest)->log().model().rowCount(), 1);
+    EXPECT_EQ(imWindow(oldest)->log().model().line(0).text, "line of " + name(Conversations::strangersWindows));
+    EXPECT_FALSE(talks.waits(oldest));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
+#include "clientkit/session/records/packed_lines.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -21,9 +22,6 @@ constexpr int64_t recentLineLimit = 20;
 constexpr int64_t recentLineDays = 2;
 // A conversation let go while it waited may be opened days later: its lines are looked for further back.
 constexpr int64_t waitingLineDays = 31;
-// IMs the server kept while the member was away may be older still; a conversation let go with such
-// lines reads back to their day when opened, up to this far.
-constexpr int64_t longestReadBackDays = 3660;
 
 using SavedIMs = std::map<std::string, std::vector<std::string>>;
 
@@ -62,7 +60,8 @@ void Conversations::conversationsEnded() {
     serverIDs_.clear();
     byNews_.clear();
     unlogged_.clear();
-    readBackDays_.clear();
+    readBackOn_.clear();
+    packed_.clear();
     emit conversationsChanged();
 }
 
@@ -102,8 +101,9 @@ void Conversations::addBuzz(const std::string& key) {
 }
 
 void Conversations::setConversations(const LinesByKey& value) {
-    if (state_.conversations != value) {
+    if (state_.conversations != value || !packed_.empty()) {
         state_.conversations = value;
+        packed_.clear();
         serverIDs_.clear();
         emit conversationsChanged();
     }
@@ -122,6 +122,7 @@ void Conversations::changeConversations(const std::function<void(LinesByKey&)>& 
 }
 
 void Conversations::appendLine(const std::string& key, const ChatLine& line) {
+    bringBack(key);
     const auto [entry, added] = state_.conversations.try_emplace(key);
     entry->second.push_back(line);
     if (line.serverID) {
@@ -164,51 +165,96 @@ void Conversations::letGoUnseen() {
     while (byNews_.size() > keptUnseen) {
         // One the member may see stays, and is looked at again at its next news or when its window closes.
         const std::string key = *byNews_.takeOldest();
-        const std::optional<int64_t> days = daysToReadBack(key, now);
-        if (!days) {
+        std::optional<LetGo> letGo = howToLetGo(key, now);
+        if (!letGo) {
             continue;
         }
-        if (*days > (waits(key) ? waitingLineDays : recentLineDays)) {
-            readBackDays_[key] = *days;
+        const auto found = state_.conversations.find(key);
+        if (letGo->packs) {
+            packed_.insert_or_assign(key, PackedLines::packed(found->second));
+        } else if (!letGo->alsoOn.empty()) {
+            readBackOn_.insert_or_assign(key, std::move(letGo->alsoOn));
         }
-        state_.conversations.erase(key);
+        state_.conversations.erase(found);
         state_.recentLinesAdded.erase(key);
+        unlogged_.erase(key);
         serverIDs_.erase(key);
         emit conversationRemoved(key);
     }
 }
 
-std::optional<int64_t> Conversations::daysToReadBack(const std::string& key, Date now) const {
+void Conversations::bringBack(const std::string& key) {
+    const auto found = packed_.find(key);
+    if (found == packed_.end()) {
+        return;
+    }
+    std::vector<ChatLine> lines = PackedLines::unpacked(found->second);
+    packed_.erase(found);
+    // Its lines are all here: the log is not read for them, and it is packed again when let go.
+    state_.recentLinesAdded.insert(key);
+    unlogged_.insert(key);
+    serverIDs_.erase(key);
+    const auto [entry, added] = state_.conversations.try_emplace(key);
+    lines.insert(lines.end(), std::make_move_iterator(entry->second.begin()), std::make_move_iterator(entry->second.end()));
+    entry->second = std::move(lines);
+    if (added) {
+        emit conversationAdded(key);
+    } else {
+        emit linesReplaced(key);
+    }
+    letGoSoon(key);
+}
+
+std::optional<Conversations::LetGo> Conversations::howToLetGo(const std::string& key, Date now) const {
     const auto found = state_.conversations.find(key);
-    if (found == state_.conversations.end() || unlogged_.contains(key) || state_.typing.contains(key) ||
-        shownInWindow(key) || session_.buddyList().shownName(key)) {
+    if (found == state_.conversations.end() || state_.typing.contains(key) || shownInWindow(key) ||
+        session_.buddyList().shownName(key)) {
         return std::nullopt;
     }
+    const std::vector<ChatLine>& lines = found->second;
+    if (!unlogged_.contains(key)) {
+        if (std::optional<std::vector<Date>> alsoOn = logDaysOf(key, lines, now)) {
+            return LetGo{.alsoOn = std::move(*alsoOn)};
+        }
+    }
+    // A line still being sent changes when the server answers, which looks for it here.
+    const bool sending = std::any_of(lines.begin(), lines.end(), [](const ChatLine& line) {
+        return line.delivery.state() == ChatLine::Delivery::State::sending;
+    });
+    return sending ? std::nullopt : std::optional(LetGo{.packs = true});
+}
+
+std::optional<std::vector<Date>> Conversations::logDaysOf(const std::string& key, const std::vector<ChatLine>& lines,
+                                                          Date now) const {
     // Only what the log gives back: the other member's lines that the session logged, and lines read
     // from the log; never the member's own, whose delivery lives only here, a note of a request, nor an
     // end-to-end line, whose proof a report needs.
-    const std::vector<ChatLine>& lines = found->second;
     if (lines.size() > static_cast<std::size_t>(recentLineLimit)) {
         return std::nullopt;
     }
-    // Counted in whole days of 24 hours, one more for a day a clock change made longer, one for today.
-    int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+    const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+    std::vector<Date> alsoOn;
     for (const ChatLine& line : lines) {
-        if (line.time < now) {
-            days = std::max<int64_t>(days, std::chrono::duration_cast<std::chrono::hours>(now - line.time).count() / 24 + 2);
-        }
-    }
-    if (days > longestReadBackDays) {
-        return std::nullopt;
-    }
-    const bool all = std::all_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
         const bool logged = line.fromLog || ((line.kind == ChatLine::Kind::message ||
                                               line.kind == ChatLine::Kind::autoResponse ||
                                               line.kind == ChatLine::Kind::buzz) &&
                                              !line.encrypted && unicode::lowercased(line.from) == key);
-        return logged && transcripts_->readsBack(line.time, days, now);
-    });
-    return all ? std::optional<int64_t>(days) : std::nullopt;
+        if (!logged) {
+            return std::nullopt;
+        }
+        if (transcripts_->readsBack(line.time, days, now)) {
+            continue;
+        }
+        // IMs the server kept while the member was away, of any date: read back from the day file they went to.
+        const std::optional<Date> day = transcripts_->logDay(line.time);
+        if (!day) {
+            return std::nullopt;
+        }
+        if (std::find(alsoOn.begin(), alsoOn.end(), *day) == alsoOn.end()) {
+            alsoOn.push_back(*day);
+        }
+    }
+    return alsoOn;
 }
 
 bool Conversations::shownInWindow(const std::string& key) const {
@@ -225,6 +271,7 @@ bool Conversations::shownInWindow(const std::string& key) const {
 }
 
 bool Conversations::changeLine(const std::string& key, const QUuid& id, const std::function<void(ChatLine&)>& change) {
+    bringBack(key);
     const auto entry = state_.conversations.find(key);
     if (entry == state_.conversations.end()) {
         return false;
@@ -247,6 +294,7 @@ bool Conversations::changeLine(const std::string& key, const QUuid& id, const st
 }
 
 void Conversations::changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change) {
+    bringBack(key);
     const auto [entry, added] = state_.conversations.try_emplace(key);
     change(entry->second);
     KeptLines::trimmed(entry->second);
@@ -265,6 +313,7 @@ const std::vector<ChatLine>& Conversations::linesOf(const std::string& key) cons
 }
 
 bool Conversations::holdsServerID(const std::string& key, const std::string& id) {
+    bringBack(key);
     auto ids = serverIDs_.find(key);
     if (ids == serverIDs_.end()) {
         // Indexed once per conversation and kept up by appendLine(), so that a repeat is found at the
@@ -293,6 +342,7 @@ std::string Conversations::currentKey(std::string_view key) const {
 }
 
 void Conversations::startConversation(const std::string& key) {
+    bringBack(key);
     if (state_.conversations.contains(key)) {
         return;
     }
@@ -349,12 +399,13 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
         }
         // Read off the main thread; the lines go before whatever the conversation holds when they come,
         // unless it was closed or another account signed on meanwhile.
-        int64_t days = waits(key) ? waitingLineDays : recentLineDays;
-        if (const auto further = readBackDays_.find(key); further != readBackDays_.end()) {
-            days = std::max(days, further->second);
-            readBackDays_.erase(further);
+        const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+        std::vector<Date> alsoOn;
+        if (const auto further = readBackOn_.find(key); further != readBackOn_.end()) {
+            alsoOn = std::move(further->second);
+            readBackOn_.erase(further);
         }
-        logs.recentInBackground(me, buddy, recentLineLimit, days, QDateTime::currentDateTimeUtc(),
+        logs.recentInBackground(me, buddy, recentLineLimit, days, QDateTime::currentDateTimeUtc(), alsoOn,
                                 [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
                                     if (self == nullptr || recent.empty() ||
                                         self->session_.account().screenName() != me ||

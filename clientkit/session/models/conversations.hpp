@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmorin {
@@ -152,10 +153,12 @@ public:
     // as a replacement. The server identifiers that tell a repeat are those of the lines kept.
     static constexpr std::size_t keptLines = KeptLines::keptLines;
     static constexpr std::size_t trimmedLines = KeptLines::trimmedLines;
-    // A conversation the member can't see (no IM window, not a buddy's, nobody typing) whose every line
-    // the chat log holds and gives back when it opens again is let go from memory, at the end of the
-    // event-loop turn, once this many conversations had news after it; one that waited waits on, marked.
-    // A flood of new senders costs bounded memory, and opening such a conversation reads its lines back.
+    // A conversation the member can't see (no IM window, not a buddy's, nobody typing) is let go from
+    // memory, at the end of the event-loop turn, once this many conversations had news after it; one
+    // that waited waits on, marked. When the chat log holds its every line and gives them back, opening
+    // it reads them back from the day files they went to; otherwise (the logs keep no IMs, or a line is
+    // the client's own) its lines are kept packed, a few bytes over their texts, until it is opened or
+    // has news. A flood of new senders costs a small, fixed share of memory each.
     static constexpr std::size_t keptUnseen = 256;
     // Buzz counts are kept for the open IM windows, which shake when theirs changes, and for this many
     // of the newest others.
@@ -170,6 +173,12 @@ public:
     void changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change);
     // A system line in the conversation with `name`, left by a request of the member's.
     void note(const std::string& name, SystemText text);
+    // A conversation let go with its lines packed is back in memory whole, as a conversation added;
+    // nothing for one that wasn't. Whatever reads or changes a conversation's lines through the state
+    // (a rename) brings it back first; the requests here do it themselves.
+    void bringBack(const std::string& key);
+    // Whether the conversation under `key` is let go with its lines packed.
+    bool holdsPacked(const std::string& key) const { return packed_.contains(key); }
     // Gives every conversation not given them yet its recent lines from the chat log.
     void addRecentLines();
     void saveOpenIMs();
@@ -225,9 +234,17 @@ private:
     // go at the end of this event-loop turn.
     void letGoSoon(const std::string& key);
     void letGoUnseen();
-    // The days back from today that opening the conversation again must read for the chat log to give back
-    // every line it holds; nothing when it can't be let go.
-    std::optional<int64_t> daysToReadBack(const std::string& key, Date now) const;
+    // How a conversation is let go: read back from the chat log when opened, which reads the recent days
+    // and the days outside them that its lines went to (`alsoOn`), or kept packed.
+    struct LetGo {
+        bool packs = false;
+        std::vector<Date> alsoOn;
+    };
+    // Nothing when the member may see the conversation, or it holds a line still being sent.
+    std::optional<LetGo> howToLetGo(const std::string& key, Date now) const;
+    // The days outside the recent ones that reading the conversation back must read, when the chat log
+    // holds its every line.
+    std::optional<std::vector<Date>> logDaysOf(const std::string& key, const std::vector<ChatLine>& lines, Date now) const;
     // Whether an IM window shows the conversation under `key`.
     bool shownInWindow(const std::string& key) const;
     // saveOpenIMs() at the end of this event-loop turn.
@@ -248,10 +265,13 @@ private:
     // The conversations by their latest news, and the buzz counts by their latest buzz.
     RecentKeys byNews_;
     RecentKeys byBuzz_;
-    // Conversations that had a line while the chat logs didn't keep IMs: never let go.
+    // Conversations that had a line while the chat logs didn't keep IMs, or that came back from being
+    // packed: the log may lack their lines, so they are packed when let go.
     KeySet unlogged_;
-    // Conversations let go with lines older than the days opening one reads back: how far theirs go.
-    std::map<std::string, int64_t> readBackDays_;
+    // Conversations let go with lines outside the days opening one reads back: the days those lines went to.
+    std::map<std::string, std::vector<Date>> readBackOn_;
+    // The lines of the conversations let go packed, by key.
+    std::unordered_map<std::string, std::string> packed_;
     // The open IM windows' names lower-cased, and the names they were made from.
     mutable KeySet openKeys_;
     mutable KeySet openKeysOf_;

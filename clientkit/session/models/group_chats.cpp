@@ -10,6 +10,8 @@
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/wire/messages/server/group_chats.hpp"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace velmorin {
@@ -332,7 +334,7 @@ void GroupChats::received(const GroupChatMessage& record) {
     }
     sounds_->play(SoundEvent::groupMessage);
     if (state_.visibleGroupChats.contains(id)) {
-        markGroupChatRead(id);
+        markGroupChatReadSoon(id);
         return;
     }
     if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end() && known->second.muted.value_or(false)) {
@@ -341,6 +343,16 @@ void GroupChats::received(const GroupChatMessage& record) {
     // A chat not known yet (joined on another device, say) opens as well, within the same bound as
     // every window the member did not ask for.
     session_.conversations().openUnaskedGroupChat(id);
+}
+
+void GroupChats::markGroupChatReadSoon(const std::string& id) {
+    if (!markedSoon_.insert(id).second) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, id] {
+        markedSoon_.erase(id);
+        markGroupChatRead(id);
+    });
 }
 
 void GroupChats::markGroupChatRead(const std::string& id) {

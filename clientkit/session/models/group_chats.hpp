@@ -160,6 +160,9 @@ private:
     bool announcedTrim(const std::string& id, std::vector<ChatLine>& lines);
     void changeLine(const std::string& chat, std::size_t row, const std::function<void(ChatLine&)>& change);
     void received(const GroupChatMessage& record);
+    // The open chat is marked read at the end of the event-loop turn, through its newest line then: a
+    // burst of lines costs one mark, not one for each line.
+    void markGroupChatReadSoon(const std::string& id);
     void log(const std::string& id, const std::vector<GroupChatMessage>& records);
     void merge(const std::string& id, const std::vector<GroupChatMessage>& records);
 
@@ -170,6 +173,8 @@ private:
     // Each chat's member names case-folded, worked out once after the chat changes and dropped when it
     // does: a crowd's typing notices each cost one look-up, not a pass over the members.
     std::map<std::string, std::set<std::string>> memberKeys_;
+    // The chats whose mark waits for the end of this event-loop turn.
+    std::set<std::string> markedSoon_;
 };
 
 } // namespace velmorin

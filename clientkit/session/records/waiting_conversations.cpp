@@ -4,14 +4,34 @@
 
 namespace velmorin {
 
-bool WaitingConversations::add(const WaitingConversation& conversation) {
-    const auto [found, added] = turns_.try_emplace(conversation, nextTurn_);
-    if (!added) {
-        byTurn_.erase(found->second);
-        found->second = nextTurn_;
+WaitingConversations::WaitingConversations(const WaitingConversations& other)
+    : turns_(other.turns_), nextTurn_(other.nextTurn_) {
+    for (auto turn = turns_.cbegin(); turn != turns_.cend(); ++turn) {
+        byTurn_.emplace(turn->second, turn);
     }
-    byTurn_.emplace(nextTurn_++, conversation);
-    return added;
+}
+
+WaitingConversations& WaitingConversations::operator=(const WaitingConversations& other) {
+    if (this != &other) {
+        *this = WaitingConversations(other);
+    }
+    return *this;
+}
+
+bool WaitingConversations::add(const WaitingConversation& conversation) {
+    const auto found = turns_.find(conversation);
+    if (found == turns_.end()) {
+        byTurn_.emplace(nextTurn_, turns_.emplace(conversation, nextTurn_).first);
+        ++nextTurn_;
+        return true;
+    }
+    byTurn_.erase(found->second);
+    // The name is not part of what the conversation is: the newest news's name replaces it in place.
+    auto node = turns_.extract(found);
+    node.key().name = conversation.name;
+    node.mapped() = nextTurn_;
+    byTurn_.emplace(nextTurn_++, turns_.insert(std::move(node)).position);
+    return false;
 }
 
 bool WaitingConversations::remove(const WaitingConversation& conversation) {
@@ -37,8 +57,7 @@ bool WaitingConversations::rename(const WaitingConversation& from, const Waiting
         turn = std::max(turn, there->second);
         turns_.erase(there);
     }
-    turns_.emplace(to, turn);
-    byTurn_.emplace(turn, to);
+    byTurn_.emplace(turn, turns_.emplace(to, turn).first);
     return true;
 }
 
@@ -46,14 +65,14 @@ std::vector<WaitingConversation> WaitingConversations::newestFirst() const {
     std::vector<WaitingConversation> ordered;
     ordered.reserve(byTurn_.size());
     for (auto turn = byTurn_.rbegin(); turn != byTurn_.rend(); ++turn) {
-        ordered.push_back(turn->second);
+        ordered.push_back(turn->second->first);
     }
     return ordered;
 }
 
 bool WaitingConversations::operator==(const WaitingConversations& other) const {
     return std::equal(byTurn_.begin(), byTurn_.end(), other.byTurn_.begin(), other.byTurn_.end(),
-                      [](const auto& a, const auto& b) { return a.second == b.second; });
+                      [](const auto& a, const auto& b) { return a.second->first == b.second->first; });
 }
 
 } // namespace velmorin

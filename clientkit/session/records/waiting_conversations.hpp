@@ -30,6 +30,13 @@ struct WaitingConversation {
 
 class WaitingConversations {
 public:
+    WaitingConversations() = default;
+    // A copy's turns lead to its own conversations.
+    WaitingConversations(const WaitingConversations& other);
+    WaitingConversations& operator=(const WaitingConversations& other);
+    WaitingConversations(WaitingConversations&&) noexcept = default;
+    WaitingConversations& operator=(WaitingConversations&&) noexcept = default;
+
     // Adds the conversation, or makes it the newest (under the name given now) when it already waits.
     // True when it was not waiting.
     bool add(const WaitingConversation& conversation);
@@ -48,8 +55,11 @@ public:
     bool operator==(const WaitingConversations& other) const;
 
 private:
-    std::map<WaitingConversation, uint64_t> turns_;
-    std::map<uint64_t, WaitingConversation> byTurn_;
+    using Turns = std::map<WaitingConversation, uint64_t>;
+    // Each conversation once, by what it is, with its turn; the turns lead back to it, so that a flood of
+    // waiting strangers holds each name once.
+    Turns turns_;
+    std::map<uint64_t, Turns::const_iterator> byTurn_;
     uint64_t nextTurn_ = 0;
 };
 

@@ -135,34 +135,70 @@ TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWh
     client->setOpenIMWindow(
         [&talks](const std::string& name, WindowOpening) { talks.imWindowOpened(unicode::lowercased(name)); });
     const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
-    // Kept while the member was away: some from before the days a conversation reads back when it opens.
+    // Kept while the member was away: some from before the days a conversation reads back when it opens,
+    // some from decades ago and one dated years ahead, as a server's clock may have them.
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     const int64_t day = 24LL * 60 * 60 * 1000;
+    const int64_t ages[] = {0, 200 * day, 400 * day, 30 * 366 * day, -3 * 365 * day};
     server::OfflineMessages flood;
     for (int n = 0; n < senders; ++n) {
         flood.list.push_back(OfflineMessage{.id = "o" + std::to_string(n), .from = "Stranger " + std::to_string(n),
-                                            .text = "away " + std::to_string(n), .at = now - (n % 3) * 200 * day,
+                                            .text = "away " + std::to_string(n), .at = now - ages[n % 5],
                                             .fromNumber = 5000 + n});
     }
     deliver({flood});
     QCoreApplication::processEvents();
     EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
     ASSERT_EQ(talks.waiting().newestFirst().size(), static_cast<std::size_t>(senders) - Conversations::strangersWindows);
+    for (int n = 0; n < senders; ++n) {
+        EXPECT_FALSE(talks.holdsPacked("stranger " + std::to_string(n))) << "the log gives back a line of any date";
+    }
 
-    // One let go, from over a year ago, comes back whole when opened.
-    ASSERT_FALSE(talks.conversations().contains("stranger 23"));
-    talks.startConversation("stranger 23");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !talks.linesOf("stranger 23").empty(); }, 10'000));
-    const std::vector<ChatLine>& lines = talks.linesOf("stranger 23");
-    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const ChatLine& l) { return l.text == "away 23"; }), 1);
-    EXPECT_EQ(lines.back().from, "Stranger 23");
+    // Those let go, whatever their line's date, come back whole when opened.
+    for (const int n : {20, 21, 22, 23, 24}) {
+        SCOPED_TRACE(n);
+        const std::string key = "stranger " + std::to_string(n);
+        ASSERT_FALSE(talks.conversations().contains(key));
+        talks.startConversation(key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !talks.linesOf(key).empty(); }, 10'000));
+        const std::vector<ChatLine>& lines = talks.linesOf(key);
+        const std::string text = "away " + std::to_string(n);
+        ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [&](const ChatLine& l) { return l.text == text; }), 1);
+        EXPECT_EQ(lines.back().from, "Stranger " + std::to_string(n));
+    }
 }
 
-TEST_F(ChatLogSession, WithoutIMLogsNoConversationIsLetGo) {
+TEST_F(ChatLogSession, WithoutIMLogsStrangersNobodySeesAreKeptPackedAndOpenWithTheirLines) {
     defaults->set(Transcripts::Keys::ims, false);
     const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
     strangersFlood(senders);
-    EXPECT_EQ(client->conversations().conversations().size(), static_cast<std::size_t>(senders));
+    Conversations& talks = client->conversations();
+    EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
+    for (int n = 0; n < senders; ++n) {
+        const std::string key = "stranger " + std::to_string(n);
+        EXPECT_NE(talks.conversations().contains(key), talks.holdsPacked(key)) << key;
+    }
+    EXPECT_TRUE(talks.holdsPacked("stranger 20"));
+
+    // Opened, its line is back at once, as it came.
+    talks.startConversation("stranger 20");
+    ASSERT_EQ(talks.linesOf("stranger 20").size(), 1U);
+    EXPECT_EQ(talks.linesOf("stranger 20").front().text, "hello 20");
+    EXPECT_EQ(talks.linesOf("stranger 20").front().from, "Stranger 20");
+    EXPECT_TRUE(talks.waits("stranger 20"));
+
+    // The server's repeat of a packed line is known, and news or a rename brings the lines along.
+    deliver({server::Im{.from = "Stranger 22", .text = "hello 22", .id = "s22"},
+             server::Im{.from = "Stranger 23", .text = "again", .id = "s23b"},
+             server::Renamed{.number = 4321, .from = "Stranger 24", .to = "Stranger Renamed"}});
+    EXPECT_EQ(talks.linesOf("stranger 22").size(), 1U);
+    ASSERT_EQ(talks.linesOf("stranger 23").size(), 2U);
+    EXPECT_EQ(talks.linesOf("stranger 23").front().text, "hello 23");
+    ASSERT_EQ(talks.linesOf("stranger renamed").size(), 2U);
+    EXPECT_EQ(talks.linesOf("stranger renamed").front().text, "hello 24");
+    EXPECT_FALSE(talks.holdsPacked("stranger 24"));
+    // Nothing was written to a log.
+    EXPECT_FALSE(fs::exists(path("Ada/Stranger 20")));
 }
 
 TEST_F(ChatLogSession, GroupChatsAndRenamesFollowTheSwitchesAndMoveFolders) {
