@@ -89,6 +89,9 @@ struct ChatLog::Measured {
     // Relative to the row's top left corner.
     QRect document;
     QRect button;
+    // The button's title as drawn: within the log's width, so a long one is cut rather than measured
+    // and shaped whole at every layout.
+    QString buttonLabel;
     QPoint time;
 };
 
@@ -329,8 +332,10 @@ const ChatLog::Measured& ChatLog::measured(int row) {
         y += documentHeight + 2 * inset;
         if (made->row.action) {
             const QFontMetrics metrics(buttonFont());
-            const QString label = QString::fromStdString(made->row.action->label);
-            made->button = QRect(x, y + buttonGap, metrics.horizontalAdvance(label) + 2 * buttonSidePadding, buttonHeight);
+            made->buttonLabel = metrics.elidedText(OutsideText::cutLine(made->row.action->label), Qt::ElideRight,
+                                                   std::max(1, width - x - 2 * buttonSidePadding));
+            made->button = QRect(x, y + buttonGap, metrics.horizontalAdvance(made->buttonLabel) + 2 * buttonSidePadding,
+                                 buttonHeight);
             y += buttonGap + buttonHeight + 2;
         }
         if (made->row.divider) {
@@ -603,7 +608,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
             painter.fillPath(path, gradient);
             painter.setPen(theme.headerInk(1, 0, 1, Theme::contrastFor(buttonFont())));
             painter.setFont(buttonFont());
-            painter.drawText(kept.button, Qt::AlignCenter, OutsideText::line(kept.row.action->label));
+            painter.drawText(kept.button, Qt::AlignCenter, kept.buttonLabel);
         }
         if (kept.row.divider) {
             painter.setPen(faded(text, 0.15));

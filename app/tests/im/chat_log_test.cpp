@@ -626,6 +626,29 @@ TEST(ChatLogOutsideText, AnAppButtonsTooltipShowsItsAddressAsItsOwnCharacters) {
     QToolTip::hideText();
 }
 
+// An app button's title from the sender is cut within the log's width: a 10,000-character one stays a
+// button inside the log, where a short one keeps its own width.
+TEST(ChatLogOutsideText, AnAppButtonsLongTitleIsCutWithinTheLog) {
+    LogInWindow shown;
+    ChatLog& log = shown.log;
+    log.setOpenAction([](const IMAction&) {});
+    const auto buttonFor = [&](const std::string& label) {
+        ChatLine app = lineOf("Grace", "want a game?");
+        app.action = IMAction{.label = label, .url = "https://chess.example/t/1", .app = "chess"};
+        log.setLines({app});
+        settle(log);
+        return log.buttonRect(0);
+    };
+    shown.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    const QRect shortButton = buttonFor("Join Chess");
+    const QRect longButton = buttonFor("Join " + std::string(10'000, 'w'));
+    ASSERT_FALSE(shortButton.isEmpty());
+    EXPECT_LT(shortButton.width(), 150);
+    EXPECT_GT(longButton.width(), shortButton.width());
+    EXPECT_LE(longButton.right(), log.viewport()->width());
+}
+
 // A log taking line after line (a busy room) lays out each as it comes but keeps only the rows near
 // the view: their heights stay, so a row scrolled back to is laid out again at the height it had.
 TEST(ChatLogKeptRows, ALongRunOfLinesKeepsOnlyTheRowsNearTheViewLaidOut) {
