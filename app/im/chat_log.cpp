@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -192,7 +193,15 @@ void ChatLog::follow() {
     const bool newLast = last && last != lastId_;
     lastId_ = last;
     if (newLast && isVisible()) {
-        glideToBottom();
+        if (!glideAsked_) {
+            glideAsked_ = true;
+            QTimer::singleShot(0, this, [this] {
+                glideAsked_ = false;
+                if (isVisible()) {
+                    glideToBottom();
+                }
+            });
+        }
     } else {
         if (isVisible()) {
             layoutVisible();
@@ -447,9 +456,13 @@ void ChatLog::trimRows(int top, int bottom) {
 
 void ChatLog::glideToBottom() {
     layoutVisible();
-    // The new rows at the end are measured before the glide starts, so it ends where they are.
-    for (int row = model_.rowCount() - 1; row >= 0 && !exact_[static_cast<std::size_t>(row)]; --row) {
-        measured(row);
+    // The new rows at the end are measured before the glide starts, so it ends where they are: as far
+    // back as the view at its end shows. A burst of long lines is not laid out at once; the glide
+    // measures the rows above as it passes them, and pins itself to the end when it stops.
+    int filled = 0;
+    for (int row = model_.rowCount() - 1;
+         row >= 0 && !exact_[static_cast<std::size_t>(row)] && filled < viewport()->height(); --row) {
+        filled += measured(row).height + rowSpacing;
     }
     updateRange();
     if (glide_) {
@@ -476,7 +489,9 @@ void ChatLog::glideToBottom() {
     viewport()->update();
 }
 
-bool ChatLog::isGliding() const { return glide_ && glide_->state() == QAbstractAnimation::Running; }
+bool ChatLog::isGliding() const {
+    return glideAsked_ || (glide_ && glide_->state() == QAbstractAnimation::Running);
+}
 
 QTextEdit* ChatLog::rowEditor() const { return editor_->isVisible() ? editor_ : nullptr; }
 
@@ -593,6 +608,8 @@ void ChatLog::paintEvent(QPaintEvent*) {
             painter.save();
             painter.translate(kept.document.topLeft());
             QAbstractTextDocumentLayout::PaintContext paint;
+            // Only the lines in view are drawn: a row of the longest message is many views tall.
+            paint.clip = area.translated(-QPointF(origin + kept.document.topLeft()));
             paint.palette = palette();
             paint.palette.setColor(QPalette::Text, text);
             kept.row.document->documentLayout()->draw(&painter, paint);
