@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -89,6 +90,9 @@ struct ChatLog::Measured {
     // Relative to the row's top left corner.
     QRect document;
     QRect button;
+    // The button's title as drawn: within the log's width, so a long one is cut rather than measured
+    // and shaped whole at every layout.
+    QString buttonLabel;
     QPoint time;
 };
 
@@ -189,7 +193,15 @@ void ChatLog::follow() {
     const bool newLast = last && last != lastId_;
     lastId_ = last;
     if (newLast && isVisible()) {
-        glideToBottom();
+        if (!glideAsked_) {
+            glideAsked_ = true;
+            QTimer::singleShot(0, this, [this] {
+                glideAsked_ = false;
+                if (isVisible()) {
+                    glideToBottom();
+                }
+            });
+        }
     } else {
         if (isVisible()) {
             layoutVisible();
@@ -329,8 +341,10 @@ const ChatLog::Measured& ChatLog::measured(int row) {
         y += documentHeight + 2 * inset;
         if (made->row.action) {
             const QFontMetrics metrics(buttonFont());
-            const QString label = QString::fromStdString(made->row.action->label);
-            made->button = QRect(x, y + buttonGap, metrics.horizontalAdvance(label) + 2 * buttonSidePadding, buttonHeight);
+            made->buttonLabel = metrics.elidedText(OutsideText::cutLine(made->row.action->label), Qt::ElideRight,
+                                                   std::max(1, width - x - 2 * buttonSidePadding));
+            made->button = QRect(x, y + buttonGap, metrics.horizontalAdvance(made->buttonLabel) + 2 * buttonSidePadding,
+                                 buttonHeight);
             y += buttonGap + buttonHeight + 2;
         }
         if (made->row.divider) {
@@ -442,9 +456,13 @@ void ChatLog::trimRows(int top, int bottom) {
 
 void ChatLog::glideToBottom() {
     layoutVisible();
-    // The new rows at the end are measured before the glide starts, so it ends where they are.
-    for (int row = model_.rowCount() - 1; row >= 0 && !exact_[static_cast<std::size_t>(row)]; --row) {
-        measured(row);
+    // The new rows at the end are measured before the glide starts, so it ends where they are: as far
+    // back as the view at its end shows. A burst of long lines is not laid out at once; the glide
+    // measures the rows above as it passes them, and pins itself to the end when it stops.
+    int filled = 0;
+    for (int row = model_.rowCount() - 1;
+         row >= 0 && !exact_[static_cast<std::size_t>(row)] && filled < viewport()->height(); --row) {
+        filled += measured(row).height + rowSpacing;
     }
     updateRange();
     if (glide_) {
@@ -471,7 +489,9 @@ void ChatLog::glideToBottom() {
     viewport()->update();
 }
 
-bool ChatLog::isGliding() const { return glide_ && glide_->state() == QAbstractAnimation::Running; }
+bool ChatLog::isGliding() const {
+    return glideAsked_ || (glide_ && glide_->state() == QAbstractAnimation::Running);
+}
 
 QTextEdit* ChatLog::rowEditor() const { return editor_->isVisible() ? editor_ : nullptr; }
 
@@ -588,6 +608,8 @@ void ChatLog::paintEvent(QPaintEvent*) {
             painter.save();
             painter.translate(kept.document.topLeft());
             QAbstractTextDocumentLayout::PaintContext paint;
+            // Only the lines in view are drawn: a row of the longest message is many views tall.
+            paint.clip = area.translated(-QPointF(origin + kept.document.topLeft()));
             paint.palette = palette();
             paint.palette.setColor(QPalette::Text, text);
             kept.row.document->documentLayout()->draw(&painter, paint);
@@ -603,7 +625,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
             painter.fillPath(path, gradient);
             painter.setPen(theme.headerInk(1, 0, 1, Theme::contrastFor(buttonFont())));
             painter.setFont(buttonFont());
-            painter.drawText(kept.button, Qt::AlignCenter, OutsideText::line(kept.row.action->label));
+            painter.drawText(kept.button, Qt::AlignCenter, kept.buttonLabel);
         }
         if (kept.row.divider) {
             painter.setPen(faded(text, 0.15));

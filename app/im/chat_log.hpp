@@ -116,6 +116,9 @@ private:
     bool adjusting_ = false;
     std::optional<QUuid> lastId_;
     QPointer<QPropertyAnimation> glide_;
+    // A glide asked for and not begun: the lines of one read from the server glide once, when the read
+    // is done, rather than each laying the log out on its own.
+    bool glideAsked_ = false;
     RowEditor* editor_ = nullptr;
     int editorRow_ = -1;
 };

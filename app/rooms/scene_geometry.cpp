@@ -38,7 +38,13 @@ bool drawsDoor(const QRectF& fractions) { return fractions.width() > smallestDoo
 
 ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const Occupant& occupant, Date now,
                         double lifetime, const std::function<bool(const std::string&)>& isBlocked) {
-    const auto entry = balloons.find(unicode::lowercased(occupant.name));
+    return balloonFor(balloons, unicode::lowercased(occupant.name), occupant, now, lifetime, isBlocked);
+}
+
+ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const std::string& key,
+                        const Occupant& occupant, Date now, double lifetime,
+                        const std::function<bool(const std::string&)>& isBlocked) {
+    const auto entry = balloons.find(key);
     if (entry == balloons.end() || isBlocked(occupant.name)) {
         return {};
     }

@@ -54,6 +54,10 @@ struct ShownBalloon {
 };
 ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const Occupant& occupant, Date now, double lifetime,
                         const std::function<bool(const std::string&)>& isBlocked);
+// The same for an occupant by its key in the room (its name lower-cased), which the scene holds already.
+ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const std::string& key,
+                        const Occupant& occupant, Date now, double lifetime,
+                        const std::function<bool(const std::string&)>& isBlocked);
 
 // The first covering prop, drawn in place of the avatar; the props drawn around it.
 std::optional<Prop> cover(const Occupant& occupant);

@@ -172,11 +172,18 @@ std::optional<QUrl> PropPictures::address(const Prop& prop) const {
     if (!prop.url) {
         return std::nullopt;
     }
-    QUrl parsed(qs(*prop.url), QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.isEmpty() || parsed.scheme().isEmpty()) {
-        return std::nullopt;
+    if (const auto kept = parsed_.find(*prop.url); kept != parsed_.end()) {
+        return kept->second;
     }
-    return parsed;
+    if (parsed_.size() >= mostAddressesKept) {
+        parsed_.clear();
+    }
+    QUrl parsed(qs(*prop.url), QUrl::StrictMode);
+    std::optional<QUrl> address;
+    if (parsed.isValid() && !parsed.isEmpty() && !parsed.scheme().isEmpty()) {
+        address = std::move(parsed);
+    }
+    return parsed_.emplace(*prop.url, std::move(address)).first->second;
 }
 
 QImage PropPictures::picture(const Prop& prop) {
@@ -353,12 +360,15 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
     // From the centre: the avatar block with room for its shadow's blur, the props and the label.
     const Layout placed = movedBy(layout(occupant, centre, scene), -centre);
     // Everything the drawing depends on, the avatar's place aside, and the label's when an edge moved it.
-    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8,%9")
-                      .arg(qs(occupant.name), EmojiPicture::shown(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
-                           QFont().key(), letterInk().name())
+    // The name by the words a capsule can show of it, so that a long one costs no more than a short one;
+    // its figures go in first, as an argument's "%1" is never read as a place for the next.
+    QString key = QStringLiteral("%1,%2,%3|%4|%5|%6|%7|%8|%9")
                       .arg(placed.label.x())
                       .arg(placed.label.y())
-                      .arg(placed.label.width());
+                      .arg(placed.label.width())
+                      .arg(PlainText::line(qs(occupant.name), PlainText::mostCommandCharacters),
+                           EmojiPicture::shown(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
+                           QFont().key(), letterInk().name());
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);
     if (covering) {
         key += QStringLiteral("|cover:") + PropImage::shows(*covering, pictures);

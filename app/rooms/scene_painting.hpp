@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -34,6 +36,10 @@ public:
     QImage picture(const Prop& prop);
 
 private:
+    // The scene asks for each worn prop's address several times at every paint: a long address is
+    // parsed once, not at each. Bounded by what a scene wears, and let go past it.
+    static constexpr std::size_t mostAddressesKept = 128;
+    mutable std::unordered_map<std::string, std::optional<QUrl>> parsed_;
     RemoteImages& cache_;
     PictureRequests& requests_;
 };

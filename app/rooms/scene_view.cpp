@@ -97,7 +97,7 @@ void SceneView::animate() {
 void SceneView::setRoom(const JoinedRoom& given) {
     // Only what the scene's limits allow is drawn, and everything below reads the cut copy.
     const RoomInfo info = RoomBounds::drawn(given.info);
-    const std::map<std::string, Occupant> occupants = RoomBounds::drawn(given.occupants);
+    std::map<std::string, Occupant> occupants = RoomBounds::drawn(given.occupants);
     if (info != info_) {
         backdrop_->setInfo(info);
     }
@@ -110,7 +110,7 @@ void SceneView::setRoom(const JoinedRoom& given) {
         }
         if (before->second.x != occupant.x || before->second.y != occupant.y) {
             // From wherever it is drawn now, so a second step mid-glide does not jump.
-            const QPointF from = drawnPoint(occupant.name);
+            const QPointF from = pointOf(key);
             motions_[key] = Motion{.from = QPointF(from.x() / std::max(1.0, area.width()), from.y() / std::max(1.0, area.height())),
                                    .to = QPointF(occupant.x, occupant.y),
                                    .start = seconds()};
@@ -118,7 +118,7 @@ void SceneView::setRoom(const JoinedRoom& given) {
         }
     }
     std::erase_if(motions_, [&](const auto& entry) { return !occupants.contains(entry.first); });
-    occupants_ = occupants;
+    occupants_ = std::move(occupants);
     balloons_ = RoomBounds::drawn(given.balloons);
     now_ = clock_.now();
     chooseBalloons();
@@ -150,7 +150,7 @@ void SceneView::setBalloonSettings(BalloonView::Settings settings) {
 bool SceneView::chooseBalloons() {
     bool changed = false;
     for (const auto& [key, occupant] : occupants_) {
-        const SceneGeometry::ShownBalloon balloon = SceneGeometry::balloonFor(balloons_, occupant, now_, lifetime_, hidden_);
+        const SceneGeometry::ShownBalloon balloon = SceneGeometry::balloonFor(balloons_, key, occupant, now_, lifetime_, hidden_);
         const bool showing = balloon.text.has_value();
         // A balloon going away keeps its words while it fades.
         if (showing) {
@@ -183,8 +183,9 @@ SceneGeometry::ShownBalloon SceneView::balloonOf(const std::string& name) const 
     return balloon->second;
 }
 
-QPointF SceneView::drawnPoint(const std::string& name) const {
-    const std::string key = unicode::lowercased(name);
+QPointF SceneView::drawnPoint(const std::string& name) const { return pointOf(unicode::lowercased(name)); }
+
+QPointF SceneView::pointOf(const std::string& key) const {
     const auto occupant = occupants_.find(key);
     if (occupant == occupants_.end()) {
         return {};
@@ -229,8 +230,7 @@ void SceneView::paintScene(QPainter& painter) {
     }
     const std::string me = unicode::lowercased(me_);
     for (const auto& [key, occupant] : occupants_) {
-        AvatarView::paint(painter, keptAvatars_[key], occupant, unicode::lowercased(occupant.name) == me,
-                          drawnPoint(occupant.name), rect(), *pictures_, gold);
+        AvatarView::paint(painter, keptAvatars_[key], occupant, key == me, pointOf(key), rect(), *pictures_, gold);
     }
     for (const auto& [key, occupant] : occupants_) {
         const auto fade = fades_.find(key);
@@ -240,7 +240,7 @@ void SceneView::paintScene(QPainter& painter) {
         }
         const double eased = progress(fade->second.start, balloonSeconds);
         const double appear = fade->second.shown ? eased : 1 - eased;
-        const QPointF point = drawnPoint(occupant.name);
+        const QPointF point = pointOf(key);
         const QRectF box(point.x() - SceneGeometry::balloonWidth / 2,
                          point.y() - SceneGeometry::balloonRise - SceneGeometry::balloonHeight / 2,
                          SceneGeometry::balloonWidth, SceneGeometry::balloonHeight);

@@ -92,6 +92,8 @@ private:
     // whether any balloon came, went or changed its words.
     bool chooseBalloons();
     void updateHover(QPointF point);
+    // drawnPoint for an occupant by its key in the room: a long name isn't lower-cased at every paint.
+    QPointF pointOf(const std::string& key) const;
     double seconds() const;
     // The eased fraction of an animation that started at `start` and lasts `length` seconds.
     double progress(double start, double length) const;

@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QTextBoundaryFinder>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QAbstractItemView>
@@ -402,6 +403,32 @@ TEST(OutsideText, ALongTextIsCutWithAnEllipsisAndCopiesWhole) {
         EXPECT_EQ(OutsideText::joinedShown(parts), each.shown);
         EXPECT_EQ(OutsideText::joinedSent(parts), each.sent);
         EXPECT_EQ(OutsideText::joinedShown(OutsideText::cutParts(each.shown, each.shape, bounds)), each.shown);
+    }
+    // A character longer than a few of the text's first characters, or whose end shows only further on
+    // (flags in pairs, a family joined into one), cuts where the whole text read at once would cut it.
+    const auto firstCharactersEnd = [](const QString& text, int characters) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype end = 0;
+        for (int counted = 0; counted < characters && end >= 0; ++counted) {
+            end = finder.toNextBoundary();
+        }
+        return end;
+    };
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QStringList longCharacters{
+        QStringLiteral("ab") + QStringLiteral("e") + QString(40, QChar(0x0301)) + QStringLiteral("cdefgh"),
+        QStringLiteral("\U0001F1EB\U0001F1F7").repeated(12),
+        QStringLiteral("x") + QStringLiteral("\U0001F1EB\U0001F1F7").repeated(12),
+        family.repeated(8),
+        QStringLiteral("a") + QString(100, QChar(0x0301)) + QStringLiteral("b").repeated(30),
+    };
+    for (const QString& sent : longCharacters) {
+        SCOPED_TRACE(sent.toStdString());
+        const std::vector<OutsideText::Part> parts = OutsideText::cutParts(sent, Shape::line, bounds);
+        ASSERT_FALSE(parts.empty());
+        EXPECT_EQ(parts.back().shown, ellipsis);
+        EXPECT_EQ(parts.back().sent, sent.mid(firstCharactersEnd(sent, bounds.characters - 1)));
+        EXPECT_EQ(OutsideText::joinedSent(parts), sent);
     }
     // A 100,000-character word in a label: cut, and copied whole.
     const QString word(100'000, u'w');

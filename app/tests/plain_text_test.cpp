@@ -700,6 +700,40 @@ TEST(WrappingLabel, AFontTakenWhileHiddenHoldsTheHeightOfTheWidthItIsGiven) {
     EXPECT_EQ(from->minimumHeight(), from->height());
 }
 
+// A label measured at a width and then changed measures at that width as a label made with the change.
+TEST(WrappingLabel, AChangedLabelMeasuresAsAFreshOne) {
+    const QString text = QStringLiteral("the quick brown fox jumps over the lazy dog ").repeated(40);
+    struct Case {
+        const char* what;
+        std::function<void(WrappingLabel&)> change;
+    };
+    const Case cases[] = {
+        {"a longer text", [&](WrappingLabel& label) { label.setText(text + text); }},
+        {"a shorter text", [](WrappingLabel& label) { label.setText(QStringLiteral("the quick brown fox")); }},
+        {"fewer lines", [](WrappingLabel& label) { label.setMostLines(3); }},
+        {"a larger font",
+         [](WrappingLabel& label) {
+             QFont larger = label.font();
+             larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+             label.setFont(larger);
+         }},
+        {"no wrapping", [](WrappingLabel& label) { label.setWordWrap(false); }},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        WrappingLabel label(text);
+        const int before = label.heightForWidth(240);
+        EXPECT_EQ(label.heightForWidth(240), before);
+        const QSize hint = label.sizeHint();
+        one.change(label);
+        WrappingLabel fresh(text);
+        one.change(fresh);
+        EXPECT_EQ(label.heightForWidth(240), fresh.heightForWidth(240));
+        EXPECT_EQ(label.sizeHint(), fresh.sizeHint());
+        EXPECT_TRUE(label.heightForWidth(240) != before || label.sizeHint() != hint);
+    }
+}
+
 TEST(WrappingItemDelegate, ALongWordTakesMoreLinesInItsRowNotMoreWidth) {
     QListWidget list;
     list.setWordWrap(true);

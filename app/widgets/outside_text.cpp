@@ -340,38 +340,50 @@ std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation) {
 namespace {
 
 // Where a text past its bounds is cut: after the characters and lines they leave room for beside the
-// ellipsis, or its size when it is within them. Counts only as far as the bounds, so a 100,000-character
-// text costs no more than a short one.
+// ellipsis, or its size when it is within them. Counts only as far as the bounds, and reads no further:
+// a 100,000-character text costs no more than a short one.
 qsizetype cutAt(const QString& text, Shape shape, Bounds bounds) {
     // Most texts are short: one no longer in UTF-16 units than the bound is no longer in characters.
     if (text.size() <= bounds.characters && (shape == Shape::line || text.size() < bounds.lines)) {
         return text.size();
     }
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    int counted = 0;
-    int lines = 1;
-    qsizetype kept = 0;
-    qsizetype from = 0;
-    for (qsizetype to = characters.toNextBoundary(); to >= 0; to = characters.toNextBoundary()) {
-        const bool lineBreak = shape == Shape::paragraph && lineBreakAt(text, from) != 0;
-        if (lineBreak && ++lines > bounds.lines) {
-            return from;
-        }
-        // An isolation mark, which a shown form may add, takes no room.
-        if (to - from == 1 && (opensIsolate(text.at(from).unicode()) || text.at(from) == QChar(popDirectionalIsolate))) {
+    // Whether a character boundary falls before a character depends on that character and those before
+    // it, never on those after: the boundaries a finder sees in the text's beginning are the text's own,
+    // but for the beginning's end. The beginning read widens until the bounds are met within it.
+    for (qsizetype read = 2 * static_cast<qsizetype>(bounds.characters) + 8;; read *= 2) {
+        const qsizetype length = std::min(read, text.size());
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.constData(), length);
+        int counted = 0;
+        int lines = 1;
+        qsizetype kept = 0;
+        qsizetype from = 0;
+        for (qsizetype to = characters.toNextBoundary(); to >= 0; to = characters.toNextBoundary()) {
+            if (to == length && length < text.size()) {
+                break;
+            }
+            const bool lineBreak = shape == Shape::paragraph && lineBreakAt(text, from) != 0;
+            if (lineBreak && ++lines > bounds.lines) {
+                return from;
+            }
+            // An isolation mark, which a shown form may add, takes no room.
+            if (to - from == 1 &&
+                (opensIsolate(text.at(from).unicode()) || text.at(from) == QChar(popDirectionalIsolate))) {
+                from = to;
+                continue;
+            }
+            if (++counted > bounds.characters) {
+                return kept;
+            }
+            // The ellipsis takes the last character's room.
+            if (counted < bounds.characters) {
+                kept = to;
+            }
             from = to;
-            continue;
         }
-        if (++counted > bounds.characters) {
-            return kept;
+        if (length == text.size()) {
+            return text.size();
         }
-        // The ellipsis takes the last character's room.
-        if (counted < bounds.characters) {
-            kept = to;
-        }
-        from = to;
     }
-    return text.size();
 }
 
 } // namespace

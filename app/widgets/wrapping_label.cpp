@@ -74,9 +74,27 @@ int WrappingLabel::heightForWidth(int width) const {
     }
     const QMargins frame = contentsMargins();
     const int extra = 2 * margin();
-    QTextLayout layout(laidOutText(text()));
-    const int lines = layOut(layout, width - frame.left() - frame.right() - extra);
+    const int lines = linesAt(width - frame.left() - frame.right() - extra).height;
     return std::max(lines, fontMetrics().height()) + frame.top() + frame.bottom() + extra;
+}
+
+WrappingLabel::Lines WrappingLabel::linesAt(int width) const {
+    const QString& shown = text();
+    for (const Measured& kept : measured_) {
+        if (kept.width == width && kept.mostLines == mostLines_ && kept.wraps == wordWrap() && kept.font == font() &&
+            kept.text == shown) {
+            return kept.lines;
+        }
+    }
+    QTextLayout layout(laidOutText(shown));
+    Lines lines{.height = layOut(layout, width)};
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        lines.widest = std::max(lines.widest, layout.lineAt(index).naturalTextWidth());
+    }
+    measured_[nextMeasured_] = {.text = shown, .font = font(), .width = width, .mostLines = mostLines_,
+                                .wraps = wordWrap(), .lines = lines};
+    nextMeasured_ = (nextMeasured_ + 1) % measured_.size();
+    return lines;
 }
 
 bool WrappingLabel::hasHeightForWidth() const { return wordWrap(); }
@@ -101,13 +119,8 @@ QSize WrappingLabel::sizeHint() const {
     // A word longer than a line gives QLabel a hint as wide as the word. The label wraps it instead,
     // and like QLabel prefers a narrower column for a text of few lines.
     const auto at = [this](int width) {
-        QTextLayout layout(laidOutText(text()));
-        const int height = layOut(layout, width);
-        qreal widestLine = 0;
-        for (int index = 0; index < layout.lineCount(); ++index) {
-            widestLine = std::max(widestLine, layout.lineAt(index).naturalTextWidth());
-        }
-        return QSize(static_cast<int>(std::ceil(widestLine)), height);
+        const Lines lines = linesAt(width);
+        return QSize(static_cast<int>(std::ceil(lines.widest)), lines.height);
     };
     const int line = fontMetrics().lineSpacing();
     QSize lines = at(widest);

@@ -1,7 +1,10 @@
 #pragma once
 // A label of plain text that wraps, long unbroken words included, without changing its text.
 #include <QClipboard>
+#include <QFont>
 #include <QLabel>
+
+#include <array>
 
 class QTextLayout;
 
@@ -52,11 +55,28 @@ private:
     QRect textArea() const;
     // Lays the text out in lines as wide as the width and gives back the height of the lines.
     int layOut(QTextLayout& layout, int width) const;
+    // The height of the lines at a width and the widest of them. A layout asks for the same few widths
+    // again and again as a window opens, and a long text costs at each: the last few are kept.
+    struct Lines {
+        int height = 0;
+        qreal widest = 0;
+    };
+    Lines linesAt(int width) const;
     // Where a point in the widget falls in the text.
     int positionAt(const QPoint& point) const;
     void copySelection(QClipboard::Mode mode) const;
 
     int mostLines_;
+    struct Measured {
+        QString text;
+        QFont font;
+        int width = -1;
+        int mostLines = 0;
+        bool wraps = false;
+        Lines lines;
+    };
+    mutable std::array<Measured, 4> measured_;
+    mutable std::size_t nextMeasured_ = 0;
     int anchor_ = 0;
     int cursor_ = 0;
 };

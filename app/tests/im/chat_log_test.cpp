@@ -626,6 +626,58 @@ TEST(ChatLogOutsideText, AnAppButtonsTooltipShowsItsAddressAsItsOwnCharacters) {
     QToolTip::hideText();
 }
 
+// An app button's title from the sender is cut within the log's width: a 10,000-character one stays a
+// button inside the log, where a short one keeps its own width.
+TEST(ChatLogOutsideText, AnAppButtonsLongTitleIsCutWithinTheLog) {
+    LogInWindow shown;
+    ChatLog& log = shown.log;
+    log.setOpenAction([](const IMAction&) {});
+    const auto buttonFor = [&](const std::string& label) {
+        ChatLine app = lineOf("Grace", "want a game?");
+        app.action = IMAction{.label = label, .url = "https://chess.example/t/1", .app = "chess"};
+        log.setLines({app});
+        settle(log);
+        return log.buttonRect(0);
+    };
+    shown.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    const QRect shortButton = buttonFor("Join Chess");
+    const QRect longButton = buttonFor("Join " + std::string(10'000, 'w'));
+    ASSERT_FALSE(shortButton.isEmpty());
+    EXPECT_LT(shortButton.width(), 150);
+    EXPECT_GT(longButton.width(), shortButton.width());
+    EXPECT_LE(longButton.right(), log.viewport()->width());
+}
+
+// Lines that come in one read of the server glide once, after the read: only the rows the glide's end
+// shows are laid out before it starts, those above as it passes them, and it ends on the newest.
+TEST(ChatLogKeptRows, ABurstOfLongLinesGlidesOnceToTheNewest) {
+    LogInWindow shown;
+    ChatLog& log = shown.log;
+    std::vector<ChatLine> lines{lineOf("Grace", "hello")};
+    log.setLines(lines);
+    shown.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    settle(log);
+    const int before = log.rowsBuilt();
+    constexpr int burst = 40;
+    for (int n = 1; n <= burst; ++n) {
+        lines.push_back(lineOf("Grace", std::to_string(n) + " " + std::string(4'000, 'w')));
+        log.linesAppended(lines, n, n);
+    }
+    EXPECT_EQ(log.rowsBuilt(), before) << "nothing is laid out while the read goes on";
+    EXPECT_TRUE(log.isGliding());
+    QCoreApplication::processEvents();
+    EXPECT_LE(log.rowsBuilt() - before, 3) << "only what the view at the end shows";
+    ASSERT_TRUE(testing::eventually([&] { return !log.isGliding(); }));
+    settle(log);
+    QScrollBar* bar = log.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QRect newest = log.rowRect(burst);
+    EXPECT_GT(newest.bottom(), 0);
+    EXPECT_LE(newest.bottom(), log.viewport()->height());
+}
+
 // A log taking line after line (a busy room) lays out each as it comes but keeps only the rows near
 // the view: their heights stay, so a row scrolled back to is laid out again at the height it had.
 TEST(ChatLogKeptRows, ALongRunOfLinesKeepsOnlyTheRowsNearTheViewLaidOut) {

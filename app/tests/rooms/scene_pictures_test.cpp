@@ -210,6 +210,36 @@ TEST(KeptScenePictures, WhatChangesShowsAtTheNextRedraw) {
     }
 }
 
+// A long name's label shows its first characters: a change there shows at the next redraw, one past
+// them, which the label doesn't show, leaves it as a fresh scene draws it.
+TEST(KeptScenePictures, ALongNamesLabelRedrawsWhenWhatItShowsChanges) {
+    const std::string middle(10'000, 'w');
+    struct Case {
+        const char* what;
+        std::string renamed;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"its first letters", "Ade" + middle + "Lovelace", true},
+        {"its last letter", "Ada" + middle + "Lovelacf", false},
+        {"its middle", "Ada" + std::string(5'000, 'w') + "v" + std::string(4'999, 'w') + "Lovelace", false},
+        {"a place for a figure in it", "Ada%1" + middle + "Lovelace%9", true},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        JoinedRoom room = roomWithAda();
+        room.occupants.at("ada").name = "Ada" + middle + "Lovelace";
+        Scene kept(room, "Grace");
+        const QImage before = kept.drawn();
+        room.occupants.at("ada").name = one.renamed;
+        kept.view.setRoom(room);
+        const QImage after = kept.drawn();
+        EXPECT_EQ(after != before, one.shows);
+        Scene fresh(room, "Grace");
+        EXPECT_EQ(after, fresh.drawn());
+    }
+}
+
 // An avatar or a prop is one emoji: a server that sends 10,000 characters for one gets its first
 // character drawn, and the scene's kept pictures stay the size of one, not of the whole text.
 TEST(KeptScenePictures, ALongAvatarOrPropIsDrawnAndMeasuredAsItsFirstCharacter) {
