@@ -79,6 +79,12 @@ int WrappingLabel::heightForWidth(int width) const {
     return std::max(lines, fontMetrics().height()) + frame.top() + frame.bottom() + extra;
 }
 
+bool WrappingLabel::showsWhole(const QString& text) const {
+    QTextLayout layout(laidOutText(text));
+    layOut(layout, textArea().width());
+    return !TextLines::cut(layout);
+}
+
 bool WrappingLabel::hasHeightForWidth() const { return wordWrap(); }
 
 bool WrappingLabel::longerThanShown() const {
