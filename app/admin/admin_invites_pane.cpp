@@ -30,6 +30,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace velmorin {
 namespace {
 
@@ -54,6 +57,9 @@ QSpinBox* stepper(QHBoxLayout& row, const QString& name, int64_t maximum, int64_
     }
     return spin;
 }
+
+// The actions' column is at least this wide, and as wide as its buttons.
+constexpr int leastActionsWidth = 130;
 
 // Long unbroken codes and names wrap in their column.
 QTableWidgetItem* cell(const std::string& text) {
@@ -137,17 +143,15 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     table_->setTextElideMode(Qt::ElideNone);
     table_->verticalHeader()->hide();
     table_->setSortingEnabled(false);
+    // The code, status and uses keep their widths, the actions as wide as their buttons; the rest share
+    // what is left, so that the table fits its pane and never scrolls sideways.
     QHeaderView* header = table_->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->resizeSection(0, 160);
-    header->resizeSection(1, 80);
-    header->resizeSection(2, 50);
-    header->resizeSection(3, 140);
-    header->resizeSection(4, 160);
-    header->resizeSection(5, 90);
-    header->resizeSection(6, 90);
-    header->resizeSection(7, 140);
-    header->setStretchLastSection(true);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    for (const auto& [column, width] : {std::pair{0, 160}, std::pair{1, 80}, std::pair{2, 50}, std::pair{7, leastActionsWidth}}) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, width);
+    }
     stack_->addWidget(table_);
     failed_ = AdminLook::failure();
     stack_->addWidget(failed_);
@@ -185,6 +189,7 @@ void AdminInvitesPane::fill() {
     table_->setRowCount(0);
     table_->setRowCount(static_cast<int>(invites_.size()));
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    int actions = leastActionsWidth;
     for (int row = 0; row < static_cast<int>(invites_.size()); ++row) {
         const AdminInvite& invite = invites_[static_cast<std::size_t>(row)];
         // The table chooses no rows, so the code is a label whose text can be selected and copied.
@@ -238,7 +243,9 @@ void AdminInvitesPane::fill() {
         }
         line->addStretch(1);
         table_->setCellWidget(row, 7, buttons);
+        actions = std::max(actions, buttons->sizeHint().width());
     }
+    table_->horizontalHeader()->resizeSection(7, actions);
     AdminTables::fitRows(table_);
 }
 

@@ -73,7 +73,9 @@ std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::s
     return U_SUCCESS(status) ? utf8(out) : std::string();
 }
 
-std::string title(const std::string& hostName, const std::string& member) { return hostName + " \u2194 " + member; }
+OutsideText::Sentence title(const std::string& hostName, const std::string& member) {
+    return OutsideText::sentence("%1 \u2194 %2", {hostName, member});
+}
 
 std::string subtitle(const std::string& hostName) {
     return "You're answering as " + hostName + "; other operators see it was you";

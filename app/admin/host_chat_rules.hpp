@@ -24,7 +24,7 @@ OutsideText::Sentence preview(const HostConversation& conversation);
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale);
 
 // The host chat.
-std::string title(const std::string& hostName, const std::string& member);
+OutsideText::Sentence title(const std::string& hostName, const std::string& member);
 std::string subtitle(const std::string& hostName);
 std::string placeholder(const std::string& hostName);
 std::string author(const HostMessage& message, const std::string& member, const std::string& hostName);

@@ -111,7 +111,7 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
 
 void HostChatWindow::refresh() {
     const std::string host = HostChatRules::hostName(operators_.host());
-    header_->setTitle(qs(HostChatRules::title(host, member_)));
+    header_->setTitle(HostChatRules::title(host, member_));
     header_->setSubtitle(qs(HostChatRules::subtitle(host)));
     field_->setPlaceholderText(qs(HostChatRules::placeholder(host)));
     drawn_ = false;

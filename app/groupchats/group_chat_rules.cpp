@@ -53,8 +53,13 @@ std::string counts(const GroupChat& chat, Invitees invitees) {
     return text;
 }
 
-std::string markedTitle(const std::string& title, const GroupChat& chat) {
-    return chat.muted.value_or(false) ? title + " \U0001F515" : title;
+OutsideText::Sentence markedTitle(const std::string& title, const GroupChat& chat) {
+    OutsideText::Sentence marked;
+    marked.outside(title);
+    if (chat.muted.value_or(false)) {
+        marked.words(" \U0001F515");
+    }
+    return marked;
 }
 
 OutsideText::Sentence windowTitle(const std::string& title) { return OutsideText::sentence("%1 \u2014 Group Chat", {title}); }

@@ -22,7 +22,7 @@ namespace velmorin::GroupChatRules {
 enum class Invitees { shown, left };
 std::string counts(const GroupChat& chat, Invitees invitees);
 // The title with the mute mark, as the strip and the section show it.
-std::string markedTitle(const std::string& title, const GroupChat& chat);
+OutsideText::Sentence markedTitle(const std::string& title, const GroupChat& chat);
 OutsideText::Sentence windowTitle(const std::string& title);
 // Who is writing: none for nobody; names in code-point order, as many as the others a chat can hold,
 // and how many more beyond them.

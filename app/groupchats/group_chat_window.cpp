@@ -260,7 +260,7 @@ void GroupChatWindow::refresh() {
         return;
     }
     const std::string title = models_.groupChats.title(*shown);
-    header_->setTitle(QString::fromStdString(GroupChatRules::markedTitle(title, *shown)));
+    header_->setTitle(GroupChatRules::markedTitle(title, *shown));
     header_->setSubtitle(QString::fromStdString(GroupChatRules::counts(*shown, GroupChatRules::Invitees::shown)));
     const OutsideText::Sentence windowTitle = GroupChatRules::windowTitle(title);
     setWindowTitle(PlainText::title(windowTitle));

@@ -320,7 +320,7 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F465"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(qs(GroupChatRules::markedTitle(OutsideText::shownCutLine(chats_.title(chat)), chat)),
+    lines->addWidget(line(OutsideText::shownSentence(GroupChatRules::markedTitle(chats_.title(chat), chat)),
                           TextRole::body, row, semibold));
     QLabel* counts = line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextRole::caption2, row);
     counts->setForegroundRole(QPalette::PlaceholderText);

@@ -241,9 +241,7 @@ void IMWindow::refreshHeader() {
             number = known->second;
         }
     }
-    // The name is isolated from the number after it, and a long one is cut in its middle so that the
-    // number still shows within the strip's two lines.
-    header_->setTitle(PlainText::line(qs(name), PlainText::mostCommandCharacters) + qs(IMWindowRules::title("", number)));
+    header_->setTitle(IMWindowRules::title(name, number));
     if (models_.operators.isHost(name)) {
         header_->setSubtitle(qs(IMWindowRules::hostSubtitle));
     } else if (buddy) {

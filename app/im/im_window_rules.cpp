@@ -63,8 +63,13 @@ std::string displayName(const std::string& key, const std::optional<Presence>& p
     return unicode::lowercased(shownBefore) == key ? shownBefore : key;
 }
 
-std::string title(const std::string& displayName, std::optional<int64_t> number) {
-    return number ? displayName + "  #" + std::to_string(*number) : displayName;
+OutsideText::Sentence title(const std::string& displayName, std::optional<int64_t> number) {
+    OutsideText::Sentence title;
+    title.outside(displayName);
+    if (number) {
+        title.words("  #" + std::to_string(*number));
+    }
+    return title;
 }
 
 bool isBuzzCommand(std::string_view draft) {

@@ -37,7 +37,8 @@ std::string displayName(const std::string& key, const std::optional<Presence>& p
                         const std::vector<ChatLine>& lines, const std::string& shownBefore = {});
 
 // "Alice  #42", or the name alone without a number.
-std::string title(const std::string& displayName, std::optional<int64_t> number);
+// The header's title: the name, and the member's number as the app's words after it.
+OutsideText::Sentence title(const std::string& displayName, std::optional<int64_t> number);
 
 // A draft that is "/buzz" once spaces and tabs around it are gone and letter case is ignored.
 bool isBuzzCommand(std::string_view draft);

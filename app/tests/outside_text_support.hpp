@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -870,6 +871,12 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
             scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
             scroll->widget()->minimumSizeHint().width() > scroll->viewport()->width()) {
             fault(*widget, QStringLiteral("scrolls sideways for %1 px").arg(scroll->widget()->minimumSizeHint().width()));
+        }
+        // So does a table or a list: its columns share its width, and what they hold wraps or is cut.
+        if (auto* items = qobject_cast<QAbstractItemView*>(widget);
+            items != nullptr && items->isVisible() && qobject_cast<QHeaderView*>(items) == nullptr &&
+            items->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn && items->horizontalScrollBar()->maximum() > 0) {
+            fault(*widget, QStringLiteral("scrolls sideways for %1 px").arg(items->horizontalScrollBar()->maximum()));
         }
         // A shown label at the width it has, as tall as its lines there (a page may give it more room
         // than that); a hidden one has no width yet.

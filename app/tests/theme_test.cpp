@@ -9,6 +9,7 @@
 #include "app/tests/scene_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/wrapping_label.hpp"
 
 namespace velmorin {
 namespace {
@@ -234,6 +235,46 @@ TEST(HeaderStrip, AnEmptySubtitleKeepsItsLineAndAnAbsentOneDoesNot) {
     EXPECT_TRUE(withEmpty.findChild<QWidget*>("headerStripSubtitle")->isVisible());
     EXPECT_FALSE(without.findChild<QWidget*>("headerStripSubtitle")->isVisible());
     EXPECT_GT(withEmpty.sizeHint().height(), without.sizeHint().height());
+}
+
+// A long, a turned and a C1 name before the app's "  #1006": the strip cuts the name once, as far as
+// its two lines need at the width it has, and the number after it always shows, at any width.
+TEST(HeaderStrip, CutsANameOnceAndAlwaysShowsTheAppsWordsAfterIt) {
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        const char* what;
+        std::string name;
+        bool cut;
+    } cases[] = {
+        {"long, turned and C1", "Al\u202ean" + std::string(10'000, 'N') + "\u009cEND", true},
+        {"long sentence", "Al " + [] { std::string words; for (int i = 0; i < 2'000; ++i) { words += "word "; } return words; }(), true},
+        {"turned", "Al\u202ean", false},
+        {"C1", "Grace\u009c is hidden", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeaderStrip strip(QString(), std::nullopt);
+        strip.setTitle(OutsideText::Sentence().outside(c.name).words("  #1006"));
+        auto* label = strip.findChild<WrappingLabel*>("headerStripTitle");
+        int shownBefore = 0;
+        for (const int width : {300, 600}) {
+            strip.resize(width, strip.sizeHint().height());
+            strip.show();
+            QCoreApplication::processEvents();
+            const QString shown = label->text();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("  #1006"))) << shown.toStdString();
+            EXPECT_TRUE(label->showsWhole(shown)) << "cut a second time at " << width;
+            EXPECT_LE(label->minimumSizeHint().width(), width) << "widens its window";
+            EXPECT_EQ(shown.count(ellipsis), c.cut ? 1 : 0) << shown.toStdString();
+            if (c.cut) {
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("Al"))) << shown.toStdString();
+                EXPECT_GT(shown.size(), shownBefore) << "a wider strip shows more of the name";
+            } else {
+                EXPECT_EQ(shown, OutsideText::line(QString::fromStdString(c.name)) + QStringLiteral("  #1006"));
+            }
+            shownBefore = static_cast<int>(shown.size());
+        }
+    }
 }
 
 } // namespace

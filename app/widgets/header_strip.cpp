@@ -4,6 +4,7 @@
 
 #include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "protocol/records/text/readable_color.hpp"
@@ -21,6 +22,7 @@ namespace velmorin {
 namespace {
 
 constexpr int sideMargin = 10;
+constexpr int titleLines = 2;
 
 } // namespace
 
@@ -34,13 +36,16 @@ StripLook StripLook::of(const Theme& theme) {
     if (surface && surface->ink && ReadableColor::components(*surface->ink)) {
         look.ink = Theme::color(*surface->ink);
     }
-    const auto skinFont = skin ? skin->fontFor(SkinFontRole::title, 13) : std::nullopt;
+    auto skinFont = skin ? skin->fontFor(SkinFontRole::title, 13) : std::nullopt;
+    if (skinFont) {
+        skinFont->setWeight(TextStyles::weight(TextRole::stripTitle));
+    }
     look.titleFont = skinFont.value_or(TextStyles::font(TextRole::stripTitle));
     return look;
 }
 
 HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget* parent)
-    : QWidget(parent), title_(OutsideText::cutLine(title)), titleLabel_(new WrappingLabel(title_)), subtitleLabel_(new WrappingLabel) {
+    : QWidget(parent), titleLabel_(new WrappingLabel), subtitleLabel_(new WrappingLabel) {
     setObjectName("headerStrip");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(sideMargin, 6, sideMargin, 6);
@@ -49,7 +54,8 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
     titleLabel_->setTextFormat(Qt::PlainText);
     // Two lines at most, a word longer than a line broken: a 10,000-character name neither widens the
     // window nor makes the strip taller than its window.
-    titleLabel_->setMostLines(2);
+    titleLabel_->setMostLines(titleLines);
+    titleLabel_->installEventFilter(this);
     subtitleLabel_->setObjectName("headerStripSubtitle");
     subtitleLabel_->setTextFormat(Qt::PlainText);
     TextStyles::give(*subtitleLabel_, TextRole::stripSubtitle);
@@ -60,14 +66,42 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&LookSource::shared(), &LookSource::changed, this, &HeaderStrip::apply);
     setSubtitle(std::move(subtitle));
+    setTitle(title);
     apply();
 }
 
-void HeaderStrip::setTitle(QString title) {
-    // One line each: outside text in them can't break or hide the rest (outside_text.hpp), cut to a
-    // name's length.
-    title_ = OutsideText::cutLine(title);
-    titleLabel_->setText(title_);
+void HeaderStrip::setTitle(OutsideText::Sentence title) {
+    title_ = std::move(title);
+    fitTitle();
+}
+
+void HeaderStrip::setTitle(const QString& title) { setTitle(OutsideText::Sentence{.pieces = {{title}}}); }
+
+QString HeaderStrip::title() const { return OutsideText::shownSentence(title_); }
+
+void HeaderStrip::fitTitle() {
+    // One line each: outside text in them can't break or hide the rest (outside_text.hpp). The
+    // outside pieces are cut here and only here: a line's worth always fits, and the most of the two
+    // lines' room that still shows the whole sentence is found by halving, a few layouts of a short
+    // text whatever the name's length.
+    const QFontMetrics metrics = titleLabel_->fontMetrics();
+    const int width = std::max(1, titleLabel_->contentsRect().width());
+    QString shown = OutsideTextItems::fittedSentence(title_, metrics, width);
+    int fits = width;
+    int over = titleLines * width;
+    while (over - fits > std::max(1, metrics.averageCharWidth()) && shown != title()) {
+        const int room = (fits + over) / 2;
+        QString tried = OutsideTextItems::fittedSentence(title_, metrics, room);
+        if (titleLabel_->showsWhole(tried)) {
+            fits = room;
+            shown = std::move(tried);
+        } else {
+            over = room;
+        }
+    }
+    if (titleLabel_->text() != shown) {
+        titleLabel_->setText(shown);
+    }
 }
 
 void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
@@ -83,6 +117,9 @@ void HeaderStrip::keepClearOf(QWidget& trailing) {
 }
 
 bool HeaderStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == titleLabel_ && event->type() == QEvent::Resize) {
+        fitTitle();
+    }
     if (watched == trailing_ &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         QMargins margins = layout()->contentsMargins();
@@ -95,6 +132,7 @@ bool HeaderStrip::eventFilter(QObject* watched, QEvent* event) {
 void HeaderStrip::apply() {
     look_ = StripLook::of(Theme::current());
     titleLabel_->setFont(look_.titleFont);
+    fitTitle();
     for (QLabel* label : {static_cast<QLabel*>(titleLabel_), static_cast<QLabel*>(subtitleLabel_)}) {
         if (look_.shadow) {
             auto* shadow = new QGraphicsDropShadowEffect(label);

@@ -2,6 +2,7 @@
 // The coloured title strip across the top of most windows: a title and an optional second line, on
 // the colorway's header gradient or, under a skin, on the skin's "strip" surface.
 #include "app/appearance/theme.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <QWidget>
 
@@ -31,9 +32,15 @@ class HeaderStrip : public QWidget {
 public:
     HeaderStrip(QString title, std::optional<QString> subtitle, QWidget* parent = nullptr);
 
-    void setTitle(QString title);
+    // The title as the app's words with outside text among them (a name and its "  #1003"): shown in
+    // two lines at most, the outside pieces cut once, as far as the strip's width needs, so that the
+    // words always show however long, turned or strange a name.
+    void setTitle(OutsideText::Sentence title);
+    // A title that is outside text as a whole (a name, a chat's title).
+    void setTitle(const QString& title);
     void setSubtitle(std::optional<QString> subtitle);
-    QString title() const { return title_; }
+    // The title as a line shows it, each outside piece cut to a line's bounds but not to the strip.
+    QString title() const;
     // A widget standing over the strip's trailing end (an IM's lock and info button): the title and
     // subtitle end before it, however long, instead of running under it.
     void keepClearOf(QWidget& trailing);
@@ -46,8 +53,10 @@ protected:
 private:
     void apply();
     void applyInk();
+    // Cuts the title's outside pieces to what the title's lines hold at their width now.
+    void fitTitle();
 
-    QString title_;
+    OutsideText::Sentence title_;
     std::optional<QString> subtitle_;
     WrappingLabel* titleLabel_;
     WrappingLabel* subtitleLabel_;

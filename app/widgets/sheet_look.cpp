@@ -129,12 +129,34 @@ OutsideText::Sentence SheetTitle::sentence() const {
     return own_.empty() ? sentence_ : OutsideText::Sentence().words(own_);
 }
 
+namespace {
+
+// A sheet's column, as wide as the sheet whatever its contents ask for. A fixed-size layout sizes its
+// sheet by its own size hint, over the sheet's fixed width: a label or a choice box whose hint follows
+// outside text (a long category arriving while the sheet is open) would widen the sheet past its
+// window. The contents wrap or are cut at the sheet's width instead.
+class SheetColumn : public QVBoxLayout {
+public:
+    SheetColumn(QWidget& sheet, int width) : QVBoxLayout(&sheet), width_(width) {}
+
+    QSize sizeHint() const override { return {width_, QVBoxLayout::sizeHint().height()}; }
+    QSize minimumSize() const override {
+        const QSize least = QVBoxLayout::minimumSize();
+        return {std::min(least.width(), width_), least.height()};
+    }
+
+private:
+    int width_;
+};
+
+} // namespace
+
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     sheet.setObjectName(QString::fromLatin1(frame.objectName));
     const OutsideText::Sentence title = frame.title.sentence();
     sheet.setWindowTitle(PlainText::title(title));
     sheet.setFixedWidth(frame.width);
-    auto* column = new QVBoxLayout(&sheet);
+    auto* column = new SheetColumn(sheet, frame.width);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(frame.spacing);
     // The sheet is as tall as its content, whose wrapped texts settle their heights once laid out.

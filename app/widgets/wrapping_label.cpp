@@ -97,6 +97,12 @@ WrappingLabel::Lines WrappingLabel::linesAt(int width) const {
     return lines;
 }
 
+bool WrappingLabel::showsWhole(const QString& text) const {
+    QTextLayout layout(laidOutText(text));
+    layOut(layout, textArea().width());
+    return !TextLines::cut(layout);
+}
+
 bool WrappingLabel::hasHeightForWidth() const { return wordWrap(); }
 
 bool WrappingLabel::longerThanShown() const {

@@ -29,6 +29,8 @@ public:
     // At most this many lines are shown, the last ending in an ellipsis when the text goes on (a title
     // of two lines); a copy still gives the whole text.
     void setMostLines(int lines);
+    // Whether a text would show whole in the label's lines at its width now, with no ellipsis.
+    bool showsWhole(const QString& text) const;
     // The part of the text selected now, exactly as given.
     QString selection() const;
     void selectAll();

@@ -21,6 +21,26 @@ void ChatClient::apply(const server::Im& im) {
         return;
     }
     const bool autoResponse = im.autoResponse.value_or(false);
+    // A member's number is who they are: an IM under a new name from the number a conversation is
+    // with carries that conversation to the name, as the server's rename would have, instead of
+    // opening a second one. A name that another number held keeps that member's conversation, and the
+    // identity check warns of it.
+    if (im.fromNumber && !im.formerly) {
+        const std::string key = unicode::lowercased(im.from);
+        const std::optional<int64_t> holder = buddyList_->knownNumber(key);
+        if (!holder && !conversations_->state().conversations.contains(key)) {
+            std::optional<std::string> carried;
+            for (const auto& [held, lines] : conversations_->state().conversations) {
+                if (buddyList_->number(held).value_or(buddyList_->knownNumber(held).value_or(-1)) == *im.fromNumber) {
+                    carried = held;
+                    break;
+                }
+            }
+            if (carried) {
+                applyRename(*im.fromNumber, buddyList_->shownName(*carried).value_or(*carried), im.from);
+            }
+        }
+    }
     if (!autoResponse) {
         checkIdentity(im.from, im.fromNumber, im.formerly);
     }

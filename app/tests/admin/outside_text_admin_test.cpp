@@ -7,6 +7,7 @@
 // record's table.
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_window.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside_text_support.hpp"
@@ -128,16 +129,16 @@ protected:
 TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItCame) {
     signOn(ada, "Ada", "op-secret-7");
     AdminWindow window(ada.models());
-    window.resize(980, 640);
+    // At the size the window kinds' table opens it at.
+    window.resize(WindowKind::find("admin")->size);
     window.show();
     for (const testing::HostileValue& value : testing::hostileValues()) {
         SCOPED_TRACE(value.name);
         const std::string text = carried(value.text);
         const AdminData data = everyRecord(text);
         std::vector<std::string> faults;
-        for (AdminPane pane : {AdminPane::reports, AdminPane::inbox, AdminPane::members, AdminPane::rooms,
-                               AdminPane::media, AdminPane::gallery, AdminPane::invites, AdminPane::server,
-                               AdminPane::problems, AdminPane::audit}) {
+        for (const AdminPaneRow& row : AdminPanes::rows()) {
+            const AdminPane pane = row.pane;
             answerEveryQuery(data);
             // Made afresh as it is selected, the pane loads.
             window.select(pane);
@@ -175,7 +176,8 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
 TEST_F(OutsideTextAdminTest, EveryPaneShowsARefusalCutWithTheWholeInItsTooltip) {
     signOn(ada, "Ada", "op-secret-7");
     AdminWindow window(ada.models());
-    window.resize(980, 640);
+    // At the size the window kinds' table opens it at.
+    window.resize(WindowKind::find("admin")->size);
     window.show();
     const std::string refusal = "HXf \u202E\u009C " + std::string(10'000, 'w') + " the end";
     const QString sent = QString::fromStdString(refusal);

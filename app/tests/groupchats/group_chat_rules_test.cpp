@@ -23,11 +23,11 @@ TEST(GroupChatRulesTest, CountsTitlesAndTyping) {
     EXPECT_EQ(counts(chat, Invitees::shown), "3 people \u00B7 2 online \u00B7 1 invited");
     EXPECT_EQ(counts(chat, Invitees::left), "3 people \u00B7 2 online");
 
-    EXPECT_EQ(markedTitle("Crew", chat), "Crew");
+    EXPECT_EQ(markedTitle("Crew", chat).sent(), "Crew");
     chat.muted = false;
-    EXPECT_EQ(markedTitle("Crew", chat), "Crew");
+    EXPECT_EQ(markedTitle("Crew", chat).sent(), "Crew");
     chat.muted = true;
-    EXPECT_EQ(markedTitle("Crew", chat), "Crew \U0001F515");
+    EXPECT_EQ(markedTitle("Crew", chat), OutsideText::Sentence().outside("Crew").words(" \U0001F515"));
     EXPECT_EQ(OutsideText::shownSentenceUtf8(windowTitle("Crew")), "Crew \u2014 Group Chat");
 
     struct Case {

@@ -40,7 +40,7 @@ TEST(HostChatRulesTest, Words) {
     EXPECT_EQ(OutsideText::joinedShown(OutsideText::mixedLine(twoLines.pieces)), QStringLiteral("Rita: one two"));
     EXPECT_EQ(twoLines.sent(), "Rita: one\ntwo");
 
-    EXPECT_EQ(HostChatRules::title("Velmorin", "bob"), "Velmorin \u2194 bob");
+    EXPECT_EQ(HostChatRules::title("Velmorin", "bob"), OutsideText::Sentence().outside("Velmorin").words(" \u2194 ").outside("bob"));
     EXPECT_EQ(HostChatRules::subtitle("Velmorin"), "You're answering as Velmorin; other operators see it was you");
     EXPECT_EQ(HostChatRules::placeholder("Velmorin"), "Reply as Velmorin");
     EXPECT_EQ(HostChatRules::author(message(1, true, ""), "bob", "Velmorin"), "bob");

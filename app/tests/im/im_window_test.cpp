@@ -78,8 +78,8 @@ TEST(IMWindowRulesTest, StatusText) {
             return IMWindowRules::statusText(warned, now);
         },
         {"Away: ", " \u00B7 Warning: 10%"});
-    EXPECT_EQ(IMWindowRules::title("Alice", 42), "Alice  #42");
-    EXPECT_EQ(IMWindowRules::title("Alice", std::nullopt), "Alice");
+    EXPECT_EQ(IMWindowRules::title("Alice", 42), OutsideText::Sentence().outside("Alice").words("  #42"));
+    EXPECT_EQ(IMWindowRules::title("Alice", std::nullopt), OutsideText::Sentence().outside("Alice"));
     EXPECT_TRUE(IMWindowRules::isBuzzCommand(" \t/BUZZ  "));
     EXPECT_FALSE(IMWindowRules::isBuzzCommand("/buzz me"));
     EXPECT_FALSE(IMWindowRules::isBuzzCommand("\n/buzz"));

@@ -287,6 +287,27 @@ TEST_F(UnaskedWindowsTest, ARenamedStrangersWindowShowsTheNewNameAsSent) {
 }
 
 // The newcomer is named by their IM's number, or by a presence before an IM without one.
+// An IM under a name new to the client from the number a window is open with: one member, one
+// conversation, the window showing the name as sent, headed with the same number.
+TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAnOpenWindowsNumberComesToThatWindow) {
+    QWidget* window = windows->open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    auto* im = window->findChild<IMWindow*>();
+    const auto number = ada->buddyList().number("grace");
+    ASSERT_TRUE(number);
+    server.send("Ada", server::Im{.from = "Grace Renamed", .text = "same me", .id = "renamed-1", .fromNumber = *number});
+    ASSERT_TRUE(eventually([&] { return !ada.linesWith("grace renamed").empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open<IMWindow>(), 1U);
+    EXPECT_EQ(windows->find("im", "grace renamed"), window);
+    EXPECT_EQ(im->key(), "grace renamed");
+    EXPECT_EQ(im->displayName(), "Grace Renamed");
+    EXPECT_EQ(ada.linesWith("grace renamed").back().text, "same me");
+    const QString header = window->findChild<HeaderStrip*>()->title();
+    EXPECT_TRUE(header.startsWith(QStringLiteral("Grace Renamed"))) << header.toStdString();
+    EXPECT_TRUE(header.endsWith(QStringLiteral("#") + QString::number(*number))) << header.toStdString();
+}
+
 TEST_F(UnaskedWindowsTest, AWindowFollowsAChainOfRenamesAndTheNamesNewHolderGetsAWindowOfTheirOwn) {
     newcomerTakesGracesName({server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1", .fromNumber = newcomer}});
 }

@@ -408,6 +408,30 @@ TEST_F(RoomSheetsTest, TheCategoryPickerAsksForCategoriesOnlyWhileTheSessionKnow
     EXPECT_EQ(sentOf<client::ListRooms>(adaConnection).size(), asked);
 }
 
+// A 10,000-character category arriving while the sheet is open, then chosen: the choice box and the
+// note that names it cut or wrap it at the sheet's width, and the sheet keeps its width.
+TEST_F(RoomSheetsTest, ALongCategoryArrivingWhileTheNewRoomSheetIsOpenLeavesItsWidth) {
+    QPointer<CreateRoomSheet> sheet =
+        new CreateRoomSheet({.rooms = ada->rooms(),
+                             .server = ServerCapabilities::of(ada->connectionStatus()),
+                             .openRoom = [](const std::string&) {}},
+                            &host);
+    sheet->open();
+    ASSERT_TRUE(eventually([&] { return sheet->categoryPicker()->count() == 4; }));
+    const std::string category = "Tech" + std::string(10'000, 'K');
+    server.setTopicCategories({"Games", "Music", category});
+    ada->rooms().listRooms();
+    ASSERT_TRUE(eventually([&] { return sheet->categoryPicker()->count() == 5; }));
+    sheet->categoryPicker()->setCurrentIndex(sheet->categoryPicker()->findData(QString::fromStdString(category)));
+    ASSERT_TRUE(sheet->categoryNote().isVisible());
+    QCoreApplication::processEvents();
+    sheet->layout()->activate();
+    EXPECT_EQ(sheet->width(), NewRoomRules::width);
+    EXPECT_LE(sheet->sizeHint().width(), NewRoomRules::width);
+    EXPECT_LT(sheet->height(), 700);
+    sheet->close();
+}
+
 TEST_F(RoomSheetsTest, ANewRoomIsMadeAndItsWindowOpensUnderItsKey) {
     std::vector<std::string> opened;
     QPointer<CreateRoomSheet> sheet =
