@@ -28,8 +28,7 @@ struct SkinInUse {
     // The skin's font for a role at the asked size (the skin's own size when it gives one); absent
     // when the skin has no usable font for the role.
     std::function<std::optional<QFont>(SkinFontRole, double size)> font;
-    // The role's font at `size` scaled by the skin's own size over 13, in its regular weight (a text
-    // role gives it its own, TextStyles::font).
+    // The role's font at `size` scaled by the skin's own size over 13; never bold.
     std::function<std::optional<QFont>(SkinFontRole, double size)> scaledFont;
     // The skin's pictures, one pixel to one point.
     SkinPictures pictures;

@@ -36,10 +36,7 @@ StripLook StripLook::of(const Theme& theme) {
     if (surface && surface->ink && ReadableColor::components(*surface->ink)) {
         look.ink = Theme::color(*surface->ink);
     }
-    auto skinFont = skin ? skin->fontFor(SkinFontRole::title, 13) : std::nullopt;
-    if (skinFont) {
-        skinFont->setWeight(TextStyles::weight(TextRole::stripTitle));
-    }
+    const auto skinFont = skin ? skin->fontFor(SkinFontRole::title, 13) : std::nullopt;
     look.titleFont = skinFont.value_or(TextStyles::font(TextRole::stripTitle));
     return look;
 }

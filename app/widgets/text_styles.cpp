@@ -49,11 +49,9 @@ QFont TextStyles::font(TextRole style) {
         if (row.style != style) {
             continue;
         }
-        // A skin's face stands in for the role's face, and the role keeps its weight in it: a heading
-        // is as bold under a skin as without one.
+        // A skin's font keeps its own weight: it is never made bold.
         if (skin && row.skinRole) {
             if (auto skinned = skin->scaledFontFor(*row.skinRole, row.skinBase)) {
-                skinned->setWeight(weight(style));
                 return *skinned;
             }
         }
@@ -61,15 +59,6 @@ QFont TextStyles::font(TextRole style) {
         font.setWeight(row.weight);
     }
     return style == TextRole::avatar ? EmojiPicture::colourFont(font) : font;
-}
-
-QFont::Weight TextStyles::weight(TextRole style) {
-    for (const StyleRow& row : styles) {
-        if (row.style == style) {
-            return row.weight;
-        }
-    }
-    return QFont::Normal;
 }
 
 namespace {

@@ -85,8 +85,7 @@ QImage grab(QWidget& widget, int ratio = 1) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// The skin's face stands in for each role's, and each role keeps its weight in it.
-TEST(SkinnedWindows, TextStylesFollowTheSkinsFontsAndKeepTheirWeights) {
+TEST(SkinnedWindows, TextStylesFollowTheSkinsFontsAndNeverBold) {
     const QFont plainHeadline = TextStyles::font(TextRole::headline);
     EXPECT_TRUE(plainHeadline.bold());
     SampleSkin skin;
@@ -96,13 +95,12 @@ TEST(SkinnedWindows, TextStylesFollowTheSkinsFontsAndKeepTheirWeights) {
     EXPECT_EQ(body.pixelSize(), 12);
     const QFont headline = TextStyles::font(TextRole::headline);
     EXPECT_EQ(headline.family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_TRUE(headline.bold());
-    EXPECT_FALSE(body.bold());
+    EXPECT_FALSE(headline.bold());
     EXPECT_EQ(TextStyles::font(TextRole::caption2).pixelSize(), 9); // 10 × 12/13
     const QFont title = TextStyles::font(TextRole::stripTitle);
     EXPECT_EQ(title.family(), QStringLiteral("Latin Modern Roman"));
     EXPECT_EQ(title.pixelSize(), 15);
-    EXPECT_EQ(title.weight(), QFont::Black);
+    EXPECT_FALSE(title.bold());
     // Monospaced text keeps its face under any skin.
     EXPECT_NE(TextStyles::font(TextRole::fingerprint).family(), QStringLiteral("DejaVu Sans"));
 }
@@ -137,7 +135,6 @@ TEST(SkinnedWindows, HeaderStrip) {
     strip.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
     EXPECT_EQ(strip.findChild<QLabel*>("headerStripTitle")->font().family(), QStringLiteral("Latin Modern Roman"));
-    EXPECT_EQ(strip.findChild<QLabel*>("headerStripTitle")->font().weight(), QFont::Black);
     for (const int ratio : {1, 2}) {
         const QImage image = grab(strip, ratio);
         const int middle = image.height() / 2;
