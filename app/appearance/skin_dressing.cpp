@@ -260,13 +260,8 @@ std::optional<QColor> skinGround(SkinSurfaceKind kind) {
 
 void SkinDressing::fieldPlaceholder(QWidget& field) {
     PaletteRules::role(field, QPalette::PlaceholderText, [](const QPalette& around) {
-        const QColor placeholder = around.color(QPalette::PlaceholderText);
-        const QColor base = around.color(QPalette::Base);
-        if (!LookSource::shared().look().skin || contrast(placeholder, base) >= 4.5) {
-            return placeholder;
-        }
-        const QColor text = around.color(QPalette::Text);
-        return mix(text, base, SheetLook::secondaryStrength(text, base));
+        return LookSource::shared().look().skin ? PaletteRules::color(PaletteRules::Ink::secondary, around)
+                                                : around.color(QPalette::PlaceholderText);
     });
 }
 

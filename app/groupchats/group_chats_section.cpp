@@ -1,6 +1,7 @@
 #include "app/groupchats/group_chats_section.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/buddylist/buddy_sections.hpp"
@@ -296,6 +297,8 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     auto* no = new QPushButton(QStringLiteral("No Thanks"), row);
     no->setObjectName(QStringLiteral("noThanksButton"));
     no->setFlat(true);
+    // Flat, its words lie straight on the list's surface, not on a button's face.
+    SkinDressing::flatInk(*no, SkinSurfaceKind::buddyList);
     connect(no, &QPushButton::clicked, this, [this, chat] { chats_.answerGroupChatInvite(chat, false); });
     layout->addWidget(no);
     return row;

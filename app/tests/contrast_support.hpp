@@ -269,8 +269,18 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             for (const QModelIndex& index : shownCells(*view)) {
                 const QString text = index.data().toString();
                 const bool chosen = view->selectionModel() != nullptr && view->selectionModel()->isSelected(index);
-                add((chosen ? "chosen row \"" : "row \"") + text.left(40) + '"', view->viewport(), view->visualRect(index),
-                    requiredFor(view->font()));
+                const QString what = (chosen ? "chosen row \"" : "row \"") + text.left(40) + '"';
+                const QRect cell = view->visualRect(index);
+                add(what, view->viewport(), cell, requiredFor(view->font()));
+                // A delegate may draw several texts in a cell, a paler line under the name: each band
+                // of a line's height is read too, so the strongest text doesn't stand for the rest. A
+                // cell with a symbol is read as one: its symbol needs only 3:1.
+                const int band = std::max(8, view->fontMetrics().height() * 2 / 3);
+                const bool texts = index.data(Qt::DecorationRole).isNull();
+                for (int top = cell.top(); texts && cell.height() > 2 * band && top + band <= cell.bottom(); top += band / 2) {
+                    add(what + QStringLiteral(" at its line %1").arg((top - cell.top()) / band + 1), view->viewport(),
+                        QRect(cell.left(), top, cell.width(), band), requiredFor(view->font()));
+                }
             }
         }
         if (const auto* label = qobject_cast<const QLabel*>(widget); label != nullptr) {

@@ -416,9 +416,13 @@ protected:
     void meetStates() {
         signOn(grace, "Grace", "hopper");
         signOn(ada, "Ada", "op-secret-7");
-        // Taken already: closing the first sign-on's interests would otherwise start the tour over
-        // the buddy list, a state of its own.
+        // Taken already, so that closing the first sign-on's interests starts it over no more; shown
+        // again at its second step, its card over the buddy list.
         ada->endTour();
+        ada->setTourStep(int64_t{1});
+        // A room of the directory with a topic and an owner: its lines under the room's name.
+        server.addRoom("Workshop", "Tech", "Engines, kernels and compilers").info.owner = "Grace";
+        ada->rooms().listRooms();
         // A day of Ada's log with Grace, for the chat-log browser to show.
         ada.defaults->set(Transcripts::Keys::folder, folder_.filePath(QStringLiteral("logs")).toStdString());
         ada.defaults->set(Transcripts::Keys::ims, true);
@@ -453,6 +457,7 @@ protected:
         ASSERT_TRUE(testing::eventually([&] {
             return changed_->trustPrompt().has_value() &&
                    ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
+                   !ada->rooms().directory().empty() &&
                    ada->buddyList().buddies().contains("grace");
         }));
     }
