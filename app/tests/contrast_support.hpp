@@ -282,6 +282,12 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
         // ground under it. A cell with a widget of its own is read as that widget.
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view != nullptr && view->model() != nullptr) {
             for (const QModelIndex& index : shownCells(*view)) {
+                // A row the list's edge cuts to a sliver shows none of its text, only what lies along
+                // that edge (a skin's border).
+                const QRect shown = view->visualRect(index).intersected(view->viewport()->rect());
+                if (shown.height() < view->fontMetrics().height() / 2) {
+                    continue;
+                }
                 const QString text = index.data().toString();
                 const bool chosen = view->selectionModel() != nullptr && view->selectionModel()->isSelected(index);
                 const QString what = (chosen ? "chosen row \"" : "row \"") + text.left(40) + '"';
