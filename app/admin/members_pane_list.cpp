@@ -3,6 +3,7 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -174,7 +175,7 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     // A selected row reads in the highlight's text colour throughout.
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : option.palette.color(QPalette::PlaceholderText);
+    const QColor secondary = selected ? text : PaletteRules::color(PaletteRules::Ink::secondary, option.palette);
     if (!look.lead.isEmpty()) {
         // An avatar: a colour emoji keeps its own colours; any other text is drawn in the row's ink, so
         // that it reads in dark mode too. At a row's size the glyph cache keeps the emoji's picture.

@@ -2,6 +2,7 @@
 
 #include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QComboBox>
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -23,6 +25,7 @@ namespace velmorin {
 namespace {
 
 constexpr const char* noMenuArrow = "velmorinNoMenuArrow";
+constexpr const char* smallControl = "velmorinSmallControl";
 
 // Fusion outlines a box a shade darker than the window: on a dark window that line is all but black
 // on near-black, and even on a light one it is faint. The outline here lies a little past half-way
@@ -104,14 +107,19 @@ public:
     }
 
     // Fusion leaves a push button's title a few pixels from its edge; a long title then touches the
-    // frame. The title keeps at least `titleInset` on either side.
+    // frame. The title keeps at least `titleInset` on either side. A button at the small control size
+    // keeps half that and is no wider: Fusion's least width for a titled button is not for it.
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                            const QWidget* widget) const override {
         QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
         if (type == CT_PushButton) {
             if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
                 button != nullptr && !button->text.isEmpty()) {
-                size.setWidth(std::max(size.width(), contents.width() + 2 * titleInset));
+                if (widget != nullptr && widget->property(smallControl).toBool()) {
+                    size.setWidth(contents.width() + titleInset);
+                } else {
+                    size.setWidth(std::max(size.width(), contents.width() + 2 * titleInset));
+                }
             }
         }
         return size;
@@ -191,5 +199,10 @@ private:
 QStyle* AppStyle::create() { return new ReadableFusion; }
 
 void AppStyle::withoutMenuArrow(QToolButton& button) { button.setProperty(noMenuArrow, true); }
+
+void AppStyle::smallControlSize(QPushButton& button) {
+    TextStyles::give(button, TextRole::callout);
+    button.setProperty(smallControl, true);
+}
 
 } // namespace velmorin

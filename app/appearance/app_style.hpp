@@ -1,6 +1,7 @@
 #pragma once
 // The application's style: Fusion, with the outlines of check boxes and radio buttons drawn so that
 // they read on the palette in use, light or dark.
+class QPushButton;
 class QStyle;
 class QToolButton;
 
@@ -13,6 +14,9 @@ struct AppStyle {
     // arrow for it. The style leaves it out, since a style sheet on the button would draw it in
     // place of the style and its symbol would no longer take the ink of its surface.
     static void withoutMenuArrow(QToolButton& button);
+    // A push button at the small control size: its title in the callout's face (a skin's own), and the
+    // button only as wide as the title and its insets, so a row of small buttons fits a narrow list.
+    static void smallControlSize(QPushButton& button);
 };
 
 } // namespace velmorin

@@ -1,5 +1,6 @@
 #include "app/appearance/skin_dressing.hpp"
 
+#include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_geometry.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -50,10 +51,23 @@ QColor readableOn(SkinSurfaceKind surface, const QColor& color) {
     return contrast(Qt::black, *ground) >= contrast(Qt::white, *ground) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+// The controls' faces for a surface of the skin: the palette around them where it is as light or dark
+// as the surface, else the look's other palette, so a light skin's fields and lists stay light on a
+// dark desktop (and a dark skin's dark on a light one), as the skin was drawn.
+QPalette facesFor(const QColor& ground, const QPalette& around) {
+    return AppearanceSync::palette(ground.lightness() < 128, around);
+}
+
+// The faces of the controls that stand on a surface: a field's and a list's base, a button's face and
+// the shades a style draws its frames and bevels in.
+constexpr QPalette::ColorRole faceRoles[] = {QPalette::Base,  QPalette::AlternateBase, QPalette::Button, QPalette::Light,
+                                             QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow};
+
 // The ink for a role of a widget on a surface of the skin: the skin's ink where text is drawn straight
-// on the surface; on a control's own face (a field's base, a button) only when it reads there, else
-// the palette's own; without a skin, the surroundings' colour, as if nothing were set. A view whose own
-// ground is covered by the surface (a list on the skin's paper) draws its text straight on the surface too.
+// on the surface; on a control's own face (a field's base, a button), which follows the surface's
+// lightness, only when it reads there, else that face's own text; without a skin, the surroundings'
+// colour, as if nothing were set. A view whose own ground is covered by the surface (a list on the
+// skin's paper) draws its text straight on the surface too.
 void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent, bool textOnSurface = false) {
     // Without a skin a widget keeps exactly its own look: the colours it set itself, else its surroundings'.
     const QPalette own = widget.palette();
@@ -63,18 +77,20 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
     };
     const auto onSurface = [surface, useInk, textOnSurface, unskinned](const QPalette& around, QPalette::ColorGroup group,
                                                         QPalette::ColorRole role, QPalette::ColorRole face) -> QColor {
-        const QColor plain = around.color(group, role);
         const auto found = currentSurface(surface);
         if (!found) {
             return unskinned(around, group, role);
         }
+        const auto ground = skinGround(surface);
+        const QPalette faces = ground ? facesFor(*ground, around) : around;
+        const QColor plain = faces.color(group, role);
         const auto ink = useInk ? SkinGeometry::color(found->ink) : std::nullopt;
         if (role == QPalette::WindowText || face == QPalette::NoRole || (textOnSurface && role == QPalette::Text)) {
             const QColor chosen = useInk ? SkinDressing::inkOn(surface, around, group, QPalette::Text)
                                          : readableOn(surface, around.color(group, QPalette::Text));
             return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
         }
-        if (ink && contrast(*ink, around.color(group, face)) >= 4.5) {
+        if (ink && contrast(*ink, faces.color(group, face)) >= 4.5) {
             return group == QPalette::Disabled ? disabledInk(*ink) : *ink;
         }
         return plain;
@@ -85,6 +101,12 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
         for (const auto& [role, face] : drawnOn) {
             PaletteRules::role(widget, group, role, [onSurface, group, role, face](const QPalette& around) {
                 return onSurface(around, group, role, face);
+            });
+        }
+        for (const QPalette::ColorRole role : faceRoles) {
+            PaletteRules::role(widget, group, role, [surface, unskinned, group, role](const QPalette& around) {
+                const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
+                return ground ? facesFor(*ground, around).color(group, role) : unskinned(around, group, role);
             });
         }
         // Secondary text on the surface: a paler shade of its ink that still reads.
@@ -260,13 +282,8 @@ std::optional<QColor> skinGround(SkinSurfaceKind kind) {
 
 void SkinDressing::fieldPlaceholder(QWidget& field) {
     PaletteRules::role(field, QPalette::PlaceholderText, [](const QPalette& around) {
-        const QColor placeholder = around.color(QPalette::PlaceholderText);
-        const QColor base = around.color(QPalette::Base);
-        if (!LookSource::shared().look().skin || contrast(placeholder, base) >= 4.5) {
-            return placeholder;
-        }
-        const QColor text = around.color(QPalette::Text);
-        return mix(text, base, SheetLook::secondaryStrength(text, base));
+        return LookSource::shared().look().skin ? PaletteRules::color(PaletteRules::Ink::secondary, around)
+                                                : around.color(QPalette::PlaceholderText);
     });
 }
 

@@ -85,6 +85,12 @@ double Theme::contrastFor(const QFont& font) {
     return pixels >= 24 || (font.weight() >= QFont::Bold && pixels >= 19) ? symbolContrast : bodyContrast;
 }
 
+double Theme::drawnContrastFor(const QFont& font) {
+    constexpr double smallTextShortfall = 1.3;
+    const double needed = contrastFor(font);
+    return QFontInfo(font).pixelSize() < 12 ? needed * smallTextShortfall : needed;
+}
+
 QColor Theme::readableOn(const QColor& color, const QColor& ground, double minimum) {
     QColor opaque = color;
     opaque.setAlphaF(1);
@@ -102,7 +108,7 @@ QColor Theme::readableOn(const QColor& color, const QColor& ground, double minim
     return extreme;
 }
 
-QColor Theme::faded(const QColor& ink, const QColor& ground, double strength) {
+QColor Theme::faded(const QColor& ink, const QColor& ground, double strength, double minimum) {
     QColor opaque = ink;
     opaque.setAlphaF(1);
     if (contrast(opaque, ground) < bodyContrast) {
@@ -113,24 +119,24 @@ QColor Theme::faded(const QColor& ink, const QColor& ground, double strength) {
     constexpr double drawnMargin = 0.1;
     for (double amount = std::clamp(strength, 0.0, 1.0); amount < 1; amount += 0.02) {
         const QColor shown = mixed(opaque, ground, amount);
-        if (contrast(shown, ground) >= bodyContrast + drawnMargin) {
+        if (contrast(shown, ground) >= minimum + drawnMargin) {
             return shown;
         }
     }
     return opaque;
 }
 
-QColor Theme::secondaryOn(const QColor& ink, const QColor& ground, double strength) {
+QColor Theme::secondaryOn(const QColor& ink, const QColor& ground, double strength, double minimum) {
     const Look& look = LookSource::shared().look();
     if (look.skin && look.skin->manifest.colorway) {
         if (const auto colours = look.skin->manifest.colorway->colorway()) {
             const std::string& muted = colours->palette(look.isDark).muted;
-            if (ReadableColor::components(muted) && contrast(color(muted), ground) >= bodyContrast) {
+            if (ReadableColor::components(muted) && contrast(color(muted), ground) >= minimum) {
                 return color(muted);
             }
         }
     }
-    return faded(ink, ground, strength);
+    return faded(ink, ground, strength, minimum);
 }
 
 namespace {

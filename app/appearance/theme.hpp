@@ -62,17 +62,21 @@ public:
     static constexpr double symbolContrast = 3.0;
     // The contrast text in this font needs: large text (24 px, or 19 px bold) 3:1, any other 4.5:1.
     static double contrastFor(const QFont& font);
+    // The contrast a pale text in this font is given so that it reads at what it needs as drawn: under
+    // 12 px its strokes cover no pixel whole at 1×, and it reads some 10 % fainter than its ink.
+    static double drawnContrastFor(const QFont& font);
     // The WCAG 2 contrast of two opaque colours, 1 to 21.
     static double contrast(const QColor& one, const QColor& other);
     // `color` where it reads at `minimum` on `ground`, else moved toward black or white, whichever the
     // ground favours, until it does (black or white itself when nothing between does).
     static QColor readableOn(const QColor& color, const QColor& ground, double minimum = bodyContrast);
     // Secondary and faded text: `ink` laid over `ground` at `strength` (0 to 1), made opaque, and never
-    // fainter than reading at 4.5:1 on it; an ink that reads at less than that is not faded at all.
-    static QColor faded(const QColor& ink, const QColor& ground, double strength);
-    // The skin's own secondary colour ("muted") where the skin gives one that reads on `ground`; else the
-    // surface's `ink` faded to `strength` over it.
-    static QColor secondaryOn(const QColor& ink, const QColor& ground, double strength);
+    // fainter than reading at `minimum` (4.5:1, or a small font's `drawnContrastFor`) on it; an ink that
+    // reads at less than 4.5:1 is not faded at all.
+    static QColor faded(const QColor& ink, const QColor& ground, double strength, double minimum = bodyContrast);
+    // The skin's own secondary colour ("muted") where the skin gives one that reads at `minimum` on
+    // `ground`; else the surface's `ink` faded to `strength` over it.
+    static QColor secondaryOn(const QColor& ink, const QColor& ground, double strength, double minimum = bodyContrast);
     // The ink for text across rows `from` to `to` of a header strip `height` high: the colorway's strip
     // ink where it reads at `minimum` on every shade of the header's gradient under it, else black or
     // white, whichever reads better there.

@@ -1,6 +1,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
 #include "app/widgets/failure_line.hpp"
+#include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/appearance/theme.hpp"
@@ -253,6 +254,28 @@ void BuddyListWindow::buildList() {
     // Hover follows the pointer through the rows' redraws.
     tree_->viewport()->setAttribute(Qt::WA_Hover);
     SkinDressing::surfaceBehind(*tree_->viewport(), *tree_, SkinSurfaceKind::buddyList, SurfaceInk::on);
+    // A row's own widget (the group chats, an outside account's block) takes a new look's font: the
+    // view keeps the height it measured last, so once every part has the new font each such widget is
+    // laid out from the inside out (as a shown window would, a hidden one not until it is shown) and
+    // its row measured again.
+    connect(
+        &LookSource::shared(), &LookSource::changed, this,
+        [this] {
+            for (int row = 0; row < model_->rowCount(); ++row) {
+                const QModelIndex index = model_->index(row, 0);
+                if (QWidget* widget = tree_->indexWidget(index)) {
+                    QList<QWidget*> parts = widget->findChildren<QWidget*>();
+                    parts.prepend(widget);
+                    std::for_each(parts.rbegin(), parts.rend(), [](QWidget* part) {
+                        if (part->layout() != nullptr) {
+                            part->layout()->activate();
+                        }
+                    });
+                    emit tree_->itemDelegate()->sizeHintChanged(index);
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void BuddyListWindow::showSections() {

@@ -199,8 +199,10 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text);
     const QColor primary = dress.ink.value_or(ink);
     const QColor ground = rowGround(option, dress.background);
-    // Secondary lines and faded names read at 4.5:1 on the row, whatever its look.
-    const QColor secondary = dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55));
+    // Secondary lines and faded names read at 4.5:1 on the row, whatever its look, as drawn in the
+    // small face of the lines too.
+    const QColor secondary =
+        dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55, Theme::drawnContrastFor(secondaryFont())));
     if (presence == nullptr) {
         NetworkBuddyRow::paint(painter, option, *row->outside(), leading, {.primary = primary, .secondary = secondary});
         return;

@@ -1,6 +1,7 @@
 #include "app/frame/tour_card.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -39,6 +40,10 @@ bool TourRules::highlights(const std::string& id, const std::optional<std::strin
 TourCard::TourCard(ChatClient& client, const TourStep& step, int64_t index, int64_t count, QWidget* parent)
     : QWidget(parent) {
     setObjectName("tourCard");
+    // The card paints its own base under its words, whatever surface (a skin's) lies around it: they
+    // are text on that base, and the secondary ones fade towards it.
+    PaletteRules::role(*this, QPalette::WindowText, [](const QPalette& around) { return around.color(QPalette::Text); });
+    PaletteRules::role(*this, QPalette::Window, [](const QPalette& around) { return around.color(QPalette::Base); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8 + 10, 6 + 10, 8 + 10, 10);
     outer->setSpacing(4);

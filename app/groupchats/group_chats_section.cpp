@@ -1,6 +1,8 @@
 #include "app/groupchats/group_chats_section.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/buddylist/buddy_sections.hpp"
@@ -277,25 +279,37 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F4E8"), row));
-    auto* lines = new QVBoxLayout;
+    // The names give way to the buttons, which keep their words whole: in a narrow list under a large
+    // face the lines take only what the buttons leave them.
+    auto* texts = new QWidget(row);
+    texts->setMinimumWidth(1);
+    auto* lines = new QVBoxLayout(texts);
+    lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
-    lines->addWidget(line(OutsideText::cutLine(qs(title)), TextRole::body, row, semibold));
-    // One line, whose inviter's name is cut at the row's width, so that "invited you" shows however
-    // narrow the list.
-    auto* by = new SentenceLabel(row);
+    lines->addWidget(line(OutsideText::cutLine(qs(title)), TextRole::body, texts, semibold));
+    // Its inviter's name is cut at the row's width, so that "invited you" shows however narrow the
+    // list; where even that is too wide, the words take a second line.
+    auto* by = new SentenceLabel(texts);
     by->setObjectName(QStringLiteral("invitedBy"));
     by->setSentence(from);
+    by->setMostLines(2);
     TextStyles::give(*by, TextRole::caption2);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
-    layout->addLayout(lines, 1);
+    layout->addWidget(texts, 1);
     auto* join = new QPushButton(QStringLiteral("Join"), row);
     join->setObjectName(QStringLiteral("joinButton"));
+    AppStyle::smallControlSize(*join);
+    join->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(join, &QPushButton::clicked, this, [this, chat] { chats_.answerGroupChatInvite(chat, true); });
     layout->addWidget(join);
     auto* no = new QPushButton(QStringLiteral("No Thanks"), row);
     no->setObjectName(QStringLiteral("noThanksButton"));
+    AppStyle::smallControlSize(*no);
+    no->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     no->setFlat(true);
+    // Flat, its words lie straight on the list's surface, not on a button's face.
+    SkinDressing::flatInk(*no, SkinSurfaceKind::buddyList);
     connect(no, &QPushButton::clicked, this, [this, chat] { chats_.answerGroupChatInvite(chat, false); });
     layout->addWidget(no);
     return row;

@@ -1,5 +1,6 @@
 #include "app/people/member_row.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/people/find_people_rules.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/new_badge.hpp"
@@ -159,11 +160,14 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     if (option.state & QStyle::State_Selected) {
         painter->fillRect(option.rect, palette.color(QPalette::Highlight));
     }
-    const QColor ink = palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
-    QColor secondary = ink;
-    secondary.setAlphaF(0.55f);
-    QColor tertiary = ink;
-    tertiary.setAlphaF(0.35f);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor ink = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    // The paler texts are the ink faded over the row's ground, opaque, to read there as drawn in the
+    // small face.
+    const QColor ground = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    const double drawnAt = Theme::drawnContrastFor(TextStyles::font(TextRole::caption));
+    const QColor secondary = Theme::faded(ink, ground, 0.55, drawnAt);
+    const QColor tertiary = Theme::faded(ink, ground, 0.35, drawnAt);
     const auto layout = MemberRowLayout::of(*member, QRectF(option.rect));
 
     painter->setFont(avatarFont());

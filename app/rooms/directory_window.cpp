@@ -6,6 +6,7 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_lines.hpp"
@@ -148,7 +149,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const bool selected = option.state & QStyle::State_Selected;
         const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        const QColor secondary = selected ? ink : option.palette.color(QPalette::PlaceholderText);
+        const QColor secondary = selected ? ink : PaletteRules::color(PaletteRules::Ink::secondary, option.palette);
         const RoomInfo* room = model_.room(index);
         const QRect area = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
         if (room == nullptr) {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace velmorin::testing {
@@ -31,6 +32,8 @@ struct Reading {
     QColor ink;
     QColor ground;
     double ratio = 21;
+    // Nothing in the box stands apart from its ground.
+    bool blank = false;
 };
 
 namespace reading {
@@ -117,7 +120,7 @@ inline Reading readBox(const QImage& picture, const QRect& box) {
     const auto strongest = static_cast<std::size_t>(std::max_element(ratios.begin(), ratios.end()) - ratios.begin());
     constexpr double groundSpread = 1.5;
     if (ratios[strongest] < groundSpread) {
-        return {QColor(colours[strongest]), ground, ratios[strongest]};
+        return {QColor(colours[strongest]), ground, ratios[strongest], true};
     }
     // Each colour's strength as ink: its contrast where it lies on the strongest pixel's side, else none.
     const double groundLightness = lightness(ground);
@@ -194,7 +197,19 @@ struct Measured {
     const QWidget* widget;
     QRect box;
     double required;
+    // A band of a list's cell, which may fall between its lines: only what it shows is read.
+    bool band = false;
 };
+
+// The place as drawn at `scale` where it reads below what it needs; nothing where it reads, or where a
+// band of a cell holds no text.
+inline std::optional<Reading> shortfall(const QImage& picture, const Measured& place, int scale) {
+    const Reading reading = readBox(picture, QRect(place.box.topLeft() * scale, place.box.size() * scale));
+    if (reading.ratio >= place.required || (place.band && reading.blank)) {
+        return std::nullopt;
+    }
+    return reading;
+}
 
 // A part dimmed as a whole (the buddy list while the connection is being made again) can't be used now.
 inline bool inDimmedPart(const QWidget& widget, const QWidget& window) {
@@ -238,7 +253,7 @@ inline std::vector<QModelIndex> shownCells(const QAbstractItemView& view) {
 // conversation's log (as a whole: its message's ink is the commonest).
 inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
-    const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required) {
+    const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required, bool band = false) {
         QRect box(widget->mapTo(&window, local.topLeft()), local.size());
         // Only what the window shows of it: a box inside a scrolled view is cut by the view. Cut by
         // every widget around it rather than by what is visible now, which is nothing while the
@@ -247,7 +262,7 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             box = box.intersected(QRect(at->mapTo(&window, QPoint(0, 0)), at->size()));
         }
         if (!box.isEmpty()) {
-            places.push_back({what, widget, box, required});
+            places.push_back({what, widget, box, required, band});
         }
     };
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
@@ -267,10 +282,26 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
         // ground under it. A cell with a widget of its own is read as that widget.
         if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view != nullptr && view->model() != nullptr) {
             for (const QModelIndex& index : shownCells(*view)) {
+                // A row the list's edge cuts to a sliver shows none of its text, only what lies along
+                // that edge (a skin's border).
+                const QRect shown = view->visualRect(index).intersected(view->viewport()->rect());
+                if (shown.height() < view->fontMetrics().height() / 2) {
+                    continue;
+                }
                 const QString text = index.data().toString();
                 const bool chosen = view->selectionModel() != nullptr && view->selectionModel()->isSelected(index);
-                add((chosen ? "chosen row \"" : "row \"") + text.left(40) + '"', view->viewport(), view->visualRect(index),
-                    requiredFor(view->font()));
+                const QString what = (chosen ? "chosen row \"" : "row \"") + text.left(40) + '"';
+                const QRect cell = view->visualRect(index);
+                add(what, view->viewport(), cell, requiredFor(view->font()));
+                // A delegate may draw several texts in a cell, a paler line under the name: each band
+                // of a line's height is read too, so the strongest text doesn't stand for the rest. A
+                // cell with a symbol is read as one: its symbol needs only 3:1.
+                const int band = std::max(8, view->fontMetrics().height() * 2 / 3);
+                const bool texts = index.data(Qt::DecorationRole).isNull();
+                for (int top = cell.top(); texts && cell.height() > 2 * band && top + band <= cell.bottom(); top += band / 2) {
+                    add(what + QStringLiteral(" at its line %1").arg((top - cell.top()) / band + 1), view->viewport(),
+                        QRect(cell.left(), top, cell.width(), band), requiredFor(view->font()), true);
+                }
             }
         }
         if (const auto* label = qobject_cast<const QLabel*>(widget); label != nullptr) {

@@ -3,6 +3,7 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/kept_child.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QAbstractItemView>
@@ -26,8 +27,20 @@ namespace {
 
 QColor named(Ink ink, const QPalette& palette) {
     switch (ink) {
-    case Ink::secondary:
-        return palette.color(QPalette::PlaceholderText);
+    case Ink::secondary: {
+        // Drawn on a view's or a field's base: the palette's placeholder where it reads there, else the
+        // text's own ink faded over the base (a skin's secondary ink is for its light surface, not for a
+        // dark base that a dark desktop leaves under it).
+        const QColor placeholder = palette.color(QPalette::PlaceholderText);
+        const QColor base = palette.color(QPalette::Base);
+        if (Theme::contrast(placeholder, base) >= 4.5) {
+            return placeholder;
+        }
+        const QColor text = palette.color(QPalette::Text);
+        const double amount = SheetLook::secondaryStrength(text, base);
+        const auto part = [amount](double over, double under) { return static_cast<float>(over * amount + under * (1 - amount)); };
+        return QColor::fromRgbF(part(text.redF(), base.redF()), part(text.greenF(), base.greenF()), part(text.blueF(), base.blueF()));
+    }
     case Ink::destructive:
         return Theme::destructive(palette);
     case Ink::green:

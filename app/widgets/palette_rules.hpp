@@ -26,7 +26,8 @@ using Rule = std::function<QColor(const QPalette& around)>;
 // A picture drawn from the label's own palette.
 using Draw = std::function<QPixmap(const QPalette& palette)>;
 
-// The rules an item of a list or table can carry by name, since an item keeps no function.
+// The rules an item of a list or table can carry by name, since an item keeps no function; each is
+// for text on the view's base (a delegate's secondary lines take `secondary` too).
 enum class Ink : int { secondary = 1, destructive, green, orange, link };
 QColor color(Ink ink, const QPalette& palette);
 

@@ -27,6 +27,15 @@ struct Signed {
 
 class AdminTest : public ::testing::Test {
 protected:
+    // The server offers these capabilities beyond the usual ones.
+    explicit AdminTest(const std::vector<std::string>& more = {}) : server(options(more)) {}
+
+    static LoopbackServerOptions options(const std::vector<std::string>& more) {
+        LoopbackServerOptions made = LoopbackServerOptions::withCapabilities(more);
+        made.ipv6 = true;
+        return made;
+    }
+
     void SetUp() override {
         Keychain::setBackend(makeMemoryKeychain());
         server.addAccount("Ada", "op-secret-7");
@@ -76,7 +85,7 @@ protected:
         return info;
     }
 
-    LoopbackServer server{LoopbackServerOptions{.ipv6 = true}};
+    LoopbackServer server;
     Signed ada;
     Signed grace;
 };

@@ -1,6 +1,7 @@
 // How the contrast checks read a text's ink from its pixels: a row of a list drawn at 1× and 2× in an
 // ink of known contrast reads at that ink, not at the lighter shade its smoothed edges take, and not at
 // a stronger symbol that stands beside it.
+#include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -66,6 +67,42 @@ TEST(ContrastReading, APaleTextBesideAStrongSymbolReadsAsThePaleText) {
             testing::readBox(row(pale, Qt::white, Qt::black, scale), QRect(QPoint(0, 0), QSize(280, 36) * scale));
         EXPECT_NEAR(reading.ratio, testing::contrast(pale, Qt::white), 0.08) << scale << "×: " << qPrintable(reading.ink.name());
     }
+}
+
+// A pale line in a small face, alone in its box as a band of a row reads it, faded as the lists fade
+// their secondary lines: it reads at 4.5:1 as drawn, at 1× too, where its strokes cover no pixel whole.
+TEST(ContrastReading, ASmallPaleLineFadedForItsFaceReadsAsDrawn) {
+    const QFont small = TextStyles::font(TextRole::caption2);
+    const QColor darkBase(0x1e, 0x1e, 0x21);
+    for (const auto& [ink, ground] : {std::pair{QColor(Qt::black), QColor(Qt::white)}, std::pair{QColor(0xee, 0xee, 0xf0), darkBase}}) {
+        const QColor faded = Theme::faded(ink, ground, 0.55, Theme::drawnContrastFor(small));
+        for (const int scale : {1, 2}) {
+            QImage picture(QSize(220, 15) * scale, QImage::Format_ARGB32);
+            picture.setDevicePixelRatio(scale);
+            picture.fill(ground);
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(faded);
+            painter.setFont(small);
+            painter.drawText(QRect(0, 0, 220, 15), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("mom needs the phone line"));
+            painter.end();
+            const testing::Reading reading = testing::readBox(picture, picture.rect());
+            EXPECT_GE(reading.ratio, 4.5) << qPrintable(ground.name()) << " at " << scale << "×: " << qPrintable(reading.ink.name());
+        }
+    }
+}
+
+// A band of a list's cell between its lines holds nothing to read; any other box with nothing apart
+// from its ground is a text that can't be seen.
+TEST(ContrastReading, OnlyABandOfACellMayHoldNoText) {
+    QImage picture(QSize(40, 12), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    const testing::Measured label{"a label", nullptr, picture.rect(), 4.5};
+    testing::Measured band = label;
+    band.band = true;
+    EXPECT_FALSE(testing::shortfall(picture, band, 1).has_value());
+    ASSERT_TRUE(testing::shortfall(picture, label, 1).has_value());
+    EXPECT_LT(testing::shortfall(picture, label, 1)->ratio, 1.5);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Every kind of window in the table, in the states a member meets in it (a blocked buddy's banner, a
-// group chat's members offline and invited, an empty list, waiting for a room, an outside buddy that is
-// gone, a draft), built once in each look — light, dark, a colorway, a skin, a skin in dark — and
+// group chat's members offline and invited, an invitation to another, an empty list, waiting for a room,
+// an outside buddy that is gone, an outside account's block signed off and without groups, a draft),
+// built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
 // (3:1 for large text and symbols) and nothing in them is cut or runs past its window.
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
@@ -24,10 +26,17 @@
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/wire/capability.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 #include "testing/server/test_certificates.hpp"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -142,6 +151,9 @@ bool allowed(const testing::Measured& place) {
 
 class LookSwitch : public testing::AdminTest {
 protected:
+    // A server with group chats: the buddy list shows their section, an invitation's row in it.
+    LookSwitch() : AdminTest({std::string(Capability::groupChats)}) {}
+
     void TearDown() override {
         built_.clear();
         QApplication::setPalette(QApplication::style()->standardPalette());
@@ -372,12 +384,10 @@ protected:
         for (const int scale : {1, 2}) {
             const QImage picture = testing::drawn(window, scale);
             for (const testing::Measured& place : places) {
-                const testing::Reading reading =
-                    testing::readBox(picture, QRect(place.box.topLeft() * scale, place.box.size() * scale));
-                if (reading.ratio < place.required && !allowed(place)) {
+                if (const auto reading = testing::shortfall(picture, place, scale); reading && !allowed(place)) {
                     found << what + QStringLiteral(" %1×: %2 reads at %3:1 (%4 on %5)")
-                                        .arg(scale).arg(place.what).arg(reading.ratio, 0, 'f', 2)
-                                        .arg(reading.ink.name(), reading.ground.name());
+                                        .arg(scale).arg(place.what).arg(reading->ratio, 0, 'f', 2)
+                                        .arg(reading->ink.name(), reading->ground.name());
                 }
             }
         }
@@ -393,20 +403,60 @@ protected:
                 const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
                 scrolled = scrolled || (area != nullptr && area->viewport() == at);
             }
-            if (scrolled) {
-                continue;
-            }
-            if (!window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()))) {
-                found << what + ": " + testing::describe(widget) + " runs past its window";
-            }
-            // A one-line label or switch narrower than its words is cut at its end.
+            // A one-line label, switch or button narrower than its words is cut at its end, scrolled
+            // with a list or not.
             const auto* box = qobject_cast<const QCheckBox*>(widget);
+            const auto* button = qobject_cast<const QPushButton*>(widget);
             const bool oneLine = (label != nullptr && !label->wordWrap() && label->pixmap().isNull() &&
                                   testing::hasWords(label->text())) ||
-                                 (box != nullptr && testing::hasWords(box->text()));
+                                 (box != nullptr && testing::hasWords(box->text())) ||
+                                 (button != nullptr && testing::hasWords(button->text()));
             if (oneLine && widget->width() < widget->minimumSizeHint().width()) {
                 found << what + ": " + testing::describe(widget) + QStringLiteral(" is cut: %1 of the %2 px it needs")
                                                                      .arg(widget->width()).arg(widget->minimumSizeHint().width());
+            }
+            if (!scrolled && !window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()))) {
+                found << what + ": " + testing::describe(widget) + " runs past its window";
+            }
+        }
+        return found;
+    }
+
+    // Under a skin, the lists, fields and buttons of a window dressed in its surface are as light or dark
+    // as the surface, whatever the desktop's look: a dark field on a light skin is the desktop showing
+    // through it.
+    static QStringList offTheSkin(const QString& what, QWidget& window) {
+        const auto surface = skinGround(SkinSurfaceKind::window);
+        if (!surface) {
+            return {};
+        }
+        const auto darkness = [](const QColor& color) { return color.lightness() < 128 ? "dark" : "light"; };
+        // What the window's frames hold: a window's own parts (a sheet's, unframed) stand on the desktop's.
+        QList<QWidget*> dressed;
+        for (const ColorwayFrame* frame : window.findChildren<ColorwayFrame*>()) {
+            dressed << frame->findChildren<QWidget*>();
+        }
+        if (qobject_cast<ColorwayFrame*>(&window) != nullptr) {
+            dressed << window.findChildren<QWidget*>();
+        }
+        QStringList found;
+        for (const QWidget* widget : dressed) {
+            const auto* button = qobject_cast<const QPushButton*>(widget);
+            const bool faced = qobject_cast<const QComboBox*>(widget) != nullptr || (button != nullptr && !button->isFlat());
+            const bool based = qobject_cast<const QAbstractItemView*>(widget) != nullptr || qobject_cast<const QLineEdit*>(widget) != nullptr ||
+                               qobject_cast<const QTextEdit*>(widget) != nullptr || qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+                               qobject_cast<const QAbstractSpinBox*>(widget) != nullptr || qobject_cast<const QCheckBox*>(widget) != nullptr;
+            if (!widget->isVisibleTo(&window) || (!faced && !based)) {
+                continue;
+            }
+            // A see-through ground (a message's text on the log's paper) shows the surface itself. A
+            // part with a style sheet of its own keeps the palette it was polished with, the desktop's:
+            // the status sheet's presets still do, and are not read here until they follow the frame.
+            const QColor face = widget->palette().color(faced ? QPalette::Button : QPalette::Base);
+            const bool seeThrough = face.alpha() < 255 || widget->styleSheet().contains(QStringLiteral("transparent"));
+            if (!seeThrough && widget->styleSheet().isEmpty() && std::string_view(darkness(face)) != darkness(*surface)) {
+                found << what + ": " + testing::describe(widget) + " is " + darkness(face) + " (" + face.name() +
+                             ") on the skin's " + darkness(*surface) + " surface";
             }
         }
         return found;
@@ -416,9 +466,13 @@ protected:
     void meetStates() {
         signOn(grace, "Grace", "hopper");
         signOn(ada, "Ada", "op-secret-7");
-        // Taken already: closing the first sign-on's interests would otherwise start the tour over
-        // the buddy list, a state of its own.
+        // Taken already, so that closing the first sign-on's interests starts it over no more; shown
+        // again at its second step, its card over the buddy list.
         ada->endTour();
+        ada->setTourStep(int64_t{1});
+        // A room of the directory with a topic and an owner: its lines under the room's name.
+        server.addRoom("Workshop", "Tech", "Engines, kernels and compilers").info.owner = "Grace";
+        ada->rooms().listRooms();
         // A day of Ada's log with Grace, for the chat-log browser to show.
         ada.defaults->set(Transcripts::Keys::folder, folder_.filePath(QStringLiteral("logs")).toStdString());
         ada.defaults->set(Transcripts::Keys::ims, true);
@@ -437,6 +491,8 @@ protected:
                         {.name = "Gus", .number = 4, .avatar = "🙂", .online = false}};
         crew.invited = std::vector<GroupChatMember>{{.name = "Hedy", .number = 5}};
         server.send("Ada", server::GroupChatState{.chat = crew});
+        // Asked into another, its row over the list's chats with Join and "No Thanks".
+        server.send("Ada", server::GroupChatInvite{.chat = {.id = "party", .name = "Friday Party"}, .from = "Grace"});
         // Their lines on the log paper, which a skin may make light whatever the desktop's look.
         server.send("Ada", server::Im{.from = "Grace", .text = "are you there?", .id = "grace-1"});
         server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
@@ -453,31 +509,41 @@ protected:
         ASSERT_TRUE(testing::eventually([&] {
             return changed_->trustPrompt().has_value() &&
                    ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
+                   !ada->groupChats().groupChatInvites().empty() &&
+                   !ada->rooms().directory().empty() &&
                    ada->buddyList().buddies().contains("grace");
         }));
     }
 
-    // Ada's outside account, signed on to the loopback OSCAR server with a buddy online and one
-    // offline, and one signed off: the buddy list shows the first's rows, the second's block under
-    // its name and badge, and a chip for each.
+    // Ada's outside accounts, signed on to the loopback OSCAR server, one with a buddy online and one
+    // offline and one without groups, and one signed off: the buddy list shows the first's rows, the
+    // block of each of the others under its name and badge, and a chip for each.
     void signOnOutside() {
         ASSERT_TRUE(oscar_.start());
         oscar_.addAnsweringBuddy("Bob Smith", [](const std::string&) { return std::string("here"); });
         oscar_.addAccount("Ada Outside", "ada-pass", {{"Buddies", {"Bob Smith", "Cy Gone"}}});
-        NetworkAccount account = NetworkAccount::make("Ada Outside");
-        account.host = "127.0.0.1";
-        account.port = oscar_.port();
-        account.kind = AIMProtocol::oscar;
-        outside_.save(account, "ada-pass");
+        oscar_.addAccount("Ada Bare", "bare-pass");
+        std::vector<QUuid> online;
+        for (const auto& [name, password] : {std::pair{"Ada Outside", "ada-pass"}, std::pair{"Ada Bare", "bare-pass"}}) {
+            NetworkAccount account = NetworkAccount::make(name);
+            account.host = "127.0.0.1";
+            account.port = oscar_.port();
+            account.kind = AIMProtocol::oscar;
+            outside_.save(account, password);
+            online.push_back(QUuid::fromString(QString::fromStdString(account.id)));
+        }
         // On the network's own host, never reached from here.
         NetworkAccount elsewhere = NetworkAccount::make("Ada Elsewhere");
         elsewhere.autoSignOn = false;
         outside_.save(elsewhere, "elsewhere-pass");
-        const QUuid id = QUuid::fromString(QString::fromStdString(account.id));
-        outside_.signOn(id);
+        for (const QUuid& id : online) {
+            outside_.signOn(id);
+        }
         ASSERT_TRUE(testing::eventually([&] {
-            const NetworkConnection* connection = outside_.connection(id);
-            return connection != nullptr && connection->isOnline() && oscar_.isOnline("Ada Outside");
+            return std::all_of(online.begin(), online.end(), [&](const QUuid& id) {
+                const NetworkConnection* connection = outside_.connection(id);
+                return connection != nullptr && connection->isOnline();
+            }) && oscar_.isOnline("Ada Outside") && oscar_.isOnline("Ada Bare");
         }, 10'000));
     }
 
@@ -550,6 +616,7 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
                 save(*window, kind + "-" + looks()[look].name);
             }
             problems << unreadable(kind + QStringLiteral(", built ") + looks()[look].name, *window);
+            problems << offTheSkin(kind + QStringLiteral(", built ") + looks()[look].name, *window);
         }
         compareAll(fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
     }

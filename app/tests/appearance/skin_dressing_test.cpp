@@ -11,6 +11,8 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -146,6 +148,43 @@ TEST_F(SkinDressingTest, AFieldsPlaceholderReadsOnItsBaseUnderASkinInADarkDeskto
         EXPECT_EQ(placeholderReading().second, QApplication::palette().color(QPalette::PlaceholderText)) << dark;
         use(skin);
         EXPECT_GE(placeholderReading().first, 4.5) << (dark ? "dark" : "light");
+    }
+    QApplication::setPalette(before);
+}
+
+// The fields, lists and buttons on a skin's surface are as light or dark as the surface, whatever the
+// desktop's look, and their text reads on them; without a skin they are the desktop's own.
+TEST_F(SkinDressingTest, FieldsListsAndButtonsOnASkinFollowTheSkinNotTheDesktop) {
+    const QPalette before = QApplication::palette();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    auto* list = new QListWidget;
+    auto* button = new QPushButton(QStringLiteral("Sign On"));
+    column->addWidget(field);
+    column->addWidget(list);
+    column->addWidget(button);
+    SkinDressing::textInk(window, SkinSurfaceKind::window);
+    const auto light = skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
+    const auto dark = skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#202830"}, .ink = "#e0e8f0"}}});
+    for (const bool darkDesktop : {false, true}) {
+        QApplication::setPalette(AppearanceSync::palette(darkDesktop, QApplication::style()->standardPalette()));
+        for (const auto& [skin, darkSkin] : {std::pair{light, false}, std::pair{dark, true}}) {
+            use(skin);
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(std::string(darkDesktop ? "dark" : "light") + " desktop, " + (darkSkin ? "dark" : "light") + " skin");
+            for (const auto& [part, face, text] : {std::tuple{static_cast<QWidget*>(field), QPalette::Base, QPalette::Text},
+                                                   std::tuple{static_cast<QWidget*>(list), QPalette::Base, QPalette::Text},
+                                                   std::tuple{static_cast<QWidget*>(button), QPalette::Button, QPalette::ButtonText}}) {
+                const QPalette& shown = part->palette();
+                EXPECT_EQ(shown.color(face).lightness() < 128, darkSkin) << part->metaObject()->className();
+                EXPECT_GE(testing::contrast(shown.color(text), shown.color(face)), 4.5) << part->metaObject()->className();
+            }
+        }
+        use(nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+        EXPECT_EQ(button->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
     }
     QApplication::setPalette(before);
 }

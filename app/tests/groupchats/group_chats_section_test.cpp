@@ -10,6 +10,7 @@
 #include "clientkit/session/session_messages.hpp"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -20,6 +21,20 @@ GroupChat chat(int n, int64_t lastAt) {
             .name = "Chat " + std::to_string(n),
             .members = {{.name = "Ada", .number = 1, .avatar = "🦊", .online = true}},
             .lastAt = lastAt};
+}
+
+// A skin whose interface face is `family`, at `scale` times each size asked for.
+std::shared_ptr<SkinInUse> skinFace(const QString& family, double scale) {
+    auto skin = std::make_shared<SkinInUse>();
+    skin->font = skin->scaledFont = [family, scale](SkinFontRole role, double size) -> std::optional<QFont> {
+        if (role != SkinFontRole::ui) {
+            return std::nullopt;
+        }
+        QFont font(family);
+        font.setPointSizeF(size * scale);
+        return font;
+    };
+    return skin;
 }
 
 TEST(GroupChatsSectionRows, AMovedChatIsRedrawnAndTheOthersKeepTheirRows) {
@@ -87,16 +102,8 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
                               {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
     section.show();
     const Look before = LookSource::shared().look();
-    auto skin = std::make_shared<SkinInUse>();
     // A face at the look's own sizes, so that each role's size shows as it is.
-    skin->font = skin->scaledFont = [](SkinFontRole role, double size) -> std::optional<QFont> {
-        if (role != SkinFontRole::ui) {
-            return std::nullopt;
-        }
-        QFont font(QStringLiteral("DejaVu Serif"));
-        font.setPointSizeF(size);
-        return font;
-    };
+    const auto skin = skinFace(QStringLiteral("DejaVu Serif"), 1);
     // Put on while the section shows, as a member picks a skin.
     LookSource::shared().setLook(Look{.skin = skin});
     struct Expected {
@@ -161,23 +168,73 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
         ASSERT_NE(by, nullptr);
         const QString drawn = by->drawnText();
         EXPECT_TRUE(drawn.endsWith(QStringLiteral(" invited you"))) << drawn.toStdString();
-        EXPECT_LE(by->fontMetrics().horizontalAdvance(drawn), by->contentsRect().width()) << drawn.toStdString();
+        // On one line, or two where the row's buttons leave the words too little room.
+        const auto fits = [by](const QString& text) {
+            const QRect wrapped = by->fontMetrics().boundingRect(QRect(0, 0, by->contentsRect().width(), 1000), Qt::TextWordWrap, text);
+            return wrapped.width() <= by->contentsRect().width() && wrapped.height() <= by->contentsRect().height();
+        };
+        EXPECT_TRUE(fits(drawn)) << drawn.toStdString() << " in " << by->contentsRect().width() << "×" << by->contentsRect().height();
         EXPECT_LE(by->geometry().right(), section.width());
         EXPECT_FALSE(testing::leavesDirectionOpen(drawn));
         EXPECT_EQ(PlainByDefault::sentText(*by).text.toStdString(), name + " invited you");
-        // Squeezed to its least (as a scroll bar takes the list's room), the row still shows a piece of
-        // the name before its ellipsis and the words after it.
-        by->resize(by->minimumSizeHint().width(), by->height());
+        // Squeezed to its least (as the buttons take the row's room), the row still shows a piece of
+        // the name before its ellipsis and the words after it, on a second line if need be.
+        by->resize(by->minimumSizeHint().width(), by->heightForWidth(by->minimumSizeHint().width()));
         const QString least = by->drawnText();
         const QString first = OutsideText::cutLine(name, OutsideText::leastBounds).remove(QChar(0x2068)).left(2);
         EXPECT_TRUE(least.startsWith(first) || least.startsWith(QChar(0x2068) + first)) << least.toStdString();
         EXPECT_TRUE(least.contains(QChar(0x2026))) << least.toStdString();
         EXPECT_TRUE(least.endsWith(QStringLiteral(" invited you"))) << least.toStdString();
-        EXPECT_LE(by->fontMetrics().horizontalAdvance(least), by->contentsRect().width()) << least.toStdString();
+        EXPECT_LE(by->fontMetrics().boundingRect(QRect(0, 0, by->contentsRect().width(), 1000), Qt::TextWordWrap, least).width(),
+                  by->contentsRect().width())
+            << least.toStdString();
         EXPECT_FALSE(testing::leavesDirectionOpen(least));
         testing::saveScreenshots(section, QStringLiteral("group-chats-narrow-invitation-%1").arg(number));
         ada->handle(server::GroupChatLeft{.chat = invited.id});
     }
+}
+
+// An invitation's row in the buddy list at its narrowest (280 px, less the list's scroll bar), in the
+// look's font and under a skin's larger face: "Join" and "No Thanks" keep their words whole, and the
+// names give way to them.
+TEST(GroupChatsSectionRows, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowest) {
+    testing::Member ada;
+    // The list's viewport, which gives the section its width whatever the section asks for.
+    QWidget list;
+    list.resize(266, 300);
+    auto* section = new GroupChatsSection(ada->groupChats(), ada->buddyList(), *ada.defaults,
+                                          {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }},
+                                          &list);
+    list.show();
+    const Look before = LookSource::shared().look();
+    // A 15-point face where the look's body is 13, each role in proportion.
+    const auto large = skinFace(QStringLiteral("DejaVu Sans"), 15.0 / 13);
+    GroupChat invited = chat(1, 5);
+    invited.name = "Friday Party at the Old Computer Museum";
+    ada->handle(server::GroupChatInvite{.chat = invited, .from = "Grace Brewster Murray Hopper"});
+    for (const auto& [look, skin] : {std::pair{"the look's font", std::shared_ptr<SkinInUse>()}, std::pair{"a large face", large}}) {
+        SCOPED_TRACE(look);
+        LookSource::shared().setLook(Look{.skin = skin});
+        // The window's frame gives its parts the skin's face, the buttons among them.
+        list.setFont(skin ? *skin->font(SkinFontRole::ui, 13) : QFont());
+        QTest::qWait(20);
+        section->setGeometry(0, 0, 266, section->hasHeightForWidth() ? section->heightForWidth(266) : section->sizeHint().height());
+        section->layout()->activate();
+        auto* row = section->content().findChild<QWidget*>(QStringLiteral("invitationRow"));
+        ASSERT_NE(row, nullptr);
+        row->layout()->activate();
+        for (const char* name : {"joinButton", "noThanksButton"}) {
+            auto* button = row->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            EXPECT_LE(button->geometry().right(), row->contentsRect().right()) << name;
+        }
+        auto* by = row->findChild<SentenceLabel*>(QStringLiteral("invitedBy"));
+        ASSERT_NE(by, nullptr);
+        EXPECT_TRUE(by->drawnText().endsWith(QStringLiteral(" invited you"))) << by->drawnText().toStdString();
+        testing::saveScreenshots(*section, QStringLiteral("group-chats-invitation-at-280-%1").arg(skin ? "large-face" : "plain"));
+    }
+    LookSource::shared().setLook(before);
 }
 
 } // namespace

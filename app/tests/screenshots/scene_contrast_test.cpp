@@ -78,15 +78,14 @@ protected:
                     if (measured && !measured(*place.widget)) {
                         continue;
                     }
-                    const QRect box(place.box.topLeft() * scale, place.box.size() * scale);
-                    const testing::Reading reading = testing::readBox(picture, box);
-                    if (reading.ratio >= place.required || allowed(id, place)) {
+                    const std::optional<testing::Reading> reading = testing::shortfall(picture, place, scale);
+                    if (!reading || allowed(id, place)) {
                         continue;
                     }
                     problems << QStringLiteral("%1 %2× %3: %4 reads at %5:1 (%6 on %7)")
                                     .arg(appearance).arg(scale).arg(QString::fromStdString(id), place.what)
-                                    .arg(reading.ratio, 0, 'f', 2)
-                                    .arg(reading.ink.name(), reading.ground.name());
+                                    .arg(reading->ratio, 0, 'f', 2)
+                                    .arg(reading->ink.name(), reading->ground.name());
                 }
             }
         }
