@@ -1,6 +1,7 @@
 #include "app/widgets/outside_text.hpp"
 
 #include "app/widgets/std_text.hpp"
+#include "clientkit/session/records/system_text.hpp"
 #include "protocol/records/text_limits.hpp"
 
 #include <QTextBoundaryFinder>
@@ -462,6 +463,25 @@ Sentence sentence(std::string_view pattern, std::initializer_list<std::string_vi
     }
     if (from < pattern.size()) {
         made.words(pattern.substr(from));
+    }
+    return made;
+}
+
+Sentence sentence(const SystemText& text) {
+    Sentence made;
+    const std::string_view whole = text.text;
+    std::size_t from = 0;
+    for (const TextSpan& span : text.spans) {
+        const auto start = static_cast<std::size_t>(span.from);
+        const auto end = static_cast<std::size_t>(span.to);
+        if (start > from) {
+            made.words(whole.substr(from, start - from));
+        }
+        made.outside(whole.substr(start, end - start));
+        from = end;
+    }
+    if (from < whole.size()) {
+        made.words(whole.substr(from));
     }
     return made;
 }

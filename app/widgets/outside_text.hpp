@@ -25,6 +25,10 @@
 #include <string_view>
 #include <vector>
 
+namespace velmorin {
+struct SystemText;
+}
+
 namespace velmorin::OutsideText {
 
 inline constexpr int marksShown = 4;
@@ -60,8 +64,10 @@ inline constexpr Bounds lineBounds{.characters = 120, .lines = 1};
 inline constexpr Bounds wordBounds{.characters = 40, .lines = 1};
 // A message, a profile's words, an alert's text: a sheet's worth.
 inline constexpr Bounds paragraphBounds{.characters = 400, .lines = 8};
-// A tooltip: a few lines beside the pointer.
-inline constexpr Bounds tipBounds{.characters = 300, .lines = 6};
+// A tooltip: what a strip or a row cut, whole as a rule, wrapped at a readable width beside the pointer
+// (PlainByDefault::shownTip): well past a failure line's few lines, and still a bounded cost for a
+// 100,000-character text.
+inline constexpr Bounds tipBounds{.characters = 2000, .lines = 25};
 // The least of an outside piece a sentence shows, however narrow its place: two characters and the
 // ellipsis, so that a name cut to make room for the app's words is still there to be seen.
 inline constexpr Bounds leastBounds{.characters = 3, .lines = 1};
@@ -126,6 +132,8 @@ struct Sentence {
 // order ("Delete %1?"): how a window writes its words around outside text, whole, so that a long or
 // right-to-left name stands where the words say and can't push them out or turn them around.
 Sentence sentence(std::string_view pattern, std::initializer_list<std::string_view> outside);
+// A text the client wrote with its outside pieces noted (system_text.hpp), as a sentence of them.
+Sentence sentence(const SystemText& text);
 // A sentence as one line shows it, each outside piece cut on its own within `each` and isolated: however
 // long a piece, the app's words around it show. For a place that draws the text itself (a row, a
 // heading, an alert's words); a label takes the pieces (PlainByDefault::setMixedText), for a copy.

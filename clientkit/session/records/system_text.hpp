@@ -22,6 +22,8 @@ struct TextSpan {
     int64_t to = 0;
 
     static constexpr auto fields() { return Fields{field("from", &TextSpan::from), field("to", &TextSpan::to)}; }
+
+    bool operator==(const TextSpan&) const = default;
 };
 
 struct SystemText {
@@ -35,6 +37,8 @@ struct SystemText {
     static SystemText outside(std::string_view sent);
 
     SystemText& operator+=(const SystemText& more);
+
+    bool operator==(const SystemText&) const = default;
 };
 
 SystemText operator+(SystemText first, const SystemText& second);
