@@ -4,7 +4,9 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/failure_line.hpp"
+#include "app/widgets/sentence_label.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -21,7 +23,7 @@ namespace velmorin {
 namespace {
 
 // The symbol and the sentence in a status colour, each following the palette as it changes.
-QWidget* labelled(std::string_view symbol, AdminLook::Ink ink, const std::string& text, const QString& name) {
+QWidget* labelled(std::string_view symbol, AdminLook::Ink ink, QLabel* label, const QString& name) {
     auto* row = new QWidget;
     row->setObjectName(name);
     auto* line = new QHBoxLayout(row);
@@ -29,16 +31,26 @@ QWidget* labelled(std::string_view symbol, AdminLook::Ink ink, const std::string
     QLabel* icon = AdminLook::symbol(symbol, ink, 14);
     icon->setObjectName("symbol");
     line->addWidget(icon, 0, Qt::AlignTop);
-    auto* label = new WrappingLabel;
     label->setObjectName("text");
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    // The server's sentence, cut to a paragraph's length.
-    PlainByDefault::setCutText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph,
-                               OutsideText::paragraphBounds);
     AdminLook::makeColored(*label, std::move(ink));
     line->addWidget(label, 1);
     return row;
+}
+
+// The server's answer: a long one takes a failure line's few lines, the whole in its tooltip.
+QLabel* answerLine(const std::string& text) {
+    auto* label = new WrappingLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    FailureLine::show(*label, QString::fromStdString(text), FailureLine::Visibility::kept);
+    return label;
+}
+
+// A refusal of 20,000 characters, or the session's words around a member's name, as a failure line.
+QLabel* refusalLine(const Refusal& refusal) {
+    auto* label = new SentenceLabel;
+    FailureLine::show(*label, OutsideText::sentence(refusal.shown()), FailureLine::Visibility::kept);
+    return label;
 }
 
 QLabel* selectable(const QString& text) {
@@ -71,8 +83,8 @@ void AdminResult::rebuild() {
         }
         delete item;
     }
-    if (const auto& error = runner_.error()) {
-        rows_->addWidget(labelled("exclamationmark.triangle.fill", &AdminLook::destructive, *error, "error"));
+    if (const auto& refusal = runner_.refusal()) {
+        rows_->addWidget(labelled("exclamationmark.triangle.fill", &AdminLook::destructive, refusalLine(*refusal), "error"));
         setVisible(true);
         return;
     }
@@ -81,7 +93,7 @@ void AdminResult::rebuild() {
     if (!message) {
         return;
     }
-    rows_->addWidget(labelled("checkmark.circle.fill", &AdminLook::green, *message, "message"));
+    rows_->addWidget(labelled("checkmark.circle.fill", &AdminLook::green, answerLine(*message), "message"));
     const std::optional<std::string> host = linkHost_ ? linkHost_() : std::nullopt;
     int index = 0;
     for (const std::string& code : runner_.codes()) {

@@ -50,7 +50,7 @@ void AdminRunner::answered(uint64_t id, const Answer<AdminActionResult>& answer)
         outcome.message = result->message;
         outcome.codes = result->codes;
     } else {
-        outcome.error = std::get<Refusal>(answer).text;
+        outcome.error = std::get<Refusal>(answer);
     }
     Run& run = found->second;
     if (!run.applied) {
@@ -75,7 +75,7 @@ void AdminRunner::timedOut(uint64_t id) {
     if (found == runs_.end() || found->second.outcome) {
         return;
     }
-    found->second.outcome = Outcome{.error = std::string(noAnswer)};
+    found->second.outcome = Outcome{.error = Refusal{std::string(noAnswer)}};
     applyInOrder();
 }
 

@@ -38,7 +38,9 @@ public:
 
     bool busy() const { return busy_; }
     const std::optional<std::string>& message() const { return message_; }
-    const std::optional<std::string>& error() const { return error_; }
+    std::optional<std::string> error() const { return error_ ? std::optional(error_->text) : std::nullopt; }
+    // The same with the pieces of a sentence the session wrote around a name, for the result to show.
+    const std::optional<Refusal>& refusal() const { return error_; }
     const std::vector<std::string>& codes() const { return codes_; }
     const std::optional<AdminAction>& pending() const { return pending_; }
 
@@ -62,7 +64,7 @@ private:
     struct Outcome {
         std::optional<std::string> message;
         std::vector<std::string> codes;
-        std::optional<std::string> error;
+        std::optional<Refusal> error;
     };
     struct Run {
         std::unique_ptr<Timer> timer;
@@ -85,7 +87,7 @@ private:
     Timers& timers_;
     bool busy_ = false;
     std::optional<std::string> message_;
-    std::optional<std::string> error_;
+    std::optional<Refusal> error_;
     std::vector<std::string> codes_;
     std::optional<AdminAction> pending_;
     std::map<uint64_t, Run> runs_;

@@ -198,7 +198,7 @@ void AdminMembersPane::act(Act act) {
     if (member == nullptr) {
         return;
     }
-    runner_->run(MemberDetailRules::action(act, *member, inputs_), [this] { load(); });
+    runner_->run(MemberDetailRules::action(act, *member, inputs_), [this] { reloadUnlessRefused(); });
 }
 
 void AdminMembersPane::ask(Ask ask) {
@@ -230,8 +230,16 @@ void AdminMembersPane::closeAsk(bool confirmed) {
         if (notice && runner_->message()) {
             inputs_.noticeText.clear();
         }
-        load();
+        reloadUnlessRefused();
     });
+}
+
+void AdminMembersPane::reloadUnlessRefused() {
+    // A refused action changed nothing to list again, and a reload the server refuses as well would
+    // empty the list, take the member's detail away and its refusal with it.
+    if (!runner_->error()) {
+        load();
+    }
 }
 
 } // namespace velmorin

@@ -39,6 +39,8 @@ public:
     ~AdminMembersPane() override;
 
     void load();
+    // After an action: the list again, once the server took it.
+    void reloadUnlessRefused();
     const std::string& search() const { return search_; }
     const std::vector<AdminMember>& members() const { return members_; }
     std::optional<int64_t> selection() const { return selection_; }

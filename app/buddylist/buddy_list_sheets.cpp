@@ -112,7 +112,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              return new NewGroupChatSheet(
                  models_.groupChats, models_.buddyList,
                  {.openChat = [&windows = windows_](const std::string& id) { windows.open("groupchat", id); },
-                  .setLastError = [&client = client_](const std::string& text) { client.setLastError(text); }},
+                  .setLastError = [&client = client_](const std::string& text) { client.setLastError(SystemText::words(text)); }},
                  host);
          }},
         // It stays for as long as its invite is the one to answer: one that runs out gives way to the

@@ -33,7 +33,7 @@
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -87,7 +87,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
       header_(new MyHeader({models.account, models.uploads, ServerCapabilities::of(session.connectionStatus())},
                            performer(), [this] { return statusFacts(); })),
       reconnectingSlot_(new QVBoxLayout),
-      errorStrip_(new QWidget), errorText_(new WrappingLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
+      errorStrip_(new QWidget), errorText_(new SentenceLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
       stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(performer())),
       toolbarLater_(*this, [this] { toolbar_->show(toolbarFacts()); }) {
     setObjectName("buddyList");
@@ -114,8 +114,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     });
     strip->addWidget(warningSign, 0, Qt::AlignTop);
     TextStyles::give(*errorText_, TextRole::caption);
-    // The server's words: a long one wraps inside itself, and a few lines of them end in an ellipsis.
-    errorText_->setMostLines(FailureLine::bounds.lines);
+    // The server's words, or the client's around a name: a few lines, a long name cut alone.
     errorText_->setObjectName("errorText");
     strip->addWidget(errorText_, 1, Qt::AlignTop);
     auto* closeError = new QToolButton;
@@ -581,9 +580,10 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
 }
 
 void BuddyListWindow::showErrorStrip() {
-    const auto& error = client_.lastError();
+    const auto& error = client_.lastErrorPieces();
     errorStrip_->setVisible(error.has_value());
-    FailureLine::show(*errorText_, error, FailureLine::Visibility::kept);
+    FailureLine::show(*errorText_, error ? OutsideText::sentence(*error) : OutsideText::Sentence{},
+                      FailureLine::Visibility::kept);
 }
 
 void BuddyListWindow::showReconnecting() {

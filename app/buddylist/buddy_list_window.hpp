@@ -39,7 +39,7 @@ class Networks;
 class Uploads;
 class UserDefaults;
 class WindowRegistry;
-class WrappingLabel;
+class SentenceLabel;
 struct MenuFacts;
 struct MyStatusFacts;
 struct SheetRow;
@@ -146,7 +146,7 @@ private:
     MyHeader* header_;
     QVBoxLayout* reconnectingSlot_;
     QWidget* errorStrip_;
-    WrappingLabel* errorText_;
+    SentenceLabel* errorText_;
     QVBoxLayout* deviceBannerSlot_;
     QVBoxLayout* alertsSlot_;
     QTreeView* tree_;

@@ -315,7 +315,7 @@ void IMWindow::confirmWarning() {
             return;
         }
         const QPointer<IMWindow> self(this);
-        models_.buddyList.warn(displayName(), button == anonymous, [self](const std::string& result) {
+        models_.buddyList.warn(displayName(), button == anonymous, [self](const SystemText& result) {
             if (self) {
                 self->showWarnResult(result);
             }
@@ -325,12 +325,12 @@ void IMWindow::confirmWarning() {
     dialog->open();
 }
 
-void IMWindow::showWarnResult(const std::string& result) {
+void IMWindow::showWarnResult(const SystemText& result) {
     auto* alert = new QMessageBox(this);
     alert->setObjectName(QStringLiteral("warnResult"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setTextFormat(Qt::PlainText);
-    alert->setText(QString::fromStdString(result));
+    PlainText::setText(*alert, OutsideText::sentence(result));
     alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     warnResult_ = alert;
     alert->open();

@@ -29,6 +29,7 @@ class QTimer;
 namespace velmorin {
 
 class Account;
+struct SystemText;
 class Apps;
 class BuddyList;
 class ChatLog;
@@ -107,7 +108,7 @@ private:
     void linesGrew();
     void buzzesChanged();
     void confirmWarning();
-    void showWarnResult(const std::string& result);
+    void showWarnResult(const SystemText& result);
     void closing();
     QWidget* hostWindow() const;
 

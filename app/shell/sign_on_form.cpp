@@ -7,6 +7,7 @@
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/wrapping_check_box.hpp"
+#include "app/widgets/failure_line.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
@@ -425,11 +426,10 @@ void SignOnForm::refresh() {
     unencryptedWarning_->setVisible(!fields_.encrypted);
 
     const auto message = SignOnRules::message(fields_, client_.lastError(), request);
-    message_->setVisible(message.has_value());
+    // The server's words may be a 10,000-character sentence: a failure line's few lines, the whole in its
+    // tooltip.
+    FailureLine::show(*message_, message ? std::optional(message->text) : std::nullopt);
     if (message) {
-        // The server's words may be a 10,000-character sentence: cut to a paragraph's length.
-        PlainByDefault::setCutText(*message_, qs(message->text), OutsideText::Shape::paragraph,
-                                   OutsideText::paragraphBounds);
         const bool error = message->tone == SignOnRules::Message::Tone::error;
         PaletteRules::ink(*message_, [error](const QPalette& around) {
             return error ? Theme::destructive(around) : around.color(QPalette::PlaceholderText);

@@ -885,7 +885,9 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
             const int height = label->hasHeightForWidth() ? label->heightForWidth(label->width())
                                                           : std::max(label->height(), hint.height());
             const int lines = height / std::max(1, label->fontMetrics().lineSpacing());
-            if (lines > mostOutsideLines) {
+            // A tooltip shows what its place cut, within a tooltip's own lines.
+            const bool tip = label->inherits("QTipLabel");
+            if (lines > (tip ? OutsideText::tipBounds.lines + 1 : mostOutsideLines)) {
                 fault(*label, QStringLiteral("label of outside text %1 lines tall").arg(lines));
             }
         }

@@ -479,7 +479,7 @@ TEST(OutsideText, EveryTooltipOfALongTextIsCutToAFewLines) {
     const auto fits = [](const QLabel& tip) {
         const QSize size = tip.sizeHint().expandedTo(tip.size());
         return size.width() <= 90 * tip.fontMetrics().horizontalAdvance(u'W') &&
-               size.height() <= 12 * tip.fontMetrics().lineSpacing();
+               size.height() <= (OutsideText::tipBounds.lines + 2) * tip.fontMetrics().lineSpacing();
     };
 
     const QLabel* tip = testing::hover(*button, button->rect().center());
@@ -509,6 +509,51 @@ TEST(OutsideText, EveryTooltipOfALongTextIsCutToAFewLines) {
     ASSERT_NE(testing::shownToolTip(), nullptr);
     EXPECT_EQ(QString(testing::shownToolTip()->text()).remove(u'\n'), shownAway);
     QToolTip::hideText();
+}
+
+// A tooltip shows well past what a strip's few lines cut, whole: a 330-character refusal reads to its
+// end. Past its bounds, in characters or in lines wrapped at its width, it ends in one ellipsis, at a
+// cost that doesn't grow with the text.
+TEST(OutsideText, ATooltipShowsARefusalWholeAndALongerTextWithinItsLines) {
+    QString sentence;
+    while (sentence.size() < 330) {
+        sentence += QStringLiteral("refused ");
+    }
+    QString shortLines;
+    QString longLines;
+    for (int line = 0; line < 100; ++line) {
+        shortLines += QStringLiteral("line\n");
+        longLines += QString(150, u'l') + u'\n';
+    }
+    struct Case {
+        const char* what;
+        QString text;
+        // Past its bounds: at least this many of its characters shown.
+        qsizetype shownCut = 0;
+    };
+    const Case cases[] = {
+        {"a 330-character refusal", sentence.left(330)},
+        {"1,500 characters of words", sentence.repeated(5).left(1'500)},
+        {"20 short lines", shortLines.left(20 * 5)},
+        {"a 20,000-character word", QString(20'000, u'w'), 1'900},
+        {"100 short lines", shortLines, 24 * 5},
+        {"lines that each wrap", longLines, 24 * 60},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        QElapsedTimer clock;
+        clock.start();
+        const QString tip = PlainByDefault::shownTip(test.text);
+        EXPECT_LT(clock.elapsed(), 500);
+        EXPECT_LE(tip.count(u'\n') + 1, OutsideText::tipBounds.lines);
+        if (test.shownCut == 0) {
+            EXPECT_EQ(QString(tip).remove(u'\n'), QString(test.text).remove(u'\n'));
+        } else {
+            EXPECT_EQ(tip.count(QChar(0x2026)), 1);
+            EXPECT_TRUE(tip.endsWith(QChar(0x2026)));
+            EXPECT_GE(tip.size(), test.shownCut);
+        }
+    }
 }
 
 // A window that knows nothing of outside text: its label, button and title show it all the same, and

@@ -19,7 +19,9 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextBoundaryFinder>
@@ -600,6 +602,62 @@ TEST(TextLines, ALongTextIsLaidOutOnlyAsFarAsItsFewLinesShow) {
     TextLines::layOut(shortText, width, mostLines);
     EXPECT_EQ(shortText.text(), QStringLiteral("a few words"));
     EXPECT_FALSE(TextLines::cut(shortText));
+}
+
+// A cut text's ellipsis stands after its last line's words wherever the line's alignment put them: drawn
+// from the line's left, a centred title (an empty state's, the server's words) had it over its own
+// letters, and read as cut with no ellipsis.
+TEST(TextLines, TheEllipsisOfACutLineFollowsItsWordsWhateverTheAlignment) {
+    QFont font = QApplication::font();
+    font.setPixelSize(17);
+    font.setWeight(QFont::DemiBold);
+    QString text;
+    for (int n = 0; n < 200; ++n) {
+        text += QStringLiteral("word ");
+    }
+    constexpr int width = 260;
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+        SCOPED_TRACE(static_cast<int>(alignment));
+        QTextOption option(alignment);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTextLayout layout(text, font);
+        layout.setTextOption(option);
+        const int height = TextLines::layOut(layout, width, 3);
+        ASSERT_TRUE(TextLines::cut(layout));
+        // The words alone, then with the ellipsis: what the ellipsis adds lies right of the last line's
+        // rightmost ink.
+        const auto drawn = [&](bool withEllipsis) {
+            QImage image(width + 40, height, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            if (withEllipsis) {
+                TextLines::draw(painter, layout, QPointF(0, 0));
+            } else {
+                layout.draw(&painter, QPointF(0, 0));
+            }
+            return image;
+        };
+        const QImage words = drawn(false);
+        const QImage cut = drawn(true);
+        const QTextLine last = layout.lineAt(2);
+        const int top = static_cast<int>(last.y());
+        int wordsRight = -1;
+        int addedLeft = words.width();
+        for (int y = top; y < height; ++y) {
+            for (int x = 0; x < words.width(); ++x) {
+                if (words.pixel(x, y) != qRgb(255, 255, 255)) {
+                    wordsRight = std::max(wordsRight, x);
+                }
+                if (cut.pixel(x, y) != words.pixel(x, y)) {
+                    addedLeft = std::min(addedLeft, x);
+                }
+            }
+        }
+        ASSERT_GE(wordsRight, 0);
+        ASSERT_LT(addedLeft, words.width()) << "no ellipsis drawn";
+        EXPECT_GT(addedLeft, wordsRight - 2);
+    }
 }
 
 TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {

@@ -105,7 +105,7 @@ TEST_F(SignOnTest, RefusalsLeaveTheAvatarFacesAlone) {
     QCoreApplication::processEvents();
     testing::WidgetWorkCount work(*faces);
     for (int i = 0; i < 5; ++i) {
-        client->setLastError("Refused, time " + std::to_string(i));
+        client->setLastError(SystemText::outside("Refused, time " + std::to_string(i)));
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(message(), "Refused, time 4");

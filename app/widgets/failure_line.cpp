@@ -1,9 +1,13 @@
 #include "app/widgets/failure_line.hpp"
 
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
 #include <QLabel>
+
+#include <algorithm>
+#include <utility>
 
 namespace velmorin::FailureLine {
 
@@ -24,6 +28,53 @@ void show(QLabel& line, const QString& failure, Visibility visibility) {
 
 void show(QLabel& line, const std::optional<std::string>& failure, Visibility visibility) {
     show(line, failure ? QString::fromStdString(*failure) : QString(), visibility);
+}
+
+namespace {
+
+// The characters of the app's words, and how many outside pieces share the rest.
+std::pair<qsizetype, qsizetype> wordsAndPieces(const OutsideText::Sentence& failure) {
+    qsizetype words = 0;
+    qsizetype pieces = 0;
+    for (const OutsideText::Piece& piece : failure.pieces) {
+        piece.outside ? ++pieces : words += piece.text.size();
+    }
+    return {words, pieces};
+}
+
+bool oneOutsidePiece(const OutsideText::Sentence& failure) {
+    return failure.pieces.size() == 1 && failure.pieces.front().outside;
+}
+
+// A sentence this short shows whole on any strip: its tooltip would say it twice.
+constexpr qsizetype shortestCut = OutsideText::wordBounds.characters;
+
+} // namespace
+
+QString tip(const OutsideText::Sentence& failure) {
+    if (oneOutsidePiece(failure)) {
+        return failure.pieces.front().text;
+    }
+    const auto [words, pieces] = wordsAndPieces(failure);
+    // Each piece a share of what the words leave of a tooltip, a tenth kept for lines that wrapping at
+    // spaces leaves short: the sentence is cut once, here, and a tooltip of it is within its bounds
+    // already.
+    const qsizetype room = OutsideText::tipBounds.characters * 9 / 10 - words;
+    const int share = static_cast<int>(std::max<qsizetype>(OutsideText::leastBounds.characters, room / std::max<qsizetype>(pieces, 1)));
+    return OutsideText::shownSentence(failure, {.characters = share, .lines = 1});
+}
+
+void show(SentenceLabel& line, const OutsideText::Sentence& failure, Visibility visibility) {
+    line.setMostLines(bounds.lines);
+    line.setSentence(failure);
+    qsizetype length = 0;
+    for (const OutsideText::Piece& piece : failure.pieces) {
+        length += piece.text.size();
+    }
+    line.setToolTip(length > shortestCut ? tip(failure) : QString());
+    if (visibility == Visibility::follows) {
+        line.setVisible(length > 0);
+    }
 }
 
 } // namespace velmorin::FailureLine

@@ -329,7 +329,9 @@ namespace {
 constexpr int tipLineCharacters = 80;
 
 // The cut text with a line feed after the last space of each line before the widest, or inside a word
-// where there is none in its second half, between two characters: nothing else of it changes.
+// where there is none in its second half, between two characters: nothing else of it changes, but that
+// past a tooltip's lines, which short lines that wrap can reach before its characters, an ellipsis
+// stands for the rest.
 QString tipLines(const QString& text) {
     QString lines;
     lines.reserve(text.size() + text.size() / tipLineCharacters);
@@ -338,9 +340,14 @@ QString tipLines(const QString& text) {
     qsizetype lastSpace = -1;
     int counted = 0;
     qsizetype from = 0;
+    int broken = 1;
+    const auto full = [&broken] { return ++broken > OutsideText::tipBounds.lines; };
     for (qsizetype to = characters.toNextBoundary(); to >= 0; from = to, to = characters.toNextBoundary()) {
         const QChar first = text.at(from);
         if (first == u'\n' || first == u'\r' || first == QChar::LineSeparator || first == QChar::ParagraphSeparator) {
+            if (to < text.size() && full()) {
+                return lines + text.mid(lineStart, from - lineStart) + QChar(0x2026);
+            }
             lines += text.mid(lineStart, to - lineStart);
             lineStart = to;
             lastSpace = -1;
@@ -353,6 +360,9 @@ QString tipLines(const QString& text) {
         if (++counted > tipLineCharacters) {
             // A space early in the line would leave most of it empty ("Away:" over a long word).
             const qsizetype breakAt = lastSpace >= lineStart + tipLineCharacters / 2 ? lastSpace + 1 : from;
+            if (full()) {
+                return lines + text.mid(lineStart, breakAt - lineStart) + QChar(0x2026);
+            }
             lines += text.mid(lineStart, breakAt - lineStart) + u'\n';
             lineStart = breakAt;
             lastSpace = -1;

@@ -38,7 +38,7 @@ std::vector<QFontMetrics> SentenceLabel::pieceMetrics() const {
 
 QStringList SentenceLabel::drawnPieces() const {
     if (mostLines_ > 1) {
-        return {OutsideTextItems::fittedSentence(sentence_, fontMetrics(), contentsRect().width(), mostLines_)};
+        return {wrappedFit(contentsRect().width())};
     }
     return OutsideTextItems::fittedPieces(sentence_, pieceMetrics(), contentsRect().width());
 }
@@ -63,6 +63,20 @@ int layOutWrapped(QTextLayout& layout, int width, int lines) {
 
 } // namespace
 
+QString SentenceLabel::wrappedFit(int width) const {
+    // As much as the lines hold, a character's room short at each line's end, where the sentence fills
+    // them (a long word wraps anywhere); else as much as half their room, which holds it whatever its
+    // words.
+    const int room = mostLines_ * (width - 2 * fontMetrics().averageCharWidth());
+    QString fitted = OutsideTextItems::fittedSentence(sentence_, fontMetrics(), std::max(room, 1));
+    QTextLayout layout(fitted, font());
+    layOutWrapped(layout, width, mostLines_);
+    if (!TextLines::cut(layout)) {
+        return fitted;
+    }
+    return OutsideTextItems::fittedSentence(sentence_, fontMetrics(), width, mostLines_);
+}
+
 bool SentenceLabel::hasHeightForWidth() const { return mostLines_ > 1; }
 
 int SentenceLabel::heightForWidth(int width) const {
@@ -71,7 +85,7 @@ int SentenceLabel::heightForWidth(int width) const {
     }
     const QMargins margins = contentsMargins();
     const int inside = std::max(width - margins.left() - margins.right(), 1);
-    QTextLayout layout(OutsideTextItems::fittedSentence(sentence_, fontMetrics(), inside, mostLines_), font());
+    QTextLayout layout(wrappedFit(inside), font());
     return layOutWrapped(layout, inside, mostLines_) + margins.top() + margins.bottom();
 }
 

@@ -41,6 +41,8 @@ private:
     std::vector<QFontMetrics> pieceMetrics() const;
     QFont pieceFont(std::size_t piece) const;
     QStringList drawnPieces() const;
+    // The sentence as it shows on its most lines at `width`.
+    QString wrappedFit(int width) const;
 
     OutsideText::Sentence sentence_;
     std::vector<std::size_t> bold_;

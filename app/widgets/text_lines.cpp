@@ -157,11 +157,18 @@ void draw(QPainter& painter, const QTextLayout& layout, const QPointF& at,
     if (!cut(layout)) {
         return;
     }
-    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
     painter.save();
     painter.setFont(layout.font());
-    painter.drawText(at + QPointF(last.x() + last.naturalTextWidth(), last.y() + last.ascent()), ellipsis);
+    painter.drawText(at + ellipsisAt(layout), ellipsis);
     painter.restore();
+}
+
+QPointF ellipsisAt(const QTextLayout& layout) {
+    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+    // Where the line's words end as they are drawn: a centred or right-aligned line starts inside the
+    // width, and the ellipsis drawn from the line's left would land on its own words.
+    const qreal start = last.cursorToX(last.textStart());
+    return {start + last.naturalTextWidth(), last.y() + last.ascent()};
 }
 
 } // namespace velmorin::TextLines

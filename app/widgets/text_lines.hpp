@@ -1,6 +1,7 @@
 #pragma once
 // Plain text laid out in lines of a width, for the widgets that draw wrapped text themselves.
 #include <QList>
+#include <QPointF>
 #include <QTextLayout>
 
 class QPainter;
@@ -34,5 +35,8 @@ bool cut(const QTextLayout& layout);
 // Draws a layout as `layOut` made it, with the ellipsis after its last line when it was cut.
 void draw(QPainter& painter, const QTextLayout& layout, const QPointF& at,
           const QList<QTextLayout::FormatRange>& selections = {});
+// Where that ellipsis stands, from the layout's top left: at the baseline, after the last line's text
+// wherever the line's alignment put it.
+QPointF ellipsisAt(const QTextLayout& layout);
 
 } // namespace velmorin::TextLines

@@ -96,7 +96,7 @@ std::string ChatClient::deviceID(UserDefaults& defaults) {
 
 void ChatClient::setState(State state) { assign(state_, state, &ChatClient::stateChanged); }
 
-void ChatClient::setLastError(const std::optional<std::string>& text) {
+void ChatClient::setLastError(const std::optional<SystemText>& text) {
     assign(values_.lastError, text, &ChatClient::lastErrorChanged);
 }
 

@@ -161,8 +161,11 @@ public:
     static const std::vector<Lived<ChatClient, SessionValues>>& lifetimes();
 
     State state() const { return state_; }
-    const std::optional<std::string>& lastError() const { return values_.lastError; }
-    void setLastError(const std::optional<std::string>& text);
+    // The error as stored and logged.
+    std::optional<std::string> lastError() const { return values_.lastError ? std::optional(values_.lastError->text) : std::nullopt; }
+    // The same with its outside pieces noted: a window cuts a long name in it alone, the client's words whole.
+    const std::optional<SystemText>& lastErrorPieces() const { return values_.lastError; }
+    void setLastError(const std::optional<SystemText>& text);
     const std::string& motd() const { return values_.motd; }
     const std::string& serverVersion() const { return values_.serverVersion; }
     const std::optional<std::string>& reconnectReason() const { return values_.reconnectReason; }

@@ -23,7 +23,7 @@ void ChatClient::apply(const server::BuddyRequestAnswered& message) {
         return;
     }
     buddyList_->dropDeclined(message.name);
-    setLastError(message.name + " didn't accept your buddy request.");
+    setLastError(SystemText::outside(message.name) + " didn't accept your buddy request.");
 }
 
 template <>

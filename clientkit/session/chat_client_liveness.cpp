@@ -139,7 +139,7 @@ void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
     }
     if (userRejectedCertificate_) {
         signOff();
-        setLastError(std::string(refusedCertificateText));
+        setLastError(SystemText::words(std::string(refusedCertificateText)));
         return;
     }
     // A fault of the server's is what the member sees, not a plain loss.
@@ -150,7 +150,7 @@ void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
     case State::reconnecting:
         // The banner's reason goes with the next welcome; why the lines in flight were lost stays in view.
         if (error && error->kind == ConnectionError::Kind::lineTooLong) {
-            setLastError(describe(*error));
+            setLastError(SystemText::words(describe(*error)));
         }
         scheduleReconnect(serverFault ? std::optional<std::string>(describe(*error)) : std::nullopt);
         return;
@@ -158,7 +158,7 @@ void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
         return;
     case State::connecting:
         signOff();
-        setLastError(error ? describe(*error) : std::string(serverClosedText));
+        setLastError(SystemText::words(error ? describe(*error) : std::string(serverClosedText)));
         return;
     }
 }

@@ -100,7 +100,7 @@ void ChatClient::apply(const server::SignOnFailed& failed) {
         failed.code && (*failed.code == ErrorCode::codeNeeded || *failed.code == ErrorCode::badCode);
     if (!asksForCode || !credentials_) {
         signOff();
-        setLastError(failed.reason);
+        setLastError(SystemText::outside(failed.reason));
         return;
     }
     const Credentials credentials = *credentials_;
@@ -131,7 +131,7 @@ void ChatClient::apply(const server::Error& error) {
     if (ReconnectPolicy::stopsReconnecting(error.code)) {
         signOff();
     }
-    setLastError(error.message);
+    setLastError(SystemText::outside(error.message));
 }
 
 } // namespace velmorin

@@ -1,6 +1,7 @@
 // Challenges and live alerts as the server reports them, and the rule for each step of a challenge
 // underneath.
 #include "clientkit/session/records/challenge_step.hpp"
+#include "clientkit/tests/outside_pieces.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 
@@ -120,6 +121,7 @@ TEST_F(AppMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
     server.send("Ada", server::Error{.message = "The app is offline."}, tagOf<client::GetTicket>());
     ASSERT_TRUE(eventually([&] { return client->lastError().has_value(); }));
     EXPECT_EQ(client->lastError(), "Couldn't open Chess Club: The app is offline.");
+    EXPECT_EQ(testing::outsidePieces(*client->lastErrorPieces()), (std::vector<std::string>{"Chess Club", "The app is offline."}));
     settle();
     EXPECT_TRUE(platform->opened.empty());
     EXPECT_EQ(client->conversations().conversations().at("bob").size(), 2U);

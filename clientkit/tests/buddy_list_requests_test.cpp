@@ -1,5 +1,6 @@
 // Buddy-group requests: the local swap of a group move, the refusal path, and removing a buddy; and
 // warning a member.
+#include "clientkit/tests/outside_pieces.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -110,8 +111,16 @@ TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
         {false, server::Error{.message = "You can't warn them yet.", .code = ErrorCode::cantWarn}, "You can't warn them yet."},
     };
     std::vector<std::string> results;
+    std::vector<std::string> outside;
+    const auto done = [&](const SystemText& result) {
+        results.push_back(result.text);
+        // The warned member's name, and a refusal as the server sent it, are outside pieces of their own.
+        for (std::string& piece : testing::outsidePieces(result)) {
+            outside.push_back(std::move(piece));
+        }
+    };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        client->buddyList().warn("moss", cases[i].anonymous, [&](const std::string& result) { results.push_back(result); });
+        client->buddyList().warn("moss", cases[i].anonymous, done);
         const auto [message, tag] = sent<client::Warn>(i + 1);
         EXPECT_EQ(message.name, "moss");
         // The flag always goes out, false included.
@@ -120,10 +129,11 @@ TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
         ASSERT_EQ(results.size(), i + 1);
         EXPECT_EQ(results[i], cases[i].result);
     }
+    EXPECT_EQ(outside, (std::vector<std::string>{"Moss", "Moss", "You can't warn them yet."}));
     EXPECT_FALSE(client->lastError());
 
     // Any other answer is not the warning's: it ends with the session's sentence.
-    client->buddyList().warn("moss", false, [&](const std::string& result) { results.push_back(result); });
+    client->buddyList().warn("moss", false, done);
     answer(server::Ok{}, tagOf<client::Warn>(4));
     ASSERT_EQ(results.size(), 4U);
     EXPECT_EQ(results.back(), ChatClient::unreadableAnswerText);
@@ -131,7 +141,7 @@ TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
 
 TEST_F(RequestTest, AWarningWhoseAnswerCannotComeSaysSo) {
     std::vector<std::string> results;
-    const auto done = [&](const std::string& result) { results.push_back(result); };
+    const auto done = [&](const SystemText& result) { results.push_back(result.text); };
     client->buddyList().warn("moss", false, done);
     sent<client::Warn>();
     server.dropConnections();

@@ -1,5 +1,6 @@
 // The buddy list, presence, profile and account messages as the server pushes them to a signed-on session.
 #include "clientkit/session/records/record_texts.hpp"
+#include "clientkit/tests/outside_pieces.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -123,6 +124,23 @@ TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestLeavesTheListAndGroups) {
                                                          {.name = "Work", .members = {}}}));
     EXPECT_FALSE(client->buddyList().buddies().contains("bob"));
     EXPECT_EQ(client->lastError(), "bOb didn't accept your buddy request.");
+}
+
+// The name stands in the notice as a piece of its own, however it was made to look, so that a window cuts
+// it alone and the session's words after it show: joined as one text, a 10,000-character name took them
+// away.
+TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestKeepsTheNameAPieceOfItsOwn) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    for (const std::string& name : {std::string("Ev\u202Eil&<b>b</b>\u009C") + std::string(10'000, 'Q') + "QEND",
+                                    std::string("Ada\u2028\u2066"), std::string("\u200B")}) {
+        deliver(server, *client, server::BuddyRequestAnswered{.name = name, .number = 1099, .accepted = false});
+        const std::optional<SystemText>& notice = client->lastErrorPieces();
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text, name + " didn't accept your buddy request.");
+        EXPECT_EQ(testing::outsidePieces(*notice), std::vector<std::string>{name});
+        EXPECT_EQ(client->lastError(), notice->text);
+    }
 }
 
 TEST_F(BuddyMessagesTest, OnlyALaterDeviceListAnnouncesANewDevice) {

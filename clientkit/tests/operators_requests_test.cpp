@@ -1,5 +1,6 @@
 // Reports with their evidence and the operators' admin requests against the loopback server: which
 // lines may back a report, what a report leaves out, and what each admin completion hears.
+#include "clientkit/tests/outside_pieces.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 #include <algorithm>
@@ -240,7 +241,18 @@ TEST_F(OperatorRequestTest, ARefusedOperatorPasswordSaysWhatToType) {
         EXPECT_EQ(message.action, test.action);
         ASSERT_TRUE(tag);
         answer(server::Error{.message = "Bad credentials.", .code = test.code}, *tag);
-        EXPECT_EQ(answers, (std::vector<ActionAnswer>{Refusal{test.expected}}));
+        ASSERT_EQ(answers.size(), 1U);
+        const auto* refusal = std::get_if<Refusal>(&answers[0]);
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_EQ(refusal->text, test.expected);
+        // The target's name is a piece of its own in the session's sentence; the server's words are
+        // outside text whole.
+        const std::vector<std::string> outside = testing::outsidePieces(refusal->shown());
+        const bool named = test.expected.find("Moss's") != std::string::npos;
+        const bool own = test.expected.starts_with(wrong);
+        EXPECT_EQ(outside, named ? std::vector<std::string>{"Moss"}
+                           : own ? std::vector<std::string>{test.expected}
+                                 : std::vector<std::string>{"Bad credentials."});
     }
     EXPECT_FALSE(client->lastError());
 }

@@ -5,6 +5,8 @@
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
+#include "app/widgets/failure_line.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/tests/diagnostic_log_text.hpp"
 
@@ -265,6 +267,19 @@ TEST_F(RunnerTest, ResultViewShowsAndCopiesTheReset) {
     EXPECT_EQ(result.findChild<QPushButton*>("copy"), nullptr);
     EXPECT_EQ(shownText(result.findChild<QWidget*>("error")->findChild<QLabel*>("text")), "That member isn't signed on.");
     EXPECT_TRUE(runner->codes().empty());
+
+    // A 20,000-character refusal takes a failure line's few lines, the whole in its tooltip and in a copy.
+    const std::string refusal = "Refused \u202E" + std::string(20'000, 'r') + " END";
+    server.admin().answerNext<client::AdminActionMessage>("kick", server::Error{.message = refusal});
+    runner->run(AdminAction{.kind = "kick", .target = "1002"}, [this] { ++reloads; });
+    ASSERT_TRUE(testing::eventually([&] { return reloads == 3; }));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* text = result.findChild<QWidget*>("error")->findChild<QLabel*>("text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->heightForWidth(400), (FailureLine::bounds.lines + 1) * text->fontMetrics().lineSpacing());
+    EXPECT_EQ(text->toolTip(), QString::fromStdString(refusal));
+    EXPECT_EQ(PlainByDefault::sentText(*text).text, QString::fromStdString(refusal));
+    EXPECT_EQ(text->text().count(QChar(0x2026)), 1);
 }
 
 } // namespace

@@ -255,9 +255,16 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     EXPECT_FALSE(sheet->findChild<QPushButton*>("confirm")->isEnabled());
     sheet->findChild<QPlainTextEdit*>("noticeText")->setPlainText(QStringLiteral("Please read the rules."));
     server.admin().answerNext<client::AdminActionMessage>("notice", server::Error{.message = "Notices are off."});
+    const std::size_t loads = queries().size();
     sheet->findChild<QPushButton*>("confirm")->click();
     ASSERT_TRUE(testing::eventually([&] { return pane->runner().error() == "Notices are off."; }));
     EXPECT_EQ(pane->inputs().noticeText, "Please read the rules.");
+    // The refusal stays on the member's detail: a refused action changed nothing to list again, and a
+    // reload the server refused too took the detail and the refusal away.
+    settle();
+    EXPECT_EQ(queries().size(), loads);
+    EXPECT_EQ(pane->selection(), 1002);
+    EXPECT_EQ(shownText(pane->detail()->findChild<QWidget*>("error")->findChild<QLabel*>("text")), "Notices are off.");
 
     // Sent again from the same text; the member sees it; the text is emptied after.
     detailButton(*pane, "sendNotice")->click();

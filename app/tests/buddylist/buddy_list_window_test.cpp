@@ -18,7 +18,10 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/widget_work_count.hpp"
+#include "app/widgets/failure_line.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sentence_label.hpp"
+#include "app/widgets/text_lines.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
@@ -34,6 +37,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QInputDialog>
 #include <QLabel>
@@ -357,6 +361,46 @@ TEST_F(BuddyListWindowTest, AnErrorOfOneHugeWordTakesAFewLinesOfTheStripAndItsTo
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_LE(QToolTip::text().size(), OutsideText::tipBounds.characters + OutsideText::tipBounds.lines);
     QToolTip::hideText();
+}
+
+// A notice the session wrote around a hostile name keeps its words whole and in order, on the strip at
+// any width it is given and in its tooltip: the name is cut alone, once, and what a copy gives is what
+// was sent.
+TEST_F(BuddyListWindowTest, ADeclinedRequestKeepsItsWordsOnTheStripAndInItsTooltip) {
+    const QString words = QStringLiteral(" didn't accept your buddy request.");
+    const std::string names[] = {
+        "Ev\u202Eil&<b>b</b>\u009C" + std::string(10'000, 'Q') + "QEND",
+        std::string(330, 'w'),
+        "\u05D0\u05D1\u2067" + std::string(3'000, 'x') + " \u2028" + std::string(5'000, 'y'),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 12));
+        server.send(member, server::BuddyRequestAnswered{.name = name, .number = 1099, .accepted = false});
+        ASSERT_TRUE(eventually([&] { return client->lastError() == name + words.toStdString(); }));
+        auto* text = child<SentenceLabel>(*list, "errorText");
+        for (const int width : {200, 320, 600}) {
+            text->resize(width, text->heightForWidth(width));
+            const QString drawn = text->drawnText();
+            EXPECT_TRUE(drawn.endsWith(words)) << drawn.right(60).toStdString();
+            EXPECT_EQ(drawn.count(QChar(0x2026)), 1);
+            // As drawn: within the strip's few lines, none of them cut.
+            QTextLayout layout(drawn, text->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            TextLines::layOut(layout, width, FailureLine::bounds.lines);
+            EXPECT_FALSE(TextLines::cut(layout));
+        }
+        EXPECT_EQ(PlainByDefault::sentText(*text).text, QString::fromStdString(name) + words);
+        const QString tip = text->toolTip();
+        EXPECT_TRUE(tip.endsWith(words));
+        EXPECT_EQ(tip.count(QChar(0x2026)), name.size() > 1'000 ? 1 : 0);
+        QHelpEvent help(QEvent::ToolTip, text->rect().center(), text->mapToGlobal(text->rect().center()));
+        QApplication::sendEvent(text, &help);
+        ASSERT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().remove(u'\n').endsWith(words));
+        QToolTip::hideText();
+    }
 }
 
 TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
@@ -751,7 +795,7 @@ TEST_F(BuddyListWindowTest, TheHeaderLaysOutOnlyForWhatItShows) {
 }
 
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
-    client->setLastError(std::string("That group name is taken."));
+    client->setLastError(SystemText::outside("That group name is taken."));
     auto* strip = child<QWidget>(*list, "errorStrip");
     EXPECT_TRUE(strip->isVisible());
     child<QToolButton>(*list, "closeError")->click();

@@ -79,7 +79,7 @@ void Account::deleteAccount(const std::string& password, const std::optional<std
                                                 session_.forgetDeletedAccount();
                                                 Log::session().info("account deleted");
                                                 session_.signOff();
-                                                session_.setLastError(std::string(accountDeletedText));
+                                                session_.setLastError(SystemText::words(std::string(accountDeletedText)));
                                             }),
                      lostHandler(done));
 }

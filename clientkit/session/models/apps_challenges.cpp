@@ -111,12 +111,12 @@ void Apps::openGameTable(const std::string& app, const std::string& url) {
             return Reply::taken;
         }
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            session_.setLastError("Couldn't open " + info.name + ": " + error->message);
+            session_.setLastError(cannotOpen(info.name, SystemText::outside(error->message)));
             return Reply::taken;
         }
         return Reply::unexpected;
     }, [this, name = info.name] {
-        session_.setLastError("Couldn't open " + name + ": " + std::string(ChatClient::lostConnectionReason));
+        session_.setLastError(cannotOpen(name, SystemText::words(std::string(ChatClient::lostConnectionReason))));
     });
 }
 

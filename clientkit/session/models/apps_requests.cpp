@@ -92,7 +92,7 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
     }
     session_.request(client::GetTicket{.app = app.id}, [this, app, target](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            session_.setLastError("Couldn't open " + app.name + ": " + error->message);
+            session_.setLastError(cannotOpen(app.name, SystemText::outside(error->message)));
             return Reply::taken;
         }
         if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
@@ -104,7 +104,11 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
             return Reply::taken;
         }
         return Reply::unexpected;
-    }, [this, name = app.name] { session_.setLastError("Couldn't open " + name + ": " + std::string(ChatClient::lostConnectionReason)); });
+    }, [this, name = app.name] { session_.setLastError(cannotOpen(name, SystemText::words(std::string(ChatClient::lostConnectionReason)))); });
+}
+
+SystemText Apps::cannotOpen(std::string_view app, const SystemText& why) {
+    return "Couldn't open " + SystemText::outside(app) + ": " + why;
 }
 
 void Apps::openVelmorinLink(std::string_view link) {

@@ -438,7 +438,7 @@ void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
     request(client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
             [this, accept](const Answer<std::optional<GroupChat>>& answer) {
                 if (const std::string* refusal = refusalOf(answer)) {
-                    session_.setLastError(*refusal);
+                    session_.setLastError(SystemText::outside(*refusal));
                     return;
                 }
                 const auto& joined = std::get<std::optional<GroupChat>>(answer);

@@ -13,17 +13,20 @@
 namespace velmorin {
 namespace {
 
-// A refused operator password gets a sentence that says what to type; other refusals stand as sent.
-std::string adminRefusal(const server::Error& error, const AdminAction& action) {
+// A refused operator password gets a sentence that says what to type, the member's name in it a piece of
+// its own; other refusals stand as sent.
+Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
     if (!error.code || *error.code != ErrorCode::badCredentials || !action.needsPassword()) {
-        return error.message;
+        return Refusal{error.message};
     }
-    std::string text = "That isn't your password. Enter the one you sign on with";
+    SystemText text = "That isn't your password. Enter the one you sign on with";
     if (action.kind == AdminActionKind::resetPassword) {
-        const std::string owner = action.target ? *action.target + "'s" : std::string("their");
-        return text + "; Velmorin makes " + owner + " new one.";
+        const SystemText owner = action.target ? SystemText::outside(*action.target) + "'s" : SystemText("their");
+        text += "; Velmorin makes " + owner + " new one.";
+    } else {
+        text += ".";
     }
-    return text + ".";
+    return Refusal{.text = text.text, .spans = text.spans};
 }
 
 } // namespace
@@ -136,7 +139,7 @@ void Operators::admin(const AdminAction& action, AdminActionDone done) {
         client::AdminActionMessage{.action = action},
         [judged = std::move(judged), done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Refusal{adminRefusal(*error, judged)});
+                done(adminRefusal(*error, judged));
                 return Reply::taken;
             }
             if (const auto* finished = std::get_if<server::AdminDone>(&reply)) {

@@ -6,6 +6,7 @@
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
+#include "clientkit/session/records/system_text.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
@@ -27,7 +28,7 @@
 namespace velmorin {
 
 struct SessionValues {
-    std::optional<std::string> lastError{};
+    std::optional<SystemText> lastError{};
     std::string motd{};
     std::string serverVersion{};
     std::optional<std::string> reconnectReason{};

@@ -1,0 +1,23 @@
+# Fails when the session composes a notice or a refusal by joining its own words to a record's text by
+# hand ("Couldn't open " + app.name, message.name + " didn't accept …") rather than as a SystemText with
+# the text an outside piece of its own: joined, a window can only cut the sentence as one text, and a
+# 10,000-character name takes the words after it away. The app's rule (app/tests/hand_built_sentences.cmake)
+# run over the session's sources, less what the session only writes to its log.
+# Run as a script: cmake -DSESSION=<clientkit/session> -DROOT=<the project's folder> -DWORK=<a scratch folder>
+#   -P composed_notices.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(copy "${WORK}/composed_notices")
+file(REMOVE_RECURSE "${copy}")
+file(GLOB_RECURSE sources "${SESSION}/*.cpp")
+foreach(source IN LISTS sources)
+    file(READ "${source}" content)
+    # A log line is never shown: its statement goes, up to its ";". A label is a word before a name
+    # ("Join " + game, "rated " + name), with nothing of the app's after the name for it to push out.
+    string(REGEX REPLACE "Log::[A-Za-z0-9_]+\\(\\)[.][A-Za-z]+\\([^;]*;" ";" content "${content}")
+    string(REGEX REPLACE "([ .]label) = [^;,}]*" "\\1 = x" content "${content}")
+    file(RELATIVE_PATH relative "${SESSION}" "${source}")
+    file(WRITE "${copy}/session/${relative}" "${content}")
+endforeach()
+set(APP "${copy}/session")
+include("${ROOT}/app/tests/hand_built_sentences.cmake")
