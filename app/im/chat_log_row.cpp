@@ -269,8 +269,8 @@ void writeBuzz(RowWriter& out, const ChatLine& line) {
         out.name(line.from, format);
         out.text(QStringLiteral(": "), format);
     }
-    out.text(QString::fromStdString(line.text), format);
-    out.restOfText();
+    // The client's own buzz ("You buzzed Ada!") keeps its words however the name turns.
+    out.noted(line, format);
 }
 
 } // namespace
@@ -278,7 +278,8 @@ void writeBuzz(RowWriter& out, const ChatLine& line) {
 ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogContext& context) {
     // Drawn at most as long as the longest message; the line itself stays whole, as the log wrote it,
     // and a copy gives it whole. A line the client wrote keeps its own words: each outside piece in it is cut on its own.
-    const bool noted = (whole.kind == ChatLine::Kind::system || whole.kind == ChatLine::Kind::warning) &&
+    const bool noted = (whole.kind == ChatLine::Kind::system || whole.kind == ChatLine::Kind::warning ||
+                        whole.kind == ChatLine::Kind::buzz) &&
                        !whole.outside.empty();
     std::optional<ChatLine> cut;
     if (!noted && whole.text.size() > static_cast<std::size_t>(TextLimits::message)) {

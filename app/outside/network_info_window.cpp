@@ -7,9 +7,9 @@
 #include "app/outside/aim_icon.hpp"
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/failure_line.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -186,8 +186,8 @@ void NetworkInfoWindow::showInfo() {
                 fillPanel(value);
                 pages_->setCurrentIndex(2);
             } else if constexpr (std::is_same_v<T, NetworkInfo::Unavailable>) {
-                PlainByDefault::setCutText(*unavailableText_, qs(value.reason), OutsideText::Shape::paragraph,
-                                           OutsideText::paragraphBounds);
+                // Why the server couldn't say: a refusal, cut to a few lines with the whole in its tooltip.
+                FailureLine::show(*unavailableText_, qs(value.reason), FailureLine::Visibility::kept);
                 pages_->setCurrentIndex(1);
             } else {
                 pages_->setCurrentIndex(0);

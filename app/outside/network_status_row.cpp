@@ -2,10 +2,10 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/failure_line.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -73,11 +73,11 @@ void NetworkStatusRow::refresh() {
     mark_->setVisible(failed);
     signOn_->setVisible(!connecting);
     if (connecting || failed) {
-        // The server's words, as they are; a long unbroken one wraps.
-        PlainByDefault::setCutText(*text_, QString::fromStdString(state.text), OutsideText::Shape::paragraph,
-                                   OutsideText::paragraphBounds);
+        // The server's words, as they are: cut to a few lines, the whole in the tooltip.
+        FailureLine::show(*text_, QString::fromStdString(state.text), FailureLine::Visibility::kept);
     } else {
         text_->setText(QStringLiteral("Signed off"));
+        text_->setToolTip(QString());
     }
     text_->setForegroundRole(failed ? QPalette::WindowText : QPalette::PlaceholderText);
     const bool counting = failed && state.retryAt.has_value();

@@ -23,17 +23,17 @@ ChatLine noteLine(SystemText text, Date time, std::optional<std::string> serverI
 }
 
 SystemText deviceNote(const std::string& member, const EncryptionDeviceChange& change) {
-    const SystemText name = SystemText::outside(member);
-    const SystemText device = SystemText::outside(change.name);
     switch (change.kind) {
     case EncryptionDeviceChange::Kind::added:
-        return name + " added a device (" + device + "). Their safety number changed.";
+        return SystemText::outside(member) + " added a device (" + SystemText::outside(change.name) +
+               "). Their safety number changed.";
     case EncryptionDeviceChange::Kind::changed:
-        return name + "'s keys changed on " + device + ". Their safety number changed.";
+        return SystemText::outside(member) + "'s keys changed on " + SystemText::outside(change.name) +
+               ". Their safety number changed.";
     case EncryptionDeviceChange::Kind::removed:
         break;
     }
-    return name + " removed a device (" + device + ").";
+    return SystemText::outside(member) + " removed a device (" + SystemText::outside(change.name) + ").";
 }
 
 bool hasMessageWithID(const std::vector<ChatLine>& lines, const std::string& id) {

@@ -1,7 +1,9 @@
 # Runs a check over a folder of its cases and fails unless it reports each of the EXPECTED faults and
 # none of the UNEXPECTED ones ("|"-separated lists of texts a fault line holds).
-# cmake -DCHECK=<check script> -DAPP=<cases folder> -DROOT=<project> -DEXPECTED=... -DUNEXPECTED=... -P expect_faults.cmake
-execute_process(COMMAND ${CMAKE_COMMAND} -DAPP=${APP} -DROOT=${ROOT} -P ${CHECK}
+# cmake -DCHECK=<check script> -DAPP=<cases folder> [-DWORK=<a scratch folder>] -DROOT=<project> -DEXPECTED=...
+#   -DUNEXPECTED=... -P expect_faults.cmake
+# A check over the session's sources reads its folder as SESSION and copies it under WORK.
+execute_process(COMMAND ${CMAKE_COMMAND} -DAPP=${APP} -DSESSION=${APP} -DWORK=${WORK} -DROOT=${ROOT} -P ${CHECK}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(status EQUAL 0)
     message(FATAL_ERROR "The check found nothing in ${APP}")

@@ -33,7 +33,9 @@ void Conversations::buzz(const std::string& name) {
             }
             if (std::holds_alternative<server::Ok>(reply)) {
                 const std::string& me = session_.account().state().screenName;
-                const ChatLine line = ChatLine::now(me, "You buzzed " + name + "!", ChatLine::Kind::buzz);
+                // The buddy's name an outside piece of the line, so a turned name can't turn the words.
+                ChatLine line = ChatLine::note("You buzzed " + SystemText::outside(name) + "!", ChatLine::Kind::buzz);
+                line.from = me;
                 appendLine(unicode::lowercased(name), line);
                 transcripts_->record(line, Transcripts::IM{.me = me, .buddy = name});
                 sounds_->play(SoundEvent::buzz);
