@@ -139,6 +139,8 @@ TEST(ChatLogRowTest, ALongLineShowsTheAppsWordsAndCopiesWhole) {
         {lineOf("Mallory", message, ChatLine::Kind::system), message, "\u2026"},
         {ChatLine::system(SystemText::outside(longName) + " has joined the room"), longName + " has joined the room",
          " has joined the room"},
+        {ChatLine::note("You buzzed " + SystemText::outside(longName) + "!", ChatLine::Kind::buzz),
+         "You buzzed " + longName + "!", "!"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.copied.substr(0, 12));
