@@ -21,17 +21,20 @@ void ChatClient::apply(const server::Im& im) {
         return;
     }
     const bool autoResponse = im.autoResponse.value_or(false);
-    // A member's number is who they are: an IM under a new name from the number a conversation is
-    // with carries that conversation to the name, as the server's rename would have, instead of
-    // opening a second one. A name that another number held keeps that member's conversation, and the
-    // identity check warns of it.
+    // A member's number is who they are: an IM under a new name from the number an open window's
+    // conversation is with carries that conversation to the name, as the server's rename would have,
+    // instead of opening a second window. Only the open windows are looked through, so that a flood of
+    // new names costs the same per IM however many conversations wait. A name that another number held
+    // keeps that member's conversation, and the identity check warns of it.
     if (im.fromNumber && !im.formerly) {
         const std::string key = unicode::lowercased(im.from);
         const std::optional<int64_t> holder = buddyList_->knownNumber(key);
         if (!holder && !conversations_->state().conversations.contains(key)) {
             std::optional<std::string> carried;
-            for (const auto& [held, lines] : conversations_->state().conversations) {
-                if (buddyList_->number(held).value_or(buddyList_->knownNumber(held).value_or(-1)) == *im.fromNumber) {
+            for (const std::string& open : conversations_->state().openIMs) {
+                const std::string held = conversations_->currentKey(unicode::lowercased(open));
+                if (held != key && conversations_->state().conversations.contains(held) &&
+                    buddyList_->number(held).value_or(buddyList_->knownNumber(held).value_or(-1)) == *im.fromNumber) {
                     carried = held;
                     break;
                 }
