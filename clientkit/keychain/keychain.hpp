@@ -69,6 +69,10 @@ public:
     // While the program ends nothing waits on the Secret Service: calls in flight are given up, and
     // later ones fail at once, each with KeychainUnavailable. What was already stored stays.
     static void setEnding(bool ending);
+    // A descriptor that turns readable when a quit signal arrives (-1: none). A call waiting on the main
+    // thread runs a loop of its own, not the application's, so it watches this too and on it ends as
+    // setEnding(true) would; it reads nothing, so the application still sees the signal afterwards.
+    static void watchQuitSignal(int fd);
     // Any one call to the Secret Service that waits longer (on an unanswered prompt, a daemon that
     // hangs) is given up with KeychainUnavailable; a minute unless set. Returns the previous limit.
     static std::chrono::milliseconds setWaitLimit(std::chrono::milliseconds limit);

@@ -5,7 +5,10 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/keychain/secret_service_support.hpp"
 
+#include <glib-unix.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -144,6 +147,25 @@ private:
 
 thread_local GCancellable* current = nullptr;
 
+std::atomic<int> quitSignalFd{-1};
+
+// Gives up every call, this one too, when a quit signal arrives while this thread waits.
+GSource* attachQuitWatch(GMainContext* context) {
+    const int fd = quitSignalFd.load();
+    if (fd < 0) {
+        return nullptr;
+    }
+    GSource* source = g_unix_fd_source_new(fd, G_IO_IN);
+    const GUnixFDSourceFunc quit = [](gint, GIOCondition, gpointer) -> gboolean {
+        SecretServiceWaits::shared().setEnding(true);
+        return G_SOURCE_REMOVE;
+    };
+    g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(quit)), nullptr,
+                          nullptr);
+    g_source_attach(source, context);
+    return source;
+}
+
 } // namespace
 
 namespace secret_service {
@@ -194,6 +216,7 @@ Awaited::Awaited(void* call, Start start) {
     g_source_set_callback(cancelled, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(wake)),
                           nullptr, nullptr);
     g_source_attach(cancelled, context);
+    GSource* quitWatch = attachQuitWatch(context);
     while (pending->result == nullptr && !g_cancellable_is_cancelled(current)) {
         g_main_context_iteration(context, TRUE);
     }
@@ -214,6 +237,10 @@ Awaited::Awaited(void* call, Start start) {
         }
         g_source_destroy(grace);
         g_source_unref(grace);
+    }
+    if (quitWatch != nullptr) {
+        g_source_destroy(quitWatch);
+        g_source_unref(quitWatch);
     }
     g_source_destroy(cancelled);
     g_source_unref(cancelled);
@@ -242,6 +269,10 @@ Awaited::~Awaited() {
 
 void Keychain::setEnding(bool ending) {
     SecretServiceWaits::shared().setEnding(ending);
+}
+
+void Keychain::watchQuitSignal(int fd) {
+    quitSignalFd.store(fd);
 }
 
 std::chrono::milliseconds Keychain::setWaitLimit(std::chrono::milliseconds limit) {

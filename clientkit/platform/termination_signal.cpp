@@ -1,5 +1,7 @@
 #include "clientkit/platform/termination_signal.hpp"
 
+#include "clientkit/keychain/keychain.hpp"
+
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -46,9 +48,14 @@ TerminationSignal::TerminationSignal(std::function<void()> onSignal, QObject* pa
         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
         onSignal_();
     });
+    // A keyring prompt waited on in the main thread holds this thread's loop; the wait watches the pipe.
+    Keychain::watchQuitSignal(signalPipe[1]);
     handleQuitSignals(writeSignal);
 }
 
-TerminationSignal::~TerminationSignal() { handleQuitSignals(ignoreSignal); }
+TerminationSignal::~TerminationSignal() {
+    handleQuitSignals(ignoreSignal);
+    Keychain::watchQuitSignal(-1);
+}
 
 } // namespace velmorin

@@ -7,14 +7,18 @@
 #include <libsecret/secret.h>
 
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/termination_signal.hpp"
 #include "clientkit/session/chat_client.hpp"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace velmorin {
 namespace {
@@ -208,6 +214,50 @@ TEST(KeychainPrompt, TheProgramsEndGivesUpACallWaitingOnAPrompt) {
     EXPECT_THROW(Keychain::password(Keychain::account("gina", "h")), KeychainUnavailable);
     EXPECT_LT(std::chrono::steady_clock::now() - asking, 1s);
     ChatClient::setQuitting(false);
+}
+
+// A save on the main thread (the sign-on's "Save password") runs a loop of its own while the prompt
+// waits, so the application's loop never reads a quit signal: the wait must see it itself, at once,
+// and leave it for the application to quit on afterwards.
+TEST(KeychainPrompt, AQuitSignalGivesUpAMainThreadCallWaitingOnAPrompt) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    bool quit = false;
+    const TerminationSignal termination([&quit] { quit = true; });
+    const testing::SilentPrompter prompter;
+    lockDefaultCollection();
+    // Past the test's end, should the signal not end the wait.
+    const auto previous = Keychain::setWaitLimit(20s);
+    std::atomic<std::chrono::steady_clock::time_point> signalled{};
+    std::thread signaller([&] {
+        if (eventually([&] { return prompter.asked() > 0; })) {
+            // Well into the wait, not racing its start.
+            std::this_thread::sleep_for(200ms);
+            signalled = std::chrono::steady_clock::now();
+            ::kill(::getpid(), SIGTERM);
+        }
+    });
+    std::string ended = "stored";
+    try {
+        Keychain::save("pw", Keychain::account("hana", "h"));
+    } catch (const KeychainUnavailable& error) {
+        ended = error.what();
+    }
+    const auto returned = std::chrono::steady_clock::now();
+    signaller.join();
+    Keychain::setWaitLimit(previous);
+
+    ASSERT_GT(prompter.asked(), 0) << "the daemon never prompted";
+    EXPECT_EQ(ended, "The keychain could not save the item: the program is ending");
+    EXPECT_LT(returned - signalled.load(), 2s);
+    const auto asking = std::chrono::steady_clock::now();
+    EXPECT_THROW(Keychain::password(Keychain::account("hana", "h")), KeychainUnavailable);
+    EXPECT_LT(std::chrono::steady_clock::now() - asking, 1s);
+    EXPECT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return quit;
+    })) << "the application never saw the signal";
+    Keychain::setEnding(false);
 }
 
 TEST(KeychainUnavailable, IsAnErrorNotAMissingItem) {
