@@ -144,7 +144,8 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     window->setObjectName(QString::fromStdString(id) + QStringLiteral("Window"));
     window->setWindowTitle(kind->title);
     window->setWindowIcon(Symbols::appIcon());
-    QWidget* content = kind->content(context, key);
+    // The key finds the window; its content is given the value as asked, a name in the case it was sent.
+    QWidget* content = kind->content(context, key ? value : std::nullopt);
     // Content that names itself (a conversation, a room) gives the window its title.
     if (!content->windowTitle().isEmpty()) {
         window->setWindowTitle(content->windowTitle());

@@ -84,7 +84,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     info_->setMenu(menu_);
     // A click opens the profile; holding the button opens the menu.
     info_->setPopupMode(QToolButton::DelayedPopup);
-    connect(info_, &QToolButton::clicked, this, [this] { windows_.open("profile", key()); });
+    connect(info_, &QToolButton::clicked, this, [this] { windows_.open("profile", displayName()); });
     connect(menu_, &QMenu::aboutToShow, this, &IMWindow::fillMenu);
     trailing->addWidget(info_);
     header_->keepClearOf(*trailingRow);
@@ -256,7 +256,7 @@ void IMWindow::fillMenu() {
     const std::string name = displayName();
     // Each item is a sentence around the name, cut on its own: a long name leaves the item's words whole.
     const auto item = [&name](std::string_view pattern) { return PlainText::command(OutsideText::sentence(pattern, {name})); };
-    menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", key()); });
+    menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", displayName()); });
     // The service's own account plays no games.
     if (!models_.operators.isHost(name)) {
         Apps& apps = models_.apps;

@@ -99,7 +99,7 @@ QLabel* textIcon(const QString& value) {
 
 ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, const std::string& key, QWidget* parent)
     : QWidget(parent), models_(std::move(models)), open_(std::move(open)), report_(std::move(report)),
-      key_(ProfileRules::key(key)), minute_(new QTimer(this)) {
+      name_(key), key_(ProfileRules::key(key)), minute_(new QTimer(this)) {
     setObjectName(QStringLiteral("profileWindow"));
     setMinimumSize(340, 360);
     links_ = new LinkWarning(this, models_.server);
@@ -183,13 +183,13 @@ void ProfileWindow::showEvent(QShowEvent* event) {
     refresh();
 }
 
-void ProfileWindow::refresh() { models_.buddyList.loadProfile(key_); }
+void ProfileWindow::refresh() { models_.buddyList.loadProfile(name_); }
 
 void ProfileWindow::rebuild() {
     const Profile* shown = profile();
-    const QString title = qs(ProfileRules::title(shown, key_));
+    const QString title = qs(ProfileRules::title(shown, name_));
     setWindowTitle(PlainText::title(title));
-    header_->setTitle(qs(shown != nullptr ? shown->name : key_));
+    header_->setTitle(qs(shown != nullptr ? shown->name : name_));
     const auto subtitle = ProfileRules::subtitle(shown);
     header_->setSubtitle(subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt);
     const auto errors = models_.buddyList.profileErrors();

@@ -75,6 +75,8 @@ private:
     Models models_;
     Opener open_;
     ReportHook report_;
+    // The name as it was opened by, shown until the profile names the member; the key finds its profile.
+    std::string name_;
     std::string key_;
     LinkWarning* links_;
     HeaderStrip* header_;

@@ -15,7 +15,8 @@ void ExactPlainTextEdit::setExactText(const QString& text) {
     ExactCopy::insert(cursor, text, QTextCharFormat());
     cursor.endEditBlock();
     document()->clearUndoRedoStacks();
-    moveCursor(QTextCursor::Start);
+    // A kept draft goes on where it ended, as a line field's text does.
+    moveCursor(QTextCursor::End);
 }
 
 QString ExactPlainTextEdit::exactText() const {

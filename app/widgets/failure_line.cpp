@@ -56,12 +56,23 @@ QString tip(const OutsideText::Sentence& failure) {
         return failure.pieces.front().text;
     }
     const auto [words, pieces] = wordsAndPieces(failure);
-    // Each piece a share of what the words leave of a tooltip, a tenth kept for lines that wrapping at
-    // spaces leaves short: the sentence is cut once, here, and a tooltip of it is within its bounds
-    // already.
-    const qsizetype room = OutsideText::tipBounds.characters * 9 / 10 - words;
-    const int share = static_cast<int>(std::max<qsizetype>(OutsideText::leastBounds.characters, room / std::max<qsizetype>(pieces, 1)));
-    return OutsideText::shownSentence(failure, {.characters = share, .lines = 1});
+    // Each piece a share of what the words leave of a tooltip's characters; many short words wrap into
+    // short lines that fill the tooltip's lines first, so the share is then the most whose sentence
+    // still fits them. The sentence is cut once, here, and only in its pieces: the tooltip shows it whole.
+    const qsizetype room = OutsideText::tipBounds.characters - words;
+    const auto shown = [&failure](int share) { return OutsideText::shownSentence(failure, {.characters = share, .lines = 1}); };
+    const auto fits = [](const QString& tip) { return QString(PlainByDefault::shownTip(tip)).remove(u'\n') == tip; };
+    int least = OutsideText::leastBounds.characters;
+    int most = static_cast<int>(std::max<qsizetype>(least, room / std::max<qsizetype>(pieces, 1)));
+    if (QString whole = shown(most); fits(whole) || most == least) {
+        return whole;
+    }
+    // The lines a share takes grow with it: the most that fits lies between the least and the first try.
+    while (most - least > 1) {
+        const int middle = least + (most - least) / 2;
+        (fits(shown(middle)) ? least : most) = middle;
+    }
+    return shown(least);
 }
 
 void show(SentenceLabel& line, const OutsideText::Sentence& failure, Visibility visibility) {

@@ -270,12 +270,16 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     detailButton(*pane, "sendNotice")->click();
     sheet = askSheet(*pane);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("noticeText")->toPlainText(), "Please read the rules.");
+    auto* kept = sheet->findChild<QPlainTextEdit*>("noticeText");
+    EXPECT_EQ(kept->toPlainText(), "Please read the rules.");
+    // The kept draft goes on from its end: what is typed next follows it.
+    QTest::keyClicks(kept, " Thanks.");
+    EXPECT_EQ(kept->toPlainText(), "Please read the rules. Thanks.");
     sheet->findChild<QPushButton*>("confirm")->click();
-    ASSERT_TRUE(testing::eventually([&] { return grace->operators().operatorNotice() == "Please read the rules."; }));
+    ASSERT_TRUE(testing::eventually([&] { return grace->operators().operatorNotice() == "Please read the rules. Thanks."; }));
     ASSERT_TRUE(testing::eventually([&] { return pane->inputs().noticeText.empty(); }));
     EXPECT_EQ(actions().back(), (AdminAction{.kind = "notice", .target = "1002", .reason = "",
-                                             .text = "Please read the rules."}));
+                                             .text = "Please read the rules. Thanks."}));
 
     // A password reset's codes survive a change of member; the message does not.
     detailButton(*pane, "resetPassword")->click();

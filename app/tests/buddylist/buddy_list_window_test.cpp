@@ -368,12 +368,25 @@ TEST_F(BuddyListWindowTest, AnErrorOfOneHugeWordTakesAFewLinesOfTheStripAndItsTo
 // was sent.
 TEST_F(BuddyListWindowTest, ADeclinedRequestKeepsItsWordsOnTheStripAndInItsTooltip) {
     const QString words = QStringLiteral(" didn't accept your buddy request.");
-    const std::string names[] = {
-        "Ev\u202Eil&<b>b</b>\u009C" + std::string(10'000, 'Q') + "QEND",
-        std::string(330, 'w'),
-        "\u05D0\u05D1\u2067" + std::string(3'000, 'x') + " \u2028" + std::string(5'000, 'y'),
+    // Many words wrap into lines shorter than a tooltip's widest, which fill its lines before its
+    // characters: short ones, and ones of a little over half a line that leave each line half empty.
+    std::string shortWords;
+    std::string halfLineWords;
+    for (int piece = 0; piece < 200; ++piece) {
+        shortWords += (piece == 0 ? "line" : " line") + std::to_string(piece) + " x";
+    }
+    for (int piece = 0; piece < 40; ++piece) {
+        halfLineWords += std::string(44, static_cast<char>('a' + piece % 26)) + ' ';
+    }
+    // Each name, and whether the tooltip must cut it to keep the words.
+    const std::pair<std::string, bool> cases[] = {
+        {"Ev\u202Eil&<b>b</b>\u009C" + std::string(10'000, 'Q') + "QEND", true},
+        {std::string(330, 'w'), false},
+        {"\u05D0\u05D1\u2067" + std::string(3'000, 'x') + " \u2028" + std::string(5'000, 'y'), true},
+        {shortWords, false},
+        {halfLineWords, true},
     };
-    for (const std::string& name : names) {
+    for (const auto& [name, tipCut] : cases) {
         SCOPED_TRACE(name.substr(0, 12));
         server.send(member, server::BuddyRequestAnswered{.name = name, .number = 1099, .accepted = false});
         ASSERT_TRUE(eventually([&] { return client->lastError() == name + words.toStdString(); }));
@@ -394,11 +407,11 @@ TEST_F(BuddyListWindowTest, ADeclinedRequestKeepsItsWordsOnTheStripAndInItsToolt
         EXPECT_EQ(PlainByDefault::sentText(*text).text, QString::fromStdString(name) + words);
         const QString tip = text->toolTip();
         EXPECT_TRUE(tip.endsWith(words));
-        EXPECT_EQ(tip.count(QChar(0x2026)), name.size() > 1'000 ? 1 : 0);
+        EXPECT_EQ(tip.count(QChar(0x2026)), tipCut ? 1 : 0);
         QHelpEvent help(QEvent::ToolTip, text->rect().center(), text->mapToGlobal(text->rect().center()));
         QApplication::sendEvent(text, &help);
         ASSERT_TRUE(QToolTip::isVisible());
-        EXPECT_TRUE(QToolTip::text().remove(u'\n').endsWith(words));
+        EXPECT_EQ(QToolTip::text().remove(u'\n').toStdString(), tip.toStdString());
         QToolTip::hideText();
     }
 }

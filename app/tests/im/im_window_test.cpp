@@ -285,6 +285,18 @@ TEST_F(IMWindowTest, WarnBlockAndUnblockThroughTheInfoMenu) {
     EXPECT_EQ(im->reporting()->source, "this conversation");
 }
 
+// Get Info shows the buddy under the name as sent, while the lower-cased key still finds the window.
+TEST_F(IMWindowTest, GetInfoShowsTheBuddysNameAsSent) {
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    // No profile yet to name her: the window shows the name it was opened by.
+    ASSERT_FALSE(ada->buddyList().profiles().contains("grace"));
+    im->findChild<QToolButton*>(QStringLiteral("infoButton"))->click();
+    QWidget* info = windows->find("profile", "GRACE");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->windowTitle(), QStringLiteral("Grace: Info"));
+}
+
 TEST_F(IMWindowTest, AfterSigningOffTheWindowKeepsTheBuddysShownName) {
     // Nothing said yet: only the list spelled her name, and it is gone at sign-off.
     IMWindow* im = open("grace");

@@ -109,8 +109,9 @@ TEST_F(ProfileWindowTest, ARefusedProfileShowsTheServersText) {
     ASSERT_TRUE(eventually([&] { return page(*window) == 1; }));
     auto* empty = window->findChild<EmptyState*>(QStringLiteral("noProfile"));
     EXPECT_EQ(empty->title(), QStringLiteral("No Profile"));
-    EXPECT_EQ(empty->description(), QStringLiteral("There's no member called nobody."));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("nobody: Info"));
+    // The name as it was opened by, not the key that finds it.
+    EXPECT_EQ(empty->description(), QStringLiteral("There's no member called Nobody."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Nobody: Info"));
 }
 
 // A member who never saved a profile has the empty one of a new account: who they are, "No profile
