@@ -1,7 +1,12 @@
 #include "clientkit/keychain/keychain.hpp"
 
+#include "clientkit/keychain/keychain_queue.hpp"
+
 #include "clientkit/logging/log.hpp"
 #include "protocol/unicode/unicode.hpp"
+
+#include <optional>
+#include <type_traits>
 
 namespace velmorin {
 namespace {
@@ -11,7 +16,24 @@ std::unique_ptr<KeychainBackend>& backend() {
     return current;
 }
 
+// Runs the steps on the keyring's worker, in their turn, and hands back what they return.
+template <typename Steps> auto inTurn(Steps steps) {
+    using Result = decltype(steps());
+    if constexpr (std::is_void_v<Result>) {
+        KeychainQueue::sync(steps);
+    } else {
+        std::optional<Result> result;
+        KeychainQueue::sync([&] { result.emplace(steps()); });
+        return std::move(*result);
+    }
+}
+
 } // namespace
+
+void Keychain::prepare() {
+    backend();
+    waitLimit();
+}
 
 std::string Keychain::account(std::string_view name, std::string_view host) {
     return unicode::lowercased(name) + "@" + unicode::lowercased(host);
@@ -19,42 +41,56 @@ std::string Keychain::account(std::string_view name, std::string_view host) {
 
 void Keychain::save(std::string_view password, std::string_view account) {
     // Deleting first means an older item never survives a save that fails.
-    backend()->erase(passwordService, account);
-    backend()->store(passwordService, account, password);
+    inTurn([&] {
+        backend()->erase(passwordService, account);
+        backend()->store(passwordService, account, password);
+    });
 }
 
 std::optional<std::string> Keychain::password(std::string_view account) {
-    return backend()->find(passwordService, account);
+    return inTurn([&] { return backend()->find(passwordService, account); });
 }
 
-void Keychain::remove(std::string_view account) { backend()->erase(passwordService, account); }
+void Keychain::remove(std::string_view account) {
+    inTurn([&] { backend()->erase(passwordService, account); });
+}
 
 void Keychain::saveDeviceToken(std::string_view token, std::string_view account) {
-    backend()->erase(deviceTokenService, account);
-    backend()->store(deviceTokenService, account, token);
+    inTurn([&] {
+        backend()->erase(deviceTokenService, account);
+        backend()->store(deviceTokenService, account, token);
+    });
 }
 
 std::optional<std::string> Keychain::deviceToken(std::string_view account) {
-    return backend()->find(deviceTokenService, account);
+    return inTurn([&] { return backend()->find(deviceTokenService, account); });
 }
 
-void Keychain::deleteDeviceToken(std::string_view account) { backend()->erase(deviceTokenService, account); }
+void Keychain::deleteDeviceToken(std::string_view account) {
+    inTurn([&] { backend()->erase(deviceTokenService, account); });
+}
 
 void Keychain::saveBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value) {
-    backend()->erase(service, account);
-    backend()->storeBinary(service, account, value);
+    inTurn([&] {
+        backend()->erase(service, account);
+        backend()->storeBinary(service, account, value);
+    });
 }
 
 std::optional<std::vector<uint8_t>> Keychain::findBinary(std::string_view service, std::string_view account) {
-    return backend()->findBinary(service, account);
+    return inTurn([&] { return backend()->findBinary(service, account); });
 }
 
-void Keychain::erase(std::string_view service, std::string_view account) { backend()->erase(service, account); }
+void Keychain::erase(std::string_view service, std::string_view account) {
+    inTurn([&] { backend()->erase(service, account); });
+}
 
-std::vector<std::string> Keychain::accounts() { return backend()->accounts(passwordService); }
+std::vector<std::string> Keychain::accounts() {
+    return inTurn([&] { return backend()->accounts(passwordService); });
+}
 
 std::unique_ptr<KeychainBackend> Keychain::setBackend(std::unique_ptr<KeychainBackend> replacement) {
-    std::swap(backend(), replacement);
+    inTurn([&] { std::swap(backend(), replacement); });
     return replacement;
 }
 

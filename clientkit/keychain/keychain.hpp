@@ -4,6 +4,9 @@
 // A secret store that is missing or locked, or an item that holds no text, is an error
 // (KeychainUnavailable), never "no item": callers must not mistake it for a password that was never
 // saved, nor a delete that could not happen for one that did.
+//
+// Each call below waits for its turn on the keyring's worker (keychain_queue.hpp), after the calls
+// asked before it from any thread; the main thread hands its calls to KeychainQueue::run instead.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -76,9 +79,15 @@ public:
     // Any one call to the Secret Service that waits longer (on an unanswered prompt, a daemon that
     // hangs) is given up with KeychainUnavailable; a minute unless set. Returns the previous limit.
     static std::chrono::milliseconds setWaitLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds waitLimit();
 
-    // Replaces the store (the Secret Service by default); returns the previous one.
+    // Replaces the store (the Secret Service by default), in its turn after the calls asked before;
+    // returns the previous one.
     static std::unique_ptr<KeychainBackend> setBackend(std::unique_ptr<KeychainBackend> backend);
+
+    // Makes the store and its waits now, so that what is made after them and uses them (the keyring's
+    // queue) is destroyed before them.
+    static void prepare();
 };
 
 } // namespace velmorin

@@ -82,6 +82,11 @@ public:
         return ending_;
     }
 
+    std::chrono::milliseconds limit() {
+        const std::lock_guard lock(mutex_);
+        return limit_;
+    }
+
     std::chrono::milliseconds setLimit(std::chrono::milliseconds limit) {
         const std::lock_guard lock(mutex_);
         return std::exchange(limit_, limit);
@@ -277,6 +282,10 @@ void Keychain::watchQuitSignal(int fd) {
 
 std::chrono::milliseconds Keychain::setWaitLimit(std::chrono::milliseconds limit) {
     return SecretServiceWaits::shared().setLimit(limit);
+}
+
+std::chrono::milliseconds Keychain::waitLimit() {
+    return SecretServiceWaits::shared().limit();
 }
 
 } // namespace velmorin

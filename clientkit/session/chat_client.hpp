@@ -418,6 +418,12 @@ private:
     void forgetDeletedAccount();
     void rememberRecoveryNudgeDismissed(int64_t accountNumber);
 
+    // Keyring work of the session runs on the keyring's worker, so that a prompt never holds the main
+    // thread (chat_client_keyring.cpp). A failure is logged and, when the work has a `failure` to show
+    // and no other sign-on began since it was asked, becomes the session's error. Work of one `kind`
+    // (a welcome's save) takes the place of the same kind's that has not started yet.
+    void inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind = {});
+
     // Screenshot mode fills a session that never connects (sample_state.hpp).
     friend struct SampleState;
 
@@ -473,6 +479,8 @@ private:
     std::map<int64_t, PendingReply> pendingReplies_;
     int64_t serverProtocolVersion_ = 1;
     std::optional<Credentials> credentials_;
+    // Counts sign-ons, so that keyring answers for an earlier one are told apart.
+    uint64_t signOnAttempt_ = 0;
     int64_t reconnectAttempt_ = 0;
     std::unique_ptr<Timer> reconnectTask_;
     bool serverIsRestarting_ = false;

@@ -1,5 +1,6 @@
 // Connecting, the first message, sending, requests and the read loop.
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -13,15 +14,6 @@
 namespace velmorin {
 namespace {
 
-std::optional<std::string> rememberedDeviceToken(const std::string& account) {
-    try {
-        return Keychain::deviceToken(account);
-    } catch (const KeychainUnavailable& error) {
-        Log::session().error(std::string("keychain unavailable: ") + error.what());
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 void ChatClient::signOn(const SignOnDetails& details) {
@@ -31,14 +23,33 @@ void ChatClient::signOn(const SignOnDetails& details) {
     }
     setCodeRequest(std::nullopt);
     const bool registering = details.mode == Mode::registration;
-    credentials_ = Credentials{
-        details, registering ? std::nullopt : rememberedDeviceToken(Keychain::account(details.name, details.host))};
+    const uint64_t attempt = ++signOnAttempt_;
+    credentials_ = Credentials{details, std::nullopt};
     credentials_->code = typedCode(details.code);
     Log::session().info(std::string(registering ? "registering" : "signing on") + " as " + details.name + " at " +
                         details.host + ":" + std::to_string(details.port) + ", " +
                         (details.encrypted ? "TLS" : "unencrypted"));
     setState(State::connecting);
-    connectToServer(details.mode);
+    if (registering) {
+        connectToServer(details.mode);
+        return;
+    }
+    // The remembered-device token comes from the keyring's worker, which may still be busy with a save
+    // waiting on a prompt; the connection starts once it answered, unless another sign-on or a sign-off
+    // came first. A keyring that fails is no token.
+    auto token = std::make_shared<std::optional<std::string>>();
+    KeychainQueue::run(
+        this, [token, account = Keychain::account(details.name, details.host)] { *token = Keychain::deviceToken(account); },
+        [this, attempt, token, mode = details.mode](const KeychainQueue::Failure& failed) {
+            if (failed) {
+                Log::session().error("keychain unavailable: " + *failed);
+            }
+            if (attempt != signOnAttempt_ || !credentials_ || state_ != State::connecting) {
+                return;
+            }
+            credentials_->deviceToken = *token;
+            connectToServer(mode);
+        });
 }
 
 void ChatClient::connectToServer(Mode mode) {

@@ -23,7 +23,8 @@ void ChatClient::rememberNewPassword(const std::string& password) {
     credentials_->password = password;
     if (credentials_->savePassword) {
         const std::string account = Keychain::account(account_->state().screenName, credentials_->host);
-        Keychain::attempt([&] { Keychain::save(password, account); });
+        inKeyring("Your new password couldn't be saved in your keyring.",
+                  [password, account] { Keychain::save(password, account); });
     }
     Log::session().info("password changed");
 }
@@ -34,10 +35,13 @@ void ChatClient::forgetDeviceToken() {
     }
     credentials_->deviceToken.reset();
     const std::string host = credentials_->host;
-    Keychain::attempt([&] {
-        Keychain::deleteDeviceToken(Keychain::account(account_->state().screenName, host));
-        if (account_->state().accountNumber) {
-            Keychain::deleteDeviceToken(Keychain::account(std::to_string(*account_->state().accountNumber), host));
+    std::vector<std::string> accounts{Keychain::account(account_->state().screenName, host)};
+    if (account_->state().accountNumber) {
+        accounts.push_back(Keychain::account(std::to_string(*account_->state().accountNumber), host));
+    }
+    inKeyring(std::nullopt, [accounts] {
+        for (const std::string& account : accounts) {
+            Keychain::deleteDeviceToken(account);
         }
     });
 }
@@ -45,14 +49,18 @@ void ChatClient::forgetDeviceToken() {
 void ChatClient::forgetDeletedAccount() {
     if (credentials_) {
         const std::string account = Keychain::account(account_->state().screenName, credentials_->host);
-        Keychain::attempt([&] {
-            Keychain::remove(account);
-            Keychain::deleteDeviceToken(account);
-            if (account_->state().accountNumber) {
-                Keychain::deleteDeviceToken(
-                    Keychain::account(std::to_string(*account_->state().accountNumber), credentials_->host));
-            }
-        });
+        std::optional<std::string> numberAccount;
+        if (account_->state().accountNumber) {
+            numberAccount = Keychain::account(std::to_string(*account_->state().accountNumber), credentials_->host);
+        }
+        inKeyring("The deleted account's saved password couldn't be removed from your keyring.",
+                  [account, numberAccount] {
+                      Keychain::remove(account);
+                      Keychain::deleteDeviceToken(account);
+                      if (numberAccount) {
+                          Keychain::deleteDeviceToken(*numberAccount);
+                      }
+                  });
     }
     if (const auto remembered = defaults_.string(rememberedNameKey);
         remembered && unicode::caseInsensitiveEqual(*remembered, account_->state().screenName)) {

@@ -18,17 +18,13 @@ constexpr std::string_view openIMsKey = "openIMs";
 constexpr std::string_view signOnNameKey = "screenName";
 
 
-// Moves one keychain item from the old account to the new one, when the old holds it.
+// Moves one keychain item from the old account to the new one, when the old holds it; a failure is thrown.
 void moveKeychainItem(const std::function<std::optional<std::string>(std::string_view)>& read,
                       const std::function<void(std::string_view, std::string_view)>& save,
                       const std::function<void(std::string_view)>& erase, const std::string& from, const std::string& to) {
-    try {
-        if (const auto value = read(from)) {
-            save(*value, to);
-            erase(from);
-        }
-    } catch (const KeychainUnavailable& error) {
-        Log::session().error(std::string("keychain unavailable: ") + error.what());
+    if (const auto value = read(from)) {
+        save(*value, to);
+        erase(from);
     }
 }
 
@@ -144,9 +140,11 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     if (oldKey != newKey && credentials_) {
         const std::string oldAccount = Keychain::account(from, credentials_->host);
         const std::string newAccount = Keychain::account(to, credentials_->host);
-        moveKeychainItem(&Keychain::password, &Keychain::save, &Keychain::remove, oldAccount, newAccount);
-        moveKeychainItem(&Keychain::deviceToken, &Keychain::saveDeviceToken, &Keychain::deleteDeviceToken, oldAccount,
-                         newAccount);
+        inKeyring("Your saved password couldn't be moved to your new name in your keyring.", [oldAccount, newAccount] {
+            moveKeychainItem(&Keychain::password, &Keychain::save, &Keychain::remove, oldAccount, newAccount);
+            moveKeychainItem(&Keychain::deviceToken, &Keychain::saveDeviceToken, &Keychain::deleteDeviceToken,
+                             oldAccount, newAccount);
+        });
     }
     if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
         defaults_.set(signOnNameKey, to);

@@ -63,15 +63,19 @@ void ChatClient::apply(const server::Welcome& welcome) {
         if (!reconnected) {
             const std::string account = Keychain::account(welcome.name, credentials_->host);
             const std::string numberAccount = Keychain::account(std::to_string(welcome.number), credentials_->host);
-            Keychain::attempt([&] {
-                if (credentials_->savePassword) {
-                    Keychain::save(credentials_->password, account);
-                } else {
-                    Keychain::remove(account);
-                    Keychain::deleteDeviceToken(account);
-                    Keychain::deleteDeviceToken(numberAccount);
-                }
-            });
+            if (credentials_->savePassword) {
+                inKeyring("Your password couldn't be saved in your keyring.",
+                          [password = credentials_->password, account] { Keychain::save(password, account); },
+                          "sign-on");
+            } else {
+                inKeyring("Your saved password couldn't be removed from your keyring.",
+                          [account, numberAccount] {
+                              Keychain::remove(account);
+                              Keychain::deleteDeviceToken(account);
+                              Keychain::deleteDeviceToken(numberAccount);
+                          },
+                          "sign-on");
+            }
         }
     }
 
@@ -106,7 +110,9 @@ void ChatClient::apply(const server::SignOnFailed& failed) {
     const Credentials credentials = *credentials_;
     if (credentials.deviceToken && !credentials.code) {
         // The remembered device was not enough: its token is no good any more.
-        Keychain::attempt([&] { Keychain::deleteDeviceToken(Keychain::account(credentials.name, credentials.host)); });
+        inKeyring(std::nullopt, [account = Keychain::account(credentials.name, credentials.host)] {
+            Keychain::deleteDeviceToken(account);
+        });
     }
     signOff();
     setCodeRequest(CodeRequest{.name = credentials.name,
@@ -155,12 +161,18 @@ void ChatClient::apply(const server::RememberedDeviceMessage& message) {
     }
     const std::string name = account_->state().screenName.empty() ? credentials_->name : account_->state().screenName;
     const std::string host = credentials_->host;
-    Keychain::attempt([&] {
-        Keychain::saveDeviceToken(message.token, Keychain::account(name, host));
-        if (account_->state().accountNumber) {
-            Keychain::saveDeviceToken(message.token, Keychain::account(std::to_string(*account_->state().accountNumber), host));
-        }
-    });
+    std::vector<std::string> accounts{Keychain::account(name, host)};
+    if (account_->state().accountNumber) {
+        accounts.push_back(Keychain::account(std::to_string(*account_->state().accountNumber), host));
+    }
+    inKeyring(
+        std::nullopt,
+        [token = message.token, accounts] {
+            for (const std::string& account : accounts) {
+                Keychain::saveDeviceToken(token, account);
+            }
+        },
+        "remembered device");
 }
 
 template <>

@@ -7,10 +7,16 @@
 #include <libsecret/secret.h>
 
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/platform/termination_signal.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/tests/main_thread_gaps.hpp"
+#include "clientkit/tests/session_environment.hpp"
+#include "testing/server/loopback_server.hpp"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -27,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -117,6 +124,55 @@ bool eventually(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(10ms);
     }
     return true;
+}
+
+// Runs the application's loop until the condition holds; false after ten seconds.
+bool turnUntil(const std::function<bool()>& condition) {
+    return eventually([&] {
+        QCoreApplication::processEvents();
+        return condition();
+    });
+}
+
+// A session on the loopback server, signing on as Ada with "Save password" ticked.
+struct SavingSession {
+    testing::LoopbackServer server;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+    ChatClient client{testing::sessionEnvironment(*defaults, timers)};
+
+    SavingSession() {
+        server.addAccount("Ada", "lovelace");
+        client.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace",
+                       .savePassword = true});
+    }
+};
+
+// The welcome's save waits on a locked keyring's prompt nobody answers, until `giveUp` or the wait
+// limit ends it: meanwhile the application's loop turns at its usual rate and the session signs on, and
+// once the save is given up the session shows why. How long after the sign-on was asked the failure showed.
+std::chrono::milliseconds expectTheWelcomesSaveNotToHoldTheLoop(std::chrono::milliseconds limit,
+                                                               const std::function<void()>& giveUp) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    const testing::SilentPrompter prompter;
+    lockDefaultCollection();
+    const auto previous = Keychain::setWaitLimit(limit);
+    QElapsedTimer sinceSignOn;
+    sinceSignOn.start();
+    const SavingSession session;
+    testing::MainThreadGaps gaps;
+    EXPECT_TRUE(turnUntil([&] { return session.client.state() == ChatClient::State::signedOn; }));
+    EXPECT_TRUE(turnUntil([&] { return prompter.asked() > 0; })) << "the daemon never prompted";
+    EXPECT_FALSE(session.client.lastError()) << "the save ended before it was given up";
+    giveUp();
+    EXPECT_TRUE(turnUntil([&] { return session.client.lastError().has_value(); })) << "the save never ended";
+    const std::chrono::milliseconds showed(sinceSignOn.elapsed());
+    Keychain::setWaitLimit(previous);
+    EXPECT_EQ(session.client.lastError(), "Your password couldn't be saved in your keyring.");
+    // The wait itself is seconds long; a sanitized sign-on on a busy machine is not.
+    EXPECT_LT(gaps.longest(), 800) << "the main thread stood still while the keyring waited";
+    return showed;
 }
 
 TEST(Keychain, AccountIsLowerCasedNameAtHost) {
@@ -258,6 +314,89 @@ TEST(KeychainPrompt, AQuitSignalGivesUpAMainThreadCallWaitingOnAPrompt) {
         return quit;
     })) << "the application never saw the signal";
     Keychain::setEnding(false);
+}
+
+// A welcome's save into a locked keyring, with "Save password" ticked, as the sign-on makes it on the
+// main thread: the window goes on while the prompt waits, and the save fails at the limit.
+TEST(KeychainPrompt, AWelcomesSaveKeepsTheLoopTurningUntilTheLimit) {
+    const auto showed = expectTheWelcomesSaveNotToHoldTheLoop(2s, [] {});
+    EXPECT_GE(showed, 2s);
+    EXPECT_LT(showed, 10s);
+}
+
+// The same wait given up by the program's end, long before its limit.
+TEST(KeychainPrompt, AWelcomesSaveKeepsTheLoopTurningUntilQuit) {
+    QElapsedTimer sinceQuit;
+    const auto showed = expectTheWelcomesSaveNotToHoldTheLoop(60s, [&] {
+        // Into the wait, not racing its start.
+        QTest::qWait(300);
+        sinceQuit.start();
+        ChatClient::setQuitting(true);
+    });
+    const qint64 afterQuit = sinceQuit.elapsed();
+    ChatClient::setQuitting(false);
+    EXPECT_LT(afterQuit, 3'000);
+    EXPECT_LT(showed, 20s);
+}
+
+// What the main thread hands the keyring applies in the order asked, whatever each waits on: a save and
+// then a delete of the same account leave it deleted, and a call made meanwhile waits its turn.
+TEST(KeychainQueue, AppliesTheMainThreadsCallsInTheOrderAsked) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    const std::string account = Keychain::account("iris", "h");
+    QObject receiver;
+    std::vector<std::string> ended;
+    const auto note = [&ended](std::string what) {
+        return [&ended, what](const KeychainQueue::Failure& failed) { ended.push_back(failed ? *failed : what); };
+    };
+    KeychainQueue::run(&receiver, [account] { Keychain::save("first", account); }, note("saved"));
+    KeychainQueue::run(&receiver, [account] { Keychain::remove(account); }, note("removed"));
+    EXPECT_FALSE(Keychain::password(account).has_value());
+    KeychainQueue::run(&receiver, [account] { Keychain::save("second", account); },
+                       note("saved again"));
+    EXPECT_EQ(Keychain::password(account), "second");
+    ASSERT_TRUE(turnUntil([&] { return ended.size() == 3; }));
+    EXPECT_EQ(ended, (std::vector<std::string>{"saved", "removed", "saved again"}));
+    EXPECT_EQ(secretToolLookup("Blimmet", account), "second");
+    Keychain::remove(account);
+}
+
+// A flood of one kind of request while the keyring is busy keeps one waiting, the latest; and an answer
+// whose receiver is gone (a session signed off, a form closed) is never given.
+TEST(KeychainQueue, KeepsTheLatestOfAKindAndAnswersOnlyReceiversThatLive) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    auto previous = Keychain::setBackend(makeMemoryKeychain());
+    std::promise<void> release;
+    std::atomic<bool> busy = false;
+    KeychainQueue::run(nullptr, [&] {
+        busy = true;
+        release.get_future().wait();
+    });
+    ASSERT_TRUE(eventually([&] { return busy.load(); }));
+
+    QObject receiver;
+    std::vector<int> ended;
+    for (int i = 0; i < 10'000; ++i) {
+        KeychainQueue::replace(
+            "ada's sign-on", &receiver, [i] { Keychain::save("pw" + std::to_string(i), "ada@h"); },
+            [&ended, i](const KeychainQueue::Failure&) { ended.push_back(i); });
+    }
+    EXPECT_EQ(KeychainQueue::waiting(), 1U);
+    bool answeredTheGone = false;
+    auto gone = std::make_unique<QObject>();
+    KeychainQueue::run(gone.get(), [] {}, [&](const KeychainQueue::Failure&) { answeredTheGone = true; });
+    gone.reset();
+    bool last = false;
+    KeychainQueue::run(&receiver, [] {}, [&](const KeychainQueue::Failure&) { last = true; });
+    release.set_value();
+
+    EXPECT_EQ(Keychain::password("ada@h"), "pw9999");
+    ASSERT_TRUE(turnUntil([&] { return last; }));
+    EXPECT_EQ(ended, std::vector<int>{9'999});
+    EXPECT_FALSE(answeredTheGone);
+    Keychain::setBackend(std::move(previous));
 }
 
 TEST(KeychainUnavailable, IsAnErrorNotAMissingItem) {
