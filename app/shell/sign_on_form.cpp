@@ -18,6 +18,7 @@
 #include "app/widgets/wrapping_label.hpp"
 #include "build_info.hpp"
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/server_pages.hpp"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace velmorin {
@@ -332,15 +334,29 @@ void SignOnForm::fillSavedPassword() {
         fields_.password.clear();
         return;
     }
-    const std::string account = Keychain::account(fields_.name, SignOnRules::endpoint(fields_.server).host);
-    std::optional<std::string> saved;
-    try {
-        saved = Keychain::password(account);
-    } catch (const KeychainUnavailable& error) {
-        // A locked or missing keyring reads as nothing saved.
-        Log::app().error(std::string("keychain unavailable, no saved password filled in: ") + error.what());
-    }
-    fields_.password = saved.value_or("");
+    // What was typed for another name or server is not this one's. The keyring answers from its worker,
+    // which may be busy with a save waiting on a prompt: the form goes on meanwhile, and the answer fills
+    // the field unless another look-up began or the member typed a password since.
+    fields_.password.clear();
+    const int lookup = ++passwordLookup_;
+    auto saved = std::make_shared<std::optional<std::string>>();
+    KeychainQueue::run(
+        this,
+        [saved, account = Keychain::account(fields_.name, SignOnRules::endpoint(fields_.server).host)] {
+            *saved = Keychain::password(account);
+        },
+        [this, lookup, saved](const KeychainQueue::Failure& failed) {
+            if (failed) {
+                // A locked or missing keyring reads as nothing saved.
+                Log::app().error("keychain unavailable, no saved password filled in: " + *failed);
+                return;
+            }
+            if (lookup != passwordLookup_ || !fields_.password.empty() || fields_.registering || !*saved) {
+                return;
+            }
+            fields_.password = **saved;
+            refresh();
+        });
 }
 
 void SignOnForm::pickAvatar(const std::string& avatar) {

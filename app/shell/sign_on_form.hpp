@@ -53,6 +53,8 @@ private:
     ChatClient& client_;
     UserDefaults& defaults_;
     SignOnFields fields_;
+    // Counts the saved-password look-ups, so that only the latest one's answer fills the field.
+    int passwordLookup_ = 0;
 
     HeaderStrip* header_ = nullptr;
     QLabel* avatarLabel_ = nullptr;
