@@ -1,6 +1,7 @@
 #include "clientkit/outside/networks.hpp"
 
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/outside/aim_icons.hpp"
 #include "clientkit/pictures/remote_images.hpp"
@@ -116,6 +117,7 @@ void Networks::setAimEnabled(bool enabled) {
         signOnAutomatically();
     } else {
         for (auto& [id, connection] : connections_) {
+            dropPasswordLookup(id);
             connection->signOff();
         }
     }
@@ -146,41 +148,46 @@ void Networks::signOnAutomatically() {
     }
 }
 
-std::optional<std::string> Networks::storedPassword(const NetworkAccount& account, bool& unreadable) const {
-    unreadable = false;
-    try {
-        return Keychain::password(account.keychainAccount());
-    } catch (const KeychainUnavailable& error) {
-        Log::app().error(std::string("Outside accounts: the keyring could not be read: ") + error.what());
-        unreadable = true;
-        return std::nullopt;
-    }
-}
-
 void Networks::signOn(const QUuid& id) {
     NetworkConnection* found = connection(id);
     if (!aimEnabled_ || found == nullptr) {
         return;
     }
-    bool unreadable = false;
-    const auto password = storedPassword(found->account(), unreadable);
-    if (unreadable) {
-        // A locked keyring is not a missing password: the member is not asked for one again.
-        found->passwordUnreadable();
-        return;
-    }
+    // The keyring answers from its worker, after what was asked of it before (this account's new
+    // password among them), and may wait on an unlock prompt meanwhile: the windows go on.
+    const int lookup = ++passwordLookups_[id];
+    auto password = std::make_shared<std::optional<std::string>>();
+    KeychainQueue::run(
+        this, [password, name = found->account().keychainAccount()] { *password = Keychain::password(name); },
+        [this, id, lookup, password](const KeychainQueue::Failure& failed) {
+            NetworkConnection* found = connection(id);
+            if (!aimEnabled_ || found == nullptr || passwordLookups_[id] != lookup) {
+                return;
+            }
+            if (failed) {
+                Log::app().error("Outside accounts: the keyring could not be read: " + *failed);
+                // A locked keyring is not a missing password: the member is not asked for one again.
+                found->passwordUnreadable();
+                return;
+            }
+            signOnWith(*found, *password);
+        });
+}
+
+void Networks::signOnWith(NetworkConnection& found, const std::optional<std::string>& password) {
     if (!password || password->empty()) {
-        found->needsPassword();
+        found.needsPassword();
         return;
     }
-    const Effective status = effective(found->account().status);
-    found->setStatus(status.away, status.invisible);
-    found->setIdle(idleSince_);
-    found->setIcon(found->account().sendIcon ? icon_ : std::nullopt);
-    found->signOn(*password);
+    const Effective status = effective(found.account().status);
+    found.setStatus(status.away, status.invisible);
+    found.setIdle(idleSince_);
+    found.setIcon(found.account().sendIcon ? icon_ : std::nullopt);
+    found.signOn(*password);
 }
 
 void Networks::signOff(const QUuid& id) {
+    dropPasswordLookup(id);
     if (NetworkConnection* found = connection(id)) {
         found->signOff();
     }
@@ -192,26 +199,44 @@ bool Networks::keychainNameInUse(const std::string& name, const QUuid& except) c
     });
 }
 
-void Networks::moveKeychainItem(const NetworkAccount& from, const NetworkAccount& to, bool passwordSaved) {
-    const std::string oldName = from.keychainAccount();
-    // The old item goes only once its password is safe under the new name or it is known to be
-    // absent, and only when no other account files its password there.
-    bool safe = passwordSaved;
-    if (!safe) {
-        try {
-            if (const auto password = Keychain::password(oldName)) {
-                Keychain::save(*password, to.keychainAccount());
+namespace {
+
+// What an edit asks of the keyring, done on its worker in one job: the typed password saved under the
+// account's keyring name, and a changed name's item moved there.
+struct PasswordKeeping {
+    std::optional<std::string> password;
+    std::string name;
+    // The name the account filed its password under before, when that changed.
+    std::optional<std::string> formerName;
+    // Whether another account still files its password under the former name.
+    bool formerNameInUse = false;
+
+    void operator()() const {
+        const bool saved =
+            password && Keychain::attempt([&] { Keychain::save(*password, name); });
+        if (!formerName) {
+            return;
+        }
+        // The old item goes only once its password is safe under the new name or it is known to be
+        // absent, and only when no other account files its password there.
+        bool safe = saved;
+        if (!safe) {
+            try {
+                if (const auto moved = Keychain::password(*formerName)) {
+                    Keychain::save(*moved, name);
+                }
+                safe = true;
+            } catch (const KeychainUnavailable& error) {
+                Log::app().error(std::string("Outside accounts: the password could not be moved: ") + error.what());
             }
-            safe = true;
-        } catch (const KeychainUnavailable& error) {
-            Log::app().error(std::string("Outside accounts: the password could not be moved: ") + error.what());
+        }
+        if (safe && !formerNameInUse) {
+            Keychain::attempt([&] { Keychain::remove(*formerName); });
         }
     }
-    if (!safe || keychainNameInUse(oldName, uuidOf(from))) {
-        return;
-    }
-    Keychain::attempt([&] { Keychain::remove(oldName); });
-}
+};
+
+} // namespace
 
 void Networks::save(const NetworkAccount& account, const std::optional<std::string>& password) {
     NetworkAccount copy = account;
@@ -225,11 +250,11 @@ void Networks::save(const NetworkAccount& account, const std::optional<std::stri
         // Only setStatus changes a status.
         copy.status = existing->status;
     }
-    bool passwordSaved = false;
-    if (password) {
-        passwordSaved = Keychain::attempt([&] { Keychain::save(*password, copy.keychainAccount()); });
-    }
+    PasswordKeeping keeping{.password = password, .name = copy.keychainAccount()};
     if (existing == accounts_.end()) {
+        if (password) {
+            KeychainQueue::run(this, keeping);
+        }
         accounts_.push_back(copy);
         connections_[id] = makeConnection(copy);
         emit accountsChanged();
@@ -249,7 +274,11 @@ void Networks::save(const NetworkAccount& account, const std::optional<std::stri
     const bool loginChanged =
         old.screenName != copy.screenName || old.host != copy.host || old.port != copy.port;
     if (loginChanged && old.keychainAccount() != copy.keychainAccount()) {
-        moveKeychainItem(old, copy, passwordSaved);
+        keeping.formerName = old.keychainAccount();
+        keeping.formerNameInUse = keychainNameInUse(old.keychainAccount(), uuidOf(old));
+    }
+    if (keeping.password || keeping.formerName) {
+        KeychainQueue::run(this, keeping);
     }
     NetworkConnection* found = connection(id);
     if (found != nullptr) {
@@ -282,7 +311,7 @@ void Networks::remove(const QUuid& id) {
     refreshActive();
     // Another account on the same login keeps its password.
     if (!keychainNameInUse(keychainName, id)) {
-        Keychain::attempt([&] { Keychain::remove(keychainName); });
+        KeychainQueue::run(this, [keychainName] { Keychain::attempt([&] { Keychain::remove(keychainName); }); });
     }
     persist();
 }
@@ -350,6 +379,7 @@ void Networks::velmorinDidSignOff() {
     change(velmorinInvisible_, false, &Networks::velmorinInvisibleChanged);
     change(idleSince_, std::optional<Date>(), &Networks::idleSinceChanged);
     for (auto& [id, found] : connections_) {
+        dropPasswordLookup(id);
         found->signOff();
     }
     // An away message of an account's own lasts until the member signs off.

@@ -130,8 +130,10 @@ private:
     const NetworkAccount* stored(const QUuid& id) const;
     // Whether a stored account other than `except` files its password under the keyring name.
     bool keychainNameInUse(const std::string& name, const QUuid& except) const;
-    std::optional<std::string> storedPassword(const NetworkAccount& account, bool& unreadable) const;
-    void moveKeychainItem(const NetworkAccount& from, const NetworkAccount& to, bool passwordSaved);
+    // Signs the connection on with the password the keyring answered for it (nothing: none saved).
+    void signOnWith(NetworkConnection& connection, const std::optional<std::string>& password);
+    // Any keyring answer on its way for the connection no longer signs it on.
+    void dropPasswordLookup(const QUuid& id) { ++passwordLookups_[id]; }
 
     std::unique_ptr<UserDefaults> ownDefaults_;
     UserDefaults* defaults_;
@@ -141,6 +143,8 @@ private:
 
     std::vector<NetworkAccount> accounts_;
     std::map<QUuid, NetworkConnection*> connections_;
+    // Counts each connection's password look-ups, so that only the latest answer signs it on.
+    std::map<QUuid, int> passwordLookups_;
     std::vector<NetworkConnection*> active_;
     bool aimEnabled_ = true;
     OpenIM openIM_;

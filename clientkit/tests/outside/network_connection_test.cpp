@@ -17,6 +17,7 @@ class Connection : public OutsideFixture {
 protected:
     NetworkConnection& online(const NetworkAccount& account) {
         networks().signOn(id(account));
+        answered();
         NetworkConnectionProbe::event(connectionOf(account), OSCAREvent::SignedOn{account.screenName});
         takeCalls();
         return connectionOf(account);
@@ -74,6 +75,7 @@ TEST_F(Connection, AManualSignOnWhileARetryWaitsIsNotRepeated) {
     NetworkConnection& connection = online(ann);
     event(connection, OSCAREvent::SignedOff{"lost"});
     networks().signOn(id(ann));
+    answered();
     const auto made = sessionsMade.size();
     timers.advance(15s);
     EXPECT_EQ(sessionsMade.size(), made);
@@ -112,6 +114,7 @@ TEST_F(Connection, StatusIdleAndInvisibilityReachTheSessionOnce) {
     // The idle start reaches the next session once it is signed on.
     o.signOff();
     networks().signOn(id(oscar));
+    answered();
     takeCalls();
     event(o, OSCAREvent::SignedOn{"Os"});
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setIdle"}));

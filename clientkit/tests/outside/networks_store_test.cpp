@@ -42,6 +42,7 @@ TEST_F(NetworksStore, SignOnOrderAndTheMissingPassword) {
     const NetworkAccount ann = added("Ann");
     EXPECT_TRUE(sessionsMade.empty()) << "the main session is signed off";
     networks().signOn(id(ann));
+    answered();
     ASSERT_EQ(sessionsMade.size(), 1U);
     EXPECT_EQ(sessionsMade[0].password, "secret");
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setAway lunch", "setInvisible 0", "setProfile ", "setIcon -", "start"}));
@@ -49,11 +50,13 @@ TEST_F(NetworksStore, SignOnOrderAndTheMissingPassword) {
 
     const NetworkAccount bo = added("Bo", "aim.example", std::nullopt);
     networks().signOn(id(bo));
+    answered();
     EXPECT_EQ(connectionOf(bo).state(), State::failed(std::string(NetworkConnection::needsPasswordText)));
     EXPECT_EQ(sessionsMade.size(), 1U);
 
     networks().setAimEnabled(false);
     networks().signOn(id(ann));
+    answered();
     EXPECT_EQ(sessionsMade.size(), 1U) << "outside networks off: nothing signs on";
     EXPECT_EQ(connectionOf(ann).state(), State::offline());
 }
@@ -69,6 +72,7 @@ TEST_F(NetworksStore, FollowsTheMainSession) {
     networks().setStatus(id(dee), NetworkStatus::available());
 
     networks().velmorinDidSignOn();
+    answered();
     ASSERT_EQ(sessionsMade.size(), 3U) << "every automatic account, in stored order";
     EXPECT_EQ(connectionOf(manual).state(), State::offline());
     takeCalls();
@@ -102,10 +106,12 @@ TEST_F(NetworksStore, FollowsTheMainSession) {
 TEST_F(NetworksStore, AutomaticSignOnSkipsAccountsAlreadyTrying) {
     const NetworkAccount ann = added("Ann");
     networks().velmorinDidSignOn();
+    answered();
     ASSERT_EQ(sessionsMade.size(), 1U);
     NetworkConnectionProbe::event(connectionOf(ann), OSCAREvent::SignedOff{"Couldn't reach the server: gone"});
     ASSERT_TRUE(connectionOf(ann).state().retryAt);
     networks().setAimEnabled(true);
+    answered();
     EXPECT_EQ(sessionsMade.size(), 1U) << "a retry is already pending";
 }
 
@@ -113,6 +119,7 @@ TEST_F(NetworksStore, SavingAnEditKeepsTheStatusAndSignsOnAgainOnlyForALoginChan
     const NetworkAccount ann = added("Ann");
     networks().setStatus(id(ann), NetworkStatus::invisible());
     networks().velmorinDidSignOn();
+    answered();
     NetworkConnectionProbe::event(connectionOf(ann), OSCAREvent::SignedOn{"Ann"});
     takeCalls();
 
@@ -126,6 +133,7 @@ TEST_F(NetworksStore, SavingAnEditKeepsTheStatusAndSignsOnAgainOnlyForALoginChan
 
     edited.screenName = "ANN";
     networks().save(edited, std::nullopt);
+    answered();
     EXPECT_EQ(sessionsMade.size(), 2U) << "the login changed";
     EXPECT_EQ(Keychain::password(edited.keychainAccount()), "secret") << "same keyring name: nothing moved";
 }
@@ -176,6 +184,7 @@ TEST_F(NetworksStore, ALockedKeyringNeverLosesThePassword) {
     moved.host = "new.example";
     networks().save(moved, std::nullopt);
     networks().signOn(id(ann));
+    answered();
     EXPECT_EQ(connectionOf(ann).state(), State::failed(std::string(NetworkConnection::keyringUnreadableText)));
     keyring->locked = false;
     EXPECT_EQ(keyring->find(Keychain::passwordService, ann.keychainAccount()), "first")
@@ -187,7 +196,9 @@ TEST_F(NetworksStore, RenamesGroupsOnOnlineAccountsAndEditsThatCannotBeWrittenBe
     const NetworkAccount ann = added("Ann");
     const NetworkAccount bo = added("Bo");
     networks().signOn(id(ann));
+    answered();
     networks().signOn(id(bo));
+    answered();
     NetworkConnectionProbe::event(connectionOf(ann), OSCAREvent::SignedOn{"Ann"});
     takeCalls();
     networks().renameGroup("Friends", "Pals");
@@ -255,6 +266,7 @@ TEST_F(NetworksStore, ActiveChangedOnlyForWhatTheBuddyListShows) {
     int changes = 0;
     QObject::connect(&networks(), &Networks::activeChanged, [&] { ++changes; });
     networks().signOn(id(ann));
+    answered();
     EXPECT_EQ(changes, 1) << "the state";
     changes = 0;
     connectionOf(ann).startConversation("bob");

@@ -3,6 +3,7 @@
 // clock, whose sessions are scripted: each records the calls it gets and answers with what the test
 // queued. Sounds and chat-log lines are recorded.
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_services.hpp"
@@ -194,6 +195,13 @@ protected:
         account.host = host;
         networks().save(account, password);
         return account;
+    }
+
+    // Hands the networks the keyring's answers so far: a call of the test's own waits its turn behind
+    // everything asked before, whose answers then wait on this thread.
+    static void answered() {
+        KeychainQueue::sync([] {});
+        QCoreApplication::sendPostedEvents();
     }
 
     static QUuid id(const NetworkAccount& account) { return QUuid::fromString(QString::fromStdString(account.id)); }

@@ -4,6 +4,7 @@
 #include "clientkit/tests/e2e_store/keyring_lock.hpp"
 
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/tests/qt_application.hpp"
@@ -17,7 +18,9 @@
 namespace velmorin {
 namespace {
 
+// What the keyring holds once what was asked of it so far is done.
 std::string lookUp(const std::string& account) {
+    KeychainQueue::sync([] {});
     const std::string command = "secret-tool lookup service Blimmet account '" + account + "' 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string out;
@@ -60,6 +63,8 @@ TEST(NetworksKeyringLocked, ALockedKeyringKeepsTheOldItem) {
     NetworkAccount bo = account("Bo", "old.example");
     networks.save(ann, "kept");
     networks.save(bo, "also kept");
+    // Locked by hand, past the keyring's queue: once the saves are in.
+    KeychainQueue::sync([] {});
     velmorin::testing::lockDefaultCollection();
     NetworkAccount moved = ann;
     moved.host = "new.example";
@@ -70,6 +75,8 @@ TEST(NetworksKeyringLocked, ALockedKeyringKeepsTheOldItem) {
     // A password that is there but locked is not a missing one.
     const auto id = QUuid::fromString(QString::fromStdString(bo.id));
     networks.signOn(id);
+    KeychainQueue::sync([] {});
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(networks.connection(id)->state().text, NetworkConnection::keyringUnreadableText);
 }
 
