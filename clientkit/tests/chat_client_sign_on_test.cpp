@@ -1,7 +1,11 @@
 // The server's answer to a sign-on against the loopback server: the welcome and what it sets going,
 // first sign-on against reconnect, refusals, sign-in codes, remembered devices and server errors.
+#include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/wire/line_codec.hpp"
+
+#include <atomic>
+#include <future>
 
 namespace velmorin {
 namespace {
@@ -190,6 +194,41 @@ TEST_F(SignOnTest, TheSameWelcomeAgainAndAgainOnlyBringsItsValuesUpToDate) {
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 2; }));
     EXPECT_EQ(appearance->connections, appearanceConnections + 1);
     EXPECT_FALSE(Keychain::deviceToken("ada@127.0.0.1"));
+}
+
+// Welcomes for ever other accounts each begin the session again, and each asks the keyring to save the
+// password under the name it gives. While the keyring is busy (a prompt nobody answers), only the latest
+// of those saves waits, and it is the one that is made.
+TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsOneKeyringSaveWaiting) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    auto client = makeClient();
+    auto form = details(server);
+    form.savePassword = true;
+    client->signOn(form);
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    std::promise<void> release;
+    std::atomic<bool> busy = false;
+    KeychainQueue::run(nullptr, [&] {
+        busy = true;
+        release.get_future().wait();
+    });
+    ASSERT_TRUE(eventually([&] { return busy.load(); }));
+
+    constexpr int welcomes = 2'000;
+    for (int n = 1; n <= welcomes; ++n) {
+        server.send("Ada", server::Welcome{.name = "Ada " + std::to_string(n),
+                                           .number = 90'000 + n,
+                                           .server = "velmorind-test 1.0",
+                                           .protocolVersion = 2});
+    }
+    ASSERT_TRUE(eventually([&] { return client->account().screenName() == "Ada " + std::to_string(welcomes); }));
+    EXPECT_LE(KeychainQueue::waiting(), 1U);
+    release.set_value();
+    EXPECT_EQ(Keychain::password("ada " + std::to_string(welcomes) + "@127.0.0.1"), "lovelace");
+    EXPECT_EQ(Keychain::accounts(), (std::vector<std::string>{"ada " + std::to_string(welcomes) + "@127.0.0.1",
+                                                              "ada@127.0.0.1"}));
+    EXPECT_EQ(client->lastError(), std::nullopt);
 }
 
 TEST_F(SignOnTest, RefusalsAndCodeRequests) {
