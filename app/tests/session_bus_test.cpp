@@ -4,6 +4,7 @@
 #include "app/shell/main_window.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "clientkit/keychain/keychain_queue.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QLineEdit>
@@ -97,6 +98,8 @@ TEST(OnSessionBus, ASavedPasswordReachesTheKeyringAndFillsTheForm) {
         main->findChild<QPushButton*>("submit")->click();
         ASSERT_TRUE(eventually([&] { return client.state() == ChatClient::State::signedOn; }));
     }
+    // The welcome's save is made on the keyring's worker, in its turn.
+    KeychainQueue::sync([] {});
     QProcess secretTool;
     secretTool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"),
                                                     QStringLiteral("account"), QStringLiteral("ada@127.0.0.1")});
@@ -109,7 +112,7 @@ TEST(OnSessionBus, ASavedPasswordReachesTheKeyringAndFillsTheForm) {
     WindowRegistry windows(client, *defaults);
     QWidget* main = windows.open("main");
     auto* password = main->findChild<QLineEdit*>("password");
-    EXPECT_EQ(password->text(), "lovelace");
+    EXPECT_TRUE(eventually([&] { return password->text() == "lovelace"; })) << "the keyring's answer never filled it";
     QTest::keyClicks(main->findChild<QLineEdit*>("name"), "x");
     EXPECT_EQ(password->text(), "");
     Keychain::setBackend(makeMemoryKeychain());
