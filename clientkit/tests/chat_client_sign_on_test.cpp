@@ -1,11 +1,9 @@
 // The server's answer to a sign-on against the loopback server: the welcome and what it sets going,
 // first sign-on against reconnect, refusals, sign-in codes, remembered devices and server errors.
 #include "clientkit/keychain/keychain_queue.hpp"
+#include "clientkit/tests/keychain/busy_keyring.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/wire/line_codec.hpp"
-
-#include <atomic>
-#include <future>
 
 namespace velmorin {
 namespace {
@@ -207,13 +205,7 @@ TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsOneKeyringSaveWaiting) {
     form.savePassword = true;
     client->signOn(form);
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
-    std::promise<void> release;
-    std::atomic<bool> busy = false;
-    KeychainQueue::run(nullptr, [&] {
-        busy = true;
-        release.get_future().wait();
-    });
-    ASSERT_TRUE(eventually([&] { return busy.load(); }));
+    testing::BusyKeyring keyring;
 
     constexpr int welcomes = 2'000;
     for (int n = 1; n <= welcomes; ++n) {
@@ -224,7 +216,7 @@ TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsOneKeyringSaveWaiting) {
     }
     ASSERT_TRUE(eventually([&] { return client->account().screenName() == "Ada " + std::to_string(welcomes); }));
     EXPECT_LE(KeychainQueue::waiting(), 1U);
-    release.set_value();
+    keyring.release();
     EXPECT_EQ(Keychain::password("ada " + std::to_string(welcomes) + "@127.0.0.1"), "lovelace");
     EXPECT_EQ(Keychain::accounts(), (std::vector<std::string>{"ada " + std::to_string(welcomes) + "@127.0.0.1",
                                                               "ada@127.0.0.1"}));

@@ -8,6 +8,7 @@
 
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
+#include "clientkit/tests/keychain/busy_keyring.hpp"
 #include "clientkit/platform/termination_signal.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
@@ -368,13 +369,7 @@ TEST(KeychainQueue, KeepsTheLatestOfAKindAndAnswersOnlyReceiversThatLive) {
     int argc = 0;
     const QCoreApplication app(argc, nullptr);
     auto previous = Keychain::setBackend(makeMemoryKeychain());
-    std::promise<void> release;
-    std::atomic<bool> busy = false;
-    KeychainQueue::run(nullptr, [&] {
-        busy = true;
-        release.get_future().wait();
-    });
-    ASSERT_TRUE(eventually([&] { return busy.load(); }));
+    testing::BusyKeyring keyring;
 
     QObject receiver;
     std::vector<int> ended;
@@ -390,7 +385,7 @@ TEST(KeychainQueue, KeepsTheLatestOfAKindAndAnswersOnlyReceiversThatLive) {
     gone.reset();
     bool last = false;
     KeychainQueue::run(&receiver, [] {}, [&](const KeychainQueue::Failure&) { last = true; });
-    release.set_value();
+    keyring.release();
 
     EXPECT_EQ(Keychain::password("ada@h"), "pw9999");
     ASSERT_TRUE(turnUntil([&] { return last; }));
