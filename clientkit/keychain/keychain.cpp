@@ -1,7 +1,6 @@
 #include "clientkit/keychain/keychain.hpp"
 
 #include "clientkit/keychain/keychain_queue.hpp"
-
 #include "clientkit/logging/log.hpp"
 #include "protocol/unicode/unicode.hpp"
 
