@@ -449,12 +449,12 @@ protected:
             if (!widget->isVisibleTo(&window) || (!faced && !based)) {
                 continue;
             }
-            // A see-through ground (a message's text on the log's paper) shows the surface itself. A
-            // part with a style sheet of its own keeps the palette it was polished with, the desktop's:
-            // the status sheet's presets still do, and are not read here until they follow the frame.
+            // A see-through ground (a message's text on the log's paper) shows the surface itself. A part
+            // with a style sheet of its own is read like any other: the sheet keeps the palette it was
+            // polished with, which is the fault this finds.
             const QColor face = widget->palette().color(faced ? QPalette::Button : QPalette::Base);
             const bool seeThrough = face.alpha() < 255 || widget->styleSheet().contains(QStringLiteral("transparent"));
-            if (!seeThrough && widget->styleSheet().isEmpty() && std::string_view(darkness(face)) != darkness(*surface)) {
+            if (!seeThrough && std::string_view(darkness(face)) != darkness(*surface)) {
                 found << what + ": " + testing::describe(widget) + " is " + darkness(face) + " (" + face.name() +
                              ") on the skin's " + darkness(*surface) + " surface";
             }
