@@ -1,6 +1,7 @@
 // Every kind of window in the table, in the states a member meets in it (a blocked buddy's banner, a
 // group chat's members offline and invited, an invitation to another, an empty list, waiting for a room,
-// an outside buddy that is gone, an outside account's block signed off and without groups, a draft),
+// an outside buddy that is gone, an outside account's block signed off, without groups and with the
+// network's problem line, a draft),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
@@ -27,6 +28,8 @@
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/wire/capability.hpp"
+#include "oscar/oscar.hpp"
+#include "testing/aim/aim_frames.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 #include "testing/server/test_certificates.hpp"
 
@@ -94,6 +97,11 @@ std::vector<std::size_t> wayBack() {
 const std::map<std::string, std::optional<std::string>> shownValues{
     {"im", "Mallory"}, {"aim", "nowhere:gone"}, {"aiminfo", "nowhere:gone"}, {"groupchat", "crew"},
     {"room", "the lobby"}, {"profile", "grace"}, {"hostchat", "grace"}};
+
+// The kinds drawn taller than they open, so that every state of their content is on show: the buddy
+// list's last rows (an outside account's blocks, its problem line) would lie below the end of its list.
+// The same height in every look, so a switched window measures as the one built in its look.
+const std::map<std::string, int> shownHeights{{"main", 1000}};
 
 // The other windows of a kind, in other states.
 const std::vector<std::pair<std::string, std::string>> moreStates{{"im", "Grace"}};
@@ -179,6 +187,9 @@ protected:
             const auto value = shownValues.contains(kind.id) ? shownValues.at(kind.id) : std::nullopt;
             QWidget* window = registry->open(kind.id, value);
             ASSERT_NE(window, nullptr) << kind.id;
+            if (const auto taller = shownHeights.find(kind.id); taller != shownHeights.end()) {
+                window->resize(window->width(), taller->second);
+            }
             windows.emplace_back(QString::fromStdString(kind.id), window);
         }
         for (const auto& [kind, value] : moreStates) {
@@ -516,8 +527,9 @@ protected:
     }
 
     // Ada's outside accounts, signed on to the loopback OSCAR server, one with a buddy online and one
-    // offline and one without groups, and one signed off: the buddy list shows the first's rows, the
-    // block of each of the others under its name and badge, and a chip for each.
+    // offline and a warning from the network, one without groups, and one signed off: the buddy list
+    // shows the first's rows and problem line, the block of each of the others under its name and
+    // badge, and a chip for each.
     void signOnOutside() {
         ASSERT_TRUE(oscar_.start());
         oscar_.addAnsweringBuddy("Bob Smith", [](const std::string&) { return std::string("here"); });
@@ -545,6 +557,11 @@ protected:
                 return connection != nullptr && connection->isOnline();
             }) && oscar_.isOnline("Ada Outside") && oscar_.isOnline("Ada Bare");
         }, 10'000));
+        // The network warns the first: its problem line at the end of the list, in its own ink.
+        constexpr char level[] = {0x00, static_cast<char>(250)};
+        oscar_.inject("Ada Outside", aimtest::flap(2, 100, aimtest::snacBytes(0x0001, OSCAR::OService::evilNotification, 0,
+                                                                               QByteArray(level, sizeof level))));
+        ASSERT_TRUE(testing::eventually([&] { return outside_.connection(online.front())->problem().has_value(); }));
     }
 
     // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
