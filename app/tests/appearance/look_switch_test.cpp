@@ -1,7 +1,7 @@
 // Every kind of window in the table, in the states a member meets in it (a blocked buddy's banner, a
 // group chat's members offline and invited, an invitation to another, an empty list, waiting for a room,
 // an outside buddy that is gone, an outside account's block signed off, without groups and with the
-// network's problem line, a draft),
+// network's problem line, the buddy list's refusal strip, new-device and live banners, a draft),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
@@ -509,6 +509,11 @@ protected:
         server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
                                                                        .from = "Grace", .fromNumber = 2, .text = "hello, crew",
                                                                        .at = 1'700'000'000'000}});
+        // Over the buddy list: the strip of the server's last refusal, a sign-on from a new device and
+        // a buddy gone live.
+        ada->setLastError(SystemText::outside("That group name is taken."));
+        ada->account().setNewDeviceNotice("Also signed on from Velmorin on another computer just now.");
+        ada->apps().setLiveAlerts({LiveAlert::make("Grace", Activity{.kind = std::string(Activity::live), .title = "Compilers at dawn"})});
         // A sign-on over TLS to a server whose certificate is not the one pinned for it: the question
         // whether to trust the new one waits, shown both fingerprints.
         const std::string earlierFingerprint =
