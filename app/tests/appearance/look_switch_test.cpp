@@ -103,8 +103,10 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 // The same height in every look, so a switched window measures as the one built in its look.
 const std::map<std::string, int> shownHeights{{"main", 1000}};
 
-// The other windows of a kind, in other states.
-const std::vector<std::pair<std::string, std::string>> moreStates{{"im", "Grace"}};
+// The other windows of a kind, in other states: an IM with lines and a draft, a profile the server
+// has none of, and a search that finds nobody.
+const std::vector<std::pair<std::string, std::string>> moreStates{
+    {"im", "Grace"}, {"profile", "nobody-by-this-name"}, {"find", "nobody-by-this-name"}};
 
 // The states in which a sheet opens: the session's, as the server's answers leave them, or a member's
 // asking for it from the buddy list; and, for a sheet that comes straight back while its state lasts,
