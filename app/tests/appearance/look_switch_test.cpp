@@ -1,7 +1,8 @@
 // Every kind of window in the table, in the states a member meets in it (a blocked buddy's banner, a
 // group chat's members offline and invited, an invitation to another, an empty list, waiting for a room,
 // an outside buddy that is gone, an outside account's block signed off, without groups and with the
-// network's problem line, the buddy list's refusal strip, new-device and live banners, a draft),
+// network's problem line, the buddy list's refusal strip, new-device and live banners, each page of
+// the settings window, a draft),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
@@ -17,6 +18,7 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/settings_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
@@ -197,6 +199,17 @@ protected:
         for (const auto& [kind, value] : moreStates) {
             windows.emplace_back(QString::fromStdString(kind + ":" + value), registry->open(kind, value));
         }
+        // The settings window's other pages, as a member clicks them, each in a settings window of its
+        // own: a registry keeps one.
+        std::vector<std::unique_ptr<WindowRegistry>> pages;
+        for (std::size_t page = 1; page < SettingsPane::all().size(); ++page) {
+            pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
+            QWidget* window = pages.back()->open("settings");
+            auto* settings = window != nullptr ? window->findChild<SettingsWindow*>() : nullptr;
+            ASSERT_NE(settings, nullptr);
+            settings->showPane(SettingsPane::all()[page].title);
+            windows.emplace_back(QStringLiteral("settings:") + SettingsPane::all()[page].title, window);
+        }
         for (const auto& [kind, window] : windows) {
             if (kind == QStringLiteral("chatlogs")) {
                 chooseFirstConversation(*window);
@@ -215,7 +228,7 @@ protected:
         for (const auto& [kind, window] : windows) {
             window->hide();
         }
-        built_.push_back({look, std::move(registry), std::move(windows)});
+        built_.push_back({look, std::move(registry), std::move(pages), std::move(windows)});
     }
 
     // The chat-log browser with a conversation chosen, as a member clicks it: its latest day is chosen
@@ -582,6 +595,7 @@ protected:
     struct Built {
         std::size_t look;
         std::unique_ptr<WindowRegistry> registry;
+        std::vector<std::unique_ptr<WindowRegistry>> pages;
         std::vector<std::pair<QString, QWidget*>> windows;
     };
 
