@@ -611,8 +611,8 @@ protected:
     std::set<std::string> unmetSheets_;
 };
 
-// About a minute in the debug build, as much of it processor time; the windows under a skin paint
-// slowest. Every sheet row is met in a state, so a new row without one fails here.
+// About a minute and a half in the debug build on a busy machine, as much of it processor time; the
+// windows under a skin paint slowest. Every sheet row is met in a state, so a new row without one fails here.
 TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
