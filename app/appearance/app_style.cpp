@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* noMenuArrow = "velmorinNoMenuArrow";
 constexpr const char* smallControl = "velmorinSmallControl";
+constexpr const char* startedTitle = "velmorinTitleAtStart";
 
 // Fusion outlines a box a shade darker than the window: on a dark window that line is all but black
 // on near-black, and even on a light one it is faint. The outline here lies a little past half-way
@@ -65,6 +66,12 @@ public:
     // what is behind it, in the palette it is drawn with.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            element == CE_PushButtonLabel && button != nullptr && widget != nullptr && widget->property(startedTitle).toBool()) {
+            const Symbols::Surface surface(option->palette, groundUnder(element, *option));
+            drawTitleAtStart(*button, painter, widget);
+            return;
+        }
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
         const State faced = State_Raised | State_Sunken | State_On;
         if (element != CE_ToolButtonLabel || tool == nullptr || !tool->state.testFlag(State_AutoRaise) ||
@@ -171,6 +178,28 @@ private:
         return area != nullptr && area->widgetResizable() && area->widget() == widget ? area : nullptr;
     }
 
+    // Fusion centres a push button's title and symbol together; a button of a list of choices keeps its
+    // title at its start and its symbol at the far end, each drawn by Fusion in a place of its own width.
+    void drawTitleAtStart(const QStyleOptionButton& button, QPainter* painter, const QWidget* widget) const {
+        const QRect inner = button.rect.adjusted(startInset, 0, -startInset, 0);
+        QRect titleArea = inner;
+        if (!button.icon.isNull()) {
+            QStyleOptionButton symbol = button;
+            symbol.text.clear();
+            const QRect end(inner.right() - button.iconSize.width() + 1, button.rect.y(), button.iconSize.width(),
+                            button.rect.height());
+            symbol.rect = QStyle::visualRect(button.direction, button.rect, end);
+            QProxyStyle::drawControl(CE_PushButtonLabel, &symbol, painter, widget);
+            titleArea.setRight(end.left() - symbolSpacing);
+        }
+        QStyleOptionButton title = button;
+        title.icon = QIcon();
+        const int wanted = button.fontMetrics.boundingRect(inner, Qt::AlignVCenter | Qt::TextShowMnemonic, button.text).width();
+        title.rect = QStyle::visualRect(button.direction, button.rect,
+                                        QRect(titleArea.left(), titleArea.y(), std::min(wanted, titleArea.width()), titleArea.height()));
+        QProxyStyle::drawControl(CE_PushButtonLabel, &title, painter, widget);
+    }
+
     // The role of the ground a control's symbol lies on.
     static QPalette::ColorRole groundUnder(ControlElement element, const QStyleOption& option) {
         switch (element) {
@@ -191,6 +220,8 @@ private:
     }
 
     static constexpr int titleInset = 12;
+    static constexpr int startInset = 8;
+    static constexpr int symbolSpacing = 4;
     static constexpr qreal focusRing = 2;
 };
 
@@ -199,6 +230,8 @@ private:
 QStyle* AppStyle::create() { return new ReadableFusion; }
 
 void AppStyle::withoutMenuArrow(QToolButton& button) { button.setProperty(noMenuArrow, true); }
+
+void AppStyle::titleAtStart(QPushButton& button) { button.setProperty(startedTitle, true); }
 
 void AppStyle::smallControlSize(QPushButton& button) {
     TextStyles::give(button, TextRole::callout);

@@ -14,6 +14,10 @@ struct AppStyle {
     // arrow for it. The style leaves it out, since a style sheet on the button would draw it in
     // place of the style and its symbol would no longer take the ink of its surface.
     static void withoutMenuArrow(QToolButton& button);
+    // A push button among a list of choices: its title at its start and its symbol at its far end. The
+    // style places them, since a style sheet on the button would keep the palette it was polished with,
+    // and its face would not follow a change of look or the skin's surface under it.
+    static void titleAtStart(QPushButton& button);
     // A push button at the small control size: its title in the callout's face (a skin's own), and the
     // button only as wide as the title and its insets, so a row of small buttons fits a narrow list.
     static void smallControlSize(QPushButton& button);

@@ -49,7 +49,7 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
     link_->setCursor(Qt::PointingHandCursor);
     TextStyles::give(*link_, TextRole::caption);
     PaletteRules::linkText(*link_);
-    link_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; }"));
+    link_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; border: none; }"));
     connect(link_, &QPushButton::clicked, this, [this] {
         // The page is https on the host the member signed on to.
         if (const auto& page = locker_.galleryPage()) {

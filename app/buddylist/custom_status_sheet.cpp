@@ -1,5 +1,6 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -60,10 +61,11 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
         const CustomStatus& preset = list[i];
         auto* button = new QPushButton(PlainText::command(shown(preset)));
         button->setObjectName(QString::fromStdString("preset:" + preset.text));
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 8px;"));
+        // Its face is the sheet's, so that it follows the look and a skin's surface like the sheet's other
+        // buttons; the style keeps its title at its start and a busy preset's mark at its end.
+        AppStyle::titleAtStart(*button);
         if (preset.busy == true) {
             button->setIcon(QIcon(Symbols::pixmap("minus.circle.fill", 10, QColor(0xff, 0x3b, 0x30), devicePixelRatioF())));
-            button->setLayoutDirection(Qt::RightToLeft);
         }
         connect(button, &QPushButton::clicked, this, [this, preset] {
             text_->setText(QString::fromStdString(preset.text));

@@ -2,6 +2,7 @@
 
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
@@ -21,7 +22,11 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     auto* symbol = new QLabel(this);
-    PaletteRules::symbol(*symbol, "laptopcomputer.and.iphone", 16, [](const QPalette& palette) { return palette.color(QPalette::Link); });
+    // The accent in a shade that reads on the window's ground: a skin's light surface stays light when
+    // the desktop turns dark, where the dark palette's light accent would all but vanish.
+    PaletteRules::symbol(*symbol, "laptopcomputer.and.iphone", 16, [](const QPalette& palette) {
+        return Theme::readableOn(palette.color(QPalette::Link), palette.color(QPalette::Window), Theme::symbolContrast);
+    });
     row->addWidget(symbol, 0, Qt::AlignTop);
     // The notice names a device as its owner named it.
     text_ = SheetLook::outsideLabel(text, OutsideText::Shape::paragraph, TextRole::caption, this);

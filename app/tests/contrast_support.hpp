@@ -261,7 +261,9 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
         for (const QWidget* at = widget; at != nullptr && at != &window; at = at->parentWidget()) {
             box = box.intersected(QRect(at->mapTo(&window, QPoint(0, 0)), at->size()));
         }
-        if (!box.isEmpty()) {
+        // A place the view's edge leaves less than half of (the next row of a scrolled page, under its
+        // end) shows a sliver of its ground and hardly any of its ink: a member scrolls to read it.
+        if (!box.isEmpty() && 2 * box.height() >= local.height()) {
             places.push_back({what, widget, box, required, band});
         }
     };

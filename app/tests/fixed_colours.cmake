@@ -14,7 +14,14 @@ set(habits
     "a symbol picture of now|setPixmap\\((Symbols::pixmap|[^;]*palette\\(\\))|PaletteRules::symbol or picture draw it again on a new look"
     "a symbol in a colour of now|Symbols::icon\\([^;]*palette\\(\\)\\.color|Symbols::icon with the role, or a rule, takes the colour as it is drawn"
     "a disabled item for looks|Qt::NoItemFlags|a heading is enabled and marked with PaletteRules::Ink::secondary"
-    "a colour in a style sheet|(color|background(-color)?) *: *(#|rgb|palette\\(|white|black|red|green|blue|orange|gray|grey|%[0-9])|PaletteRules::ink, role, rounded or linkText")
+    "a colour in a style sheet|(color|background(-color)?) *: *(#|rgb|palette\\(|white|black|red|green|blue|orange|gray|grey|%[0-9])|PaletteRules::ink, role, rounded or linkText"
+    # A style sheet without a colour fixes them too: the sheet's style sets the palette the widget had
+    # when it was polished as its own, so a face it draws keeps that look's colours (the status
+    # sheet's presets, dark on a skin's light surface).
+    "a style sheet over a face|setStyleSheet\\(QStringLiteral|AppStyle places a title or leaves out an arrow, or the sheet says border: none or a transparent ground")
+
+# What shows that a style sheet draws no face of its own, for the habit above.
+set(faceless "border: none|transparent|::menu-indicator")
 
 # Fixed colours that are meant to stay as they are in every look, with why.
 set(allowed
@@ -74,6 +81,9 @@ foreach(source IN LISTS sources)
                 continue()
             endif()
             set(excused FALSE)
+            if(name STREQUAL "a style sheet over a face" AND line MATCHES "${faceless}")
+                set(excused TRUE)
+            endif()
             foreach(entry IN LISTS allowed)
                 string(FIND "${entry}" "|" bar)
                 string(SUBSTRING "${entry}" 0 ${bar} file)

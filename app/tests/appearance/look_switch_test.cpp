@@ -1,6 +1,8 @@
 // Every kind of window in the table, in the states a member meets in it (a blocked buddy's banner, a
 // group chat's members offline and invited, an invitation to another, an empty list, waiting for a room,
-// an outside buddy that is gone, an outside account's block signed off and without groups, a draft),
+// an outside buddy that is gone, an outside account's block signed off, without groups and with the
+// network's problem line, the buddy list's refusal strip, new-device and live banners, each page of
+// the settings window, a draft),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
@@ -16,6 +18,7 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/settings_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
@@ -27,6 +30,8 @@
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/wire/capability.hpp"
+#include "oscar/oscar.hpp"
+#include "testing/aim/aim_frames.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 #include "testing/server/test_certificates.hpp"
 
@@ -95,8 +100,15 @@ const std::map<std::string, std::optional<std::string>> shownValues{
     {"im", "Mallory"}, {"aim", "nowhere:gone"}, {"aiminfo", "nowhere:gone"}, {"groupchat", "crew"},
     {"room", "the lobby"}, {"profile", "grace"}, {"hostchat", "grace"}};
 
-// The other windows of a kind, in other states.
-const std::vector<std::pair<std::string, std::string>> moreStates{{"im", "Grace"}};
+// The kinds drawn taller than they open, so that every state of their content is on show: the buddy
+// list's last rows (an outside account's blocks, its problem line) would lie below the end of its list.
+// The same height in every look, so a switched window measures as the one built in its look.
+const std::map<std::string, int> shownHeights{{"main", 1000}};
+
+// The other windows of a kind, in other states: an IM with lines and a draft, a profile the server
+// has none of, and a search that finds nobody.
+const std::vector<std::pair<std::string, std::string>> moreStates{
+    {"im", "Grace"}, {"profile", "nobody-by-this-name"}, {"find", "nobody-by-this-name"}};
 
 // The states in which a sheet opens: the session's, as the server's answers leave them, or a member's
 // asking for it from the buddy list; and, for a sheet that comes straight back while its state lasts,
@@ -179,10 +191,24 @@ protected:
             const auto value = shownValues.contains(kind.id) ? shownValues.at(kind.id) : std::nullopt;
             QWidget* window = registry->open(kind.id, value);
             ASSERT_NE(window, nullptr) << kind.id;
+            if (const auto taller = shownHeights.find(kind.id); taller != shownHeights.end()) {
+                window->resize(window->width(), taller->second);
+            }
             windows.emplace_back(QString::fromStdString(kind.id), window);
         }
         for (const auto& [kind, value] : moreStates) {
             windows.emplace_back(QString::fromStdString(kind + ":" + value), registry->open(kind, value));
+        }
+        // The settings window's other pages, as a member clicks them, each in a settings window of its
+        // own: a registry keeps one.
+        std::vector<std::unique_ptr<WindowRegistry>> pages;
+        for (std::size_t page = 1; page < SettingsPane::all().size(); ++page) {
+            pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
+            QWidget* window = pages.back()->open("settings");
+            auto* settings = window != nullptr ? window->findChild<SettingsWindow*>() : nullptr;
+            ASSERT_NE(settings, nullptr);
+            settings->showPane(SettingsPane::all()[page].title);
+            windows.emplace_back(QStringLiteral("settings:") + SettingsPane::all()[page].title, window);
         }
         for (const auto& [kind, window] : windows) {
             if (kind == QStringLiteral("chatlogs")) {
@@ -202,7 +228,7 @@ protected:
         for (const auto& [kind, window] : windows) {
             window->hide();
         }
-        built_.push_back({look, std::move(registry), std::move(windows)});
+        built_.push_back({look, std::move(registry), std::move(pages), std::move(windows)});
     }
 
     // The chat-log browser with a conversation chosen, as a member clicks it: its latest day is chosen
@@ -449,12 +475,12 @@ protected:
             if (!widget->isVisibleTo(&window) || (!faced && !based)) {
                 continue;
             }
-            // A see-through ground (a message's text on the log's paper) shows the surface itself. A
-            // part with a style sheet of its own keeps the palette it was polished with, the desktop's:
-            // the status sheet's presets still do, and are not read here until they follow the frame.
+            // A see-through ground (a message's text on the log's paper) shows the surface itself. A part
+            // with a style sheet of its own is read like any other: the sheet keeps the palette it was
+            // polished with, which is the fault this finds.
             const QColor face = widget->palette().color(faced ? QPalette::Button : QPalette::Base);
             const bool seeThrough = face.alpha() < 255 || widget->styleSheet().contains(QStringLiteral("transparent"));
-            if (!seeThrough && widget->styleSheet().isEmpty() && std::string_view(darkness(face)) != darkness(*surface)) {
+            if (!seeThrough && std::string_view(darkness(face)) != darkness(*surface)) {
                 found << what + ": " + testing::describe(widget) + " is " + darkness(face) + " (" + face.name() +
                              ") on the skin's " + darkness(*surface) + " surface";
             }
@@ -498,6 +524,11 @@ protected:
         server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
                                                                        .from = "Grace", .fromNumber = 2, .text = "hello, crew",
                                                                        .at = 1'700'000'000'000}});
+        // Over the buddy list: the strip of the server's last refusal, a sign-on from a new device and
+        // a buddy gone live.
+        ada->setLastError(SystemText::outside("That group name is taken."));
+        ada->account().setNewDeviceNotice("Also signed on from Velmorin on another computer just now.");
+        ada->apps().setLiveAlerts({LiveAlert::make("Grace", Activity{.kind = std::string(Activity::live), .title = "Compilers at dawn"})});
         // A sign-on over TLS to a server whose certificate is not the one pinned for it: the question
         // whether to trust the new one waits, shown both fingerprints.
         const std::string earlierFingerprint =
@@ -516,8 +547,9 @@ protected:
     }
 
     // Ada's outside accounts, signed on to the loopback OSCAR server, one with a buddy online and one
-    // offline and one without groups, and one signed off: the buddy list shows the first's rows, the
-    // block of each of the others under its name and badge, and a chip for each.
+    // offline and a warning from the network, one without groups, and one signed off: the buddy list
+    // shows the first's rows and problem line, the block of each of the others under its name and
+    // badge, and a chip for each.
     void signOnOutside() {
         ASSERT_TRUE(oscar_.start());
         oscar_.addAnsweringBuddy("Bob Smith", [](const std::string&) { return std::string("here"); });
@@ -545,6 +577,11 @@ protected:
                 return connection != nullptr && connection->isOnline();
             }) && oscar_.isOnline("Ada Outside") && oscar_.isOnline("Ada Bare");
         }, 10'000));
+        // The network warns the first: its problem line at the end of the list, in its own ink.
+        constexpr char level[] = {0x00, static_cast<char>(250)};
+        oscar_.inject("Ada Outside", aimtest::flap(2, 100, aimtest::snacBytes(0x0001, OSCAR::OService::evilNotification, 0,
+                                                                               QByteArray(level, sizeof level))));
+        ASSERT_TRUE(testing::eventually([&] { return outside_.connection(online.front())->problem().has_value(); }));
     }
 
     // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
@@ -558,6 +595,7 @@ protected:
     struct Built {
         std::size_t look;
         std::unique_ptr<WindowRegistry> registry;
+        std::vector<std::unique_ptr<WindowRegistry>> pages;
         std::vector<std::pair<QString, QWidget*>> windows;
     };
 
@@ -573,8 +611,8 @@ protected:
     std::set<std::string> unmetSheets_;
 };
 
-// About a minute in the debug build, as much of it processor time; the windows under a skin paint
-// slowest. Every sheet row is met in a state, so a new row without one fails here.
+// About a minute and a half in the debug build on a busy machine, as much of it processor time; the
+// windows under a skin paint slowest. Every sheet row is met in a state, so a new row without one fails here.
 TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
