@@ -17,9 +17,10 @@ namespace velmorin {
 class ReceivedBacklog {
 public:
     // A slice ends after this long or this many lines, whichever comes first; the rest waits for the
-    // event loop's next turn, after the window has painted and taken input.
-    static constexpr std::chrono::milliseconds sliceBudget{4};
-    static constexpr int linesPerSlice = 256;
+    // event loop's next turn, after the window has painted and taken input. Half a frame: each turn
+    // also pays for a paint of what changed, so much shorter slices make a burst take longer in all.
+    static constexpr std::chrono::milliseconds sliceBudget{8};
+    static constexpr int linesPerSlice = 1'000;
     // Reading stops while more than this is kept, and starts again once handling has brought it under
     // the lower mark: a gap between them, so that a flood doesn't switch reading on and off every line.
     static constexpr std::size_t stopReadingBytes = 512 * 1024;
