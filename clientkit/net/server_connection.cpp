@@ -55,7 +55,8 @@ ServerConnection::ServerConnection(QString host, uint16_t port, Options options,
     connect(socket_, &QAbstractSocket::connected, this, [this] { tcpConnected_ = true; });
     connect(socket_, &QAbstractSocket::errorOccurred, this, [this] { onSocketError(); });
     connect(socket_, &QAbstractSocket::disconnected, this, [this] { onDisconnected(); });
-    connect(socket_, &QIODevice::readyRead, this, [this] { onReadyRead(); });
+    socket_->setReadBufferSize(socketBufferBytes);
+    connect(socket_, &QIODevice::readyRead, this, [this] { readAvailable(Pause::kept); });
 }
 
 ServerConnection::~ServerConnection() = default;
@@ -169,7 +170,7 @@ void ServerConnection::finishTrust(bool trusted, bool systemTrusted) {
 
 void ServerConnection::onSocketError() {
     // Bytes that arrived just before the close still count.
-    onReadyRead();
+    readAvailable(Pause::overridden);
     if (finished_) {
         return;
     }
@@ -189,7 +190,7 @@ void ServerConnection::onSocketError() {
 }
 
 void ServerConnection::onDisconnected() {
-    onReadyRead();
+    readAvailable(Pause::overridden);
     if (finished_) {
         return;
     }
@@ -200,9 +201,20 @@ void ServerConnection::onDisconnected() {
     }
 }
 
-void ServerConnection::onReadyRead() {
+void ServerConnection::setReadingPaused(bool paused) {
+    if (paused == readingPaused_) {
+        return;
+    }
+    readingPaused_ = paused;
+    if (!paused) {
+        // The socket says nothing more about bytes it already holds.
+        readAvailable(Pause::kept);
+    }
+}
+
+void ServerConnection::readAvailable(Pause pause) {
     QPointer<ServerConnection> self(this);
-    while (self && !finished_ && socket_->bytesAvailable() > 0) {
+    while (self && !finished_ && (!readingPaused_ || pause == Pause::overridden) && socket_->bytesAvailable() > 0) {
         const QByteArray chunk = socket_->read(maximumReadBytes);
         if (chunk.isEmpty()) {
             break;

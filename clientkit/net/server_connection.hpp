@@ -1,6 +1,8 @@
 #pragma once
 // One TCP connection to a chat server, optionally inside TLS 1.3. It hands received bytes on in chunks
-// of at most 16,384 bytes and reports readiness and loss; framing is the session's business.
+// of at most 16,384 bytes and reports readiness and loss; framing is the session's business. The socket
+// keeps a bounded buffer, and reading can be paused: a server that sends faster than the session
+// handles is then held back by the network itself, not by memory.
 //
 // With TLS, the trust decision may be deferred: a certificate the system does not trust pauses the
 // handshake (the socket's pause-on-errors mode) until the decision's completion is called, which then
@@ -41,6 +43,8 @@ class ServerConnection : public QObject {
 
 public:
     static constexpr int64_t maximumReadBytes = 16'384;
+    // What the socket itself may hold unread; past it, bytes wait in the system's buffers.
+    static constexpr int64_t socketBufferBytes = 4 * maximumReadBytes;
 
     // Receives whether the system trusts the certificate, its fingerprint and the completion that
     // takes the final answer; called at most once per handshake. The completion may be called later.
@@ -65,6 +69,10 @@ public:
     // Closes at once; emits nothing more.
     void cancel();
 
+    // While paused nothing more is handed on, except what remains when the connection ends; resuming
+    // hands on what waited.
+    void setReadingPaused(bool paused);
+
     bool isEncrypted() const { return options_.encrypted; }
     // Whether bytes have arrived that were not handed on yet (in the socket's buffer or the system's).
     bool hasUnreadInput() const;
@@ -82,7 +90,9 @@ private:
     void onSslErrors();
     void onEncrypted();
     void onSocketError();
-    void onReadyRead();
+    enum class Pause { kept, overridden };
+    // Hands on what the socket holds; `overridden` also while paused, when the connection is ending.
+    void readAvailable(Pause pause);
     void onDisconnected();
     void decideTrust(bool systemTrusted);
     void finishTrust(bool trusted, bool systemTrusted);
@@ -97,6 +107,7 @@ private:
     bool isReady_ = false;
     bool finished_ = false;
     bool trustAsked_ = false;
+    bool readingPaused_ = false;
 };
 
 } // namespace velmorin

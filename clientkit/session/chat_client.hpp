@@ -24,6 +24,7 @@
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_models.hpp"
 #include "clientkit/session/models/session_values.hpp"
+#include "clientkit/session/received_backlog.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
@@ -288,7 +289,19 @@ private:
     // Connection: sign-on, sending, reading (chat_client_connection.cpp).
     void connectToServer(Mode mode);
     void onConnectionReady(const Credentials& credentials, Mode mode);
+    // Reading (chat_client_reading.cpp): a chunk's complete lines join the backlog, which is handled a
+    // slice a turn.
     void onReceived(const QByteArray& chunk);
+    // The connection reported its end: due now, or behind the lines still kept.
+    void onLost(const std::optional<ConnectionError>& error);
+    // Handles the backlog's oldest lines for one slice, and asks for the next turn when some are left.
+    void handleSlice();
+    // A slice on the event loop's next turn, unless one is asked for already or nothing waits.
+    void askSlice();
+    // One line of the server's: decoded, its request answered or the dispatcher given it.
+    void handleLine(const std::string& line);
+    // Reading stops while the backlog holds too much and goes on once it has room again.
+    void paceReading();
     void send(const ClientMessage& message, std::optional<int64_t> id);
     // The message's line, or none (logged) when it cannot be written.
     static std::optional<std::string> encodeLine(const ClientMessage& message, std::optional<int64_t> id);
@@ -327,7 +340,7 @@ private:
     void armSignOnDeadline(uint64_t serial);
     // The welcome arrived: no deadline any more, and the steady-connection wait begins.
     void connectionSignedOn();
-    // Whether the server's bytes are waiting to be read; a heartbeat verdict waits for them.
+    // Whether the server's bytes are waiting to be read or handled; a heartbeat verdict waits for them.
     bool inputWaiting() const;
     void judgeHeartbeat(const std::shared_ptr<bool>& answered, uint64_t probed);
     void judgeDeferredHeartbeats();
@@ -476,6 +489,10 @@ private:
 
     ServerConnection* connection_ = nullptr;
     LineBuffer lines_;
+    // Lines read but not handled yet; the next slice is asked for while some are left.
+    ReceivedBacklog backlog_;
+    bool sliceAsked_ = false;
+    bool inSlice_ = false;
     std::map<int64_t, PendingReply> pendingReplies_;
     int64_t serverProtocolVersion_ = 1;
     std::optional<Credentials> credentials_;
@@ -491,7 +508,7 @@ private:
     uint64_t nextAnswerWindow_ = 0;
     std::unique_ptr<Timer> signOnDeadline_;
     std::unique_ptr<Timer> steadyConnection_;
-    // Chunks the connection handed on that the session has not read yet.
+    // Chunks the connection handed on that the session has not read yet (the backlog holds those read).
     int64_t chunksWaiting_ = 0;
     // Heartbeat answer windows that ended while the server's bytes were still unread.
     std::vector<std::pair<std::shared_ptr<bool>, uint64_t>> deferredHeartbeats_;

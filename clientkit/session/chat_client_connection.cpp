@@ -1,4 +1,4 @@
-// Connecting, the first message, sending, requests and the read loop.
+// Connecting, the first message, sending and requests.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/logging/log.hpp"
@@ -137,7 +137,7 @@ void ChatClient::connectToServer(Mode mode) {
         connection, &ServerConnection::lost, this,
         [this, serial](const std::optional<ConnectionError>& error) {
             if (serial == connectionSerial_ && connection_ != nullptr) {
-                connectionLost(error);
+                onLost(error);
             }
         },
         Qt::QueuedConnection);
@@ -292,77 +292,6 @@ void ChatClient::requestTimedOut(int64_t id) {
                             ") had no answer in " + std::to_string(static_cast<int64_t>(requestTimeout)) +
                             " s; the request failed");
     failRequest(pending.mapped(), unansweredRequestText);
-}
-
-void ChatClient::onReceived(const QByteArray& chunk) {
-    const uint64_t serial = connectionSerial_;
-    // The server answers: a loss from now on is the server's own.
-    trustWait_.reset();
-    std::vector<std::string> complete;
-    try {
-        complete = lines_.append(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
-    } catch (const LineBuffer::Overflow&) {
-        Log::connection().error("the server sent a line longer than " + std::to_string(lines_.limit()) +
-                                " bytes; closing the connection");
-        connectionLost(ConnectionError{ConnectionError::Kind::lineTooLong,
-                                       "the server sent a line longer than " + std::to_string(lines_.limit()) +
-                                           " bytes"});
-        return;
-    }
-    for (const std::string& line : complete) {
-        std::optional<Frame<ServerMessage>> frame;
-        try {
-            frame = LineCodec::decodeServerFrame(line);
-        } catch (const FrameError& error) {
-            skipUndecodableLine(error, line.size());
-            if (serial != connectionSerial_ || connection_ == nullptr) {
-                return;
-            }
-            continue;
-        }
-        if (frame->tag) {
-            if (auto pending = pendingReplies_.extract(*frame->tag)) {
-                const bool consumed = answerRequest(pending.mapped(), *frame->tag, frame->message);
-                if (serial != connectionSerial_ || connection_ == nullptr) {
-                    return;
-                }
-                if (consumed) {
-                    continue;
-                }
-            }
-        }
-        handle(frame->message);
-        // The message may have signed off or reconnected; the rest of this read belongs to the old one.
-        if (serial != connectionSerial_ || connection_ == nullptr) {
-            return;
-        }
-    }
-}
-
-void ChatClient::skipUndecodableLine(const FrameError& error, std::size_t bytes) {
-    undecodableLines_.note(error, bytes, timers_.now());
-    const bool failedARequest = undecodableLine(error);
-    if (!failedARequest && error.kind() != FrameError::Kind::unknownMessage &&
-        undecodableLines_.startsBurst(timers_.now())) {
-        setLastError(SystemText::words(std::string(skippedLineText)));
-    }
-}
-
-bool ChatClient::undecodableLine(const FrameError& error) {
-    if (!error.tag()) {
-        return false;
-    }
-    auto pending = pendingReplies_.extract(*error.tag());
-    if (!pending) {
-        return false;
-    }
-    // The answer came but cannot be read: its request fails now, with a failure the window shows. The
-    // stand-in error is the request's alone; the dispatcher never sees it.
-    Log::connection().error("the answer to request " + std::to_string(*error.tag()) + " (" +
-                            std::string(pending.mapped().request) + ") couldn't be decoded; the request failed");
-    pending.mapped().deadline.reset();
-    failRequest(pending.mapped(), unreadableAnswerText);
-    return true;
 }
 
 } // namespace velmorin

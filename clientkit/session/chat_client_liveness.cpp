@@ -97,7 +97,7 @@ void ChatClient::judgeDeferredHeartbeats() {
 }
 
 bool ChatClient::inputWaiting() const {
-    return chunksWaiting_ > 0 || (connection_ != nullptr && connection_->hasUnreadInput());
+    return chunksWaiting_ > 0 || !backlog_.empty() || (connection_ != nullptr && connection_->hasUnreadInput());
 }
 
 void ChatClient::armSignOnDeadline(uint64_t serial) {
@@ -275,6 +275,9 @@ void ChatClient::tearDownConnection() {
         connection->deleteLater();
     }
     lines_ = LineBuffer(LineCodec::maxIncomingLineBytes);
+    // What the old connection sent and the session has not handled yet goes with it.
+    backlog_.clear();
+    sliceAsked_ = false;
     endLifetime(Lifetime::connection);
 
     // No reply can come any more: every waiting caller hears so once, after the tear-down is over,

@@ -1,15 +1,12 @@
 // The session against servers that misbehave: lines too long, failing right after each welcome, no
-// welcome at all, lines that cannot be decoded, a heartbeat answer behind a backlog, and requests that
-// cannot be written. Real sockets; session time runs on manual timers.
+// welcome at all, lines that cannot be decoded, and requests that cannot be written (a burst of lines
+// and a heartbeat behind it: chat_client_backlog_test.cpp). Real sockets; session time runs on manual timers.
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/tests/diagnostic_log_text.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/wire/line_codec.hpp"
-
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <algorithm>
 #include <fstream>
@@ -27,51 +24,6 @@ using testing::diagnosticLog;
 using testing::logHas;
 
 QByteArray tooLongLine() { return QByteArray(LineCodec::maxIncomingLineBytes + 1, 'x'); }
-
-// A server the test writes to byte by byte and flushes at once, so that what it sent is waiting in the
-// client's socket before the client's event loop has read it. It welcomes the first sign-on.
-class RawServer {
-public:
-    RawServer() {
-        listener_.listen(QHostAddress::LocalHost);
-        QObject::connect(&listener_, &QTcpServer::newConnection, [this] { socket_ = listener_.nextPendingConnection(); });
-    }
-
-    uint16_t port() const { return listener_.serverPort(); }
-
-    // Waits for the next message of this case from the client; true with its tag once it came.
-    template <class T>
-    bool waitFor(std::optional<int64_t>* tag = nullptr) {
-        return eventually([&] {
-            if (socket_ == nullptr) {
-                return false;
-            }
-            for (const std::string& line : buffer_.append(socket_->readAll().toStdString())) {
-                const auto frame = LineCodec::decodeClientFrame(line);
-                if (std::holds_alternative<T>(frame.message)) {
-                    if (tag != nullptr) {
-                        *tag = frame.tag;
-                    }
-                    return true;
-                }
-            }
-            return false;
-        });
-    }
-
-    void write(const std::string& bytes) {
-        socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-        socket_->flush();
-    }
-    void write(const ServerMessage& message, std::optional<int64_t> re = std::nullopt) {
-        write(LineCodec::encode(message, re));
-    }
-
-private:
-    QTcpServer listener_;
-    QTcpSocket* socket_ = nullptr;
-    LineBuffer buffer_{LineCodec::maxIncomingLineBytes};
-};
 
 class HostileServerTest : public testing::SessionTest {
 protected:
@@ -406,54 +358,6 @@ TEST_F(HostileServerTest, ARequestThatCannotBeWrittenFailsAtOnce) {
     EXPECT_TRUE(server.receivedOf<client::Join>().empty());
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
     EXPECT_TRUE(logHas("couldn't write join (text is not valid UTF-8); not sent"));
-}
-
-TEST_F(HostileServerTest, AHeartbeatAnswerBehindABacklogCounts) {
-    for (const bool answered : {true, false}) {
-        SCOPED_TRACE(answered ? "answered behind the backlog" : "only the backlog");
-        RawServer server;
-        auto client = makeClient();
-        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
-        ASSERT_TRUE(server.waitFor<client::SignOn>());
-        server.write(server::Welcome{.name = "Ada", .number = 1001, .server = "raw", .protocolVersion = 2});
-        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
-        // The backlog's presences are for buddies on the list: only those count.
-        server::Buddies listed;
-        for (int i = 0; i < 300; ++i) {
-            listed.list.push_back(Presence{.name = "buddy" + std::to_string(i), .status = Status::offline});
-        }
-        server.write(listed);
-        ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 300; }));
-
-        timers.advance(30s);
-        std::optional<int64_t> ping;
-        ASSERT_TRUE(server.waitFor<client::Ping>(&ping));
-        ASSERT_TRUE(ping.has_value());
-        std::string backlog;
-        for (int i = 0; i < 300; ++i) {
-            backlog += LineCodec::encode(ServerMessage{server::PresenceMessage{
-                .buddy = Presence{.name = "buddy" + std::to_string(i), .status = Status::online}}});
-        }
-        if (answered) {
-            backlog += LineCodec::encode(ServerMessage{server::Pong{}}, *ping);
-        }
-        server.write(backlog);
-        // The answer window ends before the session's event loop has read any of it.
-        timers.advance(10s);
-        EXPECT_EQ(client->state(), ChatClient::State::signedOn);
-        ASSERT_TRUE(eventually([&] {
-            const auto& buddies = client->buddyList().buddies();
-            return std::all_of(buddies.begin(), buddies.end(),
-                               [](const auto& buddy) { return buddy.second.status == Status::online; });
-        }));
-        if (answered) {
-            QTest::qWait(100);
-            EXPECT_EQ(client->state(), ChatClient::State::signedOn);
-        } else {
-            // Once everything that arrived is read and no answer was among it, the connection is dead.
-            EXPECT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
-        }
-    }
 }
 
 } // namespace

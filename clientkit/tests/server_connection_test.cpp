@@ -1,0 +1,98 @@
+// A connection whose reading is paused holds back a server that keeps sending: the bytes wait with the
+// server and the network, not in the client's memory (over TLS, in the socket's encrypted buffer), and
+// resuming hands every byte on in order, the end of the connection behind them. A real socket to a listener of the test's own.
+#include "clientkit/net/server_connection.hpp"
+#include "clientkit/tests/event_loop_turns.hpp"
+#include "clientkit/tests/eventually.hpp"
+#include "testing/server/test_certificates.hpp"
+
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::turnUntil;
+
+// Under TLS the socket's own encrypted buffer takes what the server sends: what is held back there is
+// only what is handed on.
+enum class HeldBack { byTheNetwork, fromTheSession };
+
+void pausedReadingHoldsTheServerBack(QTcpServer& listener, ServerConnection::Options options, HeldBack held) {
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    ServerConnection connection(QStringLiteral("127.0.0.1"), listener.serverPort(), std::move(options));
+    QByteArray received;
+    bool lost = false;
+    QObject::connect(&connection, &ServerConnection::received, [&](const QByteArray& chunk) {
+        EXPECT_LE(chunk.size(), ServerConnection::maximumReadBytes);
+        received += chunk;
+    });
+    QObject::connect(&connection, &ServerConnection::lost, [&] { lost = true; });
+    bool ready = false;
+    QObject::connect(&connection, &ServerConnection::ready, [&] { ready = true; });
+    connection.start();
+    ASSERT_TRUE(eventually([&] { return ready && listener.hasPendingConnections(); }));
+    connection.setReadingPaused(true);
+
+    // Far more than the system's buffers take for a socket nobody reads; the server closes behind it.
+    QByteArray sent(16 << 20, '\0');
+    char* bytes = sent.data();
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    QTcpSocket* server = listener.nextPendingConnection();
+    server->write(sent);
+    server->disconnectFromHost();
+    // Until the server can hand no more to the network.
+    qint64 waiting = server->bytesToWrite();
+    ASSERT_TRUE(eventually([&] {
+        QTest::qWait(50);
+        return std::exchange(waiting, server->bytesToWrite()) == waiting;
+    }));
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_FALSE(lost);
+    EXPECT_TRUE(connection.hasUnreadInput());
+    if (held == HeldBack::byTheNetwork) {
+        EXPECT_GT(waiting, sent.size() / 2);
+    }
+
+    connection.setReadingPaused(false);
+    ASSERT_TRUE(turnUntil([&] { return lost; }));
+    EXPECT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+}
+
+TEST(ServerConnection, PausedReadingHoldsTheServerBackAndResumingLosesNothing) {
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "TLS" : "plain");
+        std::unique_ptr<QTcpServer> listener;
+        ServerConnection::Options options;
+        if (encrypted) {
+            auto tls = std::make_unique<QSslServer>();
+            const testing::TestIdentity identity = testing::TestCertificates::selfSigned();
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(identity.certificate);
+            config.setPrivateKey(identity.key);
+            tls->setSslConfiguration(config);
+            listener = std::move(tls);
+            options = {.encrypted = true, .decide = [](bool, const std::string&, std::function<void(bool)> complete) {
+                           complete(true);
+                       }};
+        } else {
+            listener = std::make_unique<QTcpServer>();
+        }
+        pausedReadingHoldsTheServerBack(*listener, std::move(options),
+                                        encrypted ? HeldBack::fromTheSession : HeldBack::byTheNetwork);
+    }
+}
+
+} // namespace
+} // namespace velmorin
