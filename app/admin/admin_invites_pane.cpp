@@ -152,6 +152,8 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, width);
     }
+    // The Note and the code wrap: the rows follow the columns' widths.
+    AdminTables::followColumns(table_);
     stack_->addWidget(table_);
     failed_ = AdminLook::failure();
     stack_->addWidget(failed_);

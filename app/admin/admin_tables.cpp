@@ -27,6 +27,7 @@
 #include <QStylePainter>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmorin::AdminTables {
@@ -134,21 +135,38 @@ QTableWidget* table(const QStringList& titles, const QString& name) {
         QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
     });
     made->addAction(copy);
+    followColumns(made);
+    return made;
+}
+
+void followColumns(QTableWidget* table) {
     // A stretched column changes width with the table; one refit per turn of the event loop however
     // many columns moved.
-    QObject::connect(made->horizontalHeader(), &QHeaderView::sectionResized, made, [made] {
-        if (made->property(refitQueued).toBool()) {
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table] {
+        if (table->property(refitQueued).toBool()) {
             return;
         }
-        made->setProperty(refitQueued, true);
-        QMetaObject::invokeMethod(made, [made] { fitRows(made); }, Qt::QueuedConnection);
+        table->setProperty(refitQueued, true);
+        QMetaObject::invokeMethod(table, [table] { fitRows(table); }, Qt::QueuedConnection);
     });
-    return made;
 }
 
 void fitRows(QTableWidget* table) {
     table->setProperty(refitQueued, false);
     table->resizeRowsToContents();
+    // The view sizes a row by what its cell widgets would like at widths of their own: one whose text
+    // wraps is measured again at its column's width, as it is drawn.
+    for (int row = 0; row < table->rowCount(); ++row) {
+        int needed = table->rowHeight(row);
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QWidget* cell = table->cellWidget(row, column); cell != nullptr && cell->hasHeightForWidth()) {
+                needed = std::max(needed, cell->heightForWidth(table->columnWidth(column)));
+            }
+        }
+        if (needed > table->rowHeight(row)) {
+            table->setRowHeight(row, needed);
+        }
+    }
     const int lines = table->property(lineLimit).toInt();
     if (lines <= 0) {
         return;

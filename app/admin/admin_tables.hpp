@@ -29,6 +29,8 @@ namespace velmorin::AdminTables {
 // their contents at the columns' widths: fitted by `fitRows` after a fill, and again whenever a column
 // changes width (the table laid out or resized, a column dragged).
 QTableWidget* table(const QStringList& titles, const QString& name);
+// Refits a table's rows whenever a column changes width, as `table` does for its own.
+void followColumns(QTableWidget* table);
 // Fits every row to its cells, at most `lines` lines of text high when `lines` is set.
 void fitRows(QTableWidget* table);
 void limitRows(QTableWidget* table, int lines);

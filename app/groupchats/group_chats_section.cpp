@@ -127,6 +127,14 @@ QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
 // A row's title is semibold, in the look's body font or the skin's that stands in for it.
 void semibold(QFont& font) { font.setWeight(QFont::DemiBold); }
 
+// The same where the look's font shows: a skin that sets the interface font keeps its weight.
+void semiboldUnlessSkinned(QFont& font) {
+    const auto& skin = LookSource::shared().look().skin;
+    if (!skin || !skin->fontFor(SkinFontRole::ui, 13)) {
+        semibold(font);
+    }
+}
+
 // A line of a row in a text role, given again on every change of look: a font taken as the row is
 // made keeps the skin (and its size) of that moment. Its outside text comes cut to a name's length
 // (OutsideText::cutLine), and it wraps to two lines at most, so that a 10,000-character title keeps
@@ -286,7 +294,12 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     auto* lines = new QVBoxLayout(texts);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
-    lines->addWidget(line(OutsideText::cutLine(qs(title)), TextRole::body, texts, semibold));
+    // The title on one line, cut once at the row's width; its tooltip has the whole of it. Semibold in
+    // the look's font; a skin's interface face keeps its own weight.
+    QLabel* heading = line(OutsideText::cutLine(qs(title)), TextRole::body, texts, semiboldUnlessSkinned, 1);
+    heading->setObjectName(QStringLiteral("invitationTitle"));
+    heading->setToolTip(qs(title));
+    lines->addWidget(heading);
     // Its inviter's name is cut at the row's width, so that "invited you" shows however narrow the
     // list; where even that is too wide, the words take a second line.
     auto* by = new SentenceLabel(texts);

@@ -7,6 +7,7 @@
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -341,8 +342,8 @@ const ChatLog::Measured& ChatLog::measured(int row) {
         y += documentHeight + 2 * inset;
         if (made->row.action) {
             const QFontMetrics metrics(buttonFont());
-            made->buttonLabel = metrics.elidedText(OutsideText::cutLine(made->row.action->label), Qt::ElideRight,
-                                                   std::max(1, width - x - 2 * buttonSidePadding));
+            made->buttonLabel = OutsideTextItems::fittedSentence(made->row.actionTitle, metrics,
+                                                                 std::max(1, width - x - 2 * buttonSidePadding));
             made->button = QRect(x, y + buttonGap, metrics.horizontalAdvance(made->buttonLabel) + 2 * buttonSidePadding,
                                  buttonHeight);
             y += buttonGap + buttonHeight + 2;
@@ -511,6 +512,10 @@ QRect ChatLog::buttonRect(int row) {
     }
     const Measured& kept = measured(row);
     return kept.row.action ? kept.button.translated(rect.topLeft()) : QRect();
+}
+
+QString ChatLog::buttonTitle(int row) {
+    return buttonRect(row).isNull() ? QString() : measured(row).buttonLabel;
 }
 
 std::optional<QString> ChatLog::linkAt(const QPoint& point) {

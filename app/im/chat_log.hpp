@@ -49,6 +49,8 @@ public:
     // In the viewport's coordinates: where a row is drawn, and what a point would open.
     QRect rowRect(int row);
     QRect buttonRect(int row);
+    // The title its button draws now.
+    QString buttonTitle(int row);
     std::optional<QString> linkAt(const QPoint& point);
     // Whether the view is animating towards a new last line.
     bool isGliding() const;

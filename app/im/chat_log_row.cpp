@@ -325,6 +325,9 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
     const bool buttonKind = line.kind == ChatLine::Kind::message || line.kind == ChatLine::Kind::system;
     if (buttonKind && line.action && context.showsActions) {
         row.action = line.action;
+        row.actionTitle = OutsideText::sentence(line.actionOutside.empty()
+                                                    ? SystemText::outside(line.action->label)
+                                                    : SystemText::noted(line.action->label, line.actionOutside));
     }
     return row;
 }

@@ -3,6 +3,7 @@
 // (name, styled message, delivery and offline notes), and around it the heading above the first
 // line read back from the chat log, the divider after the last, the fading, the time, the app
 // button and the message's tooltip.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 
 #include <QColor>
@@ -62,6 +63,9 @@ struct ChatLogRow {
     QString tooltip;
     // The app button's title and link; none without an action or without a way to open it.
     std::optional<IMAction> action;
+    // The title as a sentence: all of it the sender's, or the client's words around the outside piece
+    // they name ("Join " and a game's name).
+    OutsideText::Sentence actionTitle;
 
     static ChatLogRow build(const ChatLine& line, Edges edges, const ChatLogContext& context);
 };

@@ -58,7 +58,8 @@ std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invit
 }
 
 OutsideText::Sentence invitation(const ChallengeInvite& invite) {
-    return OutsideText::sentence("%1 has invited you to play %2", {invite.from, invite.gameName});
+    // "rated " is the client's word before the game's name.
+    return OutsideText::sentence(SystemText::outside(invite.from) + " has invited you to play " + invite.gameLabel());
 }
 
 OutsideText::Sentence onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {

@@ -10,12 +10,12 @@
 #include "app/widgets/failure_line.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/rich_text_ink.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_label.hpp"
 #include "build_info.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
@@ -172,12 +172,10 @@ void SignOnForm::build() {
     column->addWidget(unencryptedWarning_);
 
     // A word longer than the form wraps instead of widening it.
-    message_ = new WrappingLabel;
+    message_ = new SentenceLabel;
     message_->setObjectName("message");
-    message_->setTextFormat(Qt::PlainText);
     TextStyles::give(*message_, TextRole::caption);
     message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
     message_->setContentsMargins(16, 6, 16, 0);
     column->addWidget(message_);
 
@@ -441,10 +439,10 @@ void SignOnForm::refresh() {
     agreed_->setChecked(fields_.agreed);
     unencryptedWarning_->setVisible(!fields_.encrypted);
 
-    const auto message = SignOnRules::message(fields_, client_.lastError(), request);
-    // The server's words may be a 10,000-character sentence: a failure line's few lines, the whole in its
-    // tooltip.
-    FailureLine::show(*message_, message ? std::optional(message->text) : std::nullopt);
+    const auto message = SignOnRules::message(fields_, client_.lastErrorPieces(), request);
+    // The server's words may be a 10,000-character sentence, or name what the server sent among the
+    // client's: a failure line's few lines, each outside piece cut on its own, the whole in its tooltip.
+    FailureLine::show(*message_, message ? message->text : OutsideText::Sentence{});
     if (message) {
         const bool error = message->tone == SignOnRules::Message::Tone::error;
         PaletteRules::ink(*message_, [error](const QPalette& around) {

@@ -19,6 +19,7 @@ class QToolButton;
 namespace velmorin {
 
 class HeaderStrip;
+class SentenceLabel;
 class UserDefaults;
 
 class SignOnForm : public QWidget {
@@ -73,7 +74,7 @@ private:
     QCheckBox* savePassword_ = nullptr;
     QCheckBox* encrypted_ = nullptr;
     QWidget* unencryptedWarning_ = nullptr;
-    QLabel* message_ = nullptr;
+    SentenceLabel* message_ = nullptr;
     QPushButton* submit_ = nullptr;
     QLabel* modeLink_ = nullptr;
     QLabel* forgotLink_ = nullptr;

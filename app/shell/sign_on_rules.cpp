@@ -73,19 +73,19 @@ std::string SignOnRules::buttonTitle(bool registering, ChatClient::State state) 
 }
 
 std::optional<SignOnRules::Message> SignOnRules::message(const SignOnFields& fields,
-                                                         const std::optional<std::string>& lastError,
+                                                         const std::optional<SystemText>& lastError,
                                                          const std::optional<CodeRequest>& request) {
     if (fields.localError) {
-        return Message{*fields.localError};
+        return Message{OutsideText::Sentence().words(*fields.localError)};
     }
     if (lastError) {
-        return Message{*lastError};
+        return Message{OutsideText::sentence(*lastError)};
     }
     if (asksForCode(fields, request)) {
         if (request->wrong) {
-            return Message{request->message};
+            return Message{OutsideText::Sentence().outside(request->message)};
         }
-        return Message{std::string(codeHint), Message::Tone::hint};
+        return Message{OutsideText::Sentence().words(codeHint), Message::Tone::hint};
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sign-on form's rules, without a widget: where the server text points, when the button works,
 // what it says, which message shows, when the code step is on and what a submit sends.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/chat_client.hpp"
 
 #include <cstdint>
@@ -46,12 +47,14 @@ struct SignOnRules {
     // character (an emoji, as a rule) is an avatar's size.
     static std::string shownAvatar(std::string_view avatar);
 
+    // The form's own words, or the server's: a sign-on failure may name what the server sent, an outside
+    // piece that can't reach the words around it.
     struct Message {
-        std::string text;
+        OutsideText::Sentence text;
         enum class Tone { error, hint } tone = Tone::error;
         bool operator==(const Message&) const = default;
     };
-    static std::optional<Message> message(const SignOnFields& fields, const std::optional<std::string>& lastError,
+    static std::optional<Message> message(const SignOnFields& fields, const std::optional<SystemText>& lastError,
                                           const std::optional<CodeRequest>& request);
 
     static constexpr std::string_view mismatchText = "Those passwords don't match.";

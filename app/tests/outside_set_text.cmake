@@ -4,8 +4,9 @@
 # bounds and copy it as sent, PlainText::command or a sentence for a button. Put there whole, a
 # 10,000-character name takes a sheet's height and a copy gives what was shown. A text field takes
 # outside text as it is (the member edits it), and a clipboard or a text layout shows nothing of its
-# own. The receiver is a label or a button by its declaration in the source or its header: a Qt label
-# or button class, or a class of the app's made from one. The text is followed as outside_carriers.cmake
+# own. The receiver is a label or a button by its declaration in the source or its header (a Qt label
+# or button class, or a class of the app's made from one), or by the declared return type of the
+# function that made it (`auto* link = AdminTables::linkButton(...)`). The text is followed as outside_carriers.cmake
 # reads it. Run as a script over the sources:
 # cmake -DAPP=<app folder> -DROOT=<the project's folder> -P outside_set_text.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -30,7 +31,21 @@ foreach(pass RANGE 1)
 endforeach()
 list(JOIN shows "|" shown)
 
+# The functions that make or hand out one of them, by their declared return type (`QLabel*
+# caption(...)`): a receiver bound to what one returns (`auto* title = AdminLook::caption(...)`) is one.
 app_sources(sources .cpp)
+set(makers "")
+foreach(file IN LISTS headers sources)
+    file(READ "${file}" content)
+    string(REGEX MATCHALL "(${shown})[ ]*[*&][ ]*([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[(]" declared "${content}")
+    foreach(declaration IN LISTS declared)
+        string(REGEX REPLACE "^.*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*)[(]$" "\\1" name "${declaration}")
+        list(APPEND makers "${name}")
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES makers)
+list(JOIN makers "|" made)
+
 files_holding(setting "setText(" ${sources})
 set(faults "")
 foreach(source IN LISTS setting)
@@ -62,7 +77,8 @@ foreach(source IN LISTS setting)
         endif()
         string(REGEX REPLACE "^([A-Za-z_][A-Za-z0-9_]*).*$" "\\1" receiver "${match}")
         if(declarations MATCHES "(^|[^A-Za-z0-9_])(${shown})[ ]*[*&]?[ ]*${receiver}[^A-Za-z0-9_]" OR
-           declarations MATCHES "[^A-Za-z0-9_.>]${receiver}[ \n]*(=|[(])[ \n]*new[ ]+(${shown})[^A-Za-z0-9_]")
+           declarations MATCHES "[^A-Za-z0-9_.>]${receiver}[ \n]*(=|[(])[ \n]*new[ ]+(${shown})[^A-Za-z0-9_]" OR
+           declarations MATCHES "[^A-Za-z0-9_.>]${receiver}[ \n]*(=|[(])[ \n]*([A-Za-z_][A-Za-z0-9_]*(::|[.]|->))*(${made})[ \n]*[(]")
             add_fault("${relative}" "${match}")
         endif()
     endforeach()

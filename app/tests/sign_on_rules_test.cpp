@@ -103,11 +103,17 @@ TEST(SignOnRules, MessageLineTakesTheFirstThatApplies) {
     const auto wrong = std::optional(codeFor("ada", "chat.example", true));
     EXPECT_EQ(SignOnRules::message(fields, std::nullopt, std::nullopt), std::nullopt);
     EXPECT_EQ(SignOnRules::message(fields, std::nullopt, request),
-              (SignOnRules::Message{std::string(SignOnRules::codeHint), Tone::hint}));
-    EXPECT_EQ(SignOnRules::message(fields, std::nullopt, wrong), (SignOnRules::Message{"That code didn't work."}));
-    EXPECT_EQ(SignOnRules::message(fields, "Wrong password.", wrong), (SignOnRules::Message{"Wrong password."}));
+              (SignOnRules::Message{OutsideText::Sentence().words(SignOnRules::codeHint), Tone::hint}));
+    // The server's words stand as outside text; a failure that names what the server sent keeps it a
+    // piece of its own among the client's words.
+    EXPECT_EQ(SignOnRules::message(fields, std::nullopt, wrong),
+              (SignOnRules::Message{OutsideText::Sentence().outside("That code didn't work.")}));
+    const SystemText refused = SystemText::outside("Ev\u202Eil") + " didn't accept your buddy request.";
+    EXPECT_EQ(SignOnRules::message(fields, refused, wrong),
+              (SignOnRules::Message{OutsideText::Sentence().outside("Ev\u202Eil").words(" didn't accept your buddy request.")}));
     fields.localError = "Those passwords don't match.";
-    EXPECT_EQ(SignOnRules::message(fields, "Wrong password.", wrong), (SignOnRules::Message{*fields.localError}));
+    EXPECT_EQ(SignOnRules::message(fields, refused, wrong),
+              (SignOnRules::Message{OutsideText::Sentence().words(*fields.localError)}));
 }
 
 TEST(SignOnRules, SubmissionSendsWhatTheFormHolds) {

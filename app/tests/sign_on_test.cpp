@@ -113,6 +113,27 @@ TEST_F(SignOnTest, RefusalsLeaveTheAvatarFacesAlone) {
     EXPECT_EQ(work.layouts(), 0);
 }
 
+// A failure naming what the server sent keeps the form's words whole and after the name, however long
+// the name and whatever it holds; a copy and the tooltip give the sentence as sent.
+TEST_F(SignOnTest, AFailureNamingTheServersTextKeepsTheFormsWords) {
+    LoopbackServer server;
+    open(server, false);
+    const std::string name = "Ev\u202Eil\u009C" + std::string(10'000, 'Q');
+    const QString words = QStringLiteral(" didn't accept your buddy request.");
+    client->setLastError(SystemText::outside(name) + " didn't accept your buddy request.");
+    QCoreApplication::processEvents();
+    auto* line = child<SentenceLabel>(*form(), "message");
+    ASSERT_TRUE(line->isVisible());
+    for (const int width : {240, 400}) {
+        line->resize(width, line->heightForWidth(width));
+        const QString drawn = line->drawnText();
+        EXPECT_TRUE(drawn.endsWith(words)) << drawn.right(60).toStdString();
+        EXPECT_EQ(drawn.count(QChar(0x2026)), 1);
+    }
+    EXPECT_EQ(PlainByDefault::sentText(*line).text, QString::fromStdString(name) + words);
+    EXPECT_TRUE(line->toolTip().endsWith(words));
+}
+
 TEST_F(SignOnTest, PlainSignOnShowsTheWarningThenTheBuddyList) {
     LoopbackServer server;
     server.addAccount("Ada", "lovelace");

@@ -483,9 +483,11 @@ Sentence sentence(const SystemText& text) {
     Sentence made;
     const std::string_view whole = text.text;
     std::size_t from = 0;
+    // Pieces kept with a line come back from the client's files: they are taken only within the text and
+    // in order.
     for (const TextSpan& span : text.spans) {
-        const auto start = static_cast<std::size_t>(span.from);
-        const auto end = static_cast<std::size_t>(span.to);
+        const auto start = std::clamp(static_cast<std::size_t>(std::max<int64_t>(span.from, 0)), from, whole.size());
+        const auto end = std::clamp(static_cast<std::size_t>(std::max<int64_t>(span.to, 0)), start, whole.size());
         if (start > from) {
             made.words(whole.substr(from, start - from));
         }

@@ -53,10 +53,12 @@ void SentenceLabel::setMostLines(int lines) {
 
 namespace {
 
-// The sentence as it shows at `width`, wrapped to its lines.
-int layOutWrapped(QTextLayout& layout, int width, int lines) {
+// The sentence as it shows at `width`, wrapped to its lines, each line aligned as the label asks (a
+// form's centred message).
+int layOutWrapped(QTextLayout& layout, int width, int lines, Qt::Alignment alignment = Qt::AlignLeft) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(alignment & Qt::AlignHorizontal_Mask);
     layout.setTextOption(option);
     return TextLines::layOut(layout, width, lines);
 }
@@ -119,7 +121,7 @@ void SentenceLabel::paintEvent(QPaintEvent*) {
     const QStringList pieces = drawnPieces();
     if (mostLines_ > 1) {
         QTextLayout layout(pieces.join(QString()), font());
-        layOutWrapped(layout, contentsRect().width(), mostLines_);
+        layOutWrapped(layout, contentsRect().width(), mostLines_, alignment());
         TextLines::draw(painter, layout, contentsRect().topLeft());
         return;
     }

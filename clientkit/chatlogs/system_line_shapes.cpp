@@ -14,7 +14,7 @@ namespace {
 // end in "#" is the client's own number of an account, not an outside piece: digits, a minus sign first
 // at most.
 using Shape = std::initializer_list<std::string_view>;
-const std::array<Shape, 26> shapes{{
+const std::array<Shape, 27> shapes{{
     // A room's own lines.
     {"", " has joined the room"},
     {"", " has left the room"},
@@ -28,8 +28,9 @@ const std::array<Shape, 26> shapes{{
     {"", " invited someone"},
     {"", " cleared the chat's name"},
     {"", " named the chat \u201C", "\u201D"},
-    // A buzz.
+    // A buzz, received and sent.
     {"", ": BUZZ!!!"},
+    {"You buzzed ", "!"},
     // Challenges.
     {"You challenged ", " to ", ". Waiting for an answer\u2026"},
     {"", " challenged you to ", "."},

@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin {
@@ -60,8 +61,11 @@ struct PropOffer {
 // A challenge in progress: the other member, the game, and whether the member sent it.
 struct ChallengeGame {
     std::string with;
-    std::string game;
+    // The game's label, its name an outside piece: "rated " and the name for a rated challenge.
+    SystemText gameLabel;
     bool sent = false;
+
+    static SystemText labelOf(std::string_view gameName, bool rated);
 
     bool operator==(const ChallengeGame&) const = default;
 };

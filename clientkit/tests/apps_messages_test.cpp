@@ -55,6 +55,7 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
     });
     ASSERT_EQ(client->apps().challengeInvites().size(), 2U);
     EXPECT_EQ(client->apps().challengeInvites()[0].gameName, "rated Blitz");
+    EXPECT_EQ(client->apps().challengeInvites()[0].gameLabel(), "rated " + SystemText::outside("Blitz"));
     EXPECT_EQ(client->apps().challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::buzz));
 
@@ -77,6 +78,18 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
     ASSERT_TRUE(lines[4].action.has_value());
     EXPECT_EQ(*lines[4].action, (IMAction{.label = "Join rated Blitz", .url = "https://chess.example/t/7#old",
                                           .app = "chess"}));
+    // "rated " and "Join " are the client's words, in the invitation, the lines and the table's button:
+    // only the game's name is the server's.
+    const auto pieces = [](const std::string& text, const std::vector<TextSpan>& spans) {
+        std::vector<std::string> out;
+        for (const TextSpan& span : spans) {
+            out.push_back(text.substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.to - span.from)));
+        }
+        return out;
+    };
+    EXPECT_EQ(pieces(lines[1].text, lines[1].outside), (std::vector<std::string>{"BOB", "Blitz"}));
+    EXPECT_EQ(pieces(lines[4].text, lines[4].outside), (std::vector<std::string>{"Blitz", "BOB"}));
+    EXPECT_EQ(pieces(lines[4].action->label, lines[4].actionOutside), std::vector<std::string>{"Blitz"});
     EXPECT_TRUE(client->apps().challengeInvites().empty());
     EXPECT_TRUE(client->apps().challengeGames().empty());
 
@@ -108,8 +121,8 @@ TEST_F(AppMessagesTest, ABlockedMembersChallengeLeavesNoTrace) {
 
 TEST_F(AppMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
     client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    client->apps().setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},
-                               {"c2", {.with = "Bob", .game = "Go", .sent = true}}});
+    client->apps().setChallengeGames({{"c1", {.with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true}},
+                               {"c2", {.with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true}}});
     server.setStalled(true);
     deliver(std::vector<ServerMessage>{
         server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/1",
@@ -177,8 +190,8 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
 }
 
 TEST(ChallengeSteps, EachStateSaysItsLine) {
-    const ChallengeGame received{.with = "Bob", .game = "Go", .sent = false};
-    const ChallengeGame sent{.with = "Bob", .game = "Go", .sent = true};
+    const ChallengeGame received{.with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = false};
+    const ChallengeGame sent{.with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true};
     const std::optional<std::string> url = "https://go.example/t";
     const std::optional<std::string> app = "go";
     struct Case {

@@ -1,7 +1,8 @@
-# Fails when the session composes a notice or a refusal by joining its own words to a record's text by
-# hand ("Couldn't open " + app.name, message.name + " didn't accept …") rather than as a SystemText with
-# the text an outside piece of its own: joined, a window can only cut the sentence as one text, and a
-# 10,000-character name takes the words after it away. The app's rule (app/tests/hand_built_sentences.cmake)
+# Fails when the session composes a notice, a refusal or a label by joining its own words to a record's
+# text by hand ("Couldn't open " + app.name, message.name + " didn't accept …", "Join " + game) rather than
+# as a SystemText with the text an outside piece of its own: joined, a window can only cut and isolate the
+# sentence as one text, so a 10,000-character name takes the words after it away, and a label's words
+# before a name are cut and turned with it. The app's rule (app/tests/hand_built_sentences.cmake)
 # run over the session's sources, less what the session only writes to its log.
 # Run as a script: cmake -DSESSION=<clientkit/session> -DROOT=<the project's folder> -DWORK=<a scratch folder>
 #   -P composed_notices.cmake
@@ -12,10 +13,8 @@ file(REMOVE_RECURSE "${copy}")
 file(GLOB_RECURSE sources "${SESSION}/*.cpp")
 foreach(source IN LISTS sources)
     file(READ "${source}" content)
-    # A log line is never shown: its statement goes, up to its ";". A label is a word before a name
-    # ("Join " + game, "rated " + name), with nothing of the app's after the name for it to push out.
+    # A log line is never shown: its statement goes, up to its ";".
     string(REGEX REPLACE "Log::[A-Za-z0-9_]+\\(\\)[.][A-Za-z]+\\([^;]*;" ";" content "${content}")
-    string(REGEX REPLACE "([ .]label) = [^;,}]*" "\\1 = x" content "${content}")
     # A log of its own (a class named "…Log", as UndecodableLineLog) writes only to the diagnostic log:
     # each of its functions, defined at a line's start, goes up to the "}" that closes it there.
     set(content "\n${content}")

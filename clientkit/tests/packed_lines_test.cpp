@@ -23,6 +23,7 @@ std::vector<ChatLine> lines() {
         .encrypted = true,
         .proof = ReportProof{.id = "p", .at = 1'700'000'000'000, .payload = std::string("\0\1", 2), .stamp = "s"},
         .outside = {TextSpan{.from = 0, .to = 8}},
+        .actionOutside = {TextSpan{.from = 1, .to = 3}},
     });
     return {full, ChatLine{}, ChatLine::make({.text = ""})};
 }

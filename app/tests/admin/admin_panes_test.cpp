@@ -256,6 +256,41 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("failure")), "Try later.");
 }
 
+// Each row is as tall as its wrapped Note and welcome at the column's width, the second row as the
+// first, and the heights follow the pane as it narrows and widens.
+TEST_F(PanesTest, InvitesRowsAreAsTallAsTheirWrappedNoteAtEveryWidth) {
+    std::string note;
+    for (int word = 0; word < 24; ++word) {
+        note += "picnic" + std::to_string(word) + " ";
+    }
+    server.admin().invites = {
+        AdminInvite{.code = "first", .createdAt = 1, .maxUses = 1, .note = "short", .status = "available"},
+        AdminInvite{.code = "second", .createdAt = 2, .maxUses = 5, .note = note, .status = "available",
+                    .welcome = "Welcome, Fernhill Book Club! Bring a blanket and something to share."},
+    };
+    signOn(ada, "Ada", "op-secret-7");
+    AdminInvitesPane pane(ada.models());
+    pane.resize(980, 520);
+    pane.show();
+    ASSERT_TRUE(testing::eventually([&] { return pane.invites().size() == 2; }));
+    auto* table = pane.findChild<QTableWidget*>("invites");
+    int earlier = 0;
+    for (const int width : {980, 720, 1300}) {
+        SCOPED_TRACE(width);
+        pane.resize(width, 520);
+        settle();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QWidget* cell = table->cellWidget(row, 4);
+            EXPECT_GE(table->rowHeight(row), cell->heightForWidth(table->columnWidth(4))) << row;
+        }
+        // Narrower, the Note wraps into more lines; wider, into fewer.
+        if (earlier != 0) {
+            EXPECT_NE(table->rowHeight(1), earlier);
+        }
+        earlier = table->rowHeight(1);
+    }
+}
+
 TEST_F(PanesTest, APaneGoneBeforeItsAnswersHearsNothing) {
     signOn(ada, "Ada", "op-secret-7");
     server.admin().holding = true;

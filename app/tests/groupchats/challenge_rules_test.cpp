@@ -3,6 +3,7 @@
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "clientkit/session/session_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,26 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
         {.id = "chess", .name = "Chess Club", .games = std::vector<AppGame>{game("blitz", "Blitz", "\u265F\uFE0F")}},
         {.id = "chess", .name = "Second Chess", .games = std::vector<AppGame>{game("slow", "Slow", "\U0001F422")}},
     };
-    ChallengeInvite invite{.id = "c1", .from = "Bob", .app = "chess", .game = "blitz", .gameName = "rated Blitz"};
+    ChallengeInvite invite{.id = "c1", .from = "Bob", .app = "chess", .game = "blitz", .gameName = "rated Blitz",
+                           .gameNameOutside = ChallengeGame::labelOf("Blitz", true).spans};
     EXPECT_EQ(ChallengeRules::emoji(apps, invite), "\u265F\uFE0F");
-    EXPECT_EQ(ChallengeRules::invitation(invite).sent(), "Bob has invited you to play rated Blitz");
+    EXPECT_EQ(ChallengeRules::invitation(invite), OutsideText::sentence("%1 has invited you to play rated %2", {"Bob", "Blitz"}));
+    // An invitation that names no piece of its game takes all of it for the game's.
+    ChallengeInvite unnoted = invite;
+    unnoted.gameNameOutside.clear();
+    EXPECT_EQ(ChallengeRules::invitation(unnoted), OutsideText::sentence("%1 has invited you to play %2", {"Bob", "rated Blitz"}));
     EXPECT_EQ(ChallengeRules::onApp(apps, invite).sent(), "on Chess Club");
     // The inviter and the game stand on their own: "you" shows whatever their names.
     testing::expectWordsKept(
         [&invite](const std::string& name) {
             ChallengeInvite named = invite;
-            named.from = named.gameName = name;
+            named.from = name;
+            const SystemText label = ChallengeGame::labelOf(name, true);
+            named.gameName = label.text;
+            named.gameNameOutside = label.spans;
             return ChallengeRules::invitation(named);
         },
-        {" has invited you to play "});
+        {" has invited you to play rated "});
     // Only the first app with the id is looked at.
     ChallengeInvite slow = invite;
     slow.game = "slow";

@@ -3,15 +3,19 @@
 #include "app/appearance/look.hpp"
 #include "app/groupchats/group_chats_section.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sentence_label.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velmorin {
 namespace {
@@ -30,8 +34,10 @@ std::shared_ptr<SkinInUse> skinFace(const QString& family, double scale) {
         if (role != SkinFontRole::ui) {
             return std::nullopt;
         }
+        // Sized as a loaded skin sizes its faces: in the device-independent pixels the looks' own fonts are
+        // given in, so that a 15-point face is 15 of them and not a third again as large.
         QFont font(family);
-        font.setPointSizeF(size * scale);
+        font.setPixelSize(static_cast<int>(std::lround(size * scale)));
         return font;
     };
     return skin;
@@ -108,7 +114,7 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
     LookSource::shared().setLook(Look{.skin = skin});
     struct Expected {
         QString text;
-        double size;
+        int size;
         bool bold;
     };
     const auto check = [&](const std::vector<Expected>& cases) {
@@ -118,8 +124,8 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
             SCOPED_TRACE(expected.text.toStdString());
             const QFont font = labelReading(section, expected.text)->font();
             EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif"));
-            EXPECT_DOUBLE_EQ(font.pointSizeF(), expected.size);
-            // A title is semibold in the skin's face too, as the list's rows are without one.
+            EXPECT_EQ(font.pixelSize(), expected.size);
+            // A chat's title is semibold in the skin's face too; an invitation's keeps the face's weight.
             EXPECT_EQ(font.bold(), expected.bold);
         }
     };
@@ -132,7 +138,7 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
     check({{QStringLiteral("Group Chats (1)"), 13, true},
            {QStringLiteral("Chat 0"), 13, true},
            {QStringLiteral("1 people \u00B7 1 online"), 10, false},
-           {QStringLiteral("Chat 1"), 13, true},
+           {QStringLiteral("Chat 1"), 13, false},
            {QStringLiteral("You're invited"), 10, false}});
 
     LookSource::shared().setLook(before);
@@ -232,7 +238,15 @@ TEST(GroupChatsSectionRows, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowe
         auto* by = row->findChild<SentenceLabel*>(QStringLiteral("invitedBy"));
         ASSERT_NE(by, nullptr);
         EXPECT_TRUE(by->drawnText().endsWith(QStringLiteral(" invited you"))) << by->drawnText().toStdString();
-        testing::saveScreenshots(*section, QStringLiteral("group-chats-invitation-at-280-%1").arg(skin ? "large-face" : "plain"));
+        // As wide as the words whole, so that they show on its lines as drawn, not cut again by the label.
+        EXPECT_GE(by->width(), by->minimumSizeHint().width());
+        // The title on one line, cut once; its tooltip has the whole.
+        auto* title = row->findChild<WrappingLabel*>(QStringLiteral("invitationTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
+        EXPECT_FALSE(title->showsWhole(title->text()));
+        EXPECT_EQ(title->toolTip().toStdString(), invited.name);
+        testing::saveLightAndDarkScreenshots(*section, QStringLiteral("group-chats-invitation-at-280-%1").arg(skin ? "large-face" : "plain"));
     }
     LookSource::shared().setLook(before);
 }

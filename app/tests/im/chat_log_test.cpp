@@ -651,6 +651,33 @@ TEST(ChatLogOutsideText, AnAppButtonsLongTitleIsCutWithinTheLog) {
     EXPECT_LE(longButton.right(), log.viewport()->width());
 }
 
+// A game table's button is the client's "Join " before the game's name: however long the name and
+// whichever way it reads, "Join " opens the title, outside the name's own isolation.
+TEST(ChatLogOutsideText, AGameTablesButtonKeepsTheClientsJoinBeforeTheName) {
+    LogInWindow shown;
+    ChatLog& log = shown.log;
+    log.setOpenAction([](const IMAction&) {});
+    shown.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    const std::pair<std::string, QString> games[] = {
+        {"\u05E9\u05D7\u05DE\u05D8", QStringLiteral("Join \u2068")},
+        {"\u05D0\u202E" + std::string(10'000, 'w'), QStringLiteral("Join \u2068")},
+        {"Blitz", QStringLiteral("Join Blitz")},
+    };
+    for (const auto& [game, opening] : games) {
+        SCOPED_TRACE(game.substr(0, 8));
+        const SystemText label = "Join " + SystemText::outside(game);
+        ChatLine table = ChatLine::system("Your table is ready.",
+                                          IMAction{.label = label.text, .url = "https://chess.example/t/1", .app = "chess"});
+        table.actionOutside = label.spans;
+        log.setLines({table});
+        settle(log);
+        const QString title = log.buttonTitle(0);
+        EXPECT_TRUE(title.startsWith(opening)) << title.left(12).toStdString();
+        EXPECT_LE(log.buttonRect(0).right(), log.viewport()->width());
+    }
+}
+
 // Lines that come in one read of the server glide once, after the read: only the rows the glide's end
 // shows are laid out before it starts, those above as it passes them, and it ends on the newest.
 TEST(ChatLogKeptRows, ABurstOfLongLinesGlidesOnceToTheNewest) {

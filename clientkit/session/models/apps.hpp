@@ -32,6 +32,7 @@ class Timers;
 class UserDefaults;
 struct AppGame;
 struct ChallengeState;
+struct ChatLine;
 struct IMAction;
 namespace server {
 struct BuddyLive;
@@ -148,7 +149,7 @@ private:
     // Takes the invite with this id out of challengeInvites(), announcing it when it was there.
     void dropChallengeInvite(std::string id);
     // A system line about a challenge in the conversation with the other player; no log, no sound.
-    void addChallengeLine(const std::string& with, SystemText text, std::optional<IMAction> action);
+    void addChallengeLine(const std::string& with, const ChatLine& line);
     void challengeUpdated(const std::string& id, const ChallengeState& state,
                           const std::optional<std::string>& url, const std::optional<std::string>& app,
                           const std::optional<std::string>& message);

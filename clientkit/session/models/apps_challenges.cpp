@@ -31,8 +31,8 @@ void Apps::apply(const server::Challenged& message) {
         return;
     }
     session_.buddyList().remember(message.from, message.fromNumber);
-    const std::string label = message.rated.value_or(false) ? "rated " + message.gameName : message.gameName;
-    state_.challengeGames.insert_or_assign(message.id, ChallengeGame{.with = message.from, .game = label, .sent = false});
+    const SystemText label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
+    state_.challengeGames.insert_or_assign(message.id, ChallengeGame{.with = message.from, .gameLabel = label, .sent = false});
     emit challengeGameChanged(message.id);
     // The same id again takes the earlier one's place at the end.
     std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) { return invite.id == message.id; });
@@ -40,11 +40,11 @@ void Apps::apply(const server::Challenged& message) {
                                                       .from = message.from,
                                                       .app = message.app,
                                                       .game = message.game,
-                                                      .gameName = label,
-                                                      .expiresAt = dateFromMilliseconds(message.expiresAt)});
+                                                      .gameName = label.text,
+                                                      .expiresAt = dateFromMilliseconds(message.expiresAt),
+                                                      .gameNameOutside = label.spans});
     emit challengeInviteChanged(message.id);
-    addChallengeLine(message.from, SystemText::outside(message.from) + " challenged you to " + SystemText::outside(label) + ".",
-                     std::nullopt);
+    addChallengeLine(message.from, ChatLine::system(SystemText::outside(message.from) + " challenged you to " + label + "."));
     sounds_->play(SoundEvent::buzz);
 }
 
@@ -63,8 +63,7 @@ void Apps::dropChallengeInvite(std::string id) {
     }
 }
 
-void Apps::addChallengeLine(const std::string& with, SystemText text, std::optional<IMAction> action) {
-    ChatLine line = ChatLine::system(std::move(text), std::move(action));
+void Apps::addChallengeLine(const std::string& with, const ChatLine& line) {
     session_.conversations().appendLine(unicode::lowercased(with), line);
 }
 
@@ -84,7 +83,9 @@ void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
         emit challengeGameChanged(id);
     }
     if (step.line) {
-        addChallengeLine(game.with, *step.line, step.table);
+        ChatLine line = ChatLine::system(*step.line, step.table);
+        line.actionOutside = step.tableLabelOutside;
+        addChallengeLine(game.with, line);
     }
     if (step.table) {
         openGameTable(step.table->app, step.table->url);

@@ -168,7 +168,7 @@ void Apps::openAddLink(std::string_view link) {
 }
 
 void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
-    const std::string label = rated ? "rated " + game.name : game.name;
+    const SystemText label = ChallengeGame::labelOf(game.name, rated);
     session_.request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](
                                                                                 const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
@@ -176,10 +176,10 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
             return Reply::taken;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
-            state_.challengeGames.insert_or_assign(sent->id, ChallengeGame{.with = name, .game = label, .sent = true});
+            state_.challengeGames.insert_or_assign(sent->id, ChallengeGame{.with = name, .gameLabel = label, .sent = true});
             emit challengeGameChanged(sent->id);
-            session_.conversations().note(name, "You challenged " + SystemText::outside(name) + " to " +
-                                                    SystemText::outside(label) + ". Waiting for an answer\u2026");
+            session_.conversations().note(name, "You challenged " + SystemText::outside(name) + " to " + label +
+                                                    ". Waiting for an answer\u2026");
             return Reply::taken;
         }
         return Reply::unexpected;
@@ -197,7 +197,7 @@ void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
     session_.send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
         session_.conversations().note(invite.from, "You turned down " + SystemText::outside(invite.from) + "'s " +
-                                                       SystemText::outside(invite.gameName) + " challenge.");
+                                                       invite.gameLabel() + " challenge.");
         return;
     }
     // What becomes of an accepted challenge (the table ready, or why it can't be set up) is told in

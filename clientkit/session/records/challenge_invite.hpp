@@ -1,8 +1,10 @@
 #pragma once
 // An incoming invitation to play a game; its identity is the server's challenge id.
 #include "clientkit/session/records/date.hpp"
+#include "clientkit/session/records/system_text.hpp"
 
 #include <string>
+#include <vector>
 
 namespace velmorin {
 
@@ -14,6 +16,13 @@ struct ChallengeInvite {
     // As shown; a rated challenge's name starts with "rated ".
     std::string gameName;
     Date expiresAt;
+    // Where the game's own name stands in `gameName`, among the client's words; none takes all of it
+    // for the game's.
+    std::vector<TextSpan> gameNameOutside;
+
+    SystemText gameLabel() const {
+        return gameNameOutside.empty() ? SystemText::outside(gameName) : SystemText::noted(gameName, gameNameOutside);
+    }
 
     static constexpr auto fields() {
         return Fields{field("id", &ChallengeInvite::id),
@@ -21,7 +30,8 @@ struct ChallengeInvite {
                           field("app", &ChallengeInvite::app),
                           field("game", &ChallengeInvite::game),
                           field("gameName", &ChallengeInvite::gameName),
-                          field("expiresAt", &ChallengeInvite::expiresAt)};
+                          field("expiresAt", &ChallengeInvite::expiresAt),
+                          field("gameNameOutside", &ChallengeInvite::gameNameOutside)};
     }
 };
 

@@ -9,7 +9,7 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
                                 const std::optional<std::string>& message) {
     // The other player's name and the game's come from the server.
     const SystemText with = SystemText::outside(game.with);
-    const SystemText name = SystemText::outside(game.game);
+    const SystemText& name = game.gameLabel;
     if (state == ChallengeState::accepted) {
         return {.keepsChallenge = true, .line = "It's on: setting up the " + name + " table\u2026"};
     }
@@ -17,8 +17,10 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
         if (!url || !app) {
             return {};
         }
+        const SystemText label = "Join " + name;
         return {.line = "Your " + name + " table with " + with + " is ready.",
-                .table = IMAction{.label = "Join " + game.game, .url = *url, .app = *app}};
+                .table = IMAction{.label = label.text, .url = *url, .app = *app},
+                .tableLabelOutside = label.spans};
     }
     if (state == ChallengeState::declined) {
         // The member who declined needs no note of it.
@@ -36,6 +38,10 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
     }
     return {.line = "The " + name + " challenge with " + with + " didn't work out: " +
                     (message ? SystemText::outside(*message) : "something went wrong") + "."};
+}
+
+SystemText ChallengeGame::labelOf(std::string_view gameName, bool rated) {
+    return rated ? "rated " + SystemText::outside(gameName) : SystemText::outside(gameName);
 }
 
 } // namespace velmorin

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmorin {
 
@@ -16,8 +17,10 @@ struct ChallengeGame;
 struct ChallengeStep {
     bool keepsChallenge = false;
     std::optional<SystemText> line;
-    // With "ready" and both the table's address and its app: the button on the line, and what to open.
+    // With "ready" and both the table's address and its app: the button on the line, and what to open;
+    // where the game's name stands in the button's label, among the client's words.
     std::optional<IMAction> table;
+    std::vector<TextSpan> tableLabelOutside;
 
     static ChallengeStep of(const ChallengeState& state, const ChallengeGame& game,
                             const std::optional<std::string>& url, const std::optional<std::string>& app,

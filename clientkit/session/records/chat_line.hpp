@@ -89,6 +89,9 @@ struct ChatLine {
     // Where the text of a line the client wrote has outside text (system_text.hpp); none for a line
     // someone sent, or one read back from a log.
     std::vector<TextSpan> outside;
+    // The same for the label of an action the client made (a game table's "Join " and the game's name);
+    // none for one someone sent, all of whose label is theirs.
+    std::vector<TextSpan> actionOutside;
 
     // The line with these fields and a new random id, named as in
     // `ChatLine::make({.from = "Ada", .text = "hi", .time = ChatLine::date(at)})`.
@@ -129,6 +132,7 @@ struct ChatLine {
             field("encrypted", &ChatLine::encrypted),
             field("proof", &ChatLine::proof),
             field("outside", &ChatLine::outside),
+            field("actionOutside", &ChatLine::actionOutside),
         };
     }
 };

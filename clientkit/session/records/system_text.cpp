@@ -17,6 +17,12 @@ SystemText SystemText::outside(std::string_view sent) {
     return text;
 }
 
+SystemText SystemText::noted(std::string written, std::vector<TextSpan> spans) {
+    SystemText text = words(std::move(written));
+    text.spans = std::move(spans);
+    return text;
+}
+
 SystemText& SystemText::operator+=(const SystemText& more) {
     const auto offset = static_cast<int64_t>(text.size());
     for (const TextSpan& span : more.spans) {

@@ -35,6 +35,8 @@ struct SystemText {
     SystemText(const char* words) : text(words) {} // NOLINT(google-explicit-constructor): literals are words
     static SystemText words(std::string made);
     static SystemText outside(std::string_view sent);
+    // A text already written, with where its outside pieces stand, as a record keeps the two.
+    static SystemText noted(std::string written, std::vector<TextSpan> spans);
 
     SystemText& operator+=(const SystemText& more);
 

@@ -49,6 +49,7 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
         outside(tricky) + " is now known as " + outside("Cy") + ".",
         outside("Cy") + " is now known as " + outside(tricky),
         outside(tricky) + ": BUZZ!!!",
+        "You buzzed " + outside(tricky) + "!",
         *IMRules::identityNote(tricky, 7, FormerNameHint{.name = "Cy", .number = 8}, 9),
         *IMRules::identityNote(tricky, std::nullopt, FormerNameHint{.name = "Cy", .number = -8}, 9),
         *IMRules::identityNote(tricky, 7, std::nullopt, 9),
@@ -139,24 +140,36 @@ TEST_F(ChatLogRecent, TheClientsOwnLinesReadBackNameTheirPiecesAsTheyDidLive) {
         ChatLine::note(*IMRules::identityNote(name, 7, FormerNameHint{.name = name, .number = 8}, 9),
                        ChatLine::Kind::warning),
     };
+    // A buzz reads back as a system line with the sender's name its piece, as the live line showed it;
+    // the member's own buzz names the buddy.
+    ChatLine buzzed = ChatLine::now(name, "BUZZ!!!", ChatLine::Kind::buzz);
+    live.push_back(ChatLine::note("You buzzed " + bob + "!", ChatLine::Kind::buzz));
     for (std::size_t second = 0; second < live.size(); ++second) {
         live[second].time = at + std::chrono::seconds(second);
         logs->record(live[second], withBob);
     }
+    buzzed.time = at + std::chrono::seconds(live.size());
+    logs->record(buzzed, withBob);
     logs->flush();
     const std::vector<ChatLine> read = ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at);
-    ASSERT_EQ(read.size(), live.size());
+    ASSERT_EQ(read.size(), live.size() + 1);
+    // A break comes back as LF, the log's own.
+    const auto logged = [](const std::vector<std::string>& pieces) {
+        std::vector<std::string> back;
+        for (const std::string& piece : pieces) {
+            back.push_back(LineBreaks::uncontinued(LineBreaks::continued(piece)));
+        }
+        return back;
+    };
     for (std::size_t index = 0; index < live.size(); ++index) {
         SCOPED_TRACE(live[index].text);
-        EXPECT_EQ(read[index].kind, live[index].kind);
+        EXPECT_EQ(read[index].kind, live[index].kind == Kind::buzz ? Kind::system : live[index].kind);
         ASSERT_FALSE(live[index].outside.empty());
-        // A break comes back as LF, the log's own.
-        std::vector<std::string> sent;
-        for (const std::string& piece : piecesOf(live[index].text, live[index].outside)) {
-            sent.push_back(LineBreaks::uncontinued(LineBreaks::continued(piece)));
-        }
-        EXPECT_EQ(piecesOf(read[index].text, read[index].outside), sent);
+        EXPECT_EQ(piecesOf(read[index].text, read[index].outside), logged(piecesOf(live[index].text, live[index].outside)));
     }
+    const ChatLine& buzz = read.back();
+    EXPECT_EQ(buzz.kind, Kind::system);
+    EXPECT_EQ(piecesOf(buzz.text, buzz.outside), logged({name}));
 }
 
 TEST_F(ChatLogRecent, TheLastLinesOfTheLastDaysOldestFirst) {

@@ -19,3 +19,10 @@ void RoomSheet::fill(const RoomInfo& room, const PhraseRules::Hint& hint) {
     shown->setText(OutsideText::cutLine(qs(room.name)));
     shown->setText(hint.text);
 }
+
+// A label or a button a helper makes, known by the helper's return type.
+QPushButton* AdminLook::linkOf(const QString& words);
+void MemberCard::show(const Member& member) {
+    auto* link = AdminLook::linkOf(QString());
+    link->setText(qs(member.name));
+}

@@ -16,6 +16,11 @@ void added(const EncryptionDeviceChange& change) {
     return change.member + " added a device";
 }
 
+// A button's label is a sentence too, however short: the name after its words is still outside.
+IMAction tableButton(const AppGame& game, const std::string& url) {
+    return IMAction{.label = "Open " + game.name, .url = url, .app = "chess"};
+}
+
 // Written with the name an outside piece, the words stand.
 void buzzedAsPieces(const std::string& member) {
     ChatLine::note("You pinged " + SystemText::outside(member) + " again!", ChatLine::Kind::buzz);
