@@ -412,6 +412,10 @@ private:
     // A message under `name` from the account `number`: a name a rename left that another account
     // holds now leads to that account's conversation, no longer to the one who left it.
     void noteNameHolder(const std::string& name, int64_t number);
+    // Whether a conversation is under `key`: in memory, waiting for a window or let go with its lines packed.
+    bool holdsConversation(const std::string& key) const;
+    // The key of the conversation with the member `number`, other than `besides`; nothing when none is known.
+    std::optional<std::string> conversationWithNumber(int64_t number, const std::string& besides) const;
 
     // Helpers of the requests of instant messages (chat_client_im_requests.cpp).
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,

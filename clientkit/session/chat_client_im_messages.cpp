@@ -14,6 +14,43 @@ void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const s
     environment_.services.transcripts->record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = buddy});
 }
 
+bool ChatClient::holdsConversation(const std::string& key) const {
+    return conversations_->state().conversations.contains(key) || conversations_->waits(key) || conversations_->holdsPacked(key);
+}
+
+std::optional<std::string> ChatClient::conversationWithNumber(int64_t number, const std::string& besides) const {
+    const auto withNumber = [&](const std::string& name) -> std::optional<std::string> {
+        const std::string held = conversations_->currentKey(name);
+        if (held == besides || !holdsConversation(held)) {
+            return std::nullopt;
+        }
+        // A buddy's conversation is the listed number's: an impostor who wrote under the buddy's name
+        // and then under a new one leaves it where it is.
+        const auto buddy = buddyList_->buddies().find(held);
+        std::optional<int64_t> theirs = buddy != buddyList_->buddies().end() ? buddy->second.number : std::nullopt;
+        if (!theirs) {
+            theirs = buddyList_->number(held);
+        }
+        if (!theirs) {
+            theirs = buddyList_->knownNumber(held);
+        }
+        return theirs == number ? std::optional(held) : std::nullopt;
+    };
+    // The name last met with the number is one look-up, however many conversations wait; the open
+    // windows, few by the cap on them, also cover one the member opened on a name the number left.
+    if (const std::optional<std::string> last = buddyList_->lastKeyOf(number)) {
+        if (std::optional<std::string> held = withNumber(*last)) {
+            return held;
+        }
+    }
+    for (const std::string& open : conversations_->state().openIMs) {
+        if (std::optional<std::string> held = withNumber(unicode::lowercased(open))) {
+            return held;
+        }
+    }
+    return std::nullopt;
+}
+
 template <>
 void ChatClient::apply(const server::Im& im) {
     // A resend after a reconnect carries the identifier the first copy had.
@@ -21,25 +58,14 @@ void ChatClient::apply(const server::Im& im) {
         return;
     }
     const bool autoResponse = im.autoResponse.value_or(false);
-    // A member's number is who they are: an IM under a new name from the number an open window's
-    // conversation is with carries that conversation to the name, as the server's rename would have,
-    // instead of opening a second window. Only the open windows are looked through, so that a flood of
-    // new names costs the same per IM however many conversations wait. A name that another number held
-    // keeps that member's conversation, and the identity check warns of it.
+    // A member's number is who they are: an IM under a new name from the number a conversation is
+    // with (open in a window, waiting in the Window menu or let go from memory) carries that
+    // conversation to the name, as the server's rename would have, instead of starting a second one.
+    // A name that another number held keeps that member's conversation, and the identity check warns of it.
     if (im.fromNumber && !im.formerly) {
         const std::string key = unicode::lowercased(im.from);
-        const std::optional<int64_t> holder = buddyList_->knownNumber(key);
-        if (!holder && !conversations_->state().conversations.contains(key)) {
-            std::optional<std::string> carried;
-            for (const std::string& open : conversations_->state().openIMs) {
-                const std::string held = conversations_->currentKey(unicode::lowercased(open));
-                if (held != key && conversations_->state().conversations.contains(held) &&
-                    buddyList_->number(held).value_or(buddyList_->knownNumber(held).value_or(-1)) == *im.fromNumber) {
-                    carried = held;
-                    break;
-                }
-            }
-            if (carried) {
+        if (!buddyList_->knownNumber(key) && !holdsConversation(key)) {
+            if (const std::optional<std::string> carried = conversationWithNumber(*im.fromNumber, key)) {
                 applyRename(*im.fromNumber, buddyList_->shownName(*carried).value_or(*carried), im.from);
             }
         }

@@ -308,6 +308,67 @@ TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAnOpenWindowsNumberComesToThatWi
     EXPECT_TRUE(header.endsWith(QStringLiteral("#") + QString::number(*number))) << header.toStdString();
 }
 
+// The same with no window: a conversation waiting in the Window menu, with its lines in memory or let
+// go from it, goes on under the new name, still waiting, in its one place in the menu.
+TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAWaitingConversationsNumberCarriesThatConversation) {
+    strangersWrite(Conversations::strangersWindows, "Stranger");
+    const auto write = [&](const std::string& from, int64_t number, const std::string& text) {
+        server.send("Ada", server::Im{.from = from, .text = text, .id = from + text, .fromNumber = number});
+    };
+    write("Early", 700'001, "first");
+    // Enough news after it that the early one is let go from memory, waiting on.
+    strangersWrite(Conversations::keptUnseen + 10, "Later");
+    write("Late", 700'002, "first");
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits("late"); }));
+    ASSERT_TRUE(ada->conversations().waits("early"));
+    ASSERT_TRUE(eventually([&] { return !ada->conversations().conversations().contains("early"); })) << "let go from memory";
+    ASSERT_TRUE(ada->conversations().conversations().contains("late"));
+    const std::size_t waitingBefore = ada->conversations().waiting().size();
+
+    write("Early Renamed", 700'001, "second");
+    write("Late Renamed", 700'002, "second");
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits("early renamed") && ada->conversations().waits("late renamed"); }));
+    EXPECT_FALSE(ada->conversations().waits("early"));
+    EXPECT_FALSE(ada->conversations().waits("late"));
+    EXPECT_EQ(ada->conversations().waiting().size(), waitingBefore);
+    EXPECT_FALSE(ada->conversations().conversations().contains("late"));
+    const std::vector<ChatLine> lines = ada.linesWith("late renamed");
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines.front().text, "first");
+    EXPECT_EQ(lines.back().text, "second");
+    const std::vector<QAction*> items = everyWaitingItem();
+    const auto listed = [&](const QString& name) {
+        return std::count_if(items.begin(), items.end(), [&](QAction* item) { return item->objectName() == name; });
+    };
+    EXPECT_EQ(listed(QStringLiteral("waiting:early renamed")), 1);
+    EXPECT_EQ(listed(QStringLiteral("waiting:early")), 0);
+}
+
+// Only the conversation that has the number goes on under a new name: a stranger who wrote under a
+// buddy's name, then under one of their own, never carries the buddy's conversation away.
+TEST_F(UnaskedWindowsTest, AnImpostorsNewNameLeavesTheBuddysConversationWhereItIs) {
+    grace->conversations().sendIM("Ada", "hi, it's Grace", {});
+    ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; }));
+    const auto number = ada->buddyList().number("grace");
+    ASSERT_TRUE(number);
+    constexpr int64_t impostor = 700'003;
+    ASSERT_NE(*number, impostor);
+    server.send("Ada", server::Im{.from = "Grace", .text = "it is me, honest", .id = "impostor-1", .fromNumber = impostor});
+    ASSERT_TRUE(eventually([&] { return ada.linesWith("grace").back().text == "it is me, honest"; }));
+    QCoreApplication::processEvents();
+    windows->find("im", "grace")->close();
+    QCoreApplication::processEvents();
+
+    server.send("Ada", server::Im{.from = "Mallory", .text = "now as myself", .id = "impostor-2", .fromNumber = impostor});
+    ASSERT_TRUE(eventually([&] { return !ada.linesWith("mallory").empty(); }));
+    EXPECT_TRUE(ada->buddyList().buddies().contains("grace"));
+    EXPECT_FALSE(ada->buddyList().buddies().contains("mallory"));
+    ASSERT_FALSE(ada.linesWith("grace").empty());
+    EXPECT_EQ(ada.linesWith("grace").front().text, "hi, it's Grace");
+    EXPECT_EQ(ada.linesWith("mallory").size(), 1U);
+    EXPECT_FALSE(ada->conversations().state().renamedKeys.contains("grace"));
+}
+
 TEST_F(UnaskedWindowsTest, AWindowFollowsAChainOfRenamesAndTheNamesNewHolderGetsAWindowOfTheirOwn) {
     newcomerTakesGracesName({server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1", .fromNumber = newcomer}});
 }

@@ -28,6 +28,8 @@ BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_pt
         knownByTurn_.emplace(turn_, key);
         knownTurns_.emplace(key, turn_++);
     }
+    indexLastKeys();
+    connect(this, &BuddyList::numbersChanged, this, &BuddyList::indexLastKeys);
     // Every change of the groups comes through this signal, also their end by lifetime.
     connect(this, &BuddyList::groupsChanged, this, [this] { groupedKeys_.reset(); });
     // So does every change of the block list; connected first, the index is whole before anyone hears.
@@ -73,6 +75,23 @@ std::optional<int64_t> BuddyList::number(const std::string& key) const {
 std::optional<int64_t> BuddyList::knownNumber(const std::string& key) const {
     const auto found = state_.knownNumbers.find(key);
     return found != state_.knownNumbers.end() ? std::optional(found->second) : std::nullopt;
+}
+
+std::optional<std::string> BuddyList::lastKeyOf(int64_t number) const {
+    const auto found = lastKeys_.find(number);
+    return found != lastKeys_.end() ? std::optional(found->second) : std::nullopt;
+}
+
+void BuddyList::indexLastKeys() {
+    lastKeys_.clear();
+    for (const auto& [turn, key] : knownByTurn_) {
+        if (const auto known = state_.knownNumbers.find(key); known != state_.knownNumbers.end()) {
+            lastKeys_.insert_or_assign(known->second, key);
+        }
+    }
+    for (const auto& [key, number] : state_.numbers) {
+        lastKeys_.try_emplace(number, key);
+    }
 }
 
 bool BuddyList::isBlocked(const std::string& name) const {
@@ -217,6 +236,7 @@ void BuddyList::apply(const server::BuddyRequests& message) {
 
 void BuddyList::remember(const std::string& name, int64_t number) {
     const std::string key = unicode::lowercased(name);
+    lastKeys_.insert_or_assign(number, key);
     emit holderSeen(name, number);
     if (const auto [entry, added] = state_.numbers.try_emplace(key, number); added || entry->second != number) {
         entry->second = number;
@@ -251,7 +271,13 @@ void BuddyList::forgetOldStrangers() {
             ++oldest;
             continue;
         }
-        state_.knownNumbers.erase(oldest->second);
+        if (const auto known = state_.knownNumbers.find(oldest->second); known != state_.knownNumbers.end()) {
+            if (const auto last = lastKeys_.find(known->second);
+                last != lastKeys_.end() && last->second == oldest->second && !state_.numbers.contains(oldest->second)) {
+                lastKeys_.erase(last);
+            }
+            state_.knownNumbers.erase(known);
+        }
         knownTurns_.erase(oldest->second);
         oldest = knownByTurn_.erase(oldest);
     }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velmorin {
@@ -82,6 +83,9 @@ public:
     std::optional<std::string> shownName(const std::string& key) const;
     std::optional<int64_t> number(const std::string& key) const;
     std::optional<int64_t> knownNumber(const std::string& key) const;
+    // The key of the name last remembered with the number: the name its member goes by as far as the
+    // client knows, found with one look-up however many numbers are known. Nothing once forgotten.
+    std::optional<std::string> lastKeyOf(int64_t number) const;
     // Whether the name, in any case, or the number is on the block list: one look-up however long it is.
     bool isBlocked(const std::string& name) const;
     bool isBlockedNumber(int64_t number) const;
@@ -207,6 +211,10 @@ private:
     std::map<uint64_t, std::string> knownByTurn_;
     std::map<std::string, uint64_t> knownTurns_;
     uint64_t turn_ = 0;
+    // The key last remembered with each number, for lastKeyOf(); made again when the session's
+    // numbers go (sign-off) and pruned as strangers' numbers are forgotten.
+    std::unordered_map<int64_t, std::string> lastKeys_;
+    void indexLastKeys();
     // Forgets the oldest strangers' numbers once they are well over the bound, buddies' never.
     void forgetOldStrangers();
     // Profiles the server sent that nobody asked for are kept by name key, the most recent few; those
