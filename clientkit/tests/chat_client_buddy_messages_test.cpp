@@ -190,6 +190,13 @@ TEST_F(BuddyMessagesTest, AccountValuesAreTakenAsSent) {
     EXPECT_EQ(client->operators().adminWaiting().pictures, 2);
     EXPECT_EQ(client->operators().adminWaiting().inbox, 0);
     EXPECT_EQ(client->operators().adminWaiting().gallery, 0);
+    // A negative count is none; the largest stands.
+    deliver(server, *client,
+            server::AdminWaiting{.reports = INT64_MAX, .pictures = -5, .inbox = 123456789012, .gallery = INT64_MIN});
+    EXPECT_EQ(client->operators().adminWaiting(),
+              (AdminWaiting{.reports = INT64_MAX, .pictures = 0, .inbox = 123456789012, .gallery = 0}));
+    deliver(server, *client, server::AdminWaiting{.reports = -1, .pictures = 0, .inbox = -1});
+    EXPECT_EQ(client->operators().adminWaiting(), AdminWaiting{});
 
     deliver(server, *client, server::ClassicPassword{.made = 1'700'000'000'123, .password = "pw", .tocPort = 5190});
     ASSERT_TRUE(client->account().classicPassword());
