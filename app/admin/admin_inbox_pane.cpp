@@ -50,7 +50,8 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = list_->row(item);
         if (row >= 0 && row < static_cast<int>(conversations_.size()) && models_.openChat) {
-            models_.openChat(QString::fromStdString(conversations_[static_cast<std::size_t>(row)].name).toLower().toStdString());
+            // The name as sent; the window's kind finds an open talk by its lower case.
+            models_.openChat(conversations_[static_cast<std::size_t>(row)].name);
         }
     });
     pages_->addWidget(list_);
@@ -126,6 +127,7 @@ void AdminInboxPane::showConversations(std::vector<HostConversation> conversatio
         item->setSizeHint(QSize(0, std::max(shown->layout()->totalHeightForWidth(width), shown->minimumSizeHint().height())));
         list_->setItemWidget(item, shown);
     }
+    PaletteRules::inkSelectedRows(*list_);
     pages_->setCurrentIndex(conversations_.empty() ? 1 : 0);
     refreshEmpty();
 }

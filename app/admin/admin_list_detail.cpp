@@ -33,7 +33,6 @@ AdminListDetail::AdminListDetail(const QString& listName, Empty emptyList, Empty
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setResizeMode(QListView::Adjust);
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-        inkSelection();
         const QList<QListWidgetItem*> selected = list_->selectedItems();
         if (!selected.isEmpty()) {
             emit chosen(selected.front()->data(Qt::UserRole).toString().toStdString());
@@ -70,25 +69,7 @@ void AdminListDetail::fill(const std::vector<Row>& rows, const std::optional<std
         }
     }
     listStack_->setCurrentWidget(showEmpty ? static_cast<QWidget*>(emptyList_) : list_);
-    inkSelection();
-}
-
-void AdminListDetail::inkSelection() {
-    for (int index = 0; index < list_->count(); ++index) {
-        QListWidgetItem* item = list_->item(index);
-        QWidget* row = list_->itemWidget(item);
-        if (row == nullptr) {
-            continue;
-        }
-        // On the highlight, secondary texts too take the highlight's text: a faded ink would not read
-        // there. Off it, the row follows its list, light or dark.
-        const bool selected = item->isSelected();
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText}) {
-            PaletteRules::role(*row, role, [selected, role](const QPalette& around) {
-                return around.color(selected ? QPalette::HighlightedText : role);
-            });
-        }
-    }
+    PaletteRules::inkSelectedRows(*list_);
 }
 
 void AdminListDetail::showDetail(QWidget* detail) {

@@ -41,9 +41,6 @@ signals:
     void chosen(const std::string& id);
 
 private:
-    // The selected row's texts and symbols in the highlight's text colour, the others in their own.
-    void inkSelection();
-
     QStackedLayout* listStack_;
     QListWidget* list_;
     EmptyState* emptyList_;

@@ -18,7 +18,7 @@ struct AdminModels {
     Account& account;
     const ConnectionStatus& connection;
     Timers& timers;
-    // Opens the host chat with a member, by lower-cased name; nothing where no window can open.
+    // Opens the host chat with a member, by the name as sent; nothing where no window can open.
     std::function<void(const std::string& member)> openHostChat;
     // Opens an app service's page (its review page for pictures); nothing where no app can open.
     std::function<void(const std::string& app, const std::string& link)> openApp;

@@ -1,6 +1,7 @@
 #include "app/admin/host_chat_rules.hpp"
 #include "app/widgets/outside_text.hpp"
 
+#include "protocol/records/server_integers.hpp"
 #include "protocol/unicode/white_space.hpp"
 
 #include <unicode/datefmt.h>
@@ -46,7 +47,7 @@ OutsideText::Sentence preview(const HostConversation& conversation) {
 }
 
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale) {
-    const double seconds = static_cast<double>(atMilliseconds - nowMilliseconds) / 1000.0;
+    const double seconds = static_cast<double>(ServerIntegers::difference(atMilliseconds, nowMilliseconds)) / 1000.0;
     struct Step {
         double size;
         URelativeDateTimeUnit unit;
@@ -87,11 +88,12 @@ std::string author(const HostMessage& message, const std::string& member, const 
     return message.fromMember ? member : hostName;
 }
 
-std::optional<std::string> byline(const HostMessage& message) {
+std::optional<OutsideText::Sentence> byline(const HostMessage& message) {
     if (message.fromMember) {
         return std::nullopt;
     }
-    return message.by ? "\u00B7 " + *message.by : std::string("\u00B7 sent automatically");
+    return message.by ? OutsideText::sentence("\u00B7 %1", {*message.by})
+                      : OutsideText::Sentence().words("\u00B7 sent automatically");
 }
 
 std::string messageTime(int64_t atMilliseconds, std::string_view locale) {

@@ -28,8 +28,8 @@ OutsideText::Sentence title(const std::string& hostName, const std::string& memb
 std::string subtitle(const std::string& hostName);
 std::string placeholder(const std::string& hostName);
 std::string author(const HostMessage& message, const std::string& member, const std::string& hostName);
-// The byline of a host-side message; none for the member's own.
-std::optional<std::string> byline(const HostMessage& message);
+// The byline of a host-side message, the operator's name a piece of its own; none for the member's own.
+std::optional<OutsideText::Sentence> byline(const HostMessage& message);
 // Medium date and short time.
 std::string messageTime(int64_t atMilliseconds, std::string_view locale);
 // The reply as sent: without white space at either end; none when nothing is left.

@@ -11,7 +11,9 @@
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QEvent>
 #include <QFrame>
@@ -23,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -36,7 +37,7 @@ std::string systemLocale() { return TimeTexts::localeName(); }
 QPlainTextEdit& HostChatWindow::field() const { return *field_; }
 
 HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget* parent)
-    : QWidget(parent), operators_(operators), member_(std::move(member)) {
+    : QWidget(parent), operators_(operators), name_(std::move(member)), member_(unicode::lowercased(name_)) {
     setObjectName(QStringLiteral("hostChatWindow"));
     setMinimumSize(360, 320);
     auto* layout = new QVBoxLayout(this);
@@ -105,78 +106,97 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     layout->addWidget(bar);
 
     connect(&operators_, &Operators::hostChatsChanged, this, &HostChatWindow::refreshLog);
+    connect(&operators_, &Operators::hostChatReplaced, this, [this](const std::string& member) {
+        if (member == member_) {
+            refreshLog();
+        }
+    });
+    connect(&operators_, &Operators::hostMessageAppended, this, [this](const std::string& member) {
+        const auto found = operators_.hostChats().find(member_);
+        if (member != member_ || found == operators_.hostChats().end() || found->second.empty()) {
+            return;
+        }
+        addEntry(found->second.back(), HostChatRules::hostName(operators_.host()));
+    });
+    // The log follows its last line while the operator is at its end, as it grows and as it is drawn
+    // again; scrolled up to read, it stays where it is.
+    QScrollBar* logBar = scroll_->verticalScrollBar();
+    connect(logBar, &QScrollBar::valueChanged, this, [this, logBar](int value) { atEnd_ = value >= logBar->maximum(); });
+    connect(logBar, &QScrollBar::rangeChanged, this, [this, logBar](int, int maximum) {
+        if (atEnd_) {
+            logBar->setValue(maximum);
+        }
+    });
     connect(&operators_, &Operators::hostChanged, this, &HostChatWindow::refresh);
     refresh();
 }
 
 void HostChatWindow::refresh() {
     const std::string host = HostChatRules::hostName(operators_.host());
-    header_->setTitle(HostChatRules::title(host, member_));
+    header_->setTitle(HostChatRules::title(host, name_));
     header_->setSubtitle(qs(HostChatRules::subtitle(host)));
     field_->setPlaceholderText(qs(HostChatRules::placeholder(host)));
-    drawn_ = false;
     refreshLog();
     refreshButton();
 }
 
 void HostChatWindow::refreshLog() {
     const auto found = operators_.hostChats().find(member_);
-    const std::vector<HostMessage> none;
-    const std::vector<HostMessage>& messages = found != operators_.hostChats().end() ? found->second : none;
-    if (drawn_ && messages == shown_) {
+    EncryptionLook::clear(*entries_);
+    entries_->addStretch(1);
+    shown_ = 0;
+    if (found == operators_.hostChats().end()) {
         return;
     }
-    const bool grew = !drawn_ || messages.size() != shown_.size();
-    drawn_ = true;
-    shown_ = messages;
-    EncryptionLook::clear(*entries_);
     const std::string host = HostChatRules::hostName(operators_.host());
-    for (const HostMessage& message : messages) {
-        auto* entry = new QWidget(log_);
-        auto* column = new QVBoxLayout(entry);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(1);
-        auto* head = new QHBoxLayout;
-        head->setSpacing(4);
-        auto* author =
-            new WrappingLabel(qs(HostChatRules::author(message, member_, host)), entry);
-        author->setTextFormat(Qt::PlainText);
-        QFont bold = author->font();
-        bold.setBold(true);
-        author->setFont(bold);
-        // The colorway's name colours, for the light or dark of the palette around the name.
-        PaletteRules::ink(*author, [fromMember = message.fromMember](const QPalette& around) {
-            Look look = LookSource::shared().look();
-            look.isDark = around.color(QPalette::Window).lightness() < 128;
-            return fromMember ? Theme(look).theirs() : Theme(look).mine();
-        });
-        head->addWidget(author);
-        if (const std::optional<std::string> by = HostChatRules::byline(message)) {
-            auto* byline = new WrappingLabel(qs(*by), entry);
-            byline->setTextFormat(Qt::PlainText);
-            TextStyles::give(*byline, TextRole::caption);
-            byline->setForegroundRole(QPalette::PlaceholderText);
-            head->addWidget(byline);
-        }
-        head->addStretch(1);
-        auto* time = new QLabel(qs(HostChatRules::messageTime(message.at, systemLocale())), entry);
-        TextStyles::give(*time, TextRole::caption2);
-        time->setForegroundRole(QPalette::PlaceholderText);
-        head->addWidget(time);
-        column->addLayout(head);
-        auto* body = new WrappingLabel(qs(message.text), entry);
-        body->setObjectName(QStringLiteral("hostMessageText"));
-        body->setTextFormat(Qt::PlainText);
-        body->setWordWrap(true);
-        body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        column->addWidget(body);
-        entries_->addWidget(entry);
+    for (const HostMessage& message : found->second) {
+        addEntry(message, host);
     }
-    entries_->addStretch(1);
-    if (grew && !messages.empty()) {
-        // Once laid out, the last message's bottom comes into view, without animation.
-        QTimer::singleShot(0, this, [this] { scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum()); });
+}
+
+void HostChatWindow::addEntry(const HostMessage& message, const std::string& host) {
+    auto* entry = new QWidget(log_);
+    auto* column = new QVBoxLayout(entry);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(4);
+    auto* author = new WrappingLabel(QString(), entry);
+    PlainByDefault::setCutText(*author, qs(HostChatRules::author(message, name_, host)), OutsideText::Shape::line,
+                               OutsideText::lineBounds);
+    QFont bold = author->font();
+    bold.setBold(true);
+    author->setFont(bold);
+    // The colorway's name colours, for the light or dark of the palette around the name.
+    PaletteRules::ink(*author, [fromMember = message.fromMember](const QPalette& around) {
+        Look look = LookSource::shared().look();
+        look.isDark = around.color(QPalette::Window).lightness() < 128;
+        return fromMember ? Theme(look).theirs() : Theme(look).mine();
+    });
+    head->addWidget(author);
+    if (const std::optional<OutsideText::Sentence> by = HostChatRules::byline(message)) {
+        auto* byline = new WrappingLabel(QString(), entry);
+        byline->setObjectName(QStringLiteral("hostMessageByline"));
+        PlainByDefault::setMixedText(*byline, by->pieces);
+        TextStyles::give(*byline, TextRole::caption);
+        byline->setForegroundRole(QPalette::PlaceholderText);
+        head->addWidget(byline);
     }
+    head->addStretch(1);
+    auto* time = new QLabel(qs(HostChatRules::messageTime(message.at, systemLocale())), entry);
+    TextStyles::give(*time, TextRole::caption2);
+    time->setForegroundRole(QPalette::PlaceholderText);
+    head->addWidget(time);
+    column->addLayout(head);
+    auto* body = new WrappingLabel(qs(message.text), entry);
+    body->setObjectName(QStringLiteral("hostMessageText"));
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(body);
+    // Before the stretch that keeps the entries at the top.
+    entries_->insertWidget(entries_->count() - 1, entry);
+    ++shown_;
 }
 
 void HostChatWindow::refreshButton() {
@@ -194,9 +214,7 @@ void HostChatWindow::load() {
     operators_.admin(AdminQuery{.kind = "inboxConversation", .text = member_},
                      [self, &operators, member](const Answer<AdminData>& answer) {
                          if (const auto* data = std::get_if<AdminData>(&answer)) {
-                             HostChats chats = operators.hostChats();
-                             chats[member] = data->hostMessages.value_or(std::vector<HostMessage>{});
-                             operators.setHostChats(chats);
+                             operators.openHostChat(member, data->hostMessages.value_or(std::vector<HostMessage>{}));
                          }
                          if (self) {
                              const std::string* refusal = refusalOf(answer);

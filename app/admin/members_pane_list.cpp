@@ -174,8 +174,7 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->translate(option.rect.topLeft());
     // A selected row reads in the highlight's text colour throughout.
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : PaletteRules::color(PaletteRules::Ink::secondary, option.palette);
+    const auto [text, secondary] = PaletteRules::rowInks(option);
     if (!look.lead.isEmpty()) {
         // An avatar: a colour emoji keeps its own colours; any other text is drawn in the row's ink, so
         // that it reads in dark mode too. At a row's size the glyph cache keeps the emoji's picture.

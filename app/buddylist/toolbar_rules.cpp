@@ -2,6 +2,7 @@
 
 #include "app/buddylist/buddy_menus.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "protocol/records/server_integers.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -10,7 +11,8 @@ namespace velmorin::ToolbarRules {
 namespace {
 
 int64_t total(const AdminWaiting& waiting) {
-    return waiting.reports + waiting.pictures + waiting.inbox + waiting.gallery;
+    using ServerIntegers::sum;
+    return sum(sum(waiting.reports, waiting.pictures), sum(waiting.inbox, waiting.gallery));
 }
 
 std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu) {

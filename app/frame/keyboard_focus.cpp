@@ -184,11 +184,15 @@ bool opensUnasked(const QWidget& window) {
         return false;
     }
     const QWidget* active = QApplication::activeWindow();
-    if (active == nullptr) {
-        const QWidget& host = *dialog->parentWidget()->window();
+    const QWidget& host = *dialog->parentWidget()->window();
+    // A sheet of the same window that is closing still has the keys for a moment: what its answer opens
+    // (a password to confirm it) opens from the window the member was using.
+    const bool closingSheetOfHost = active != nullptr && active != &window && !active->isVisible() &&
+                                    isSheet(*active) && hostOf(*active) == &host;
+    if (active == nullptr || closingSheetOfHost) {
         return host.isVisible() && !memberJustActed(host);
     }
-    return active != dialog->parentWidget()->window() && active != &window;
+    return active != &host && active != &window;
 }
 
 // The window and field a sheet took the keyboard from, for when it closes.
@@ -387,6 +391,14 @@ private:
         }
         // The show event comes before the window is mapped, so the flag still counts for this showing.
         const bool unasked = opensUnasked(widget);
+        // A sheet the member's answer to another opens takes the keys the closing one was handing back
+        // to their window, and hands them back there itself when it closes.
+        if (auto* back = partOf<HandBack>(widget); back != nullptr && !unasked && handBack_.host == back->host) {
+            if (handBack_.field) {
+                back->field = handBack_.field;
+            }
+            handBack_ = {};
+        }
         const bool quiet = unasked || widget.property(showsQuietly).toBool();
         setQuiet(widget, quiet);
         if (quiet) {

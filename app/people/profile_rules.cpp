@@ -2,6 +2,7 @@
 
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
+#include "protocol/records/server_integers.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QUrl>
@@ -72,7 +73,7 @@ StatusLine status(const Profile& profile, const Presence* buddy, Date now, const
 
 std::string relative(int64_t at, Date now, const std::string& locale) {
     const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    const double seconds = static_cast<double>(at - nowMs) / 1000.0;
+    const double seconds = static_cast<double>(ServerIntegers::difference(at, nowMs)) / 1000.0;
     const double span = std::abs(seconds);
     struct Unit {
         double seconds;

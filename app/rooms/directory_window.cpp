@@ -147,9 +147,7 @@ public:
         plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const bool selected = option.state & QStyle::State_Selected;
-        const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        const QColor secondary = selected ? ink : PaletteRules::color(PaletteRules::Ink::secondary, option.palette);
+        const auto [ink, secondary] = PaletteRules::rowInks(option);
         const RoomInfo* room = model_.room(index);
         const QRect area = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
         if (room == nullptr) {

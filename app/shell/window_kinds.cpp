@@ -97,7 +97,7 @@ QWidget* groupChatContent(WindowContext& context, const std::optional<std::strin
     return new GroupChatWindow(SessionModels::groupChatWindow(context.client), context.defaults, context.windows, *id);
 }
 
-// One window per member, by lower-cased name; only the operators' inbox opens it.
+// One window per member, by lower-cased name, showing the name as sent; only the operators' inbox opens it.
 QWidget* hostChatContent(WindowContext& context, const std::optional<std::string>& member) {
     if (!member) {
         return new QWidget;
@@ -149,7 +149,7 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent, nullptr, Owner::account},
         {"room", Shape::group, "Chat", {860, 640}, false, roomContent, caseless, Owner::account},
         {"profile", Shape::group, "Info", {380, 440}, false, profileContent, caseless, Owner::account},
-        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent, nullptr, Owner::account},
+        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent, caseless, Owner::account},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
         {"find", Shape::group, "Find People", {460, 560}, false, findContent},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},

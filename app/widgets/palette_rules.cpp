@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -366,6 +367,36 @@ void mark(QTreeWidgetItem& item, int column, Ink ink) {
 void mark(QTableWidgetItem& item, Ink ink) {
     item.setData(itemInkRole, static_cast<int>(ink));
     markIn(item.tableWidget());
+}
+
+RowInks rowInks(const QStyleOptionViewItem& option) {
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    return {.text = text, .secondary = selected ? text : color(Ink::secondary, option.palette)};
+}
+
+void inkSelectedRows(QListWidget& list) {
+    const auto give = [&list] {
+        for (int index = 0; index < list.count(); ++index) {
+            QListWidgetItem* item = list.item(index);
+            QWidget* row = list.itemWidget(item);
+            if (row == nullptr) {
+                continue;
+            }
+            const bool selected = item->isSelected();
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText}) {
+                giveRoles(*row, QPalette::All, {role}, [selected, role](const QPalette& around) {
+                    return around.color(selected ? QPalette::HighlightedText : role);
+                });
+            }
+        }
+    };
+    static constexpr const char* followed = "paletteRulesSelectedRows";
+    if (!list.property(followed).toBool()) {
+        list.setProperty(followed, true);
+        QObject::connect(&list, &QListWidget::itemSelectionChanged, &list, give);
+    }
+    give();
 }
 
 } // namespace velmorin::PaletteRules

@@ -13,7 +13,9 @@
 
 class QAbstractItemView;
 class QLabel;
+class QListWidget;
 class QListWidgetItem;
+class QStyleOptionViewItem;
 class QStandardItem;
 class QTableWidgetItem;
 class QTreeWidgetItem;
@@ -65,5 +67,17 @@ void mark(QTableWidgetItem& item, Ink ink);
 // For a view over a model of its own: items carrying `itemInkRole` (an `Ink` as an int) take that ink.
 void follow(QAbstractItemView& view);
 constexpr int itemInkRole = 0x100 + 0x7e1; // Qt::UserRole + a number no view of ours uses
+
+// A row's text colours as a delegate draws them: on a selected row every text, the secondary one too,
+// takes the highlight's text colour, since a faded ink does not read on the highlight.
+struct RowInks {
+    QColor text;
+    QColor secondary;
+};
+RowInks rowInks(const QStyleOptionViewItem& option);
+// The same for a list whose rows are widgets of their own (QListWidget::setItemWidget): a selected row's
+// texts take the highlight's text colour, the others follow the list, light or dark. The list's selection
+// is followed from the first call; call again after filling it with its signals blocked.
+void inkSelectedRows(QListWidget& list);
 
 } // namespace velmorin::PaletteRules

@@ -1,4 +1,6 @@
 // The buddy list, presence, profile and account messages as the server pushes them to a signed-on session.
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "clientkit/tests/outside_pieces.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
@@ -182,6 +184,39 @@ TEST_F(BuddyMessagesTest, HostMessagesGrowOnlyALoadedInboxConversation) {
     EXPECT_EQ(chat[1].text, "ok");
 }
 
+// 10,000 pushes into one open talk: each is one announcement of its own row (or of the talk trimmed),
+// never a replacement of every talk, and the talk keeps its newest lines as every conversation does.
+TEST_F(BuddyMessagesTest, AFloodOfHostMessagesAnnouncesEachAndKeepsTheNewestLines) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    Operators& operators = client->operators();
+    operators.setHostChats({{"bob", {}}, {"cy", {HostMessage{.id = 1}}}});
+    int appended = 0;
+    int replaced = 0;
+    int everything = 0;
+    QObject::connect(&operators, &Operators::hostMessageAppended, [&] { ++appended; });
+    QObject::connect(&operators, &Operators::hostChatReplaced, [&] { ++replaced; });
+    QObject::connect(&operators, &Operators::hostChatsChanged, [&] { ++everything; });
+    constexpr int sent = 10'000;
+    for (int i = 0; i < sent; ++i) {
+        server.send("Ada", server::HostMessageMessage{.member = "Bob", .message = HostMessage{.id = 100 + i}});
+    }
+    // Repeats of kept lines are the same lines.
+    for (int i = sent - 10; i < sent; ++i) {
+        server.send("Ada", server::HostMessageMessage{.member = "bob", .message = HostMessage{.id = 100 + i}});
+    }
+    deliver(server, *client, server::HostMessageMessage{.member = "bob", .message = HostMessage{.id = 1}});
+    EXPECT_EQ(appended + replaced, sent + 1);
+    // The talk is trimmed each time it reaches its bound: at 750 lines, then every 250 more.
+    EXPECT_EQ(replaced, static_cast<int>((sent + 1 - KeptLines::keptLines) / KeptLines::trimmedLines));
+    EXPECT_EQ(everything, 0);
+    const auto& chat = operators.hostChats().at("bob");
+    EXPECT_LT(chat.size(), KeptLines::keptLines + KeptLines::trimmedLines);
+    EXPECT_EQ(chat.back().id, 1);
+    EXPECT_EQ(chat[chat.size() - 2].id, 100 + sent - 1);
+    EXPECT_EQ(operators.hostChats().at("cy").size(), 1U);
+}
+
 TEST_F(BuddyMessagesTest, AccountValuesAreTakenAsSent) {
     LoopbackServer server;
     auto client = signedOnClient(server);
@@ -190,6 +225,13 @@ TEST_F(BuddyMessagesTest, AccountValuesAreTakenAsSent) {
     EXPECT_EQ(client->operators().adminWaiting().pictures, 2);
     EXPECT_EQ(client->operators().adminWaiting().inbox, 0);
     EXPECT_EQ(client->operators().adminWaiting().gallery, 0);
+    // A negative count is none; the largest stands.
+    deliver(server, *client,
+            server::AdminWaiting{.reports = INT64_MAX, .pictures = -5, .inbox = 123456789012, .gallery = INT64_MIN});
+    EXPECT_EQ(client->operators().adminWaiting(),
+              (AdminWaiting{.reports = INT64_MAX, .pictures = 0, .inbox = 123456789012, .gallery = 0}));
+    deliver(server, *client, server::AdminWaiting{.reports = -1, .pictures = 0, .inbox = -1});
+    EXPECT_EQ(client->operators().adminWaiting(), AdminWaiting{});
 
     deliver(server, *client, server::ClassicPassword{.made = 1'700'000'000'123, .password = "pw", .tocPort = 5190});
     ASSERT_TRUE(client->account().classicPassword());

@@ -244,6 +244,12 @@ TEST(ToolbarRules, WaitingTextBadgeAndAppTooltips) {
         {{99, 0, 0, 0}, "99 reports waiting", "99"},
         {{50, 50, 0, 0}, "50 reports and 50 pictures waiting", "99+"},
         {{0, 0, 0, 0}, " waiting", ""},
+        // Counts at the ends of the range add up to a full badge, never overflowing.
+        {{INT64_MAX, 0, 123456789012, 0}, "9223372036854775807 reports and 123456789012 messages waiting", "99+"},
+        {{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX},
+         "9223372036854775807 reports and 9223372036854775807 pictures and 9223372036854775807 messages and "
+         "9223372036854775807 gallery shares waiting",
+         "99+"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToolbarRules::waitingText(c.waiting), c.text);

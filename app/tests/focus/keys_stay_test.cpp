@@ -4,6 +4,10 @@
 // field; the buddy list is worked with arrows and Return. Keys go to the window the window manager
 // gave the keyboard, as a member's would.
 #include "app/account/icon_crop_view.hpp"
+#include "app/admin/admin_models.hpp"
+#include "app/admin/admin_password_sheet.hpp"
+#include "app/admin/member_detail_sheet.hpp"
+#include "app/admin/members_pane.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
@@ -37,6 +41,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace velmorin {
@@ -151,6 +156,55 @@ TEST_F(UnderWindowManager, ASheetTheServerPutsUpWaitsOnItsWindowWithoutTakingThe
     EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
     pressWhereFocused(QuietSheet::goToKey);
     EXPECT_TRUE(eventually([&] { return QGuiApplication::focusWindow() == notice->windowHandle(); }));
+}
+
+// Grace is an operator.
+class UnderWindowManagerAsOperator : public UnderWindowManager {
+protected:
+    void SetUp() override {
+        server.admin().operators = {"grace"};
+        UnderWindowManager::SetUp();
+    }
+};
+
+// The password sheet a confirmed Rename opens, while the Rename sheet is still going, has the keys for
+// the password, and gives them back to the pane when it closes.
+TEST_F(UnderWindowManagerAsOperator, ThePasswordSheetAfterARenameTakesTheTypedPassword) {
+    // In a window of its own, as the admin panel holds it.
+    QWidget panel;
+    auto* holder = new QVBoxLayout(&panel);
+    auto* made = new AdminMembersPane({.operators = grace->operators(), .account = grace->account(),
+                                       .connection = grace->connectionStatus(), .timers = grace.timers},
+                                      "Linus");
+    holder->addWidget(made);
+    AdminMembersPane& pane = *made;
+    panel.resize(900, 640);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(eventually([&] { return !pane.members().empty(); }));
+    pane.select(pane.members().front().number);
+    ASSERT_TRUE(eventually([&] { return pane.selected() != nullptr; }));
+    pane.ask(AdminMembersPane::Ask::rename);
+    MemberAskSheet* rename = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        rename = pane.findChild<MemberAskSheet*>();
+        return rename != nullptr && rename->isActiveWindow();
+    }));
+    rename->findChild<QLineEdit*>("newName")->selectAll();
+    typeWhereFocused("Linus T");
+    pressWhereFocused(Qt::Key_Return);
+    AdminPasswordSheet* password = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        password = pane.findChild<AdminPasswordSheet*>("adminPasswordSheet");
+        return password != nullptr && password->isVisible() && password->isActiveWindow();
+    }));
+    settle();
+    ASSERT_TRUE(password->isActiveWindow()) << "the keys went back to the pane";
+    typeWhereFocused("hopper");
+    EXPECT_EQ(password->findChild<QLineEdit*>("password")->text(), "hopper");
+    pressWhereFocused(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return linus->account().screenName() == "Linus T"; }));
+    EXPECT_TRUE(eventually([&] { return panel.isActiveWindow(); }));
 }
 
 TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {

@@ -5,6 +5,9 @@
 #include "app/admin/host_chat_rules.hpp"
 #include "app/admin/host_chat_window.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/widget_work_count.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_messages.hpp"
 
@@ -12,6 +15,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace velmorin {
@@ -46,8 +51,8 @@ TEST(HostChatRulesTest, Words) {
     EXPECT_EQ(HostChatRules::author(message(1, true, ""), "bob", "Velmorin"), "bob");
     EXPECT_EQ(HostChatRules::author(message(1, false, ""), "bob", "Velmorin"), "Velmorin");
     EXPECT_EQ(HostChatRules::byline(message(1, true, "")), std::nullopt);
-    EXPECT_EQ(HostChatRules::byline(message(1, false, "", "Rita")), "\u00B7 Rita");
-    EXPECT_EQ(HostChatRules::byline(message(1, false, "")), "\u00B7 sent automatically");
+    EXPECT_EQ(HostChatRules::byline(message(1, false, "", "Rita")), OutsideText::Sentence().words("\u00B7 ").outside("Rita"));
+    EXPECT_EQ(HostChatRules::byline(message(1, false, ""))->sent(), "\u00B7 sent automatically");
     EXPECT_EQ(HostChatRules::reply(" \n\t"), std::nullopt);
     EXPECT_EQ(HostChatRules::reply("  two\nlines \n"), "two\nlines");
 
@@ -118,7 +123,8 @@ TEST_F(HostChatTest, TheInboxLoadsOnAppearingOnItsCountAndOnRefresh) {
     testing::saveScreenshots(pane, QStringLiteral("admin-inbox"));
 
     QTest::mouseClick(pane.list().viewport(), Qt::LeftButton, {}, pane.list().visualItemRect(pane.list().item(0)).center());
-    EXPECT_EQ(opened, std::vector<std::string>{"bobthebuilder"});
+    // The name as it was sent: the window shows it so, and finds an open one by its lower case.
+    EXPECT_EQ(opened, std::vector<std::string>{"BobTheBuilder"});
 
     // Another counter changing asks nothing; the inbox's count does.
     server.send("Ada", server::AdminWaiting{.reports = 3, .pictures = 0});
@@ -182,6 +188,110 @@ TEST_F(HostChatTest, AReplyWaitsForItsAnswerAndShowsOnlyWhenPushed) {
     QTest::qWait(50);
     EXPECT_EQ(window.shownMessages(), 3);
     testing::saveScreenshots(window, QStringLiteral("host-chat"));
+}
+
+// A member's talk opened by the name as sent shows it so; an operator's 500-letter name is cut as any name is.
+TEST_F(HostChatTest, NamesShowAsSentAndCut) {
+    HostChatWindow window(ada->operators(), "Grace");
+    window.resize(420, 440);
+    window.show();
+    const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
+    EXPECT_EQ(query.query.text, "grace");
+    const std::string longName(500, 'R');
+    server.send("Ada",
+                server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{
+                                                               message(1, true, "hi"), message(2, false, "hello", longName)}}},
+                tag);
+    ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 2; }));
+    QStringList shown;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        shown << label->text();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Grace"))) << shown.join(" | ").left(400).toStdString();
+    EXPECT_FALSE(shown.join(" ").contains(QStringLiteral("grace")));
+    const auto* byline = window.findChild<QLabel*>("hostMessageByline");
+    ASSERT_NE(byline, nullptr);
+    EXPECT_LE(byline->text().size(), OutsideText::lineBounds.characters + 8);
+    EXPECT_EQ(PlainByDefault::sentText(*byline).text.toStdString(), "\u00B7 " + longName);
+    EXPECT_LT(byline->height(), 5 * byline->fontMetrics().lineSpacing());
+}
+
+// A flood of pushes into an open talk: each costs the same few widgets however long the talk has grown,
+// the talk keeps its newest lines as every conversation does, and the window ends on the last one.
+TEST_F(HostChatTest, AFloodOfPushesCostsTheSameForEachAndEndsOnTheLastLine) {
+    HostChatWindow window(ada->operators(), "Grace");
+    window.resize(420, 440);
+    window.show();
+    const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
+    server.send("Ada", server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{message(1, true, "hi")}}}, tag);
+    ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 1; }));
+    const auto talk = [&]() -> const std::vector<HostMessage>& { return ada->operators().hostChats().at("grace"); };
+    const auto flood = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            server.send("Ada", server::HostMessageMessage{.member = "Grace",
+                                                          .message = message(1000 + i, true, "flood line " + std::to_string(i))});
+        }
+        EXPECT_TRUE(testing::eventually([&] { return talk().back().id == 1000 + to - 1; }, 120'000));
+    };
+    // Past the first trims the talk is as long as it gets; from there each block of pushes costs the
+    // same, where rebuilding the log for each push would cost more with every block.
+    flood(0, 1000);
+    testing::WidgetWorkCount work(window);
+    flood(1000, 1750);
+    const int first = work.widgetsMade();
+    flood(1750, 2500);
+    const int second = work.widgetsMade() - first;
+    EXPECT_GT(first, 0);
+    EXPECT_LE(second, first + first / 4);
+    EXPECT_LT(talk().size(), KeptLines::keptLines + KeptLines::trimmedLines);
+    EXPECT_GE(talk().size(), KeptLines::keptLines);
+    EXPECT_EQ(window.shownMessages(), static_cast<int>(talk().size()));
+    // A repeat of a kept line adds nothing.
+    server.send("Ada", server::HostMessageMessage{.member = "grace", .message = talk().back()});
+    server.send("Ada", server::HostMessageMessage{.member = "grace", .message = message(20'000, true, "the end")});
+    ASSERT_TRUE(testing::eventually([&] { return talk().back().id == 20'000; }));
+    EXPECT_EQ(talk()[talk().size() - 2].id, 3'499);
+    QTest::qWait(50);
+    const QList<QLabel*> bodies = window.findChildren<QLabel*>("hostMessageText");
+    ASSERT_FALSE(bodies.isEmpty());
+    const auto* scroll = window.findChild<QScrollArea*>("hostChatLog");
+    EXPECT_TRUE(testing::eventually([&] {
+        return scroll->verticalScrollBar()->value() == scroll->verticalScrollBar()->maximum() &&
+               scroll->verticalScrollBar()->maximum() > 0;
+    }));
+    // The last entry in the log reads the last line.
+    const QLabel* last = *std::max_element(bodies.begin(), bodies.end(), [](const QLabel* a, const QLabel* b) {
+        return a->parentWidget()->y() < b->parentWidget()->y();
+    });
+    EXPECT_EQ(last->text(), QStringLiteral("the end"));
+}
+
+// A selected row of the inbox reads in the highlight's own text colour, its preview and time too, as the
+// Reports and Members lists' rows do.
+TEST_F(HostChatTest, TheInboxsSelectedRowReadsOnTheHighlight) {
+    AdminInboxPane pane({.operators = ada->operators(), .signedOn = [this] { return ada->state() == ChatClient::State::signedOn; }});
+    pane.resize(420, 400);
+    pane.show();
+    const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
+    HostConversation waiting{.name = "Grace", .number = 7, .avatar = "G", .last = message(1, true, "help?")};
+    server.send("Ada", server::AdminDataMessage{.data = AdminData{.inbox = std::vector<HostConversation>{waiting, waiting}}}, tag);
+    ASSERT_TRUE(testing::eventually([&] { return pane.list().count() == 2; }));
+    pane.list().item(0)->setSelected(true);
+    const QWidget* selected = pane.list().itemWidget(pane.list().item(0));
+    const QWidget* other = pane.list().itemWidget(pane.list().item(1));
+    for (const QLabel* label : selected->findChildren<QLabel*>()) {
+        if (label->objectName() == "waitingBadge" || label->text().isEmpty()) {
+            continue;
+        }
+        const QColor ink = label->palette().color(label->foregroundRole());
+        EXPECT_EQ(ink, pane.list().palette().color(QPalette::HighlightedText)) << label->text().toStdString();
+    }
+    const auto* preview = other->findChild<QLabel*>("inboxPreview");
+    EXPECT_EQ(preview->palette().color(preview->foregroundRole()), pane.list().palette().color(QPalette::PlaceholderText));
+    // Chosen again, the other row takes the highlight and the first gives it back.
+    pane.list().item(1)->setSelected(true);
+    pane.list().item(0)->setSelected(false);
+    EXPECT_EQ(preview->palette().color(preview->foregroundRole()), pane.list().palette().color(QPalette::HighlightedText));
 }
 
 } // namespace

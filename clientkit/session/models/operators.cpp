@@ -1,14 +1,15 @@
 #include "clientkit/session/models/operators.hpp"
 
 #include "clientkit/logging/log.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/server_integers.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 #include "protocol/wire/messages/server/operators.hpp"
 #include "protocol/wire/messages/server/session.hpp"
 
-#include <algorithm>
 
 namespace velmorin {
 namespace {
@@ -31,7 +32,10 @@ Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
 
 } // namespace
 
-Operators::Operators(ChatClient& session, QObject* parent) : QObject(parent), session_(session) {}
+Operators::Operators(ChatClient& session, QObject* parent) : QObject(parent), session_(session) {
+    // Connected first, so that the index is gone before anyone reads the new talks.
+    connect(this, &Operators::hostChatsChanged, this, [this] { heldIDs_.clear(); });
+}
 
 const std::vector<Lived<Operators>>& Operators::lifetimes() {
     static const std::vector<Lived<Operators>> table{
@@ -50,10 +54,10 @@ bool Operators::isHost(std::string_view name) const {
 
 void Operators::apply(const server::AdminWaiting& message) {
     assign(&State::adminWaiting,
-           AdminWaiting{.reports = message.reports,
-                        .pictures = message.pictures,
-                        .inbox = message.inbox.value_or(0),
-                        .gallery = message.gallery.value_or(0)},
+           AdminWaiting{.reports = ServerIntegers::count(message.reports),
+                        .pictures = ServerIntegers::count(message.pictures),
+                        .inbox = ServerIntegers::count(message.inbox.value_or(0)),
+                        .gallery = ServerIntegers::count(message.gallery.value_or(0))},
            &Operators::adminWaitingChanged);
 }
 
@@ -65,17 +69,32 @@ void Operators::apply(const server::HostMessageMessage& message) {
     const std::string key = unicode::lowercased(message.member);
     const auto chat = state_.hostChats.find(key);
     // Only an inbox conversation the operators have open grows.
-    if (chat == state_.hostChats.end()) {
+    if (chat == state_.hostChats.end() || !heldIDs(key, chat->second).insert(message.message.id).second) {
         return;
     }
-    const bool seen = std::any_of(chat->second.begin(), chat->second.end(),
-                                  [&](const HostMessage& held) { return held.id == message.message.id; });
-    if (seen) {
-        return;
+    chat->second.push_back(message.message);
+    if (KeptLines::trimmed(chat->second)) {
+        heldIDs_.erase(key);
+        emit hostChatReplaced(key);
+    } else {
+        emit hostMessageAppended(key);
     }
-    HostChats chats = state_.hostChats;
-    chats[key].push_back(message.message);
-    setHostChats(chats);
+}
+
+void Operators::openHostChat(const std::string& member, std::vector<HostMessage> messages) {
+    KeptLines::trimmed(messages);
+    state_.hostChats[member] = std::move(messages);
+    emit hostChatsChanged();
+}
+
+std::unordered_set<int64_t>& Operators::heldIDs(const std::string& member, const std::vector<HostMessage>& messages) {
+    const auto [held, made] = heldIDs_.try_emplace(member);
+    if (made) {
+        for (const HostMessage& message : messages) {
+            held->second.insert(message.id);
+        }
+    }
+    return held->second;
 }
 
 void Operators::report(const std::string& name, ReportReason reason, const std::string& note,

@@ -14,9 +14,11 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace velmorin {
@@ -81,8 +83,10 @@ public:
     void setOperatorNotice(const std::optional<std::string>& value) {
         assign(&State::operatorNotice, value, &Operators::operatorNoticeChanged);
     }
-    // The operators' inbox window opens a talk here, so that the server's messages in it grow it.
     void setHostChats(const HostChats& value) { assign(&State::hostChats, value, &Operators::hostChatsChanged); }
+    // The operators' inbox window opens a talk here, so that the server's messages in it grow it; it keeps
+    // the newest lines as every conversation does.
+    void openHostChat(const std::string& member, std::vector<HostMessage> messages);
     // The screenshot mode and tests name the service's account without a server.
     void setHost(const std::optional<HostAccount>& value) { assign(&State::host, value, &Operators::hostChanged); }
 
@@ -103,13 +107,23 @@ signals:
     void isOperatorChanged();
     void adminWaitingChanged();
     void hostChanged();
+    // Every talk may differ: a whole replacement.
     void hostChatsChanged();
+    // One message came to the end of the member's talk; nothing else in it changed.
+    void hostMessageAppended(const std::string& member);
+    // The member's talk lost its oldest lines to the bound: its lines are to be read again.
+    void hostChatReplaced(const std::string& member);
     void operatorNoticeChanged();
 
 private:
     friend struct SampleState;
 
+    // The ids each open talk holds, so that a repeated push is found without reading the talk; made when
+    // first needed and dropped whenever the talks are replaced or trimmed.
+    std::unordered_set<int64_t>& heldIDs(const std::string& member, const std::vector<HostMessage>& messages);
+
     ChatClient& session_;
+    std::map<std::string, std::unordered_set<int64_t>> heldIDs_;
 };
 
 } // namespace velmorin

@@ -5,6 +5,7 @@
 #include "clientkit/session/records/chat_line.hpp"
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace velmorin::KeptLines {
@@ -12,7 +13,15 @@ namespace velmorin::KeptLines {
 inline constexpr std::size_t keptLines = 500;
 inline constexpr std::size_t trimmedLines = 250;
 
-// Drops the oldest lines past the bound, keeping the newest `keptLines`; whether it did.
-bool trimmed(std::vector<ChatLine>& lines);
+// Drops the oldest lines past the bound, keeping the newest `keptLines`; whether it did. Any kind of
+// line a conversation keeps (chat lines, the operators' inbox messages) goes by the same rule.
+template <class Line>
+bool trimmed(std::vector<Line>& lines) {
+    if (lines.size() < keptLines + trimmedLines) {
+        return false;
+    }
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(keptLines));
+    return true;
+}
 
 } // namespace velmorin::KeptLines
