@@ -22,6 +22,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -133,6 +134,9 @@ void semibold(QFont& font) { font.setWeight(QFont::DemiBold); }
 // the row a row.
 constexpr int rowLines = 2;
 
+// More new rows than this at once go in while the list is hidden.
+constexpr std::size_t manyNewRows = 4;
+
 QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function<void(QFont&)> adjust = {},
              int mostLines = rowLines) {
     auto* label = new WrappingLabel(value, parent);
@@ -222,13 +226,16 @@ void GroupChatsSection::refresh() {
     }
     const std::vector<GroupChat> sorted = GroupChatRules::sortedChats(chats_.groupChats());
     std::map<std::string, ShownChat> shown;
+    std::vector<QWidget*> made;
     for (const GroupChat& chat : sorted) {
         std::string title = chats_.title(chat);
         const auto kept = chatRows_.find(chat.id);
-        QWidget* row = kept != chatRows_.end() && kept->second.row != nullptr && kept->second.chat == chat &&
-                               kept->second.title == title
-                           ? kept->second.row.data()
-                           : chatRow(chat);
+        const bool keep = kept != chatRows_.end() && kept->second.row != nullptr && kept->second.chat == chat &&
+                          kept->second.title == title;
+        QWidget* row = keep ? kept->second.row.data() : chatRow(chat);
+        if (!keep) {
+            made.push_back(row);
+        }
         wanted.push_back(row);
         shown[chat.id] = {chat, std::move(title), row};
     }
@@ -242,7 +249,21 @@ void GroupChatsSection::refresh() {
         }
         wanted.push_back(hint_);
     }
+    // A row put into a shown list is shown on its own, and each showing lays out every row before it:
+    // many new rows at once (a server's whole list) go in while the list is hidden and show together.
+    // Not while a row has the keys: hiding it would hand them elsewhere.
+    const bool many = made.size() > manyNewRows && content_->isVisible() && !content_->isAncestorOf(QApplication::focusWidget());
+    if (many) {
+        content_->hide();
+    }
     placeRows(wanted);
+    if (many) {
+        // Shown in a hidden list, a row is only marked to show with it.
+        for (QWidget* row : made) {
+            row->show();
+        }
+        content_->setVisible(expanded);
+    }
     emit rowsChanged();
 }
 

@@ -9,6 +9,7 @@
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -81,6 +82,39 @@ TEST(GroupChatsSectionRows, AMovedChatIsRedrawnAndTheOthersKeepTheirRows) {
     EXPECT_EQ(sunk[2].id, "gc-0");
     EXPECT_EQ(sunk[2].item, after[0].item);
     EXPECT_EQ(section.content().layout()->count(), 3);
+}
+
+// A server's whole list into a shown section costs in step with its length: each row shown on its own
+// into a shown list lays out every row before it, which made 1,200 chats a stall of many seconds.
+TEST(GroupChatsSectionRows, AWholeListOfChatsShowsAtACostInStepWithItsLength) {
+    const auto listed = [](int count) {
+        testing::Member ada;
+        GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
+                                  {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+        section.resize(280, 800);
+        section.show();
+        QCoreApplication::processEvents();
+        std::vector<GroupChat> chats;
+        for (int n = 0; n < count; ++n) {
+            chats.push_back(chat(n, n));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        ada->handle(server::GroupChats{.list = chats});
+        QCoreApplication::processEvents();
+        const qint64 took = timer.nsecsElapsed();
+        // Every row shows, at its measured height.
+        const QList<QWidget*> rows = section.content().findChildren<QWidget*>("chatRow");
+        EXPECT_EQ(rows.size(), count);
+        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [&](QWidget* row) { return row->isVisibleTo(&section); }));
+        EXPECT_GE(section.heightForWidth(280), count * rows.front()->sizeHint().height());
+        return took;
+    };
+    listed(50); // the fonts and emoji, once
+    const qint64 few = listed(300);
+    const qint64 many = listed(1'200);
+    // Four times the chats; a cost that grew with the square would be sixteen.
+    EXPECT_LT(many, 9 * few) << few / 1'000'000 << " ms for 300, " << many / 1'000'000 << " ms for 1,200";
 }
 
 // The section's labels, by their text as the member reads it.
