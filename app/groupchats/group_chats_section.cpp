@@ -22,6 +22,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -32,6 +33,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -227,7 +230,11 @@ void GroupChatsSection::refresh() {
     const std::vector<GroupChat> sorted = GroupChatRules::sortedChats(chats_.groupChats());
     std::map<std::string, ShownChat> shown;
     std::vector<QWidget*> made;
+    watchScrolling();
     for (const GroupChat& chat : sorted) {
+        if (shown.size() >= rowsLimit_) {
+            break;
+        }
         std::string title = chats_.title(chat);
         const auto kept = chatRows_.find(chat.id);
         const bool keep = kept != chatRows_.end() && kept->second.row != nullptr && kept->second.chat == chat &&
@@ -265,6 +272,37 @@ void GroupChatsSection::refresh() {
         content_->setVisible(expanded);
     }
     emit rowsChanged();
+}
+
+void GroupChatsSection::watchScrolling() {
+    if (scrolledIn_ != nullptr) {
+        return;
+    }
+    for (QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+            scrolledIn_ = area;
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &GroupChatsSection::giveMoreRowsIfNear);
+            connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &GroupChatsSection::giveMoreRowsIfNear);
+            return;
+        }
+    }
+}
+
+void GroupChatsSection::giveMoreRowsIfNear() {
+    if (morePending_ || scrolledIn_ == nullptr || !content_->isVisible() || chats_.groupChats().size() <= rowsLimit_) {
+        return;
+    }
+    // Within a screenful of the last row given, the next page is given.
+    const QWidget* viewport = scrolledIn_->viewport();
+    const int shownBottom = content_->mapFrom(viewport, QPoint(0, viewport->height())).y();
+    if (content_->height() - shownBottom < viewport->height()) {
+        rowsLimit_ += rowsPage;
+        morePending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            morePending_ = false;
+            refresh();
+        });
+    }
 }
 
 void GroupChatsSection::placeRows(const std::vector<QWidget*>& wanted) {
