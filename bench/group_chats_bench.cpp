@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,34 @@ void twoHundredChatsReorderedAfterOneMoves(benchmark::State& state) {
     }
 }
 BENCHMARK(twoHundredChatsReorderedAfterOneMoves)->Unit(benchmark::kMicrosecond);
+
+// A server's list of chats arriving at once into a shown section, then one chat among them taking a
+// line: the first is one stall, which should grow with what shows rather than with the list.
+void chatsArriveAtOnceThenOneMoves(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<GroupChat> chats;
+    for (int n = 0; n < count; ++n) {
+        chats.push_back(chatNumbered(n, start + n));
+    }
+    for (auto _ : state) {
+        BenchSession session;
+        GroupChatsSection section(session.client->groupChats(), session.client->buddyList(), *session.defaults,
+                                  {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+        section.resize(280, 800);
+        section.show();
+        QCoreApplication::processEvents();
+        const auto began = std::chrono::steady_clock::now();
+        session.client->handle(server::GroupChats{.list = chats});
+        QCoreApplication::processEvents();
+        const auto listed = std::chrono::steady_clock::now();
+        session.client->handle(server::GroupChatState{.chat = chatNumbered(0, start + count)});
+        QCoreApplication::processEvents();
+        const auto moved = std::chrono::steady_clock::now();
+        state.counters["list_ms"] = std::chrono::duration<double, std::milli>(listed - began).count();
+        state.counters["move_ms"] = std::chrono::duration<double, std::milli>(moved - listed).count();
+    }
+}
+BENCHMARK(chatsArriveAtOnceThenOneMoves)->Arg(1'200)->Arg(12'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmorin

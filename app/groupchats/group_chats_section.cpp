@@ -22,6 +22,8 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -31,6 +33,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -141,6 +145,9 @@ void semiboldUnlessSkinned(QFont& font) {
 // the row a row.
 constexpr int rowLines = 2;
 
+// More new rows than this at once go in while the list is hidden.
+constexpr std::size_t manyNewRows = 4;
+
 QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function<void(QFont&)> adjust = {},
              int mostLines = rowLines) {
     auto* label = new WrappingLabel(value, parent);
@@ -230,13 +237,20 @@ void GroupChatsSection::refresh() {
     }
     const std::vector<GroupChat> sorted = GroupChatRules::sortedChats(chats_.groupChats());
     std::map<std::string, ShownChat> shown;
+    std::vector<QWidget*> made;
+    watchScrolling();
     for (const GroupChat& chat : sorted) {
+        if (shown.size() >= rowsLimit_) {
+            break;
+        }
         std::string title = chats_.title(chat);
         const auto kept = chatRows_.find(chat.id);
-        QWidget* row = kept != chatRows_.end() && kept->second.row != nullptr && kept->second.chat == chat &&
-                               kept->second.title == title
-                           ? kept->second.row.data()
-                           : chatRow(chat);
+        const bool keep = kept != chatRows_.end() && kept->second.row != nullptr && kept->second.chat == chat &&
+                          kept->second.title == title;
+        QWidget* row = keep ? kept->second.row.data() : chatRow(chat);
+        if (!keep) {
+            made.push_back(row);
+        }
         wanted.push_back(row);
         shown[chat.id] = {chat, std::move(title), row};
     }
@@ -250,8 +264,53 @@ void GroupChatsSection::refresh() {
         }
         wanted.push_back(hint_);
     }
+    // A row put into a shown list is shown on its own, and each showing lays out every row before it:
+    // many new rows at once (a server's whole list) go in while the list is hidden and show together.
+    // Not while a row has the keys: hiding it would hand them elsewhere.
+    const bool many = made.size() > manyNewRows && content_->isVisible() && !content_->isAncestorOf(QApplication::focusWidget());
+    if (many) {
+        content_->hide();
+    }
     placeRows(wanted);
+    if (many) {
+        // Shown in a hidden list, a row is only marked to show with it.
+        for (QWidget* row : made) {
+            row->show();
+        }
+        content_->setVisible(expanded);
+    }
     emit rowsChanged();
+}
+
+void GroupChatsSection::watchScrolling() {
+    if (scrolledIn_ != nullptr) {
+        return;
+    }
+    for (QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+            scrolledIn_ = area;
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &GroupChatsSection::giveMoreRowsIfNear);
+            connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &GroupChatsSection::giveMoreRowsIfNear);
+            return;
+        }
+    }
+}
+
+void GroupChatsSection::giveMoreRowsIfNear() {
+    if (morePending_ || scrolledIn_ == nullptr || !content_->isVisible() || chats_.groupChats().size() <= rowsLimit_) {
+        return;
+    }
+    // Within a screenful of the last row given, the next page is given.
+    const QWidget* viewport = scrolledIn_->viewport();
+    const int shownBottom = content_->mapFrom(viewport, QPoint(0, viewport->height())).y();
+    if (content_->height() - shownBottom < viewport->height()) {
+        rowsLimit_ += rowsPage;
+        morePending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            morePending_ = false;
+            refresh();
+        });
+    }
 }
 
 void GroupChatsSection::placeRows(const std::vector<QWidget*>& wanted) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractScrollArea;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -45,6 +46,10 @@ public:
     void refresh();
     bool isExpanded() const;
     QLabel& headerLabel() const { return *header_; }
+    // The chats are given rows a page at a time, the next page when the list is scrolled near the
+    // last row given: a server's list of thousands costs what shows, not what it holds.
+    static constexpr std::size_t rowsPage = 100;
+    std::size_t rowsGiven() const { return rowsLimit_; }
     QWidget& content() const { return *content_; }
 
 signals:
@@ -77,6 +82,12 @@ private:
     std::map<std::string, ShownChat> chatRows_;
     // Kept while it is shown: a label made anew is measured anew, and a new look would add a line.
     QPointer<QLabel> hint_;
+    std::size_t rowsLimit_ = rowsPage;
+    bool morePending_ = false;
+    // The list this section scrolls in, once it is placed in one.
+    QPointer<QAbstractScrollArea> scrolledIn_;
+    void watchScrolling();
+    void giveMoreRowsIfNear();
     QPointer<GroupChatInviteSheet> inviting_;
     QPointer<GroupChatRenameSheet> renaming_;
 };

@@ -72,6 +72,11 @@ TEST(Markup, Parse) {
         {"_a__", "[i]a_"},              // two underscores are underline, so italic pairs with the last one
         {"__a_", "_|[i]a"},             // no underline closer, so the second underscore opens italic
         {"*a *b* c*", "[b]a |[b]b| c"}, // flags are switches: the first closer ends bold
+        // A run of stars is pairs of markers, each star its neighbour's boundary; a lone star before
+        // a space opens nothing and stays.
+        {"***", "[b]*"},
+        {"* Grace left", "* Grace left"},
+        {"*** Grace left; **two** *one* _u_ ~~s~~ `c`", " Grace left; |[b]two| *one| |[i]u| |[s]s| `c`"},
         // Characters are judged by their first scalar.
         {"\xC2\xA1*hola*!", "\xC2\xA1|[b]hola|!"},        // ¡ is punctuation
         {"\xF0\x9F\x98\x80*x*", "\xF0\x9F\x98\x80|[b]x"}, // an emoji is a symbol

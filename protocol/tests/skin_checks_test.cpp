@@ -79,6 +79,34 @@ TEST(SkinChecks, ManifestRules) {
     }
 }
 
+// A name is refused for what it holds, never for what its bytes or code units add up to: markup,
+// "&" and an ellipsis are a name's own characters, a character is what the member sees as one, and
+// what refuses is an invisible or line-breaking scalar anywhere in it.
+TEST(SkinChecks, ANameIsRefusedForAHiddenScalarAndNeverForItsOwnCharacters) {
+    const std::string refused = "The skin's name is 1 to 64 characters on one line.";
+    std::string accents;
+    for (int i = 0; i < 64; ++i) {
+        accents += "e\\u0301";
+    }
+    const std::pair<std::string, std::string> names[] = {
+        {R"(Sk in &amp; <b>Bold</b> &&SSS\u2026 and so on, to fifty-six)", ""},
+        {R"(Sk\u202Ein &amp; <b>Bold</b> &&SSS\u2026 and so on, to fifty-six)", refused},
+        {accents, ""},
+        {accents + "e", refused},
+        {R"(\ud83d\udc69\u200d\ud83d\udc69\u200d\ud83d\udc67 Family)", ""},
+        {R"(No\u00A0break)", ""},
+        {R"(two\u2028lines)", refused},
+        {R"(tab\there)", refused},
+        {R"(zero\u200Bwidth)", refused},
+        {R"(isolate\u2066d)", refused},
+        {R"(c1\u009Chidden)", refused},
+        {"", refused},
+    };
+    for (const auto& [name, sentence] : names) {
+        EXPECT_EQ(problemOf(R"(,"name":")" + name + "\""), sentence) << name;
+    }
+}
+
 TEST(SkinChecks, PathRule) {
     for (const char* good : {"images/My Back.PNG", "images/a_b-c.jpeg"}) {
         EXPECT_TRUE(Skins::isPath(good, "images", Skins::imageExtensions)) << good;

@@ -11,8 +11,11 @@
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -87,6 +90,54 @@ TEST(GroupChatsSectionRows, AMovedChatIsRedrawnAndTheOthersKeepTheirRows) {
     EXPECT_EQ(sunk[2].id, "gc-0");
     EXPECT_EQ(sunk[2].item, after[0].item);
     EXPECT_EQ(section.content().layout()->count(), 3);
+}
+
+// A server's whole list into a shown section costs what shows: the chats get rows a page at a time,
+// the next when the member scrolls near the last, newest first as ever. Every row given once cost a
+// layout of every row before it, which made 1,200 chats a stall of many seconds.
+TEST(GroupChatsSectionRows, AWholeListOfChatsGetsRowsAPageAtATimeAsTheListScrolls) {
+    const auto listed = [](int count, const std::function<void(GroupChatsSection&, QScrollArea&)>& then = {}) {
+        testing::Member ada;
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(300, 600);
+        auto* section = new GroupChatsSection(ada->groupChats(), ada->buddyList(), *ada.defaults,
+                                              {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+        area.setWidget(section);
+        area.show();
+        QCoreApplication::processEvents();
+        std::vector<GroupChat> chats;
+        for (int n = 0; n < count; ++n) {
+            chats.push_back(chat(n, n));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        ada->handle(server::GroupChats{.list = chats});
+        QCoreApplication::processEvents();
+        const qint64 took = timer.nsecsElapsed();
+        const QList<QWidget*> rows = section->content().findChildren<QWidget*>("chatRow");
+        EXPECT_EQ(static_cast<std::size_t>(rows.size()), std::min<std::size_t>(count, GroupChatsSection::rowsPage));
+        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [&](QWidget* row) { return row->isVisibleTo(section); }));
+        EXPECT_EQ(section->headerLabel().text(), QStringLiteral("Group Chats (%1)").arg(count));
+        if (then) {
+            then(*section, area);
+        }
+        return took;
+    };
+    listed(50); // the fonts and emoji, once
+    const qint64 few = listed(300);
+    const qint64 many = listed(3'000, [](GroupChatsSection& section, QScrollArea& area) {
+        // Scrolled to the end, the next page comes, still newest first.
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        ASSERT_TRUE(testing::eventually([&] { return section.content().findChildren<QWidget*>("chatRow").size() >= 200; }));
+        QCoreApplication::processEvents();
+        auto* rows = qobject_cast<QVBoxLayout*>(section.content().layout());
+        EXPECT_EQ(rows->itemAt(0)->widget()->property("chatID").toString(), QStringLiteral("gc-2999"));
+        EXPECT_EQ(rows->itemAt(199)->widget()->property("chatID").toString(), QStringLiteral("gc-2800"));
+        EXPECT_LT(section.content().findChildren<QWidget*>("chatRow").size(), 3'000);
+    });
+    // Ten times the chats cost what the first page costs.
+    EXPECT_LT(many, 3 * few) << few / 1'000'000 << " ms for 300, " << many / 1'000'000 << " ms for 3,000";
 }
 
 // The section's labels, by their text as the member reads it.

@@ -378,15 +378,19 @@ TEST_F(UnaskedWindowsTest, ANewHolderNamedByAPresenceGetsTheirOwnWindowForAnIMWi
                              server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1"}});
 }
 
-// Lines in five thousand chats the client never knew take the same places as strangers' IMs: one
-// bound for both kinds. The rest wait, reached from the Window menu; a buddy's IM still opens.
-TEST_F(UnaskedWindowsTest, AFloodOfUnknownGroupChatsSharesTheOneBoundWithIMs) {
+GroupChatMessage lineIn(const std::string& chat, std::size_t i) {
+    return {.id = chat + "-1", .seq = 1, .chat = chat, .kind = "message", .from = "Stranger" + std::to_string(i),
+            .fromNumber = 900'000 + static_cast<int64_t>(i), .text = "hi", .at = 1'700'000'000'000};
+}
+
+// Lines in five thousand chats the member is in take the same places as strangers' IMs: one bound for
+// both kinds. The rest wait, reached from the Window menu; a buddy's IM still opens.
+TEST_F(UnaskedWindowsTest, AFloodOfGroupChatsSharesTheOneBoundWithIMs) {
     constexpr std::size_t chats = 5'000;
     for (std::size_t i = 0; i < chats; ++i) {
         const std::string id = "chat-" + std::to_string(i);
-        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = id + "-1", .seq = 1, .chat = id, .kind = "message",
-                                                                       .from = "Stranger" + std::to_string(i), .fromNumber = 900'000 + static_cast<int64_t>(i),
-                                                                       .text = "hi", .at = 1'700'000'000'000}});
+        server.send("Ada", server::GroupChatState{.chat = {.id = id, .members = {{.name = "Ada"}, {.name = "Stranger" + std::to_string(i)}}}});
+        server.send("Ada", server::GroupChatMessageMessage{.message = lineIn(id, i)});
     }
     ASSERT_TRUE(eventually([&] { return waiting(Kind::groupChat) == chats - Conversations::strangersWindows; }));
     QCoreApplication::processEvents();
@@ -399,16 +403,36 @@ TEST_F(UnaskedWindowsTest, AFloodOfUnknownGroupChatsSharesTheOneBoundWithIMs) {
     EXPECT_TRUE(ada->conversations().waits("late0"));
     EXPECT_EQ(open<IMWindow>(), 1U);
 
-    // Every chat is reached; an unknown chat goes by its id and opens from there.
+    // Every chat is reached by its title and opens from there.
     const std::vector<QAction*> items = everyWaitingItem();
     EXPECT_EQ(items.size(), ada->conversations().waiting().size());
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:late0"));
     const std::string oldest = "chat-" + std::to_string(Conversations::strangersWindows);
     ASSERT_EQ(items.back()->objectName(), QStringLiteral("waitingGroupChat:") + QString::fromStdString(oldest));
-    EXPECT_EQ(items.back()->text().toStdString(), oldest);
+    EXPECT_EQ(items.back()->text().toStdString(), "Stranger" + std::to_string(Conversations::strangersWindows));
     items.back()->trigger();
     EXPECT_NE(windows->find("groupchat", oldest), nullptr);
     EXPECT_FALSE(ada->conversations().waiting().contains({Kind::groupChat, oldest}));
+}
+
+// A line for a chat the member is not in (never was, or has left) opens nothing, waits for nothing and
+// keeps nothing: such a window could only say the member is not in it.
+TEST_F(UnaskedWindowsTest, ALineForAChatTheMemberIsNotInIsDropped) {
+    const std::string chat = server.residentStartsGroupChat("Grace", "Crowd", {"Ada"});
+    ASSERT_TRUE(eventually([&] { return !ada->groupChats().groupChatInvites().empty(); }));
+    // Invited is not in it yet.
+    server.send("Ada", server::GroupChatMessageMessage{.message = lineIn(chat, 1)});
+    for (std::size_t i = 0; i < 3; ++i) {
+        server.send("Ada", server::GroupChatMessageMessage{.message = lineIn("ghost-" + std::to_string(i), i)});
+    }
+    // A buddy's IM after them shows they were read.
+    grace->conversations().sendIM("Ada", "after the ghosts", {});
+    ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open<GroupChatWindow>(), 0U);
+    EXPECT_EQ(waiting(Kind::groupChat), 0U);
+    EXPECT_TRUE(ada->groupChats().groupChats().empty());
+    EXPECT_TRUE(ada->groupChats().groupChatLines().empty());
 }
 
 // A chat whose line waits, left before the member opened it, leaves the Window menu with it: the

@@ -311,6 +311,12 @@ void GroupChats::changeLine(const std::string& chat, std::size_t row, const std:
 
 void GroupChats::received(const GroupChatMessage& record) {
     const std::string& id = record.chat;
+    // The server tells of every chat the member joins before its lines: a line for any other chat is
+    // not the member's to see, and would open a window onto a chat they are not in.
+    if (!state_.groupChats.contains(id)) {
+        Log::session().info("group chat line for " + id + " dropped: not a chat the member is in");
+        return;
+    }
     log(id, {record});
     // Both numbers absent counts as the member's own line.
     const bool news = record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
@@ -340,8 +346,7 @@ void GroupChats::received(const GroupChatMessage& record) {
     if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end() && known->second.muted.value_or(false)) {
         return;
     }
-    // A chat not known yet (joined on another device, say) opens as well, within the same bound as
-    // every window the member did not ask for.
+    // Within the same bound as every window the member did not ask for.
     session_.conversations().openUnaskedGroupChat(id);
 }
 
