@@ -327,6 +327,8 @@ TEST_F(UnderWindowManagerUnasked, AfterSigningOffAndOnTheLiveChallengeShowsNotOn
             auto* sheet = qobject_cast<ChallengeSheet*>(visibleWindow("challengeSheet"));
             return sheet != nullptr && sheet->invite().id == soon;
         }));
+        // Both are the session's before it signs off: a line still being read is the old session's.
+        ASSERT_TRUE(eventually([&] { return grace->apps().challengeInvites().size() == 2U; }));
         grace->signOff();
         ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
         if (runsOutSignedOff) {
