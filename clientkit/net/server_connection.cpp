@@ -55,6 +55,8 @@ ServerConnection::ServerConnection(QString host, uint16_t port, Options options,
     connect(socket_, &QAbstractSocket::connected, this, [this] { tcpConnected_ = true; });
     connect(socket_, &QAbstractSocket::errorOccurred, this, [this] { onSocketError(); });
     connect(socket_, &QAbstractSocket::disconnected, this, [this] { onDisconnected(); });
+    // Over TLS the bound reaches the plain socket beneath, and no more is decrypted while the socket's
+    // own buffer is full: a paused connection then leaves the encrypted bytes with the network too.
     socket_->setReadBufferSize(socketBufferBytes);
     connect(socket_, &QIODevice::readyRead, this, [this] { readAvailable(Pause::kept); });
 }

@@ -1,6 +1,7 @@
 // A connection whose reading is paused holds back a server that keeps sending: the bytes wait with the
-// server and the network, not in the client's memory (over TLS, in the socket's encrypted buffer), and
-// resuming hands every byte on in order, the end of the connection behind them. A real socket to a listener of the test's own.
+// server and the network, not in the client's memory (over TLS neither in the socket's decrypted buffer
+// nor in the encrypted one beneath it), and resuming hands every byte on in order, the end of the
+// connection behind them. A real socket to a listener of the test's own.
 #include "clientkit/net/server_connection.hpp"
 #include "clientkit/tests/event_loop_turns.hpp"
 #include "clientkit/tests/eventually.hpp"
@@ -22,11 +23,25 @@ namespace {
 using testing::eventually;
 using testing::turnUntil;
 
-// Under TLS the socket's own encrypted buffer takes what the server sends: what is held back there is
-// only what is handed on.
-enum class HeldBack { byTheNetwork, fromTheSession };
+// A TLS socket keeps a plain socket of its own beneath it, a child holding the encrypted bytes: both count.
+qint64 heldByClient(const ServerConnection& connection) {
+    qint64 held = 0;
+    for (const QTcpSocket* socket : connection.findChildren<QTcpSocket*>()) {
+        held += socket->bytesAvailable();
+    }
+    return held;
+}
 
-void pausedReadingHoldsTheServerBack(QTcpServer& listener, ServerConnection::Options options, HeldBack held) {
+// What the server's sockets hold that the network has not taken, the TLS socket's plain socket included.
+qint64 heldByServer(QTcpSocket& server) {
+    qint64 held = server.bytesToWrite();
+    for (const QTcpSocket* socket : server.findChildren<QTcpSocket*>()) {
+        held += socket->bytesToWrite();
+    }
+    return held;
+}
+
+void pausedReadingHoldsTheServerBack(QTcpServer& listener, ServerConnection::Options options) {
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
     ServerConnection connection(QStringLiteral("127.0.0.1"), listener.serverPort(), std::move(options));
     QByteArray received;
@@ -52,17 +67,16 @@ void pausedReadingHoldsTheServerBack(QTcpServer& listener, ServerConnection::Opt
     server->write(sent);
     server->disconnectFromHost();
     // Until the server can hand no more to the network.
-    qint64 waiting = server->bytesToWrite();
+    qint64 waiting = heldByServer(*server);
     ASSERT_TRUE(eventually([&] {
         QTest::qWait(50);
-        return std::exchange(waiting, server->bytesToWrite()) == waiting;
+        return std::exchange(waiting, heldByServer(*server)) == waiting;
     }));
     EXPECT_TRUE(received.isEmpty());
     EXPECT_FALSE(lost);
     EXPECT_TRUE(connection.hasUnreadInput());
-    if (held == HeldBack::byTheNetwork) {
-        EXPECT_GT(waiting, sent.size() / 2);
-    }
+    EXPECT_GT(waiting, sent.size() / 2);
+    EXPECT_LT(heldByClient(connection), 2 << 20);
 
     connection.setReadingPaused(false);
     ASSERT_TRUE(turnUntil([&] { return lost; }));
@@ -89,8 +103,7 @@ TEST(ServerConnection, PausedReadingHoldsTheServerBackAndResumingLosesNothing) {
         } else {
             listener = std::make_unique<QTcpServer>();
         }
-        pausedReadingHoldsTheServerBack(*listener, std::move(options),
-                                        encrypted ? HeldBack::fromTheSession : HeldBack::byTheNetwork);
+        pausedReadingHoldsTheServerBack(*listener, std::move(options));
     }
 }
 
