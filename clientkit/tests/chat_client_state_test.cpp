@@ -6,6 +6,7 @@
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/recording_services.hpp"
 #include "clientkit/tests/session_environment.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QElapsedTimer>
@@ -53,6 +54,8 @@ protected:
     void signOn(ChatClient& client, LoopbackServer& server, const std::string& name, const std::string& password) {
         client.signOn({.host = "127.0.0.1", .port = server.port(), .name = name, .password = password});
         ASSERT_TRUE(eventually([&] { return client.state() == ChatClient::State::signedOn; }));
+        // Signed on is the welcome handled; what the server sent behind it may still wait its turn.
+        testing::settle(client, server);
     }
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();

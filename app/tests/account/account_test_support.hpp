@@ -2,6 +2,7 @@
 // What the account view tests share: a session signed on to the loopback server as a member whose
 // name is long and unbroken, and reading what a view shows.
 #include "app/tests/app_test_support.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -32,6 +33,8 @@ protected:
     void signOn() {
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = password});
         ASSERT_TRUE(soon([&] { return client->state() == ChatClient::State::signedOn; }));
+        // Signed on is the welcome handled; what the server sent behind it may still wait its turn.
+        settle(*client, server);
     }
 
     void TearDown() override { client.reset(); }

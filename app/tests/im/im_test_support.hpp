@@ -2,6 +2,7 @@
 // Two members signed on to the loopback server over plain TCP, each with settings of its own, for
 // the conversation windows' tests; and a platform adapter that records the links it is asked to open.
 #include "app/tests/app_test_support.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/tests/session_environment.hpp"
@@ -56,6 +57,8 @@ protected:
     void signOn(Member& member, const std::string& name, const std::string& password) {
         member->signOn({.host = "127.0.0.1", .port = server.port(), .name = name, .password = password});
         ASSERT_TRUE(eventually([&] { return member->state() == ChatClient::State::signedOn; }));
+        // Signed on is the welcome handled; what the server sent behind it may still wait its turn.
+        testing::settle(*member, server);
     }
 
     LoopbackServer server{LoopbackServerOptions::withCapabilities({"warnings"})};
