@@ -232,12 +232,14 @@ void GroupChatsSection::refresh() {
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
     std::vector<QWidget*> wanted;
+    // Every row made here, invitations' included (they are made each time), is shown below.
+    std::vector<QWidget*> made;
     for (const GroupChatInvite& invite : chats_.groupChatInvites()) {
         wanted.push_back(invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
+        made.push_back(wanted.back());
     }
     const std::vector<GroupChat> sorted = GroupChatRules::sortedChats(chats_.groupChats());
     std::map<std::string, ShownChat> shown;
-    std::vector<QWidget*> made;
     watchScrolling();
     for (const GroupChat& chat : sorted) {
         if (shown.size() >= rowsLimit_) {

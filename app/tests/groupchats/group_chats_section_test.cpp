@@ -112,12 +112,15 @@ TEST(GroupChatsSectionRows, AWholeListOfChatsGetsRowsAPageAtATimeAsTheListScroll
         }
         QElapsedTimer timer;
         timer.start();
-        ada->handle(server::GroupChats{.list = chats});
+        ada->handle(server::GroupChats{.list = chats, .invitations = {chat(count, 3)}});
         QCoreApplication::processEvents();
         const qint64 took = timer.nsecsElapsed();
         const QList<QWidget*> rows = section->content().findChildren<QWidget*>("chatRow");
         EXPECT_EQ(static_cast<std::size_t>(rows.size()), std::min<std::size_t>(count, GroupChatsSection::rowsPage));
         EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [&](QWidget* row) { return row->isVisibleTo(section); }));
+        // The invitation that came with the list shows above it however many rows came at once.
+        auto* invitation = section->content().findChild<QWidget*>(QStringLiteral("invitationRow"));
+        EXPECT_TRUE(invitation != nullptr && invitation->isVisibleTo(section));
         EXPECT_EQ(section->headerLabel().text(), QStringLiteral("Group Chats (%1)").arg(count));
         if (then) {
             then(*section, area);
@@ -127,13 +130,13 @@ TEST(GroupChatsSectionRows, AWholeListOfChatsGetsRowsAPageAtATimeAsTheListScroll
     listed(50); // the fonts and emoji, once
     const qint64 few = listed(300);
     const qint64 many = listed(3'000, [](GroupChatsSection& section, QScrollArea& area) {
-        // Scrolled to the end, the next page comes, still newest first.
+        // Scrolled to the end, the next page comes, still newest first, under the invitation.
         area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
         ASSERT_TRUE(testing::eventually([&] { return section.content().findChildren<QWidget*>("chatRow").size() >= 200; }));
         QCoreApplication::processEvents();
         auto* rows = qobject_cast<QVBoxLayout*>(section.content().layout());
-        EXPECT_EQ(rows->itemAt(0)->widget()->property("chatID").toString(), QStringLiteral("gc-2999"));
-        EXPECT_EQ(rows->itemAt(199)->widget()->property("chatID").toString(), QStringLiteral("gc-2800"));
+        EXPECT_EQ(rows->itemAt(1)->widget()->property("chatID").toString(), QStringLiteral("gc-2999"));
+        EXPECT_EQ(rows->itemAt(200)->widget()->property("chatID").toString(), QStringLiteral("gc-2800"));
         EXPECT_LT(section.content().findChildren<QWidget*>("chatRow").size(), 3'000);
     });
     // Ten times the chats cost what the first page costs.
