@@ -66,7 +66,12 @@ void ChatClient::apply(const server::Im& im) {
         const std::string key = unicode::lowercased(im.from);
         if (!buddyList_->knownNumber(key) && !holdsConversation(key)) {
             if (const std::optional<std::string> carried = conversationWithNumber(*im.fromNumber, key)) {
-                applyRename(*im.fromNumber, buddyList_->shownName(*carried).value_or(*carried), im.from);
+                // Named as they were last shown or listed, never by the lower-cased key.
+                std::optional<std::string> formerName = buddyList_->shownName(*carried);
+                if (!formerName) {
+                    formerName = conversations_->waiting().listedName(*carried);
+                }
+                applyRename(*im.fromNumber, formerName.value_or(*carried), im.from);
             }
         }
     }

@@ -336,6 +336,13 @@ TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAWaitingConversationsNumberCarri
     ASSERT_GE(lines.size(), 2U);
     EXPECT_EQ(lines.front().text, "first");
     EXPECT_EQ(lines.back().text, "second");
+    // The rename names them as they were listed, never by the lower-cased key.
+    for (const auto& [key, line] : {std::pair{"late renamed", "Late is now known as Late Renamed."},
+                                    std::pair{"early renamed", "Early is now known as Early Renamed."}}) {
+        const std::vector<ChatLine> carried = ada.linesWith(key);
+        EXPECT_TRUE(std::any_of(carried.begin(), carried.end(), [&](const ChatLine& each) { return each.text == line; }))
+            << line;
+    }
     const std::vector<QAction*> items = everyWaitingItem();
     const auto listed = [&](const QString& name) {
         return std::count_if(items.begin(), items.end(), [&](QAction* item) { return item->objectName() == name; });

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,6 +47,11 @@ public:
     // keeps the newer of the two places. True when it was waiting.
     bool rename(const WaitingConversation& from, const WaitingConversation& to);
     bool contains(const WaitingConversation& conversation) const { return turns_.contains(conversation); }
+    // The name a waiting IM is listed by, as it was sent, when the conversation under `key` waits.
+    std::optional<std::string> listedName(const std::string& key) const {
+        const auto found = turns_.find(WaitingConversation{.kind = WaitingConversation::Kind::im, .key = key});
+        return found != turns_.end() ? std::optional(found->first.name) : std::nullopt;
+    }
     bool empty() const { return turns_.empty(); }
     std::size_t size() const { return turns_.size(); }
     // The newest news first.
