@@ -37,6 +37,17 @@ LoopbackServer::Options everything() {
     return options;
 }
 
+// Welcomes Ada as "Ada 1" to "Ada <welcomes>", each a different account, until the last is taken.
+bool welcomeOtherAccounts(LoopbackServer& server, const ChatClient& client, int welcomes) {
+    for (int n = 1; n <= welcomes; ++n) {
+        server.send("Ada", server::Welcome{.name = "Ada " + std::to_string(n),
+                                           .number = 90'000 + n,
+                                           .server = "velmorind-test 1.0",
+                                           .protocolVersion = 2});
+    }
+    return eventually([&] { return client.account().screenName() == "Ada " + std::to_string(welcomes); });
+}
+
 TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     LoopbackServer server(everything());
     server.addAccount("Ada", "lovelace").number = 4207;
@@ -208,19 +219,32 @@ TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsOneKeyringSaveWaiting) {
     testing::BusyKeyring keyring;
 
     constexpr int welcomes = 2'000;
-    for (int n = 1; n <= welcomes; ++n) {
-        server.send("Ada", server::Welcome{.name = "Ada " + std::to_string(n),
-                                           .number = 90'000 + n,
-                                           .server = "velmorind-test 1.0",
-                                           .protocolVersion = 2});
-    }
-    ASSERT_TRUE(eventually([&] { return client->account().screenName() == "Ada " + std::to_string(welcomes); }));
+    ASSERT_TRUE(welcomeOtherAccounts(server, *client, welcomes));
     EXPECT_LE(KeychainQueue::waiting(), 1U);
     keyring.release();
     EXPECT_EQ(Keychain::password("ada " + std::to_string(welcomes) + "@127.0.0.1"), "lovelace");
     EXPECT_EQ(Keychain::accounts(), (std::vector<std::string>{"ada " + std::to_string(welcomes) + "@127.0.0.1",
                                                               "ada@127.0.0.1"}));
     EXPECT_EQ(client->lastError(), std::nullopt);
+}
+
+// A server that welcomes ever other accounts leaves nothing of the accounts it passed through: no
+// settings, and no account kept in memory as having had its IM windows brought back, save the one
+// that had windows saved (and got them back once).
+TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsNothingOfTheAccountsLeft) {
+    defaults->set("openIMs", std::map<std::string, std::vector<std::string>>{{"ada 500@127.0.0.1", {"grace"}}});
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    settle(*client, server);
+    const std::vector<std::string> keys = defaults->keys();
+    std::vector<std::string> reopened;
+    client->setOpenIMWindow([&](const std::string& name, WindowOpening) { reopened.push_back(name); });
+
+    ASSERT_TRUE(welcomeOtherAccounts(server, *client, 1'000));
+    settle(*client, server);
+    EXPECT_EQ(reopened, (std::vector<std::string>{"grace"}));
+    EXPECT_EQ(client->conversations().state().reopenedIMs, (KeySet{"ada 500@127.0.0.1"}));
+    EXPECT_EQ(defaults->keys(), keys);
 }
 
 TEST_F(SignOnTest, RefusalsAndCodeRequests) {

@@ -550,7 +550,7 @@ void Conversations::saveOpenIMs() {
 }
 
 void Conversations::reopenIMs() {
-    if (!state_.reopenedIMs.insert(state_.imAccount).second) {
+    if (state_.reopenedIMs.contains(state_.imAccount)) {
         return;
     }
     const SavedIMs saved = savedIMs(defaults_);
@@ -558,6 +558,9 @@ void Conversations::reopenIMs() {
     if (names == saved.end()) {
         return;
     }
+    // Only an account with windows to bring back is remembered, so the set is no larger than the
+    // settings' list: a server welcoming ever other accounts adds nothing to it.
+    state_.reopenedIMs.insert(state_.imAccount);
     // Through the same bound as a message's window: a long saved list brings back a few windows, and
     // the rest of its conversations wait for the member.
     for (const std::string& name : names->second) {

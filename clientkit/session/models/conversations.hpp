@@ -60,7 +60,7 @@ struct ConversationsState {
     // Conversations and group chats whose window the session would have opened (news came, or the
     // window was open at the last quit) but did not, because too many were open; until the member opens them.
     WaitingConversations waiting{};
-    // The accounts whose saved IM windows this run reopened.
+    // The accounts with saved IM windows that this run reopened.
     KeySet reopenedIMs{};
     // The account the saved IM windows are filed under: "name@host".
     std::string imAccount{};
