@@ -192,6 +192,8 @@ TEST_F(SecurityViews, TheKeyStepKeepsItsWidthAndPutsTheEntryBesideTheCodeWhereIt
 
 TEST_F(SecurityViews, TheSectionListsDevicesInTheServersOrderAndForgetsOnlyThroughTheServer) {
     signOn();
+    // Before the server's answer: the sign-on's own may have come already.
+    client->account().setTwoFactor(std::nullopt);
     TwoFactorSection section(client->account());
     EXPECT_TRUE(shows(section, "Loading…"));
     client->account().setTwoFactor(TwoFactorInfo{
