@@ -533,7 +533,9 @@ bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void BuddyListWindow::toggleSection(const QModelIndex& index) {
     const ListSection* section = model_->section(index);
-    if (section == nullptr) {
+    // A section drawn by a widget of its own (the group chats, an outside network's block) folds by its
+    // own control: a click on one of its rows reaches the list too and is not a click on a heading.
+    if (section == nullptr || tree_->indexWidget(index) != nullptr) {
         return;
     }
     const std::string stored = defaults_.string(collapsedGroupsKey).value_or("");

@@ -82,6 +82,8 @@ protected:
                                                      {.name = "Cy", .status = Status::away, .awayMessage = "Lunch"},
                                                      {.name = "Dee", .status = Status::online, .avatar = "🤖"}}});
         ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 4 && client->buddyList().groups().size() == 2; }));
+        // Everything the sign-on brought is handled before the window is made and measured.
+        testing::settle(*client, server);
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
         list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
         list->resize(300, 560);
@@ -1013,6 +1015,14 @@ TEST_F(WithGroupChatsTest, ManyGroupChatsScrollWithTheBuddiesAndKeepTheListsSize
     tree->verticalScrollBar()->setValue(0);
     QTest::qWait(20);
     testing::saveLightAndDarkScreenshots(*list, "buddy-list-group-chats");
+
+    // A click on a chat's row is not a click on the section's heading: the section stays open.
+    QTest::qWait(50);
+    QWidget* firstRow = section->findChildren<QWidget*>("chatRow").front();
+    QTest::mouseClick(firstRow, Qt::LeftButton, {}, firstRow->rect().center());
+    QTest::qWait(50);
+    const QList<QWidget*> rows = section->findChildren<QWidget*>("chatRow");
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](QWidget* row) { return row->isVisible(); }));
 
     // A chat that goes takes its room with it.
     const int tall = section->height();
