@@ -277,6 +277,10 @@ private:
     // computer presents with it; reconnects sign on with the same.
     struct Credentials : SignOnDetails {
         std::optional<std::string> deviceToken;
+        // The name the member signed on with as typed (a screen name or the member number), which
+        // the welcome's spelling replaces in `name`: the password the member typed is filed under
+        // it, never under a name the server chose.
+        std::string typedName;
     };
     struct PendingReply {
         ReplyHandler onReply;

@@ -24,7 +24,7 @@ void ChatClient::signOn(const SignOnDetails& details) {
     setCodeRequest(std::nullopt);
     const bool registering = details.mode == Mode::registration;
     const uint64_t attempt = ++signOnAttempt_;
-    credentials_ = Credentials{details, std::nullopt};
+    credentials_ = Credentials{details, std::nullopt, details.name};
     credentials_->code = typedCode(details.code);
     Log::session().info(std::string(registering ? "registering" : "signing on") + " as " + details.name + " at " +
                         details.host + ":" + std::to_string(details.port) + ", " +

@@ -129,6 +129,10 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     account_->setScreenName(to);
     if (credentials_) {
         credentials_->name = to;
+        // The saved password moves to the new name below, and a welcome later in this run files it there.
+        if (unicode::caseInsensitiveEqual(credentials_->typedName, from)) {
+            credentials_->typedName = to;
+        }
     }
     if (auto saved = defaults_.stringListMap(openIMsKey)) {
         saved->erase(conversations_->state().imAccount);

@@ -61,8 +61,18 @@ void ChatClient::apply(const server::Welcome& welcome) {
     setCodeRequest(std::nullopt);
     if (credentials_) {
         if (!reconnected) {
-            const std::string account = Keychain::account(welcome.name, credentials_->host);
-            const std::string numberAccount = Keychain::account(std::to_string(welcome.number), credentials_->host);
+            // The password belongs to the name typed with it. A welcome for another account than the one
+            // typed (by name in any spelling, or by member number) has the keyring touch only the typed one.
+            const std::string account = Keychain::account(credentials_->typedName, credentials_->host);
+            const bool typedAccount = account == Keychain::account(welcome.name, credentials_->host) ||
+                                      credentials_->typedName == std::to_string(welcome.number);
+            if (!typedAccount) {
+                Log::session().info("welcomed as " + welcome.name + " after signing on as " + credentials_->typedName +
+                                    ": the keyring keeps the password under the name typed");
+            }
+            const std::optional<std::string> numberAccount =
+                typedAccount ? std::optional(Keychain::account(std::to_string(welcome.number), credentials_->host))
+                             : std::nullopt;
             if (credentials_->savePassword) {
                 inKeyring("Your password couldn't be saved in your keyring.",
                           [password = credentials_->password, account] { Keychain::save(password, account); },
@@ -72,7 +82,9 @@ void ChatClient::apply(const server::Welcome& welcome) {
                           [account, numberAccount] {
                               Keychain::remove(account);
                               Keychain::deleteDeviceToken(account);
-                              Keychain::deleteDeviceToken(numberAccount);
+                              if (numberAccount) {
+                                  Keychain::deleteDeviceToken(*numberAccount);
+                              }
                           },
                           "sign-on");
             }

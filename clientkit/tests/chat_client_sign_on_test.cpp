@@ -12,7 +12,18 @@ using testing::eventually;
 using testing::LoopbackServer;
 using namespace std::chrono_literals;
 
-class SignOnTest : public testing::SessionTest {};
+class SignOnTest : public testing::SessionTest {
+protected:
+    // A client signed on with the name typed as given, saving the password or not.
+    std::unique_ptr<ChatClient> signedOnTyping(const LoopbackServer& server, std::string typed, bool savePassword) {
+        auto client = makeClient();
+        auto form = details(server, std::move(typed));
+        form.savePassword = savePassword;
+        client->signOn(form);
+        EXPECT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        return client;
+    }
+};
 
 // The case names of what the client sent after its sign-on, in order.
 std::vector<std::string> sentAfterSignOn(const LoopbackServer& server, std::size_t signOn) {
@@ -206,8 +217,8 @@ TEST_F(SignOnTest, TheSameWelcomeAgainAndAgainOnlyBringsItsValuesUpToDate) {
 }
 
 // Welcomes for ever other accounts each begin the session again, and each asks the keyring to save the
-// password under the name it gives. While the keyring is busy (a prompt nobody answers), only the latest
-// of those saves waits, and it is the one that is made.
+// password under the name typed. While the keyring is busy (a prompt nobody answers), only the latest of
+// those saves waits, and none of the names the welcomes gave gets an item.
 TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsOneKeyringSaveWaiting) {
     LoopbackServer server;
     server.addAccount("Ada", "lovelace");
@@ -222,10 +233,47 @@ TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsOneKeyringSaveWaiting) {
     ASSERT_TRUE(welcomeOtherAccounts(server, *client, welcomes));
     EXPECT_LE(KeychainQueue::waiting(), 1U);
     keyring.release();
-    EXPECT_EQ(Keychain::password("ada " + std::to_string(welcomes) + "@127.0.0.1"), "lovelace");
-    EXPECT_EQ(Keychain::accounts(), (std::vector<std::string>{"ada " + std::to_string(welcomes) + "@127.0.0.1",
-                                                              "ada@127.0.0.1"}));
+    EXPECT_EQ(Keychain::password("ada@127.0.0.1"), "lovelace");
+    EXPECT_EQ(Keychain::accounts(), (std::vector<std::string>{"ada@127.0.0.1"}));
     EXPECT_EQ(client->lastError(), std::nullopt);
+}
+
+// The password typed belongs to the name typed with it: a welcome naming another account (Grace, whose
+// password and remembered device this computer also keeps) saves or deletes nothing of hers, whether the
+// member saves passwords or not, and the member's own item is saved or deleted as she chose. A rename
+// afterwards still carries the member's saved password to her new name.
+TEST_F(SignOnTest, AWelcomeNamingAnotherAccountTouchesNothingOfItsInTheKeyring) {
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save);
+        Keychain::setBackend(makeMemoryKeychain());
+        Keychain::save("hopper", "grace@127.0.0.1");
+        Keychain::saveDeviceToken("grace-token", "grace@127.0.0.1");
+        Keychain::saveDeviceToken("grace-token", "2002@127.0.0.1");
+        Keychain::save("older", "ada@127.0.0.1");
+        LoopbackServer server;
+        server.addAccount("Ada", "lovelace").number = 1001;
+        auto client = signedOnTyping(server, "ada", save);
+        server.send("Ada", server::Welcome{.name = "Grace", .number = 2002, .server = "velmorind-test 1.0", .protocolVersion = 2});
+        ASSERT_TRUE(eventually([&] { return client->account().screenName() == "Grace"; }));
+        settle(*client, server);
+
+        EXPECT_EQ(Keychain::password("grace@127.0.0.1"), "hopper");
+        EXPECT_EQ(Keychain::deviceToken("grace@127.0.0.1"), "grace-token");
+        EXPECT_EQ(Keychain::deviceToken("2002@127.0.0.1"), "grace-token");
+        EXPECT_EQ(Keychain::password("ada@127.0.0.1"), save ? std::optional<std::string>("lovelace") : std::nullopt);
+    }
+    // Typed in another spelling and renamed: the password moves to the new name, and is filed there by
+    // a later welcome of the same run, not under the name typed before the rename.
+    Keychain::setBackend(makeMemoryKeychain());
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace").number = 1001;
+    auto client = signedOnTyping(server, "ADA", true);
+    deliver(server, *client, server::Renamed{.number = 1001, .from = "Ada", .to = "Ada King"});
+    EXPECT_EQ(Keychain::password("ada king@127.0.0.1"), "lovelace");
+    server.send("Ada", server::Welcome{.name = "Grace", .number = 2002, .server = "velmorind-test 1.0", .protocolVersion = 2});
+    ASSERT_TRUE(eventually([&] { return client->account().screenName() == "Grace"; }));
+    settle(*client, server);
+    EXPECT_EQ(Keychain::accounts(), (std::vector<std::string>{"ada king@127.0.0.1"}));
 }
 
 // A server that welcomes ever other accounts leaves nothing of the accounts it passed through: no
@@ -345,11 +393,7 @@ TEST_F(SignOnTest, ARememberedDeviceTokenIsKeptOnlyWithTheSavedPassword) {
         Keychain::setBackend(makeMemoryKeychain());
         LoopbackServer server;
         server.addAccount("Ada", "lovelace").number = 4207;
-        auto client = makeClient();
-        auto form = details(server, "ADA");
-        form.savePassword = save;
-        client->signOn(form);
-        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        auto client = signedOnTyping(server, "ADA", save);
         deliver(server, *client, server::RememberedDeviceMessage{.token = "secret-token"});
         EXPECT_EQ(Keychain::deviceToken("ada@127.0.0.1").has_value(), save);
         EXPECT_EQ(Keychain::deviceToken("4207@127.0.0.1").has_value(), save);
