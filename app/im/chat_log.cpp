@@ -154,6 +154,8 @@ ChatLog::ChatLog(UserDefaults& defaults, LinkWarning& links, QWidget* parent)
             [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
     connect(&model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) { rowsChanged(from.row(), to.row()); });
+    connect(&model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { rowsRemoving(first, last); });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { reset(); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         const std::string changed = key.toStdString();
@@ -281,6 +283,34 @@ void ChatLog::rowsChanged(int first, int last) {
         }
     }
     offsetsDirty_ = true;
+}
+
+void ChatLog::rowsRemoving(int first, int last) {
+    layoutOffsets();
+    const auto from = static_cast<std::size_t>(first);
+    const auto to = static_cast<std::size_t>(last) + 1;
+    const int removedHeight = (to < offsets_.size() ? offsets_[to] : offsets_.back() + heights_.back() + rowSpacing) -
+                              offsets_[from];
+    for (int row = first; row <= last; ++row) {
+        rows_.remove(model_.line(row).id);
+    }
+    heights_.erase(heights_.begin() + first, heights_.begin() + last + 1);
+    exact_.erase(exact_.begin() + first, exact_.begin() + last + 1);
+    if (editorRow_ > last) {
+        editorRow_ -= last - first + 1;
+    } else if (editorRow_ >= first) {
+        editor_->hide();
+        editorRow_ = -1;
+    }
+    offsetsDirty_ = true;
+    // A member reading above the end keeps the lines she reads where they were.
+    if (!pinnedToBottom_ && !isGliding()) {
+        const int value = verticalScrollBar()->value();
+        updateRange();
+        adjusting_ = true;
+        verticalScrollBar()->setValue(std::max(0, value - removedHeight));
+        adjusting_ = false;
+    }
 }
 
 void ChatLog::reset() {

@@ -85,6 +85,9 @@ private:
     void follow();
     void rowsInserted(int first, int last);
     void rowsChanged(int first, int last);
+    // Rows `first` to `last` are about to go (the oldest lines, as a conversation keeps its newest): the
+    // others keep their layout.
+    void rowsRemoving(int first, int last);
     void reset();
     const Measured& measured(int row);
     // Past `mostKeptRows`, drops the laid-out rows outside [top, bottom] and a screen either side: a

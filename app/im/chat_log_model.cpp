@@ -5,15 +5,42 @@
 namespace velmorin {
 namespace {
 
+bool sameId(const ChatLine& a, const ChatLine& b) { return a.id == b.id; }
+
 // Whether `part` equals `whole` from `offset` on, by id.
 bool sameIds(const std::vector<ChatLine>& part, const std::vector<ChatLine>& whole, std::size_t offset) {
-    return std::equal(part.begin(), part.end(), whole.begin() + static_cast<std::ptrdiff_t>(offset),
-                      [](const ChatLine& a, const ChatLine& b) { return a.id == b.id; });
+    return std::equal(part.begin(), part.end(), whole.begin() + static_cast<std::ptrdiff_t>(offset), sameId);
+}
+
+// Where `lines` begin within `kept` when the oldest of `kept` went and the rest are `lines`' first
+// (a conversation that dropped its oldest lines, perhaps taking new ones too).
+std::optional<std::size_t> trimmedFront(const std::vector<ChatLine>& kept, const std::vector<ChatLine>& lines) {
+    if (lines.empty() || kept.empty()) {
+        return std::nullopt;
+    }
+    const auto found = std::find_if(kept.begin() + 1, kept.end(), [&](const ChatLine& line) { return sameId(line, lines.front()); });
+    const auto at = static_cast<std::size_t>(found - kept.begin());
+    if (found == kept.end() || kept.size() - at > lines.size() || !std::equal(found, kept.end(), lines.begin(), sameId)) {
+        return std::nullopt;
+    }
+    return at;
 }
 
 } // namespace
 
 void ChatLogModel::setLines(const std::vector<ChatLine>& lines) {
+    // The oldest lines dropped go as removed rows: the rows that stay keep their layout.
+    if (const std::optional<std::size_t> dropped = trimmedFront(lines_, lines)) {
+        beginRemoveRows({}, 0, static_cast<int>(*dropped) - 1);
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(*dropped));
+        const auto shifted = [&](std::optional<int> row) {
+            return row && *row >= static_cast<int>(*dropped) ? std::optional<int>(*row - static_cast<int>(*dropped))
+                                                              : std::nullopt;
+        };
+        firstFromLog_ = shifted(firstFromLog_);
+        lastFromLog_ = shifted(lastFromLog_);
+        endRemoveRows();
+    }
     const std::optional<int> oldFirst = firstFromLog_;
     const std::optional<int> oldLast = lastFromLog_;
     const std::size_t before = lines_.size();

@@ -2,8 +2,8 @@
 // The lines of one conversation log as a list model. It follows its conversation's changes as they
 // are announced: lines appended are rows inserted, lines changed are those rows' updates, at a cost
 // that does not grow with the conversation. Handing it all the lines (a conversation read afresh)
-// compares them by id: new lines at either end are inserts, a line that changed is one row's update,
-// and only a different order resets the model.
+// compares them by id: lines gone from the start are removed rows, new lines at either end are
+// inserts, a line that changed is one row's update, and only a different order resets the model.
 #include "app/im/chat_log_row.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 

@@ -345,6 +345,41 @@ TEST(ChatLogModelTest, AnnouncedRowsAreInsertedOrChangedAndAModelOutOfStepReadsT
     EXPECT_EQ(model.rowCount(), 5);
 }
 
+// A conversation keeping its newest lines drops the oldest, often with a new line at the end: the
+// dropped rows are removed and the new one inserted, never a reset, and the heading of the lines read
+// back from the chat log moves to the first of them that stays.
+TEST(ChatLogModelTest, TheOldestLinesDroppedAreRemovedRows) {
+    ChatLogModel model;
+    std::vector<ChatLine> lines;
+    for (int n = 0; n < 6; ++n) {
+        lines.push_back(lineOf("Grace", "line " + std::to_string(n)));
+        lines.back().fromLog = n < 3;
+    }
+    model.setLines(lines);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    lines.erase(lines.begin(), lines.begin() + 2);
+    lines.push_back(lineOf("Grace", "line 6"));
+    model.setLines(lines);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 0);
+    EXPECT_EQ(removed[0][2].toInt(), 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 4);
+    EXPECT_EQ(model.lines(), lines);
+    EXPECT_EQ(model.edges(0), (ChatLogRow::Edges{.firstFromLog = true, .lastFromLog = true}));
+    ASSERT_EQ(changed.size(), 1) << "the row that gained the heading";
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+
+    // Lines that aren't the kept ones' continuation (another conversation) read the whole again.
+    model.setLines({lineOf("Ada", "elsewhere"), lines.back()});
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(removed.size(), 1);
+}
+
 // Draws the log once so that the rows in view are laid out.
 void settle(ChatLog& log) {
     log.viewport()->repaint();
@@ -730,6 +765,46 @@ TEST(ChatLogKeptRows, ALongRunOfLinesKeepsOnlyTheRowsNearTheViewLaidOut) {
     settle(log);
     EXPECT_EQ(log.rowRect(0).height(), firstHeight);
     EXPECT_LE(log.keptRows(), ChatLog::mostKeptRows + 1);
+}
+
+// A flood past what a conversation keeps drops its oldest lines again and again: the rows that stay are
+// not built again, and a member reading above the end keeps the line she reads where it was.
+TEST(ChatLogKeptRows, DroppingTheOldestLinesBuildsNoRowAgainAndKeepsTheReadersPlace) {
+    LogInWindow shown;
+    ChatLog& log = shown.log;
+    std::vector<ChatLine> lines;
+    for (int n = 0; n < 60; ++n) {
+        lines.push_back(lineOf("Grace", "line " + std::to_string(n) + (n % 3 == 0 ? " long enough to wrap over two rows of this log" : "")));
+    }
+    log.setLines(lines);
+    shown.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    ASSERT_TRUE(testing::eventually([&] { return !log.isGliding(); }));
+    settle(log);
+    QScrollBar* bar = log.verticalScrollBar();
+    // Pinned to the end: a drop with a new line builds that line's row alone.
+    int built = log.rowsBuilt();
+    lines.erase(lines.begin(), lines.begin() + 10);
+    lines.push_back(lineOf("Grace", "line 60"));
+    log.setLines(lines);
+    ASSERT_TRUE(testing::eventually([&] { return !log.isGliding(); }));
+    settle(log);
+    EXPECT_EQ(log.rowsBuilt() - built, 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Scrolled up to read line 30: it stays at its place in the view while the oldest go.
+    bar->setValue(log.rowRect(30).top() + bar->value());
+    settle(log);
+    const int read = 30;
+    const QUuid readID = log.model().line(read).id;
+    const int top = log.rowRect(read).top();
+    built = log.rowsBuilt();
+    lines.erase(lines.begin(), lines.begin() + 20);
+    log.setLines(lines);
+    settle(log);
+    EXPECT_EQ(log.rowsBuilt(), built);
+    ASSERT_EQ(log.model().line(read - 20).id, readID);
+    EXPECT_EQ(log.rowRect(read - 20).top(), top);
 }
 
 // A window that opens gives its log the lines, the member's name, a palette and a font before it shows,
