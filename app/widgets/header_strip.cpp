@@ -68,6 +68,10 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
 }
 
 void HeaderStrip::setTitle(OutsideText::Sentence title) {
+    // A window refreshed for a change beside its title (a chat's newest line) fits nothing again.
+    if (title == title_) {
+        return;
+    }
     title_ = std::move(title);
     fitTitle();
 }
@@ -102,6 +106,9 @@ void HeaderStrip::fitTitle() {
 }
 
 void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
+    if (subtitle == subtitle_ && subtitleLabel_->isVisibleTo(this) == subtitle_.has_value()) {
+        return;
+    }
     subtitle_ = std::move(subtitle);
     // An empty second line still takes its room; only an absent one goes.
     subtitleLabel_->setVisible(subtitle_.has_value());
