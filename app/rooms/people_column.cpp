@@ -20,7 +20,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace velmorin {
 namespace {
@@ -35,17 +37,52 @@ constexpr int dimmedRole = Qt::UserRole + 1;
 
 class PeopleColumn::Model : public QAbstractListModel {
 public:
-    void set(std::vector<Occupant> people, std::vector<bool> blocked) {
+    // A person as the column shows them, made when their record arrives: the name turned to text and
+    // cut once, and the row's size kept for the width and font it was measured at, so that a paint
+    // or a layout of the column costs the same however long the names sent.
+    struct Row {
+        Occupant person;
+        bool blocked = false;
+        QString name;
+        QString shownName;
+        mutable std::optional<std::tuple<int, QFont, QSize>> size;
+    };
+
+    // The people by their keys in the room, in its order; a row whose person and mark are as before
+    // is kept as it was.
+    void set(const std::map<std::string, Occupant>& people, const std::function<bool(const std::string&)>& blocked,
+             Marks marks) {
+        std::map<std::string, Row> before;
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            before.emplace(std::move(keys_[row]), std::move(rows_[row]));
+        }
+        std::vector<Row> rows;
+        rows.reserve(people.size());
+        std::vector<std::string> keys;
+        keys.reserve(people.size());
+        for (const auto& [key, person] : people) {
+            const auto kept = before.find(key);
+            const bool same = kept != before.end() && kept->second.person == person;
+            const bool isBlocked = same && marks == Marks::kept ? kept->second.blocked : blocked(person.name);
+            if (same && kept->second.blocked == isBlocked) {
+                rows.push_back(std::move(kept->second));
+            } else {
+                rows.push_back(Row{.person = person, .blocked = isBlocked, .name = qs(person.name),
+                                   .shownName = OutsideText::cutLine(person.name, nameBounds)});
+            }
+            keys.push_back(key);
+        }
         beginResetModel();
-        people_ = std::move(people);
-        blocked_ = std::move(blocked);
+        rows_ = std::move(rows);
+        keys_ = std::move(keys);
         endResetModel();
     }
-    const Occupant& at(int row) const { return people_.at(static_cast<std::size_t>(row)); }
-    bool blocked(int row) const { return blocked_.at(static_cast<std::size_t>(row)); }
+    const Row& row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    const Occupant& at(int row) const { return this->row(row).person; }
+    bool blocked(int row) const { return this->row(row).blocked; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(people_.size());
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount()) {
@@ -54,7 +91,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return qs(at(index.row()).name);
+            return row(index.row()).name;
         case Qt::ToolTipRole:
             return blocked(index.row()) ? QVariant(qs(PeopleColumnRules::blockedTip)) : QVariant();
         case dimmedRole:
@@ -65,8 +102,8 @@ public:
     }
 
 private:
-    std::vector<Occupant> people_;
-    std::vector<bool> blocked_;
+    std::vector<Row> rows_;
+    std::vector<std::string> keys_;
 };
 
 // A row: the member's icon at 20, the name (wrapping when it is one long word, cut to a name's length
@@ -95,19 +132,25 @@ public:
         const double badgeRoom = badge ? badgeGap + badge->size().width() : 0;
         const QRect nameArea = area.adjusted(26, 0, -static_cast<int>(std::ceil(badgeRoom)), 0);
         QRect drawn;
-        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, OutsideText::cutLine(person.name, nameBounds), &drawn);
+        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, model_.row(index.row()).shownName, &drawn);
         if (badge) {
             badge->paint(*painter, QPointF(drawn.right() + 1 + badgeGap, area.center().y() - badge->size().height() / 2));
         }
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const Model::Row& row = model_.row(index.row());
         const int width = std::max(40, option.rect.width() > 0 ? option.rect.width() - 38 : 140);
-        const std::optional<CapsuleBadge> badge = newcomer(model_.at(index.row()));
+        if (row.size && std::get<0>(*row.size) == width && std::get<1>(*row.size) == option.font) {
+            return std::get<2>(*row.size);
+        }
+        const std::optional<CapsuleBadge> badge = newcomer(row.person);
         const int badgeRoom = badge ? static_cast<int>(std::ceil(badgeGap + badge->size().width())) : 0;
         const QRect words = option.fontMetrics.boundingRect(QRect(0, 0, std::max(20, width - badgeRoom), 10'000),
-                                                            Qt::TextWrapAnywhere, OutsideText::cutLine(model_.at(index.row()).name, nameBounds));
-        return {width + 38, std::max(26, words.height() + 8)};
+                                                            Qt::TextWrapAnywhere, row.shownName);
+        const QSize size(width + 38, std::max(26, words.height() + 8));
+        row.size.emplace(width, option.font, size);
+        return size;
     }
 
 private:
@@ -169,7 +212,11 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
             refresh();
         }
     };
-    connect(&rooms_, &Rooms::occupantsChanged, this, mine);
+    connect(&rooms_, &Rooms::occupantsChanged, this, [this](const std::string& changed) {
+        if (changed == key_()) {
+            refreshPeople(Marks::kept);
+        }
+    });
     connect(&rooms_, &Rooms::roomAdded, this, mine);
     connect(&rooms_, &Rooms::roomsChanged, this, &PeopleColumn::refresh);
     // Someone blocked or unblocked who is not in the room leaves the column alone.
@@ -187,19 +234,16 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
 
 PeopleColumn::~PeopleColumn() = default;
 
-void PeopleColumn::refresh() {
+void PeopleColumn::refresh() { refreshPeople(Marks::readAgain); }
+
+void PeopleColumn::refreshPeople(Marks marks) {
     const auto room = rooms_.rooms().find(key_());
     if (room == rooms_.rooms().end()) {
-        model_->set({}, {});
+        model_->set({}, [](const std::string&) { return false; }, marks);
         header_->setTitle(qs(PeopleColumnRules::header(0)));
         return;
     }
-    std::vector<Occupant> people = PeopleColumnRules::listed(room->second.occupants);
-    std::vector<bool> blocked;
-    for (const Occupant& person : people) {
-        blocked.push_back(buddies_.isBlocked(person.name));
-    }
-    model_->set(std::move(people), std::move(blocked));
+    model_->set(room->second.occupants, [this](const std::string& name) { return buddies_.isBlocked(name); }, marks);
     header_->setTitle(qs(PeopleColumnRules::header(room->second.occupants.size())));
 }
 

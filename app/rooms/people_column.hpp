@@ -52,6 +52,10 @@ public:
 private:
     class Model;
     class Delegate;
+    // Whether a person unchanged keeps the mark they had (only people came, went or changed) or every
+    // mark is read again (the block list, or everything, may differ).
+    enum class Marks { kept, readAgain };
+    void refreshPeople(Marks marks);
     void leave();
 
     Rooms& rooms_;

@@ -168,6 +168,16 @@ void KeptPicture::paint(QPainter& painter, const QString& key, QPointF anchor, c
     painter.drawPixmap(device.inverted().map(whole + QPointF(corner_)), picture_);
 }
 
+std::size_t PropPictures::EndsHash::operator()(const std::string& address) const {
+    constexpr std::size_t end = 64;
+    const std::string_view text(address);
+    if (text.size() <= 2 * end) {
+        return std::hash<std::string_view>{}(text);
+    }
+    return std::hash<std::string_view>{}(text.substr(0, end)) ^ (std::hash<std::string_view>{}(text.substr(text.size() - end)) * 31) ^
+           std::hash<std::size_t>{}(text.size());
+}
+
 std::optional<QUrl> PropPictures::address(const Prop& prop) const {
     if (!prop.url) {
         return std::nullopt;
@@ -308,6 +318,34 @@ Layout layout(const Occupant& occupant, QPointF centre, const QRectF& scene) {
         keepInside(placed.label, scene);
     }
     return placed;
+}
+
+namespace {
+
+// The start of a text an emoji is drawn from, whatever follows it (EmojiPicture reads no further).
+std::string emojiStart(const std::string& text) {
+    constexpr qsizetype longestEmoji = 64;
+    return text.size() <= static_cast<std::size_t>(longestEmoji) ? text : qs(text).left(longestEmoji).toStdString();
+}
+
+} // namespace
+
+Occupant drawnForm(const Occupant& occupant, const PropPictures& pictures) {
+    Occupant drawn{.name = PlainText::line(qs(occupant.name), PlainText::mostCommandCharacters).toStdString(),
+                   .avatar = emojiStart(occupant.avatar),
+                   .x = occupant.x,
+                   .y = occupant.y};
+    if (occupant.props) {
+        std::vector<Prop>& props = drawn.props.emplace();
+        for (const Prop& worn : *occupant.props) {
+            Prop prop{.emoji = emojiStart(worn.emoji), .x = worn.x, .y = worn.y, .size = worn.size, .covers = worn.covers};
+            if (pictures.address(worn)) {
+                prop.url = worn.url;
+            }
+            props.push_back(std::move(prop));
+        }
+    }
+    return drawn;
 }
 
 namespace {

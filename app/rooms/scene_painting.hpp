@@ -39,7 +39,12 @@ private:
     // The scene asks for each worn prop's address several times at every paint: a long address is
     // parsed once, not at each. Bounded by what a scene wears, and let go past it.
     static constexpr std::size_t mostAddressesKept = 128;
-    mutable std::unordered_map<std::string, std::optional<QUrl>> parsed_;
+    // Hashed by the address's length and ends: a long address costs a comparison when found, not a
+    // hash of every character at every paint.
+    struct EndsHash {
+        std::size_t operator()(const std::string& address) const;
+    };
+    mutable std::unordered_map<std::string, std::optional<QUrl>, EndsHash> parsed_;
     RemoteImages& cache_;
     PictureRequests& requests_;
 };
@@ -104,6 +109,11 @@ struct Layout {
     QRectF label;
 };
 Layout layout(const Occupant& occupant, QPointF centre, const QRectF& scene);
+// The occupant as the scene paints them, made once when their record arrives: the name cut as its label
+// shows it, the avatar and the props' emoji to the start an emoji is drawn from, an address that is no
+// picture's dropped, and nothing the drawing doesn't read. Painting it draws what painting the record
+// would, at a cost that doesn't grow with the length of the texts sent.
+Occupant drawnForm(const Occupant& occupant, const PropPictures& pictures);
 void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centre, const QRectF& scene,
            PropPictures& pictures, const QColor& gold);
 // The same, through a kept picture of the whole occupant: its avatar, shadow or glow, props and label.

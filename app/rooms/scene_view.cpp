@@ -52,6 +52,9 @@ SceneView::SceneView(const JoinedRoom& room, std::string me, Clock clock, Action
     connect(requests_.get(), &PictureRequests::arrived, layer_, qOverload<>(&QWidget::update));
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, &SceneView::animate);
+    for (const auto& [key, occupant] : occupants_) {
+        drawn_.emplace(key, AvatarView::drawnForm(occupant, *pictures_));
+    }
     chooseBalloons();
     // Balloons that were up before the scene was made are up without a fade.
     for (auto& [name, fade] : fades_) {
@@ -97,28 +100,38 @@ void SceneView::animate() {
 void SceneView::setRoom(const JoinedRoom& given) {
     // Only what the scene's limits allow is drawn, and everything below reads the cut copy.
     const RoomInfo info = RoomBounds::drawn(given.info);
-    std::map<std::string, Occupant> occupants = RoomBounds::drawn(given.occupants);
     if (info != info_) {
         backdrop_->setInfo(info);
     }
     info_ = info;
     const QSizeF area = size();
-    for (const auto& [key, occupant] : occupants) {
+    // A person whose record is as before is kept as drawn; only a newcomer or a change is copied and
+    // made ready to paint, so that one arrival costs one person's texts, not everyone's.
+    std::map<std::string, Occupant> occupants;
+    std::map<std::string, Occupant> drawn;
+    for (const auto& [key, occupant] : given.occupants) {
         const auto before = occupants_.find(key);
-        if (before == occupants_.end()) {
+        const auto kept = drawn_.find(key);
+        if (before != occupants_.end() && kept != drawn_.end() && before->second == occupant) {
+            occupants.insert(occupants_.extract(before));
+            drawn.insert(drawn_.extract(kept));
             continue;
         }
-        if (before->second.x != occupant.x || before->second.y != occupant.y) {
+        Occupant placed = RoomBounds::drawn(occupant);
+        if (before != occupants_.end() && (before->second.x != placed.x || before->second.y != placed.y)) {
             // From wherever it is drawn now, so a second step mid-glide does not jump.
             const QPointF from = pointOf(key);
             motions_[key] = Motion{.from = QPointF(from.x() / std::max(1.0, area.width()), from.y() / std::max(1.0, area.height())),
-                                   .to = QPointF(occupant.x, occupant.y),
+                                   .to = QPointF(placed.x, placed.y),
                                    .start = seconds()};
             frames_.start();
         }
+        drawn.emplace(key, AvatarView::drawnForm(placed, *pictures_));
+        occupants.emplace(key, std::move(placed));
     }
     std::erase_if(motions_, [&](const auto& entry) { return !occupants.contains(entry.first); });
     occupants_ = std::move(occupants);
+    drawn_ = std::move(drawn);
     balloons_ = RoomBounds::drawn(given.balloons);
     now_ = clock_.now();
     chooseBalloons();
@@ -229,7 +242,7 @@ void SceneView::paintScene(QPainter& painter) {
         painter.restore();
     }
     const std::string me = unicode::lowercased(me_);
-    for (const auto& [key, occupant] : occupants_) {
+    for (const auto& [key, occupant] : drawn_) {
         AvatarView::paint(painter, keptAvatars_[key], occupant, key == me, pointOf(key), rect(), *pictures_, gold);
     }
     for (const auto& [key, occupant] : occupants_) {

@@ -103,6 +103,8 @@ private:
     Actions actions_;
     RoomInfo info_;
     std::map<std::string, Occupant> occupants_;
+    // Each occupant as painted (AvatarView::drawnForm), made again only when their record changes.
+    std::map<std::string, Occupant> drawn_;
     std::map<std::string, RoomBalloon> balloons_;
     std::string me_;
     bool editingDoors_ = false;

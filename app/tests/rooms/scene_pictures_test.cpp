@@ -5,6 +5,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/picture_test_support.hpp"
+#include "app/widgets/picture_requests.hpp"
 
 #include <QPainter>
 #include <QTextCursor>
@@ -270,6 +271,37 @@ TEST(KeptScenePictures, ALongAvatarOrPropIsDrawnAndMeasuredAsItsFirstCharacter) 
         Scene longScene(longRoom, "Ada");
         Scene shortScene(shortRoom, "Ada");
         EXPECT_EQ(longScene.drawn(), shortScene.drawn());
+    }
+}
+
+// The scene paints each person from a form made once as their record arrives: it draws what the
+// record itself draws, for hostile texts as for plain ones.
+TEST(KeptScenePictures, AnOccupantsDrawnFormPaintsAsTheirRecord) {
+    const std::string rest(10'000, 'w');
+    const std::vector<Occupant> people{
+        Occupant{.name = "Ada", .avatar = "\U0001F642", .x = 0.5, .y = 0.5},
+        Occupant{.name = "Ada" + rest + "Lovelace", .avatar = "\U0001F642" + rest, .x = 0.5, .y = 0.5,
+                 .props = std::vector<Prop>{Prop{.emoji = "\U0001F3A9" + rest, .x = 0.9, .y = -0.85, .url = rest},
+                                            Prop{.emoji = "\U0001F451", .media = rest, .url = "https://example.com/" + rest,
+                                                 .size = 1.5, .covers = true}}},
+        Occupant{.name = "\u05E9\u05DC\u05D5\u05DD " + rest + "\u202E\n%1", .avatar = "e\u0301\u0301" + rest, .x = 0.2, .y = 0.9},
+    };
+    PictureRequests requests(RemoteImages::shared());
+    PropPictures pictures(RemoteImages::shared(), requests);
+    const QRectF scene(0, 0, 300, 200);
+    const auto painted = [&](const Occupant& occupant) {
+        QImage image(QSize(600, 400), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        AvatarView::paint(painter, occupant, false, QPointF(150, 100), scene, pictures, Qt::yellow);
+        return image;
+    };
+    for (const Occupant& person : people) {
+        SCOPED_TRACE(person.name.substr(0, 12));
+        const Occupant drawn = AvatarView::drawnForm(person, pictures);
+        EXPECT_LT(drawn.name.size() + drawn.avatar.size(), 1'000U);
+        EXPECT_EQ(painted(drawn), painted(person));
     }
 }
 
