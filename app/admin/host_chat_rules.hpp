@@ -36,6 +36,7 @@ std::optional<OutsideText::Sentence> byline(const HostMessage& message);
 ChatLine line(const HostMessage& message, const std::string& member, const std::string& hostName);
 // What the window says while the session it answered in is gone.
 inline constexpr std::string_view signedOff = "You're signed off. Sign on again to reply.";
+inline constexpr std::string_view reconnecting = "Reconnecting\u2026 You can reply once you're back on.";
 // Medium date and short time.
 std::string messageTime(int64_t atMilliseconds, std::string_view locale);
 // The reply as sent: without white space at either end; none when nothing is left.

@@ -163,9 +163,9 @@ void HostChatWindow::refreshButton() {
     send_->setEnabled(!signedOff_ && !sending_ && HostChatRules::reply(field_->exactText().toStdString()).has_value());
 }
 
-void HostChatWindow::sessionEnded() {
+void HostChatWindow::sessionEnded(Ending how) {
     signedOff_ = true;
-    setError(std::string(HostChatRules::signedOff));
+    setError(std::string(how == Ending::signedOff ? HostChatRules::signedOff : HostChatRules::reconnecting));
     refreshButton();
 }
 

@@ -47,7 +47,7 @@ public:
     void load();
     void send();
 
-    void sessionEnded() override;
+    void sessionEnded(Ending how) override;
     void sessionBegan() override;
 
     QPlainTextEdit& field() const;

@@ -8,8 +8,12 @@ class SessionBound {
 public:
     virtual ~SessionBound() = default;
 
-    // The session it acted on ended (a sign-off, or the connection lost): it goes inert and says so.
-    virtual void sessionEnded() = 0;
+    // How the session it acted on ended: the member signed off (or the client gave up), or the connection
+    // was lost and the client is signing on again by itself.
+    enum class Ending { signedOff, reconnecting };
+
+    // The session it acted on ended: it goes inert and says why.
+    virtual void sessionEnded(Ending how) = 0;
     // A sign-on of the same account: it is rebuilt from what the new session says.
     virtual void sessionBegan() = 0;
 

@@ -147,9 +147,13 @@ void WindowRegistry::followSession() {
             }
         }
     }
-    if (!ended && !began) {
+    // A reconnect that gives up ends the session a second time, now for good.
+    const bool gaveUp = !wasSignedOff && signedOff_ && !ended;
+    if (!ended && !began && !gaveUp) {
         return;
     }
+    const SessionBound::Ending how =
+        signedOff_ ? SessionBound::Ending::signedOff : SessionBound::Ending::reconnecting;
     std::erase_if(bound_, [](const QPointer<QWidget>& content) { return content.isNull(); });
     // A copy: a content told may close its window.
     const std::vector<QPointer<QWidget>> told = bound_;
@@ -159,10 +163,10 @@ void WindowRegistry::followSession() {
         if (bound == nullptr || !content->window()->isVisible()) {
             continue;
         }
-        if (ended) {
-            bound->sessionEnded();
-        } else {
+        if (began) {
             bound->sessionBegan();
+        } else {
+            bound->sessionEnded(how);
         }
     }
 }
@@ -208,7 +212,7 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     if (auto* bound = dynamic_cast<SessionBound*>(content); bound != nullptr) {
         bound_.emplace_back(content);
         if (!signedOn_) {
-            bound->sessionEnded();
+            bound->sessionEnded(signedOff_ ? SessionBound::Ending::signedOff : SessionBound::Ending::reconnecting);
         }
     }
     if (fillMenus_) {
