@@ -96,6 +96,17 @@ std::optional<OutsideText::Sentence> byline(const HostMessage& message) {
                       : OutsideText::Sentence().words("\u00B7 sent automatically");
 }
 
+ChatLine line(const HostMessage& message, const std::string& member, const std::string& hostName) {
+    // A fixed namespace: the same message is the same row however often the talk is read again.
+    static const QUuid talks = QUuid::fromString(QStringLiteral("{6b1f3c52-9d0e-4f7a-8a43-2c5e0d71b9a4}"));
+    ChatLine made{.id = QUuid::createUuidV5(talks, QByteArray::number(static_cast<qlonglong>(message.id))),
+                  .from = author(message, member, hostName),
+                  .text = message.text,
+                  .time = ChatLine::date(message.at)};
+    made.serverID = std::to_string(message.id);
+    return made;
+}
+
 std::string messageTime(int64_t atMilliseconds, std::string_view locale) {
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, localeOf(locale)));

@@ -3,6 +3,7 @@
 // name, the inbox's empty state and previews, the host chat's lines, and their dates in the member's
 // locale.
 #include "app/widgets/outside_text.hpp"
+#include "clientkit/session/records/chat_line.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/admin/host_inbox.hpp"
 
@@ -30,6 +31,12 @@ std::string placeholder(const std::string& hostName);
 std::string author(const HostMessage& message, const std::string& member, const std::string& hostName);
 // The byline of a host-side message, the operator's name a piece of its own; none for the member's own.
 std::optional<OutsideText::Sentence> byline(const HostMessage& message);
+// A message as a line of the log: the author's name, the text as it was sent, its moment, and an id that
+// is the same each time the message is read.
+ChatLine line(const HostMessage& message, const std::string& member, const std::string& hostName);
+// What the window says while the session it answered in is gone.
+inline constexpr std::string_view signedOff = "You're signed off. Sign on again to reply.";
+inline constexpr std::string_view reconnecting = "Reconnecting\u2026 You can reply once you're back on.";
 // Medium date and short time.
 std::string messageTime(int64_t atMilliseconds, std::string_view locale);
 // The reply as sent: without white space at either end; none when nothing is left.

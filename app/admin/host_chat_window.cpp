@@ -3,14 +3,12 @@
 #include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
-#include "app/appearance/theme.hpp"
-#include "app/encryption/encryption_look.hpp"
+#include "app/im/chat_log.hpp"
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/time_texts.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -23,21 +21,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-std::string systemLocale() { return TimeTexts::localeName(); }
-
-} // namespace
-
 QPlainTextEdit& HostChatWindow::field() const { return *field_; }
 
-HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget* parent)
-    : QWidget(parent), operators_(operators), name_(std::move(member)), member_(unicode::lowercased(name_)) {
+HostChatWindow::HostChatWindow(Models models, std::string member, QWidget* parent)
+    : QWidget(parent), operators_(models.operators), name_(std::move(member)), member_(unicode::lowercased(name_)) {
     setObjectName(QStringLiteral("hostChatWindow"));
     setMinimumSize(360, 320);
     auto* layout = new QVBoxLayout(this);
@@ -47,19 +37,19 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     header_->setObjectName(QStringLiteral("hostChatHeader"));
     layout->addWidget(header_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("hostChatLog"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    log_ = new QWidget(scroll_);
-    entries_ = new QVBoxLayout(log_);
-    entries_->setContentsMargins(10, 10, 10, 10);
-    entries_->setSpacing(6);
-    entries_->addStretch(1);
-    scroll_->setWidget(log_);
-    layout->addWidget(scroll_, 1);
+    links_ = new LinkWarning(this, std::move(models.server));
+    log_ = new ChatLog(models.defaults, *links_, this);
+    log_->setObjectName(QStringLiteral("hostChatLog"));
+    // The lines as they were sent, each with its date: the member's choices for conversations (styles,
+    // emoticons, timestamps) are not the inbox's, and nothing in a line is read as markup.
+    log_->setOwnLook({.switches = {.showTimestamps = true, .emoticons = false, .showStyles = false},
+                      .datedTimes = true,
+                      .plainText = true,
+                      .byline = [this](const ChatLine& line) -> std::optional<OutsideText::Sentence> {
+                          const auto found = bylines_.find(line.id);
+                          return found != bylines_.end() ? std::optional(found.value()) : std::nullopt;
+                      }});
+    layout->addWidget(log_, 1);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -112,95 +102,81 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
         }
     });
     connect(&operators_, &Operators::hostMessageAppended, this, [this](const std::string& member) {
-        const auto found = operators_.hostChats().find(member_);
-        if (member != member_ || found == operators_.hostChats().end() || found->second.empty()) {
-            return;
-        }
-        addEntry(found->second.back(), HostChatRules::hostName(operators_.host()));
-    });
-    // The log follows its last line while the operator is at its end, as it grows and as it is drawn
-    // again; scrolled up to read, it stays where it is.
-    QScrollBar* logBar = scroll_->verticalScrollBar();
-    connect(logBar, &QScrollBar::valueChanged, this, [this, logBar](int value) { atEnd_ = value >= logBar->maximum(); });
-    connect(logBar, &QScrollBar::rangeChanged, this, [this, logBar](int, int maximum) {
-        if (atEnd_) {
-            logBar->setValue(maximum);
+        if (member == member_) {
+            appendLast();
         }
     });
     connect(&operators_, &Operators::hostChanged, this, &HostChatWindow::refresh);
     refresh();
 }
 
+HostChatWindow::~HostChatWindow() = default;
+
+int HostChatWindow::shownMessages() const { return log_->model().rowCount(); }
+
 void HostChatWindow::refresh() {
     const std::string host = HostChatRules::hostName(operators_.host());
     header_->setTitle(HostChatRules::title(host, name_));
     header_->setSubtitle(qs(HostChatRules::subtitle(host)));
     field_->setPlaceholderText(qs(HostChatRules::placeholder(host)));
+    log_->setMe(host);
     refreshLog();
     refreshButton();
 }
 
 void HostChatWindow::refreshLog() {
     const auto found = operators_.hostChats().find(member_);
-    EncryptionLook::clear(*entries_);
-    entries_->addStretch(1);
-    shown_ = 0;
-    if (found == operators_.hostChats().end()) {
-        return;
+    lines_.clear();
+    bylines_.clear();
+    if (found != operators_.hostChats().end()) {
+        const std::string host = HostChatRules::hostName(operators_.host());
+        lines_.reserve(found->second.size());
+        for (const HostMessage& message : found->second) {
+            lines_.push_back(lineOf(message, host));
+        }
     }
-    const std::string host = HostChatRules::hostName(operators_.host());
-    for (const HostMessage& message : found->second) {
-        addEntry(message, host);
-    }
+    log_->setLines(lines_);
 }
 
-void HostChatWindow::addEntry(const HostMessage& message, const std::string& host) {
-    auto* entry = new QWidget(log_);
-    auto* column = new QVBoxLayout(entry);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(4);
-    auto* author = new WrappingLabel(QString(), entry);
-    PlainByDefault::setCutText(*author, qs(HostChatRules::author(message, name_, host)), OutsideText::Shape::line,
-                               OutsideText::lineBounds);
-    QFont bold = author->font();
-    bold.setBold(true);
-    author->setFont(bold);
-    // The colorway's name colours, for the light or dark of the palette around the name.
-    PaletteRules::ink(*author, [fromMember = message.fromMember](const QPalette& around) {
-        Look look = LookSource::shared().look();
-        look.isDark = around.color(QPalette::Window).lightness() < 128;
-        return fromMember ? Theme(look).theirs() : Theme(look).mine();
-    });
-    head->addWidget(author);
-    if (const std::optional<OutsideText::Sentence> by = HostChatRules::byline(message)) {
-        auto* byline = new WrappingLabel(QString(), entry);
-        byline->setObjectName(QStringLiteral("hostMessageByline"));
-        PlainByDefault::setMixedText(*byline, by->pieces);
-        TextStyles::give(*byline, TextRole::caption);
-        byline->setForegroundRole(QPalette::PlaceholderText);
-        head->addWidget(byline);
+// One push is one row: the talk's last message, converted alone.
+void HostChatWindow::appendLast() {
+    const auto found = operators_.hostChats().find(member_);
+    if (found == operators_.hostChats().end() || found->second.size() != lines_.size() + 1) {
+        refreshLog();
+        return;
     }
-    head->addStretch(1);
-    auto* time = new QLabel(qs(HostChatRules::messageTime(message.at, systemLocale())), entry);
-    TextStyles::give(*time, TextRole::caption2);
-    time->setForegroundRole(QPalette::PlaceholderText);
-    head->addWidget(time);
-    column->addLayout(head);
-    auto* body = new WrappingLabel(qs(message.text), entry);
-    body->setObjectName(QStringLiteral("hostMessageText"));
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    column->addWidget(body);
-    // Before the stretch that keeps the entries at the top.
-    entries_->insertWidget(entries_->count() - 1, entry);
-    ++shown_;
+    lines_.push_back(lineOf(found->second.back(), HostChatRules::hostName(operators_.host())));
+    const int last = static_cast<int>(lines_.size()) - 1;
+    log_->linesAppended(lines_, last, last);
+}
+
+ChatLine HostChatWindow::lineOf(const HostMessage& message, const std::string& host) {
+    ChatLine made = HostChatRules::line(message, name_, host);
+    if (std::optional<OutsideText::Sentence> by = HostChatRules::byline(message)) {
+        bylines_.insert(made.id, std::move(*by));
+    }
+    return made;
 }
 
 void HostChatWindow::refreshButton() {
-    send_->setEnabled(!sending_ && HostChatRules::reply(field_->exactText().toStdString()).has_value());
+    field_->setEnabled(!signedOff_);
+    send_->setEnabled(!signedOff_ && !sending_ && HostChatRules::reply(field_->exactText().toStdString()).has_value());
+}
+
+void HostChatWindow::sessionEnded(Ending how) {
+    signedOff_ = true;
+    setError(std::string(how == Ending::signedOff ? HostChatRules::signedOff : HostChatRules::reconnecting));
+    refreshButton();
+}
+
+void HostChatWindow::sessionBegan() {
+    signedOff_ = false;
+    setError(std::nullopt);
+    refreshButton();
+    // What came while signed off is only in the new session's answer.
+    if (appeared_) {
+        load();
+    }
 }
 
 void HostChatWindow::setError(const std::optional<std::string>& error) {
@@ -216,7 +192,7 @@ void HostChatWindow::load() {
                          if (const auto* data = std::get_if<AdminData>(&answer)) {
                              operators.openHostChat(member, data->hostMessages.value_or(std::vector<HostMessage>{}));
                          }
-                         if (self) {
+                         if (self && !self->signedOff_) {
                              const std::string* refusal = refusalOf(answer);
                              self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
                          }
@@ -226,7 +202,7 @@ void HostChatWindow::load() {
 void HostChatWindow::send() {
     // Return waits for the answer to the last reply, as the button does.
     const std::optional<std::string> reply = HostChatRules::reply(field_->exactText().toStdString());
-    if (!reply || sending_) {
+    if (!reply || sending_ || signedOff_) {
         return;
     }
     sending_ = true;
@@ -239,6 +215,12 @@ void HostChatWindow::send() {
                          }
                          self->sending_ = false;
                          const std::string* refusal = refusalOf(answer);
+                         // The session ended with the reply unanswered: the field keeps it, and the
+                         // window says it is signed off rather than the lost answer's words.
+                         if (self->signedOff_) {
+                             self->refreshButton();
+                             return;
+                         }
                          self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
                          if (refusal == nullptr) {
                              self->field_->clear();

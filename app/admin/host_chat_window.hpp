@@ -1,9 +1,15 @@
 #pragma once
 // An operator's window on one member's conversation with the service's own account: its newest lines,
-// and a reply sent in the account's name. It loads once when shown; the server's pushes grow the log
-// after that, the operator's own reply included (never added here), each push adding one entry.
+// and a reply sent in the account's name. It loads when shown and again at each new sign-on; the
+// server's pushes grow the log after that, the operator's own reply included (never added here), each
+// push one row of the conversation log every chat window draws. While signed off it takes no reply.
+#include "app/frame/session_bound.hpp"
+#include "app/widgets/link_warning.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/admin/host_inbox.hpp"
 
+#include <QHash>
+#include <QUuid>
 #include <QWidget>
 
 #include <optional>
@@ -13,30 +19,44 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace velmorin {
 
+class ChatLog;
+struct ChatLine;
 class ExactPlainTextEdit;
 class HeaderStrip;
 class Operators;
+class UserDefaults;
 
-class HostChatWindow : public QWidget {
+class HostChatWindow : public QWidget, public SessionBound {
     Q_OBJECT
 
 public:
+    struct Models {
+        Operators& operators;
+        // The log's links pass the gate of the signed-on server.
+        UserDefaults& defaults;
+        LinkWarning::ServerSource server;
+    };
+
     // `member`: the member's screen name as it was sent; its lower case finds the talk.
-    HostChatWindow(Operators& operators, std::string member, QWidget* parent = nullptr);
+    HostChatWindow(Models models, std::string member, QWidget* parent = nullptr);
+    ~HostChatWindow() override;
 
     void load();
     void send();
 
+    void sessionEnded(Ending how) override;
+    void sessionBegan() override;
+
     QPlainTextEdit& field() const;
     QPushButton& sendButton() const { return *send_; }
     QLabel& errorLine() const { return *error_; }
+    ChatLog& log() const { return *log_; }
     bool isSending() const { return sending_; }
-    int shownMessages() const { return shown_; }
+    bool isSignedOff() const { return signedOff_; }
+    int shownMessages() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,7 +66,8 @@ private:
     void refresh();
     // The whole log again, as the talk now is.
     void refreshLog();
-    void addEntry(const HostMessage& message, const std::string& host);
+    void appendLast();
+    ChatLine lineOf(const HostMessage& message, const std::string& host);
     void refreshButton();
     void setError(const std::optional<std::string>& error);
 
@@ -54,16 +75,18 @@ private:
     const std::string name_;
     const std::string member_;
     HeaderStrip* header_;
-    QScrollArea* scroll_;
-    QWidget* log_;
-    QVBoxLayout* entries_;
+    LinkWarning* links_;
+    ChatLog* log_;
     QLabel* error_;
     ExactPlainTextEdit* field_;
     QPushButton* send_;
+    // The talk's lines as the log draws them, in step with the talk.
+    std::vector<ChatLine> lines_;
+    // The byline of each host-side line, by the line's id.
+    QHash<QUuid, OutsideText::Sentence> bylines_;
     bool sending_ = false;
     bool appeared_ = false;
-    int shown_ = 0;
-    bool atEnd_ = true;
+    bool signedOff_ = false;
 };
 
 } // namespace velmorin

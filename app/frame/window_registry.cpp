@@ -2,6 +2,7 @@
 
 #include "app/appearance/colorway_frame.hpp"
 #include "app/frame/keyboard_focus.hpp"
+#include "app/frame/session_bound.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -31,15 +32,21 @@ protected:
 
 WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, Networks& networks, QObject* parent)
     : QObject(parent), client_(client), defaults_(defaults), networks_(networks) {
-    KeyboardFocus::install();
-    connect(&client_, &ChatClient::accountReplaced, this, &WindowRegistry::closeAccountWindows);
+    watchSession();
 }
 
 WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, QObject* parent)
     : QObject(parent), client_(client), defaults_(defaults), ownNetworks_(std::make_shared<Networks>()),
       networks_(*ownNetworks_) {
+    watchSession();
+}
+
+void WindowRegistry::watchSession() {
     KeyboardFocus::install();
     connect(&client_, &ChatClient::accountReplaced, this, &WindowRegistry::closeAccountWindows);
+    connect(&client_, &ChatClient::stateChanged, this, &WindowRegistry::followSession);
+    signedOn_ = client_.state() == ChatClient::State::signedOn;
+    signedOff_ = client_.state() == ChatClient::State::signedOff;
 }
 
 WindowRegistry::~WindowRegistry() {
@@ -118,6 +125,52 @@ void WindowRegistry::closeAccountWindows() {
     }
 }
 
+void WindowRegistry::followSession() {
+    const ChatClient::State state = client_.state();
+    const bool signedOn = state == ChatClient::State::signedOn;
+    const bool ended = signedOn_ && !signedOn;
+    const bool began = !signedOn_ && signedOn;
+    const bool wasSignedOff = std::exchange(signedOff_, state == ChatClient::State::signedOff);
+    signedOn_ = signedOn;
+    if (!wasSignedOff && signedOff_) {
+        // A reconnect is the same sign-on going on; a sign-off ends what a closing kind showed.
+        std::vector<QPointer<QWidget>> closing;
+        for (const auto& [key, window] : open_) {
+            const WindowKind* kind = WindowKind::find(key.first);
+            if (window && kind != nullptr && kind->atSessionEnd == WindowKind::AtSessionEnd::closes) {
+                closing.emplace_back(window);
+            }
+        }
+        for (const QPointer<QWidget>& window : closing) {
+            if (window) {
+                window->close();
+            }
+        }
+    }
+    // A reconnect that gives up ends the session a second time, now for good.
+    const bool gaveUp = !wasSignedOff && signedOff_ && !ended;
+    if (!ended && !began && !gaveUp) {
+        return;
+    }
+    const SessionBound::Ending how =
+        signedOff_ ? SessionBound::Ending::signedOff : SessionBound::Ending::reconnecting;
+    std::erase_if(bound_, [](const QPointer<QWidget>& content) { return content.isNull(); });
+    // A copy: a content told may close its window.
+    const std::vector<QPointer<QWidget>> told = bound_;
+    for (const QPointer<QWidget>& content : told) {
+        auto* bound = dynamic_cast<SessionBound*>(content.data());
+        // A window closed with its account and not yet deleted acts on nothing.
+        if (bound == nullptr || !content->window()->isVisible()) {
+            continue;
+        }
+        if (began) {
+            bound->sessionBegan();
+        } else {
+            bound->sessionEnded(how);
+        }
+    }
+}
+
 QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::string>& value, WindowOpening opening) {
     const WindowKind* kind = WindowKind::find(id);
     if (kind == nullptr) {
@@ -156,6 +209,12 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
         }
     });
     window->setCentralWidget(new ColorwayFrame(content));
+    if (auto* bound = dynamic_cast<SessionBound*>(content); bound != nullptr) {
+        bound_.emplace_back(content);
+        if (!signedOn_) {
+            bound->sessionEnded(signedOff_ ? SessionBound::Ending::signedOff : SessionBound::Ending::reconnecting);
+        }
+    }
     if (fillMenus_) {
         fillMenus_(*window->menuBar());
     }

@@ -40,6 +40,10 @@ struct WindowKind {
     enum class Shape { single, group, settings };
     // Whose the window is: a window that talks as the signed-on account closes when another signs on.
     enum class Owner { installation, account };
+    // What a window of the kind does when the session it acts on ends: it follows the session's state
+    // by itself (or holds none of it), it closes at a sign-off, or its content is told (session_bound.hpp)
+    // and goes inert until a new sign-on rebuilds it.
+    enum class AtSessionEnd { follows, closes, goesInert };
 
     std::string id;
     Shape shape;
@@ -52,6 +56,7 @@ struct WindowKind {
     // spelling a window is kept and made under. None keeps the value as it is.
     std::string (*sameValue)(const std::string& value) = nullptr;
     Owner owner = Owner::installation;
+    AtSessionEnd atSessionEnd = AtSessionEnd::follows;
 
     // The value a window of this kind is kept under: none for a single window.
     std::optional<std::string> keyFor(const std::optional<std::string>& value) const;
@@ -91,7 +96,10 @@ public:
 private:
     using Key = std::pair<std::string, std::optional<std::string>>;
 
+    void watchSession();
     void closeAccountWindows();
+    // The one place a session's end and a new sign-on reach the windows, as each kind says.
+    void followSession();
 
     ChatClient& client_;
     UserDefaults& defaults_;
@@ -103,6 +111,10 @@ private:
     std::vector<std::pair<std::string, QPointer<QWidget>>> setAside_;
     // Every window made, also those closed and not yet deleted: none may outlive the session.
     std::vector<QPointer<QWidget>> made_;
+    // The contents told of the session's end and of each new sign-on.
+    std::vector<QPointer<QWidget>> bound_;
+    bool signedOn_ = false;
+    bool signedOff_ = true;
 };
 
 } // namespace velmorin

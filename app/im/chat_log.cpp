@@ -225,7 +225,16 @@ void ChatLog::setOpenAction(OpenAction action) {
     forgetRows();
 }
 
+void ChatLog::setOwnLook(OwnLook look) {
+    ownLook_ = std::move(look);
+    switches_ = switches();
+    forgetRows();
+}
+
 ChatLogSwitches ChatLog::switches() const {
+    if (ownLook_) {
+        return ownLook_->switches;
+    }
     return {.showTimestamps = defaults_.flag(ChatLogSwitches::showTimestampsKey).value_or(false),
             .emoticons = defaults_.flag(ChatLogSwitches::emoticonsKey).value_or(true),
             .showStyles = defaults_.flag(FormattingSettings::Keys::showOthers).value_or(true)};
@@ -241,7 +250,10 @@ ChatLogContext ChatLog::context() const {
             .mine = theme.mine(),
             .theirs = theme.theirs(),
             .showsActions = static_cast<bool>(openAction_),
-            .devicePixelRatio = devicePixelRatioF()};
+            .devicePixelRatio = devicePixelRatioF(),
+            .datedTimes = ownLook_ && ownLook_->datedTimes,
+            .plainText = ownLook_ && ownLook_->plainText,
+            .byline = ownLook_ ? ownLook_->byline : nullptr};
 }
 
 ChatLogRow ChatLog::rowFor(int row) const {

@@ -31,6 +31,14 @@ class ChatLog : public QAbstractScrollArea {
 
 public:
     using OpenAction = std::function<void(const IMAction&)>;
+    // A log whose look is its own rather than the member's settings: the operators' host chat shows
+    // every line as it was sent, dated, whatever the member chose for conversations.
+    struct OwnLook {
+        ChatLogSwitches switches;
+        bool datedTimes = false;
+        bool plainText = false;
+        decltype(ChatLogContext::byline) byline;
+    };
 
     ChatLog(UserDefaults& defaults, LinkWarning& links, QWidget* parent = nullptr);
     ~ChatLog() override;
@@ -43,6 +51,7 @@ public:
     void setMe(const std::string& me);
     // What an app button does; without one, app buttons are not shown.
     void setOpenAction(OpenAction action);
+    void setOwnLook(OwnLook look);
 
     const ChatLogModel& model() const { return model_; }
     ChatLogSwitches switches() const;
@@ -110,6 +119,7 @@ private:
     std::string me_;
     OpenAction openAction_;
     ChatLogSwitches switches_;
+    std::optional<OwnLook> ownLook_;
 
     QHash<QUuid, std::shared_ptr<Measured>> rows_;
     int rowsBuilt_ = 0;

@@ -111,6 +111,16 @@ public:
     void name(const std::string& name, const QTextCharFormat& format) {
         ExactCopy::insertLine(cursor_, QString::fromStdString(name), format, nameShown);
     }
+    // Words of the app's own with outside pieces among them, each piece on one line and cut on its own.
+    void sentence(const OutsideText::Sentence& sentence, const QTextCharFormat& format) {
+        for (const OutsideText::Piece& piece : sentence.pieces) {
+            if (piece.outside) {
+                ExactCopy::insertLine(cursor_, piece.text, format, pieceShown);
+            } else {
+                text(piece.text, format);
+            }
+        }
+    }
 
     // A line the client wrote: its own words, and each piece of outside text among them a line of its
     // own, so that a right-to-left name can't turn the words around it nor a break split it
@@ -189,7 +199,8 @@ bool isOwn(const ChatLine& line, const ChatLogContext& context) {
 void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& context) {
     const bool own = isOwn(line, context);
     const int start = out.position();
-    if (const std::optional<std::string> action = Emote::action(line.text)) {
+    const std::optional<std::string> action = context.plainText ? std::nullopt : Emote::action(line.text);
+    if (action) {
         const std::string emote = hexOf(Theme::readableOn(Theme::emote(), out.ground()));
         QTextCharFormat format = plain(systemFont(messageSize), QColor(QString::fromStdString(emote)));
         format.setFontItalic(true);
@@ -206,8 +217,16 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     } else {
         QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(own));
         out.name(line.from, name);
+        if (const auto by = context.byline ? context.byline(line) : std::nullopt) {
+            out.text(QStringLiteral(" "), name);
+            out.sentence(*by, plain(systemFont(11), out.secondary()));
+        }
         out.text(QStringLiteral(": "), name);
-        out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
+        if (context.plainText) {
+            out.text(QString::fromStdString(line.text), plain(systemFont(messageSize), out.textColor()));
+        } else {
+            out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
+        }
         out.restOfText();
     }
     if (line.delivery.state() == ChatLine::Delivery::State::sending) {
@@ -294,7 +313,7 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
     row.opacity = line.fromLog ? fadedOpacity : 1.0;
     row.boxed = line.kind == ChatLine::Kind::warning;
     if (context.switches.showTimestamps) {
-        row.time = LineTimes::time(line.time);
+        row.time = context.datedTimes ? LineTimes::dateAndTime(line.time) : LineTimes::time(line.time);
     }
     RowWriter out(context, *row.document);
     if (cut) {

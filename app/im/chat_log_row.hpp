@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,12 @@ struct ChatLogContext {
     // Whether app buttons are shown.
     bool showsActions = false;
     double devicePixelRatio = 1;
+    // The time in front carries the date too: a log whose lines span days, read without a day heading.
+    bool datedTimes = false;
+    // A message's text is drawn as its characters: no markup, emoticons, links or "/me".
+    bool plainText = false;
+    // Words after a sender's name, such as who wrote the line on the sender's behalf; none for most logs.
+    std::function<std::optional<OutsideText::Sentence>(const ChatLine& line)> byline;
 };
 
 struct ChatLogRow {

@@ -270,7 +270,7 @@ std::vector<SnapshotScene> scenes() {
          }},
         {"27-host-inbox", {460, 220}, Session::host, false, inbox},
         {"28-host-chat", {420, 380}, Session::host, true,
-         [](SceneSetting& s) { return new HostChatWindow(s.session->operators(), "rollerqueen"); }},
+         [](SceneSetting& s) { return new HostChatWindow(SessionModels::hostChatWindow(*s.session, s.defaults), "rollerqueen"); }},
         {"29-challenged", {320, 250}, Session::apps, true, challenge},
         {"24-admin-server", {600, 1330}, Session::demo, true,
          [](SceneSetting& s) { return new AdminServerPane(SessionModels::admin(*s.session), SampleSessions::server()); }},

@@ -50,6 +50,10 @@ LinkWarning::ServerSource server(const ChatClient& client) {
     return [session]() -> std::optional<std::string> { return session ? session->connectedServer() : std::nullopt; };
 }
 
+HostChatWindow::Models hostChatWindow(ChatClient& client, UserDefaults& defaults) {
+    return {.operators = client.operators(), .defaults = defaults, .server = server(client)};
+}
+
 AdminModels admin(ChatClient& client) {
     return {.operators = client.operators(),
             .account = client.account(),

@@ -4,6 +4,7 @@
 #include "app/account/privacy_settings_pane.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/admin/admin_models.hpp"
+#include "app/admin/host_chat_window.hpp"
 #include "app/groupchats/group_chat_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/people/find_people_window.hpp"
@@ -22,6 +23,7 @@ BuddyListWindow::Models buddyListWindow(ChatClient& client);
 // The signed-on server as "host:port" while the session lives, for the gate of links.
 LinkWarning::ServerSource server(const ChatClient& client);
 AdminModels admin(ChatClient& client);
+HostChatWindow::Models hostChatWindow(ChatClient& client, UserDefaults& defaults);
 ProfileWindow::Models profileWindow(ChatClient& client);
 FindPeopleWindow::Models findPeopleWindow(ChatClient& client);
 GroupChatWindow::Models groupChatWindow(ChatClient& client);

@@ -102,7 +102,7 @@ QWidget* hostChatContent(WindowContext& context, const std::optional<std::string
     if (!member) {
         return new QWidget;
     }
-    return new HostChatWindow(context.client.operators(), *member);
+    return new HostChatWindow(SessionModels::hostChatWindow(context.client, context.defaults), *member);
 }
 
 QWidget* settingsContent(WindowContext& context, const std::optional<std::string>&) {
@@ -141,6 +141,7 @@ QWidget* adminContent(WindowContext& context, const std::optional<std::string>&)
 const std::vector<WindowKind>& WindowKind::all() {
     using Shape = WindowKind::Shape;
     using Owner = WindowKind::Owner;
+    using AtEnd = WindowKind::AtSessionEnd;
     static const std::vector<WindowKind> kinds{
         {"main", Shape::single, "Velmorin", {280, 560}, true, mainContent},
         {"im", Shape::group, "Instant Message", {420, 360}, false, imContent, nullptr, Owner::account},
@@ -148,10 +149,11 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
         {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent, nullptr, Owner::account},
         {"room", Shape::group, "Chat", {860, 640}, false, roomContent, caseless, Owner::account},
-        {"profile", Shape::group, "Info", {380, 440}, false, profileContent, caseless, Owner::account},
-        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent, caseless, Owner::account},
+        {"profile", Shape::group, "Info", {380, 440}, false, profileContent, caseless, Owner::account, AtEnd::closes},
+        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent, caseless, Owner::account,
+         AtEnd::goesInert},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
-        {"find", Shape::group, "Find People", {460, 560}, false, findContent},
+        {"find", Shape::group, "Find People", {460, 560}, false, findContent, nullptr, Owner::installation, AtEnd::closes},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},
         {"admin", Shape::single, "Velmorin Admin", {980, 640}, true, adminContent},
         {"directory", Shape::single, "Room Directory", {420, 440}, true, directoryContent},

@@ -91,6 +91,13 @@ void ChatClient::apply(const server::Welcome& welcome) {
         }
     }
 
+    // What went wrong with the connection that was lost (a line too long) was about that connection:
+    // back on by itself, the client no longer shows it.
+    if (reconnected && values_.lastError) {
+        setLastError(std::nullopt);
+    }
+    // Before the windows see the new session, so that no sheet comes up for a challenge that is over.
+    apps().dropRunOutChallenges();
     setState(State::signedOn);
     connectionSignedOn();
     assign(values_.reconnectReason, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);

@@ -73,12 +73,13 @@ TEST_F(HostileServerTest, ALineTooLongClosesTheConnectionAndSaysSo) {
         EXPECT_EQ(client->reconnectReason(), std::string(ChatClient::lineTooLongText));
         EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
 
-        // Back on, the banner is gone but the member can still read why lines may be missing, and
-        // what the server sends now arrives.
+        // While it reconnects the member reads why; back on by itself, neither the banner nor the
+        // error stays, and what the server sends now arrives.
+        EXPECT_EQ(client->lastError(), std::string(ChatClient::lineTooLongText));
         timers.advance(1s);
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         EXPECT_FALSE(client->reconnectReason().has_value());
-        EXPECT_EQ(client->lastError(), std::string(ChatClient::lineTooLongText));
+        EXPECT_FALSE(client->lastError().has_value());
         server.send("Ada", server::Im{.from = "Eve", .text = "after", .id = "m1", .fromNumber = 9});
         EXPECT_TRUE(eventually([&] { return client->conversations().conversations().contains("eve"); }));
     }

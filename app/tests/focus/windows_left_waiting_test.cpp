@@ -1,18 +1,32 @@
 // No window is left waiting on the server, and no window of one account acts as another: signing on as
 // someone else closes the last account's conversations, a refused join says why, and a group chat
-// window after a sign-off says so.
+// window after a sign-off says so; what acts on a session that ended stops, swept over the window kinds.
+#include "app/admin/host_chat_rules.hpp"
+#include "app/admin/host_chat_window.hpp"
+#include "app/frame/session_bound.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_window.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window.hpp"
+#include "app/people/challenge_sheet.hpp"
 #include "app/rooms/room_window.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/wire/line_codec.hpp"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <map>
 
 namespace velmorin {
 namespace {
@@ -84,6 +98,185 @@ TEST_F(WindowsLeftWaiting, ARefusedJoinEndsTheWaitWithTheServersWords) {
     // Asked again and let in, the same window shows the room.
     ada->rooms().join("Den");
     ASSERT_TRUE(eventually([&] { return page(room) == "roomPage"; }));
+}
+
+// What acts on a session stops when it ends, and comes back from the next one's state: the window kinds
+// swept from their own table, then the three that were found live after a sign-off.
+class SessionEnds : public WindowsLeftWaiting {
+protected:
+    void SetUp() override {
+        server.admin().operators.insert("ada");
+        WindowsLeftWaiting::SetUp();
+        server.writeToHost("grace", "Is the lobby down?");
+    }
+
+    void signOffAndOn() {
+        ada->signOff();
+        ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOff; }));
+        signOn(ada, "Ada", "lovelace");
+    }
+
+    // What a member could act with inside a window: its buttons and its editable fields, shown.
+    static std::vector<QWidget*> controls(QWidget& window) {
+        std::vector<QWidget*> found;
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            const auto* text = qobject_cast<QTextEdit*>(widget);
+            const auto* plain = qobject_cast<QPlainTextEdit*>(widget);
+            const auto* line = qobject_cast<QLineEdit*>(widget);
+            const bool editable = (text != nullptr && !text->isReadOnly()) || (plain != nullptr && !plain->isReadOnly()) ||
+                                  (line != nullptr && !line->isReadOnly());
+            if (widget->isVisible() && (editable || qobject_cast<QPushButton*>(widget) != nullptr)) {
+                found.push_back(widget);
+            }
+        }
+        return found;
+    }
+    static bool anyEnabled(QWidget& window) {
+        const std::vector<QWidget*> found = controls(window);
+        return std::any_of(found.begin(), found.end(), [](const QWidget* control) { return control->isEnabled(); });
+    }
+};
+
+// Every kind of window, opened while signed on: at the sign-off each does what its row says, a window
+// that goes inert keeps no control live, and the next sign-on gives it back its controls.
+TEST_F(SessionEnds, EveryKindOfWindowDoesAtASignOffWhatItsRowSays) {
+    std::map<std::string, QPointer<QWidget>> opened;
+    for (const WindowKind& kind : WindowKind::all()) {
+        const std::optional<std::string> value = kind.shape == WindowKind::Shape::group ? std::optional("grace") : std::nullopt;
+        QWidget* window = windows->open(kind.id, value);
+        ASSERT_NE(window, nullptr) << kind.id;
+        opened[kind.id] = window;
+        // The table and the code agree: a kind that goes inert has content that can be told so.
+        const QList<QWidget*> parts = window->findChildren<QWidget*>();
+        const bool bound = std::any_of(parts.begin(), parts.end(),
+                                       [](QWidget* each) { return dynamic_cast<SessionBound*>(each) != nullptr; });
+        EXPECT_EQ(bound, kind.atSessionEnd == WindowKind::AtSessionEnd::goesInert) << kind.id;
+    }
+    ASSERT_TRUE(eventually([&] { return anyEnabled(*opened["hostchat"]); }));
+
+    ada->signOff();
+    ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOff; }));
+    QTest::qWait(0);
+    for (const WindowKind& kind : WindowKind::all()) {
+        SCOPED_TRACE(kind.id);
+        const QPointer<QWidget>& window = opened[kind.id];
+        switch (kind.atSessionEnd) {
+        case WindowKind::AtSessionEnd::closes:
+            EXPECT_TRUE(window.isNull() || !window->isVisible());
+            EXPECT_EQ(windows->find(kind.id, kind.shape == WindowKind::Shape::group ? std::optional("grace") : std::nullopt), nullptr);
+            break;
+        case WindowKind::AtSessionEnd::goesInert:
+            ASSERT_FALSE(window.isNull());
+            for (const QWidget* control : controls(*window)) {
+                EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+            }
+            break;
+        case WindowKind::AtSessionEnd::follows:
+            EXPECT_FALSE(window.isNull()) << "a window that follows the session stays";
+            break;
+        }
+    }
+
+    signOn(ada, "Ada", "lovelace");
+    for (const WindowKind& kind : WindowKind::all()) {
+        if (kind.atSessionEnd == WindowKind::AtSessionEnd::goesInert) {
+            EXPECT_TRUE(eventually([&] { return anyEnabled(*opened[kind.id]); })) << kind.id << " is rebuilt";
+        }
+    }
+}
+
+// The operators' host chat: signed off, it takes no reply and says why, and a reply waiting for its
+// answer ends there, kept in the field; signed on again it reads the talk afresh, what came meanwhile too.
+TEST_F(SessionEnds, TheHostChatGoesInertAtASignOffAndIsReadAgainAtTheNextSignOn) {
+    QWidget* window = windows->open("hostchat", "Grace");
+    auto* chat = window->findChild<HostChatWindow*>();
+    ASSERT_TRUE(eventually([&] { return chat->shownMessages() == 1; }));
+    chat->field().setPlainText(QStringLiteral("Checking now."));
+    server.setStalled(true);
+    QTest::mouseClick(&chat->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::AdminActionMessage>().empty(); }));
+    ASSERT_TRUE(chat->isSending());
+
+    ada->signOff();
+    ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOff; }));
+    EXPECT_TRUE(eventually([&] { return !chat->isSending(); })) << "the reply waits for nothing";
+    EXPECT_TRUE(chat->isSignedOff());
+    EXPECT_FALSE(chat->field().isEnabled());
+    EXPECT_FALSE(chat->sendButton().isEnabled());
+    EXPECT_TRUE(chat->errorLine().isVisible());
+    EXPECT_EQ(chat->errorLine().text().toStdString(), HostChatRules::signedOff);
+    EXPECT_EQ(chat->field().toPlainText(), QStringLiteral("Checking now."));
+    testing::saveLightAndDarkScreenshots(*window, QStringLiteral("host-chat-signed-off"));
+    // Return in the field sends nothing either.
+    const std::size_t sent = server.receivedOf<client::AdminActionMessage>().size();
+    chat->send();
+    EXPECT_EQ(server.receivedOf<client::AdminActionMessage>().size(), sent);
+
+    server.setStalled(false);
+    server.writeToHost("grace", "Hello?");
+    const std::size_t queries = server.receivedOf<client::AdminQueryMessage>().size();
+    signOn(ada, "Ada", "lovelace");
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::AdminQueryMessage>().size() > queries; }));
+    ASSERT_TRUE(eventually([&] { return chat->shownMessages() == 2; }));
+    EXPECT_FALSE(chat->errorLine().isVisible());
+    EXPECT_TRUE(chat->field().isEnabled());
+    EXPECT_TRUE(chat->sendButton().isEnabled());
+    chat->send();
+    ASSERT_TRUE(eventually([&] { return chat->shownMessages() == 3; }));
+}
+
+// A challenge that runs out while the member is signed off is over for the server too: after signing on
+// again no sheet comes up whose Accept would go nowhere. One still running waits on, and is answered.
+TEST_F(SessionEnds, AChallengeThatRanOutWhileSignedOffDoesNotComeBack) {
+    QWidget* main = windows->open("main");
+    const auto challenge = [&](const std::string& id, int64_t expiresAt) {
+        server.send("Ada", server::Challenged{.id = id, .from = "Grace", .app = "chess", .game = "blitz", .gameName = "Blitz",
+                                              .expiresAt = expiresAt});
+    };
+    const int64_t soon = QDateTime::currentMSecsSinceEpoch() + 1'000;
+    challenge("over", soon);
+    ASSERT_TRUE(eventually([&] { return main->findChild<ChallengeSheet*>() != nullptr; }));
+    ada->signOff();
+    ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOff; }));
+    QTest::qWait(static_cast<int>(soon - QDateTime::currentMSecsSinceEpoch()) + 100);
+    signOn(ada, "Ada", "lovelace");
+    QTest::qWait(50);
+    EXPECT_TRUE(ada->apps().challengeInvites().empty());
+    EXPECT_EQ(main->findChild<ChallengeSheet*>(), nullptr);
+
+    // A challenge still running when the member signs on again is put up, and its Accept reaches the server.
+    challenge("running", QDateTime::currentMSecsSinceEpoch() + 600'000);
+    ASSERT_TRUE(eventually([&] { return main->findChild<ChallengeSheet*>() != nullptr; }));
+    signOffAndOn();
+    ChallengeSheet* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sheet = main->findChild<ChallengeSheet*>()) != nullptr; }));
+    EXPECT_EQ(sheet->invite().id, "running");
+    sheet->accept();
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::AnswerChallenge>().empty(); }));
+    EXPECT_EQ(server.receivedOf<client::AnswerChallenge>().back().id, "running");
+}
+
+// The connection lost to a line too long: the buddy list says so while the client reconnects, and no
+// longer once it is back on by itself; the host chat waits for it, saying so, and is read again.
+TEST_F(SessionEnds, TheLineTooLongStripGoesOnceTheClientIsBackOnByItself) {
+    // Ada's connection is the newest.
+    signOffAndOn();
+    QWidget* main = windows->open("main");
+    auto* chat = windows->open("hostchat", "grace")->findChild<HostChatWindow*>();
+    ASSERT_TRUE(eventually([&] { return chat->shownMessages() == 1; }));
+    const auto* strip = main->findChild<QWidget*>("errorStrip");
+    ASSERT_NE(strip, nullptr);
+    server.sendRawToNewest(QByteArray(LineCodec::maxIncomingLineBytes + 1, 'x'));
+    ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::reconnecting; }));
+    EXPECT_TRUE(eventually([&] { return strip->isVisible(); }));
+    EXPECT_FALSE(chat->field().isEnabled());
+    EXPECT_EQ(chat->errorLine().text().toStdString(), HostChatRules::reconnecting);
+    server.writeToHost("grace", "Hello?");
+    ada.timers.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOn; }));
+    EXPECT_TRUE(eventually([&] { return !strip->isVisible(); }));
+    EXPECT_FALSE(ada->lastError().has_value());
+    EXPECT_TRUE(eventually([&] { return chat->shownMessages() == 2 && chat->field().isEnabled(); }));
 }
 
 } // namespace

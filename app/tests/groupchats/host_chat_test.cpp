@@ -4,18 +4,23 @@
 #include "app/admin/admin_inbox_pane.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/admin/host_chat_window.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_messages.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QTextEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -91,6 +96,25 @@ protected:
         }
         return seen;
     }
+
+    HostChatWindow::Models models() { return SessionModels::hostChatWindow(*ada, *ada.defaults); }
+
+    // What a copy of a row gives: the row under the pointer, selected whole and copied as a member does.
+    static QString copyOfRow(ChatLog& log, int row) {
+        log.verticalScrollBar()->setValue(log.verticalScrollBar()->value() + log.rowRect(row).top());
+        QTest::mouseMove(log.viewport(), log.rowRect(row).topLeft() + QPoint(20, 6));
+        QTextEdit* editor = log.rowEditor();
+        if (editor == nullptr) {
+            return QStringLiteral("(no row under the pointer)");
+        }
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(editor->viewport(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor->viewport(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        // A click lets the selection go, and with it the row.
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+        return copied;
+    }
 };
 
 TEST_F(HostChatTest, TheInboxLoadsOnAppearingOnItsCountAndOnRefresh) {
@@ -144,7 +168,7 @@ TEST_F(HostChatTest, TheInboxLoadsOnAppearingOnItsCountAndOnRefresh) {
 
 TEST_F(HostChatTest, AReplyWaitsForItsAnswerAndShowsOnlyWhenPushed) {
     ada->operators().setHost(HostAccount{.name = "Hosts", .number = 1});
-    HostChatWindow window(ada->operators(), "bob");
+    HostChatWindow window(models(), "bob");
     window.resize(420, 440);
     window.show();
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
@@ -187,12 +211,20 @@ TEST_F(HostChatTest, AReplyWaitsForItsAnswerAndShowsOnlyWhenPushed) {
     ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 3; }));
     QTest::qWait(50);
     EXPECT_EQ(window.shownMessages(), 3);
-    testing::saveScreenshots(window, QStringLiteral("host-chat"));
+    ASSERT_TRUE(testing::eventually([&] { return !window.log().isGliding(); }));
+    testing::saveLightAndDarkScreenshots(window, QStringLiteral("host-chat"));
+    // Each line reads as sent, the operator who wrote a host-side one after the account's name.
+    EXPECT_EQ(copyOfRow(window.log(), 0), QStringLiteral("bob: Is the lobby down?"));
+    EXPECT_EQ(copyOfRow(window.log(), 1), QStringLiteral("Hosts \u00B7 sent automatically: Welcome to Velmorin!"));
+    EXPECT_EQ(copyOfRow(window.log(), 2), QStringLiteral("Hosts \u00B7 Ada: It's back up."));
+    // Dated, whatever the member chose for conversations' timestamps.
+    EXPECT_FALSE(window.log().rowFor(2).time.isEmpty());
 }
 
-// A member's talk opened by the name as sent shows it so; an operator's 500-letter name is cut as any name is.
+// A member's talk opened by the name as sent shows it so; an operator's 500-letter name is cut as any name
+// is, and a copy gives it whole.
 TEST_F(HostChatTest, NamesShowAsSentAndCut) {
-    HostChatWindow window(ada->operators(), "Grace");
+    HostChatWindow window(models(), "Grace");
     window.resize(420, 440);
     window.show();
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
@@ -203,23 +235,20 @@ TEST_F(HostChatTest, NamesShowAsSentAndCut) {
                                                                message(1, true, "hi"), message(2, false, "hello", longName)}}},
                 tag);
     ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 2; }));
-    QStringList shown;
-    for (const QLabel* label : window.findChildren<QLabel*>()) {
-        shown << label->text();
-    }
-    EXPECT_TRUE(shown.contains(QStringLiteral("Grace"))) << shown.join(" | ").left(400).toStdString();
-    EXPECT_FALSE(shown.join(" ").contains(QStringLiteral("grace")));
-    const auto* byline = window.findChild<QLabel*>("hostMessageByline");
-    ASSERT_NE(byline, nullptr);
-    EXPECT_LE(byline->text().size(), OutsideText::lineBounds.characters + 8);
-    EXPECT_EQ(PlainByDefault::sentText(*byline).text.toStdString(), "\u00B7 " + longName);
-    EXPECT_LT(byline->height(), 5 * byline->fontMetrics().lineSpacing());
+    ASSERT_TRUE(testing::eventually([&] { return !window.log().isGliding(); }));
+    EXPECT_TRUE(window.log().rowFor(0).document->toPlainText().startsWith(QStringLiteral("Grace: ")));
+    const QString shown = window.log().rowFor(1).document->toPlainText();
+    EXPECT_LT(shown.size(), 200) << "the operator's name is cut to one line";
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(": hello")));
+    EXPECT_LT(window.log().rowRect(1).height(), 5 * QFontMetrics(window.font()).lineSpacing());
+    EXPECT_EQ(copyOfRow(window.log(), 1), QString::fromStdString("Velmorin \u00B7 " + longName + ": hello"));
 }
 
-// A flood of pushes into an open talk: each costs the same few widgets however long the talk has grown,
-// the talk keeps its newest lines as every conversation does, and the window ends on the last one.
+// A flood of pushes into an open talk: each is one row of the log, laid out only if it shows, however long
+// the talk has grown; the talk keeps its newest lines as every conversation does, and the window ends on
+// the last one, whose copy is the text as sent.
 TEST_F(HostChatTest, AFloodOfPushesCostsTheSameForEachAndEndsOnTheLastLine) {
-    HostChatWindow window(ada->operators(), "Grace");
+    HostChatWindow window(models(), "Grace");
     window.resize(420, 440);
     window.show();
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
@@ -232,38 +261,45 @@ TEST_F(HostChatTest, AFloodOfPushesCostsTheSameForEachAndEndsOnTheLastLine) {
                                                           .message = message(1000 + i, true, "flood line " + std::to_string(i))});
         }
         EXPECT_TRUE(testing::eventually([&] { return talk().back().id == 1000 + to - 1; }, 120'000));
+        EXPECT_TRUE(testing::eventually([&] { return !window.log().isGliding(); }));
     };
-    // Past the first trims the talk is as long as it gets; from there each block of pushes costs the
-    // same, where rebuilding the log for each push would cost more with every block.
+    // Past the first trims the talk is as long as it gets; from there a block of pushes twice as long
+    // costs at most twice the rows built and no more widgets, where a widget per line, or the log
+    // rebuilt for each push, would cost with the talk's length at every push.
     flood(0, 1000);
     testing::WidgetWorkCount work(window);
-    flood(1000, 1750);
-    const int first = work.widgetsMade();
-    flood(1750, 2500);
-    const int second = work.widgetsMade() - first;
-    EXPECT_GT(first, 0);
-    EXPECT_LE(second, first + first / 4);
+    const int builtBefore = window.log().rowsBuilt();
+    flood(1000, 4000);
+    const int firstBuilt = window.log().rowsBuilt() - builtBefore;
+    const int firstWidgets = work.widgetsMade();
+    flood(4000, 10'000);
+    const int secondBuilt = window.log().rowsBuilt() - builtBefore - firstBuilt;
+    EXPECT_GT(firstBuilt, 0);
+    EXPECT_LE(secondBuilt, 2 * firstBuilt + firstBuilt / 4);
+    // No row is built twice while the lines only come.
+    EXPECT_LE(secondBuilt, 6000 + ChatLog::mostKeptRows);
+    EXPECT_LE(work.widgetsMade() - firstWidgets, firstWidgets + 10);
+    EXPECT_LE(window.log().keptRows(), ChatLog::mostKeptRows + 50);
     EXPECT_LT(talk().size(), KeptLines::keptLines + KeptLines::trimmedLines);
     EXPECT_GE(talk().size(), KeptLines::keptLines);
     EXPECT_EQ(window.shownMessages(), static_cast<int>(talk().size()));
     // A repeat of a kept line adds nothing.
     server.send("Ada", server::HostMessageMessage{.member = "grace", .message = talk().back()});
-    server.send("Ada", server::HostMessageMessage{.member = "grace", .message = message(20'000, true, "the end")});
+    const std::string last = "the end \u05E9\u05DC\u05D5\u05DD e\u0301\u00A0:) *bold*";
+    server.send("Ada", server::HostMessageMessage{.member = "grace", .message = message(20'000, true, last)});
     ASSERT_TRUE(testing::eventually([&] { return talk().back().id == 20'000; }));
-    EXPECT_EQ(talk()[talk().size() - 2].id, 3'499);
-    QTest::qWait(50);
-    const QList<QLabel*> bodies = window.findChildren<QLabel*>("hostMessageText");
-    ASSERT_FALSE(bodies.isEmpty());
-    const auto* scroll = window.findChild<QScrollArea*>("hostChatLog");
-    EXPECT_TRUE(testing::eventually([&] {
-        return scroll->verticalScrollBar()->value() == scroll->verticalScrollBar()->maximum() &&
-               scroll->verticalScrollBar()->maximum() > 0;
+    EXPECT_EQ(talk()[talk().size() - 2].id, 10'999);
+    EXPECT_EQ(window.shownMessages(), static_cast<int>(talk().size()));
+    // The view ends on the last line, and a copy of it gives what was sent.
+    ChatLog& log = window.log();
+    ASSERT_TRUE(testing::eventually([&] {
+        return !log.isGliding() && log.verticalScrollBar()->value() == log.verticalScrollBar()->maximum() &&
+               log.verticalScrollBar()->maximum() > 0;
     }));
-    // The last entry in the log reads the last line.
-    const QLabel* last = *std::max_element(bodies.begin(), bodies.end(), [](const QLabel* a, const QLabel* b) {
-        return a->parentWidget()->y() < b->parentWidget()->y();
-    });
-    EXPECT_EQ(last->text(), QStringLiteral("the end"));
+    const int lastRow = window.shownMessages() - 1;
+    EXPECT_TRUE(log.viewport()->rect().contains(log.rowRect(lastRow).bottomLeft() - QPoint(0, 1)));
+    EXPECT_TRUE(log.rowFor(lastRow).document->toPlainText().contains(QStringLiteral("*bold*"))) << "drawn as sent";
+    EXPECT_EQ(copyOfRow(log, lastRow), QString::fromStdString("Grace: " + last));
 }
 
 // A selected row of the inbox reads in the highlight's own text colour, its preview and time too, as the

@@ -102,6 +102,9 @@ public:
     void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
     // Takes its own copy: the invite may be one of challengeInvites(), which this changes.
     void answerChallenge(ChallengeInvite invite, bool accept);
+    // At each welcome: a challenge that ran out while the member was away is over for the server too,
+    // and nothing would answer an Accept of it; one still running waits on, as the server keeps it.
+    void dropRunOutChallenges();
     void apply(const server::Challenged& message);
     void apply(const server::ChallengeUpdate& message);
 

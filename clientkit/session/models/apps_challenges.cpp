@@ -57,6 +57,22 @@ bool Apps::waitsChallenge(const std::string& id) const {
                        [&](const ChallengeInvite& invite) { return invite.id == id; });
 }
 
+void Apps::dropRunOutChallenges() {
+    const Date now = std::chrono::system_clock::now();
+    std::vector<std::string> gone;
+    std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) {
+        const bool runOut = invite.expiresAt <= now;
+        if (runOut) {
+            gone.push_back(invite.id);
+        }
+        return runOut;
+    });
+    for (const std::string& id : gone) {
+        Log::session().info("challenge " + id + " ran out while signed off");
+        emit challengeInviteChanged(id);
+    }
+}
+
 void Apps::dropChallengeInvite(std::string id) {
     if (std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) { return invite.id == id; }) > 0) {
         emit challengeInviteChanged(id);
