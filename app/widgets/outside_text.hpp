@@ -66,9 +66,9 @@ inline constexpr Bounds wordBounds{.characters = 40, .lines = 1};
 // A message, a profile's words, an alert's text: a sheet's worth.
 inline constexpr Bounds paragraphBounds{.characters = 400, .lines = 8};
 // A tooltip: what a strip or a row cut, whole as a rule, wrapped at a readable width beside the pointer
-// (PlainByDefault::shownTip): well past a failure line's few lines, and still a bounded cost for a
-// 100,000-character text.
-inline constexpr Bounds tipBounds{.characters = 2000, .lines = 25};
+// (PlainByDefault::shownTip): well past a failure line's few lines, a 2,000-character word with a
+// server's sentence around it among them, and still a bounded cost for a 100,000-character text.
+inline constexpr Bounds tipBounds{.characters = 3000, .lines = 40};
 // The least of an outside piece a sentence shows, however narrow its place: two characters and the
 // ellipsis, so that a name cut to make room for the app's words is still there to be seen.
 inline constexpr Bounds leastBounds{.characters = 3, .lines = 1};

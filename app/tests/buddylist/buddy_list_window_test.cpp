@@ -377,7 +377,7 @@ TEST_F(BuddyListWindowTest, ADeclinedRequestKeepsItsWordsOnTheStripAndInItsToolt
     for (int piece = 0; piece < 200; ++piece) {
         shortWords += (piece == 0 ? "line" : " line") + std::to_string(piece) + " x";
     }
-    for (int piece = 0; piece < 40; ++piece) {
+    for (int piece = 0; piece < 60; ++piece) {
         halfLineWords += std::string(44, static_cast<char>('a' + piece % 26)) + ' ';
     }
     // Each name, and whether the tooltip must cut it to keep the words.
