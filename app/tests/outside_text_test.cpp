@@ -9,6 +9,7 @@
 #include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QFontMetricsF>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProxyStyle>
 #include <QToolTip>
@@ -27,6 +29,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace velmorin {
 namespace {
@@ -111,6 +115,72 @@ TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) 
         }
     }
     EXPECT_EQ(OutsideText::shownLine("Sam\u202E"), "Sam\uFFFD");
+}
+
+// A field prefilled with outside text shows it as a line does, and gives back what the member left of
+// it as it was sent and what they typed as typed, wherever and however often they edited it.
+TEST(OutsideText, APrefilledFieldGivesBackTheSentTextAroundWhatWasTyped) {
+    const QString sent = QStringLiteral("Ada\u202Eolleh\u0301\U0001F388\u05D3");
+    const QString shown = OutsideText::line(sent);
+    ASSERT_EQ(shown, fsi + QStringLiteral("Ada\uFFFDolleh\u0301\U0001F388\u05D3") + pdi);
+    QLineEdit field;
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.setFocus();
+    const auto at = [&field](const QString& before) { field.setCursorPosition(static_cast<int>(field.text().indexOf(before))); };
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        QString expected;
+    } cases[] = {
+        {"left as it was", [] {}, sent},
+        {"typed at both ends",
+         [&] {
+             QTest::keyClick(&field, Qt::Key_Home);
+             QTest::keyClicks(&field, QStringLiteral("Hi "));
+             QTest::keyClick(&field, Qt::Key_End);
+             QTest::keyClicks(&field, QStringLiteral(" x"));
+         },
+         "Hi " + sent + " x"},
+        {"the mark replaced",
+         [&] {
+             at(QStringLiteral("\uFFFD"));
+             QTest::keyClick(&field, Qt::Key_Delete);
+             QTest::keyClicks(&field, QStringLiteral("-"));
+         },
+         QStringLiteral("Ada-olleh\u0301\U0001F388\u05D3")},
+        {"an emoji deleted and typed between the marks",
+         [&] {
+             at(QStringLiteral("\u05D3"));
+             QTest::keyClick(&field, Qt::Key_Backspace);
+             at(QStringLiteral("olleh"));
+             QTest::keyClicks(&field, QStringLiteral("o"));
+         },
+         QStringLiteral("Ada\u202Eoolleh\u0301\u05D3")},
+        {"all typed anew",
+         [&] {
+             field.selectAll();
+             QTest::keyClicks(&field, QStringLiteral("Bo"));
+         },
+         QStringLiteral("Bo")},
+        {"emptied",
+         [&] {
+             field.selectAll();
+             QTest::keyClick(&field, Qt::Key_Delete);
+         },
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrefilledField::prefill(field, sent);
+        EXPECT_EQ(field.text(), shown);
+        c.edit();
+        EXPECT_EQ(PrefilledField::text(field), c.expected);
+    }
+    // A field never prefilled holds what it shows.
+    QLineEdit typed;
+    typed.setText(sent);
+    EXPECT_EQ(PrefilledField::text(typed), sent);
 }
 
 // How many pieces of text a document's paragraphs hold: each a run Qt shapes on its own, so a line
