@@ -5,6 +5,7 @@
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -114,7 +115,8 @@ CustomColorwayEditor::CustomColorwayEditor(AppearanceStore& store, const Colorwa
     name_ = new QLineEdit;
     name_->setObjectName("colorwayName");
     rows->addRow(QStringLiteral("Name"), name_);
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString&) {
+        const QString typed = PrefilledField::text(*name_);
         if (auto edited = ColorwayEditing::renamed(base_, typed)) {
             // A name cut to its limit shows as kept, also when the kept one was that already.
             if (apply(*edited) && edited->name != typed.toStdString()) {
@@ -190,8 +192,8 @@ void CustomColorwayEditor::setBase(const Colorway& base) {
 
 void CustomColorwayEditor::showBase() {
     const QString name = QString::fromStdString(base_.name);
-    if (name_->text() != name) {
-        name_->setText(name);
+    if (PrefilledField::text(*name_) != name) {
+        PrefilledField::prefill(*name_, name);
     }
     mainColor_->setColor(ColorwaySwatch::color(base_.light.accent));
     highlight_->setColor(ColorwaySwatch::color(base_.light.highlight));

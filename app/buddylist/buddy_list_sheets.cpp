@@ -17,6 +17,7 @@
 #include "app/people/challenge_rules.hpp"
 #include "app/people/challenge_sheet.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -51,7 +52,7 @@ QInputDialog* prompt(const QString& objectName, const QString& title, const QStr
     dialog->setLabelText(title);
     dialog->setOkButtonText(ok);
     dialog->setCancelButtonText(QStringLiteral("Cancel"));
-    dialog->setTextValue(text);
+    PrefilledField::prefill(*dialog, text);
     if (auto* field = dialog->findChild<QLineEdit*>()) {
         field->setPlaceholderText(placeholder);
     }
@@ -176,10 +177,11 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                                    QStringLiteral("Away message"), QStringLiteral("I'm Away"),
                                    QString::fromStdString(awayMessage()), host);
              // Stored as typed, so the prompt opens with the last message.
-             connect(dialog, &QInputDialog::textValueChanged, this,
-                     [this](const QString& text) { defaults_.set(awayMessageKey, text.toStdString()); });
+             connect(dialog, &QInputDialog::textValueChanged, this, [this, dialog] {
+                 defaults_.set(awayMessageKey, PrefilledField::text(*dialog).toStdString());
+             });
              connect(dialog, &QInputDialog::textValueSelected, this,
-                     [&account](const QString& text) { account.setAway(text.toStdString()); });
+                     [&account, dialog] { account.setAway(PrefilledField::text(*dialog).toStdString()); });
              return dialog;
          }},
         {"newGroup", 130, sheets_->asked("newGroup"),
@@ -198,7 +200,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                                    QString::fromStdString(renameTo_), host);
              // The dialog reports the text after it has finished, when `renaming` is already cleared.
              connect(dialog, &QInputDialog::textValueSelected, this,
-                     [this, old](const QString& text) { renameConfirmed(old, text.toStdString()); });
+                     [this, old, dialog] { renameConfirmed(old, PrefilledField::text(*dialog).toStdString()); });
              return dialog;
          },
          [this](const std::string&) { renaming_.reset(); }},

@@ -6,6 +6,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -68,7 +69,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
             button->setIcon(QIcon(Symbols::pixmap("minus.circle.fill", 10, QColor(0xff, 0x3b, 0x30), devicePixelRatioF())));
         }
         connect(button, &QPushButton::clicked, this, [this, preset] {
-            text_->setText(QString::fromStdString(preset.text));
+            PrefilledField::prefill(*text_, QString::fromStdString(preset.text));
             emoji_->setText(QString::fromStdString(preset.emoji.value_or("")));
             busy_->setChecked(preset.busy == true);
         });
@@ -124,10 +125,10 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     buttons->addWidget(set_);
     column->addLayout(buttons);
 
-    const auto update = [this] { set_->setEnabled(CustomStatusRules::canSet(text_->text().toStdString())); };
+    const auto update = [this] { set_->setEnabled(CustomStatusRules::canSet(PrefilledField::text(*text_).toStdString())); };
     connect(text_, &QLineEdit::textChanged, this, update);
     if (const auto& current = account_.myCustomStatus()) {
-        text_->setText(QString::fromStdString(current->text));
+        PrefilledField::prefill(*text_, QString::fromStdString(current->text));
         emoji_->setText(QString::fromStdString(current->emoji.value_or("")));
         busy_->setChecked(current->busy == true);
     }
@@ -139,7 +140,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
 void CustomStatusSheet::set() {
     const auto choice = static_cast<ClearAfter>(clearAfter_->currentData().toInt());
     // Stored and sent together by the session.
-    account_.setCustomStatus(CustomStatusRules::status(text_->text().toStdString(), emoji_->text().toStdString(),
+    account_.setCustomStatus(CustomStatusRules::status(PrefilledField::text(*text_).toStdString(), emoji_->text().toStdString(),
                                                       busy_->isChecked(), choice, clock_.now(), clock_.zone()));
     accept();
 }

@@ -9,6 +9,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "protocol/unicode/blanks.hpp"
 
@@ -155,7 +156,8 @@ GroupChatRenameSheet::GroupChatRenameSheet(GroupChats& chats, GroupChat chat, QW
     : GroupChatSheet("Rename Group Chat", QStringLiteral("Rename"), 360, parent), chats_(chats),
       chat_(std::move(chat)) {
     setObjectName(QStringLiteral("renameSheet"));
-    name_ = new QLineEdit(QString::fromStdString(chat_.name), this);
+    name_ = new QLineEdit(this);
+    PrefilledField::prefill(*name_, QString::fromStdString(chat_.name));
     name_->setObjectName(QStringLiteral("chatName"));
     name_->setPlaceholderText(QStringLiteral("Leave empty to show everyone's names"));
     addBlock(name_);
@@ -163,7 +165,7 @@ GroupChatRenameSheet::GroupChatRenameSheet(GroupChats& chats, GroupChat chat, QW
 
 void GroupChatRenameSheet::confirm() {
     const QPointer<GroupChatRenameSheet> self(this);
-    chats_.renameGroupChat(chat_.id, unicode::trimmedBlanks(name_->text().toStdString()),
+    chats_.renameGroupChat(chat_.id, unicode::trimmedBlanks(PrefilledField::text(*name_).toStdString()),
                            [self](const Answer<std::optional<GroupChat>>& answer) {
                                if (!self) {
                                    return;

@@ -11,6 +11,7 @@
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_check_box.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/blanks.hpp"
@@ -187,7 +188,7 @@ void EditProfileSheet::fill(const Profile* profile) {
     loaded_ = true;
     const EditProfileRules::Form form = EditProfileRules::from(*profile);
     about_->setExactText(qs(form.about));
-    location_->setText(qs(form.location));
+    PrefilledField::prefill(*location_, qs(form.location));
     interests_->setText(qs(form.interests));
     showLastSeen_->setChecked(form.showLastSeen);
     searchable_->setChecked(form.searchable);
@@ -200,7 +201,7 @@ void EditProfileSheet::fill(const Profile* profile) {
 
 EditProfileRules::Form EditProfileSheet::form() const {
     return {.about = about_->exactText().toStdString(),
-            .location = location_->text().toStdString(),
+            .location = PrefilledField::text(*location_).toStdString(),
             .interests = interests_->text().toStdString(),
             .showLastSeen = showLastSeen_->isChecked(),
             .searchable = searchable_->isChecked(),

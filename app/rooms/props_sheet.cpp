@@ -7,6 +7,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -131,11 +132,12 @@ QLineEdit* PropsSheet::cutField(const QString& placeholder, const char* objectNa
     field->setObjectName(QString::fromLatin1(objectName));
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
-    connect(field, &QLineEdit::textChanged, this, [field, cut, keep = std::move(keep)](const QString& typed) {
+    connect(field, &QLineEdit::textChanged, this, [field, cut, keep = std::move(keep)] {
+        const QString typed = PrefilledField::text(*field);
         const std::string kept = cut(typed.toStdString());
         keep(kept);
         if (QString::fromStdString(kept) != typed) {
-            field->setText(QString::fromStdString(kept));
+            PrefilledField::prefill(*field, QString::fromStdString(kept));
         }
     });
     return field;
@@ -211,7 +213,7 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
             },
             row);
         emoji->setObjectName("slotEmoji" + number);
-        emoji->setText(QString::fromStdString(slot.prop.emoji));
+        PrefilledField::prefill(*emoji, QString::fromStdString(slot.prop.emoji));
         emoji->setFixedWidth(60);
         showsEmoji(*emoji);
         line->addWidget(emoji);

@@ -7,6 +7,7 @@
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -50,12 +51,14 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
     auto* form = new QFormLayout(formArea);
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    name_ = new QLineEdit(QString::fromStdString(room_.name), formArea);
+    name_ = new QLineEdit(formArea);
+    PrefilledField::prefill(*name_, QString::fromStdString(room_.name));
     name_->setObjectName(QStringLiteral("roomName"));
     name_->setEnabled(ownerPowers_);
     name_->setToolTip(qs(RoomSettingsRules::nameHelp));
     form->addRow(QStringLiteral("Name"), name_);
-    topic_ = new QLineEdit(QString::fromStdString(room_.topic), formArea);
+    topic_ = new QLineEdit(formArea);
+    PrefilledField::prefill(*topic_, QString::fromStdString(room_.topic));
     topic_->setObjectName(QStringLiteral("roomTopic"));
     form->addRow(QStringLiteral("Topic"), topic_);
     if (models_.server.supports(Capability::topicRooms)) {
@@ -156,8 +159,8 @@ void RoomSettingsSheet::showEvent(QShowEvent* event) {
 }
 
 RoomSettingsRules::Fields RoomSettingsSheet::typed() const {
-    return {.name = name_->text().toStdString(),
-            .topic = topic_->text().toStdString(),
+    return {.name = PrefilledField::text(*name_).toStdString(),
+            .topic = PrefilledField::text(*topic_).toStdString(),
             .scene = scene(),
             .locked = locked_->isChecked(),
             .category = category_ != nullptr ? category_->category() : room_.category};
@@ -166,8 +169,8 @@ RoomSettingsRules::Fields RoomSettingsSheet::typed() const {
 void RoomSettingsSheet::showFields(const RoomSettingsRules::Fields& fields) {
     // A field is set only when its value differs, so the member's cursor and selection stay put.
     for (const auto& [field, value] : {std::pair{name_, &fields.name}, std::pair{topic_, &fields.topic}}) {
-        if (const QString text = QString::fromStdString(*value); field->text() != text) {
-            field->setText(text);
+        if (const QString text = QString::fromStdString(*value); PrefilledField::text(*field) != text) {
+            PrefilledField::prefill(*field, text);
         }
     }
     if (scene() != fields.scene) {

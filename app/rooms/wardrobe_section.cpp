@@ -10,6 +10,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -289,11 +290,11 @@ void PropsSheet::refreshWardrobe() {
             shown.setDevicePixelRatio(ratio);
         }
         preview_->setPixmap(shown);
-        if (name_->text().toStdString() != newProp_->name) {
-            name_->setText(QString::fromStdString(newProp_->name));
+        if (PrefilledField::text(*name_).toStdString() != newProp_->name) {
+            PrefilledField::prefill(*name_, QString::fromStdString(newProp_->name));
         }
-        if (standIn_->text().toStdString() != newProp_->emoji) {
-            standIn_->setText(QString::fromStdString(newProp_->emoji));
+        if (PrefilledField::text(*standIn_).toStdString() != newProp_->emoji) {
+            PrefilledField::prefill(*standIn_, QString::fromStdString(newProp_->emoji));
         }
     }
     progressBar_->setVisible(progress_.has_value());

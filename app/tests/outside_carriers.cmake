@@ -9,21 +9,49 @@
 # Included by a check run as a script with -DAPP=<app folder> -DROOT=<the project's folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
 
-# A value that may be a record's text (`room.name`, `*alert->detail`), its field the third group.
+# A value that may be a record's text (`room.name`, `*alert->detail`), through the members that hold a
+# record on the way (`slot.prop.emoji`) once record_text_fields has read them; the field is the last name.
 set(value "[*]?[A-Za-z_][A-Za-z0-9_]*(\\(\\))?(\\.|->)([A-Za-z_][A-Za-z0-9_]*)")
 set(literal "\"[^\"]*\"")
 # What carried outside text is written as once a source is read: a value of a field of its own.
 set(carried "carried.outsideText")
 
-# The names of the records' text fields, "outsideText" among them.
+# Appends to the list `into` the name `name_regex` takes (its first group) from each declaration
+# `declaration_regex` finds in the files, in which a ";" reads as "@".
+function(declared_names into declaration_regex name_regex)
+    set(names ${${into}})
+    foreach(file IN LISTS ARGN)
+        file(READ "${file}" content)
+        # A ";" would split the declarations into a list's elements.
+        string(REPLACE ";" "@" content "${content}")
+        string(REGEX MATCHALL "${declaration_regex}" declarations "${content}")
+        foreach(declaration IN LISTS declarations)
+            string(REGEX REPLACE "${name_regex}" "\\1" name "${declaration}")
+            list(APPEND names "${name}")
+        endforeach()
+    endforeach()
+    set(${into} ${names} PARENT_SCOPE)
+endfunction()
+
+# The names of the records' text fields, "outsideText" among them. Sets `value` to follow the members
+# that hold a record (`Prop prop`, `std::optional<RoomInfo> room`, in a record or in a struct of the
+# application's) on the way to a text field.
 function(record_text_fields out)
     set(fields "")
     set(others "")
+    set(records "")
+    set(tabledHeaders "")
     foreach(folder IN ITEMS "${ROOT}/protocol" "${ROOT}/clientkit")
         file(GLOB_RECURSE headers "${folder}/*.hpp")
         files_holding(tabled "fields()" ${headers})
+        list(APPEND tabledHeaders ${tabled})
         foreach(header IN LISTS tabled)
             file(READ "${header}" content)
+            string(REGEX MATCHALL "\nstruct [A-Z][A-Za-z0-9_]* [{]" declaredRecords "${content}")
+            foreach(record IN LISTS declaredRecords)
+                string(REGEX REPLACE "^\nstruct ([A-Za-z0-9_]*) [{]$" "\\1" record "${record}")
+                list(APPEND records "${record}")
+            endforeach()
             # A ";" would split the declarations into a list's elements.
             string(REPLACE ";" "@" content "${content}")
             string(REGEX MATCHALL "\n    [A-Za-z_:<>, ]+ [a-z][A-Za-z0-9_]*( = [^\n@]*)?@" declared "${content}")
@@ -49,6 +77,21 @@ function(record_text_fields out)
     endif()
     list(APPEND fields "outsideText")
     set(${out} "${fields}" PARENT_SCOPE)
+    # The members that hold a record, declared in a record or in a header of the application's.
+    list(REMOVE_DUPLICATES records)
+    list(JOIN records "|" recordTypes)
+    file(GLOB_RECURSE appHeaders "${APP}/*.hpp")
+    set(links "")
+    declared_names(links "\n +(const )?(std::optional<)?(${recordTypes})>? [a-z][A-Za-z0-9_]*( = [^\n@]*)?@"
+                   "^.* ([a-z][A-Za-z0-9_]*)( = [^\n@]*)?@$" ${tabledHeaders} ${appHeaders})
+    list(REMOVE_DUPLICATES links)
+    # Each link one alternative of one group: a regex holds few groups.
+    list(TRANSFORM links PREPEND "(\\.|->)")
+    list(TRANSFORM links REPLACE "^[(][^)]*[)]" "[-]?[.>]")
+    list(JOIN links "|" through)
+    if(through)
+        set(value "[*]?[A-Za-z_][A-Za-z0-9_]*(\\(\\))?(${through})*(\\.|->)([A-Za-z_][A-Za-z0-9_]*)" PARENT_SCOPE)
+    endif()
 endfunction()
 
 # The source's text as the checks read it; `fields` are the records' text fields. With `shown` ON, what

@@ -267,6 +267,8 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         faults.insert(faults.end(), unshown.begin(), unshown.end());
         const std::vector<std::string> split = testing::splitSentences(value.text);
         faults.insert(faults.end(), split.begin(), split.end());
+        const std::vector<std::string> broken = testing::brokenParagraphs();
+        faults.insert(faults.end(), broken.begin(), broken.end());
         const std::vector<std::string> lost = testing::lostWords(value.text);
         faults.insert(faults.end(), lost.begin(), lost.end());
         const std::vector<std::string> cut = testing::cutItemsOnScreen(value.text);

@@ -388,6 +388,19 @@ private:
     std::vector<std::string> faults_;
 };
 
+// A document's text as it is drawn: its paragraphs, each ended by a line feed (the raw text ends them
+// with a paragraph separator, which outside text can't put in a paragraph).
+inline QString documentLines(const QTextDocument& document) {
+    QString lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) {
+            lines += u'\n';
+        }
+        lines += block.text();
+    }
+    return lines;
+}
+
 // Whether a text is as OutsideText shows it: nothing in it can hide, turn or break what is around it.
 inline bool shownAlready(const QString& text, OutsideText::Shape shape,
                          OutsideText::Isolation isolation = OutsideText::Isolation::isolated) {
@@ -483,10 +496,10 @@ inline std::vector<std::string> unshownOnScreen() {
             }
         }
         if (auto* view = qobject_cast<QTextEdit*>(widget)) {
-            check(*view, view->document()->toRawText(), Shape::paragraph, OutsideText::Isolation::none);
+            check(*view, documentLines(*view->document()), Shape::paragraph, OutsideText::Isolation::none);
         }
         if (auto* view = qobject_cast<QPlainTextEdit*>(widget)) {
-            check(*view, view->document()->toRawText(), Shape::paragraph, OutsideText::Isolation::none);
+            check(*view, documentLines(*view->document()), Shape::paragraph, OutsideText::Isolation::none);
         }
         // An item view's rows as its delegate gives them to be drawn.
         if (auto* view = qobject_cast<QAbstractItemView*>(widget);
@@ -541,11 +554,20 @@ inline std::vector<HostileValue> hostileValues() {
     };
 }
 
-// Whether text drawn as a plain label would break a line inside the hostile text above.
-inline bool breaksLineInside(const QString& drawn) {
+// Whether the word of the hostile text above is followed there by a line feed (CR LF), the only break a
+// paragraph keeps.
+inline bool lineFeedAfter(const QString& word) {
+    const QString sent = QString::fromStdString(brokenText());
+    const qsizetype next = sent.indexOf(word) + word.size();
+    return next < sent.size() && (sent.at(next) == u'\n' || sent.at(next) == u'\r');
+}
+
+// Whether text drawn as a plain label would break a line inside the hostile text above: anywhere on a
+// line, and in a paragraph at any break but a line feed.
+inline bool breaksLineInside(const QString& drawn, OutsideText::Shape shape = OutsideText::Shape::line) {
     for (std::size_t at = 0; at + 1 < std::size(brokenWords); ++at) {
         const qsizetype end = drawn.indexOf(brokenWords[at]);
-        if (end < 0) {
+        if (end < 0 || (shape == OutsideText::Shape::paragraph && lineFeedAfter(brokenWords[at]))) {
             continue;
         }
         const qsizetype next = end + brokenWords[at].size();
@@ -555,6 +577,36 @@ inline bool breaksLineInside(const QString& drawn) {
         }
     }
     return false;
+}
+
+// Every shown label and read-only text view that breaks a line of the outside value where the value
+// has no line feed: a paragraph keeps only those (a note, a host's chat, a profile's words).
+inline std::vector<std::string> brokenParagraphs() {
+    std::vector<std::string> faults;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        QString drawn;
+        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !PlainByDefault::drawsMarkup(*label)) {
+            drawn = OutsideText::paragraph(label->text());
+        }
+        const QTextDocument* document = nullptr;
+        if (auto* view = qobject_cast<QTextEdit*>(widget); view != nullptr && view->isReadOnly()) {
+            document = view->document();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget); plain != nullptr && plain->isReadOnly()) {
+            document = plain->document();
+        }
+        // A line separator in a document's paragraph breaks it too.
+        if (document != nullptr) {
+            drawn += documentLines(*document);
+        }
+        if (breaksLineInside(drawn, OutsideText::Shape::paragraph)) {
+            faults.push_back((describe(*widget) + QStringLiteral(": paragraph broken where the text has no line feed: ") +
+                              drawn.left(80)).toStdString());
+        }
+    }
+    return faults;
 }
 
 // Every shown label whose sentence, the app's words around the outside value, the value breaks onto

@@ -9,6 +9,7 @@
 #include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QFontMetricsF>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProxyStyle>
 #include <QToolTip>
@@ -27,6 +29,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace velmorin {
 namespace {
@@ -53,7 +57,7 @@ const Case cases[] = {
     {"a C1 control", QStringLiteral("HXGrace\u009C is hidden"), "HXGrace" + mark + " is hidden",
      "HXGrace" + mark + " is hidden"},
     {"C0 controls and DEL", QStringLiteral("a\u0001b\u001Fc\u007Fd\u0085e"),
-     QStringLiteral("a\u2401b\u241Fc\u2421d e"), QStringLiteral("a\u2401b\u241Fc\u2421d\u2028e")},
+     QStringLiteral("a\u2401b\u241Fc\u2421d e"), QStringLiteral("a\u2401b\u241Fc\u2421d e")},
     // A direction control shows as a mark, so it reaches nothing; a left-to-right text needs no isolate.
     {"an unterminated override", QStringLiteral("hedy\u202E"), "hedy" + mark, "hedy" + mark},
     {"unterminated isolates", QStringLiteral("a\u2066b\u2067c\u2068d"), "a" + mark + "b" + mark + "c" + mark + "d",
@@ -61,9 +65,13 @@ const Case cases[] = {
     {"an isolate that closes stays", "a" + fsi + "b" + pdi, "a" + fsi + "b" + pdi, "a" + fsi + "b" + pdi},
     {"right-to-left letters are isolated", QStringLiteral("\u05E9\u05DC\u05D5\u05DD!"),
      fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi, fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi},
-    // A line's breaks are spaces; a paragraph keeps them, and isolates each of its lines.
-    {"line breaks", QStringLiteral("one\u2028two\u2029three\r\nfour\tfive"), QStringLiteral("one two three four five"),
-     QStringLiteral("one\u2028two\u2029three\r\nfour\tfive")},
+    // A line's breaks are spaces; a paragraph keeps its line feeds and tabs, and isolates each of its
+    // lines, but its other breaks are spaces as on a line.
+    {"line breaks", QStringLiteral("one\u2028two\u2029three\r\nfour\tfive\u0085six\vseven\feight\rnine\nten"),
+     QStringLiteral("one two three four five six seven eight nine ten"),
+     QStringLiteral("one two three\r\nfour\tfive six seven eight nine\nten")},
+    {"a noncharacter a document ends a paragraph at", QStringLiteral("a\uFDD0b\uFDD1c"), "a" + mark + "b" + mark + "c",
+     "a" + mark + "b" + mark + "c"},
     {"a right-to-left paragraph", QStringLiteral("\u05D0\n\u05D1"), fsi + QStringLiteral("\u05D0 \u05D1") + pdi,
      fsi + QStringLiteral("\u05D0") + pdi + QStringLiteral("\n") + fsi + QStringLiteral("\u05D1") + pdi},
     {"zero-width characters", QStringLiteral("Ad\u200Ba\u2060\uFEFF"), "Ad" + mark + "a" + mark + mark,
@@ -77,7 +85,9 @@ const Case cases[] = {
      "\U0001D400" + mark + "b" + mark + "\u2401" + mark + mark + " c", "\U0001D400" + mark + "b" + mark + "\u2401" + mark + mark + "\r\nc"},
     // A run of controls goes on past a line break, but a right-to-left line is isolated on its own.
     {"controls on both sides of a break", QStringLiteral("\u0001\v\u0002\u05D0"), fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi,
-     QStringLiteral("\u2401\u2028") + fsi + QStringLiteral("\u2402\u05D0") + pdi},
+     fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi},
+    {"controls on both sides of a line feed", QStringLiteral("\u0001\n\u0002\u05D0"), fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi,
+     QStringLiteral("\u2401\n") + fsi + QStringLiteral("\u2402\u05D0") + pdi},
     {"a tag outside the BMP", QStringLiteral("x\U000E0041y"), "x" + mark + "y", "x" + mark + "y"},
 };
 
@@ -105,6 +115,72 @@ TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) 
         }
     }
     EXPECT_EQ(OutsideText::shownLine("Sam\u202E"), "Sam\uFFFD");
+}
+
+// A field prefilled with outside text shows it as a line does, and gives back what the member left of
+// it as it was sent and what they typed as typed, wherever and however often they edited it.
+TEST(OutsideText, APrefilledFieldGivesBackTheSentTextAroundWhatWasTyped) {
+    const QString sent = QStringLiteral("Ada\u202Eolleh\u0301\U0001F388\u05D3");
+    const QString shown = OutsideText::line(sent);
+    ASSERT_EQ(shown, fsi + QStringLiteral("Ada\uFFFDolleh\u0301\U0001F388\u05D3") + pdi);
+    QLineEdit field;
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    field.setFocus();
+    const auto at = [&field](const QString& before) { field.setCursorPosition(static_cast<int>(field.text().indexOf(before))); };
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        QString expected;
+    } cases[] = {
+        {"left as it was", [] {}, sent},
+        {"typed at both ends",
+         [&] {
+             QTest::keyClick(&field, Qt::Key_Home);
+             QTest::keyClicks(&field, QStringLiteral("Hi "));
+             QTest::keyClick(&field, Qt::Key_End);
+             QTest::keyClicks(&field, QStringLiteral(" x"));
+         },
+         "Hi " + sent + " x"},
+        {"the mark replaced",
+         [&] {
+             at(QStringLiteral("\uFFFD"));
+             QTest::keyClick(&field, Qt::Key_Delete);
+             QTest::keyClicks(&field, QStringLiteral("-"));
+         },
+         QStringLiteral("Ada-olleh\u0301\U0001F388\u05D3")},
+        {"an emoji deleted and typed between the marks",
+         [&] {
+             at(QStringLiteral("\u05D3"));
+             QTest::keyClick(&field, Qt::Key_Backspace);
+             at(QStringLiteral("olleh"));
+             QTest::keyClicks(&field, QStringLiteral("o"));
+         },
+         QStringLiteral("Ada\u202Eoolleh\u0301\u05D3")},
+        {"all typed anew",
+         [&] {
+             field.selectAll();
+             QTest::keyClicks(&field, QStringLiteral("Bo"));
+         },
+         QStringLiteral("Bo")},
+        {"emptied",
+         [&] {
+             field.selectAll();
+             QTest::keyClick(&field, Qt::Key_Delete);
+         },
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrefilledField::prefill(field, sent);
+        EXPECT_EQ(field.text(), shown);
+        c.edit();
+        EXPECT_EQ(PrefilledField::text(field), c.expected);
+    }
+    // A field never prefilled holds what it shows.
+    QLineEdit typed;
+    typed.setText(sent);
+    EXPECT_EQ(PrefilledField::text(typed), sent);
 }
 
 // How many pieces of text a document's paragraphs hold: each a run Qt shapes on its own, so a line

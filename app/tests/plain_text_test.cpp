@@ -249,23 +249,24 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
     EXPECT_EQ(PlainText::title(OutsideText::sentence("%1 \u2014 %2", {"The Lobby", "Chat"})), "The Lobby \u2014 Chat");
 }
 
-// A tooltip breaks its line at a vertical tab, a form feed, a next-line or a paragraph separator, and is
-// as tall as its lines: nothing after the break is lost below its edge, and two paragraphs don't run
-// together. A wrapped label shows a paragraph separator as a break too, and copies it back.
-TEST(PlainByDefault, ATooltipAndAWrappedLabelShowEveryLineBreakAsABreak) {
+// A tooltip and a wrapped label break their lines only at a line feed: a vertical tab, a form feed, a
+// next-line or a line or paragraph separator from outside shows as a space on the line, and copies
+// back as it came.
+TEST(PlainByDefault, ATooltipAndAWrappedLabelBreakOnlyAtALineFeed) {
     QWidget window;
     window.resize(300, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (const QChar separator : {QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2029)}) {
+    for (const QChar separator : {QChar(u'\n'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)}) {
         SCOPED_TRACE(static_cast<int>(separator.unicode()));
         const QString text = QStringLiteral("one") + separator + QStringLiteral("two");
         QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), text, &window);
         QLabel* tip = testing::shownToolTip();
         ASSERT_NE(tip, nullptr);
         QTest::qWait(10);
-        EXPECT_EQ(tip->text(), QStringLiteral("one\u2028two"));
-        EXPECT_GE(tip->height(), 2 * tip->fontMetrics().height()) << "the second line shows";
+        const bool lineFeed = separator == u'\n';
+        EXPECT_EQ(tip->text(), lineFeed ? text : QStringLiteral("one two"));
+        EXPECT_EQ(tip->height() >= 2 * tip->fontMetrics().height(), lineFeed) << tip->height();
         QToolTip::hideText();
     }
     WrappingLabel about(QStringLiteral("LS\u2029PS"), &window);
@@ -273,7 +274,7 @@ TEST(PlainByDefault, ATooltipAndAWrappedLabelShowEveryLineBreakAsABreak) {
     about.resize(200, 100);
     about.show();
     QTest::qWait(10);
-    EXPECT_EQ(about.text(), QStringLiteral("LS\u2028PS"));
+    EXPECT_EQ(about.text(), QStringLiteral("LS PS"));
     QGuiApplication::clipboard()->clear();
     about.selectAll();
     QTest::keyClick(&about, Qt::Key_C, Qt::ControlModifier);

@@ -8,6 +8,7 @@
 #include "app/widgets/sentence_label.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -132,6 +133,29 @@ TEST_F(SignOnTest, AFailureNamingTheServersTextKeepsTheFormsWords) {
     }
     EXPECT_EQ(PlainByDefault::sentText(*line).text, QString::fromStdString(name) + words);
     EXPECT_TRUE(line->toolTip().endsWith(words));
+}
+
+// A failure with a 2,000-character word in it, the server's words alone or the form's around it, shows a
+// few lines on the form and the whole text in the tooltip where the pointer rests on it, as sent.
+TEST_F(SignOnTest, AFailureWithALongWordHoldsItWholeInItsTooltip) {
+    LoopbackServer server;
+    open(server, false);
+    const std::string word = "HXw" + std::string(1'997, 'w');
+    const SystemText failures[] = {SystemText::outside(word),
+                                   SystemText::outside("The name " + word + " is not allowed on this server."),
+                                   SystemText::outside(word) + " didn't accept your buddy request."};
+    for (const SystemText& failure : failures) {
+        SCOPED_TRACE(failure.text.substr(failure.text.size() - 30));
+        client->setLastError(failure);
+        QCoreApplication::processEvents();
+        auto* line = child<SentenceLabel>(*form(), "message");
+        ASSERT_TRUE(line->isVisible());
+        EXPECT_LT(line->drawnText().size(), 400);
+        QLabel* tip = testing::hover(*line, line->rect().center());
+        ASSERT_NE(tip, nullptr);
+        EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
+        EXPECT_EQ(tip->text().remove(u'\n').toStdString(), failure.text);
+    }
 }
 
 TEST_F(SignOnTest, PlainSignOnShowsTheWarningThenTheBuddyList) {

@@ -62,13 +62,13 @@ QString sentAs(const QTextFragment& fragment, int from, int length) {
     return sent;
 }
 
-// How many characters at `at` a document turns into the end of a paragraph; 0 when none.
+// How many characters at `at` end a paragraph (a line feed or CR LF); 0 when none. The other breaks a
+// document would take for one are shown as on a line (outside_text.hpp).
 int lineBreakAt(const QString& text, qsizetype at) {
-    const QChar c = text.at(at);
-    if (c == u'\r') {
-        return at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
+    if (text.at(at) == u'\n') {
+        return 1;
     }
-    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1) ? 1 : 0;
+    return text.at(at) == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 0;
 }
 
 QString lineBreakBefore(const QTextBlock& block) {

@@ -16,12 +16,11 @@ namespace {
 
 constexpr char16_t firstStrongIsolate = 0x2068;
 constexpr char16_t popDirectionalIsolate = 0x2069;
-constexpr char16_t lineSeparator = 0x2028;
 const QChar replacement(QChar::ReplacementCharacter);
 
 bool opensIsolate(char32_t c) { return c == 0x2066 || c == 0x2067 || c == 0x2068; }
 
-// A break that ends a line of a paragraph, and how many UTF-16 units it takes.
+// A break a line shows as a space, and how many UTF-16 units it takes.
 int lineBreakAt(QStringView text, qsizetype at) {
     switch (text.at(at).unicode()) {
     case u'\r':
@@ -38,10 +37,14 @@ int lineBreakAt(QStringView text, qsizetype at) {
     }
 }
 
-// Breaks a document or label keeps as they are; the others stand in its line as a line separator.
-bool keptBreak(QStringView lineBreak) {
-    const char16_t c = lineBreak.front().unicode();
-    return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029;
+// A break that ends a line of a paragraph: only a line feed, or CR LF, as the member's own messages
+// break. The other breaks show as they do on a line, so that outside text can't break a paragraph
+// where its own words would not.
+int paragraphBreakAt(QStringView text, qsizetype at) {
+    if (text.at(at) == u'\n') {
+        return 1;
+    }
+    return text.at(at) == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 0;
 }
 
 // The mark a character the clean rule refuses shows as.
@@ -56,8 +59,9 @@ QChar markFor(char32_t c) {
 }
 
 bool clean(char32_t c) {
-    // Printable ASCII, the bulk of every text, without a table look-up.
-    return (c >= 0x20 && c < 0x7f) || TextLimits::isCleanScalar(c);
+    // Printable ASCII, the bulk of every text, without a table look-up. A document reads the two
+    // noncharacters it marks a frame's edges with as the end of a paragraph.
+    return (c >= 0x20 && c < 0x7f) || (TextLimits::isCleanScalar(c) && c != 0xfdd0 && c != 0xfdd1);
 }
 
 bool rightToLeft(char32_t c) {
@@ -253,9 +257,8 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
             run = at;
             continue;
         }
-        const bool keep = (c == u'\t' && shape == Shape::paragraph) ||
-                          (c == lineSeparator && shape == Shape::paragraph) ||
-                          (matched[static_cast<std::size_t>(at)]) || (clean(c) && c != u'\n');
+        const bool keep = (c == u'\t' && shape == Shape::paragraph) || (matched[static_cast<std::size_t>(at)]) ||
+                          (clean(c) && c != u'\n');
         if (matched[static_cast<std::size_t>(at)]) {
             depth += c == popDirectionalIsolate ? -1 : 1;
         }
@@ -267,7 +270,7 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
         flush(at);
         const QStringView sent = line.mid(at, length);
         if (lineBreakAt(sent, 0) != 0 || c == u'\t') {
-            const QChar space = shape == Shape::line ? QChar(u' ') : QChar(lineSeparator);
+            const QChar space(u' ');
             out.substituted(QStringView(&space, 1), sent);
         } else {
             const QChar shown = markFor(c);
@@ -317,19 +320,13 @@ std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation) {
     }
     qsizetype start = 0;
     for (qsizetype at = 0; at < text.size();) {
-        const int length = lineBreakAt(text, at);
-        if (length == 0 || (text.at(at) == QChar(lineSeparator))) {
+        const int length = paragraphBreakAt(text, at);
+        if (length == 0) {
             ++at;
             continue;
         }
         writeLine(out, QStringView(text).mid(start, at - start), shape, isolation);
-        const QStringView lineBreak = QStringView(text).mid(at, length);
-        if (keptBreak(lineBreak)) {
-            out.same(lineBreak);
-        } else {
-            const QChar separator(lineSeparator);
-            out.substituted(QStringView(&separator, 1), lineBreak);
-        }
+        out.same(QStringView(text).mid(at, length));
         at += length;
         start = at;
     }
@@ -361,7 +358,7 @@ qsizetype cutAt(const QString& text, Shape shape, Bounds bounds) {
             if (to == length && length < text.size()) {
                 break;
             }
-            const bool lineBreak = shape == Shape::paragraph && lineBreakAt(text, from) != 0;
+            const bool lineBreak = shape == Shape::paragraph && paragraphBreakAt(text, from) != 0;
             if (lineBreak && ++lines > bounds.lines) {
                 return from;
             }

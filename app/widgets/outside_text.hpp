@@ -5,8 +5,9 @@
 // separator, and stacks any number of combining marks on one letter. Shown through here, a text keeps its
 // own characters in order, and:
 //   - a control, format or separator character that does not belong in a clean text (the service's own
-//     rule for names) shows as a visible mark: a control picture for C0, "\uFFFD" for the others; on a
-//     line a line break or tab shows as a space;
+//     rule for names) shows as a visible mark: a control picture for C0, "\uFFFD" for the others; a
+//     line break or tab shows as a space, but that a paragraph keeps its line feeds (and CR LF) and tabs:
+//     a line or paragraph separator, NEL, a vertical tab, a form feed or a lone CR can't break one;
 //   - a text with right-to-left letters is isolated, so that its direction ends where it does;
 //   - a letter with more than `marksShown` combining marks (a few: what the scripts that stack them
 //     need) shows as the letter and one "\uFFFD" standing for all of them: stacked, they only overflow
@@ -36,7 +37,7 @@ inline constexpr int marksShown = 4;
 enum class Shape {
     // A name, a title, an away line, a menu item: line breaks show as spaces.
     line,
-    // A message, a profile, an alert: line breaks stay.
+    // A message, a profile, an alert: line feeds stay, the other breaks show as on a line.
     paragraph,
 };
 
@@ -65,9 +66,9 @@ inline constexpr Bounds wordBounds{.characters = 40, .lines = 1};
 // A message, a profile's words, an alert's text: a sheet's worth.
 inline constexpr Bounds paragraphBounds{.characters = 400, .lines = 8};
 // A tooltip: what a strip or a row cut, whole as a rule, wrapped at a readable width beside the pointer
-// (PlainByDefault::shownTip): well past a failure line's few lines, and still a bounded cost for a
-// 100,000-character text.
-inline constexpr Bounds tipBounds{.characters = 2000, .lines = 25};
+// (PlainByDefault::shownTip): well past a failure line's few lines, a 2,000-character word with a
+// server's sentence around it among them, and still a bounded cost for a 100,000-character text.
+inline constexpr Bounds tipBounds{.characters = 3000, .lines = 40};
 // The least of an outside piece a sentence shows, however narrow its place: two characters and the
 // ellipsis, so that a name cut to make room for the app's words is still there to be seen.
 inline constexpr Bounds leastBounds{.characters = 3, .lines = 1};

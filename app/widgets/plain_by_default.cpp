@@ -60,45 +60,16 @@ void setParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
 
 bool allowed(const QLabel& label) { return label.property(richTextAllowed).toBool(); }
 
-// A label draws a paragraph separator as nothing, running its two paragraphs together: there it shows
-// as the line break it means, a piece of its own that a copy gives back as it was sent.
-std::vector<OutsideText::Part> labelParts(std::vector<OutsideText::Part> parts) {
-    std::vector<OutsideText::Part> shown;
-    shown.reserve(parts.size());
-    for (OutsideText::Part& part : parts) {
-        if (!part.shown.contains(QChar::ParagraphSeparator)) {
-            shown.push_back(std::move(part));
-        } else if (part.changed) {
-            part.shown.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
-            shown.push_back(std::move(part));
-        } else {
-            const QStringList pieces = part.shown.split(QChar::ParagraphSeparator);
-            for (qsizetype at = 0; at < pieces.size(); ++at) {
-                if (at > 0) {
-                    shown.push_back({.shown = QString(QChar::LineSeparator), .sent = QString(QChar::ParagraphSeparator),
-                                     .changed = true});
-                }
-                if (!pieces[at].isEmpty()) {
-                    shown.push_back({.shown = pieces[at], .sent = pieces[at]});
-                }
-            }
-        }
-    }
-    return shown;
-}
-
-
 // A plain label's text as it is about to be drawn, in its shown form: whatever a window put in it,
 // outside text can't hide, turn or break the words around it. The text as it was set is kept for a copy.
 // A label that is a window of its own (a tooltip, already cut by showTip) was sized for the text it was
-// given: it grows or shrinks by what the shown form needs more or less, a line broken at a vertical tab
-// among them.
+// given: it grows or shrinks by what the shown form needs more or less.
 void showLabelText(QLabel& label) {
     if (allowed(label) || PlainByDefault::drawsMarkup(label)) {
         return;
     }
     const QString text = label.text();
-    const std::vector<OutsideText::Part> parts = labelParts(OutsideText::parts(text, OutsideText::Shape::paragraph));
+    const std::vector<OutsideText::Part> parts = OutsideText::parts(text, OutsideText::Shape::paragraph);
     if (OutsideText::joinedShown(parts) != text) {
         const QSize before = label.sizeHint();
         setParts(label, parts);
@@ -386,11 +357,11 @@ void allowRichText(QLabel& label) {
 }
 
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape) {
-    setParts(label, labelParts(OutsideText::parts(sent, shape)));
+    setParts(label, OutsideText::parts(sent, shape));
 }
 
 void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds) {
-    setParts(label, labelParts(OutsideText::cutParts(sent, shape, bounds)));
+    setParts(label, OutsideText::cutParts(sent, shape, bounds));
 }
 
 void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces) {

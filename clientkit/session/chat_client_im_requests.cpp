@@ -1,5 +1,6 @@
 // Sending instant messages and the server's answers to them.
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/session/im_rules.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -27,6 +28,18 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
         append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
                        ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
         return;
+    }
+    // An identity check may have turned the conversation to another account behind the name than the
+    // one the server lists under it: a reply by name would reach the listed one, whom the window no
+    // longer shows, so it goes nowhere and says why, until one of them writes again.
+    if (const std::optional<int64_t> talkingTo = buddyList_->number(key)) {
+        const auto listed = buddyList_->buddies().find(key);
+        if (listed != buddyList_->buddies().end() && listed->second.number && *listed->second.number != *talkingTo) {
+            append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
+                                 ChatLineDelivery::failed(IMRules::otherHolderReason(*talkingTo, *listed->second.number)),
+                                 style));
+            return;
+        }
     }
     environment_.services.sounds->play(SoundEvent::imSent);
 

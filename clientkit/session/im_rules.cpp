@@ -42,6 +42,11 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
            " you've talked to before (#" + numbered(*knownNumber) + ").";
 }
 
+std::string IMRules::otherHolderReason(int64_t talkingTo, int64_t holder) {
+    return "This conversation is with #" + std::to_string(talkingTo) + ", but the name leads to #" +
+           std::to_string(holder) + " now, so it wasn't sent.";
+}
+
 std::optional<int64_t> IMRules::nextHistorySince(int64_t lastAt, std::optional<int64_t> askedSince) {
     if (!askedSince || lastAt > *askedSince) {
         return lastAt;

@@ -31,6 +31,10 @@ struct IMRules {
     static std::optional<SystemText> identityNote(const std::string& name, std::optional<int64_t> number,
                                                    const std::optional<FormerNameHint>& formerly,
                                                    std::optional<int64_t> knownNumber);
+    // Why a reply isn't sent when the name leads to another account (`holder`, as the server lists it)
+    // than the one the conversation is with now (`talkingTo`, as its window is headed): sent by name, it
+    // would reach someone the window doesn't show, sealed with keys that aren't theirs.
+    static std::string otherHolderReason(int64_t talkingTo, int64_t holder);
     // The `since` of the next history page, given the page's last time and the `since` that asked for
     // the page (when known). The boundary millisecond is asked for again, so that its IMs beyond the
     // page's end come too (copies already shown drop out by their identifier); a page that did not get

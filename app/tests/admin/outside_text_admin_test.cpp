@@ -152,7 +152,7 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             std::vector<std::string> found =
                 testing::faultsOnScreen(markup ? testing::Hovers::everySpot : testing::Hovers::none);
             for (std::vector<std::string> more :
-                 {testing::unshownOnScreen(), testing::splitSentences(text), testing::cutItemsOnScreen(text),
+                 {testing::unshownOnScreen(), testing::splitSentences(text), testing::brokenParagraphs(), testing::cutItemsOnScreen(text),
                   testing::copiedAsShown(text), testing::oversizedOnScreen(QString::fromStdString(text.substr(0, 3)))}) {
                 found.insert(found.end(), more.begin(), more.end());
             }

@@ -377,7 +377,7 @@ TEST_F(BuddyListWindowTest, ADeclinedRequestKeepsItsWordsOnTheStripAndInItsToolt
     for (int piece = 0; piece < 200; ++piece) {
         shortWords += (piece == 0 ? "line" : " line") + std::to_string(piece) + " x";
     }
-    for (int piece = 0; piece < 40; ++piece) {
+    for (int piece = 0; piece < 60; ++piece) {
         halfLineWords += std::string(44, static_cast<char>('a' + piece % 26)) + ' ';
     }
     // Each name, and whether the tooltip must cut it to keep the words.
@@ -449,6 +449,27 @@ TEST_F(BuddyListWindowTest, GroupAndBuddyMenusSendTheirRequests) {
     ASSERT_TRUE(list->reporting());
     EXPECT_EQ(list->reporting()->source, "your conversation");
     EXPECT_EQ(list->reporting()->name, "Cy");
+}
+
+// A group named with an unterminated override opens its rename prompt with the override as a visible
+// mark, so that the field reads as it is typed; what the member leaves of the name is sent as it came,
+// and what they type after it as typed.
+TEST_F(BuddyListWindowTest, RenamePromptShowsAnOverrideAsAMarkAndSendsTheNameAsItCame) {
+    const std::string turned = "HX\u202Eolleh";
+    server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann", "Bo"}}, {"Work", {"Cy"}}, {turned, {}}}});
+    ASSERT_TRUE(eventually([&] { return client->buddyList().groups().size() == 3; }));
+    list->perform(Command::RenameGroup{turned});
+    auto* prompt = qobject_cast<QInputDialog*>(sheetOf<QInputDialog>());
+    ASSERT_NE(prompt, nullptr);
+    auto* field = prompt->findChild<QLineEdit*>();
+    EXPECT_EQ(field->text(), QStringLiteral("HX\uFFFDolleh"));
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral(" 2"));
+    prompt->accept();
+    const auto renamed = sent<client::RenameGroup>();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->first.name, turned);
+    EXPECT_EQ(renamed->first.to, turned + " 2");
 }
 
 TEST_F(BuddyListWindowTest, RenamePromptRenamesOnlyAnExactServiceGroup) {

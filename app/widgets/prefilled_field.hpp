@@ -1,0 +1,26 @@
+#pragma once
+// A field the member edits that opens holding outside text: a group's or a chat's name to rename, a
+// room's topic. Qt shows a field's text as it is, so an unterminated U+202E in a name turns what follows
+// it within the field, the member's own typing among it, and can make one name read as another.
+// Prefilled here, the field shows the text as a line does (outside_text.hpp): its controls as visible
+// marks, a right-to-left name isolated, so that the field reads in its own direction with the typing
+// where the member puts it. What the field holds comes back exact: the characters the member left of
+// the prefilled text as they were sent, and what they typed as typed (tests/outside_set_text.cmake
+// keeps windows from prefilling a field with a record's text themselves).
+#include <QString>
+
+class QInputDialog;
+class QLineEdit;
+
+namespace velmorin::PrefilledField {
+
+void prefill(QLineEdit& field, const QString& sent);
+// The prompt's own field.
+void prefill(QInputDialog& prompt, const QString& sent);
+
+// What the field holds: the characters left of the prefilled text as they were sent, followed through
+// each edit, and what the member typed as typed.
+QString text(const QLineEdit& field);
+QString text(const QInputDialog& prompt);
+
+} // namespace velmorin::PrefilledField
