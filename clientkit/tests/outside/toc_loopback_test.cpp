@@ -1,15 +1,11 @@
 // Two members' TOC accounts talk through the loopback TOC server over real sockets.
 #include "clientkit/tests/outside/outside_fixture.hpp"
-#include "clientkit/session/received_backlog.hpp"
-#include "oscar/oscar.hpp"
 #include "testing/aim/loopback_toc_server.hpp"
 
 #include "build_info.hpp"
 
 #include <QTest>
-#include <QTimer>
 
-#include <fmt/format.h>
 
 namespace velmorin::test {
 namespace {
@@ -116,37 +112,13 @@ TEST_F(TOCLoopback, AnUnknownLineIsReported) {
     EXPECT_EQ(reported, (std::vector<std::string>{"other toc unhandled CHAT_IN_SECRET online"}));
 }
 
-// 20,000 IMs from as many senders, sent at once: every one reaches its conversation, each turn of the
-// event loop handles at most a slice of them, so the windows paint and take keys between slices.
 TEST_F(TOCLoopback, ABurstFromManySendersIsHandledWholeInSlices) {
-    const int senders = qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS") ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS")
-                                                                           : 20'000;
     auto tia = member("Tia Toc", "tia-pass");
     tia->networks->velmorinDidSignOn();
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
-    int arrived = 0;
-    int thisTurn = 0;
-    int mostInATurn = 0;
-    int turns = 0;
-    QObject::connect(&tia->connection(), &NetworkConnection::lineAppended, [&] {
-        ++arrived;
-        mostInATurn = std::max(mostInATurn, ++thisTurn);
+    expectBurstHandledInSlices(*tia, [&](const std::string& from, const std::string& text) {
+        server.inject("Tia Toc", "IM_IN2:" + from + ":F:F:" + text);
     });
-    QTimer turn;
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        turns += thisTurn > 0 ? 1 : 0;
-        thisTurn = 0;
-    });
-    turn.start(0);
-    for (int i = 0; i < senders; ++i) {
-        server.inject("Tia Toc", fmt::format("IM_IN2:T{:05}:F:F:toc burst line {}", i, i));
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived == senders; }, 120'000)) << arrived << " of " << senders;
-    EXPECT_EQ(tia->connection().conversations().size(), static_cast<std::size_t>(senders));
-    EXPECT_EQ(tia->connection().conversations().at(OSCAR::normalize(fmt::format("T{:05}", senders - 1))).back().text,
-              fmt::format("toc burst line {}", senders - 1));
-    EXPECT_LE(mostInATurn, ReceivedBacklog::linesPerSlice);
-    EXPECT_GE(turns, senders / ReceivedBacklog::linesPerSlice);
 }
 
 } // namespace
