@@ -205,7 +205,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55, Theme::drawnContrastFor(secondaryFont())));
     if (presence == nullptr) {
         NetworkBuddyRow::paint(painter, option, *row->outside(), leading, {.primary = primary, .secondary = secondary},
-                               outsideWaits_ && outsideWaits_(*row->outside()));
+                               waits(*row->outside()));
         return;
     }
     const BuddyRowLook look = lookOf(*presence);

@@ -33,6 +33,7 @@ public:
     // The same for an outside buddy's row.
     using OutsideWaitCheck = std::function<bool(const ListRow::Outside& row)>;
     void setOutsideWaitCheck(OutsideWaitCheck waits) { outsideWaits_ = std::move(waits); }
+    bool waits(const ListRow::Outside& row) const { return outsideWaits_ && outsideWaits_(row); }
     // What the row of this buddy shows now.
     BuddyRowLook lookOf(const Presence& buddy) const;
 

@@ -495,6 +495,14 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     QAction* head = waitingMenu().actions().front();
     EXPECT_EQ(head->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target("Ron Toc")));
     EXPECT_EQ(head->text(), QStringLiteral("Ron Toc (127.0.0.1)"));
+    auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), *ada, networks, *ada.defaults, *windows);
+    auto* rows = dynamic_cast<BuddyRowDelegate*>(list->tree().itemDelegate());
+    const ListRow::Outside ron{.buddy = networks.connection(tia)->buddies().at("rontoc"), .connection = networks.connection(tia)};
+    EXPECT_TRUE(rows->waits(ron)) << "the buddy list marks the outside buddy whose IM waits";
+    head->trigger();
+    EXPECT_NE(windows->find("aim", target("Ron Toc")), nullptr);
+    EXPECT_FALSE(rows->waits(ron));
+    list.reset();
     windows.reset();
 }
 
