@@ -452,11 +452,14 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     ASSERT_TRUE(eventually([&] { return networks.connection(tia)->isOnline(); }));
     const auto target = [&](const std::string& name) { return MainWindowRules::outsideConversation(tia, OSCAR::normalize(name)); };
 
-    constexpr int strangers = 300;
+    // VELMORIN_BURST_SENDERS sets a larger burst by hand.
+    const int strangers =
+        qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS") ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS") : 300;
     for (int i = 0; i < strangers; ++i) {
         toc.inject("Tia Toc", fmt::format("IM_IN2:T{:05}:F:F:toc burst line {}", i, i));
     }
-    ASSERT_TRUE(eventually([&] { return waiting(Kind::outsideIM) == strangers - Conversations::strangersWindows; }));
+    ASSERT_TRUE(eventually([&] { return waiting(Kind::outsideIM) == strangers - Conversations::strangersWindows; }, 300'000))
+        << waiting(Kind::outsideIM) << " waiting";
     QCoreApplication::processEvents();
     EXPECT_EQ(open<NetworkIMWindow>(), Conversations::strangersWindows);
 
@@ -472,8 +475,9 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     EXPECT_EQ(items.size(), ada->conversations().waiting().size());
     ASSERT_GE(items.size(), 2U);
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:late0"));
-    EXPECT_EQ(items[1]->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target("T00299")));
-    EXPECT_EQ(items[1]->text(), QStringLiteral("T00299 (127.0.0.1)"));
+    const std::string newest = fmt::format("T{:05}", strangers - 1);
+    EXPECT_EQ(items[1]->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target(newest)));
+    EXPECT_EQ(items[1]->text(), QString::fromStdString(newest + " (127.0.0.1)"));
     // The oldest waiting one, last, opens its window with its line and waits no more.
     const std::string oldest = target(fmt::format("T{:05}", Conversations::strangersWindows));
     ASSERT_EQ(items.back()->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(oldest));
