@@ -7,6 +7,7 @@
 #include "app/outside/network_im_window.hpp"
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
+#include "clientkit/session/models/conversations.hpp"
 
 #include <QCoreApplication>
 
@@ -103,7 +104,7 @@ struct LongConversation : Store {
 void imWindowOpensOnTenThousandLines(benchmark::State& state) {
     LongConversation talk;
     for (auto _ : state) {
-        NetworkIMWindow window(talk.networks, *talk.defaults, talk.windows, talk.target);
+        NetworkIMWindow window(talk.networks, talk.client->conversations(), *talk.defaults, talk.windows, talk.target);
         window.resize(420, 360);
         window.show();
         QCoreApplication::processEvents();
@@ -113,7 +114,7 @@ BENCHMARK(imWindowOpensOnTenThousandLines)->Unit(benchmark::kMillisecond);
 
 void imWindowTakesOneMoreLine(benchmark::State& state) {
     LongConversation talk;
-    NetworkIMWindow window(talk.networks, *talk.defaults, talk.windows, talk.target);
+    NetworkIMWindow window(talk.networks, talk.client->conversations(), *talk.defaults, talk.windows, talk.target);
     window.resize(420, 360);
     window.show();
     QCoreApplication::processEvents();

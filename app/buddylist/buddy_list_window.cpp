@@ -7,6 +7,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/outside/network_bar.hpp"
+#include "app/shell/main_window_rules.hpp"
 #include "app/outside/network_block_view.hpp"
 #include "app/outside/network_row_menu.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
@@ -40,6 +41,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "oscar/oscar.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -235,6 +237,11 @@ void BuddyListWindow::buildList() {
         },
         icons, tree_);
     rows->setWaitCheck([this](const std::string& key) { return models_.conversations.waits(key); });
+    rows->setOutsideWaitCheck([this](const ListRow::Outside& row) {
+        return models_.conversations.waiting().contains(
+            {WaitingConversation::Kind::outsideIM,
+             MainWindowRules::outsideConversation(row.connection->id(), OSCAR::normalize(row.buddy.name))});
+    });
     tree_->setItemDelegate(rows);
     // A buddy's message waiting for the member marks its row, and the mark goes when it is opened.
     connect(&models_.conversations, &Conversations::waitingChanged, model_, &BuddyListModel::refreshRows);

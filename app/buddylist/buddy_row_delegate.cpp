@@ -204,7 +204,8 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     const QColor secondary =
         dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55, Theme::drawnContrastFor(secondaryFont())));
     if (presence == nullptr) {
-        NetworkBuddyRow::paint(painter, option, *row->outside(), leading, {.primary = primary, .secondary = secondary});
+        NetworkBuddyRow::paint(painter, option, *row->outside(), leading, {.primary = primary, .secondary = secondary},
+                               waits(*row->outside()));
         return;
     }
     const BuddyRowLook look = lookOf(*presence);

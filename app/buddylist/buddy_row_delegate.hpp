@@ -5,6 +5,7 @@
 #include "app/buddylist/buddy_row_look.hpp"
 
 #include "app/widgets/outside_text_items.hpp"
+#include "clientkit/buddylist/list_row.hpp"
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,10 @@ public:
 
     // Rows whose conversation waits for the member (by the name's key) are marked.
     void setWaitCheck(WaitCheck waits) { waits_ = std::move(waits); }
+    // The same for an outside buddy's row.
+    using OutsideWaitCheck = std::function<bool(const ListRow::Outside& row)>;
+    void setOutsideWaitCheck(OutsideWaitCheck waits) { outsideWaits_ = std::move(waits); }
+    bool waits(const ListRow::Outside& row) const { return outsideWaits_ && outsideWaits_(row); }
     // What the row of this buddy shows now.
     BuddyRowLook lookOf(const Presence& buddy) const;
 
@@ -45,6 +50,7 @@ private:
     const BuddyListModel& model_;
     HostCheck isHost_;
     WaitCheck waits_;
+    OutsideWaitCheck outsideWaits_;
     LinkHandler openLink_;
     AvatarIconPainter* icons_;
     SkinRowMarks skinMarks_;

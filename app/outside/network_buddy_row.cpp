@@ -40,7 +40,7 @@ QString NetworkBuddyRow::tooltip(const ListRow::Outside& row) {
 }
 
 void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row,
-                            int leading, const Inks& inks) {
+                            int leading, const Inks& inks, bool waiting) {
     const auto content = NetworkRowRules::content(row.buddy, skinSetsUI, std::chrono::system_clock::now());
     const QRect rect = option.rect;
     painter.save();
@@ -59,6 +59,13 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
 
     // Right to left: the away note takes its place first, so the texts stop before it.
     int right = rect.right() - 6;
+    if (waiting) {
+        const QPixmap envelope = Symbols::pixmap("envelope", 12, option.palette.color(QPalette::Link),
+                                                 painter.device()->devicePixelRatioF());
+        right -= 12;
+        painter.drawPixmap(right, rect.center().y() - 6, envelope);
+        right -= 6;
+    }
     if (content.awayNote) {
         const QPixmap note =
             Symbols::pixmap("note.text", 11, Theme::orange(option.palette), painter.device()->devicePixelRatioF());

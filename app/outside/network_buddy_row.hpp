@@ -21,8 +21,9 @@ struct Inks {
     QColor secondary;
 };
 // Draws the row into option.rect; `leading` is where the list's rows start their picture.
+// A buddy whose IM waits for the member to open it is marked with an envelope, as a Velmorin buddy is.
 void paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row, int leading,
-           const Inks& inks);
+           const Inks& inks, bool waiting = false);
 
 } // namespace NetworkBuddyRow
 

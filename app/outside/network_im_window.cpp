@@ -13,6 +13,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/session/models/conversations.hpp"
 
 #include <QEvent>
 #include <QFrame>
@@ -37,9 +38,9 @@ const std::vector<ChatLine>& linesOf(const NetworkConnection& connection, const 
 
 } // namespace
 
-NetworkIMWindow::NetworkIMWindow(Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
-                                 std::string target, QWidget* parent)
-    : QWidget(parent), networks_(networks), defaults_(defaults), windows_(windows), target_(std::move(target)),
+NetworkIMWindow::NetworkIMWindow(Networks& networks, Conversations& conversations, UserDefaults& defaults,
+                                 WindowRegistry& windows, std::string target, QWidget* parent)
+    : QWidget(parent), networks_(networks), conversations_(conversations), defaults_(defaults), windows_(windows), target_(std::move(target)),
       split_(NetworkTarget::split(target_)) {
     setObjectName(QStringLiteral("networkIMWindow"));
     connection_ = startNetworkWindow(*this, networks_, split_);
@@ -279,6 +280,7 @@ void NetworkIMWindow::showEvent(QShowEvent* event) {
     }
     appeared_ = true;
     hostWindow()->installEventFilter(this);
+    conversations_.outsideIMWindowOpened(target_);
     if (connection_ != nullptr) {
         connection_->startConversation(split_.key);
     }
@@ -296,6 +298,7 @@ void NetworkIMWindow::closing() {
         return;
     }
     closed_ = true;
+    conversations_.outsideIMWindowClosed(target_);
     // The buddy would otherwise see "is typing…" with no end.
     if (!draftEmpty_ && connection_ != nullptr) {
         connection_->setTyping(split_.key, false);

@@ -17,6 +17,7 @@ namespace velmorin {
 
 class AIMIcon;
 class ChatLog;
+class Conversations;
 class HeaderStrip;
 class LinkWarning;
 class NetworkConnection;
@@ -28,8 +29,10 @@ class NetworkIMWindow : public QWidget {
     Q_OBJECT
 
 public:
-    NetworkIMWindow(Networks& networks, UserDefaults& defaults, WindowRegistry& windows, std::string target,
-                    QWidget* parent = nullptr);
+    // It tells `conversations` when it is shown and closed: it takes one of the places of the windows
+    // the member didn't open.
+    NetworkIMWindow(Networks& networks, Conversations& conversations, UserDefaults& defaults, WindowRegistry& windows,
+                    std::string target, QWidget* parent = nullptr);
     ~NetworkIMWindow() override;
 
     const std::string& target() const { return target_; }
@@ -58,6 +61,7 @@ private:
     QWidget* hostWindow() const;
 
     Networks& networks_;
+    Conversations& conversations_;
     UserDefaults& defaults_;
     WindowRegistry& windows_;
     const std::string target_;

@@ -171,7 +171,15 @@ void AppMenus::listWaiting() {
     const BuddyList& buddies = client_.buddyList();
     auto ordered = std::make_shared<const std::vector<WaitingConversation>>(WaitingMenuRules::ordered(
         client_.conversations().waiting(), [&buddies](const WaitingConversation& conversation) {
-            return conversation.kind == WaitingConversation::Kind::im && buddies.shownName(conversation.key).has_value();
+            switch (conversation.kind) {
+            case WaitingConversation::Kind::im:
+                return buddies.shownName(conversation.key).has_value();
+            case WaitingConversation::Kind::outsideIM:
+                return conversation.buddy;
+            case WaitingConversation::Kind::groupChat:
+                return false;
+            }
+            return false;
         }));
     listWaiting(*waiting_, *ordered, {.first = 0, .count = std::min(ordered->size(), WaitingMenuRules::listedFirst)});
     addWaitingPages(*waiting_, ordered, WaitingMenuRules::pages(ordered->size()));
@@ -223,6 +231,12 @@ void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& 
                     [this, id = conversation.key] { commands_.openWindow("groupchat", id); });
             break;
         }
+        case WaitingConversation::Kind::outsideIM:
+            // Marked with its network as its window's title is.
+            addItem(&menu, QStringLiteral("waitingOutside:") + key,
+                    PlainText::command(conversation.name + " (" + conversation.network + ")"),
+                    [this, target = conversation.key] { commands_.openWindow("aim", target); });
+            break;
         }
     }
 }

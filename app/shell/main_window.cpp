@@ -5,6 +5,7 @@
 #include "app/encryption/history_prompts.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/shell/app_delegate.hpp"
+#include "app/shell/outside_im_opening.hpp"
 #include "app/shell/package_installers.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/shell/sign_on_form.hpp"
@@ -89,10 +90,7 @@ void MainWindow::installWindowCallbacks() {
     });
     client_.setOpenGroupChatWindow(
         [windows](const std::string& id, WindowOpening opening) { windows->open("groupchat", id, opening); });
-    // An outside IM window is named by the account's id and the buddy's key; only a message opens it.
-    networks_.setOpenIM([windows](const QUuid& account, const std::string& key) {
-        windows->open("aim", MainWindowRules::outsideConversation(account, key), WindowOpening::bySession);
-    });
+    openOutsideIMsThroughTheBound(client_, networks_, windows_);
 }
 
 void MainWindow::openURL(const QUrl& url) {

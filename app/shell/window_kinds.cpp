@@ -42,7 +42,7 @@ QWidget* aimContent(WindowContext& context, const std::optional<std::string>& ta
     if (!target) {
         return new QWidget;
     }
-    return new NetworkIMWindow(context.networks, context.defaults, context.windows, *target);
+    return new NetworkIMWindow(context.networks, context.client.conversations(), context.defaults, context.windows, *target);
 }
 
 QWidget* aimInfoContent(WindowContext& context, const std::optional<std::string>& target) {

@@ -16,7 +16,6 @@
 namespace velmorin {
 namespace {
 
-constexpr qint64 largestRead = 65536;
 constexpr auto keepAliveEvery = std::chrono::seconds(60);
 // A port no socket takes means the protocol's usual one.
 constexpr uint16_t fallbackPort = 5190;
@@ -242,7 +241,12 @@ void NetworkConnection::perform(const Outputs& outputs) {
     }
 }
 
-NetworkConnection::Socket NetworkConnection::makeSocket() { return Socket{new QTcpSocket(this), ++serials_}; }
+NetworkConnection::Socket NetworkConnection::makeSocket() {
+    auto* socket = new QTcpSocket(this);
+    // While handling is behind, what a flooding server sends more waits in the system's buffers.
+    socket->setReadBufferSize(4 * largestRead);
+    return Socket{socket, ++serials_};
+}
 
 void NetworkConnection::start(const Socket& socket, const std::string& host, uint16_t port) {
     // Bytes written before the socket is connected wait in its buffer.
@@ -263,7 +267,12 @@ void NetworkConnection::open(const std::string& host, uint16_t port) {
             perform(session_->connected());
         }
     });
-    connect(socket, &QTcpSocket::readyRead, this, [this, serial] { readMain(serial); });
+    // A slice already asked for reads what came when its turn comes.
+    connect(socket, &QTcpSocket::readyRead, this, [this, serial] {
+        if (isCurrent(serial) && !sliceAsked_) {
+            handleSlice();
+        }
+    });
     connect(socket, &QTcpSocket::errorOccurred, this,
             [this, serial, socket](QAbstractSocket::SocketError error) { mainEnded(serial, describe(*socket, error)); });
     connect(socket, &QTcpSocket::disconnected, this, [this, serial] { mainEnded(serial, std::nullopt); });
@@ -275,32 +284,6 @@ bool NetworkConnection::isCurrent(uint64_t serial) const { return connection_ &&
 bool NetworkConnection::isCurrentLink(LinkID link, uint64_t serial) const {
     const auto found = links_.find(link);
     return found != links_.end() && found->second.serial == serial;
-}
-
-void NetworkConnection::readMain(uint64_t serial) {
-    while (isCurrent(serial) && connection_->socket->bytesAvailable() > 0) {
-        const QByteArray chunk = connection_->socket->read(largestRead);
-        if (session_ && !chunk.isEmpty()) {
-            perform(session_->received(span(chunk)));
-        }
-    }
-}
-
-void NetworkConnection::mainEnded(uint64_t serial, std::optional<std::string> error) {
-    if (!isCurrent(serial)) {
-        return;
-    }
-    // Whatever arrived before the end reaches the session first.
-    readMain(serial);
-    if (!isCurrent(serial)) {
-        return;
-    }
-    const Socket ended = *connection_;
-    connection_.reset();
-    drop(ended);
-    if (session_) {
-        perform(session_->connectionClosed(std::move(error)));
-    }
 }
 
 void NetworkConnection::openLink(LinkID link, const std::string& host, uint16_t port) {
@@ -445,6 +428,8 @@ void NetworkConnection::stop() {
         drop(socket);
     }
     iconsAsked_.clear();
+    // What the ended session's bytes asked for is done with it.
+    received_.clear();
     session_.reset();
     if (!groups_.empty()) {
         groups_.clear();

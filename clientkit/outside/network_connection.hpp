@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -178,6 +179,8 @@ signals:
     void infoChanged(const QString& key);
 
 private:
+    // The most read from a socket at once.
+    static constexpr qint64 largestRead = 65536;
     // Tests hand a connection its session's outputs directly.
     friend struct NetworkConnectionProbe;
 
@@ -189,6 +192,12 @@ private:
         std::string key;
         QUuid line;
     };
+    // The main connection ended behind the outputs read before the end.
+    struct Ended {
+        uint64_t serial = 0;
+        std::optional<std::string> error;
+    };
+    using Received = std::variant<OSCAROutput, Ended>;
 
     // Sign-on, outputs, sockets, keep-alive and retry.
     void perform(const Outputs& outputs);
@@ -196,7 +205,10 @@ private:
     void openLink(LinkID link, const std::string& host, uint16_t port);
     Socket makeSocket();
     static void start(const Socket& socket, const std::string& host, uint16_t port);
-    void readMain(uint64_t serial);
+    // Reads the main connection and carries out what its bytes ask, a slice a turn of the event loop
+    // (network_connection_reading.cpp).
+    void handleSlice();
+    void askSlice();
     void mainEnded(uint64_t serial, std::optional<std::string> error);
     void readLink(LinkID link, uint64_t serial);
     void linkEnded(LinkID link, uint64_t serial, std::optional<std::string> error);
@@ -250,6 +262,11 @@ private:
     std::shared_ptr<const NetworkServices> services_;
     std::unique_ptr<AIMSession> session_;
     std::optional<Socket> connection_;
+    // What the main connection's bytes asked for that is not done yet, oldest first. Reading waits
+    // while it holds anything, so that a flooding server is held back in the socket.
+    std::deque<Received> received_;
+    bool sliceAsked_ = false;
+    bool inSlice_ = false;
     std::map<LinkID, Socket> links_;
     uint64_t serials_ = 0;
     std::unique_ptr<Timer> keepAlive_;

@@ -204,6 +204,9 @@ public:
     void setOpenRoomWindow(WindowOpener value) { openRoomWindow_ = std::move(value); }
     const WindowOpener& openGroupChatWindow() const { return openGroupChatWindow_; }
     void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); }
+    // Opens an outside network's IM window by the name it is kept under.
+    const WindowOpener& openOutsideIMWindow() const { return openOutsideIMWindow_; }
+    void setOpenOutsideIMWindow(WindowOpener value) { openOutsideIMWindow_ = std::move(value); }
     // Runs once, at the welcome of an account's first sign-on.
     const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
     void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); }
@@ -493,6 +496,7 @@ private:
     WindowOpener openNamedWindow_{};
     WindowOpener openRoomWindow_{};
     WindowOpener openGroupChatWindow_{};
+    WindowOpener openOutsideIMWindow_{};
     FirstSignOnHook onFirstSignOn_{};
 
     ServerConnection* connection_ = nullptr;

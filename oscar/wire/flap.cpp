@@ -22,23 +22,25 @@ Bytes FLAPFrame::encoded() const {
 }
 
 void FLAPDecoder::append(std::span<const uint8_t> bytes) {
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+    start_ = 0;
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
 std::optional<FLAPFrame> FLAPDecoder::next() {
-    if (buffer_.size() < 6) {
+    if (buffered() < 6) {
         return std::nullopt;
     }
-    if (buffer_[0] != 0x2A) {
+    const uint8_t* head = buffer_.data() + start_;
+    if (head[0] != 0x2A) {
         throw OSCARWireError(wire_errors::notOSCAR);
     }
-    const std::size_t length = (std::size_t{buffer_[4]} << 8) | buffer_[5];
-    if (buffer_.size() < 6 + length) {
+    const std::size_t length = (std::size_t{head[4]} << 8) | head[5];
+    if (buffered() < 6 + length) {
         return std::nullopt;
     }
-    FLAPFrame frame{buffer_[1], static_cast<uint16_t>((buffer_[2] << 8) | buffer_[3]),
-                    Bytes(buffer_.begin() + 6, buffer_.begin() + static_cast<std::ptrdiff_t>(6 + length))};
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(6 + length));
+    FLAPFrame frame{head[1], static_cast<uint16_t>((head[2] << 8) | head[3]), Bytes(head + 6, head + 6 + length)};
+    start_ += 6 + length;
     return frame;
 }
 

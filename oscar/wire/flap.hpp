@@ -22,7 +22,8 @@ struct FLAPFrame {
     bool operator==(const FLAPFrame&) const = default;
 };
 
-// Collects received bytes and cuts whole frames from their front.
+// Collects received bytes and cuts whole frames from their front, at a cost per frame that does not
+// grow with how many wait behind it.
 class FLAPDecoder {
 public:
     static constexpr std::size_t maxPayload = 65535;
@@ -30,11 +31,16 @@ public:
     void append(std::span<const uint8_t> bytes);
     // The next whole frame, or nothing while one is incomplete; throws "not an OSCAR server".
     std::optional<FLAPFrame> next();
-    void clear() { buffer_.clear(); }
-    std::size_t buffered() const { return buffer_.size(); }
+    void clear() {
+        buffer_.clear();
+        start_ = 0;
+    }
+    std::size_t buffered() const { return buffer_.size() - start_; }
 
 private:
     Bytes buffer_;
+    // Where the frames not cut yet begin: the bytes before it go at the next append.
+    std::size_t start_ = 0;
 };
 
 } // namespace velmorin

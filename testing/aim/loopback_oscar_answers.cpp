@@ -87,12 +87,22 @@ void LoopbackOSCARServer::answerLater(const Account& buddy, const std::string& m
         if (peer == nullptr || sender == accounts_.end() || answer.empty()) {
             return;
         }
-        const uint64_t cookie = QRandomGenerator::global()->generate64();
-        Writer out;
-        out.u32(static_cast<uint32_t>(cookie >> 32)).u32(static_cast<uint32_t>(cookie)).u16(1)
-            .raw(userInfo(sender->second)).tlv(0x02, textBlock(answer));
-        sendSnac(*peer, 0x04, 0x07, 0, out.bytes);
+        deliver(*peer, sender->second, answer);
     });
+}
+
+void LoopbackOSCARServer::sendIMFrom(const std::string& from, const std::string& to, const std::string& text) {
+    if (Peer* peer = peerOf(key(to))) {
+        deliver(*peer, Account{.name = from}, text);
+    }
+}
+
+void LoopbackOSCARServer::deliver(Peer& peer, const Account& sender, const std::string& text) {
+    const uint64_t cookie = QRandomGenerator::global()->generate64();
+    Writer out;
+    out.u32(static_cast<uint32_t>(cookie >> 32)).u32(static_cast<uint32_t>(cookie)).u16(1)
+        .raw(userInfo(sender)).tlv(0x02, textBlock(text));
+    sendSnac(peer, 0x04, 0x07, 0, out.bytes);
 }
 
 } // namespace velmorin::aimtest

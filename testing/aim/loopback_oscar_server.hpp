@@ -42,6 +42,8 @@ public:
     // An account always online that answers each IM with the function's text of what it was sent.
     void addAnsweringBuddy(const std::string& name, std::function<std::string(const std::string& text)> answers);
     bool isOnline(const std::string& name) const;
+    // An IM to a signed-on member from `from`, who needs no account here.
+    void sendIMFrom(const std::string& from, const std::string& to, const std::string& text);
     // Raw bytes to a signed-on member's BOS connection.
     void inject(const std::string& name, const QByteArray& bytes);
     // The IMs stored for a member who is offline.
@@ -95,6 +97,8 @@ private:
     // The answering buddy's reply to the member's message block, sent a moment later.
     void answerLater(const Account& buddy, const std::string& member, const QByteArray& message);
     QByteArray userInfo(const Account& account) const;
+    // An incoming IM (channel 1) from the sender to the member of the connection.
+    void deliver(Peer& peer, const Account& sender, const std::string& text);
     QByteArray feedbag(const Account& account) const;
     std::vector<std::string> watchers(const std::string& member) const;
     bool lists(const Account& account, const std::string& member) const;

@@ -8,17 +8,26 @@
 #include "app/groupchats/group_chat_window.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/im_window.hpp"
+#include "app/outside/network_im_window.hpp"
+#include "app/shell/main_window_rules.hpp"
+#include "app/shell/outside_im_opening.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/shell/waiting_menu_rules.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/tests/im/flood_fixture.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
+#include "oscar/oscar.hpp"
+#include "testing/aim/loopback_toc_server.hpp"
 
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTreeView>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -420,6 +429,85 @@ TEST_F(UnaskedWindowsTest, AFloodOfGroupChatsSharesTheOneBoundWithIMs) {
     items.back()->trigger();
     EXPECT_NE(windows->find("groupchat", oldest), nullptr);
     EXPECT_FALSE(ada->conversations().waiting().contains({Kind::groupChat, oldest}));
+}
+
+// An outside network's IMs take the same places: a burst from many TOC strangers fills the strangers'
+// places and no more, the rest wait in the Window menu under their names and their network, the
+// account's own buddy still gets a window, and a Velmorin stranger finds the places taken.
+TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
+    aimtest::LoopbackTOCServer toc;
+    ASSERT_TRUE(toc.start());
+    toc.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}});
+    const std::unique_ptr<UserDefaults> tiaDefaults = UserDefaults::inMemory();
+    Networks networks(*tiaDefaults, NetworkServices{});
+    NetworkAccount account = NetworkAccount::make("Tia Toc");
+    account.host = "127.0.0.1";
+    account.port = toc.port();
+    account.kind = AIMProtocol::toc;
+    networks.save(account, "tia-pass");
+    const QUuid tia = QUuid::fromString(QString::fromStdString(account.id));
+    windows = std::make_unique<WindowRegistry>(*ada, *ada.defaults, networks);
+    openOutsideIMsThroughTheBound(*ada, networks, *windows);
+    networks.signOn(tia);
+    ASSERT_TRUE(eventually([&] { return networks.connection(tia)->isOnline(); }));
+    const auto target = [&](const std::string& name) { return MainWindowRules::outsideConversation(tia, OSCAR::normalize(name)); };
+
+    // VELMORIN_BURST_SENDERS sets a larger burst by hand.
+    const int strangers =
+        qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS") ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS") : 300;
+    for (int i = 0; i < strangers; ++i) {
+        toc.inject("Tia Toc", fmt::format("IM_IN2:T{:05}:F:F:toc burst line {}", i, i));
+    }
+    ASSERT_TRUE(eventually([&] { return waiting(Kind::outsideIM) == strangers - Conversations::strangersWindows; }, 300'000))
+        << waiting(Kind::outsideIM) << " waiting";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open<NetworkIMWindow>(), Conversations::strangersWindows);
+
+    toc.inject("Tia Toc", "IM_IN2:Ron Toc:F:F:it's Ron");
+    ASSERT_TRUE(eventually([&] { return windows->find("aim", target("Ron Toc")) != nullptr; }))
+        << "the account's buddy gets a window ahead of strangers";
+    strangersWrite(1, "Late");
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits("late0"); }));
+    EXPECT_EQ(open<IMWindow>(), 0U);
+
+    // Each waiting conversation once, the newest first, an outside one named with its network.
+    const std::vector<QAction*> items = everyWaitingItem();
+    EXPECT_EQ(items.size(), ada->conversations().waiting().size());
+    ASSERT_GE(items.size(), 2U);
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:late0"));
+    const std::string newest = fmt::format("T{:05}", strangers - 1);
+    EXPECT_EQ(items[1]->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target(newest)));
+    EXPECT_EQ(items[1]->text(), QString::fromStdString(newest + " (127.0.0.1)"));
+    // The oldest waiting one, last, opens its window with its line and waits no more.
+    const std::string oldest = target(fmt::format("T{:05}", Conversations::strangersWindows));
+    ASSERT_EQ(items.back()->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(oldest));
+    items.back()->trigger();
+    QWidget* window = windows->find("aim", oldest);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->findChild<NetworkIMWindow*>()->log(), nullptr);
+    EXPECT_EQ(window->findChild<NetworkIMWindow*>()->log()->model().rowCount(), 1);
+    EXPECT_FALSE(ada->conversations().waiting().contains({Kind::outsideIM, oldest}));
+
+    // Once every place is taken the buddy's next IM waits, at the head of the menu ahead of every stranger.
+    windows->find("aim", target("Ron Toc"))->close();
+    for (int next = Conversations::strangersWindows + 1; open<NetworkIMWindow>() < Conversations::unaskedWindows; ++next) {
+        windows->open("aim", target(fmt::format("T{:05}", next)));
+    }
+    toc.inject("Tia Toc", "IM_IN2:Ron Toc:F:F:still me");
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waiting().contains({Kind::outsideIM, target("Ron Toc")}); }));
+    EXPECT_EQ(windows->find("aim", target("Ron Toc")), nullptr);
+    QAction* head = waitingMenu().actions().front();
+    EXPECT_EQ(head->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target("Ron Toc")));
+    EXPECT_EQ(head->text(), QStringLiteral("Ron Toc (127.0.0.1)"));
+    auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), *ada, networks, *ada.defaults, *windows);
+    auto* rows = dynamic_cast<BuddyRowDelegate*>(list->tree().itemDelegate());
+    const ListRow::Outside ron{.buddy = networks.connection(tia)->buddies().at("rontoc"), .connection = networks.connection(tia)};
+    EXPECT_TRUE(rows->waits(ron)) << "the buddy list marks the outside buddy whose IM waits";
+    head->trigger();
+    EXPECT_NE(windows->find("aim", target("Ron Toc")), nullptr);
+    EXPECT_FALSE(rows->waits(ron));
+    list.reset();
+    windows.reset();
 }
 
 // A line for a chat the member is not in (never was, or has left) opens nothing, waits for nothing and

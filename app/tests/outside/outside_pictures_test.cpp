@@ -80,9 +80,10 @@ TEST_F(OutsidePictures, IMAndInfoWindows) {
     bob->connection().setTyping("annexample", true);
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.typing().contains("bobsmith"); }));
 
-    WindowRegistry windows(*makeClient(), *defaults, *ann->networks);
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *ann->networks);
     const std::string target = MainWindowRules::outsideConversation(ann->id(), "bobsmith");
-    NetworkIMWindow im(*ann->networks, *defaults, windows, target);
+    NetworkIMWindow im(*ann->networks, client->conversations(), *defaults, windows, target);
     im.resize(420, 360);
     im.show();
     QTest::keyClicks(&im.draft(), "a draft");
@@ -100,7 +101,7 @@ TEST_F(OutsidePictures, IMAndInfoWindows) {
     QTest::qWait(200);
     testing::saveScreenshots(unavailable, "outside-info-unavailable");
 
-    NetworkIMWindow gone(*ann->networks, *defaults, windows, "nothing/bobsmith");
+    NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows, "nothing/bobsmith");
     gone.resize(420, 360);
     gone.show();
     testing::saveScreenshots(gone, "outside-im-gone");

@@ -166,8 +166,9 @@ TEST_F(OutsideWindows, TheIMWindowSendsReceivesAndPassesTyping) {
     auto bob = member("Bob Smith", "bob-pass");
     ASSERT_TRUE(ann->signOn());
     ASSERT_TRUE(bob->signOn());
-    WindowRegistry windows(*makeClient(), *defaults, *ann->networks);
-    auto* window = new NetworkIMWindow(*ann->networks, *defaults, windows, targetFor(*ann, "Bob Smith"));
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *ann->networks);
+    auto* window = new NetworkIMWindow(*ann->networks, client->conversations(), *defaults, windows, targetFor(*ann, "Bob Smith"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     EXPECT_TRUE(ann->connection().conversations().contains("bobsmith")) << "started on showing";
@@ -201,8 +202,9 @@ TEST_F(OutsideWindows, TheIMWindowSendsReceivesAndPassesTyping) {
 TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     auto ann = member("Ann Example", "ann-pass");
     ASSERT_TRUE(ann->signOn());
-    WindowRegistry windows(*makeClient(), *defaults, *ann->networks);
-    NetworkIMWindow window(*ann->networks, *defaults, windows, targetFor(*ann, "Bob Smith"));
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *ann->networks);
+    NetworkIMWindow window(*ann->networks, client->conversations(), *defaults, windows, targetFor(*ann, "Bob Smith"));
     window.show();
     auto* draft = &window.draft();
     QTest::keyClicks(draft, "/buzz");
@@ -210,7 +212,7 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     EXPECT_TRUE(eventually([&] { return !draft->isEnabled(); }));
     EXPECT_EQ(draft->text(), "/buzz");
 
-    NetworkIMWindow gone(*ann->networks, *defaults, windows, "/" + targetFor(*ann, "Bob Smith"));
+    NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows, "/" + targetFor(*ann, "Bob Smith"));
     EXPECT_EQ(child<QLabel>(gone, "goneText")->text(), "That AIM account isn't in Settings → Accounts anymore.");
     NetworkInfoWindow goneInfo(*ann->networks, windows, "not-a-uuid/bobsmith");
     EXPECT_NE(goneInfo.findChild<QLabel*>("goneText"), nullptr);
@@ -227,7 +229,8 @@ TEST_F(OutsideWindows, TheInfoWindowShowsTheOtherAccountsProfile) {
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
         return c.buddies().contains("bobsmith") && c.buddies().at("bobsmith").online;
     }));
-    WindowRegistry windows(*makeClient(), *defaults, *ann->networks);
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *ann->networks);
     NetworkInfoWindow window(*ann->networks, windows, targetFor(*ann, "Bob Smith"));
     window.show();
     auto* pages = child<QStackedWidget>(window, "infoPages");
@@ -311,8 +314,9 @@ TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
     toc.addAccount("Ron Toc", "ron-pass", {{"Pals", {"Tia Toc"}}}, "Ron's TOC profile");
     testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass");
     ASSERT_TRUE(tia.signOn()) << tia.connection().state().text;
-    WindowRegistry windows(*makeClient(), *defaults, *tia.networks);
-    NetworkIMWindow im(*tia.networks, *defaults, windows, targetFor(tia, "Ron Toc"));
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *tia.networks);
+    NetworkIMWindow im(*tia.networks, client->conversations(), *defaults, windows, targetFor(tia, "Ron Toc"));
     im.show();
     const auto subtitleShows = [&](const QString& text) {
         for (QLabel* label : im.findChild<HeaderStrip*>()->findChildren<QLabel*>()) {

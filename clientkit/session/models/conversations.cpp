@@ -49,6 +49,7 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
         lived<&State::newestIMAt, Conversations>(Lifetime::signOn, nullptr),
         lived<&State::recentLinesAdded, Conversations>(Lifetime::account, nullptr),
         lived<&State::openIMs, Conversations>(Lifetime::installation, nullptr),
+        lived<&State::openOutsideIMs, Conversations>(Lifetime::installation, nullptr),
         lived<&State::waiting>(Lifetime::account, &Conversations::waitingChanged),
         lived<&State::reopenedIMs, Conversations>(Lifetime::installation, nullptr),
         lived<&State::imAccount, Conversations>(Lifetime::account, nullptr),
@@ -475,20 +476,31 @@ void Conversations::openUnasked(const std::string& name) {
     const std::string current = currentKey(key);
     const std::string shown = current == key ? name : current;
     openUnasked({WaitingConversation::Kind::im, current, shown}, state_.openIMs.contains(key) || state_.openIMs.contains(current),
-                session_.openIMWindow(), shown);
+                session_.buddyList().shownName(current).has_value(), session_.openIMWindow(), shown);
 }
 
 void Conversations::openUnaskedGroupChat(const std::string& id) {
     openUnasked({WaitingConversation::Kind::groupChat, id}, session_.groupChats().state().visibleGroupChats.contains(id),
-                session_.openGroupChatWindow(), id);
+                false, session_.openGroupChatWindow(), id);
 }
 
-void Conversations::openUnasked(const WaitingConversation& conversation, bool open, const WindowOpener& opener,
-                                const std::string& value) {
+void Conversations::openUnaskedOutside(const WaitingConversation& conversation) {
+    openUnasked(conversation, state_.openOutsideIMs.contains(conversation.key), conversation.buddy,
+                session_.openOutsideIMWindow(), conversation.key);
+}
+
+void Conversations::outsideIMWindowOpened(const std::string& target) {
+    state_.openOutsideIMs.insert(target);
+    stopWaiting({WaitingConversation::Kind::outsideIM, target});
+}
+
+void Conversations::outsideIMWindowClosed(const std::string& target) { state_.openOutsideIMs.erase(target); }
+
+void Conversations::openUnasked(const WaitingConversation& conversation, bool open, bool buddy,
+                                const WindowOpener& opener, const std::string& value) {
     if (!opener) {
         return;
     }
-    const bool buddy = conversation.kind == WaitingConversation::Kind::im && session_.buddyList().shownName(conversation.key);
     if (!open && openWindows() >= (buddy ? unaskedWindows : strangersWindows)) {
         // Already waiting, it moves up to the newest; only a newcomer changes what waits.
         if (state_.waiting.add(conversation)) {
@@ -500,7 +512,7 @@ void Conversations::openUnasked(const WaitingConversation& conversation, bool op
 }
 
 std::size_t Conversations::openWindows() const {
-    return state_.openIMs.size() + session_.groupChats().state().visibleGroupChats.size();
+    return state_.openIMs.size() + state_.openOutsideIMs.size() + session_.groupChats().state().visibleGroupChats.size();
 }
 
 void Conversations::imWindowClosed(const std::string& name) {

@@ -57,6 +57,8 @@ struct ConversationsState {
     // The conversations already prefilled from the chat logs.
     KeySet recentLinesAdded{};
     KeySet openIMs{};
+    // The outside networks' IM windows open now, by the names their windows are kept under.
+    KeySet openOutsideIMs{};
     // Conversations and group chats whose window the session would have opened (news came, or the
     // window was open at the last quit) but did not, because too many were open; until the member opens them.
     WaitingConversations waiting{};
@@ -120,6 +122,12 @@ public:
     // behalf, or lets its conversation wait when its places are taken.
     void openUnasked(const std::string& name);
     void openUnaskedGroupChat(const std::string& id);
+    // An outside network's IM (an `outsideIM` naming its window) takes the same places: a buddy's of
+    // that account the buddies' places, anyone else's the strangers'.
+    void openUnaskedOutside(const WaitingConversation& conversation);
+    // An outside network's IM window, by the name it is kept under, was shown or closed.
+    void outsideIMWindowOpened(const std::string& target);
+    void outsideIMWindowClosed(const std::string& target);
     // The conversation's window was shown: it waits no longer.
     void stopWaiting(const WaitingConversation& conversation);
     // A member who waits changed their name: the conversation waits on under the new key, listed by `name`.
@@ -251,8 +259,9 @@ private:
     void saveOpenIMsSoon();
     // Opens the window through `opener` with `value`, unless it is not open and every place this
     // conversation may take is: then it waits.
-    void openUnasked(const WaitingConversation& conversation, bool open, const WindowOpener& opener, const std::string& value);
-    // The IM and group-chat windows open now.
+    void openUnasked(const WaitingConversation& conversation, bool open, bool buddy, const WindowOpener& opener,
+                     const std::string& value);
+    // The IM (Velmorin's and the outside networks') and group-chat windows open now.
     std::size_t openWindows() const;
 
     ChatClient& session_;

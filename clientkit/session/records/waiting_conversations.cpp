@@ -29,6 +29,8 @@ bool WaitingConversations::add(const WaitingConversation& conversation) {
     // The name is not part of what the conversation is: the newest news's name replaces it in place.
     auto node = turns_.extract(found);
     node.key().name = conversation.name;
+    node.key().network = conversation.network;
+    node.key().buddy = conversation.buddy;
     node.mapped() = nextTurn_;
     byTurn_.emplace(nextTurn_++, turns_.insert(std::move(node)).position);
     return false;

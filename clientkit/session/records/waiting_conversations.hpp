@@ -14,14 +14,20 @@
 namespace velmorin {
 
 struct WaitingConversation {
-    enum class Kind { im, groupChat };
+    enum class Kind { im, groupChat, outsideIM };
 
     Kind kind = Kind::im;
-    // An IM's conversation key, or a group chat's id.
+    // An IM's conversation key, a group chat's id, or an outside network's IM window's name (the
+    // account's id and the buddy's key).
     std::string key;
     // The other member's name as their latest news gave it, for an IM: what the conversation is listed
-    // by while its lines may be only in the chat log. Not part of what the conversation is.
+    // by while its lines may be only in the chat log. Not part of what the conversation is; nor are
+    // the two below.
     std::string name;
+    // For an outside IM: the network it came over, as its window's title names it, and whether the
+    // sender was on that account's buddy list.
+    std::string network;
+    bool buddy = false;
 
     auto operator<=>(const WaitingConversation& other) const {
         return std::tie(kind, key) <=> std::tie(other.kind, other.key);

@@ -224,6 +224,14 @@ TEST_F(OSCARLoopback, ASilentServerFailsTheSignOnAfterAMinuteAndIsRetried) {
     }
 }
 
+TEST_F(OSCARLoopback, ABurstFromManySendersIsHandledWholeInSlices) {
+    auto ann = member("Ann Example", "ann-pass");
+    ann->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    expectBurstHandledInSlices(
+        *ann, [&](const std::string& from, const std::string& text) { server.sendIMFrom(from, "Ann Example", text); });
+}
+
 TEST_F(OSCARLoopback, AFrameTheSessionCannotUseIsReported) {
     auto ann = member("Ann Example", "ann-pass");
     std::vector<std::pair<std::string, std::vector<NetworkMiss>>> reports;

@@ -5,12 +5,17 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "oscar/oscar.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/received_backlog.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/tests/qt_application.hpp"
 
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +160,43 @@ struct OutsideMember {
 
 // How long a loopback test waits for what it expects.
 inline constexpr int waitMs = OutsideMember::waitMs;
+
+// 20,000 IMs from as many senders, all sent at once by `send(from, text)`: every one reaches its
+// conversation, and no turn of the event loop handles more than a slice of them, so the windows paint
+// and take keys between slices. VELMORIN_BURST_SENDERS sets another burst by hand.
+inline void expectBurstHandledInSlices(OutsideMember& member,
+                                       const std::function<void(const std::string& from, const std::string& text)>& send) {
+    const int senders = qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS") ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS")
+                                                                           : 20'000;
+    const auto name = [](int i) { return fmt::format("T{:05}", i); };
+    int arrived = 0;
+    int thisTurn = 0;
+    int mostInATurn = 0;
+    int turns = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&member.connection(), &NetworkConnection::lineAppended, [&] {
+            ++arrived;
+            mostInATurn = std::max(mostInATurn, ++thisTurn);
+        });
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        turns += thisTurn > 0 ? 1 : 0;
+        thisTurn = 0;
+    });
+    turn.start(0);
+    for (int i = 0; i < senders; ++i) {
+        send(name(i), "burst line " + std::to_string(i));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrived == senders; }, 120'000)) << arrived << " of " << senders;
+    QObject::disconnect(counting);
+    const auto& conversations = member.connection().conversations();
+    EXPECT_EQ(conversations.size(), static_cast<std::size_t>(senders));
+    const auto last = conversations.find(OSCAR::normalize(name(senders - 1)));
+    ASSERT_NE(last, conversations.end());
+    EXPECT_EQ(last->second.back().text, "burst line " + std::to_string(senders - 1));
+    EXPECT_LE(mostInATurn, ReceivedBacklog::linesPerSlice);
+    EXPECT_GE(turns, senders / ReceivedBacklog::linesPerSlice);
+}
 
 class OutsideFixture : public ::testing::Test {
 protected:

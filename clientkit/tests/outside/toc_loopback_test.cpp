@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+
 namespace velmorin::test {
 namespace {
 
@@ -109,6 +110,15 @@ TEST_F(TOCLoopback, AnUnknownLineIsReported) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tia->networks->unreported().empty(); }, tocWaitMs));
     timers.advance(10s);
     EXPECT_EQ(reported, (std::vector<std::string>{"other toc unhandled CHAT_IN_SECRET online"}));
+}
+
+TEST_F(TOCLoopback, ABurstFromManySendersIsHandledWholeInSlices) {
+    auto tia = member("Tia Toc", "tia-pass");
+    tia->networks->velmorinDidSignOn();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    expectBurstHandledInSlices(*tia, [&](const std::string& from, const std::string& text) {
+        server.inject("Tia Toc", "IM_IN2:" + from + ":F:F:" + text);
+    });
 }
 
 } // namespace
