@@ -18,6 +18,7 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/main_window_rules.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
@@ -105,10 +106,22 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 // The same height in every look, so a switched window measures as the one built in its look.
 const std::map<std::string, int> shownHeights{{"main", 1000}};
 
-// The other windows of a kind, in other states: an IM with lines and a draft, a profile the server
-// has none of, and a search that finds nobody.
-const std::vector<std::pair<std::string, std::string>> moreStates{
-    {"im", "Grace"}, {"profile", "nobody-by-this-name"}, {"find", "nobody-by-this-name"}};
+// What the states met on the servers are called by: the target of the outside buddy that is online.
+struct Met {
+    std::string outsideBuddy;
+};
+
+// The other windows of a kind, in other states, by the value they are opened with: an IM with lines,
+// a send the server refused and a draft, a profile the server has none of, a search that finds
+// nobody, a room entered with people in its scene, and an outside buddy online, its IM with lines
+// and its info.
+const std::vector<std::pair<std::string, std::function<std::string(const Met&)>>> moreStates{
+    {"im", [](const Met&) { return "grace"; }},
+    {"profile", [](const Met&) { return "nobody-by-this-name"; }},
+    {"find", [](const Met&) { return "nobody-by-this-name"; }},
+    {"room", [](const Met&) { return "workshop"; }},
+    {"aim", [](const Met& met) { return met.outsideBuddy; }},
+    {"aiminfo", [](const Met& met) { return met.outsideBuddy; }}};
 
 // The states in which a sheet opens: the session's, as the server's answers leave them, or a member's
 // asking for it from the buddy list; and, for a sheet that comes straight back while its state lasts,
@@ -150,7 +163,7 @@ const std::map<std::string, SheetState>& sheetStates() {
 }
 
 // The windows a member has typed into and not sent: a draft in their compose field.
-const std::vector<std::string> withDraft{"im:Grace", "groupchat"};
+const std::vector<std::string> withDraft{"im:grace", "groupchat"};
 
 // The fixed colours drawn below the ratios on purpose, by object name or the start of their text.
 const std::vector<QString> allowedBelow{"headerStripSubtitle", "symbol of Rainbow text"};
@@ -196,8 +209,11 @@ protected:
             }
             windows.emplace_back(QString::fromStdString(kind.id), window);
         }
-        for (const auto& [kind, value] : moreStates) {
-            windows.emplace_back(QString::fromStdString(kind + ":" + value), registry->open(kind, value));
+        for (const auto& [kind, valueOf] : moreStates) {
+            const std::string value = valueOf(met_);
+            // Named by the kind and the state, not by an outside account's id, which is new each run.
+            const std::string shown = kind + ":" + (value == met_.outsideBuddy ? std::string("online") : value);
+            windows.emplace_back(QString::fromStdString(shown), registry->open(kind, value));
         }
         // The settings window's other pages, as a member clicks them, each in a settings window of its
         // own: a registry keeps one.
@@ -524,6 +540,14 @@ protected:
         server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
                                                                        .from = "Grace", .fromNumber = 2, .text = "hello, crew",
                                                                        .at = 1'700'000'000'000}});
+        // A room with Grace in it, entered: its scene with the people in it, and its compose field.
+        ada->rooms().join("Workshop");
+        grace->rooms().join("Workshop");
+        // A send the server refused, in the IM and the group chat: the line with its error under it.
+        server.refuseNext<client::Im>("Grace isn't taking messages right now.");
+        ada->sendIM("Grace", "did this arrive?", {});
+        server.refuseNext<client::SendToGroupChat>("That chat is read-only for now.");
+        ada->groupChats().sendToGroupChat("crew", "and this?", {});
         // Over the buddy list: the strip of the server's last refusal, a sign-on from a new device and
         // a buddy gone live.
         ada->setLastError(SystemText::outside("That group name is taken."));
@@ -542,7 +566,8 @@ protected:
                    ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
                    !ada->groupChats().groupChatInvites().empty() &&
                    !ada->rooms().directory().empty() &&
-                   ada->buddyList().buddies().contains("grace");
+                   ada->buddyList().buddies().contains("grace") && ada->conversations().conversations().contains("grace") &&
+                   refused(ada->conversations().conversations().at("grace")) && refused(ada->groupChats().linesOf("crew")) && entered("workshop", 2);
         }));
     }
 
@@ -577,6 +602,15 @@ protected:
                 return connection != nullptr && connection->isOnline();
             }) && oscar_.isOnline("Ada Outside") && oscar_.isOnline("Ada Bare");
         }, 10'000));
+        // Its buddy online, with an IM answered and the info the network gives.
+        NetworkConnection& first = *outside_.connection(online.front());
+        const std::string bob = OSCAR::normalize("Bob Smith");
+        met_.outsideBuddy = MainWindowRules::outsideConversation(online.front(), bob);
+        first.sendIM(bob, "are you there?");
+        first.fetchInfo(bob);
+        ASSERT_TRUE(testing::eventually([&] {
+            return first.conversations().contains(bob) && first.conversations().at(bob).size() == 2 && first.infos().contains(bob);
+        }, 10'000));
         // The network warns the first: its problem line at the end of the list, in its own ink.
         constexpr char level[] = {0x00, static_cast<char>(250)};
         oscar_.inject("Ada Outside", aimtest::flap(2, 100, aimtest::snacBytes(0x0001, OSCAR::OService::evilNotification, 0,
@@ -590,6 +624,18 @@ protected:
         SkinManifest manifest = testing::sampleskin::write(folder_.path());
         manifest.fonts->ui->size = 15;
         return manifest;
+    }
+
+    // Whether the lines of a conversation or a chat hold one the server refused.
+    static bool refused(const std::vector<ChatLine>& lines) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const ChatLine& line) { return line.delivery.state() == ChatLineDelivery::State::failed; });
+    }
+
+    // Whether Ada is in the room with this many people.
+    bool entered(const std::string& key, std::size_t people) const {
+        const auto found = ada->rooms().rooms().find(key);
+        return found != ada->rooms().rooms().end() && found->second.occupants.size() == people;
     }
 
     struct Built {
@@ -609,6 +655,7 @@ protected:
     Look before_ = LookSource::shared().look();
     std::vector<Built> built_;
     std::set<std::string> unmetSheets_;
+    Met met_;
 };
 
 // About a minute and a half in the debug build on a busy machine, as much of it processor time; the
