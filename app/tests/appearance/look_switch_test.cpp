@@ -37,6 +37,7 @@
 #include "testing/server/test_certificates.hpp"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,6 +49,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -102,9 +105,11 @@ const std::map<std::string, std::optional<std::string>> shownValues{
     {"room", "the lobby"}, {"profile", "grace"}, {"hostchat", "grace"}};
 
 // The kinds drawn taller than they open, so that every state of their content is on show: the buddy
-// list's last rows (an outside account's blocks, its problem line) would lie below the end of its list.
+// list's last rows (an outside account's blocks, its problem line) would lie below the end of its list,
+// and a settings page below its page buttons, which a large face wraps to a second row. A window drawn
+// off the screen shows or hides a scroll bar only when it is shown again: tall enough, none needs one.
 // The same height in every look, so a switched window measures as the one built in its look.
-const std::map<std::string, int> shownHeights{{"main", 1000}};
+const std::map<std::string, int> shownHeights{{"main", 1000}, {"settings", 1000}};
 
 // What the states met on the servers are called by: the target of the outside buddy that is online.
 struct Met {
@@ -198,6 +203,9 @@ protected:
 
     // Every kind of the table, and the further states, built now in the look worn now.
     void build(std::size_t look) {
+        // The pointer far from every window: a control under it would be drawn hovered in this
+        // look's windows alone.
+        QCursor::setPos(QPoint(-10'000, -10'000));
         auto registry = std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_);
         std::vector<std::pair<QString, QWidget*>> windows;
         for (const WindowKind& kind : WindowKind::all()) {
@@ -221,6 +229,9 @@ protected:
         for (std::size_t page = 1; page < SettingsPane::all().size(); ++page) {
             pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
             QWidget* window = pages.back()->open("settings");
+            if (window != nullptr) {
+                window->resize(window->width(), shownHeights.at("settings"));
+            }
             auto* settings = window != nullptr ? window->findChild<SettingsWindow*>() : nullptr;
             ASSERT_NE(settings, nullptr);
             settings->showPane(SettingsPane::all()[page].title);
@@ -431,6 +442,13 @@ protected:
                                         .arg(scale).arg(place.what).arg(reading->ratio, 0, 'f', 2)
                                         .arg(reading->ink.name(), reading->ground.name());
                 }
+            }
+        }
+        // A toolbar too narrow for its buttons hides the last behind its overflow button: cut as well.
+        for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+            const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            if (bar->isVisibleTo(&window) && more != nullptr && more->isVisibleTo(bar)) {
+                found << what + ": " + testing::describe(bar) + " puts buttons behind its overflow";
             }
         }
         for (const QWidget* widget : window.findChildren<QWidget*>()) {
