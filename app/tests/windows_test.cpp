@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QToolBar>
 
 namespace velmorin {
 namespace {

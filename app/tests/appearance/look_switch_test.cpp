@@ -1,8 +1,9 @@
 // Every kind of window in the table, in the states a member meets in it (a blocked buddy's banner, a
-// group chat's members offline and invited, an invitation to another, an empty list, waiting for a room,
-// an outside buddy that is gone, an outside account's block signed off, without groups and with the
-// network's problem line, the buddy list's refusal strip, new-device and live banners, each page of
-// the settings window, a draft),
+// group chat's members offline and invited, an invitation to another, an empty list, waiting for a room
+// and a room entered with people in it, a send the server refused in an IM and a group chat, an outside
+// buddy that is gone and one online with its IM and info, an outside account's block signed off,
+// without groups and with the network's problem line, the buddy list's refusal strip, new-device and
+// live banners, each page of the settings window, a draft, an empty field's placeholder),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
