@@ -1,6 +1,7 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 
 #include "app/appearance/app_style.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -66,7 +67,9 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
         // buttons; the style keeps its title at its start and a busy preset's mark at its end.
         AppStyle::titleAtStart(*button);
         if (preset.busy == true) {
-            button->setIcon(QIcon(Symbols::pixmap("minus.circle.fill", 10, QColor(0xff, 0x3b, 0x30), devicePixelRatioF())));
+            // The busy mark's red is the one that reads on the button's face, taken as the face is drawn.
+            button->setIcon(Symbols::icon("minus.circle.fill", [](const QPalette& face) { return Theme::destructive(face); }));
+            button->setIconSize(QSize(10, 10));
         }
         connect(button, &QPushButton::clicked, this, [this, preset] {
             PrefilledField::prefill(*text_, QString::fromStdString(preset.text));

@@ -1,5 +1,7 @@
 #include "app/frame/live_banner.hpp"
 
+#include "app/appearance/theme.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -173,8 +175,8 @@ void LiveBanner::dismiss() { apps_.dismissLiveAlert(alert_.id); }
 
 void LiveBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.fillRect(rect(), QColor(255, 0, 0, 26));
+    // A tenth of the red that reads on this ground, over it, made as it is painted.
+    painter.fillRect(rect(), PaletteRules::tinted(palette(), Theme::red(palette()), 0.1));
 }
 
 } // namespace velmorin

@@ -644,7 +644,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
             QPainterPath path;
             path.addRoundedRect(box, 8, 8);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.fillPath(path, faded(QColor(0xff, 0x95, 0x00), 0.12));
+            painter.fillPath(path, faded(Theme::orange(palette()), 0.12));
         }
         if (!kept.row.time.isEmpty()) {
             painter.setFont(captionFont(10));

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,9 +96,13 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
     placeholder_ = new QLabel(prompt, field_->view()->viewport());
     placeholder_->setObjectName(QStringLiteral("composePrompt"));
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A field's placeholder, in the field's placeholder ink on its ground, whatever surface is around it.
+    placeholder_->setForegroundRole(QPalette::PlaceholderText);
     QFont promptFont = StyledText::nsFont(std::nullopt, 13);
     placeholder_->setFont(promptFont);
     placeholder_->move(0, 0);
+    // A scroll of the view moves what stands on its viewport: the prompt stays at the field's start.
+    connect(field_->view()->verticalScrollBar(), &QScrollBar::valueChanged, placeholder_, [this] { placeholder_->move(0, 0); });
 
     buildFormatBar(bar);
 

@@ -1,6 +1,7 @@
 #include "app/im/message_text_view.hpp"
 
 #include "app/widgets/exact_copy.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -23,7 +24,11 @@ MessageTextView::MessageTextView(QWidget* parent) : QTextEdit(parent) {
     setViewportMargins(0, 1, 0, 1);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    // The field around draws the ground. A see-through base rather than a style sheet: a style sheet
+    // fixes the palette the view had when it was polished, and its children (the compose field's
+    // prompt) would take the application's instead of the field's, the dark look's grey on a skin's
+    // white field.
+    PaletteRules::role(*this, QPalette::Base, [](const QPalette&) { return QColor(Qt::transparent); });
     setAccessibleName(QStringLiteral("Message"));
 }
 

@@ -179,7 +179,10 @@ public:
             const QFontMetrics metrics(small);
             const QRectF capsule(after, area.top() + 1, metrics.horizontalAdvance(QStringLiteral("Hidden")) + 8, metrics.height());
             painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor(255, 149, 0, 51));
+            // A fifth of the orange that reads on this row, as it is painted.
+            QColor tint = Theme::orange(option.palette);
+            tint.setAlphaF(0.2F);
+            painter->setBrush(tint);
             painter->drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
             painter->setPen(ink);
             painter->drawText(capsule, Qt::AlignCenter, QStringLiteral("Hidden"));

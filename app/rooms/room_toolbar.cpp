@@ -40,10 +40,10 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(10);
-    const QFont caption = TextStyles::font(TextRole::caption);
     const auto label = [&](QLabel* made, const QString& name) {
         made->setObjectName(name);
-        made->setFont(caption);
+        // In the look's caption face, given again with each new look (a skin's face).
+        TextStyles::give(*made, TextRole::caption);
         made->setForegroundRole(QPalette::PlaceholderText);
         made->setTextFormat(Qt::PlainText);
         return made;
@@ -53,6 +53,8 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
     owner_ = label(new SentenceLabel(this), QStringLiteral("ownerLabel"));
     overflowIcon_ = label(new QLabel(this), QStringLiteral("overflowIcon"));
     overflow_ = label(new SentenceLabel(this), QStringLiteral("overflowLabel"));
+    // The symbols beside the labels are as tall as the labels' letters, measured again in a new face.
+    owner_->installEventFilter(this);
     auto* ownerPair = new QHBoxLayout;
     ownerPair->setSpacing(3);
     ownerPair->addWidget(ownerIcon_);
@@ -101,6 +103,13 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
     for (QToolButton* control : {textOnly_, props_, editDoors_, settings_, report_}) {
         row->addWidget(control);
     }
+}
+
+bool RoomToolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == owner_ && event->type() == QEvent::FontChange && shown_) {
+        showRoom(room_, textOnly_->isChecked(), editDoors_->isChecked());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RoomToolbar::changeEvent(QEvent* event) {

@@ -176,7 +176,8 @@ std::vector<SnapshotScene> scenes() {
          }},
         {"8-offline-messages", {420, 340}, Session::demo, false, [](SceneSetting& s) { return imWindow(s, "cactusjack"); }},
         {"9-reconnecting", list, Session::reconnecting, false, mainWindow},
-        {"10-settings", {500, 502}, Session::demo, true,
+        // As wide as the window opens, where every page's button stands on one row.
+        {"10-settings", {620, 502}, Session::demo, true,
          [](SceneSetting& s) {
              return new SettingsWindow(*s.session, s.defaults, openNothing, s.windows->networks());
          }},

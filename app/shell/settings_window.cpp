@@ -11,6 +11,7 @@
 #include "app/shell/general_settings_pane.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
+#include "app/widgets/flow_layout.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/locker/locker_sync.hpp"
@@ -22,8 +23,6 @@
 #include <QEvent>
 #include <QPalette>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,12 +51,11 @@ const std::vector<SettingsPane>& SettingsPane::all() {
 
 SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
                                std::function<void(const std::string&)> openWindow, Networks& networks, QWidget* parent)
-    : QWidget(parent), pages_(new QToolBar), stack_(new QStackedWidget) {
+    : QWidget(parent), pages_(new QWidget), stack_(new QStackedWidget) {
     setObjectName("settingsWindow");
     pages_->setObjectName("settingsPages");
-    pages_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    pages_->setIconSize(QSize(24, 24));
-    pages_->setMovable(false);
+    auto* buttons = new FlowLayout(0, pages_);
+    buttons->setContentsMargins(4, 4, 4, 4);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -66,7 +64,7 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
 
     auto* group = new QActionGroup(this);
     SettingsPaneContext context{client, defaults, std::move(openWindow), networks};
-    // The pages join the window after the toolbar's buttons have, so that Tab meets the buttons first.
+    // The pages join the window after the page buttons have, so that Tab meets the buttons first.
     std::vector<QWidget*> made;
     for (const SettingsPane& pane : SettingsPane::all()) {
         QWidget* page = pane.make(context);
@@ -74,54 +72,29 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
         const int index = static_cast<int>(made.size());
         made.push_back(page);
         // An action's text takes "&" as a mnemonic marker; the titles mean the character itself.
-        QAction* action = pages_->addAction(Symbols::icon(pane.symbol, QPalette::WindowText), QString(pane.title).replace('&', "&&"));
+        auto* action = new QAction(Symbols::icon(pane.symbol, QPalette::WindowText), QString(pane.title).replace('&', "&&"), pages_);
         action->setObjectName(pane.title);
         action->setCheckable(true);
         group->addAction(action);
+        pages_->addAction(action);
+        auto* button = new QToolButton(pages_);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
+        button->setAutoRaise(true);
+        // The pages are in no menu: their buttons are the window's first stops.
+        button->setFocusPolicy(Qt::TabFocus);
+        buttons->addWidget(button);
         connect(action, &QAction::triggered, this, [this, index, title = pane.title] {
             stack_->setCurrentIndex(index);
             setWindowTitle(title);
         });
     }
-    reachPagesByTab();
     for (QWidget* page : made) {
         stack_->addWidget(scrollingPage(page));
     }
     group->actions().front()->setChecked(true);
-    inkOverflow();
     setWindowTitle(SettingsPane::all().front().title);
-}
-
-void SettingsWindow::reachPagesByTab() {
-    // A toolbar's buttons are no Tab stops of their own, and the pages are in no menu: here they are the
-    // window's first stops, with the overflow's button after the pages it shows.
-    QWidget* last = nullptr;
-    for (QAction* action : pages_->actions()) {
-        if (QWidget* button = pages_->widgetForAction(action)) {
-            button->setFocusPolicy(Qt::TabFocus);
-            last = button;
-        }
-    }
-    if (auto* more = pages_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")); more && last) {
-        more->setFocusPolicy(Qt::TabFocus);
-        setTabOrder(last, more);
-    }
-}
-
-void SettingsWindow::inkOverflow() {
-    // The overflow's "››" is drawn black by the style, unseen on a dark window; it takes the ink of the
-    // surface it is drawn on, as the other symbols do.
-    if (auto* more = pages_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
-        const QIcon shape = style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, more);
-        more->setIcon(Symbols::icon(shape, QPalette::ButtonText));
-    }
-}
-
-void SettingsWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        inkOverflow();
-    }
 }
 
 void SettingsWindow::showPane(const QString& title) {

@@ -1,5 +1,6 @@
 #pragma once
-// The settings window: a toolbar of pages above the current pane, each page with its title and symbol.
+// The settings window: a row of pages above the current pane, each page a button with its title and
+// symbol; a face too wide for the window (a skin's large one) wraps the row rather than hiding a page.
 // Panes of later work are empty pages until they arrive. Tall panes scroll.
 #include <QWidget>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 class QStackedWidget;
-class QToolBar;
 
 namespace velmorin {
 
@@ -43,15 +43,9 @@ public:
     void showPane(const QString& title);
     QWidget* pane(const QString& title) const;
 
-protected:
-    // The overflow button's symbol is the style's, inked anew when the palette turns.
-    void changeEvent(QEvent* event) override;
-
 private:
-    void reachPagesByTab();
-    void inkOverflow();
-
-    QToolBar* pages_;
+    // The page buttons stand here, the pages' actions with them.
+    QWidget* pages_;
     QStackedWidget* stack_;
 };
 

@@ -13,6 +13,11 @@
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -249,8 +254,9 @@ inline std::vector<QModelIndex> shownCells(const QAbstractItemView& view) {
 
 // Every shown text and symbol of a window: labels (one disabled on its own is measured too: secondary
 // text is never made by disabling; one inside a part that can't be used now may be faint), the titles of
-// controls that can be used, the symbols of tool buttons, every row a list shows, and each row of a
-// conversation's log (as a whole: its message's ink is the commonest).
+// controls that can be used, the placeholders of empty fields that can be, the symbols of tool buttons,
+// every row a list shows, and each row of a conversation's log (as a whole: its message's ink is the
+// commonest).
 inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
     const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required, bool band = false) {
@@ -315,6 +321,34 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             if (const QVariant symbol = label->property(PaletteRules::symbolProperty); symbol.isValid() && !inDisabledPart) {
                 add("symbol " + symbol.toString(), label, label->contentsRect(), 3.0);
             }
+            continue;
+        }
+        // A field's placeholder, shown while it is empty, reads on the field's ground as its text does.
+        if (const auto* field = qobject_cast<const QLineEdit*>(widget);
+            field != nullptr && field->isEnabled() && field->text().isEmpty() && hasWords(field->placeholderText())) {
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+            const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+            const QFontMetrics metrics(field->font());
+            add("placeholder \"" + field->placeholderText().left(40) + '"', field,
+                QRect(contents.left() + 1, contents.center().y() - metrics.height() / 2,
+                      std::min(metrics.horizontalAdvance(field->placeholderText()) + 4, contents.width() - 1), metrics.height()),
+                requiredFor(field->font()));
+            continue;
+        }
+        const auto* edit = qobject_cast<const QTextEdit*>(widget);
+        const auto* plain = qobject_cast<const QPlainTextEdit*>(widget);
+        const QTextDocument* document = edit != nullptr ? edit->document() : plain != nullptr ? plain->document() : nullptr;
+        const QString placeholder = edit != nullptr ? edit->placeholderText() : plain != nullptr ? plain->placeholderText() : QString();
+        if (document != nullptr && widget->isEnabled() && document->isEmpty() && hasWords(placeholder)) {
+            const auto* area = static_cast<const QAbstractScrollArea*>(widget);
+            const QFontMetrics metrics(document->defaultFont());
+            const int margin = static_cast<int>(document->documentMargin());
+            add("placeholder \"" + placeholder.left(40) + '"', area->viewport(),
+                QRect(margin, margin, std::min(metrics.horizontalAdvance(placeholder) + 4, area->viewport()->width() - margin),
+                      metrics.height()),
+                requiredFor(document->defaultFont()));
             continue;
         }
         const auto* button = qobject_cast<const QAbstractButton*>(widget);

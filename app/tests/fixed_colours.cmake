@@ -4,8 +4,11 @@
 # list heading in last look's ink, a symbol that vanishes. Run as a script over the application's
 # sources: cmake -DAPP=<app folder> -P fixed_colours.cmake
 file(GLOB_RECURSE sources "${APP}/*.cpp" "${APP}/*.hpp")
-list(FILTER sources EXCLUDE REGEX "/app/tests/")
+list(FILTER sources EXCLUDE REGEX "^${APP}/tests/")
 list(FILTER sources EXCLUDE REGEX "/app/widgets/palette_rules\\.(cpp|hpp)$")
+
+# A colour named in the code rather than made of the palette: one of Qt's, or a "#rrggbb" text.
+set(literal "Qt::(black|white|red|green|blue|gray|yellow|magenta|cyan|darkGray|lightGray|darkRed)([^a-zA-Z_]|$)|\"#[0-9a-fA-F]")
 
 # Each habit: a name, what it matches on one line, and what to write instead.
 set(habits
@@ -18,7 +21,12 @@ set(habits
     # A style sheet without a colour fixes them too: the sheet's style sets the palette the widget had
     # when it was polished as its own, so a face it draws keeps that look's colours (the status
     # sheet's presets, dark on a skin's light surface).
-    "a style sheet over a face|setStyleSheet\\(QStringLiteral|AppStyle places a title or leaves out an arrow, or the sheet says border: none or a transparent ground")
+    "a style sheet over a face|setStyleSheet\\(QStringLiteral|AppStyle places a title or leaves out an arrow, or the sheet says border: none or a transparent ground"
+    # A picture keeps the colour it was drawn in: a fixed one reads in one look only (the status
+    # sheet's busy mark, a red of light on a dark face).
+    "a symbol in a fixed colour|Symbols::(pixmap|icon)\\([^;]*(QColor\\([0-9\"]|${literal})|Symbols::icon with a role or an ink rule (Theme::red, PaletteRules::color) takes the colour as it is drawn"
+    "a picture filled with a fixed colour|\\.fill\\([^;]*(QColor\\([0-9\"]|${literal})|fill with a colour of the palette, or transparent, as it is drawn"
+    "a painter with a fixed colour|(setPen|setBrush|fillRect|fillPath|QPen|QBrush)\\([^;]*(QColor\\([0-9\"]|${literal})|paint in a colour made of the palette as it paints (PaletteRules::tinted, Theme::red, a role)")
 
 # What shows that a style sheet draws no face of its own, for the habit above.
 set(faceless "border: none|transparent|::menu-indicator")
@@ -29,7 +37,26 @@ set(allowed
     "app/account/classic_password_views.cpp|background-color:#ffcc33; color:#1c1c21;"
     # Still taken from the style sheet, which every change of look polishes again: the link colour
     # around it reads at 4.30:1 on a skin's window surface, the profile window's own reads there.
-    "app/people/profile_window.cpp|QPushButton { color: palette(link); text-align: left; padding: 0; }")
+    "app/people/profile_window.cpp|QPushButton { color: palette(link); text-align: left; padding: 0; }"
+    # A shape in black, only its outline kept: the role colours it as it is drawn.
+    "app/im/compose_field.cpp|Symbols::icon(swatch(Qt::black), QPalette::ButtonText)"
+    # On the header strip's own gradient, which is the same in every look.
+    "app/im/im_window.cpp|Symbols::icon(\"info.circle\", Qt::white)"
+    "app/outside/network_im_window.cpp|Symbols::icon(\"info.circle\", Qt::white)"
+    "app/groupchats/group_chat_window.cpp|Symbols::icon(\"ellipsis.circle\", Qt::white)"
+    # Over a picture, on a capsule of translucent black of its own: white reads there in every look.
+    "app/rooms/room_backdrop.cpp|Symbols::pixmap(\"hourglass\", side, Qt::white"
+    "app/rooms/room_backdrop.cpp|painter.setPen(Qt::white)"
+    "app/rooms/room_backdrop.cpp|fillPath(capsule, QColor(0, 0, 0, 140))"
+    # A room's backdrop and scene are pictures drawn to their own arithmetic, the same in every look:
+    # the bars beside a backdrop, a balloon's paper and outline, a name over an avatar.
+    "app/rooms/backdrop_drawing.cpp|fillRect(QRectF(QPointF(), space), Qt::black)"
+    "app/rooms/scene_painting.cpp|painter.setPen(Qt::white)"
+    "app/rooms/scene_painting.cpp|withOpacity(Qt::white, drawn.fillOpacity)"
+    "app/rooms/scene_painting.cpp|QPen(Qt::black, 1)"
+    "app/rooms/scene_painting.cpp|setBrush(Qt::white)"
+    # The crop's grid over the member's own photo, whatever the look.
+    "app/account/icon_crop_view.cpp|QPen(QColor(255, 255, 255, 230), 1)")
 
 # The habits' patterns, and the patterns alone, for a first look at a whole file.
 set(patterns "")

@@ -26,7 +26,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QToolBar>
 
 #include <future>
 #include <mutex>
@@ -345,7 +344,8 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
     window.resize(620, 600);
     window.show();
     testing::saveScreenshots(window, "settings-window");
-    EXPECT_LE(window.findChild<QToolBar*>()->sizeHint().width(), 620);
+    // Every page's button on one row at the window's width, in the desktop's face.
+    EXPECT_LE(window.findChild<QWidget*>(QStringLiteral("settingsPages"))->sizeHint().width(), 620);
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QToolBar>
 
 namespace velmorin {
 namespace {
@@ -113,7 +112,7 @@ TEST_F(WindowsTest, MenusReadAsFourLines) {
     menus->action("readChatLogs")->trigger();
     EXPECT_NE(windows->find("chatlogs"), nullptr);
     menus->action("settings")->trigger();
-    const auto* pages = windows->find("settings")->findChild<QToolBar*>("settingsPages");
+    const auto* pages = windows->find("settings")->findChild<QWidget*>("settingsPages");
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->actions().size(), 7);
 }

@@ -112,7 +112,8 @@ std::vector<Place> places(const QWidget& scene) {
     for (const QToolButton* button : scene.findChildren<QToolButton*>()) {
         const QWidget* bar = button->parentWidget();
         if (button->isVisibleTo(&scene) && !button->icon().isNull() &&
-            (qobject_cast<const QToolBar*>(bar) != nullptr || bar->inherits("velmorin::RoomToolbar"))) {
+            (qobject_cast<const QToolBar*>(bar) != nullptr || bar->inherits("velmorin::RoomToolbar") ||
+             bar->objectName() == QStringLiteral("settingsPages"))) {
             found.push_back({"symbol of " + button->toolTip(), button, symbolBand(*button), std::nullopt});
         }
     }

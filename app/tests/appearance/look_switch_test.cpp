@@ -1,8 +1,9 @@
 // Every kind of window in the table, in the states a member meets in it (a blocked buddy's banner, a
-// group chat's members offline and invited, an invitation to another, an empty list, waiting for a room,
-// an outside buddy that is gone, an outside account's block signed off, without groups and with the
-// network's problem line, the buddy list's refusal strip, new-device and live banners, each page of
-// the settings window, a draft),
+// group chat's members offline and invited, an invitation to another, an empty list, waiting for a room
+// and a room entered with people in it, a send the server refused in an IM and a group chat, an outside
+// buddy that is gone and one online with its IM and info, an outside account's block signed off,
+// without groups and with the network's problem line, the buddy list's refusal strip, new-device and
+// live banners, each page of the settings window, a draft, an empty field's placeholder),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
@@ -18,6 +19,7 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/main_window_rules.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
@@ -36,6 +38,7 @@
 #include "testing/server/test_certificates.hpp"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,6 +50,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -101,14 +106,28 @@ const std::map<std::string, std::optional<std::string>> shownValues{
     {"room", "the lobby"}, {"profile", "grace"}, {"hostchat", "grace"}};
 
 // The kinds drawn taller than they open, so that every state of their content is on show: the buddy
-// list's last rows (an outside account's blocks, its problem line) would lie below the end of its list.
+// list's last rows (an outside account's blocks, its problem line) would lie below the end of its list,
+// and a settings page below its page buttons, which a large face wraps to a second row. A window drawn
+// off the screen shows or hides a scroll bar only when it is shown again: tall enough, none needs one.
 // The same height in every look, so a switched window measures as the one built in its look.
-const std::map<std::string, int> shownHeights{{"main", 1000}};
+const std::map<std::string, int> shownHeights{{"main", 1000}, {"settings", 1000}};
 
-// The other windows of a kind, in other states: an IM with lines and a draft, a profile the server
-// has none of, and a search that finds nobody.
-const std::vector<std::pair<std::string, std::string>> moreStates{
-    {"im", "Grace"}, {"profile", "nobody-by-this-name"}, {"find", "nobody-by-this-name"}};
+// What the states met on the servers are called by: the target of the outside buddy that is online.
+struct Met {
+    std::string outsideBuddy;
+};
+
+// The other windows of a kind, in other states, by the value they are opened with: an IM with lines,
+// a send the server refused and a draft, a profile the server has none of, a search that finds
+// nobody, a room entered with people in its scene, and an outside buddy online, its IM with lines
+// and its info.
+const std::vector<std::pair<std::string, std::function<std::string(const Met&)>>> moreStates{
+    {"im", [](const Met&) { return "grace"; }},
+    {"profile", [](const Met&) { return "nobody-by-this-name"; }},
+    {"find", [](const Met&) { return "nobody-by-this-name"; }},
+    {"room", [](const Met&) { return "workshop"; }},
+    {"aim", [](const Met& met) { return met.outsideBuddy; }},
+    {"aiminfo", [](const Met& met) { return met.outsideBuddy; }}};
 
 // The states in which a sheet opens: the session's, as the server's answers leave them, or a member's
 // asking for it from the buddy list; and, for a sheet that comes straight back while its state lasts,
@@ -150,7 +169,7 @@ const std::map<std::string, SheetState>& sheetStates() {
 }
 
 // The windows a member has typed into and not sent: a draft in their compose field.
-const std::vector<std::string> withDraft{"im:Grace", "groupchat"};
+const std::vector<std::string> withDraft{"im:grace", "groupchat"};
 
 // The fixed colours drawn below the ratios on purpose, by object name or the start of their text.
 const std::vector<QString> allowedBelow{"headerStripSubtitle", "symbol of Rainbow text"};
@@ -185,6 +204,9 @@ protected:
 
     // Every kind of the table, and the further states, built now in the look worn now.
     void build(std::size_t look) {
+        // The pointer far from every window: a control under it would be drawn hovered in this
+        // look's windows alone.
+        QCursor::setPos(QPoint(-10'000, -10'000));
         auto registry = std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_);
         std::vector<std::pair<QString, QWidget*>> windows;
         for (const WindowKind& kind : WindowKind::all()) {
@@ -196,8 +218,11 @@ protected:
             }
             windows.emplace_back(QString::fromStdString(kind.id), window);
         }
-        for (const auto& [kind, value] : moreStates) {
-            windows.emplace_back(QString::fromStdString(kind + ":" + value), registry->open(kind, value));
+        for (const auto& [kind, valueOf] : moreStates) {
+            const std::string value = valueOf(met_);
+            // Named by the kind and the state, not by an outside account's id, which is new each run.
+            const std::string shown = kind + ":" + (value == met_.outsideBuddy ? std::string("online") : value);
+            windows.emplace_back(QString::fromStdString(shown), registry->open(kind, value));
         }
         // The settings window's other pages, as a member clicks them, each in a settings window of its
         // own: a registry keeps one.
@@ -205,6 +230,9 @@ protected:
         for (std::size_t page = 1; page < SettingsPane::all().size(); ++page) {
             pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
             QWidget* window = pages.back()->open("settings");
+            if (window != nullptr) {
+                window->resize(window->width(), shownHeights.at("settings"));
+            }
             auto* settings = window != nullptr ? window->findChild<SettingsWindow*>() : nullptr;
             ASSERT_NE(settings, nullptr);
             settings->showPane(SettingsPane::all()[page].title);
@@ -417,6 +445,13 @@ protected:
                 }
             }
         }
+        // A toolbar too narrow for its buttons hides the last behind its overflow button: cut as well.
+        for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+            const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            if (bar->isVisibleTo(&window) && more != nullptr && more->isVisibleTo(bar)) {
+                found << what + ": " + testing::describe(bar) + " puts buttons behind its overflow";
+            }
+        }
         for (const QWidget* widget : window.findChildren<QWidget*>()) {
             // A label squeezed to nothing is cut the most: only one that shows no words may be empty.
             const auto* label = qobject_cast<const QLabel*>(widget);
@@ -524,6 +559,14 @@ protected:
         server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
                                                                        .from = "Grace", .fromNumber = 2, .text = "hello, crew",
                                                                        .at = 1'700'000'000'000}});
+        // A room with Grace in it, entered: its scene with the people in it, and its compose field.
+        ada->rooms().join("Workshop");
+        grace->rooms().join("Workshop");
+        // A send the server refused, in the IM and the group chat: the line with its error under it.
+        server.refuseNext<client::Im>("Grace isn't taking messages right now.");
+        ada->sendIM("Grace", "did this arrive?", {});
+        server.refuseNext<client::SendToGroupChat>("That chat is read-only for now.");
+        ada->groupChats().sendToGroupChat("crew", "and this?", {});
         // Over the buddy list: the strip of the server's last refusal, a sign-on from a new device and
         // a buddy gone live.
         ada->setLastError(SystemText::outside("That group name is taken."));
@@ -542,7 +585,8 @@ protected:
                    ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
                    !ada->groupChats().groupChatInvites().empty() &&
                    !ada->rooms().directory().empty() &&
-                   ada->buddyList().buddies().contains("grace");
+                   ada->buddyList().buddies().contains("grace") && ada->conversations().conversations().contains("grace") &&
+                   refused(ada->conversations().conversations().at("grace")) && refused(ada->groupChats().linesOf("crew")) && entered("workshop", 2);
         }));
     }
 
@@ -577,6 +621,15 @@ protected:
                 return connection != nullptr && connection->isOnline();
             }) && oscar_.isOnline("Ada Outside") && oscar_.isOnline("Ada Bare");
         }, 10'000));
+        // Its buddy online, with an IM answered and the info the network gives.
+        NetworkConnection& first = *outside_.connection(online.front());
+        const std::string bob = OSCAR::normalize("Bob Smith");
+        met_.outsideBuddy = MainWindowRules::outsideConversation(online.front(), bob);
+        first.sendIM(bob, "are you there?");
+        first.fetchInfo(bob);
+        ASSERT_TRUE(testing::eventually([&] {
+            return first.conversations().contains(bob) && first.conversations().at(bob).size() == 2 && first.infos().contains(bob);
+        }, 10'000));
         // The network warns the first: its problem line at the end of the list, in its own ink.
         constexpr char level[] = {0x00, static_cast<char>(250)};
         oscar_.inject("Ada Outside", aimtest::flap(2, 100, aimtest::snacBytes(0x0001, OSCAR::OService::evilNotification, 0,
@@ -590,6 +643,18 @@ protected:
         SkinManifest manifest = testing::sampleskin::write(folder_.path());
         manifest.fonts->ui->size = 15;
         return manifest;
+    }
+
+    // Whether the lines of a conversation or a chat hold one the server refused.
+    static bool refused(const std::vector<ChatLine>& lines) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const ChatLine& line) { return line.delivery.state() == ChatLineDelivery::State::failed; });
+    }
+
+    // Whether Ada is in the room with this many people.
+    bool entered(const std::string& key, std::size_t people) const {
+        const auto found = ada->rooms().rooms().find(key);
+        return found != ada->rooms().rooms().end() && found->second.occupants.size() == people;
     }
 
     struct Built {
@@ -609,6 +674,7 @@ protected:
     Look before_ = LookSource::shared().look();
     std::vector<Built> built_;
     std::set<std::string> unmetSheets_;
+    Met met_;
 };
 
 // About a minute and a half in the debug build on a busy machine, as much of it processor time; the
