@@ -163,8 +163,10 @@ protected:
 
         std::string first;
         const int placedBeforeTheKill = burst.count - burst.missing(first);
-        // The next start of the logs places what the journal still held.
+        // The next start of the logs places what the journal still held: a writer of its own, as this
+        // test's may have placed an earlier run's journal of the same folder already.
         clock.restart();
+        logs = std::make_unique<FileTranscripts>(*defaults);
         logs->flush();
         const qint64 replayed = clock.elapsed();
         const int lost = burst.missing(first);
