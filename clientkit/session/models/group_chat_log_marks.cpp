@@ -4,6 +4,7 @@
 #include "clientkit/session/session_services.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmorin {
 
@@ -13,6 +14,7 @@ GroupChatLogMarks::Chat& GroupChatLogMarks::chat(const std::string& key) {
         const int64_t stored = defaults_.integer(key).value_or(0);
         found->second.trusted = stored;
         found->second.highest = stored;
+        found->second.stored = stored;
     }
     return found->second;
 }
@@ -58,17 +60,18 @@ std::vector<GroupChatMessage> GroupChatLogMarks::toLog(const std::string& me, co
     for (const GroupChatMessage& record : fresh) {
         known.highest = std::max(known.highest, record.seq);
     }
-    if (known.highest != defaults_.integer(key).value_or(0)) {
-        unsaved_[key] = known.highest;
-    } else {
-        unsaved_.erase(key);
+    if (known.highest != known.stored) {
+        unsaved_.insert_or_assign(key, &known);
     }
     return fresh;
 }
 
 void GroupChatLogMarks::save() {
-    for (const auto& [key, mark] : std::exchange(unsaved_, {})) {
-        defaults_.set(key, mark);
+    for (const auto& [key, chat] : std::exchange(unsaved_, {})) {
+        if (chat->highest != chat->stored) {
+            defaults_.set(key, chat->highest);
+            chat->stored = chat->highest;
+        }
     }
 }
 

@@ -47,8 +47,9 @@ private:
     struct Chat {
         // The stored mark as read at the chat's first sight here, or 0 once a history disowned it.
         int64_t trusted = 0;
-        // The highest number logged, which is stored.
+        // The highest number logged, which is stored, and the number the settings hold.
         int64_t highest = 0;
+        int64_t stored = 0;
         RecentKeys logged;
     };
     Chat& chat(const std::string& key);
@@ -58,7 +59,8 @@ private:
     UserDefaults& defaults_;
     // By settings key, so that each of the member's accounts keeps its own.
     std::map<std::string, Chat> chats_;
-    std::map<std::string, int64_t> unsaved_;
+    // The chats whose mark changed, by settings key.
+    std::map<std::string, Chat*> unsaved_;
 };
 
 } // namespace velmorin
