@@ -295,11 +295,13 @@ enum class LinePlace { im, room, groupChat };
 
 // N such lines sent by the loopback server over the socket, from the first sent to the last held by
 // the member's model and drawn: "msPerLine", the worst main-thread gap and the bytes a line carries.
-void hostileLines(benchmark::State& state, LinePlace place, LineMaking making) {
+// With `logged`, the lines go to the chat logs and the settings live in a file, as a member who keeps
+// logs has it.
+void hostileLines(benchmark::State& state, LinePlace place, LineMaking making, bool logged = false) {
     const int64_t count = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
-        bench::SignedOnWorld world;
+        bench::SignedOnWorld world(false, logged);
         ChatClient& client = *world.session.client;
         // The lines a place keeps are bounded: the last one sent shows that all came.
         const auto newest = [&]() -> std::optional<std::string> {
@@ -372,6 +374,8 @@ BENCHMARK_CAPTURE(hostileLines, groupChatMarked, LinePlace::groupChat, LineMakin
 // Floods of short lines in a room and a group chat whose windows are open: what they keep stays bounded.
 BENCHMARK_CAPTURE(hostileLines, roomChatty, LinePlace::room, LineMaking::chatty)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(hostileLines, groupChatChatty, LinePlace::groupChat, LineMaking::chatty)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomChattyLogged, LinePlace::room, LineMaking::chatty, true)->Arg(20'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatChattyLogged, LinePlace::groupChat, LineMaking::chatty, true)->Arg(20'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace velmorin

@@ -34,7 +34,7 @@ inline void waitFor(const std::function<bool()>& condition, const char* what, qi
 }
 
 struct SignedOnWorld {
-    explicit SignedOnWorld(bool logsIMs = false) : session(logsIMs) {
+    explicit SignedOnWorld(bool logsIMs = false, bool logsChats = false) : session(logsIMs, logsChats) {
         server.addAccount("Grace", "hopper");
         server.addAccount("Ada", "lovelace").buddies.push_back("Grace");
         server.addRoom("Den");

@@ -235,21 +235,10 @@ void FileTranscripts::recordGroupChat(const std::vector<ChatLine>& lines, const 
     if (!defaults_.flag(Keys::groupChats).value_or(false)) {
         return;
     }
-    const std::string key = Keys::groupChatSeq(me, id);
-    const int64_t last = defaults_.integer(key).value_or(0);
-    std::vector<ChatLine> fresh;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(fresh),
-                 [&](const ChatLine& line) { return line.seq.value_or(0) > last; });
-    std::stable_sort(fresh.begin(), fresh.end(),
-                     [](const ChatLine& a, const ChatLine& b) { return a.seq.value_or(0) < b.seq.value_or(0); });
-    if (fresh.empty() || !fresh.back().seq) {
-        return;
-    }
     const Conversation chat = GroupChat{.me = me, .folder = groupChatFolder(id, name), .title = title};
-    for (const ChatLine& line : fresh) {
+    for (const ChatLine& line : lines) {
         record(line, chat);
     }
-    defaults_.set(key, *fresh.back().seq);
 }
 
 void FileTranscripts::note(const std::string& text, const Conversation& in, Date at) {

@@ -150,8 +150,8 @@ public:
     virtual void record(const ChatLine& line, const Conversation& in) { (void)line, (void)in; }
     // Like record(), but skips a line the day's log already holds (same kind, text, speaker and second).
     virtual void recordUnlessLogged(const ChatLine& line, const Conversation& in) { (void)line, (void)in; }
-    // Logs the group chat's lines above the last logged sequence number, then remembers the highest.
-    // `name` names the chat's folder, `title` is what its header shows.
+    // Logs the group chat's lines in their order, when group chats are logged; which lines are new is
+    // the session's to decide. `name` names the chat's folder, `title` is what its header shows.
     virtual void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
                                  const std::string& name, const std::string& title) {
         (void)lines, (void)me, (void)id, (void)name, (void)title;

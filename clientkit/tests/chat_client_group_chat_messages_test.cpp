@@ -44,6 +44,7 @@ protected:
 };
 
 TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) {
+    defaults->set("transcripts.groupChats", true);
     // The window showed the chat earlier, with the member's line still waiting for its number.
     client->groupChats().setGroupChatLines({{"g1", {pending("m9", "mine")}}, {"gone", {}}});
     deliver(server::GroupChats{.list = {chat("g1", "Friends")}});
@@ -66,15 +67,16 @@ TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) 
     deliver(server::GroupChatHistory{.chat = "g1", .messages = {record("m9", 4, "Ada", ada())}});
     EXPECT_EQ(seqs(client->groupChats().groupChatLines().at("g1")), (std::vector<std::optional<int64_t>>{1, 2, 3, 4}));
     EXPECT_EQ(client->groupChats().groupChatLines().at("g1").back().text, "mine");
-    // Every record went to the group-chat log under the chat's title, which skips what it holds.
+    // Each record went to the group-chat log once, under the chat's title.
     ASSERT_FALSE(logs->groupChats.empty());
     EXPECT_EQ(logs->groupChats[0].id, "g1");
     EXPECT_EQ(logs->groupChats[0].me, "Ada");
     EXPECT_EQ(logs->groupChats[0].title, "Friends");
-    EXPECT_EQ(logs->groupChats[0].lines.size(), 3U);
+    EXPECT_EQ(seqs(logs->groupChats[0].lines), (std::vector<std::optional<int64_t>>{1, 3}));
 }
 
 TEST_F(GroupChatMessagesTest, NewsSoundsCountsAndOpensUnlessSeenOrMuted) {
+    defaults->set("transcripts.groupChats", true);
     std::vector<std::string> opened;
     client->setOpenGroupChatWindow([&](const std::string& id, WindowOpening opening) {
         EXPECT_EQ(opening, WindowOpening::bySession) << "a line the member did not ask for";

@@ -10,6 +10,7 @@
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/wire/messages/server/group_chats.hpp"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,13 +19,19 @@ namespace velmorin {
 GroupChats::GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds,
                        std::shared_ptr<Transcripts> transcripts, QObject* parent)
     : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)),
-      transcripts_(std::move(transcripts)) {
+      transcripts_(std::move(transcripts)), logMarks_(defaults) {
     connect(this, &GroupChats::groupChatsChanged, this, [this] { memberKeys_.clear(); });
     const auto forget = [this](const std::string& id) { memberKeys_.erase(id); };
     connect(this, &GroupChats::groupChatAdded, this, forget);
     connect(this, &GroupChats::groupChatChanged, this, forget);
     connect(this, &GroupChats::groupChatRemoved, this, forget);
+    // Quitting may end the event loop before the turn's save runs.
+    if (QCoreApplication::instance() != nullptr) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { logMarks_.save(); });
+    }
 }
+
+GroupChats::~GroupChats() { logMarks_.save(); }
 
 const std::vector<Lived<GroupChats>>& GroupChats::lifetimes() {
     static const std::vector<Lived<GroupChats>> table{
@@ -111,6 +118,9 @@ void GroupChats::apply(const server::GroupChatInvite& message) {
 }
 
 void GroupChats::apply(const server::GroupChatLeft& message) {
+    if (state_.groupChats.contains(message.chat)) {
+        logMarks_.forget(session_.account().screenName(), message.chat);
+    }
     removeChat(message.chat);
     dropLines(message.chat);
     if (state_.groupChatTypers.erase(message.chat) > 0) {
@@ -122,7 +132,7 @@ void GroupChats::apply(const server::GroupChatLeft& message) {
 }
 
 void GroupChats::apply(const server::GroupChatHistory& message) {
-    log(message.chat, message.messages);
+    log(message.chat, message.messages, GroupChatLogMarks::Arrival::history);
     if (state_.groupChatLines.contains(message.chat)) {
         merge(message.chat, message.messages);
         markGroupChatRead(message.chat);
@@ -246,18 +256,35 @@ void GroupChats::sendTyping(const std::string& chat, bool typing) {
     session_.send(client::GroupChatTyping{.chat = chat, .isTyping = typing});
 }
 
-void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>& records) {
+void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>& records,
+                     GroupChatLogMarks::Arrival arrival) {
     const auto chat = state_.groupChats.find(id);
     if (chat == state_.groupChats.end()) {
         return;
     }
+    const std::string& me = session_.account().screenName();
+    const std::vector<GroupChatMessage> fresh = logMarks_.toLog(me, id, records, arrival);
+    if (fresh.empty()) {
+        return;
+    }
     std::vector<ChatLine> lines;
-    lines.reserve(records.size());
-    for (const GroupChatMessage& record : records) {
+    lines.reserve(fresh.size());
+    for (const GroupChatMessage& record : fresh) {
         lines.push_back(GroupChatLines::line(record));
     }
-    const std::string& me = session_.account().screenName();
     transcripts_->recordGroupChat(lines, me, id, chat->second.name, chat->second.title(me));
+    saveLogMarksSoon();
+}
+
+void GroupChats::saveLogMarksSoon() {
+    if (logMarksSaveQueued_ || !logMarks_.unsaved()) {
+        return;
+    }
+    logMarksSaveQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        logMarksSaveQueued_ = false;
+        logMarks_.save();
+    });
 }
 
 void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage>& records) {
@@ -317,7 +344,7 @@ void GroupChats::received(const GroupChatMessage& record) {
         Log::session().info("group chat line for " + id + " dropped: not a chat the member is in");
         return;
     }
-    log(id, {record});
+    log(id, {record}, GroupChatLogMarks::Arrival::alone);
     // Both numbers absent counts as the member's own line.
     const bool news = record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
     // Someone who said their piece, or left, is no longer writing.

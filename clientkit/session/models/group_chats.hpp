@@ -7,6 +7,7 @@
 // appended to or changed in one chat (its id and the rows), one chat's lines read afresh, the typers
 // of one chat. `groupChatsChanged`, `groupChatLinesChanged` and `groupChatTypersChanged` are kept for
 // whole replacements (the server's full list, a reset by lifetime, the setters for tests).
+#include "clientkit/session/models/group_chat_log_marks.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -64,6 +65,8 @@ class GroupChats : public QObject, public StateHolder<GroupChats, GroupChatsStat
 public:
     GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds,
                std::shared_ptr<Transcripts> transcripts, QObject* parent = nullptr);
+    // Saves the chat-log marks still unsaved.
+    ~GroupChats() override;
 
     // How many invitations may wait for an answer at once; later ones are dropped unheard.
     static constexpr std::size_t maxWaitingInvites = 20;
@@ -163,7 +166,10 @@ private:
     // The open chat is marked read at the end of the event-loop turn, through its newest line then: a
     // burst of lines costs one mark, not one for each line.
     void markGroupChatReadSoon(const std::string& id);
-    void log(const std::string& id, const std::vector<GroupChatMessage>& records);
+    // Hands the records this run hasn't logged to the chat logs; their marks are saved at the end of the
+    // turn, once for a whole slice of lines.
+    void log(const std::string& id, const std::vector<GroupChatMessage>& records, GroupChatLogMarks::Arrival arrival);
+    void saveLogMarksSoon();
     void merge(const std::string& id, const std::vector<GroupChatMessage>& records);
 
     ChatClient& session_;
@@ -175,6 +181,8 @@ private:
     std::map<std::string, std::set<std::string>> memberKeys_;
     // The chats whose mark waits for the end of this event-loop turn.
     std::set<std::string> markedSoon_;
+    GroupChatLogMarks logMarks_;
+    bool logMarksSaveQueued_ = false;
 };
 
 } // namespace velmorin

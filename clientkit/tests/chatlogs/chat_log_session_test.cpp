@@ -4,6 +4,7 @@
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
+#include "clientkit/tests/event_loop_turns.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
@@ -32,6 +33,13 @@ protected:
         defaults->set(Transcripts::Keys::rooms, false);
         server.addAccount("Ada", "lovelace");
         bob = server.addAccount("Bob", "babbage").number;
+        restart();
+    }
+    void TearDown() override { client.reset(); }
+
+    // The member signs on, or quits and signs on again with the same settings and logs.
+    void restart() {
+        client.reset();
         ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.transcripts = files;
         client = std::make_unique<ChatClient>(std::move(environment));
@@ -39,7 +47,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return client->state() == ChatClient::State::signedOn; }, 15'000));
         settle(*client, server);
     }
-    void TearDown() override { client.reset(); }
 
     void deliver(const std::vector<ServerMessage>& messages) {
         for (const ServerMessage& message : messages) {
@@ -224,6 +231,132 @@ TEST_F(ChatLogSession, GroupChatsAndRenamesFollowTheSwitchesAndMoveFolders) {
 
     // Rooms are off: nothing of them is written.
     EXPECT_FALSE(fs::exists(path("Ada/Rooms")));
+}
+
+// Group-chat lines by the server's record, and the log's lines of Friends on the fixed day (its header left out).
+class GroupChatLogSession : public ChatLogSession {
+protected:
+    void SetUp() override {
+        ChatLogSession::SetUp();
+        join();
+    }
+    void join() { deliver({server::GroupChats{.list = {GroupChat{.id = "g1", .name = "Friends"}}}}); }
+    static GroupChatMessage line(int64_t seq, std::string id, std::string text, std::string kind = "message") {
+        return GroupChatMessage{.id = std::move(id), .seq = seq, .chat = "g1", .kind = std::move(kind), .from = "Bob",
+                                .text = std::move(text), .at = ms(10, 0, 0)};
+    }
+    static ServerMessage alone(const GroupChatMessage& record) { return server::GroupChatMessageMessage{.message = record}; }
+    static ServerMessage history(std::vector<GroupChatMessage> records) {
+        return server::GroupChatHistory{.chat = "g1", .messages = std::move(records)};
+    }
+    std::vector<std::string> friends() {
+        std::vector<std::string> lines = logged("Ada/Group Chats/Friends [g1]/2026-03-07.txt");
+        if (!lines.empty()) {
+            lines.erase(lines.begin());
+        }
+        return lines;
+    }
+    std::optional<int64_t> mark() const { return defaults->integer(Transcripts::Keys::groupChatSeq("Ada", "g1")); }
+};
+
+// The join's own line comes before the history that leads up to it; a lower number, a line without
+// one and a history sent again all come in the same run: each line shown is logged once.
+TEST_F(GroupChatLogSession, EveryLineOfThisRunIsLoggedOnceWhateverItsOrder) {
+    deliver({alone(line(10, "r10", "Ada", "joined")),
+             history({line(1, "r1", "Welcome", "invited"), line(2, "r2", "Welcome to the club!"), line(10, "r10", "Ada", "joined")})});
+    EXPECT_EQ(friends(), (std::vector<std::string>{"[10:00:00] *** Bob joined", "[10:00:00] *** Bob invited someone",
+                                                   "[10:00:00] Bob: Welcome to the club!"}));
+    EXPECT_EQ(mark(), 10);
+
+    // A number shown before is the same line, whatever its id, as in the window.
+    deliver({alone(line(4, "late", "a late four")), alone(line(2, "r2-again", "Welcome to the club!")),
+             alone(line(0, "n1", "no number")), alone(line(0, "n1", "no number")),
+             history({line(1, "r1", "Welcome", "invited"), line(2, "r2", "Welcome to the club!"), line(4, "late", "a late four"),
+                      line(10, "r10", "Ada", "joined"), line(11, "r11", "eleven")})});
+    const std::vector<std::string> now = friends();
+    ASSERT_EQ(now.size(), 6U) << ::testing::PrintToString(now);
+    EXPECT_EQ((std::vector<std::string>(now.begin() + 3, now.end())),
+              (std::vector<std::string>{"[10:00:00] Bob: a late four", "[10:00:00] Bob: no number", "[10:00:00] Bob: eleven"}));
+    EXPECT_EQ(mark(), 11);
+
+    // After a restart the history sent again is known by the stored mark; only what is newer is logged.
+    restart();
+    join();
+    deliver({history({line(2, "r2", "Welcome to the club!"), line(4, "late", "a late four"), line(10, "r10", "Ada", "joined"),
+                      line(11, "r11", "eleven"), line(12, "r12", "twelve")})});
+    EXPECT_EQ(friends().size(), 7U);
+    EXPECT_EQ(friends().back(), "[10:00:00] Bob: twelve");
+    EXPECT_EQ(mark(), 12);
+}
+
+// A number far beyond the chat's lines raises the stored mark, but the next history, whose newest line is
+// below it, shows the mark isn't the chat's: that history is logged again rather than the lines missed
+// while away lost, and the mark is the history's newest from then on.
+TEST_F(GroupChatLogSession, AHugeNumberStopsNoLoggingAcrossARestart) {
+    deliver({alone(line(120'001, "a", "before")), alone(line(9'007'199'254'740'991, "huge", "HUGE")),
+             alone(line(120'002, "b", "after")), alone(line(5, "low", "low"))});
+    EXPECT_EQ(friends().size(), 4U);
+
+    restart();
+    join();
+    deliver({history({line(120'001, "a", "before"), line(120'002, "b", "after"), line(120'003, "c", "while away")})});
+    std::vector<std::string> lines = friends();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "[10:00:00] Bob: while away");
+    EXPECT_EQ(mark(), 120'003);
+
+    restart();
+    join();
+    deliver({history({line(120'002, "b", "after"), line(120'003, "c", "while away"), line(120'004, "d", "next")})});
+    lines.push_back("[10:00:00] Bob: next");
+    EXPECT_EQ(friends(), lines);
+}
+
+// A burst into an open chat and one into a chat without a window: the marks are saved and the open chat is
+// marked read at most once a turn, not once a line; leaving the chat drops its mark from the settings.
+TEST_F(GroupChatLogSession, ABurstSavesItsMarkAndMarksReadOnceATurn) {
+    constexpr int burst = 2'000;
+    GroupChats& chats = client->groupChats();
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open" : "no window");
+        const int64_t first = open ? 1 : burst + 1;
+        if (open) {
+            chats.windowShown("g1", true);
+            chats.loadGroupChatHistory("g1");
+            settle(*client, server);
+        } else {
+            chats.windowShown("g1", false);
+        }
+        int saves = 0;
+        const QMetaObject::Connection counting = QObject::connect(defaults.get(), &UserDefaults::changed, [&](const QString& key) {
+            saves += key.startsWith("transcripts.groupChatSeq.") ? 1 : 0;
+        });
+        server.forgetReceived();
+        for (int64_t seq = first; seq < first + burst; ++seq) {
+            server.send("Ada", alone(line(seq, "burst" + std::to_string(seq), "line " + std::to_string(seq))));
+        }
+        EventLoopTurns turns([&] { return mark() != first + burst - 1; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mark() == first + burst - 1; }, 120'000)) << mark().value_or(0);
+        settle(*client, server);
+        QObject::disconnect(counting);
+        const auto marks = server.receivedOf<client::MarkGroupChatRead>();
+        EXPECT_GE(saves, 1);
+        EXPECT_LE(saves, turns.count());
+        EXPECT_LT(saves, burst / 4);
+        EXPECT_LE(static_cast<int64_t>(marks.size()), turns.count());
+        EXPECT_LT(marks.size(), std::size_t{burst / 4});
+        if (open) {
+            ASSERT_FALSE(marks.empty());
+            EXPECT_EQ(marks.back().through, burst);
+        } else {
+            EXPECT_TRUE(marks.empty());
+        }
+    }
+    files->flush();
+    EXPECT_EQ(friends().size(), std::size_t{2 * burst});
+
+    deliver({server::GroupChatLeft{.chat = "g1"}});
+    EXPECT_FALSE(defaults->contains(Transcripts::Keys::groupChatSeq("Ada", "g1")));
 }
 
 // A history catch-up of new lines over a 5 MB day reads the day once, and a conversation that opens

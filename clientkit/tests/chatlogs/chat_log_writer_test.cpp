@@ -224,37 +224,28 @@ TEST_F(ChatLogWriter, CatchUpLooksInTheSealedFileToo) {
     EXPECT_EQ(fileLines(imFile("Bob", at)).size(), 2U);
 }
 
-TEST_F(ChatLogWriter, GroupChatsAreLoggedBySequenceNumberPerAccount) {
+TEST_F(ChatLogWriter, GroupChatLinesAreLoggedAsGivenPerAccountWhileTheSwitchIsOn) {
     const Date at = localTime(2026, 3, 7, 9, 0, 0);
     const auto numbered = [&](int64_t seq) {
         ChatLine line = chatLine("Bob", "line " + std::to_string(seq), at);
         line.seq = seq;
         return line;
     };
-    const std::string key = Transcripts::Keys::groupChatSeq("Ada", "g1");
-    defaults->set(key, int64_t{10});
     defaults->set(Transcripts::Keys::groupChats, false);
     logs->recordGroupChat({numbered(12)}, "Ada", "g1", "Fun/Times", "Fun");
-    EXPECT_EQ(defaults->integer(key), 10);
 
     defaults->set(Transcripts::Keys::groupChats, true);
-    ChatLine unnumbered = chatLine("Bob", "no number", at);
-    logs->recordGroupChat({numbered(9), numbered(12), unnumbered, numbered(11)}, "Ada", "g1", "Fun/Times", "Fun");
-    EXPECT_EQ(defaults->integer(key), 12);
-    // Another account of the member in the same chat logs the same lines for itself.
+    // Which lines are new is the session's to say: even a lower number after a higher one is logged.
+    logs->recordGroupChat({numbered(12), chatLine("Bob", "no number", at), numbered(11)}, "Ada", "g1", "Fun/Times", "Fun");
     logs->recordGroupChat({numbered(11)}, "Ada2", "g1", "Fun/Times", "Fun");
-    // The last new line has no number: nothing logged, nothing stored.
-    defaults->set(Transcripts::Keys::groupChatSeq("Ada", "g2"), int64_t{-1});
-    logs->recordGroupChat({unnumbered}, "Ada", "g2", "", "Two");
     logs->flush();
 
     EXPECT_EQ(fileLines(path("Ada/Group Chats/Fun-Times [g1]/2026-03-07.txt")),
               (std::vector<std::string>{"Velmorin group chat: Fun (as Ada), " + LogTimes::fullDate(at),
-                                        "[09:00:00] Bob: line 11", "[09:00:00] Bob: line 12"}));
+                                        "[09:00:00] Bob: line 12", "[09:00:00] Bob: no number", "[09:00:00] Bob: line 11"}));
     EXPECT_EQ(fileLines(path("Ada2/Group Chats/Fun-Times [g1]/2026-03-07.txt")).size(), 2U);
-    EXPECT_EQ(defaults->integer(Transcripts::Keys::groupChatSeq("Ada2", "g1")), 11);
-    EXPECT_FALSE(fs::exists(path("Ada/Group Chats/g2")));
-    EXPECT_EQ(defaults->integer(Transcripts::Keys::groupChatSeq("Ada", "g2")), -1);
+    // The writer keeps no marks of its own.
+    EXPECT_FALSE(defaults->contains(Transcripts::Keys::groupChatSeq("Ada", "g1")));
 }
 
 TEST_F(ChatLogWriter, RenamesMoveFoldersButNeverOverAnother) {
