@@ -408,7 +408,8 @@ TEST_F(UnaskedWindowsTest, AFloodOfGroupChatsSharesTheOneBoundWithIMs) {
         server.send("Ada", server::GroupChatState{.chat = {.id = id, .members = {{.name = "Ada"}, {.name = "Stranger" + std::to_string(i)}}}});
         server.send("Ada", server::GroupChatMessageMessage{.message = lineIn(id, i)});
     }
-    ASSERT_TRUE(eventually([&] { return waiting(Kind::groupChat) == chats - Conversations::strangersWindows; }));
+    // Five thousand chats take ~16 s in the sanitizer build; the wait is for the count, not a time limit.
+    ASSERT_TRUE(eventually([&] { return waiting(Kind::groupChat) == chats - Conversations::strangersWindows; }, 90'000));
     QCoreApplication::processEvents();
     EXPECT_EQ(open<GroupChatWindow>(), Conversations::strangersWindows);
 
