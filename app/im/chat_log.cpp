@@ -1,4 +1,5 @@
 #include "app/im/chat_log.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
@@ -109,7 +110,8 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("background: transparent;"));
+        // A ground given by a rule, not a style sheet: a style sheet would freeze the palette the row's ink comes from.
+        PaletteRules::role(*this, QPalette::Base, [](const QPalette&) { return QColor(Qt::transparent); });
         viewport()->setMouseTracking(true);
         hide();
     }
