@@ -74,7 +74,12 @@ void BuddyListWindow::perform(const BuddyListCommand& command) {
                 addingNetworkBuddy_ = add.connection;
                 updateSheets();
             },
-            [&](const Command::SignOff&) { client_.signOff(); },
+            [&](const Command::SignOff&) {
+                // A sign-off the member asked for: the form that follows starts clean, not with a
+                // mid-session warning she has already seen here.
+                client_.setLastError(std::nullopt);
+                client_.signOff();
+            },
             [&](const Command::SetAway& away) { account.setAway(away.message); },
             [&](const Command::SetInvisible& set) { account.requestInvisible(set.invisible); },
             [&](const Command::SetCustomStatus& set) { account.setCustomStatus(set.status); },

@@ -830,6 +830,18 @@ TEST_F(BuddyListWindowTest, TheHeaderLaysOutOnlyForWhatItShows) {
     EXPECT_TRUE(child<QToolButton>(*list, "statusMenu")->text().contains("40%"));
 }
 
+// A warning of the session shows on the list; signing off by the toolbar leaves it behind, so the
+// sign-on form doesn't read as if the sign-on had failed.
+TEST_F(BuddyListWindowTest, SigningOffLeavesTheSessionsWarningBehind) {
+    server.sendRawToNewest(QByteArrayLiteral("{\"im\":42}\n"));
+    ASSERT_TRUE(eventually([&] { return client->lastError() == std::string(ChatClient::skippedLineText); }));
+    auto* signOff = list->findChild<QToolButton*>("signOff");
+    ASSERT_NE(signOff, nullptr);
+    QTest::mouseClick(signOff, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOff; }));
+    EXPECT_FALSE(client->lastError());
+}
+
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
     client->setLastError(SystemText::outside("That group name is taken."));
     auto* strip = child<QWidget>(*list, "errorStrip");
