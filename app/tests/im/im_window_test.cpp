@@ -324,62 +324,87 @@ TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
 }
 
 // A message under Grace's name from another account's number (as a server rewritten on the way gives
-// it) turns her open window to that account, with a warning naming both numbers. A reply by name would
-// reach the Grace the server lists, whom the window no longer shows: it is not sent, and says why,
-// until the listed Grace writes again and the window is hers once more.
-TEST_F(IMWindowTest, AnotherNumberBehindAnOpenWindowsNameGetsNoReplyByThatNameAndSaysWhy) {
-    testing::Member stranger;
-    server.addAccount("Mallory", "mallory");
-    signOn(stranger, "Mallory", "mallory");
-    const int64_t real = server.account("Grace")->number;
-    const int64_t other = server.account("Mallory")->number;
-    ASSERT_NE(real, other);
-    grace->sendIM("Ada", "hi", {});
-    ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 1; }));
-    ASSERT_EQ(ada->buddyList().buddies().at("grace").number, real);
-    IMWindow* im = open("grace");
-    ASSERT_NE(im, nullptr);
-    auto* header = im->findChild<HeaderStrip*>("imHeader");
-    ASSERT_NE(header, nullptr);
-    EXPECT_TRUE(header->title().contains(QString::number(real)));
+// it) turns her conversation to that account, with a warning naming both numbers, whether her window
+// was open already or opens on that first message. A reply by name would reach the Grace the server
+// lists, whom the window does not show: it is not sent, and says why, until the listed Grace writes
+// again and the window is hers once more.
+class AnotherNumberBehindTheName : public IMWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void expectNoReplyByName(bool talkedBefore) {
+        testing::Member stranger;
+        server.addAccount("Mallory", "mallory");
+        signOn(stranger, "Mallory", "mallory");
+        const int64_t real = server.account("Grace")->number;
+        const int64_t other = server.account("Mallory")->number;
+        ASSERT_NE(real, other);
+        ASSERT_EQ(ada->buddyList().buddies().at("grace").number, real);
+        IMWindow* im = nullptr;
+        HeaderStrip* header = nullptr;
+        const auto openWindow = [&] {
+            im = open("grace");
+            ASSERT_NE(im, nullptr);
+            header = im->findChild<HeaderStrip*>("imHeader");
+            ASSERT_NE(header, nullptr);
+        };
+        const std::size_t before = talkedBefore ? 1 : 0;
+        if (talkedBefore) {
+            grace->sendIM("Ada", "hi", {});
+            ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 1; }));
+            openWindow();
+            ASSERT_NE(header, nullptr);
+            EXPECT_TRUE(header->title().contains(QString::number(real)));
+        }
 
-    server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
-    ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 3; }));
-    const ChatLine warning = ada.linesWith("grace")[1];
-    EXPECT_EQ(warning.kind, ChatLine::Kind::warning);
-    EXPECT_NE(warning.text.find("#" + std::to_string(other)), std::string::npos) << warning.text;
-    EXPECT_NE(warning.text.find("#" + std::to_string(real)), std::string::npos) << warning.text;
-    EXPECT_TRUE(header->title().contains(QString::number(other))) << header->title().toStdString();
+        server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
+        ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == before + 2; }));
+        if (!talkedBefore) {
+            openWindow();
+        }
+        ASSERT_NE(header, nullptr);
+        const ChatLine warning = ada.linesWith("grace")[before];
+        EXPECT_EQ(warning.kind, ChatLine::Kind::warning);
+        EXPECT_NE(warning.text.find("#" + std::to_string(other)), std::string::npos) << warning.text;
+        EXPECT_NE(warning.text.find("#" + std::to_string(real)), std::string::npos) << warning.text;
+        EXPECT_TRUE(header->title().contains(QString::number(other))) << header->title().toStdString();
 
-    const auto reply = [&](const std::string& text) {
-        im->compose().setDraft(text, {});
-        testing::child<QPushButton>(*im, "sendButton")->click();
-    };
-    reply("who is this?");
-    const ChatLine refused = ada.linesWith("grace").back();
-    EXPECT_EQ(refused.text, "who is this?");
-    EXPECT_EQ(refused.delivery.state(), ChatLineDelivery::State::failed);
-    EXPECT_EQ(refused.delivery.reason(), IMRules::otherHolderReason(other, real));
-    const ChatLogRow shown = im->log().rowFor(im->log().model().rowCount() - 1);
-    EXPECT_TRUE(shown.document->toPlainText().contains(QString::fromStdString(refused.delivery.reason())))
-        << shown.document->toPlainText().toStdString();
-    // Nothing went by the name: neither the listed Grace nor the other account got anything, asked both ways.
-    testing::settle(*ada, server);
-    testing::settle(*grace, server);
-    testing::settle(*stranger, server);
-    EXPECT_TRUE(sentByAda<client::Im>().empty());
-    EXPECT_EQ(grace.linesWith("ada").size(), 1U);
-    EXPECT_TRUE(stranger.linesWith("ada").empty());
+        const auto reply = [&](const std::string& text) {
+            im->compose().setDraft(text, {});
+            testing::child<QPushButton>(*im, "sendButton")->click();
+        };
+        reply("who is this?");
+        const ChatLine refused = ada.linesWith("grace").back();
+        EXPECT_EQ(refused.text, "who is this?");
+        EXPECT_EQ(refused.delivery.state(), ChatLineDelivery::State::failed);
+        EXPECT_EQ(refused.delivery.reason(), IMRules::otherHolderReason(other, real));
+        const ChatLogRow shown = im->log().rowFor(im->log().model().rowCount() - 1);
+        EXPECT_TRUE(shown.document->toPlainText().contains(QString::fromStdString(refused.delivery.reason())))
+            << shown.document->toPlainText().toStdString();
+        // Nothing went by the name: neither the listed Grace nor the other account got anything, asked both ways.
+        testing::settle(*ada, server);
+        testing::settle(*grace, server);
+        testing::settle(*stranger, server);
+        EXPECT_TRUE(sentByAda<client::Im>().empty());
+        EXPECT_EQ(grace.linesWith("ada").size(), before);
+        EXPECT_TRUE(stranger.linesWith("ada").empty());
 
-    grace->sendIM("Ada", "that wasn't me", {});
-    ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text == "that wasn't me"; }));
-    EXPECT_TRUE(header->title().contains(QString::number(real)));
-    reply("thought so");
-    ASSERT_TRUE(testing::eventually([&] {
-        const auto lines = grace.linesWith("ada");
-        return !lines.empty() && lines.back().text == "thought so";
-    }));
-}
+        grace->sendIM("Ada", "that wasn't me", {});
+        ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text == "that wasn't me"; }));
+        EXPECT_TRUE(header->title().contains(QString::number(real)));
+        reply("thought so");
+        ASSERT_TRUE(testing::eventually([&] {
+            const auto lines = grace.linesWith("ada");
+            return !lines.empty() && lines.back().text == "thought so";
+        }));
+    }
+};
+
+TEST_P(AnotherNumberBehindTheName, GetsNoReplyByThatNameAndSaysWhy) { expectNoReplyByName(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(IMWindowTest, AnotherNumberBehindTheName, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("InAWindowOpenAfterSheWrote")
+                                               : std::string("InTheWindowTheFirstMessageOpens");
+                         });
 
 TEST_F(IMWindowTest, KeysTypedAsTheWindowOpensOrComesBackGoToTheMessage) {
     QWidget* window = windows->open("im", "grace");
