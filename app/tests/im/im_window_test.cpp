@@ -13,11 +13,14 @@
 #include "app/tests/im/im_test_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/encryption.hpp"
+#include "clientkit/session/services/e2e_link.hpp"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace velmorin {
@@ -99,6 +102,8 @@ TEST(IMWindowRulesTest, StatusText) {
 
 class IMWindowTest : public TwoMembersTest {
 protected:
+    using TwoMembersTest::TwoMembersTest;
+
     void SetUp() override {
         TwoMembersTest::SetUp();
         ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
@@ -327,9 +332,24 @@ TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
 // it) turns her conversation to that account, with a warning naming both numbers, whether her window
 // was open already or opens on that first message. A reply by name would reach the Grace the server
 // lists, whom the window does not show: it is not sent, and says why, until the listed Grace writes
-// again and the window is hers once more.
+// again and the window is hers once more. Ada encrypts, so the window's lock looks up the keys under
+// the name, which name the listed Grace.
 class AnotherNumberBehindTheName : public IMWindowTest, public ::testing::WithParamInterface<bool> {
 protected:
+    AnotherNumberBehindTheName() : IMWindowTest(testing::LoopbackServerOptions::withCapabilities({"warnings", "e2e"})) {}
+
+    void SetUp() override {
+        // Kept for the whole run: work in flight holds the encryption client a little past its session.
+        static const std::unique_ptr<KeychainBackend> keyring = makeMemoryKeychain();
+        static const QTemporaryDir folder;
+        ChatClient::Environment environment = testing::sessionEnvironment(*ada.defaults, ada.timers);
+        environment.services.encryptionFactory = std::make_shared<E2ELinkFactory>(
+            E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin IM window test E2E", *keyring));
+        ada.client = std::make_unique<ChatClient>(std::move(environment));
+        IMWindowTest::SetUp();
+        ASSERT_TRUE(testing::eventually([&] { return ada->encryption().running(); }));
+    }
+
     void expectNoReplyByName(bool talkedBefore) {
         testing::Member stranger;
         server.addAccount("Mallory", "mallory");
@@ -341,14 +361,17 @@ protected:
         IMWindow* im = nullptr;
         HeaderStrip* header = nullptr;
         const auto openWindow = [&] {
+            const int64_t looked = ada->encryption().e2eGeneration();
             im = open("grace");
+            ASSERT_TRUE(testing::eventually([&] { return ada->encryption().e2eGeneration() > looked; }));
             ASSERT_NE(im, nullptr);
             header = im->findChild<HeaderStrip*>("imHeader");
             ASSERT_NE(header, nullptr);
         };
         const std::size_t before = talkedBefore ? 1 : 0;
         if (talkedBefore) {
-            grace->sendIM("Ada", "hi", {});
+            // Grace's own session, which does not encrypt, would wait for an encryption client the server offers.
+            server.send("Ada", server::Im{.from = "Grace", .text = "hi", .id = "m-hi", .fromNumber = real});
             ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 1; }));
             openWindow();
             ASSERT_NE(header, nullptr);
@@ -384,10 +407,10 @@ protected:
         testing::settle(*grace, server);
         testing::settle(*stranger, server);
         EXPECT_TRUE(sentByAda<client::Im>().empty());
-        EXPECT_EQ(grace.linesWith("ada").size(), before);
+        EXPECT_TRUE(grace.linesWith("ada").empty());
         EXPECT_TRUE(stranger.linesWith("ada").empty());
 
-        grace->sendIM("Ada", "that wasn't me", {});
+        server.send("Ada", server::Im{.from = "Grace", .text = "that wasn't me", .id = "m-real", .fromNumber = real});
         ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text == "that wasn't me"; }));
         EXPECT_TRUE(header->title().contains(QString::number(real)));
         reply("thought so");
