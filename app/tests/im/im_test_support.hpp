@@ -43,6 +43,10 @@ struct Member {
 
 class TwoMembersTest : public ::testing::Test {
 protected:
+    TwoMembersTest() = default;
+    // A server offering more, such as encryption.
+    explicit TwoMembersTest(LoopbackServerOptions options) : server(std::move(options)) {}
+
     void SetUp() override {
         Keychain::setBackend(makeMemoryKeychain());
         Platform::setCurrent(links);

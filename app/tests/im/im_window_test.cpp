@@ -13,11 +13,14 @@
 #include "app/tests/im/im_test_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/encryption.hpp"
+#include "clientkit/session/services/e2e_link.hpp"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace velmorin {
@@ -99,6 +102,8 @@ TEST(IMWindowRulesTest, StatusText) {
 
 class IMWindowTest : public TwoMembersTest {
 protected:
+    using TwoMembersTest::TwoMembersTest;
+
     void SetUp() override {
         TwoMembersTest::SetUp();
         ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
@@ -324,62 +329,105 @@ TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
 }
 
 // A message under Grace's name from another account's number (as a server rewritten on the way gives
-// it) turns her open window to that account, with a warning naming both numbers. A reply by name would
-// reach the Grace the server lists, whom the window no longer shows: it is not sent, and says why,
-// until the listed Grace writes again and the window is hers once more.
-TEST_F(IMWindowTest, AnotherNumberBehindAnOpenWindowsNameGetsNoReplyByThatNameAndSaysWhy) {
-    testing::Member stranger;
-    server.addAccount("Mallory", "mallory");
-    signOn(stranger, "Mallory", "mallory");
-    const int64_t real = server.account("Grace")->number;
-    const int64_t other = server.account("Mallory")->number;
-    ASSERT_NE(real, other);
-    grace->sendIM("Ada", "hi", {});
-    ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 1; }));
-    ASSERT_EQ(ada->buddyList().buddies().at("grace").number, real);
-    IMWindow* im = open("grace");
-    ASSERT_NE(im, nullptr);
-    auto* header = im->findChild<HeaderStrip*>("imHeader");
-    ASSERT_NE(header, nullptr);
-    EXPECT_TRUE(header->title().contains(QString::number(real)));
+// it) turns her conversation to that account, with a warning naming both numbers, whether her window
+// was open already or opens on that first message. A reply by name would reach the Grace the server
+// lists, whom the window does not show: it is not sent, and says why, until the listed Grace writes
+// again and the window is hers once more. Ada encrypts, so the window's lock looks up the keys under
+// the name, which name the listed Grace.
+class AnotherNumberBehindTheName : public IMWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    AnotherNumberBehindTheName() : IMWindowTest(testing::LoopbackServerOptions::withCapabilities({"warnings", "e2e"})) {}
 
-    server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
-    ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 3; }));
-    const ChatLine warning = ada.linesWith("grace")[1];
-    EXPECT_EQ(warning.kind, ChatLine::Kind::warning);
-    EXPECT_NE(warning.text.find("#" + std::to_string(other)), std::string::npos) << warning.text;
-    EXPECT_NE(warning.text.find("#" + std::to_string(real)), std::string::npos) << warning.text;
-    EXPECT_TRUE(header->title().contains(QString::number(other))) << header->title().toStdString();
+    void SetUp() override {
+        // Kept for the whole run: work in flight holds the encryption client a little past its session.
+        static const std::unique_ptr<KeychainBackend> keyring = makeMemoryKeychain();
+        static const QTemporaryDir folder;
+        ChatClient::Environment environment = testing::sessionEnvironment(*ada.defaults, ada.timers);
+        environment.services.encryptionFactory = std::make_shared<E2ELinkFactory>(
+            E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin IM window test E2E", *keyring));
+        ada.client = std::make_unique<ChatClient>(std::move(environment));
+        IMWindowTest::SetUp();
+        ASSERT_TRUE(testing::eventually([&] { return ada->encryption().running(); }));
+    }
 
-    const auto reply = [&](const std::string& text) {
-        im->compose().setDraft(text, {});
-        testing::child<QPushButton>(*im, "sendButton")->click();
-    };
-    reply("who is this?");
-    const ChatLine refused = ada.linesWith("grace").back();
-    EXPECT_EQ(refused.text, "who is this?");
-    EXPECT_EQ(refused.delivery.state(), ChatLineDelivery::State::failed);
-    EXPECT_EQ(refused.delivery.reason(), IMRules::otherHolderReason(other, real));
-    const ChatLogRow shown = im->log().rowFor(im->log().model().rowCount() - 1);
-    EXPECT_TRUE(shown.document->toPlainText().contains(QString::fromStdString(refused.delivery.reason())))
-        << shown.document->toPlainText().toStdString();
-    // Nothing went by the name: neither the listed Grace nor the other account got anything, asked both ways.
-    testing::settle(*ada, server);
-    testing::settle(*grace, server);
-    testing::settle(*stranger, server);
-    EXPECT_TRUE(sentByAda<client::Im>().empty());
-    EXPECT_EQ(grace.linesWith("ada").size(), 1U);
-    EXPECT_TRUE(stranger.linesWith("ada").empty());
+    void expectNoReplyByName(bool talkedBefore) {
+        testing::Member stranger;
+        server.addAccount("Mallory", "mallory");
+        signOn(stranger, "Mallory", "mallory");
+        const int64_t real = server.account("Grace")->number;
+        const int64_t other = server.account("Mallory")->number;
+        ASSERT_NE(real, other);
+        ASSERT_EQ(ada->buddyList().buddies().at("grace").number, real);
+        IMWindow* im = nullptr;
+        HeaderStrip* header = nullptr;
+        const auto openWindow = [&] {
+            const int64_t looked = ada->encryption().e2eGeneration();
+            im = open("grace");
+            ASSERT_TRUE(testing::eventually([&] { return ada->encryption().e2eGeneration() > looked; }));
+            ASSERT_NE(im, nullptr);
+            header = im->findChild<HeaderStrip*>("imHeader");
+            ASSERT_NE(header, nullptr);
+        };
+        const std::size_t before = talkedBefore ? 1 : 0;
+        if (talkedBefore) {
+            // Grace's own session, which does not encrypt, would wait for an encryption client the server offers.
+            server.send("Ada", server::Im{.from = "Grace", .text = "hi", .id = "m-hi", .fromNumber = real});
+            ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 1; }));
+            openWindow();
+            ASSERT_NE(header, nullptr);
+            EXPECT_TRUE(header->title().contains(QString::number(real)));
+        }
 
-    grace->sendIM("Ada", "that wasn't me", {});
-    ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text == "that wasn't me"; }));
-    EXPECT_TRUE(header->title().contains(QString::number(real)));
-    reply("thought so");
-    ASSERT_TRUE(testing::eventually([&] {
-        const auto lines = grace.linesWith("ada");
-        return !lines.empty() && lines.back().text == "thought so";
-    }));
-}
+        server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
+        ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == before + 2; }));
+        if (!talkedBefore) {
+            openWindow();
+        }
+        ASSERT_NE(header, nullptr);
+        const ChatLine warning = ada.linesWith("grace")[before];
+        EXPECT_EQ(warning.kind, ChatLine::Kind::warning);
+        EXPECT_NE(warning.text.find("#" + std::to_string(other)), std::string::npos) << warning.text;
+        EXPECT_NE(warning.text.find("#" + std::to_string(real)), std::string::npos) << warning.text;
+        EXPECT_TRUE(header->title().contains(QString::number(other))) << header->title().toStdString();
+
+        const auto reply = [&](const std::string& text) {
+            im->compose().setDraft(text, {});
+            testing::child<QPushButton>(*im, "sendButton")->click();
+        };
+        reply("who is this?");
+        const ChatLine refused = ada.linesWith("grace").back();
+        EXPECT_EQ(refused.text, "who is this?");
+        EXPECT_EQ(refused.delivery.state(), ChatLineDelivery::State::failed);
+        EXPECT_EQ(refused.delivery.reason(), IMRules::otherHolderReason(other, real));
+        const ChatLogRow shown = im->log().rowFor(im->log().model().rowCount() - 1);
+        EXPECT_TRUE(shown.document->toPlainText().contains(QString::fromStdString(refused.delivery.reason())))
+            << shown.document->toPlainText().toStdString();
+        // Nothing went by the name: neither the listed Grace nor the other account got anything, asked both ways.
+        testing::settle(*ada, server);
+        testing::settle(*grace, server);
+        testing::settle(*stranger, server);
+        EXPECT_TRUE(sentByAda<client::Im>().empty());
+        EXPECT_TRUE(grace.linesWith("ada").empty());
+        EXPECT_TRUE(stranger.linesWith("ada").empty());
+
+        server.send("Ada", server::Im{.from = "Grace", .text = "that wasn't me", .id = "m-real", .fromNumber = real});
+        ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text == "that wasn't me"; }));
+        EXPECT_TRUE(header->title().contains(QString::number(real)));
+        reply("thought so");
+        ASSERT_TRUE(testing::eventually([&] {
+            const auto lines = grace.linesWith("ada");
+            return !lines.empty() && lines.back().text == "thought so";
+        }));
+    }
+};
+
+TEST_P(AnotherNumberBehindTheName, GetsNoReplyByThatNameAndSaysWhy) { expectNoReplyByName(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(IMWindowTest, AnotherNumberBehindTheName, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("InAWindowOpenAfterSheWrote")
+                                               : std::string("InTheWindowTheFirstMessageOpens");
+                         });
 
 TEST_F(IMWindowTest, KeysTypedAsTheWindowOpensOrComesBackGoToTheMessage) {
     QWidget* window = windows->open("im", "grace");

@@ -177,7 +177,13 @@ private:
     };
     void refillPrekeys(std::string name, std::optional<std::string> platform, E2EDate now,
                        std::function<void(bool)> done);
-    enum class LookupFailure { unreachable, otherAccount };
+    // No answer, the server's refusal with its own words, or a listing for another account than asked.
+    struct LookupFailure {
+        enum class Kind { unreachable, refused, otherAccount } kind;
+        std::string refusal;
+        // Whether the server may answer otherwise later: also a refusal, which a message to open waits out.
+        bool passing() const { return kind != Kind::otherAccount; }
+    };
     using Looked = std::variant<Lookup, LookupFailure>;
     struct LookupFor {
         // The account the name is known to belong to, when it is.

@@ -88,7 +88,11 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
     ask(client::GetKeys{.name = name}, [this, asked, done](std::optional<ServerMessage> reply) {
         const auto* keys = reply ? std::get_if<server::Keys>(&*reply) : nullptr;
         if (keys == nullptr) {
-            done(LookupFailure::unreachable);
+            // A refusal (such as no member by that name) is the server's answer, not a server out of reach.
+            const auto* refused = reply ? std::get_if<server::Error>(&*reply) : nullptr;
+            done(refused != nullptr && !refused->message.empty()
+                     ? LookupFailure{.kind = LookupFailure::Kind::refused, .refusal = refused->message}
+                     : LookupFailure{.kind = LookupFailure::Kind::unreachable});
             return;
         }
         if (asked.number && keys->number != *asked.number) {
@@ -96,7 +100,7 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
             // speak for the one asked about: nothing of it is taken.
             Log::session().error("encryption: a key listing asked for account " + std::to_string(*asked.number) +
                                  " came back for account " + std::to_string(keys->number) + "; ignored");
-            done(LookupFailure::otherAccount);
+            done(LookupFailure{.kind = LookupFailure::Kind::otherAccount});
             return;
         }
         keys_[keys->number] = keys->devices;

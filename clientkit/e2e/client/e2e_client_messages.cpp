@@ -54,11 +54,13 @@ void E2EClient::sendGrant(const E2EPayload& payload, const std::string& device, 
 }
 
 void E2EClient::attemptSend(std::shared_ptr<SendPlan> plan) {
-    const auto failedLookup = [](LookupFailure failure) {
-        switch (failure) {
-        case LookupFailure::unreachable:
+    const auto failedLookup = [](const LookupFailure& failure) {
+        switch (failure.kind) {
+        case LookupFailure::Kind::unreachable:
             return failedWith(unreachableText);
-        case LookupFailure::otherAccount:
+        case LookupFailure::Kind::refused:
+            return failedWith(failure.refusal);
+        case LookupFailure::Kind::otherAccount:
             break;
         }
         return failedWith(badKeysText);
@@ -245,8 +247,7 @@ void E2EClient::openNext(std::shared_ptr<ReceiveBatch> batch) {
         lookUp(message.from, {.number = message.fromNumber, .heldDevice = message.fromDevice},
                [this, batch, opened, finish](Looked looked) {
                    const E2EMessage& message = batch->messages[batch->next];
-                   if (std::holds_alternative<LookupFailure>(looked) &&
-                       std::get<LookupFailure>(looked) == LookupFailure::unreachable) {
+                   if (std::holds_alternative<LookupFailure>(looked) && std::get<LookupFailure>(looked).passing()) {
                        // A passing failure: the server keeps it and delivers it again.
                        Log::session().error("encryption: the keys of a message's sender could not be fetched; "
                                             "message " + message.id + " is left for the server to deliver again");
@@ -279,7 +280,7 @@ void E2EClient::checkGrant(const E2EMessage& message, const E2EReceived& receive
     lookUp(message.to, {.number = account_}, [this, message, received, finish](Looked looked) {
         const auto* own = std::get_if<Lookup>(&looked);
         if (own == nullptr) {
-            if (std::get<LookupFailure>(looked) == LookupFailure::unreachable) {
+            if (std::get<LookupFailure>(looked).passing()) {
                 finish(Outcome::redeliver, std::nullopt);
             } else {
                 Log::session().error("encryption: a history key from device " + message.fromDevice +

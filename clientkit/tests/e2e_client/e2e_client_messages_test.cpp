@@ -153,15 +153,19 @@ TEST_F(MessagesTest, FailureTextsAndTheFallbacksToPlain) {
     auto grace = device("Grace", "hopper");
     server.addAccount("Mary", "somerville");
 
+    // A refused lookup is the server's answer, in its own words; only one with no words falls back.
+    EXPECT_EQ(failure(sent(*ada, "Nobody", "a")), "No such member.");
     server.e2e().answerNext<client::GetKeys>(server::Error{.message = "down"});
+    EXPECT_EQ(failure(sent(*ada, "Grace", "a")), "down");
+    server.e2e().answerNext<client::GetKeys>(server::Error{.message = ""});
     EXPECT_EQ(failure(sent(*ada, "Grace", "a")), "Couldn't reach the server.");
-    // The recipient's list came, the member's own did not.
+    // The recipient's list came, the member's own was refused.
     server.e2e().scripted.push_back({[](const ClientMessage& message) {
                                          const auto* keys = std::get_if<client::GetKeys>(&message);
                                          return keys != nullptr && keys->name == "Ada";
                                      },
-                                     server::Error{.message = "down"}});
-    EXPECT_EQ(failure(sent(*ada, "Grace", "a")), "Couldn't reach the server.");
+                                     server::Error{.message = "own list refused"}});
+    EXPECT_EQ(failure(sent(*ada, "Grace", "a")), "own list refused");
 
     // No encryption device and never had one: plain, and with a known number nothing is asked again.
     EXPECT_TRUE(std::holds_alternative<E2EClient::Sent::Plain>(sent(*ada, "Mary", "b").outcome));
@@ -191,6 +195,21 @@ TEST_F(MessagesTest, FailureTextsAndTheFallbacksToPlain) {
     server.dropConnections();
     ASSERT_TRUE(eventually([&] { return pending->has_value(); }));
     EXPECT_EQ(failure(**pending), "Not connected.");
+
+    // A lookup with no answer before the connection goes: the server was not reached.
+    signOn(*ada);
+    server.e2e().scripted.push_back({[](const ClientMessage& message) {
+                                         const auto* keys = std::get_if<client::GetKeys>(&message);
+                                         return keys != nullptr && keys->name == "Mary";
+                                     },
+                                     std::nullopt});
+    pending->reset();
+    ada->client().send(E2EPayload{.text = "unanswered"}, "Mary", std::nullopt, "Ada",
+                       [pending](E2EClient::Sent result) { *pending = result; });
+    ASSERT_TRUE(eventually([&] { return server.e2e().scripted.empty(); }));
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return pending->has_value(); }));
+    EXPECT_EQ(failure(**pending), "Couldn't reach the server.");
 }
 
 TEST_F(MessagesTest, ABatchOpensInOrderReportsWhatFailsAndAcknowledgesEveryIDInOrder) {

@@ -3,6 +3,7 @@
 // history key asked for, approved and restored from a phrase, and the session-side mends against the
 // relay's hostile hooks.
 #include "clientkit/tests/e2e_session/two_sessions_fixture.hpp"
+#include "clientkit/session/im_rules.hpp"
 
 namespace velmorin::testing {
 namespace {
@@ -50,6 +51,37 @@ TEST_F(TwoSessionsTest, TwoMembersAndASecondDeviceChatEncryptedLiveAndKeptAndThe
 
     EXPECT_TRUE(server.receivedOf<client::Im>().empty());
     EXPECT_EQ(wire().find("secret"), std::string::npos);
+}
+
+// Another account's first message under the buddy's name turns the conversation to it; the lock's key
+// lookup that follows (as a window opened by that message makes) names the buddy the server lists, and
+// must not turn the conversation back, or a reply would go by name to the buddy the warning is about.
+TEST_F(TwoSessionsTest, TheKeyLookupAfterAnotherAccountsFirstMessageLeavesTheConversationWithThatAccount) {
+    server.account("Ada")->buddies = {"Grace"};
+    server.addAccount("Mallory", "mallory");
+    auto grace = device("Grace", "hopper");
+    auto ada = device("Ada", "lovelace");
+    const int64_t real = number("Grace");
+    const int64_t other = number("Mallory");
+    ASSERT_TRUE(eventually([&] { return ada->session->buddyList().buddies().contains("grace"); }));
+    ASSERT_EQ(ada->session->buddyList().number("grace"), real);
+
+    server.send("Ada", server::Im{.from = "Grace", .text = "first contact", .id = "m-other", .fromNumber = other});
+    ASSERT_TRUE(eventually([&] { return ada->line("grace", "first contact") != nullptr; }));
+    ASSERT_EQ(ada->session->buddyList().number("grace"), other);
+    const int64_t generation = ada->encryption().e2eGeneration();
+    ada->encryption().checkE2E("Grace");
+    ASSERT_TRUE(eventually([&] { return ada->encryption().e2eGeneration() > generation; }));
+    EXPECT_EQ(ada->session->buddyList().number("grace"), other);
+
+    ada->session->sendIM("Grace", "who is this?", {});
+    settle(*ada);
+    const ChatLine* refused = ada->line("grace", "who is this?");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->delivery.state(), ChatLineDelivery::State::failed);
+    EXPECT_EQ(refused->delivery.reason(), IMRules::otherHolderReason(other, real));
+    EXPECT_TRUE(server.receivedOf<client::EncryptedIM>().empty());
+    EXPECT_TRUE(server.receivedOf<client::Im>().empty());
 }
 
 TEST_F(TwoSessionsTest, AChangedDeviceListIsSealedAgainAndADowngradeFailsOnceThenGoesPlain) {
