@@ -39,11 +39,11 @@ bool canSet(const std::string& text) {
     return !unicode::trimmedBlanks(text).empty();
 }
 
-std::string emojiField(const std::string& typed) {
+std::string emojiField(std::string_view typed) {
     return unicode::graphemePrefix(typed, 1);
 }
 
-std::string textField(const std::string& typed) {
+std::string textField(std::string_view typed) {
     return unicode::graphemePrefix(typed, static_cast<std::size_t>(CustomStatus::maximumLength));
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmorin {
 
@@ -25,8 +26,8 @@ std::optional<int64_t> until(ClearAfter choice, const QDateTime& now, const QTim
 // "Set" is enabled for a text that is more than blanks (spaces and tabs; line breaks count).
 bool canSet(const std::string& text);
 // The field limits: the first character of the emoji field, the first 60 of the text.
-std::string emojiField(const std::string& typed);
-std::string textField(const std::string& typed);
+std::string emojiField(std::string_view typed);
+std::string textField(std::string_view typed);
 // What "Set" stores and sends: no empty emoji, no false busy mark.
 CustomStatus status(const std::string& text, const std::string& emoji, bool busy, ClearAfter clearAfter,
                     const QDateTime& now, const QTimeZone& zone);

@@ -18,24 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-// Keeps a field to what the rule allows of each new content.
-void limit(QLineEdit* field, std::string (*rule)(const std::string&)) {
-    QObject::connect(field, &QLineEdit::textChanged, field, [field, rule](const QString& text) {
-        const QString kept = QString::fromStdString(rule(text.toStdString()));
-        if (kept != text) {
-            const QSignalBlocker blocker(field);
-            field->setText(kept);
-        }
-    });
-}
-
-} // namespace
 
 CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock clock)
     : QDialog(parent), account_(account), clock_(std::move(clock)), emoji_(new QLineEdit), text_(new QLineEdit),
@@ -73,7 +58,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
         }
         connect(button, &QPushButton::clicked, this, [this, preset] {
             PrefilledField::prefill(*text_, QString::fromStdString(preset.text));
-            emoji_->setText(QString::fromStdString(preset.emoji.value_or("")));
+            PrefilledField::prefill(*emoji_, QString::fromStdString(preset.emoji.value_or("")));
             busy_->setChecked(preset.busy == true);
         });
         presets->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
@@ -88,8 +73,8 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     emoji_->setToolTip(QStringLiteral("An emoji to go with it (optional)"));
     text_->setObjectName("statusText");
     text_->setPlaceholderText(QStringLiteral("What are you up to?"));
-    limit(emoji_, &CustomStatusRules::emojiField);
-    limit(text_, &CustomStatusRules::textField);
+    PrefilledField::limit(*emoji_, &CustomStatusRules::emojiField);
+    PrefilledField::limit(*text_, &CustomStatusRules::textField);
     fields->addWidget(emoji_);
     fields->addWidget(text_, 1);
     column->addLayout(fields);
@@ -132,7 +117,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     connect(text_, &QLineEdit::textChanged, this, update);
     if (const auto& current = account_.myCustomStatus()) {
         PrefilledField::prefill(*text_, QString::fromStdString(current->text));
-        emoji_->setText(QString::fromStdString(current->emoji.value_or("")));
+        PrefilledField::prefill(*emoji_, QString::fromStdString(current->emoji.value_or("")));
         busy_->setChecked(current->busy == true);
     }
     update();
@@ -143,7 +128,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
 void CustomStatusSheet::set() {
     const auto choice = static_cast<ClearAfter>(clearAfter_->currentData().toInt());
     // Stored and sent together by the session.
-    account_.setCustomStatus(CustomStatusRules::status(PrefilledField::text(*text_).toStdString(), emoji_->text().toStdString(),
+    account_.setCustomStatus(CustomStatusRules::status(PrefilledField::text(*text_).toStdString(), PrefilledField::text(*emoji_).toStdString(),
                                                       busy_->isChecked(), choice, clock_.now(), clock_.zone()));
     accept();
 }

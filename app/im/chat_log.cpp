@@ -293,7 +293,7 @@ void ChatLog::rowsChanged(int first, int last) {
         rows_.remove(model_.line(row).id);
         exact_[static_cast<std::size_t>(row)] = false;
         if (row == editorRow_) {
-            placeEditor(-1);
+            hideEditor();
         }
     }
     offsetsDirty_ = true;
@@ -313,8 +313,7 @@ void ChatLog::rowsRemoving(int first, int last) {
     if (editorRow_ > last) {
         editorRow_ -= last - first + 1;
     } else if (editorRow_ >= first) {
-        editor_->hide();
-        editorRow_ = -1;
+        hideEditor();
     }
     offsetsDirty_ = true;
     // A member reading above the end keeps the lines she reads where they were.
@@ -336,7 +335,7 @@ void ChatLog::reset() {
         heights_[static_cast<std::size_t>(row)] = estimate(row);
     }
     offsetsDirty_ = true;
-    placeEditor(-1);
+    hideEditor();
 }
 
 int ChatLog::contentWidth() const { return std::max(60, viewport()->width() - 2 * padding); }
@@ -576,6 +575,17 @@ std::optional<QString> ChatLog::linkAt(const QPoint& point) {
 }
 
 void ChatLog::activateLink(const QString& link) { links_.handle(link.toStdString()); }
+
+// The row the editor stood over is gone or replaced: its selection goes with it, or the editor would
+// stay painted where no row is.
+void ChatLog::hideEditor() {
+    if (editor_ == nullptr) {
+        return;
+    }
+    editor_->hide();
+    editorRow_ = -1;
+    viewport()->update();
+}
 
 void ChatLog::placeEditor(int row) {
     if (editor_ == nullptr) {

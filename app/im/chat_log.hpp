@@ -112,6 +112,7 @@ private:
     void glideToBottom();
     void activateLink(const QString& link);
     void placeEditor(int row);
+    void hideEditor();
 
     UserDefaults& defaults_;
     LinkWarning& links_;

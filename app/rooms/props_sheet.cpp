@@ -132,14 +132,9 @@ QLineEdit* PropsSheet::cutField(const QString& placeholder, const char* objectNa
     field->setObjectName(QString::fromLatin1(objectName));
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
-    connect(field, &QLineEdit::textChanged, this, [field, cut, keep = std::move(keep)] {
-        const QString typed = PrefilledField::text(*field);
-        const std::string kept = cut(typed.toStdString());
-        keep(kept);
-        if (QString::fromStdString(kept) != typed) {
-            PrefilledField::prefill(*field, QString::fromStdString(kept));
-        }
-    });
+    PrefilledField::limit(*field, cut);
+    connect(field, &QLineEdit::textChanged, this,
+            [field, keep = std::move(keep)] { keep(PrefilledField::text(*field).toStdString()); });
     return field;
 }
 

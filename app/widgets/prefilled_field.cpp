@@ -62,6 +62,44 @@ public:
         return OutsideText::joinedSent(parts_);
     }
 
+    // Cuts the field to what the rule keeps of the characters the member reads: a piece sent as a
+    // mark counts for nothing, so an invisible control before an emoji neither takes the emoji's
+    // place nor is dropped while what follows it stays.
+    void limit(const Rule& rule) {
+        follow();
+        QString counted;
+        for (const OutsideText::Part& part : parts_) {
+            if (!part.changed) {
+                counted += part.sent;
+            }
+        }
+        const QString kept = QString::fromStdString(rule(counted.toStdString()));
+        if (kept == counted) {
+            return;
+        }
+        std::vector<OutsideText::Part> parts;
+        if (!counted.startsWith(kept)) {
+            parts.push_back({.shown = kept, .sent = kept});
+        } else {
+            qsizetype left = kept.size();
+            for (OutsideText::Part& part : parts_) {
+                if (left == 0) {
+                    break;
+                }
+                if (part.changed) {
+                    parts.push_back(std::move(part));
+                    continue;
+                }
+                const qsizetype take = std::min(left, part.sent.size());
+                parts.push_back({.shown = part.shown.left(take), .sent = part.sent.left(take)});
+                left -= take;
+            }
+        }
+        parts_ = std::move(parts);
+        shown_ = OutsideText::joinedShown(parts_);
+        field_.setText(shown_);
+    }
+
 private:
     void follow() {
         const QString now = field_.text();
@@ -102,17 +140,31 @@ Followed* followedOf(const QLineEdit& field) {
         field.findChild<QObject*>(QStringLiteral("prefilledText"), Qt::FindDirectChildrenOnly));
 }
 
+Followed& followed(QLineEdit& field) {
+    if (Followed* known = followedOf(field)) {
+        return *known;
+    }
+    const QString typed = field.text();
+    std::vector<OutsideText::Part> parts;
+    if (!typed.isEmpty()) {
+        parts.push_back({.shown = typed, .sent = typed});
+    }
+    return *new Followed(field, std::move(parts));
+}
+
 } // namespace
 
 void prefill(QLineEdit& field, const QString& sent) {
     std::vector<OutsideText::Part> parts = OutsideText::parts(sent, OutsideText::Shape::line);
     const QString shown = OutsideText::joinedShown(parts);
-    if (Followed* followed = followedOf(field)) {
-        followed->reset(std::move(parts));
-    } else {
-        new Followed(field, std::move(parts));
-    }
+    followed(field).reset(std::move(parts));
     field.setText(shown);
+}
+
+void limit(QLineEdit& field, Rule rule) {
+    Followed& kept = followed(field);
+    QObject::connect(&field, &QLineEdit::textChanged, &kept, [&kept, rule] { kept.limit(rule); });
+    kept.limit(rule);
 }
 
 void prefill(QInputDialog& prompt, const QString& sent) {

@@ -9,6 +9,9 @@
 // keeps windows from prefilling a field with a record's text themselves).
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 class QInputDialog;
 class QLineEdit;
 
@@ -17,6 +20,13 @@ namespace velmorin::PrefilledField {
 void prefill(QLineEdit& field, const QString& sent);
 // The prompt's own field.
 void prefill(QInputDialog& prompt, const QString& sent);
+
+// A rule that keeps a prefix of what a field holds (at most so many characters, one emoji).
+using Rule = std::string (*)(std::string_view);
+// Keeps the field to what the rule allows of each new content, counting the characters the member
+// reads: a control sent with the prefilled text shows as a mark and counts for nothing, so a field
+// left as it was prefilled gives back exactly what came.
+void limit(QLineEdit& field, Rule rule);
 
 // What the field holds: the characters left of the prefilled text as they were sent, followed through
 // each edit, and what the member typed as typed.

@@ -570,6 +570,53 @@ TEST_F(BuddyListWindowTest, CustomStatusSheetSetsTheTrimmedText) {
     EXPECT_EQ(client->account().myCustomStatus(), custom->first.status);
 }
 
+// An emoji sent with a control before it opens as a mark and the emoji, and Set gives back exactly
+// what came unless the member changed it; the field's one-emoji limit counts what the member reads.
+TEST_F(BuddyListWindowTest, CustomStatusSheetGivesBackThePrefilledEmojiAsItCame) {
+    const std::string came = "\u202E\U0001F600";
+    const struct {
+        const char* what;
+        std::function<void(QLineEdit&)> edit;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"left as it was", [](QLineEdit&) {}, came},
+        {"a second character typed after it", [](QLineEdit& field) {
+             QTest::keyClick(&field, Qt::Key_End);
+             QTest::keyClicks(&field, QStringLiteral("x"));
+         }, came},
+        {"replaced", [](QLineEdit& field) {
+             field.selectAll();
+             QTest::keyClicks(&field, QStringLiteral("A"));
+         }, "A"},
+        {"the emoji deleted", [](QLineEdit& field) {
+             QTest::keyClick(&field, Qt::Key_End);
+             QTest::keyClick(&field, Qt::Key_Backspace);
+         }, "\u202E"},
+        {"emptied", [](QLineEdit& field) {
+             field.selectAll();
+             QTest::keyClick(&field, Qt::Key_Delete);
+         }, std::nullopt},
+    };
+    std::size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        client->account().setCustomStatus(CustomStatus{.text = "Out", .emoji = came});
+        ASSERT_TRUE(sent<client::SetCustomStatus>(++n));
+        list->perform(Command::ShowSheet{Command::Sheet::customStatus});
+        QWidget* sheet = sheetOf<CustomStatusSheet>();
+        ASSERT_NE(sheet, nullptr);
+        auto* emoji = child<QLineEdit>(*sheet, "statusEmoji");
+        EXPECT_EQ(emoji->text(), QStringLiteral("\uFFFD\U0001F600"));
+        emoji->setFocus();
+        c.edit(*emoji);
+        child<QPushButton>(*sheet, "set")->click();
+        const auto custom = sent<client::SetCustomStatus>(++n);
+        ASSERT_TRUE(custom);
+        EXPECT_EQ(custom->first.status->emoji, c.expected);
+        ASSERT_TRUE(eventually([&] { return list->sheet() != sheet; }));
+    }
+}
+
 // A status too long for the header ends after its last whole word that fits, never cut in the middle;
 // the whole line comes back when the window is wide enough.
 TEST_F(BuddyListWindowTest, ALongOwnStatusIsCutAtItsEndBetweenWords) {

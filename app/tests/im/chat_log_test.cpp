@@ -590,6 +590,56 @@ TEST_F(ChatLogTest, ACopyOfALineGivesBackItsCharactersAsSent) {
     }
 }
 
+// A row selected in the editor over it goes with the row: a log read again, emptied or a line
+// replaced leaves no editor painted over a row that is gone.
+TEST_F(ChatLogTest, TheRowEditorGoesWhenItsRowIsResetOrReplaced) {
+    grace->sendIM("Ada", "first", {});
+    grace->sendIM("Ada", "second", {});
+    ASSERT_TRUE(testing::eventually([&] { return log->model().rowCount() == 2; }));
+    ASSERT_TRUE(testing::eventually([&] { return !log->isGliding(); }));
+    settle(*log);
+    const std::vector<ChatLine> sent = ada.client->conversations().linesOf("grace");
+    std::vector<ChatLine> edited = sent;
+    edited[1].text = "second, edited";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the log emptied", [&] { log->setLines({}); }},
+        {"the log read again as other lines",
+         [&] {
+             std::vector<ChatLine> others = sent;
+             for (ChatLine& line : others) {
+                 line.id = QUuid::createUuid();
+             }
+             log->setLines(others);
+         }},
+        {"the line replaced", [&] { log->linesChanged(edited, 1, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->setLines(sent);
+        settle(*log);
+        // Two points: a move to where the pointer already is moves nothing.
+        QTest::mouseMove(log->viewport(), log->rowRect(1).topLeft() + QPoint(28, 4));
+        QTest::mouseMove(log->viewport(), log->rowRect(1).topLeft() + QPoint(20, 6));
+        QTextEdit* editor = log->rowEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        ASSERT_TRUE(editor->textCursor().hasSelection());
+        c.change();
+        settle(*log);
+        EXPECT_EQ(log->rowEditor(), nullptr);
+        // Moving on shows the row now under the pointer, as it is now.
+        if (log->model().rowCount() > 1) {
+            QTest::mouseMove(log->viewport(), log->rowRect(1).topLeft() + QPoint(28, 4));
+            QTest::mouseMove(log->viewport(), log->rowRect(1).topLeft() + QPoint(20, 6));
+            ASSERT_NE(log->rowEditor(), nullptr);
+            EXPECT_EQ(log->rowEditor()->toPlainText(), log->rowFor(1).document->toPlainText());
+        }
+    }
+}
+
 TEST_F(ChatLogTest, TheGateDropsWhatIsNoWebLinkAndAsksAgainForANewerLink) {
     for (const std::string link : {"mailto:grace@example.com", "file:///etc/passwd", "velmorin://room/lobby",
                                    "www.example.com", "javascript:alert(1)"}) {

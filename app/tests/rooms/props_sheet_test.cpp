@@ -213,6 +213,24 @@ TEST_F(PropsSheetTest, EmojiAreDrawnInColourAndLargeInTheirFields) {
     EXPECT_GE(colouredRows(child<QLineEdit>(*sheet, "slotEmoji0")->grab().toImage()), 14);
 }
 
+// A worn emoji sent after a control opens as a mark and the emoji and is worn again exactly as it
+// came; a character typed after it is refused, as after any one emoji.
+TEST_F(PropsSheetTest, AWornEmojiAfterAControlComesBackAsItCame) {
+    const std::string came = "\u202E\U0001F600";
+    ada->rooms().setMyProps({Prop{.emoji = came}});
+    auto sheet = open();
+    auto* emoji = child<QLineEdit>(*sheet, "slotEmoji0");
+    EXPECT_EQ(emoji->text(), QStringLiteral("\uFFFD\U0001F600"));
+    ASSERT_EQ(sheet->editedSlots().size(), 1U);
+    EXPECT_EQ(sheet->editedSlots()[0].prop.emoji, came);
+    emoji->setFocus();
+    QTest::keyClick(emoji, Qt::Key_End);
+    QTest::keyClicks(emoji, QStringLiteral("x"));
+    EXPECT_EQ(sheet->editedSlots()[0].prop.emoji, came);
+    QTest::keyClick(emoji, Qt::Key_Backspace);
+    EXPECT_EQ(sheet->editedSlots()[0].prop.emoji, "\u202E");
+}
+
 TEST_F(PropsSheetTest, CancelSendsNothingAndTakingEverythingOffWearsNothing) {
     ada->rooms().setProps({Prop{.emoji = hat, .x = 0, .y = -0.85}});
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SetProps>().size() == 1; }));
