@@ -189,8 +189,9 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
         return;
     }
     const std::string key = unicode::lowercased(received.with);
-    // A message the member sent before the number was known carries none.
-    if (received.withNumber > 0) {
+    // A message the member sent before the number was known carries none. Another member's number is
+    // the identity check's to take, below: taken here first, it would leave the check nothing to compare.
+    if (received.mine && received.withNumber > 0) {
         buddyList_->remember(received.with, received.withNumber);
     }
     noteIM(received.at);

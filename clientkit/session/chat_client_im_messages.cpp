@@ -194,7 +194,7 @@ void ChatClient::checkE2E(const std::string& name) {
         }
         // The keys name the account that holds the name now; a conversation an identity check turned
         // to another account stays with it until one of them writes, so only a number not yet met is taken.
-        if (number && !self->buddyList_->number(unicode::lowercased(name))) {
+        if (number) {
             self->buddyList_->remember(name, *number);
         }
         self->encryption_->raiseGeneration();

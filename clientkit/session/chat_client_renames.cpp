@@ -194,7 +194,7 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
         }
     }
     if (number) {
-        buddyList_->remember(name, *number);
+        buddyList_->rememberChecked(name, *number);
     }
 }
 

@@ -334,9 +334,9 @@ TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
 // lists, whom the window does not show: it is not sent, and says why, until the listed Grace writes
 // again and the window is hers once more. Ada encrypts, so the window's lock looks up the keys under
 // the name, which name the listed Grace.
-class AnotherNumberBehindTheName : public IMWindowTest, public ::testing::WithParamInterface<bool> {
+class EncryptingIMWindowTest : public IMWindowTest {
 protected:
-    AnotherNumberBehindTheName() : IMWindowTest(testing::LoopbackServerOptions::withCapabilities({"warnings", "e2e"})) {}
+    EncryptingIMWindowTest() : IMWindowTest(testing::LoopbackServerOptions::withCapabilities({"warnings", "e2e"})) {}
 
     void SetUp() override {
         // Kept for the whole run: work in flight holds the encryption client a little past its session.
@@ -349,7 +349,10 @@ protected:
         IMWindowTest::SetUp();
         ASSERT_TRUE(testing::eventually([&] { return ada->encryption().running(); }));
     }
+};
 
+class AnotherNumberBehindTheName : public EncryptingIMWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
     void expectNoReplyByName(bool talkedBefore) {
         testing::Member stranger;
         server.addAccount("Mallory", "mallory");
@@ -422,6 +425,62 @@ protected:
 };
 
 TEST_P(AnotherNumberBehindTheName, GetsNoReplyByThatNameAndSaysWhy) { expectNoReplyByName(GetParam()); }
+
+// Only a message decides whom a conversation is with. While the other account's conversation is open,
+// the listed Grace goes away, signs off and signs on again in a session of her own: each presence names
+// her listed number, and the header, the refused reply and the warning all stay with the other account.
+TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversationWithTheOtherAccount) {
+    server.addAccount("Mallory", "mallory");
+    const int64_t real = server.account("Grace")->number;
+    const int64_t other = server.account("Mallory")->number;
+    server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
+    ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 2; }));
+    const int64_t looked = ada->encryption().e2eGeneration();
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return ada->encryption().e2eGeneration() > looked; }));
+    auto* header = im->findChild<HeaderStrip*>("imHeader");
+    ASSERT_NE(header, nullptr);
+    const ChatLine warning = ada.linesWith("grace").front();
+    ASSERT_EQ(warning.kind, ChatLine::Kind::warning);
+
+    const auto shownAs = [&](Status status) {
+        return testing::eventually([&] { return ada->buddyList().buddies().at("grace").status == status; });
+    };
+    struct Step {
+        std::string what;
+        std::function<void()> make;
+        Status seen;
+    };
+    for (const Step& step : std::vector<Step>{
+             {"away", [&] { grace->account().setAway("lunch"); }, Status::away},
+             {"signed off", [&] { grace->signOff(); }, Status::offline},
+             {"signed on again", [&] { signOn(grace, "Grace", "hopper"); }, Status::online},
+         }) {
+        SCOPED_TRACE(step.what);
+        step.make();
+        ASSERT_TRUE(shownAs(step.seen));
+        testing::settle(*ada, server);
+        EXPECT_EQ(ada->buddyList().number("grace"), other);
+        EXPECT_TRUE(header->title().contains(QString::number(other))) << header->title().toStdString();
+        EXPECT_FALSE(header->title().contains(QString::number(real))) << header->title().toStdString();
+        const std::string reply = "still you? (" + step.what + ")";
+        im->compose().setDraft(reply, {});
+        testing::child<QPushButton>(*im, "sendButton")->click();
+        const ChatLine refused = ada.linesWith("grace").back();
+        EXPECT_EQ(refused.text, reply);
+        EXPECT_EQ(refused.delivery.reason(), IMRules::otherHolderReason(other, real));
+        const std::vector<ChatLine> lines = ada.linesWith("grace");
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }), 1);
+        EXPECT_EQ(lines.front().text, warning.text);
+    }
+    // Nothing went by the name, asked both ways.
+    testing::settle(*ada, server);
+    testing::settle(*grace, server);
+    EXPECT_TRUE(sentByAda<client::Im>().empty());
+    EXPECT_TRUE(sentByAda<client::EncryptedIM>().empty());
+    EXPECT_TRUE(grace.linesWith("ada").empty());
+}
 
 INSTANTIATE_TEST_SUITE_P(IMWindowTest, AnotherNumberBehindTheName, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -235,6 +235,14 @@ void BuddyList::apply(const server::BuddyRequests& message) {
 }
 
 void BuddyList::remember(const std::string& name, int64_t number) {
+    if (const auto held = state_.numbers.find(unicode::lowercased(name)); held != state_.numbers.end() && held->second != number) {
+        emit holderSeen(name, number);
+        return;
+    }
+    rememberChecked(name, number);
+}
+
+void BuddyList::rememberChecked(const std::string& name, int64_t number) {
     const std::string key = unicode::lowercased(name);
     lastKeys_.insert_or_assign(number, key);
     emit holderSeen(name, number);
@@ -402,7 +410,7 @@ void BuddyList::rename(int64_t number, const std::string& from, const std::strin
     }
     eraseProfile(oldKey);
     eraseProfile(std::to_string(number));
-    remember(to, number);
+    rememberChecked(to, number);
 }
 
 void BuddyList::forgetProfile(const std::string& key) { eraseProfile(key); }

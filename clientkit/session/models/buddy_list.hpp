@@ -108,7 +108,14 @@ public:
 
     // Records the number behind a name. The installation's record keeps every buddy's number and the
     // numbers of the strangers met most recently, and is saved at most once per interval (and at the end).
+    // The number a name has this session is who its conversation is with (the window's header, where a
+    // reply goes, whose keys seal it): a number seen beside the name (a presence, the server's list, a
+    // buzz, a key lookup, a challenge) is taken only for a name with none yet, so that a presence of the
+    // listed buddy can't turn a conversation another account's message turned to that account back.
     void remember(const std::string& name, int64_t number);
+    // The identity check's decision, and a rename's, which carries a conversation to its new name: the
+    // name leads to the number from now on, whatever it led to before.
+    void rememberChecked(const std::string& name, int64_t number);
     // Writes what remember() left unsaved.
     void saveKnownNumbers();
     static constexpr std::size_t rememberedStrangers = 1'000;
