@@ -425,6 +425,10 @@ private:
     std::optional<std::string> conversationWithNumber(int64_t number, const std::string& besides) const;
 
     // Helpers of the requests of instant messages (chat_client_im_requests.cpp).
+    // Why a reply in the conversation under `key` goes nowhere when its name leads to `leadsTo` (the
+    // buddy the server lists, or the account the name's keys were listed for), another account than the
+    // conversation is with since an identity check; nothing when they are the same or either is unknown.
+    std::optional<std::string> otherHolderRefusal(const std::string& key, std::optional<int64_t> leadsTo) const;
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                         const Transcripts::Conversation& conversation);
 

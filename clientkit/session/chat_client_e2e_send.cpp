@@ -68,7 +68,10 @@ void ChatClient::sendSealed(const OutgoingIM& im) {
                        }
                        self.applySendReply(*reply, im.line, im.key, im.log);
                    } else if (const auto* failed = std::get_if<EncryptedSend::Failed>(&result.outcome)) {
-                       self.applySendReply(server::Error{.message = failed->text}, im.line, im.key, im.log);
+                       // Keys listed for another account than the conversation's say so with both numbers.
+                       self.applySendReply(
+                           server::Error{.message = self.otherHolderRefusal(im.key, failed->nameLeadsTo).value_or(failed->text)},
+                           im.line, im.key, im.log);
                    } else {
                        im.sendPlain();
                    }

@@ -31,15 +31,14 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     }
     // An identity check may have turned the conversation to another account behind the name than the
     // one the server lists under it: a reply by name would reach the listed one, whom the window no
-    // longer shows, so it goes nowhere and says why, until one of them writes again.
-    if (const std::optional<int64_t> talkingTo = buddyList_->number(key)) {
-        const auto listed = buddyList_->buddies().find(key);
-        if (listed != buddyList_->buddies().end() && listed->second.number && *listed->second.number != *talkingTo) {
-            append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
-                                 ChatLineDelivery::failed(IMRules::otherHolderReason(*talkingTo, *listed->second.number)),
-                                 style));
-            return;
-        }
+    // longer shows, so it goes nowhere and says why, until one of them writes again. For a name that
+    // isn't a buddy the key lookup of the sealed send finds the same.
+    const auto listed = buddyList_->buddies().find(key);
+    if (const std::optional<std::string> refusal =
+            otherHolderRefusal(key, listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt)) {
+        append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
+                             ChatLineDelivery::failed(*refusal), style));
+        return;
     }
     environment_.services.sounds->play(SoundEvent::imSent);
 
@@ -75,6 +74,14 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     }
     sendSealed(OutgoingIM{.to = to, .key = key, .text = text, .style = style, .line = id, .log = log,
                           .sendPlain = sendPlain});
+}
+
+std::optional<std::string> ChatClient::otherHolderRefusal(const std::string& key, std::optional<int64_t> leadsTo) const {
+    const std::optional<int64_t> talkingTo = buddyList_->number(key);
+    if (!talkingTo || !leadsTo || *talkingTo == *leadsTo) {
+        return std::nullopt;
+    }
+    return IMRules::otherHolderReason(*talkingTo, *leadsTo);
 }
 
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,

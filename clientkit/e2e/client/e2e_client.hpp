@@ -58,6 +58,9 @@ public:
     struct Sent {
         struct Failed {
             std::string text;
+            // The account the name's keys were listed for when that is not the one asked for: the name
+            // leads to another account now.
+            std::optional<int64_t> nameLeadsTo;
         };
         struct Plain {};
         std::variant<ServerMessage, Failed, Plain> outcome;
@@ -181,6 +184,8 @@ private:
     struct LookupFailure {
         enum class Kind { unreachable, refused, otherAccount } kind;
         std::string refusal;
+        // For otherAccount: the account the listing came back for.
+        std::optional<int64_t> listed;
         // Whether the server may answer otherwise later: also a refusal, which a message to open waits out.
         bool passing() const { return kind != Kind::otherAccount; }
     };

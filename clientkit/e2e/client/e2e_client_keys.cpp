@@ -100,7 +100,7 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
             // speak for the one asked about: nothing of it is taken.
             Log::session().error("encryption: a key listing asked for account " + std::to_string(*asked.number) +
                                  " came back for account " + std::to_string(keys->number) + "; ignored");
-            done(LookupFailure{.kind = LookupFailure::Kind::otherAccount});
+            done(LookupFailure{.kind = LookupFailure::Kind::otherAccount, .listed = keys->number});
             return;
         }
         keys_[keys->number] = keys->devices;

@@ -67,7 +67,12 @@ void E2EClient::attemptSend(std::shared_ptr<SendPlan> plan) {
     };
     currentKeys(plan->to, plan->number, [this, plan, failedLookup](Looked theirs) {
         if (const auto* failure = std::get_if<LookupFailure>(&theirs)) {
-            plan->done(failedLookup(*failure));
+            Sent failed = failedLookup(*failure);
+            // The recipient's name leads to another account than the one asked for: the session says so.
+            if (failure->kind == LookupFailure::Kind::otherAccount) {
+                std::get<Sent::Failed>(failed.outcome).nameLeadsTo = failure->listed;
+            }
+            plan->done(std::move(failed));
             return;
         }
         const Lookup& found = std::get<Lookup>(theirs);

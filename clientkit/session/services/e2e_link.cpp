@@ -101,7 +101,7 @@ void E2ELink::send(const E2EPayload& payload, const std::string& to, std::option
                                                            [&](auto&& outcome) {
                                                                using T = std::decay_t<decltype(outcome)>;
                                                                if constexpr (std::is_same_v<T, E2EClient::Sent::Failed>) {
-                                                                   done(EncryptedSend{EncryptedSend::Failed{outcome.text}});
+                                                                   done(EncryptedSend{EncryptedSend::Failed{outcome.text, outcome.nameLeadsTo}});
                                                                } else if constexpr (std::is_same_v<T, E2EClient::Sent::Plain>) {
                                                                    done(EncryptedSend{EncryptedSend::Plain{}});
                                                                } else {

@@ -24,6 +24,9 @@ namespace velmorin {
 struct EncryptedSend {
     struct Failed {
         std::string text;
+        // The account the recipient's name leads to now, when the keys were listed for another account
+        // than the conversation's.
+        std::optional<int64_t> nameLeadsTo;
     };
     struct Plain {};
     std::variant<ServerMessage, Failed, Plain> outcome;

@@ -134,8 +134,12 @@ TEST_F(HostileServerTest, AListingForAnotherMembersNumberIsNeitherSealedForNorTa
         }
     };
     const std::size_t sends = count<client::EncryptedIM>();
-    EXPECT_EQ(failure(sent(*ada, "Grace", "for Grace only", number("Grace"))),
-              "Their keys didn't check out, so it wasn't sent.");
+    const E2EClient::Sent refused = sent(*ada, "Grace", "for Grace only", number("Grace"));
+    EXPECT_EQ(failure(refused), "Their keys didn't check out, so it wasn't sent.");
+    // Whom the name leads to now, for the session to say beside the number the conversation is with.
+    const auto* failed = std::get_if<E2EClient::Sent::Failed>(&refused.outcome);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->nameLeadsTo, maryNumber);
     EXPECT_EQ(count<client::EncryptedIM>(), sends);
     EXPECT_EQ(ada->client().status(maryNumber), E2EStatus::unknown) << "nothing of the lie was cached";
     EXPECT_EQ(ada->client().status(number("Grace")), E2EStatus::unknown);
@@ -151,7 +155,11 @@ TEST_F(HostileServerTest, AListingForAnotherMembersNumberIsNeitherSealedForNorTa
             keys.number = maryNumber;
         }
     };
-    EXPECT_EQ(failure(sent(*ada, "Grace", "again", number("Grace"))), "Their keys didn't check out, so it wasn't sent.");
+    const E2EClient::Sent again = sent(*ada, "Grace", "again", number("Grace"));
+    EXPECT_EQ(failure(again), "Their keys didn't check out, so it wasn't sent.");
+    failed = std::get_if<E2EClient::Sent::Failed>(&again.outcome);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->nameLeadsTo, std::nullopt) << "the recipient's name still leads to her";
     EXPECT_EQ(count<client::EncryptedIM>(), sends);
 }
 

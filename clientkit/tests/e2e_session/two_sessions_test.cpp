@@ -53,17 +53,29 @@ TEST_F(TwoSessionsTest, TwoMembersAndASecondDeviceChatEncryptedLiveAndKeptAndThe
     EXPECT_EQ(wire().find("secret"), std::string::npos);
 }
 
-// Another account's first message under the buddy's name turns the conversation to it; the lock's key
-// lookup that follows (as a window opened by that message makes) names the buddy the server lists, and
-// must not turn the conversation back, or a reply would go by name to the buddy the warning is about.
-TEST_F(TwoSessionsTest, TheKeyLookupAfterAnotherAccountsFirstMessageLeavesTheConversationWithThatAccount) {
-    server.account("Ada")->buddies = {"Grace"};
+// Another account's first message under the name of someone Ada talks to turns the conversation to it;
+// the lock's key lookup that follows (as a window opened by that message makes) names the one who holds
+// the name, and must not turn the conversation back, or a reply would go by name to the member the
+// warning is about. The reply is refused with both numbers: for a buddy by the number the server lists,
+// for a name that isn't one by the account the sealed send's key lookup comes back for.
+class AnotherAccountUnderTheName : public TwoSessionsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnotherAccountUnderTheName, LeavesTheConversationWithThatAccountAndARefusedReplyNamingBothNumbers) {
+    const bool buddy = GetParam();
+    if (buddy) {
+        server.account("Ada")->buddies = {"Grace"};
+    }
     server.addAccount("Mallory", "mallory");
     auto grace = device("Grace", "hopper");
     auto ada = device("Ada", "lovelace");
     const int64_t real = number("Grace");
     const int64_t other = number("Mallory");
-    ASSERT_TRUE(eventually([&] { return ada->session->buddyList().buddies().contains("grace"); }));
+    if (buddy) {
+        ASSERT_TRUE(eventually([&] { return ada->session->buddyList().buddies().contains("grace"); }));
+    } else {
+        server.send("Ada", server::Im{.from = "Grace", .text = "hello", .id = "m-real", .fromNumber = real});
+        ASSERT_TRUE(eventually([&] { return ada->line("grace", "hello") != nullptr; }));
+    }
     ASSERT_EQ(ada->session->buddyList().number("grace"), real);
 
     server.send("Ada", server::Im{.from = "Grace", .text = "first contact", .id = "m-other", .fromNumber = other});
@@ -75,14 +87,21 @@ TEST_F(TwoSessionsTest, TheKeyLookupAfterAnotherAccountsFirstMessageLeavesTheCon
     EXPECT_EQ(ada->session->buddyList().number("grace"), other);
 
     ada->session->sendIM("Grace", "who is this?", {});
+    const auto refused = [&] {
+        const ChatLine* line = ada->line("grace", "who is this?");
+        return line != nullptr && line->delivery.state() == ChatLineDelivery::State::failed;
+    };
+    ASSERT_TRUE(eventually(refused));
     settle(*ada);
-    const ChatLine* refused = ada->line("grace", "who is this?");
-    ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->delivery.state(), ChatLineDelivery::State::failed);
-    EXPECT_EQ(refused->delivery.reason(), IMRules::otherHolderReason(other, real));
+    EXPECT_EQ(ada->line("grace", "who is this?")->delivery.reason(), IMRules::otherHolderReason(other, real));
     EXPECT_TRUE(server.receivedOf<client::EncryptedIM>().empty());
     EXPECT_TRUE(server.receivedOf<client::Im>().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(TwoSessionsTest, AnotherAccountUnderTheName, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OfABuddy") : std::string("OfANameThatIsNoBuddy");
+                         });
 
 TEST_F(TwoSessionsTest, AChangedDeviceListIsSealedAgainAndADowngradeFailsOnceThenGoesPlain) {
     auto ada = device("Ada", "lovelace");
