@@ -444,6 +444,11 @@ private:
     void forgetDeviceToken();
     // The deleted account's saved password, its tokens and its remembered name go.
     void forgetDeletedAccount();
+    // The keyring accounts whose saved password and remembered-device token this session may touch,
+    // the one of the name typed first. A welcome for the typed account (the name in any spelling, or
+    // its member number) adds its name's and its number's; a welcome for another account adds nothing
+    // of that account's, whatever the server says next.
+    std::vector<std::string> ownKeyringAccounts() const;
     void rememberRecoveryNudgeDismissed(int64_t accountNumber);
 
     // Keyring work of the session runs on the keyring's worker, so that a prompt never holds the main

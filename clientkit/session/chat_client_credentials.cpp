@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace velmorin {
 namespace {
 
@@ -16,15 +18,45 @@ constexpr std::string_view rememberedNameKey = "screenName";
 
 } // namespace
 
+std::vector<std::string> ChatClient::ownKeyringAccounts() const {
+    if (!credentials_) {
+        return {};
+    }
+    const std::string& host = credentials_->host;
+    std::vector<std::string> accounts{Keychain::account(credentials_->typedName, host)};
+    const Account::State& welcomed = account_->state();
+    if (!welcomed.accountNumber || welcomed.screenName.empty()) {
+        return accounts;
+    }
+    const std::string number = std::to_string(*welcomed.accountNumber);
+    const std::string name = Keychain::account(welcomed.screenName, host);
+    if (accounts.front() != name && credentials_->typedName != number) {
+        return accounts;
+    }
+    for (const std::string& account : {name, Keychain::account(number, host)}) {
+        if (std::find(accounts.begin(), accounts.end(), account) == accounts.end()) {
+            accounts.push_back(account);
+        }
+    }
+    return accounts;
+}
+
 void ChatClient::rememberNewPassword(const std::string& password) {
     if (!credentials_) {
         return;
     }
     credentials_->password = password;
     if (credentials_->savePassword) {
-        const std::string account = Keychain::account(account_->state().screenName, credentials_->host);
-        inKeyring("Your new password couldn't be saved in your keyring.",
-                  [password, account] { Keychain::save(password, account); });
+        // Filed under the name typed, where the sign-on form looks; a copy the account's other name
+        // keeps from an earlier sign-on is replaced rather than left behind.
+        inKeyring("Your new password couldn't be saved in your keyring.", [password, accounts = ownKeyringAccounts()] {
+            Keychain::save(password, accounts.front());
+            for (auto other = accounts.begin() + 1; other != accounts.end(); ++other) {
+                if (Keychain::password(*other)) {
+                    Keychain::save(password, *other);
+                }
+            }
+        });
     }
     Log::session().info("password changed");
 }
@@ -34,12 +66,7 @@ void ChatClient::forgetDeviceToken() {
         return;
     }
     credentials_->deviceToken.reset();
-    const std::string host = credentials_->host;
-    std::vector<std::string> accounts{Keychain::account(account_->state().screenName, host)};
-    if (account_->state().accountNumber) {
-        accounts.push_back(Keychain::account(std::to_string(*account_->state().accountNumber), host));
-    }
-    inKeyring(std::nullopt, [accounts] {
+    inKeyring(std::nullopt, [accounts = ownKeyringAccounts()] {
         for (const std::string& account : accounts) {
             Keychain::deleteDeviceToken(account);
         }
@@ -48,17 +75,11 @@ void ChatClient::forgetDeviceToken() {
 
 void ChatClient::forgetDeletedAccount() {
     if (credentials_) {
-        const std::string account = Keychain::account(account_->state().screenName, credentials_->host);
-        std::optional<std::string> numberAccount;
-        if (account_->state().accountNumber) {
-            numberAccount = Keychain::account(std::to_string(*account_->state().accountNumber), credentials_->host);
-        }
         inKeyring("The deleted account's saved password couldn't be removed from your keyring.",
-                  [account, numberAccount] {
-                      Keychain::remove(account);
-                      Keychain::deleteDeviceToken(account);
-                      if (numberAccount) {
-                          Keychain::deleteDeviceToken(*numberAccount);
+                  [accounts = ownKeyringAccounts()] {
+                      for (const std::string& account : accounts) {
+                          Keychain::remove(account);
+                          Keychain::deleteDeviceToken(account);
                       }
                   });
     }

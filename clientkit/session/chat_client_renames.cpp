@@ -125,6 +125,8 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
 void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
+    // Read before the name changes: a welcome for another account than the one typed moves nothing of its.
+    const std::vector<std::string> own = ownKeyringAccounts();
 
     account_->setScreenName(to);
     if (credentials_) {
@@ -141,7 +143,8 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     conversations_->setImAccount(newKey + "@" + (credentials_ ? credentials_->host : std::string()));
     conversations_->saveOpenIMs();
 
-    if (oldKey != newKey && credentials_) {
+    if (oldKey != newKey && credentials_ &&
+        std::find(own.begin(), own.end(), Keychain::account(from, credentials_->host)) != own.end()) {
         const std::string oldAccount = Keychain::account(from, credentials_->host);
         const std::string newAccount = Keychain::account(to, credentials_->host);
         inKeyring("Your saved password couldn't be moved to your new name in your keyring.", [oldAccount, newAccount] {

@@ -63,27 +63,23 @@ void ChatClient::apply(const server::Welcome& welcome) {
         if (!reconnected) {
             // The password belongs to the name typed with it. A welcome for another account than the one
             // typed (by name in any spelling, or by member number) has the keyring touch only the typed one.
-            const std::string account = Keychain::account(credentials_->typedName, credentials_->host);
-            const bool typedAccount = account == Keychain::account(welcome.name, credentials_->host) ||
-                                      credentials_->typedName == std::to_string(welcome.number);
-            if (!typedAccount) {
+            const std::vector<std::string> accounts = ownKeyringAccounts();
+            if (accounts.size() == 1) {
                 Log::session().info("welcomed as " + welcome.name + " after signing on as " + credentials_->typedName +
                                     ": the keyring keeps the password under the name typed");
             }
-            const std::optional<std::string> numberAccount =
-                typedAccount ? std::optional(Keychain::account(std::to_string(welcome.number), credentials_->host))
-                             : std::nullopt;
             if (credentials_->savePassword) {
                 inKeyring("Your password couldn't be saved in your keyring.",
-                          [password = credentials_->password, account] { Keychain::save(password, account); },
+                          [password = credentials_->password, account = accounts.front()] {
+                              Keychain::save(password, account);
+                          },
                           "sign-on");
             } else {
                 inKeyring("Your saved password couldn't be removed from your keyring.",
-                          [account, numberAccount] {
-                              Keychain::remove(account);
-                              Keychain::deleteDeviceToken(account);
-                              if (numberAccount) {
-                                  Keychain::deleteDeviceToken(*numberAccount);
+                          [accounts] {
+                              for (const std::string& account : accounts) {
+                                  Keychain::remove(account);
+                                  Keychain::deleteDeviceToken(account);
                               }
                           },
                           "sign-on");
@@ -129,8 +125,10 @@ void ChatClient::apply(const server::SignOnFailed& failed) {
     const Credentials credentials = *credentials_;
     if (credentials.deviceToken && !credentials.code) {
         // The remembered device was not enough: its token is no good any more.
-        inKeyring(std::nullopt, [account = Keychain::account(credentials.name, credentials.host)] {
-            Keychain::deleteDeviceToken(account);
+        inKeyring(std::nullopt, [accounts = ownKeyringAccounts()] {
+            for (const std::string& account : accounts) {
+                Keychain::deleteDeviceToken(account);
+            }
         });
     }
     signOff();
@@ -178,15 +176,9 @@ void ChatClient::apply(const server::RememberedDeviceMessage& message) {
         // Without a saved password the token lives only as long as this run.
         return;
     }
-    const std::string name = account_->state().screenName.empty() ? credentials_->name : account_->state().screenName;
-    const std::string host = credentials_->host;
-    std::vector<std::string> accounts{Keychain::account(name, host)};
-    if (account_->state().accountNumber) {
-        accounts.push_back(Keychain::account(std::to_string(*account_->state().accountNumber), host));
-    }
     inKeyring(
         std::nullopt,
-        [token = message.token, accounts] {
+        [token = message.token, accounts = ownKeyringAccounts()] {
             for (const std::string& account : accounts) {
                 Keychain::saveDeviceToken(token, account);
             }

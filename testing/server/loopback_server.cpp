@@ -382,6 +382,12 @@ bool LoopbackServer::signOn(Peer& peer, const Tag& tag, const client::SignOn& si
         return refuse(errorCode, reason);
     }
     Account* found = account(signOn.name);
+    // A member may sign on with the member number instead of the name.
+    if (found == nullptr) {
+        const auto numbered = std::find_if(accounts_.begin(), accounts_.end(),
+                                           [&](const auto& entry) { return std::to_string(entry.second.number) == signOn.name; });
+        found = numbered != accounts_.end() ? &numbered->second : nullptr;
+    }
     if (found == nullptr || found->password != signOn.password) {
         return refuse(ErrorCode::badCredentials, "Wrong screen name or password.");
     }

@@ -11,6 +11,8 @@
 #include "clientkit/tests/keychain/busy_keyring.hpp"
 #include "clientkit/platform/termination_signal.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -34,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -392,6 +395,144 @@ TEST(KeychainQueue, KeepsTheLatestOfAKindAndAnswersOnlyReceiversThatLive) {
     EXPECT_EQ(ended, std::vector<int>{9'999});
     EXPECT_FALSE(answeredTheGone);
     Keychain::setBackend(std::move(previous));
+}
+
+// A session on the loopback server signed on with the name as the member typed it and "Save password"
+// ticked, Ada being #1001, and the steps after its welcome that touch the keyring, each waited for
+// until the session has handled it and the keyring's worker has done what it asked.
+class KeyringSession {
+public:
+    enum class Step { rememberedDevice, passwordChange, accountDeletion };
+    static constexpr std::string_view passwords = Keychain::passwordService;
+    static constexpr std::string_view tokens = Keychain::deviceTokenService;
+
+    explicit KeyringSession(const std::string& typed) {
+        server.addAccount("Ada", "lovelace").number = 1001;
+        client.signOn({.host = "127.0.0.1", .port = server.port(), .name = typed, .password = "lovelace",
+                       .savePassword = true});
+        EXPECT_TRUE(turnUntil([&] { return client.state() == ChatClient::State::signedOn; }));
+        settle();
+    }
+    ~KeyringSession() {
+        for (const char* name : {"ada", "1001", "adeline", "grace", "2002"}) {
+            Keychain::remove(account(name));
+            Keychain::deleteDeviceToken(account(name));
+        }
+    }
+
+    static std::string account(const std::string& name) { return Keychain::account(name, "127.0.0.1"); }
+    // What the desktop's own tool reads, empty for no item.
+    static std::string stored(std::string_view service, const std::string& name) {
+        return secretToolLookup(std::string(service), account(name));
+    }
+
+    // The server's word, as it comes to the session.
+    void hear(const ServerMessage& message) {
+        server.send("Ada", message);
+        settle();
+    }
+    void take(Step step) {
+        bool answered = false;
+        const auto done = [&answered](const std::optional<std::string>& error) {
+            EXPECT_EQ(error, std::nullopt);
+            answered = true;
+        };
+        switch (step) {
+        case Step::rememberedDevice:
+            hear(server::RememberedDeviceMessage{.token = "new-token"});
+            return;
+        case Step::passwordChange:
+            client.account().changePassword(std::exchange(password_, "babbage"), "babbage", std::nullopt, done);
+            break;
+        case Step::accountDeletion:
+            client.account().deleteAccount(password_, std::nullopt, done);
+            break;
+        }
+        EXPECT_TRUE(turnUntil([&] { return answered; }));
+        KeychainQueue::sync([] {});
+    }
+
+    testing::LoopbackServer server;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+    ChatClient client{testing::sessionEnvironment(*defaults, timers)};
+
+private:
+    std::string password_ = "lovelace";
+    // Until the server's answer to a ping, sent behind everything asked so far, and the keyring's work.
+    void settle() {
+        bool answered = false;
+        client.ask(client::Ping{}, [&answered](const std::optional<ServerMessage>&) { answered = true; });
+        EXPECT_TRUE(turnUntil([&] { return answered; }));
+        KeychainQueue::sync([] {});
+    }
+};
+
+// A welcome naming another account (Grace, #2002, whose password and remembered device this computer
+// keeps as well) leaves her password and both her tokens as they were through each later step that
+// files a secret, and the step still touches the member's own account, the one she typed.
+TEST(KeychainSession, AWelcomeNamingAnotherAccountLeavesThatAccountsSecretsAlone) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    using Step = KeyringSession::Step;
+    struct Case {
+        Step step;
+        std::string_view service;
+        std::string ownAfter;
+    };
+    for (const Case& test : {Case{Step::rememberedDevice, KeyringSession::tokens, "new-token"},
+                             Case{Step::passwordChange, KeyringSession::passwords, "babbage"},
+                             Case{Step::accountDeletion, KeyringSession::passwords, ""}}) {
+        SCOPED_TRACE(static_cast<int>(test.step));
+        secretToolStore("Blimmet", KeyringSession::account("grace"), "hopper");
+        secretToolStore("Velmorin remembered device", KeyringSession::account("grace"), "grace-token");
+        secretToolStore("Velmorin remembered device", KeyringSession::account("2002"), "grace-token");
+        KeyringSession session("ada");
+        session.hear(server::Welcome{.name = "Grace", .number = 2002, .server = "velmorind-test 1.0", .protocolVersion = 2});
+        ASSERT_EQ(session.client.account().screenName(), "Grace");
+        session.take(test.step);
+
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "grace"), "hopper");
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "grace"), "grace-token");
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "2002"), "grace-token");
+        EXPECT_EQ(KeyringSession::stored(test.service, "ada"), test.ownAfter);
+    }
+}
+
+// Signed on with the name in another spelling or with the member number, the welcome is the typed
+// account: a remembered device is filed under both the name and the number, a new password where the
+// form finds it again for the name typed, a rename moves what the old name held, and deleting the
+// account leaves nothing of it.
+TEST(KeychainSession, TheTypedAccountInAnotherSpellingOrByNumberKeepsItsSecretsThroughARename) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    using Step = KeyringSession::Step;
+    for (const std::string typed : {"ADA", "1001"}) {
+        SCOPED_TRACE(typed);
+        const bool byName = typed == "ADA";
+        KeyringSession session(typed);
+        ASSERT_EQ(session.client.account().screenName(), "Ada");
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, typed), "lovelace");
+
+        session.take(Step::rememberedDevice);
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "ada"), "new-token");
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "1001"), "new-token");
+        session.take(Step::passwordChange);
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, typed), "babbage");
+
+        session.hear(server::Renamed{.number = 1001, .from = "Ada", .to = "Adeline"});
+        ASSERT_EQ(session.client.account().screenName(), "Adeline");
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "adeline"), "new-token");
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "ada"), "");
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, byName ? "adeline" : "1001"), "babbage");
+        EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "ada"), "");
+
+        session.take(Step::accountDeletion);
+        for (const char* name : {"ada", "adeline", "1001"}) {
+            EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, name), "") << name;
+            EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, name), "") << name;
+        }
+    }
 }
 
 TEST(KeychainUnavailable, IsAnErrorNotAMissingItem) {
