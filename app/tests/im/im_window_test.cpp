@@ -445,7 +445,10 @@ TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversation
     ASSERT_EQ(warning.kind, ChatLine::Kind::warning);
 
     const auto shownAs = [&](Status status) {
-        return testing::eventually([&] { return ada->buddyList().buddies().at("grace").status == status; });
+        return testing::eventually([&] {
+            const auto listed = ada->buddyList().buddies().find("grace");
+            return listed != ada->buddyList().buddies().end() && listed->second.status == status;
+        });
     };
     struct Step {
         std::string what;
