@@ -107,14 +107,15 @@ std::optional<Outgoing> outgoing(const std::string& draft, const std::vector<Tex
     return result;
 }
 
-std::vector<GroupChat> sortedChats(const GroupChatsByID& chats) {
-    std::vector<GroupChat> sorted;
+std::vector<const GroupChat*> sortedChats(const GroupChatsByID& chats) {
+    std::vector<const GroupChat*> sorted;
     sorted.reserve(chats.size());
     for (const auto& [id, chat] : chats) {
-        sorted.push_back(chat);
+        sorted.push_back(&chat);
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const GroupChat& a, const GroupChat& b) { return a.lastAt.value_or(0) > b.lastAt.value_or(0); });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const GroupChat* a, const GroupChat* b) {
+        return a->lastAt.value_or(0) > b->lastAt.value_or(0);
+    });
     return sorted;
 }
 

@@ -45,8 +45,8 @@ std::optional<Outgoing> outgoing(const std::string& draft, const std::vector<Tex
 
 // The section.
 
-// Newest activity first; a chat without a time counts as 0.
-std::vector<GroupChat> sortedChats(const GroupChatsByID& chats);
+// Newest activity first; a chat without a time counts as 0. The chats as they are held, never copied.
+std::vector<const GroupChat*> sortedChats(const GroupChatsByID& chats);
 std::string sectionHeader(std::size_t chats);
 // "Carol invited you": the name a piece of its own, so that it can't turn or hide the words after it.
 OutsideText::Sentence invitedBy(const GroupChatInvite& invite);

@@ -229,9 +229,9 @@ QWidget* GroupChatWindow::buildAbsent() {
     return page;
 }
 
-std::optional<GroupChat> GroupChatWindow::chat() const {
+const GroupChat* GroupChatWindow::chat() const {
     const auto found = models_.groupChats.groupChats().find(chatID_);
-    return found != models_.groupChats.groupChats().end() ? std::optional<GroupChat>(found->second) : std::nullopt;
+    return found != models_.groupChats.groupChats().end() ? &found->second : nullptr;
 }
 
 GroupChatInviteSheet* GroupChatWindow::inviteSheet() const { return inviting_; }
@@ -249,7 +249,7 @@ void GroupChatWindow::chatChanged(const std::string& id) {
 }
 
 void GroupChatWindow::refresh() {
-    const std::optional<GroupChat> shown = chat();
+    const GroupChat* shown = chat();
     pages_->setCurrentIndex(shown ? 0 : 1);
     log_->setMe(models_.account.screenName());
     if (!shown) {
@@ -317,7 +317,7 @@ void GroupChatWindow::refreshTyping() {
 void GroupChatWindow::readLines() { log_->setLines(models_.groupChats.linesOf(chatID_)); }
 
 void GroupChatWindow::fillMenu() {
-    const std::optional<GroupChat> shown = chat();
+    const GroupChat* shown = chat();
     if (!shown) {
         menu_->clear();
         return;
@@ -327,7 +327,7 @@ void GroupChatWindow::fillMenu() {
 }
 
 void GroupChatWindow::invite() {
-    const std::optional<GroupChat> shown = chat();
+    const GroupChat* shown = chat();
     if (!shown || inviting_) {
         return;
     }
@@ -336,7 +336,7 @@ void GroupChatWindow::invite() {
 }
 
 void GroupChatWindow::rename() {
-    const std::optional<GroupChat> shown = chat();
+    const GroupChat* shown = chat();
     if (!shown || renaming_) {
         return;
     }

@@ -54,7 +54,9 @@ public:
     ~GroupChatWindow() override;
 
     const std::string& chatID() const { return chatID_; }
-    std::optional<GroupChat> chat() const;
+    // The chat as the session holds it now, or none; read in place, never kept past the turn, so that
+    // a line's new time costs no copy of a chat of thousands of members.
+    const GroupChat* chat() const;
 
     // Sends the trimmed draft and clears it; nothing for a draft of white space only.
     void send();

@@ -238,23 +238,31 @@ void GroupChatsSection::refresh() {
         wanted.push_back(invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
         made.push_back(wanted.back());
     }
-    const std::vector<GroupChat> sorted = GroupChatRules::sortedChats(chats_.groupChats());
+    const std::vector<const GroupChat*> sorted = GroupChatRules::sortedChats(chats_.groupChats());
     std::map<std::string, ShownChat> shown;
     watchScrolling();
-    for (const GroupChat& chat : sorted) {
+    for (const GroupChat* chat : sorted) {
         if (shown.size() >= rowsLimit_) {
             break;
         }
-        std::string title = chats_.title(chat);
-        const auto kept = chatRows_.find(chat.id);
-        const bool keep = kept != chatRows_.end() && kept->second.row != nullptr && kept->second.chat == chat &&
-                          kept->second.title == title;
-        QWidget* row = keep ? kept->second.row.data() : chatRow(chat);
-        if (!keep) {
-            made.push_back(row);
+        std::string title = chats_.title(*chat);
+        const auto kept = chatRows_.find(chat->id);
+        bool keep = false;
+        if (kept != chatRows_.end() && kept->second.row != nullptr && kept->second.title == title) {
+            // The time orders the rows but shows in none: a chat's new line keeps its row, and the chat
+            // kept with it is not copied again.
+            kept->second.chat.lastAt = chat->lastAt;
+            keep = kept->second.chat == *chat;
         }
+        if (keep) {
+            wanted.push_back(kept->second.row.data());
+            shown.insert(chatRows_.extract(kept));
+            continue;
+        }
+        QWidget* row = chatRow(*chat);
+        made.push_back(row);
         wanted.push_back(row);
-        shown[chat.id] = {chat, std::move(title), row};
+        shown[chat->id] = {*chat, std::move(title), row};
     }
     chatRows_ = std::move(shown);
     if (sorted.empty() && chats_.groupChatInvites().empty()) {

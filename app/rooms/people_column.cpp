@@ -19,6 +19,7 @@
 #include "app/widgets/outside_text_items.hpp"
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -67,8 +68,7 @@ public:
             if (same && kept->second.blocked == isBlocked) {
                 rows.push_back(std::move(kept->second));
             } else {
-                rows.push_back(Row{.person = person, .blocked = isBlocked, .name = qs(person.name),
-                                   .shownName = OutsideText::cutLine(person.name, nameBounds)});
+                rows.push_back(made(person, isBlocked));
             }
             keys.push_back(key);
         }
@@ -76,6 +76,33 @@ public:
         rows_ = std::move(rows);
         keys_ = std::move(keys);
         endResetModel();
+    }
+    // One person by their key, arrived (`person`), changed, or gone (none); the rest are left as they are.
+    void setPerson(const std::string& key, const Occupant* person, const std::function<bool(const std::string&)>& blocked) {
+        const auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
+        const int row = static_cast<int>(at - keys_.begin());
+        const bool listed = at != keys_.end() && *at == key;
+        if (listed && person != nullptr) {
+            Row& kept = rows_[static_cast<std::size_t>(row)];
+            // Their row keeps its size while what sizes it, the name and the badge, is as before.
+            if (kept.person.name == person->name && kept.person.newMember == person->newMember) {
+                kept.person = *person;
+                emit dataChanged(index(row), index(row));
+                return;
+            }
+        }
+        if (listed) {
+            beginRemoveRows({}, row, row);
+            rows_.erase(rows_.begin() + row);
+            keys_.erase(keys_.begin() + row);
+            endRemoveRows();
+        }
+        if (person != nullptr) {
+            beginInsertRows({}, row, row);
+            rows_.insert(rows_.begin() + row, made(*person, blocked(person->name)));
+            keys_.insert(keys_.begin() + row, key);
+            endInsertRows();
+        }
     }
     const Row& row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
     const Occupant& at(int row) const { return this->row(row).person; }
@@ -102,7 +129,13 @@ public:
     }
 
 private:
+    static Row made(const Occupant& person, bool blocked) {
+        return Row{.person = person, .blocked = blocked, .name = qs(person.name),
+                   .shownName = OutsideText::cutLine(person.name, nameBounds)};
+    }
+
     std::vector<Row> rows_;
+    // In the room's order, which is the keys' own.
     std::vector<std::string> keys_;
 };
 
@@ -217,6 +250,11 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
             refreshPeople(Marks::kept);
         }
     });
+    connect(&rooms_, &Rooms::occupantChanged, this, [this](const std::string& changed, const std::string& person) {
+        if (changed == key_()) {
+            refreshPerson(person);
+        }
+    });
     connect(&rooms_, &Rooms::roomAdded, this, mine);
     connect(&rooms_, &Rooms::roomsChanged, this, &PeopleColumn::refresh);
     // Someone blocked or unblocked who is not in the room leaves the column alone.
@@ -244,6 +282,18 @@ void PeopleColumn::refreshPeople(Marks marks) {
         return;
     }
     model_->set(room->second.occupants, [this](const std::string& name) { return buddies_.isBlocked(name); }, marks);
+    header_->setTitle(qs(PeopleColumnRules::header(room->second.occupants.size())));
+}
+
+void PeopleColumn::refreshPerson(const std::string& person) {
+    const auto room = rooms_.rooms().find(key_());
+    if (room == rooms_.rooms().end()) {
+        refreshPeople(Marks::kept);
+        return;
+    }
+    const auto found = room->second.occupants.find(person);
+    model_->setPerson(person, found != room->second.occupants.end() ? &found->second : nullptr,
+                      [this](const std::string& name) { return buddies_.isBlocked(name); });
     header_->setTitle(qs(PeopleColumnRules::header(room->second.occupants.size())));
 }
 

@@ -56,6 +56,8 @@ private:
     // mark is read again (the block list, or everything, may differ).
     enum class Marks { kept, readAgain };
     void refreshPeople(Marks marks);
+    // Only the person under that key: arrived, left or changed.
+    void refreshPerson(const std::string& person);
     void leave();
 
     Rooms& rooms_;

@@ -60,9 +60,14 @@ std::map<std::string, Occupant> drawn(std::map<std::string, Occupant> occupants)
     return occupants;
 }
 
+RoomBalloon drawn(RoomBalloon balloon) {
+    MessageCut::toLongestMessage(balloon.text, balloon.style);
+    return balloon;
+}
+
 std::map<std::string, RoomBalloon> drawn(std::map<std::string, RoomBalloon> balloons) {
     for (auto& [key, balloon] : balloons) {
-        MessageCut::toLongestMessage(balloon.text, balloon.style);
+        balloon = drawn(std::move(balloon));
     }
     return balloons;
 }

@@ -24,6 +24,7 @@ inline constexpr double sceneMiddle = 0.5;
 RoomInfo drawn(RoomInfo info);
 Occupant drawn(Occupant occupant);
 std::map<std::string, Occupant> drawn(std::map<std::string, Occupant> occupants);
+RoomBalloon drawn(RoomBalloon balloon);
 std::map<std::string, RoomBalloon> drawn(std::map<std::string, RoomBalloon> balloons);
 
 } // namespace velmorin::RoomBounds

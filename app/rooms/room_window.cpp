@@ -318,6 +318,14 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     connect(&rooms, &Rooms::linesAppended, this, &RoomWindow::linesAppended);
     connect(&rooms, &Rooms::linesReplaced, this, mine(&RoomWindow::readLines));
     connect(&rooms, &Rooms::occupantsChanged, this, &RoomWindow::occupantsChanged);
+    connect(&rooms, &Rooms::occupantChanged, this, [this](const std::string& key, const std::string& person) {
+        if (key != currentKey()) {
+            return;
+        }
+        if (const auto room = models_.rooms.rooms().find(key); room != models_.rooms.rooms().end()) {
+            scene_->setPerson(room->second, person);
+        }
+    });
     // A rename is the same room: this window follows it in place, with its draft, and keeps the keys
     // wherever the member has them. Only a walk the member takes moves to another window. A window
     // that had the new name shows a room the member is no longer in (closed, left over from signing

@@ -104,38 +104,71 @@ void SceneView::setRoom(const JoinedRoom& given) {
         backdrop_->setInfo(info);
     }
     info_ = info;
-    const QSizeF area = size();
     // A person whose record is as before is kept as drawn; only a newcomer or a change is copied and
     // made ready to paint, so that one arrival costs one person's texts, not everyone's.
-    std::map<std::string, Occupant> occupants;
-    std::map<std::string, Occupant> drawn;
+    std::vector<std::string> gone;
+    for (const auto& [key, occupant] : occupants_) {
+        if (!given.occupants.contains(key)) {
+            gone.push_back(key);
+        }
+    }
+    for (const std::string& key : gone) {
+        forgetPerson(key);
+    }
     for (const auto& [key, occupant] : given.occupants) {
         const auto before = occupants_.find(key);
-        const auto kept = drawn_.find(key);
-        if (before != occupants_.end() && kept != drawn_.end() && before->second == occupant) {
-            occupants.insert(occupants_.extract(before));
-            drawn.insert(drawn_.extract(kept));
-            continue;
+        if (before == occupants_.end() || !drawn_.contains(key) || !(before->second == occupant)) {
+            place(key, occupant);
         }
-        Occupant placed = RoomBounds::drawn(occupant);
-        if (before != occupants_.end() && (before->second.x != placed.x || before->second.y != placed.y)) {
-            // From wherever it is drawn now, so a second step mid-glide does not jump.
-            const QPointF from = pointOf(key);
-            motions_[key] = Motion{.from = QPointF(from.x() / std::max(1.0, area.width()), from.y() / std::max(1.0, area.height())),
-                                   .to = QPointF(placed.x, placed.y),
-                                   .start = seconds()};
-            frames_.start();
-        }
-        drawn.emplace(key, AvatarView::drawnForm(placed, *pictures_));
-        occupants.emplace(key, std::move(placed));
     }
-    std::erase_if(motions_, [&](const auto& entry) { return !occupants.contains(entry.first); });
-    occupants_ = std::move(occupants);
-    drawn_ = std::move(drawn);
     balloons_ = RoomBounds::drawn(given.balloons);
     now_ = clock_.now();
     chooseBalloons();
     layer_->update();
+}
+
+void SceneView::setPerson(const JoinedRoom& given, const std::string& key) {
+    const auto occupant = given.occupants.find(key);
+    const auto balloon = given.balloons.find(key);
+    if (balloon != given.balloons.end()) {
+        balloons_.insert_or_assign(key, RoomBounds::drawn(balloon->second));
+    } else {
+        balloons_.erase(key);
+    }
+    now_ = clock_.now();
+    if (occupant == given.occupants.end()) {
+        forgetPerson(key);
+    } else {
+        place(key, occupant->second);
+        chooseBalloon(key, occupants_.at(key));
+    }
+    layer_->update();
+}
+
+void SceneView::forgetPerson(const std::string& key) {
+    occupants_.erase(key);
+    drawn_.erase(key);
+    motions_.erase(key);
+    fades_.erase(key);
+    shown_.erase(key);
+    laid_.erase(key);
+    keptBalloons_.erase(key);
+    keptAvatars_.erase(key);
+}
+
+void SceneView::place(const std::string& key, const Occupant& occupant) {
+    Occupant placed = RoomBounds::drawn(occupant);
+    if (const auto before = occupants_.find(key);
+        before != occupants_.end() && (before->second.x != placed.x || before->second.y != placed.y)) {
+        const QSizeF area = size();
+        const QPointF from = pointOf(key);
+        motions_[key] = Motion{.from = QPointF(from.x() / std::max(1.0, area.width()), from.y() / std::max(1.0, area.height())),
+                               .to = QPointF(placed.x, placed.y),
+                               .start = seconds()};
+        frames_.start();
+    }
+    drawn_.insert_or_assign(key, AvatarView::drawnForm(placed, *pictures_));
+    occupants_.insert_or_assign(key, std::move(placed));
 }
 
 void SceneView::setMe(std::string me) {
@@ -160,23 +193,29 @@ void SceneView::setBalloonSettings(BalloonView::Settings settings) {
     layer_->update();
 }
 
+bool SceneView::chooseBalloon(const std::string& key, const Occupant& occupant) {
+    bool changed = false;
+    const SceneGeometry::ShownBalloon balloon = SceneGeometry::balloonFor(balloons_, key, occupant, now_, lifetime_, hidden_);
+    const bool showing = balloon.text.has_value();
+    // A balloon going away keeps its words while it fades.
+    if (showing) {
+        SceneGeometry::ShownBalloon& kept = shown_[key];
+        changed = kept != balloon;
+        kept = balloon;
+    }
+    Fade& fade = fades_[key];
+    if (fade.shown != showing) {
+        fade = Fade{.shown = showing, .start = seconds()};
+        frames_.start();
+        changed = true;
+    }
+    return changed;
+}
+
 bool SceneView::chooseBalloons() {
     bool changed = false;
     for (const auto& [key, occupant] : occupants_) {
-        const SceneGeometry::ShownBalloon balloon = SceneGeometry::balloonFor(balloons_, key, occupant, now_, lifetime_, hidden_);
-        const bool showing = balloon.text.has_value();
-        // A balloon going away keeps its words while it fades.
-        if (showing) {
-            SceneGeometry::ShownBalloon& kept = shown_[key];
-            changed = changed || kept != balloon;
-            kept = balloon;
-        }
-        Fade& fade = fades_[key];
-        if (fade.shown != showing) {
-            fade = Fade{.shown = showing, .start = seconds()};
-            frames_.start();
-            changed = true;
-        }
+        changed = chooseBalloon(key, occupant) || changed;
     }
     std::erase_if(fades_, [&](const auto& entry) { return !occupants_.contains(entry.first); });
     std::erase_if(shown_, [&](const auto& entry) { return !occupants_.contains(entry.first); });

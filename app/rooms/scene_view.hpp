@@ -48,6 +48,8 @@ public:
 
     // The room as the session holds it now; only its description, people and balloons are kept.
     void setRoom(const JoinedRoom& room);
+    // Only the person under `key` (arrived, left or changed) and their balloon, as the room holds them now.
+    void setPerson(const JoinedRoom& room, const std::string& key);
     void setMe(std::string me);
     void setEditingDoors(bool editing);
     bool editingDoors() const { return editingDoors_; }
@@ -91,6 +93,13 @@ private:
     // Chooses every balloon for the moment `now_` and starts the fades of those that came or went;
     // whether any balloon came, went or changed its words.
     bool chooseBalloons();
+    // The same for one occupant; whether their balloon came, went or changed its words.
+    bool chooseBalloon(const std::string& key, const Occupant& occupant);
+    // Forgets what is kept for drawing someone no longer in the room.
+    void forgetPerson(const std::string& key);
+    // Takes a person's record as drawn and made ready to paint; one whose place changed glides there
+    // from wherever they are drawn now, so a second step mid-glide does not jump.
+    void place(const std::string& key, const Occupant& occupant);
     void updateHover(QPointF point);
     // drawnPoint for an occupant by its key in the room: a long name isn't lower-cased at every paint.
     QPointF pointOf(const std::string& key) const;

@@ -141,6 +141,8 @@ public:
     Uploads& uploads();
     // The connection's state, server and statistics, for the windows that show them.
     const ConnectionStatus& connectionStatus() const { return *connectionStatus_; }
+    // The timers the session runs on, for the models' own waits.
+    Timers& timers() const { return timers_; }
 
     // The flows that cross the models.
 

@@ -21,7 +21,8 @@ Occupant standing(std::string name) { return Occupant{.name = std::move(name), .
 struct Announcements {
     explicit Announcements(Rooms& rooms)
         : whole(&rooms, &Rooms::roomsChanged), lines(&rooms, &Rooms::linesAppended),
-          people(&rooms, &Rooms::occupantsChanged), info(&rooms, &Rooms::roomInfoChanged),
+          people(&rooms, &Rooms::occupantsChanged), person(&rooms, &Rooms::occupantChanged),
+          info(&rooms, &Rooms::roomInfoChanged),
           added(&rooms, &Rooms::roomAdded), removed(&rooms, &Rooms::roomRemoved) {}
 
     static std::vector<std::string> of(QSignalSpy& spy) {
@@ -39,7 +40,7 @@ struct Announcements {
         return found;
     }
 
-    QSignalSpy whole, lines, people, info, added, removed;
+    QSignalSpy whole, lines, people, person, info, added, removed;
 };
 
 class RoomChangesTest : public SignedOnSession {};
@@ -60,9 +61,27 @@ TEST_F(RoomChangesTest, EachChangeNamesTheRoomAndWhatItTouched) {
         server::Said{.room = "Elsewhere", .from = "Bob", .text = "not here", .id = "s2", .at = 2},
     });
     EXPECT_EQ(Announcements::of(heard.lines), Texts{"den 1 1"});
-    // The balloon, then the step.
-    EXPECT_EQ(Announcements::of(heard.people), (Texts{"den", "den"}));
+    // The balloon, then the step: each Bob's alone, never the whole room's.
+    EXPECT_EQ(Announcements::of(heard.person), (Texts{"den bob", "den bob"}));
+    EXPECT_TRUE(Announcements::of(heard.people).empty());
     EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("bob").x, 0.2);
+
+    // Who arrives, who leaves, whose avatar and props change: that person alone. Someone the room
+    // doesn't hold, or a room Ada isn't in, announces nobody.
+    deliver(std::vector<ServerMessage>{
+        server::Entered{.room = "Den", .occupant = standing("Cy")},
+        server::AvatarChanged{.room = "Den", .name = "CY", .avatar = "\U0001F98A"},
+        server::PropsChanged{.room = "Den", .name = "Bob", .props = {Prop{.emoji = "\U0001F3A9"}}},
+        server::Moved{.room = "Den", .name = "Nobody", .x = 0.1, .y = 0.1},
+        server::PropsChanged{.room = "Den", .name = "Nobody", .props = {}},
+        server::Entered{.room = "Elsewhere", .occupant = standing("Dee")},
+        server::Left{.room = "Den", .name = "Cy"},
+        server::Left{.room = "Den", .name = "Cy"},
+    });
+    EXPECT_EQ(Announcements::of(heard.person), (Texts{"den cy", "den cy", "den bob", "den cy"}));
+    EXPECT_TRUE(Announcements::of(heard.people).empty());
+    EXPECT_FALSE(client->rooms().rooms().at("den").occupants.contains("cy"));
+    Announcements::of(heard.lines);
 
     RoomInfo changed = named("Den");
     changed.topic = "Board games";
@@ -76,7 +95,7 @@ TEST_F(RoomChangesTest, EachChangeNamesTheRoomAndWhatItTouched) {
     EXPECT_TRUE(Announcements::of(heard.added).empty());
 
     client->rooms().setProps({Prop{.emoji = "\U0001F3A9"}});
-    EXPECT_EQ(Announcements::of(heard.people), Texts{"den"});
+    EXPECT_EQ(Announcements::of(heard.person), Texts{"den ada"});
 
     deliver(server::RoomClosed{.room = "Den", .reason = "Closed for the night."});
     EXPECT_EQ(Announcements::of(heard.removed), Texts{"den"});
@@ -177,7 +196,7 @@ TEST_F(RoomChangesTest, AFullRoomLetsNoOneMoreIn) {
     deliver(std::vector<ServerMessage>{server::Entered{.room = "Den", .occupant = standing("Crasher")},
                                        server::Left{.room = "Den", .name = "Crasher"},
                                        server::Entered{.room = "Den", .occupant = moved}});
-    EXPECT_EQ(Announcements::of(heard.people), Texts{"den"});
+    EXPECT_EQ(Announcements::of(heard.person), Texts{"den guest1"});
     EXPECT_FALSE(client->rooms().rooms().at("den").occupants.contains("crasher"));
     EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("guest1").x, 0.9);
     EXPECT_EQ(lines(), before + 1);
@@ -186,12 +205,13 @@ TEST_F(RoomChangesTest, AFullRoomLetsNoOneMoreIn) {
     deliver(server::Said{.room = "Den", .from = "Crasher", .text = "let me in", .id = "s1", .at = 1});
     EXPECT_EQ(lines(), before + 2);
     EXPECT_FALSE(client->rooms().rooms().at("den").balloons.contains("crasher"));
-    EXPECT_EQ(Announcements::of(heard.people), Texts{});
+    EXPECT_EQ(Announcements::of(heard.person), Texts{});
 
     // A place freed is taken.
     deliver(std::vector<ServerMessage>{server::Left{.room = "Den", .name = "guest2"},
                                        server::Entered{.room = "Den", .occupant = standing("Crasher")}});
-    EXPECT_EQ(Announcements::of(heard.people), (Texts{"den", "den"}));
+    EXPECT_EQ(Announcements::of(heard.person), (Texts{"den guest2", "den crasher"}));
+    EXPECT_TRUE(Announcements::of(heard.people).empty());
     EXPECT_TRUE(client->rooms().rooms().at("den").occupants.contains("crasher"));
     EXPECT_EQ(client->rooms().rooms().at("den").occupants.size(), static_cast<std::size_t>(TextLimits::roomCapacity));
     EXPECT_EQ(lines(), before + 4);

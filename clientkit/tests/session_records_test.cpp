@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace velmorin {
 namespace {
@@ -132,6 +135,31 @@ TEST(SessionRecords, EqualityComparesEveryField) {
     const auto second = LiveAlert::make("bob", live);
     EXPECT_NE(first.id, second.id);
     EXPECT_NE(first, second);
+}
+
+// Lines are made on the main thread and on the workers that read logs back at once: no two of them,
+// wherever made, share an id, and none has the null id of a line made without one.
+TEST(ChatLine, LinesMadeOnSeveralThreadsAtOnceEachHaveTheirOwnId) {
+    constexpr int perThread = 20'000;
+    std::vector<std::vector<QUuid>> made(4);
+    {
+        std::vector<std::jthread> threads;
+        for (std::vector<QUuid>& ids : made) {
+            threads.emplace_back([&ids] {
+                for (int i = 0; i < perThread; ++i) {
+                    ids.push_back(ChatLine::make({.text = "hi"}).id);
+                }
+            });
+        }
+    }
+    std::set<QUuid> distinct;
+    for (const std::vector<QUuid>& ids : made) {
+        distinct.insert(ids.begin(), ids.end());
+    }
+    EXPECT_EQ(distinct.size(), made.size() * perThread);
+    EXPECT_FALSE(distinct.contains(QUuid()));
+    // Never one a random or name-based id could be.
+    EXPECT_EQ(ChatLine::make({}).id.version(), QUuid::VerUnknown);
 }
 
 TEST(JoinedRoom, StartsWithAnEmptyLogAndNoBalloons) {

@@ -99,8 +99,8 @@ TEST(GroupChatRulesTest, SectionOrderAndWords) {
         {"d", {.id = "d", .lastAt = 0}},
     };
     std::vector<std::string> order;
-    for (const GroupChat& chat : sortedChats(chats)) {
-        order.push_back(chat.id);
+    for (const GroupChat* chat : sortedChats(chats)) {
+        order.push_back(chat->id);
     }
     ASSERT_EQ(order.size(), 4U);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 2), (std::vector<std::string>{"c", "b"}));

@@ -46,7 +46,7 @@ std::shared_ptr<SkinInUse> skinFace(const QString& family, double scale) {
     return skin;
 }
 
-TEST(GroupChatsSectionRows, AMovedChatIsRedrawnAndTheOthersKeepTheirRows) {
+TEST(GroupChatsSectionRows, AMovedChatKeepsItsRowAndAChangedOneIsRedrawnAlone) {
     testing::Member ada;
     ada->handle(server::GroupChats{.list = {chat(0, 10), chat(1, 20), chat(2, 30)}});
     GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
@@ -70,11 +70,22 @@ TEST(GroupChatsSectionRows, AMovedChatIsRedrawnAndTheOthersKeepTheirRows) {
     ASSERT_EQ(before.size(), 3U);
     EXPECT_EQ(before[0].id, "gc-2") << "newest first";
 
+    // A new line moves its chat to the top as it is: the time orders the rows but shows in none.
     ada->handle(server::GroupChatState{.chat = chat(0, 40)});
+    const auto moved = rows();
+    ASSERT_EQ(moved.size(), 3U);
+    EXPECT_EQ(moved[0].id, "gc-0");
+    EXPECT_EQ(moved[0].widget, before[2].widget);
+    EXPECT_EQ(moved[0].item, before[2].item);
+
+    // What its row shows changing draws that row anew; the others keep theirs.
+    GroupChat unread = chat(0, 40);
+    unread.unread = 3;
+    ada->handle(server::GroupChatState{.chat = unread});
     const auto after = rows();
     ASSERT_EQ(after.size(), 3U);
     EXPECT_EQ(after[0].id, "gc-0");
-    EXPECT_NE(after[0].widget, before[2].widget) << "the moved chat is drawn anew";
+    EXPECT_NE(after[0].widget, before[2].widget) << "the changed chat is drawn anew";
     for (std::size_t i : {1U, 2U}) {
         EXPECT_EQ(after[i].widget, before[i - 1].widget);
         EXPECT_EQ(after[i].item, before[i - 1].item);

@@ -8,6 +8,10 @@
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/text_limits.hpp"
 
+#include <QAbstractItemModel>
+#include <QListView>
+#include <QSignalSpy>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +80,48 @@ TEST_F(RoomWindowsTest, TwentyThousandArrivalsFillTheRoomToItsCapacityAndNoFurth
     EXPECT_TRUE(listed("Ada"));
     EXPECT_TRUE(listed("Stranger23"));
     EXPECT_FALSE(listed("Stranger24"));
+}
+
+// One person arriving, changing or leaving touches their own row of the column and their own figure:
+// the other rows are never read again, and the rows stay in the room's order.
+TEST_F(RoomWindowsTest, OnePersonArrivingChangingOrLeavingTouchesOnlyTheirRow) {
+    auto window = enter("Den");
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 1; }));
+    QAbstractItemModel& rows = *window->people().list().model();
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    for (const char* name : {"Mia", "bo", "Zed", "Al"}) {
+        server.send("Ada", server::Entered{.room = "Den", .occupant = {.name = name, .avatar = "\U0001F642", .x = 0.5, .y = 0.5}});
+    }
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 5; }));
+    EXPECT_EQ(window->people().names(), (std::vector<std::string>{"Ada", "Al", "bo", "Mia", "Zed"}));
+    EXPECT_EQ(inserted.count(), 4);
+    const auto rowOf = [](const QList<QVariant>& call) { return call.at(0).toModelIndex().row(); };
+
+    // Mia's avatar changes her row alone; Zed's step changes nothing the column shows but his row's record.
+    server.send("Ada", server::AvatarChanged{.room = "Den", .name = "MIA", .avatar = "\U0001F98A"});
+    server.send("Ada", server::Moved{.room = "Den", .name = "Zed", .x = 0.2, .y = 0.8});
+    ASSERT_TRUE(eventually([&] { return changed.count() == 2; }));
+    EXPECT_EQ(rowOf(changed.at(0)), 3);
+    EXPECT_EQ(rowOf(changed.at(1)), 4);
+    ASSERT_TRUE(eventually([&] {
+        window->grab();
+        const QPointF off = window->scene().drawnPoint("Zed") -
+                            QPointF(0.2 * window->scene().width(), 0.8 * window->scene().height());
+        return std::abs(off.x()) < 0.5 && std::abs(off.y()) < 0.5;
+    }));
+
+    server.send("Ada", server::Left{.room = "Den", .name = "BO"});
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 4; }));
+    EXPECT_EQ(window->people().names(), (std::vector<std::string>{"Ada", "Al", "Mia", "Zed"}));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(window->findChild<HeaderStrip*>("peopleHeader")->title(), QStringLiteral("In room (4)"));
+    EXPECT_EQ(window->scene().drawnPoint("bo"), QPointF());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 4);
 }
 
 TEST_F(RoomWindowsTest, SomeoneSaidToStandFarOutsideTheSceneIsPaintedAtItsEdge) {

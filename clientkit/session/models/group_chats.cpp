@@ -1,6 +1,7 @@
 #include "clientkit/session/models/group_chats.hpp"
 
 #include "clientkit/logging/log.hpp"
+#include "clientkit/platform/timers.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
@@ -20,15 +21,18 @@ GroupChats::GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_
                        std::shared_ptr<Transcripts> transcripts, QObject* parent)
     : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)),
       transcripts_(std::move(transcripts)), logMarks_(defaults) {
+    // A chat's members change only as a whole list arrives or a chat is stored or removed, never with a
+    // line's time and count: a crowd's lines keep the member keys worked out for its typing notices.
     connect(this, &GroupChats::groupChatsChanged, this, [this] { memberKeys_.clear(); });
-    const auto forget = [this](const std::string& id) { memberKeys_.erase(id); };
-    connect(this, &GroupChats::groupChatAdded, this, forget);
-    connect(this, &GroupChats::groupChatChanged, this, forget);
-    connect(this, &GroupChats::groupChatRemoved, this, forget);
-    // Quitting may end the event loop before the turn's save runs.
+    // Quitting may end the event loop before a waiting save runs; signing off keeps none waiting either.
     if (QCoreApplication::instance() != nullptr) {
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { logMarks_.save(); });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &GroupChats::saveLogMarks);
     }
+    connect(&session_, &ChatClient::stateChanged, this, [this] {
+        if (session_.state() == ChatClient::State::signedOff) {
+            saveLogMarks();
+        }
+    });
 }
 
 GroupChats::~GroupChats() { logMarks_.save(); }
@@ -186,28 +190,25 @@ void GroupChats::changeTypers(const std::string& chat, const std::string& name, 
 void GroupChats::storeChat(const GroupChat& chat) {
     const auto known = state_.groupChats.find(chat.id);
     if (known == state_.groupChats.end()) {
+        memberKeys_.erase(chat.id);
         state_.groupChats.emplace(chat.id, chat);
         emit groupChatAdded(chat.id);
     } else if (!(known->second == chat)) {
+        memberKeys_.erase(chat.id);
         known->second = chat;
         emit groupChatChanged(chat.id);
     }
 }
 
-void GroupChats::changeChat(const std::string& id, const std::function<void(GroupChat&)>& change) {
-    const auto known = state_.groupChats.find(id);
-    if (known == state_.groupChats.end()) {
-        return;
-    }
-    GroupChat changed = known->second;
-    change(changed);
-    if (!(changed == known->second)) {
-        known->second = std::move(changed);
+void GroupChats::changeChat(const std::string& id, const std::function<bool(GroupChat&)>& change) {
+    // In place: a chat of thousands of members is never copied for a line's time and count.
+    if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end() && change(known->second)) {
         emit groupChatChanged(id);
     }
 }
 
 void GroupChats::removeChat(const std::string& id) {
+    memberKeys_.erase(id);
     if (state_.groupChats.erase(id) > 0) {
         emit groupChatRemoved(id);
     }
@@ -281,10 +282,30 @@ void GroupChats::saveLogMarksSoon() {
         return;
     }
     logMarksSaveQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        logMarksSaveQueued_ = false;
-        logMarks_.save();
-    });
+    Timers& timers = session_.timers();
+    const std::chrono::nanoseconds wait =
+        logMarksSavedAt_ ? *logMarksSavedAt_ + logMarksSaveInterval - timers.now() : std::chrono::nanoseconds{0};
+    if (wait <= std::chrono::nanoseconds{0}) {
+        QTimer::singleShot(0, this, &GroupChats::saveLogMarks);
+        return;
+    }
+    if (!logMarksSave_) {
+        logMarksSave_ = timers.make();
+    }
+    logMarksSave_->start(std::chrono::ceil<std::chrono::milliseconds>(wait), [this] { saveLogMarks(); });
+}
+
+void GroupChats::saveLogMarks() {
+    // A save that was waiting, or one at quit or sign-off: whichever comes first takes every mark.
+    if (!logMarksSaveQueued_ && !logMarks_.unsaved()) {
+        return;
+    }
+    logMarksSaveQueued_ = false;
+    if (logMarksSave_) {
+        logMarksSave_->stop();
+    }
+    logMarks_.save();
+    logMarksSavedAt_ = session_.timers().now();
 }
 
 void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage>& records) {
@@ -354,10 +375,12 @@ void GroupChats::received(const GroupChatMessage& record) {
     // The time and the unread count move together: one change of the chat.
     const bool unseen = news && !state_.visibleGroupChats.contains(id);
     changeChat(id, [&](GroupChat& chat) {
+        const bool later = chat.lastAt != record.at;
         chat.lastAt = record.at;
         if (unseen) {
             chat.unread = chat.unread.value_or(0) + 1;
         }
+        return later || unseen;
     });
     if (state_.groupChatLines.contains(id)) {
         merge(id, {record});
@@ -397,9 +420,11 @@ void GroupChats::markGroupChatRead(const std::string& id) {
         return;
     }
     changeChat(id, [](GroupChat& chat) {
-        if (chat.unread.value_or(0) > 0) {
-            chat.unread = 0;
+        if (chat.unread.value_or(0) <= 0) {
+            return false;
         }
+        chat.unread = 0;
+        return true;
     });
     session_.send(client::MarkGroupChatRead{.chat = id, .through = *newest});
 }

@@ -16,6 +16,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +29,7 @@
 namespace velmorin {
 
 class ChatClient;
+class Timer;
 class ClientMessage;
 class SoundPlayer;
 class Transcripts;
@@ -70,6 +72,8 @@ public:
 
     // How many invitations may wait for an answer at once; later ones are dropped unheard.
     static constexpr std::size_t maxWaitingInvites = 20;
+    // The least time between two saves of the chat-log marks.
+    static constexpr std::chrono::seconds logMarksSaveInterval{1};
 
     static const std::vector<Lived<GroupChats>>& lifetimes();
 
@@ -149,7 +153,8 @@ private:
     void setGroupChats(const GroupChatsByID& value) { assign(&State::groupChats, value, &GroupChats::groupChatsChanged); }
     // One chat stored, or changed in place: announced by its id, only when it differs.
     void storeChat(const GroupChat& chat);
-    void changeChat(const std::string& id, const std::function<void(GroupChat&)>& change);
+    // `change` edits the chat in place and says whether it changed anything.
+    void changeChat(const std::string& id, const std::function<bool(GroupChat&)>& change);
     void removeChat(const std::string& id);
     void dropLines(const std::string& id);
     // Takes the invitation to the chat out of groupChatInvites(), announcing it when it was there; the id
@@ -166,10 +171,13 @@ private:
     // The open chat is marked read at the end of the event-loop turn, through its newest line then: a
     // burst of lines costs one mark, not one for each line.
     void markGroupChatReadSoon(const std::string& id);
-    // Hands the records this run hasn't logged to the chat logs; their marks are saved at the end of the
-    // turn, once for a whole slice of lines.
+    // Hands the records this run hasn't logged to the chat logs; their marks are saved after them.
     void log(const std::string& id, const std::vector<GroupChatMessage>& records, GroupChatLogMarks::Arrival arrival);
+    // Each save rewrites the settings file: while lines come, at most one a second. The first mark after
+    // a quiet second is saved at the end of its turn, later ones when the second is up; a kill in
+    // between costs the lines of that second logged again, never one lost.
     void saveLogMarksSoon();
+    void saveLogMarks();
     void merge(const std::string& id, const std::vector<GroupChatMessage>& records);
 
     ChatClient& session_;
@@ -183,6 +191,9 @@ private:
     std::set<std::string> markedSoon_;
     GroupChatLogMarks logMarks_;
     bool logMarksSaveQueued_ = false;
+    // Made at the first save that has to wait for its second.
+    std::unique_ptr<Timer> logMarksSave_;
+    std::optional<std::chrono::nanoseconds> logMarksSavedAt_;
 };
 
 } // namespace velmorin

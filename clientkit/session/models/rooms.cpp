@@ -129,8 +129,8 @@ void Rooms::apply(const server::Entered& message) {
         Log::session().error("room " + message.room + " is full; an arrival beyond its capacity is left out");
         return;
     }
-    room->second.occupants.insert_or_assign(std::move(who), message.occupant);
-    announce(room->first, RoomPart::occupants);
+    room->second.occupants.insert_or_assign(who, message.occupant);
+    emit occupantChanged(room->first, who);
     appendToRoom(message.room, ChatLine::system(SystemText::outside(message.occupant.name) + " has joined the room"));
 }
 
@@ -142,7 +142,7 @@ void Rooms::apply(const server::Left& message) {
         return;
     }
     room->second.balloons.erase(who);
-    announce(room->first, RoomPart::occupants);
+    emit occupantChanged(room->first, who);
     appendToRoom(message.room, ChatLine::system(SystemText::outside(message.name) + " has left the room"));
 }
 
@@ -160,11 +160,11 @@ void Rooms::apply(const server::Said& message) {
     // room, say) would never be drawn, and a stream of such speakers would pile up without bound.
     const auto room = state_.rooms.find(lowercased(message.room));
     if (std::string who = lowercased(message.from); room != state_.rooms.end() && room->second.occupants.contains(who)) {
-        room->second.balloons.insert_or_assign(std::move(who), RoomBalloon{.text = balloon.text,
-                                                                           .at = std::chrono::system_clock::now(),
-                                                                           .style = style,
-                                                                           .kind = balloon.kind});
-        announce(room->first, RoomPart::occupants);
+        room->second.balloons.insert_or_assign(who, RoomBalloon{.text = balloon.text,
+                                                                .at = std::chrono::system_clock::now(),
+                                                                .style = style,
+                                                                .kind = balloon.kind});
+        emit occupantChanged(room->first, who);
     }
     if (!unicode::caseInsensitiveEqual(message.from, session_.account().screenName())) {
         sounds_->play(SoundEvent::roomMessage);
@@ -172,17 +172,21 @@ void Rooms::apply(const server::Said& message) {
 }
 
 void Rooms::apply(const server::Moved& message) {
-    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
-        const std::string who = lowercased(message.name);
+    const std::string who = lowercased(message.name);
+    changePerson(message.room, who, [&](JoinedRoom& room) {
+        bool changed = false;
         if (const auto occupant = room.occupants.find(who); occupant != room.occupants.end()) {
             occupant->second.x = message.x;
             occupant->second.y = message.y;
+            changed = true;
         }
         // A sticky note stays where it was put; walking away takes it down.
         if (const auto balloon = room.balloons.find(who);
             balloon != room.balloons.end() && balloon->second.kind == Balloon::Kind::sticky) {
             room.balloons.erase(balloon);
+            changed = true;
         }
+        return changed;
     });
 }
 
@@ -271,22 +275,16 @@ void Rooms::apply(const server::RoomClosed& message) {
 }
 
 void Rooms::apply(const server::PropsChanged& message) {
-    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
-        if (const auto occupant = room.occupants.find(lowercased(message.name)); occupant != room.occupants.end()) {
-            occupant->second.props = message.props;
-        }
-    });
+    changeOccupant(message.room, message.name, [&](Occupant& occupant) { occupant.props = message.props; });
     if (unicode::caseInsensitiveEqual(message.name, session_.account().screenName())) {
         setMyProps(message.props);
     }
 }
 
 void Rooms::apply(const server::AvatarChanged& message) {
-    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
-        if (const auto occupant = room.occupants.find(lowercased(message.name)); occupant != room.occupants.end()) {
-            occupant->second.avatar = message.avatar;
-            occupant->second.icon = message.icon;
-        }
+    changeOccupant(message.room, message.name, [&](Occupant& occupant) {
+        occupant.avatar = message.avatar;
+        occupant.icon = message.icon;
     });
 }
 
@@ -331,6 +329,26 @@ void Rooms::mutateRoom(std::string_view name, RoomPart part, const std::function
     }
     change(room->second);
     announce(room->first, part);
+}
+
+void Rooms::changePerson(std::string_view name, const std::string& person,
+                         const std::function<bool(JoinedRoom&)>& change) {
+    const auto room = state_.rooms.find(unicode::lowercased(name));
+    if (room != state_.rooms.end() && change(room->second)) {
+        emit occupantChanged(room->first, person);
+    }
+}
+
+void Rooms::changeOccupant(std::string_view room, std::string_view name, const std::function<void(Occupant&)>& change) {
+    const std::string who = lowercased(name);
+    changePerson(room, who, [&](JoinedRoom& joined) {
+        const auto occupant = joined.occupants.find(who);
+        if (occupant == joined.occupants.end()) {
+            return false;
+        }
+        change(occupant->second);
+        return true;
+    });
 }
 
 void Rooms::announce(const std::string& key, RoomPart part) {
@@ -530,7 +548,7 @@ void Rooms::setProps(const std::vector<Prop>& props) {
     for (auto& [key, room] : state_.rooms) {
         if (const auto occupant = room.occupants.find(me); occupant != room.occupants.end()) {
             occupant->second.props = props;
-            emit occupantsChanged(key);
+            emit occupantChanged(key, me);
         }
     }
     session_.send(client::SetProps{.props = props});

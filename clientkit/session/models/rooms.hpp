@@ -5,8 +5,9 @@
 // server's room messages and sends the member's room and prop requests.
 //
 // Changes are announced by what they touch: lines appended to one room's log (its key and the rows),
-// the people of one room (who stands where, wearing what, and their balloons), one room's
-// description, a room joined or gone. `roomsChanged` is kept for whole replacements (a reset by
+// one person of a room (who arrived or left, whose place, props, avatar or balloon changed), the
+// people of one room as a whole (the server's list, the member's own props in every room), one
+// room's description, a room joined or gone. `roomsChanged` is kept for whole replacements (a reset by
 // lifetime, setRooms(), changeRooms()) and for a room's description, which the readers of the whole
 // list (the backdrop settings) follow through it.
 #include "clientkit/session/models/lifetime.hpp"
@@ -208,8 +209,12 @@ signals:
     void linesAppended(const std::string& key, int first, int last);
     // The log of the room under `key` is to be read afresh: its oldest lines went, the newest kept.
     void linesReplaced(const std::string& key);
-    // The room's people changed: who stands in it, where, wearing what, or their balloons.
+    // The room's people may all differ: who stands in it, where, wearing what, or their balloons.
     void occupantsChanged(const std::string& key);
+    // One person of the room under `key`, by their name lower-cased, arrived, left, or changed their
+    // place, props, avatar or balloon; nobody else in the room did. Whether they are still there is in
+    // the room's occupants.
+    void occupantChanged(const std::string& key, const std::string& person);
     // The room's description (`info`) changed.
     void roomInfoChanged(const std::string& key);
     // The member is in the room now, or no longer.
@@ -236,6 +241,11 @@ private:
     void everyRoomLeft();
     // What a change of a joined room touched, for its announcement.
     enum class RoomPart { occupants, info };
+    // One person of a joined room changes in place; `change` says whether it changed anything, which is
+    // then announced for that person alone. A room the member is not in is left alone.
+    void changePerson(std::string_view room, const std::string& person, const std::function<bool(JoinedRoom&)>& change);
+    // The record of someone the room holds, by their name; someone it doesn't hold is left out.
+    void changeOccupant(std::string_view room, std::string_view name, const std::function<void(Occupant&)>& change);
     // Every change of a joined room and every room line pass here; a room the member is not in is
     // left alone. A change is one keyed announcement.
     void mutateRoom(std::string_view name, RoomPart part, const std::function<void(JoinedRoom&)>& change);

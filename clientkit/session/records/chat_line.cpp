@@ -3,7 +3,9 @@
 #include "protocol/records/encryption/e2e_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 
 namespace velmorin {
 namespace {
@@ -13,10 +15,22 @@ int64_t wholeSeconds(Date date) {
     return std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count();
 }
 
+// A line's id only tells it from the other lines of this run: lists find a line by it and views key
+// their rows by it, and none is written anywhere or sent. A counter costs nothing where a random id
+// asked the system for randomness at every line; its version (0) keeps it apart from the random and
+// name-based ids made elsewhere. Lines are made on the workers that read logs too.
+QUuid nextLineId() {
+    static std::atomic<uint64_t> made{0};
+    const uint64_t n = made.fetch_add(1, std::memory_order_relaxed) + 1;
+    const auto byte = [n](int at) { return static_cast<uchar>(n >> (8 * at)); };
+    return QUuid(static_cast<uint>(n & 0xffff'ffffU), static_cast<ushort>((n >> 32) & 0xffffU), 0, 0, 0, byte(6),
+                 byte(7), 0, 0, 0, 0);
+}
+
 } // namespace
 
 ChatLine ChatLine::make(ChatLine fields) {
-    fields.id = QUuid::createUuid();
+    fields.id = nextLineId();
     return fields;
 }
 

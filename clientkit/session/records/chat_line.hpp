@@ -93,7 +93,7 @@ struct ChatLine {
     // none for one someone sent, all of whose label is theirs.
     std::vector<TextSpan> actionOutside;
 
-    // The line with these fields and a new random id, named as in
+    // The line with these fields and an id no other line of this run has, named as in
     // `ChatLine::make({.from = "Ada", .text = "hi", .time = ChatLine::date(at)})`.
     static ChatLine make(ChatLine fields);
 

@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 
 #include <filesystem>
@@ -218,6 +220,7 @@ TEST_F(ChatLogSession, GroupChatsAndRenamesFollowTheSwitchesAndMoveFolders) {
     deliver({server::GroupChatMessageMessage{.message = message(1, "one")},
              server::GroupChatHistory{.chat = "g1", .messages = {message(1, "one"), message(2, "two")}}});
     EXPECT_EQ(logged("Ada/Group Chats/Friends [g1]/2026-03-07.txt").size(), 3U);
+    timers.advance(GroupChats::logMarksSaveInterval);
     EXPECT_EQ(defaults->integer(Transcripts::Keys::groupChatSeq("Ada", "g1")), 2);
 
     chat.name = "Best Friends";
@@ -256,7 +259,28 @@ protected:
         }
         return lines;
     }
-    std::optional<int64_t> mark() const { return defaults->integer(Transcripts::Keys::groupChatSeq("Ada", "g1")); }
+    std::optional<int64_t> storedMark() const { return defaults->integer(Transcripts::Keys::groupChatSeq("Ada", "g1")); }
+    // The stored mark once a save waiting for its second is due.
+    std::optional<int64_t> mark() {
+        timers.advance(GroupChats::logMarksSaveInterval);
+        return storedMark();
+    }
+    // Counts the saves of every chat's mark while it lives.
+    struct MarkSaves {
+        explicit MarkSaves(UserDefaults& defaults, std::function<void(const QString& key)> also = {}) {
+            counting = QObject::connect(&defaults, &UserDefaults::changed, [this, also](const QString& key) {
+                if (key.startsWith("transcripts.groupChatSeq.")) {
+                    ++count;
+                    if (also) {
+                        also(key);
+                    }
+                }
+            });
+        }
+        ~MarkSaves() { QObject::disconnect(counting); }
+        int count = 0;
+        QMetaObject::Connection counting;
+    };
 };
 
 // The join's own line comes before the history that leads up to it; a lower number, a line without
@@ -312,14 +336,16 @@ TEST_F(GroupChatLogSession, AHugeNumberStopsNoLoggingAcrossARestart) {
     EXPECT_EQ(friends(), lines);
 }
 
-// A burst into an open chat and one into a chat without a window: the marks are saved and the open chat is
-// marked read at most once a turn, not once a line; leaving the chat drops its mark from the settings.
-TEST_F(GroupChatLogSession, ABurstSavesItsMarkAndMarksReadOnceATurn) {
+// A burst into an open chat and one into a chat without a window: the marks are saved at most once a
+// second and the open chat is marked read at most once a turn, not once a line; leaving the chat drops
+// its mark from the settings.
+TEST_F(GroupChatLogSession, ABurstSavesItsMarkOnceASecondAndMarksReadOnceATurn) {
     constexpr int burst = 2'000;
     GroupChats& chats = client->groupChats();
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "open" : "no window");
         const int64_t first = open ? 1 : burst + 1;
+        const int64_t last = first + burst - 1;
         if (open) {
             chats.windowShown("g1", true);
             chats.loadGroupChatHistory("g1");
@@ -327,22 +353,26 @@ TEST_F(GroupChatLogSession, ABurstSavesItsMarkAndMarksReadOnceATurn) {
         } else {
             chats.windowShown("g1", false);
         }
-        int saves = 0;
-        const QMetaObject::Connection counting = QObject::connect(defaults.get(), &UserDefaults::changed, [&](const QString& key) {
-            saves += key.startsWith("transcripts.groupChatSeq.") ? 1 : 0;
-        });
+        const MarkSaves saves(*defaults);
         server.forgetReceived();
         for (int64_t seq = first; seq < first + burst; ++seq) {
             server.send("Ada", alone(line(seq, "burst" + std::to_string(seq), "line " + std::to_string(seq))));
         }
-        EventLoopTurns turns([&] { return mark() != first + burst - 1; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mark() == first + burst - 1; }, 120'000)) << mark().value_or(0);
+        // Every line handled: the open chat's window holds the last, the other counts them all unread.
+        const auto handled = [&] {
+            const std::vector<ChatLine>& lines = chats.linesOf("g1");
+            return open ? !lines.empty() && lines.back().seq == last
+                        : chats.groupChats().at("g1").unread.value_or(0) == burst;
+        };
+        EventLoopTurns turns([&] { return !handled(); });
+        ASSERT_TRUE(QTest::qWaitFor(handled, 120'000));
         settle(*client, server);
-        QObject::disconnect(counting);
+        // No time passed on the session's clock: at most the save at the end of the first turn.
+        EXPECT_LE(saves.count, 1);
+        EXPECT_EQ(mark(), last);
+        EXPECT_GE(saves.count, 1);
+        EXPECT_LE(saves.count, 2);
         const auto marks = server.receivedOf<client::MarkGroupChatRead>();
-        EXPECT_GE(saves, 1);
-        EXPECT_LE(saves, turns.count());
-        EXPECT_LT(saves, burst / 4);
         EXPECT_LE(static_cast<int64_t>(marks.size()), turns.count());
         EXPECT_LT(marks.size(), std::size_t{burst / 4});
         if (open) {
@@ -357,6 +387,40 @@ TEST_F(GroupChatLogSession, ABurstSavesItsMarkAndMarksReadOnceATurn) {
 
     deliver({server::GroupChatLeft{.chat = "g1"}});
     EXPECT_FALSE(defaults->contains(Transcripts::Keys::groupChatSeq("Ada", "g1")));
+    // A save that was waiting for its second brings back no mark of the chat left.
+    timers.advance(GroupChats::logMarksSaveInterval);
+    EXPECT_FALSE(defaults->contains(Transcripts::Keys::groupChatSeq("Ada", "g1")));
+}
+
+// A server trickling one line a turn, a tenth of a second apart: the settings are saved once a second,
+// not once a line; each mark saved is of a line already handed to the log, and the mark still waiting
+// when the member quits is saved as the session ends.
+TEST_F(GroupChatLogSession, ATrickleOfLinesSavesItsMarkOnceASecond) {
+    constexpr int trickle = 35;
+    std::vector<std::string> unlogged;
+    const MarkSaves saves(*defaults, [&](const QString&) {
+        files->flush();
+        const std::vector<std::string> lines = friends();
+        const std::string wanted = "[10:00:00] Bob: line " + std::to_string(storedMark().value_or(0));
+        if (std::find(lines.begin(), lines.end(), wanted) == lines.end()) {
+            unlogged.push_back(wanted);
+        }
+    });
+    const std::chrono::milliseconds apart{100};
+    for (int seq = 1; seq <= trickle; ++seq) {
+        deliver({alone(line(seq, "t" + std::to_string(seq), "line " + std::to_string(seq)))});
+        timers.advance(apart);
+    }
+    // 3.5 seconds of lines: the first save, and one for each second after it.
+    EXPECT_GE(saves.count, 3);
+    EXPECT_LE(saves.count, 4);
+    EXPECT_TRUE(unlogged.empty()) << ::testing::PrintToString(unlogged);
+    EXPECT_LT(storedMark().value_or(0), trickle);
+
+    // The last lines' mark still waits for its second: the session ending saves it.
+    restart();
+    EXPECT_EQ(storedMark(), trickle);
+    EXPECT_EQ(friends().size(), std::size_t{trickle});
 }
 
 // A history catch-up of new lines over a 5 MB day reads the day once, and a conversation that opens
