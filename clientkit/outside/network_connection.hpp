@@ -95,7 +95,9 @@ public:
     static constexpr std::string_view needsPasswordText = "Enter this account's password in Settings → Accounts.";
     static constexpr std::string_view signedOffText = "Signed off.";
     static constexpr std::string_view keyringUnreadableText = "Couldn't read this account's password from the keyring.";
-    // A sign-on the server has not completed by then is given up, as a lost connection is.
+    // A sign-on whose server has sent nothing for this long is given up, as a lost connection is. It
+    // counts from the last bytes read, not from the start: a server that floods ahead of completing the
+    // sign-on is answering, and what it sent waits to be handled.
     static constexpr std::chrono::seconds signOnTimeout{60};
     static constexpr std::string_view signOnTimedOutText = "No answer in 60 seconds";
 
@@ -217,6 +219,8 @@ private:
     void closeMain();
     void drop(const Socket& socket);
     void startKeepAlive();
+    // (Re)starts the sign-on's deadline while the session is not online yet.
+    void armSignOnDeadline();
     void signOnTimedOut();
     void signedOff(const std::optional<std::string>& reason);
     void stop();
