@@ -15,11 +15,13 @@
 
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -148,6 +150,15 @@ public:
     void startConversation(const std::string& key);
     std::string displayName(const std::string& key) const;
     void setTyping(const std::string& key, bool typing);
+    // A window stopped showing the conversation: it may be let go from memory again.
+    void conversationClosed(const std::string& key);
+    // The conversations of senders off the buddy list that no window shows are kept in memory for this
+    // many with the newest news; an older one whose every line is in the chat log is let go and read
+    // back from the log when a window shows it, so that a flood of strangers costs bounded memory and
+    // loses no line (network_connection_strangers.cpp).
+    static constexpr std::size_t keptStrangers = 1'000;
+    // Whether the conversation under `key` is let go, its lines in the chat log only.
+    bool holdsInLogOnly(const std::string& key) const { return inLogOnly_.contains(key); }
     void fetchInfo(const std::string& key);
     void addBuddy(const std::string& name, const std::optional<std::string>& group);
     void removeBuddy(const std::string& key);
@@ -173,6 +184,8 @@ signals:
     void lineChanged(const QString& key, const QUuid& line);
     // An empty conversation was started under the key.
     void conversationStarted(const QString& key);
+    // A let-go conversation's lines came back from the chat log: its lines are to be read again.
+    void conversationReadBack(const QString& key);
     void typingChanged(const QString& key);
     void problemChanged();
     void awayMessageChanged();
@@ -238,6 +251,11 @@ private:
     void iconArrived(const Bytes& hash, const Bytes& data);
     void setDelivery(const ChatLine::Delivery& delivery, const std::string& key, const QUuid& line);
     void append(const std::string& key, ChatLine line);
+    // The bound on strangers' conversations in memory (network_connection_strangers.cpp).
+    void noteNews(const std::string& key);
+    void forgetNews(const std::string& key);
+    bool letGo(const std::string& key);
+    void readBack(const std::string& key);
     void record(const ChatLine& line, const std::string& key);
     void play(SoundEvent sound);
     void setState(State state);
@@ -255,6 +273,13 @@ private:
     std::vector<OSCARGroup> groups_;
     std::map<std::string, OSCARBuddy> buddies_;
     std::map<std::string, std::vector<ChatLine>> conversations_;
+    // Keys whose conversation a window shows.
+    std::set<std::string> shown_;
+    // Strangers' conversations in memory that no window shows, newest news first, and where each is.
+    std::list<std::string> strangers_;
+    std::unordered_map<std::string, std::list<std::string>::iterator> strangerAt_;
+    // Let-go conversations and the log days their lines went to.
+    std::map<std::string, std::vector<Date>> inLogOnly_;
     std::set<std::string> typing_;
     std::optional<std::string> problem_;
     std::optional<std::string> awayMessage_;
