@@ -278,7 +278,7 @@ private:
     // Strangers' conversations in memory that no window shows, newest news first, and where each is.
     std::list<std::string> strangers_;
     std::unordered_map<std::string, std::list<std::string>::iterator> strangerAt_;
-    // Let-go conversations and the log days their lines went to.
+    // Let-go conversations and the times of their lines, which name the day files they went to.
     std::map<std::string, std::vector<Date>> inLogOnly_;
     std::set<std::string> typing_;
     std::optional<std::string> problem_;

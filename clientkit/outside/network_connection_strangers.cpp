@@ -37,29 +37,32 @@ void NetworkConnection::forgetNews(const std::string& key) {
 
 bool NetworkConnection::letGo(const std::string& key) {
     const auto conversation = conversations_.find(key);
-    if (conversation == conversations_.end() || !services_->transcripts) {
+    if (conversation == conversations_.end() || !services_->transcripts || !services_->transcripts->showsRecent()) {
         return false;
     }
     // Only the stranger's own lines, which went to the log as they came; the member's lines carry a
-    // delivery that lives only here.
-    std::vector<Date> days;
+    // delivery that lives only here. Their days are found when they are read back.
+    std::vector<Date> times;
     for (const ChatLine& line : conversation->second) {
-        const std::optional<Date> day = services_->transcripts->logDay(line.time);
-        if (!day || line.kind != ChatLine::Kind::message || OSCAR::normalize(line.from) != key) {
+        if (line.kind != ChatLine::Kind::message || OSCAR::normalize(line.from) != key) {
             return false;
         }
-        if (std::find(days.begin(), days.end(), *day) == days.end()) {
-            days.push_back(*day);
-        }
+        times.push_back(line.time);
     }
-    inLogOnly_[key] = std::move(days);
+    inLogOnly_[key] = std::move(times);
     conversations_.erase(conversation);
     return true;
 }
 
 void NetworkConnection::readBack(const std::string& key) {
     const auto found = inLogOnly_.find(key);
-    std::vector<Date> days = std::move(found->second);
+    std::vector<Date> days;
+    for (const Date time : found->second) {
+        if (const std::optional<Date> day = services_->transcripts->logDay(time);
+            day && std::find(days.begin(), days.end(), *day) == days.end()) {
+            days.push_back(*day);
+        }
+    }
     inLogOnly_.erase(found);
     services_->transcripts->recentInBackground(
         account_.logName(), key, static_cast<int64_t>(KeptLines::keptLines), 1, QDateTime::currentDateTimeUtc(), days,
