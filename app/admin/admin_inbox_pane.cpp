@@ -21,9 +21,6 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-} // namespace
 
 AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent), models_(std::move(models)) {
     setObjectName(QStringLiteral("adminInboxPane"));
@@ -49,9 +46,9 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
     list_->setResizeMode(QListView::Adjust);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = list_->row(item);
-        if (row >= 0 && row < static_cast<int>(conversations_.size()) && models_.openChat) {
+        if (row >= 0 && row < static_cast<int>(conversations().size()) && models_.openChat) {
             // The name as sent; the window's kind finds an open talk by its lower case.
-            models_.openChat(conversations_[static_cast<std::size_t>(row)].name);
+            models_.openChat(conversations()[static_cast<std::size_t>(row)].name);
         }
     });
     pages_->addWidget(list_);
@@ -88,7 +85,14 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
         }
     });
     connect(&models_.operators, &Operators::hostChanged, this, &AdminInboxPane::refreshEmpty);
-    showConversations({});
+    connect(&models_.operators, &Operators::inboxChanged, this, &AdminInboxPane::showConversations);
+    connect(&models_.operators, &Operators::inboxRowChanged, this, &AdminInboxPane::showRow);
+    showConversations();
+}
+
+const std::vector<HostConversation>& AdminInboxPane::conversations() const {
+    static const std::vector<HostConversation> none;
+    return loaded_ ? models_.operators.inbox() : none;
 }
 
 void AdminInboxPane::showEvent(QShowEvent* event) {
@@ -107,29 +111,41 @@ void AdminInboxPane::load() {
         const auto* data = std::get_if<AdminData>(&answer);
         // A failure is an empty inbox, without its error.
         self->loaded_ = true;
-        self->showConversations(data != nullptr ? data->inbox.value_or(std::vector<HostConversation>{}) : std::vector<HostConversation>{});
+        self->models_.operators.setInbox(data != nullptr ? data->inbox.value_or(std::vector<HostConversation>{})
+                                                         : std::vector<HostConversation>{});
+        // The same list again still ends the loading.
+        self->showConversations();
     });
 }
 
 void AdminInboxPane::preview(std::vector<HostConversation> conversations) {
     loaded_ = true;
-    showConversations(std::move(conversations));
+    models_.operators.setInbox(conversations);
+    showConversations();
 }
 
-void AdminInboxPane::showConversations(std::vector<HostConversation> conversations) {
-    conversations_ = std::move(conversations);
+void AdminInboxPane::showConversations() {
     list_->clear();
-    const int width = std::max(list_->viewport()->width(), 260);
-    for (const HostConversation& conversation : conversations_) {
-        auto* item = new QListWidgetItem(list_);
-        QWidget* shown = row(conversation);
-        // As wide as the list, as high as the row's wrapped texts need there.
-        item->setSizeHint(QSize(0, std::max(shown->layout()->totalHeightForWidth(width), shown->minimumSizeHint().height())));
-        list_->setItemWidget(item, shown);
+    for (std::size_t index = 0; index < conversations().size(); ++index) {
+        new QListWidgetItem(list_);
+        showRow(static_cast<int>(index));
     }
-    PaletteRules::inkSelectedRows(*list_);
-    pages_->setCurrentIndex(conversations_.empty() ? 1 : 0);
+    pages_->setCurrentIndex(conversations().empty() ? 1 : 0);
     refreshEmpty();
+}
+
+void AdminInboxPane::showRow(int index) {
+    QListWidgetItem* item = list_->item(index);
+    if (item == nullptr || index >= static_cast<int>(conversations().size())) {
+        return;
+    }
+    QWidget* shown = row(conversations()[static_cast<std::size_t>(index)]);
+    // As wide as the list, as high as the row's wrapped texts need there.
+    const int width = std::max(list_->viewport()->width(), 260);
+    item->setSizeHint(QSize(0, std::max(shown->layout()->totalHeightForWidth(width), shown->minimumSizeHint().height())));
+    // The row's former widget goes with its replacement.
+    list_->setItemWidget(item, shown);
+    PaletteRules::inkSelectedRow(*list_, *item);
 }
 
 void AdminInboxPane::refreshEmpty() {
@@ -181,6 +197,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* when = new QLabel(
         qs(HostChatRules::relativeTime(conversation.last.at, now, TimeTexts::localeName())),
         row);
+    when->setObjectName(QStringLiteral("inboxTime"));
     TextStyles::give(*when, TextRole::caption);
     when->setForegroundRole(QPalette::PlaceholderText);
     top->addWidget(when);

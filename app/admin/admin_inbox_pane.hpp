@@ -1,7 +1,8 @@
 #pragma once
 // The admin window's inbox: the members who wrote to the service's own account, each with the last
 // message, its time and whether it waits for an answer. It loads when shown, when the waiting count
-// of the inbox changes and on Refresh; choosing a member opens their host chat.
+// of the inbox changes and on Refresh, into the operators' model, whose pushed messages move a row's
+// last message on; choosing a member opens their host chat.
 #include "protocol/records/admin/host_inbox.hpp"
 
 #include <QWidget>
@@ -37,7 +38,8 @@ public:
     // Shows these conversations as loaded, without asking the server (screenshots).
     void preview(std::vector<HostConversation> conversations);
     bool isLoaded() const { return loaded_; }
-    const std::vector<HostConversation>& conversations() const { return conversations_; }
+    // What the rows show: the model's inbox once an answer came.
+    const std::vector<HostConversation>& conversations() const;
     QListWidget& list() const { return *list_; }
     QToolButton& refreshButton() const { return *refresh_; }
 
@@ -45,12 +47,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showConversations(std::vector<HostConversation> conversations);
+    void showConversations();
+    // Builds the row's widget anew from the model.
+    void showRow(int row);
     void refreshEmpty();
     QWidget* row(const HostConversation& conversation);
 
     Models models_;
-    std::vector<HostConversation> conversations_;
     bool loaded_ = false;
     int64_t inboxCount_ = 0;
     QStackedWidget* pages_;

@@ -129,11 +129,13 @@ void NetworkIMWindow::build() {
     const QString key = qs(split_.key);
     connect(&connection, &NetworkConnection::lineAppended, this, &NetworkIMWindow::lineAppended);
     connect(&connection, &NetworkConnection::lineChanged, this, &NetworkIMWindow::lineChanged);
-    connect(&connection, &NetworkConnection::conversationStarted, this, [this, key](const QString& started) {
-        if (started == key) {
-            readLines();
-        }
-    });
+    for (auto signal : {&NetworkConnection::conversationStarted, &NetworkConnection::conversationReadBack}) {
+        connect(&connection, signal, this, [this, key](const QString& started) {
+            if (started == key) {
+                readLines();
+            }
+        });
+    }
     connect(&connection, &NetworkConnection::typingChanged, this, [this, key](const QString& changed) {
         if (changed == key) {
             refreshTyping();
@@ -299,6 +301,9 @@ void NetworkIMWindow::closing() {
     }
     closed_ = true;
     conversations_.outsideIMWindowClosed(target_);
+    if (connection_ != nullptr) {
+        connection_->conversationClosed(split_.key);
+    }
     // The buddy would otherwise see "is typing…" with no end.
     if (!draftEmpty_ && connection_ != nullptr) {
         connection_->setTyping(split_.key, false);

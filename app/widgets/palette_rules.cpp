@@ -375,28 +375,46 @@ RowInks rowInks(const QStyleOptionViewItem& option) {
     return {.text = text, .secondary = selected ? text : color(Ink::secondary, option.palette)};
 }
 
-void inkSelectedRows(QListWidget& list) {
-    const auto give = [&list] {
-        for (int index = 0; index < list.count(); ++index) {
-            QListWidgetItem* item = list.item(index);
-            QWidget* row = list.itemWidget(item);
-            if (row == nullptr) {
-                continue;
-            }
-            const bool selected = item->isSelected();
-            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText}) {
-                giveRoles(*row, QPalette::All, {role}, [selected, role](const QPalette& around) {
-                    return around.color(selected ? QPalette::HighlightedText : role);
-                });
-            }
-        }
-    };
+namespace {
+
+void inkRow(QListWidget& list, QListWidgetItem& item) {
+    QWidget* row = list.itemWidget(&item);
+    if (row == nullptr) {
+        return;
+    }
+    const bool selected = item.isSelected();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText}) {
+        giveRoles(*row, QPalette::All, {role}, [selected, role](const QPalette& around) {
+            return around.color(selected ? QPalette::HighlightedText : role);
+        });
+    }
+}
+
+void inkAllRows(QListWidget& list) {
+    for (int index = 0; index < list.count(); ++index) {
+        inkRow(list, *list.item(index));
+    }
+}
+
+// The list re-inks its rows whenever the selection changes, once set up.
+void followSelection(QListWidget& list) {
     static constexpr const char* followed = "paletteRulesSelectedRows";
     if (!list.property(followed).toBool()) {
         list.setProperty(followed, true);
-        QObject::connect(&list, &QListWidget::itemSelectionChanged, &list, give);
+        QObject::connect(&list, &QListWidget::itemSelectionChanged, &list, [&list] { inkAllRows(list); });
     }
-    give();
+}
+
+} // namespace
+
+void inkSelectedRows(QListWidget& list) {
+    followSelection(list);
+    inkAllRows(list);
+}
+
+void inkSelectedRow(QListWidget& list, QListWidgetItem& item) {
+    followSelection(list);
+    inkRow(list, item);
 }
 
 } // namespace velmorin::PaletteRules

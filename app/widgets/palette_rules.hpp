@@ -79,5 +79,7 @@ RowInks rowInks(const QStyleOptionViewItem& option);
 // texts take the highlight's text colour, the others follow the list, light or dark. The list's selection
 // is followed from the first call; call again after filling it with its signals blocked.
 void inkSelectedRows(QListWidget& list);
+// The same for one row whose widget was just set, at the cost of that row alone.
+void inkSelectedRow(QListWidget& list, QListWidgetItem& item);
 
 } // namespace velmorin::PaletteRules

@@ -40,6 +40,15 @@ std::string sealedPath(const std::string& plain) {
     return fs::path(plain).replace_extension(std::string(SealedLogs::fileExtension)).string();
 }
 
+// Names the line's day file, on the writer's queue: making a name safe costs more than the rest of a
+// line's hand-over, and the caller is the main thread.
+void locate(PendingLine& entry) {
+    if (entry.path.empty()) {
+        const std::string plain = Transcripts::fileURL(entry.in, entry.time, entry.folder);
+        entry.path = entry.sealed ? sealedPath(plain) : plain;
+    }
+}
+
 void report(const std::string& path) { Log::app().error("couldn't write chat log " + path); }
 
 const std::string& me(const Transcripts::Conversation& in) {
@@ -150,15 +159,12 @@ std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& l
     if (!defaults_.flag(key).value_or(false)) {
         return std::nullopt;
     }
-    const bool sealed = sealsLogs(defaults_);
-    std::string logs = folder(defaults_);
-    const std::string plain = fileURL(in, line.time, logs);
+    // The path is named on the queue (locate()).
     return Entry{.text = format(line, includesTimestamps(defaults_)),
-                 .folder = std::move(logs),
-                 .path = sealed ? sealedPath(plain) : plain,
+                 .folder = folder(defaults_),
                  .in = in,
                  .time = line.time,
-                 .sealed = sealed};
+                 .sealed = sealsLogs(defaults_)};
 }
 
 void FileTranscripts::record(const ChatLine& line, const Conversation& in) {
@@ -179,6 +185,10 @@ FileTranscripts::Batch& FileTranscripts::pending() const {
                 if (pending_ == batch) {
                     pending_.reset();
                 }
+            }
+            // No line joins the batch any more.
+            for (Entry& entry : batch->entries) {
+                locate(entry);
             }
             replayOnce(logs);
             // One pass lasts while the placer has batches: a burst looks the key up once.
@@ -220,7 +230,8 @@ void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversatio
     if (!entry) {
         return;
     }
-    later([this, line, im = *im, entry = std::move(*entry)] {
+    later([this, line, im = *im, entry = std::move(*entry)]() mutable {
+        locate(entry);
         if (!logged(line, entry, im)) {
             const Entry* one = &entry;
             LogFolderWalk walk(folders_);

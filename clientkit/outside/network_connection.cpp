@@ -146,9 +146,7 @@ void NetworkConnection::signOn(const std::string& password) {
     Log::connection().info("AIM: signing on to " + account_.host + ":" + std::to_string(account_.port) + " over " +
                            std::string(AIMProtocols::label(account_.kind)));
     perform(session_->start());
-    if (signOnDeadline_ && session_) {
-        signOnDeadline_->start(signOnTimeout, [this] { signOnTimedOut(); });
-    }
+    armSignOnDeadline();
 }
 
 void NetworkConnection::signOff() {
@@ -370,6 +368,12 @@ void NetworkConnection::startKeepAlive() {
             startKeepAlive();
         }
     });
+}
+
+void NetworkConnection::armSignOnDeadline() {
+    if (signOnDeadline_ && session_ && !session_->isOnline()) {
+        signOnDeadline_->start(signOnTimeout, [this] { signOnTimedOut(); });
+    }
 }
 
 void NetworkConnection::signOnTimedOut() {

@@ -15,11 +15,13 @@
 
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -95,7 +97,9 @@ public:
     static constexpr std::string_view needsPasswordText = "Enter this account's password in Settings → Accounts.";
     static constexpr std::string_view signedOffText = "Signed off.";
     static constexpr std::string_view keyringUnreadableText = "Couldn't read this account's password from the keyring.";
-    // A sign-on the server has not completed by then is given up, as a lost connection is.
+    // A sign-on whose server has sent nothing for this long is given up, as a lost connection is. It
+    // counts from the last bytes read, not from the start: a server that floods ahead of completing the
+    // sign-on is answering, and what it sent waits to be handled.
     static constexpr std::chrono::seconds signOnTimeout{60};
     static constexpr std::string_view signOnTimedOutText = "No answer in 60 seconds";
 
@@ -146,6 +150,15 @@ public:
     void startConversation(const std::string& key);
     std::string displayName(const std::string& key) const;
     void setTyping(const std::string& key, bool typing);
+    // A window stopped showing the conversation: it may be let go from memory again.
+    void conversationClosed(const std::string& key);
+    // The conversations of senders off the buddy list that no window shows are kept in memory for this
+    // many with the newest news; an older one whose every line is in the chat log is let go and read
+    // back from the log when a window shows it, so that a flood of strangers costs bounded memory and
+    // loses no line (network_connection_strangers.cpp).
+    static constexpr std::size_t keptStrangers = 1'000;
+    // Whether the conversation under `key` is let go, its lines in the chat log only.
+    bool holdsInLogOnly(const std::string& key) const { return inLogOnly_.contains(key); }
     void fetchInfo(const std::string& key);
     void addBuddy(const std::string& name, const std::optional<std::string>& group);
     void removeBuddy(const std::string& key);
@@ -171,6 +184,8 @@ signals:
     void lineChanged(const QString& key, const QUuid& line);
     // An empty conversation was started under the key.
     void conversationStarted(const QString& key);
+    // A let-go conversation's lines came back from the chat log: its lines are to be read again.
+    void conversationReadBack(const QString& key);
     void typingChanged(const QString& key);
     void problemChanged();
     void awayMessageChanged();
@@ -217,6 +232,8 @@ private:
     void closeMain();
     void drop(const Socket& socket);
     void startKeepAlive();
+    // (Re)starts the sign-on's deadline while the session is not online yet.
+    void armSignOnDeadline();
     void signOnTimedOut();
     void signedOff(const std::optional<std::string>& reason);
     void stop();
@@ -234,6 +251,11 @@ private:
     void iconArrived(const Bytes& hash, const Bytes& data);
     void setDelivery(const ChatLine::Delivery& delivery, const std::string& key, const QUuid& line);
     void append(const std::string& key, ChatLine line);
+    // The bound on strangers' conversations in memory (network_connection_strangers.cpp).
+    void noteNews(const std::string& key);
+    void forgetNews(const std::string& key);
+    bool letGo(const std::string& key);
+    void readBack(const std::string& key);
     void record(const ChatLine& line, const std::string& key);
     void play(SoundEvent sound);
     void setState(State state);
@@ -251,6 +273,13 @@ private:
     std::vector<OSCARGroup> groups_;
     std::map<std::string, OSCARBuddy> buddies_;
     std::map<std::string, std::vector<ChatLine>> conversations_;
+    // Keys whose conversation a window shows.
+    std::set<std::string> shown_;
+    // Strangers' conversations in memory that no window shows, newest news first, and where each is.
+    std::list<std::string> strangers_;
+    std::unordered_map<std::string, std::list<std::string>::iterator> strangerAt_;
+    // Let-go conversations and the times of their lines, which name the day files they went to.
+    std::map<std::string, std::vector<Date>> inLogOnly_;
     std::set<std::string> typing_;
     std::optional<std::string> problem_;
     std::optional<std::string> awayMessage_;

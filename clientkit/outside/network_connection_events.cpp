@@ -217,9 +217,20 @@ void NetworkConnection::sendIM(const std::string& key, const std::string& text) 
 }
 
 void NetworkConnection::startConversation(const std::string& key) {
+    shown_.insert(key);
+    forgetNews(key);
+    if (inLogOnly_.contains(key)) {
+        readBack(key);
+    }
     if (!conversations_.contains(key)) {
         conversations_[key];
         emit conversationStarted(qkey(key));
+    }
+}
+
+void NetworkConnection::conversationClosed(const std::string& key) {
+    if (shown_.erase(key) > 0 && conversations_.contains(key)) {
+        noteNews(key);
     }
 }
 
@@ -289,6 +300,7 @@ void NetworkConnection::setDelivery(const ChatLine::Delivery& delivery, const st
 void NetworkConnection::append(const std::string& key, ChatLine line) {
     const QUuid id = line.id;
     conversations_[key].push_back(std::move(line));
+    noteNews(key);
     emit lineAppended(qkey(key), id);
 }
 

@@ -45,6 +45,8 @@ void NetworkConnection::handleSlice() {
                 break;
             }
             const QByteArray chunk = connection_->socket->read(largestRead);
+            // The server answers: its sign-on may sit behind what it sent first.
+            armSignOnDeadline();
             for (OSCAROutput& output : session_->received(readBytes(chunk))) {
                 received_.emplace_back(std::move(output));
             }

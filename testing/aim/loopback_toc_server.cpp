@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace velmorin::aimtest {
 namespace {
@@ -262,6 +263,9 @@ void LoopbackTOCServer::login(Peer& peer, const std::vector<std::string>& words)
     claim(peer, account->first);
     line(peer, "SIGN_ON:TOC2.0");
     line(peer, "NICK:" + account->second.name);
+    for (const std::string& early : std::exchange(beforeConfig_, {})) {
+        line(peer, early);
+    }
     std::string config = "CONFIG2:";
     for (const Group& group : account->second.groups) {
         config += "g:" + group.name + "\n";

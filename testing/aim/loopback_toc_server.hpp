@@ -42,6 +42,9 @@ public:
     bool isOnline(const std::string& name) const;
     // One data line to a signed-on member.
     void inject(const std::string& name, const std::string& line);
+    // Data lines the next sign-on gets between its nickname and its buddy list, as a flooding server
+    // would send them ahead of completing the sign-on.
+    void sendBeforeConfig(std::vector<std::string> lines) { beforeConfig_ = std::move(lines); }
     int refusals() const { return refusals_; }
     // The commands members sent, in order, without their arguments.
     const std::vector<std::string>& commands() const { return commands_; }
@@ -73,6 +76,7 @@ private:
     uint16_t port_ = 0;
     std::map<std::string, Account> accounts_;
     std::vector<std::string> commands_;
+    std::vector<std::string> beforeConfig_;
     int refusals_ = 0;
 };
 

@@ -41,10 +41,12 @@ struct LoopbackApps {
     std::map<std::string, OpenChallenge> challenges;
     // The conversations with the host account, by the member's lower-cased name, in the order begun.
     std::vector<HostChat> hostChats;
+    // The service's own account: a member's IM to this name is a message to the hosts.
+    std::optional<std::string> hostAccount;
 
     void setRecords(const std::string& member, const std::string& against, std::vector<AppRecords> list);
     // A message a member wrote to the host account: it waits for an operator's answer.
-    void memberWrote(const std::string& member, const std::string& text, int64_t at);
+    const HostMessage& memberWrote(const std::string& member, const std::string& text, int64_t at);
     HostChat* hostChat(const std::string& member);
     // Conversations whose last message is the member's.
     int64_t unanswered() const;

@@ -17,13 +17,13 @@ LoopbackApps::HostChat* LoopbackApps::hostChat(const std::string& member) {
     return found == hostChats.end() ? nullptr : &*found;
 }
 
-void LoopbackApps::memberWrote(const std::string& member, const std::string& text, int64_t at) {
+const HostMessage& LoopbackApps::memberWrote(const std::string& member, const std::string& text, int64_t at) {
     HostChat* chat = hostChat(member);
     if (chat == nullptr) {
         hostChats.push_back({member, {}});
         chat = &hostChats.back();
     }
-    chat->messages.push_back({.id = nextMessage++, .fromMember = true, .text = text, .at = at});
+    return chat->messages.emplace_back(HostMessage{.id = nextMessage++, .fromMember = true, .text = text, .at = at});
 }
 
 int64_t LoopbackApps::unanswered() const {
@@ -46,11 +46,13 @@ std::string LoopbackApps::gameName(const std::string& app, const std::string& ga
     return game;
 }
 
-void LoopbackServer::writeToHost(const std::string& member, const std::string& text) {
-    apps_.memberWrote(member, text, stamp());
+HostMessage LoopbackServer::writeToHost(const std::string& member, const std::string& text) {
+    const HostMessage wrote = apps_.memberWrote(member, text, stamp());
     for (const std::string& name : admin_.operators) {
+        tell(name, server::HostMessageMessage{.member = member, .message = wrote});
         tell(name, server::AdminWaiting{.inbox = apps_.unanswered()});
     }
+    return wrote;
 }
 
 bool LoopbackServer::challenge(Peer& peer, const Tag& tag, const client::Challenge& message) {

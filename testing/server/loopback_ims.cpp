@@ -51,6 +51,13 @@ void LoopbackServer::answerAs(const std::string& resident, const std::string& to
 bool LoopbackServer::im(Peer& peer, const Tag& tag, const client::Im& message) {
     const Account* from = me(peer);
     Account* to = account(message.to);
+    if (to == nullptr && apps_.hostAccount && unicode::caseInsensitiveEqual(message.to, *apps_.hostAccount)) {
+        const HostMessage wrote = writeToHost(from->name, message.text);
+        if (tag) {
+            write(peer, server::Sent{.id = std::to_string(wrote.id), .at = wrote.at}, tag);
+        }
+        return true;
+    }
     if (to == nullptr) {
         return false;
     }

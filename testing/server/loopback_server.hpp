@@ -247,8 +247,9 @@ public:
     void releaseAdminAnswers();
     // The apps, challenges, records and the host account's inbox (loopback_challenges.cpp).
     LoopbackApps& apps() { return apps_; }
-    // A member writes to the host account: filed, and every operator hears how many wait.
-    void writeToHost(const std::string& member, const std::string& text);
+    // A member writes to the host account: filed, and every operator gets the message and hears how
+    // many wait.
+    HostMessage writeToHost(const std::string& member, const std::string& text);
 
     const std::vector<Received>& received() const { return received_; }
     // Drops the record of what came so far: a benchmark sending for minutes measures the client, not

@@ -2,14 +2,17 @@
 // two members signed on, one challenging the other from the menu, the other answering in the sheet
 // with the records the server keeps, the profile's records line, and an operator answering a member.
 #include "app/admin/admin_inbox_pane.hpp"
+#include "app/admin/host_chat_rules.hpp"
 #include "app/people/challenge_menu.hpp"
 #include "app/people/challenge_sheet.hpp"
 #include "app/people/head_to_head_row.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "protocol/wire/capability.hpp"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -41,6 +44,17 @@ protected:
     void signOn(testing::Member& member, const std::string& name, const std::string& password) {
         member->signOn({.host = "127.0.0.1", .port = server.port(), .name = name, .password = password});
         ASSERT_TRUE(testing::eventually([&] { return member->state() == ChatClient::State::signedOn; }));
+    }
+
+    // The operator's inbox pane, shown.
+    std::unique_ptr<AdminInboxPane> shownInbox() {
+        auto pane = std::make_unique<AdminInboxPane>(
+            AdminInboxPane::Models{.operators = ada->operators(),
+                                   .signedOn = [this] { return ada->state() == ChatClient::State::signedOn; },
+                                   .openChat = [](const std::string&) {}});
+        pane->resize(420, 300);
+        pane->show();
+        return pane;
     }
 
     testing::LoopbackServer server{testing::LoopbackServerOptions::withCapabilities({"challenges", "groupChats"})};
@@ -130,11 +144,8 @@ TEST_F(ServerAnswersTest, TheRecordsLineShowsOneRowPerAppAndLoadsAgainWhenShownA
 TEST_F(ServerAnswersTest, AnOperatorsReplyIsFiledPushedToOperatorsAndReloadsTheInbox) {
     server.writeToHost("Grace", "Is the server down?");
     ASSERT_TRUE(testing::eventually([&] { return ada->operators().adminWaiting().inbox == 1; }));
-    AdminInboxPane pane({.operators = ada->operators(),
-                         .signedOn = [this] { return ada->state() == ChatClient::State::signedOn; },
-                         .openChat = [](const std::string&) {}});
-    pane.resize(420, 300);
-    pane.show();
+    const auto shownPane = shownInbox();
+    AdminInboxPane& pane = *shownPane;
     ASSERT_TRUE(testing::eventually([&] { return pane.isLoaded() && pane.conversations().size() == 1; }));
     EXPECT_TRUE(pane.conversations()[0].unanswered);
     EXPECT_EQ(pane.conversations()[0].last.text, "Is the server down?");
@@ -148,6 +159,48 @@ TEST_F(ServerAnswersTest, AnOperatorsReplyIsFiledPushedToOperatorsAndReloadsTheI
     }));
     EXPECT_EQ(ada->operators().adminWaiting().inbox, 0);
     EXPECT_EQ(server.apps().hostChat("grace")->messages.size(), 2U);
+}
+
+// Grace writes to the hosts from her own sign-on while the operator's inbox is open: the row takes each
+// new text and its age as it comes, from the model the pane shows, without asking the server again.
+TEST_F(ServerAnswersTest, TheInboxRowShowsAMembersNewestTextAndItsAgeAsTheyCome) {
+    server.apps().hostAccount = "Hosts";
+    const int64_t hoursAgo = QDateTime::currentMSecsSinceEpoch() - 3 * 3'600'000;
+    server.writeToHost("Grace", "Anyone there?");
+    server.apps().hostChat("grace")->messages.back().at = hoursAgo;
+    ASSERT_TRUE(testing::eventually([&] { return ada->operators().adminWaiting().inbox == 1; }));
+    const auto shownPane = shownInbox();
+    AdminInboxPane& pane = *shownPane;
+    ASSERT_TRUE(testing::eventually([&] { return pane.isLoaded() && pane.list().count() == 1; }));
+    const auto shown = [&](const char* name) {
+        return pane.list().itemWidget(pane.list().item(0))->findChild<QLabel*>(name)->text().toStdString();
+    };
+    const auto age = [](int64_t at) {
+        return HostChatRules::relativeTime(at, QDateTime::currentMSecsSinceEpoch(), TimeTexts::localeName());
+    };
+    EXPECT_EQ(shown("inboxPreview"), "Anyone there?");
+    EXPECT_EQ(shown("inboxTime"), age(hoursAgo));
+    const std::size_t queries = server.receivedOf<client::AdminQueryMessage>().size();
+
+    for (const std::string text : {"The server dropped me twice.", "And a third time just now."}) {
+        SCOPED_TRACE(text);
+        grace->conversations().sendIM("Hosts", text, {});
+        ASSERT_TRUE(testing::eventually([&] { return shown("inboxPreview") == text; })) << shown("inboxPreview");
+        const HostMessage& last = server.apps().hostChat("grace")->messages.back();
+        EXPECT_EQ(pane.conversations()[0].last, last);
+        EXPECT_EQ(shown("inboxTime"), age(last.at));
+        EXPECT_NE(shown("inboxTime"), age(hoursAgo));
+    }
+    EXPECT_EQ(pane.list().count(), 1);
+    EXPECT_EQ(server.receivedOf<client::AdminQueryMessage>().size(), queries) << "no reload: the count stayed at one";
+
+    // The next list from the server replaces the rows whole, as before.
+    ada->operators().admin(AdminAction{.kind = "hostReply", .target = "grace", .text = "Looking into it."},
+                           [](const Answer<AdminActionResult>&) {});
+    EXPECT_TRUE(testing::eventually([&] {
+        return server.receivedOf<client::AdminQueryMessage>().size() == queries + 1 && !pane.conversations()[0].unanswered;
+    }));
+    EXPECT_EQ(shown("inboxPreview"), "Ada: Looking into it.");
 }
 
 } // namespace

@@ -35,6 +35,7 @@ Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
 Operators::Operators(ChatClient& session, QObject* parent) : QObject(parent), session_(session) {
     // Connected first, so that the index is gone before anyone reads the new talks.
     connect(this, &Operators::hostChatsChanged, this, [this] { heldIDs_.clear(); });
+    connect(this, &Operators::inboxChanged, this, [this] { inboxRows_.clear(); });
 }
 
 const std::vector<Lived<Operators>>& Operators::lifetimes() {
@@ -43,6 +44,7 @@ const std::vector<Lived<Operators>>& Operators::lifetimes() {
         lived<&State::adminWaiting>(Lifetime::signOn, &Operators::adminWaitingChanged),
         lived<&State::host>(Lifetime::signOn, &Operators::hostChanged),
         lived<&State::hostChats>(Lifetime::account, &Operators::hostChatsChanged),
+        lived<&State::inbox>(Lifetime::signOn, &Operators::inboxChanged),
         lived<&State::operatorNotice>(Lifetime::account, &Operators::operatorNoticeChanged),
     };
     return table;
@@ -67,6 +69,7 @@ void Operators::apply(const server::Host& message) {
 
 void Operators::apply(const server::HostMessageMessage& message) {
     const std::string key = unicode::lowercased(message.member);
+    followInInbox(key, message.message);
     const auto chat = state_.hostChats.find(key);
     // Only an inbox conversation the operators have open grows.
     if (chat == state_.hostChats.end() || !heldIDs(key, chat->second).insert(message.message.id).second) {
@@ -79,6 +82,25 @@ void Operators::apply(const server::HostMessageMessage& message) {
     } else {
         emit hostMessageAppended(key);
     }
+}
+
+void Operators::followInInbox(const std::string& member, const HostMessage& message) {
+    if (inboxRows_.empty()) {
+        for (std::size_t row = 0; row < state_.inbox.size(); ++row) {
+            inboxRows_.try_emplace(unicode::lowercased(state_.inbox[row].name), row);
+        }
+    }
+    const auto found = inboxRows_.find(member);
+    if (found == inboxRows_.end()) {
+        return;
+    }
+    HostMessage& last = state_.inbox[found->second].last;
+    // A repeat, or a message older than the one the row shows, changes nothing.
+    if (message.id == last.id || message.at < last.at) {
+        return;
+    }
+    last = message;
+    emit inboxRowChanged(static_cast<int>(found->second));
 }
 
 void Operators::openHostChat(const std::string& member, std::vector<HostMessage> messages) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct OperatorsState {
     std::optional<HostAccount> host{};
     // The operators' inbox talks that are open, by the member's key.
     HostChats hostChats{};
+    // The inbox as the server last listed it, in its order; a row's last message follows the server's
+    // pushes until the next list.
+    std::vector<HostConversation> inbox{};
     // The operators' latest broadcast, until the member dismisses it.
     std::optional<std::string> operatorNotice{};
 
@@ -68,6 +72,7 @@ public:
     const AdminWaiting& adminWaiting() const { return state_.adminWaiting; }
     const std::optional<HostAccount>& host() const { return state_.host; }
     const HostChats& hostChats() const { return state_.hostChats; }
+    const std::vector<HostConversation>& inbox() const { return state_.inbox; }
     const std::optional<std::string>& operatorNotice() const { return state_.operatorNotice; }
 
     // Whether `name` is the service's own account.
@@ -84,6 +89,8 @@ public:
         assign(&State::operatorNotice, value, &Operators::operatorNoticeChanged);
     }
     void setHostChats(const HostChats& value) { assign(&State::hostChats, value, &Operators::hostChatsChanged); }
+    // The inbox pane's answer to its query.
+    void setInbox(const std::vector<HostConversation>& value) { assign(&State::inbox, value, &Operators::inboxChanged); }
     // The operators' inbox window opens a talk here, so that the server's messages in it grow it; it keeps
     // the newest lines as every conversation does.
     void openHostChat(const std::string& member, std::vector<HostMessage> messages);
@@ -113,6 +120,10 @@ signals:
     void hostMessageAppended(const std::string& member);
     // The member's talk lost its oldest lines to the bound: its lines are to be read again.
     void hostChatReplaced(const std::string& member);
+    // A new list: every row may differ.
+    void inboxChanged();
+    // A pushed message became the last of the inbox's row at `row`; nothing else changed.
+    void inboxRowChanged(int row);
     void operatorNoticeChanged();
 
 private:
@@ -121,9 +132,14 @@ private:
     // The ids each open talk holds, so that a repeated push is found without reading the talk; made when
     // first needed and dropped whenever the talks are replaced or trimmed.
     std::unordered_set<int64_t>& heldIDs(const std::string& member, const std::vector<HostMessage>& messages);
+    // Makes a pushed message the last of its member's inbox row, when the inbox lists the member.
+    void followInInbox(const std::string& member, const HostMessage& message);
 
     ChatClient& session_;
     std::map<std::string, std::unordered_set<int64_t>> heldIDs_;
+    // The inbox's rows by the member's key, made when first needed and dropped with each new list, so
+    // that a flood of pushes finds its row without reading the list.
+    std::unordered_map<std::string, std::size_t> inboxRows_;
 };
 
 } // namespace velmorin

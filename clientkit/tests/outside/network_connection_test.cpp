@@ -1,3 +1,4 @@
+#include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/outside/aim_icons.hpp"
 #include "clientkit/tests/outside/outside_fixture.hpp"
 #include "protocol/wire/connection_constants.hpp"
@@ -5,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 namespace velmorin::test {
@@ -155,6 +158,68 @@ TEST_F(Connection, MessagesSoundsAndTheWindowHook) {
     EXPECT_EQ(connection.displayName("bobsmith"), "Bob Smith");
     EXPECT_EQ(connection.displayName("nobody"), "nobody");
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"sendIM Bob Smith: yes"}));
+}
+
+// A flood of strangers, logged to real day files: past the bound the oldest conversations live in the
+// log alone, a buddy's and a shown one stay, and a window that shows a let-go one gets every line back once.
+TEST_F(Connection, StrangersPastTheBoundLiveInTheLogAndComeBackWhenShown) {
+    QTemporaryDir folder;
+    defaults->set(Transcripts::Keys::ims, true);
+    defaults->set(Transcripts::Keys::folder, folder.path().toStdString());
+    NetworkServices made = services();
+    made.transcripts = std::make_shared<FileTranscripts>(*defaults);
+    Networks store(*defaults, made);
+    NetworkAccount ann = NetworkAccount::make("Ann Example");
+    ann.host = "aim.example";
+    store.save(ann, "secret");
+    store.signOn(id(ann));
+    answered();
+    NetworkConnection& connection = *store.connection(id(ann));
+    event(connection, OSCAREvent::SignedOn{ann.screenName});
+    connection.setBuddies({{"bob", OSCARBuddy{.name = "Bob"}}});
+
+    const auto name = [](std::size_t i) { return fmt::format("S{:05}", i); };
+    const auto key = [&](std::size_t i) { return OSCAR::normalize(name(i)); };
+    event(connection, OSCAREvent::Message{{.from = "Bob", .text = "first of all"}});
+    event(connection, OSCAREvent::Message{{.from = name(0), .text = "shown from the start"}});
+    connection.startConversation(key(0));
+    constexpr std::size_t strangers = NetworkConnection::keptStrangers + 500;
+    for (std::size_t i = 1; i <= strangers; ++i) {
+        event(connection, OSCAREvent::Message{{.from = name(i), .text = "line " + std::to_string(i)}});
+    }
+    EXPECT_EQ(connection.conversations().size(), NetworkConnection::keptStrangers + 2) << "the bound, Bob and the shown one";
+    EXPECT_TRUE(connection.conversations().contains("bob"));
+    EXPECT_TRUE(connection.conversations().contains(key(0)));
+    EXPECT_TRUE(connection.holdsInLogOnly(key(1)));
+    EXPECT_TRUE(connection.holdsInLogOnly(key(500)));
+    EXPECT_FALSE(connection.holdsInLogOnly(key(501)));
+    EXPECT_TRUE(connection.conversations().contains(key(strangers)));
+
+    // One let go writes again: memory holds the new line; the window shows both, each once.
+    event(connection, OSCAREvent::Message{{.from = name(2), .text = "are you there?"}});
+    EXPECT_EQ(connection.conversations().at(key(2)).size(), 1U);
+    QSignalSpy readBack(&connection, &NetworkConnection::conversationReadBack);
+    for (const std::size_t shown : {std::size_t{1}, std::size_t{2}}) {
+        connection.startConversation(key(shown));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readBack.size() == static_cast<int>(shown); }, waitMs));
+    }
+    const auto texts = [&](std::size_t i) {
+        std::vector<std::string> out;
+        for (const ChatLine& line : connection.conversations().at(key(i))) {
+            out.push_back(line.from + ": " + line.text);
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(1), (std::vector<std::string>{"S00001: line 1"}));
+    EXPECT_EQ(texts(2), (std::vector<std::string>{"S00002: line 2", "S00002: are you there?"}));
+    EXPECT_FALSE(connection.holdsInLogOnly(key(1)));
+
+    // Closed again, a window's conversation is the newest stranger's and stays until the bound passes it.
+    connection.conversationClosed(key(1));
+    event(connection, OSCAREvent::Message{{.from = name(strangers + 1), .text = "one more"}});
+    EXPECT_FALSE(connection.holdsInLogOnly(key(1)));
+    EXPECT_FALSE(connection.holdsInLogOnly(key(503)));
+    EXPECT_TRUE(connection.holdsInLogOnly(key(502))) << "the oldest left went instead";
 }
 
 TEST_F(Connection, DeliveryOfSentMessages) {

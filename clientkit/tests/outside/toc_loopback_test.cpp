@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 
 namespace velmorin::test {
 namespace {
@@ -119,6 +121,34 @@ TEST_F(TOCLoopback, ABurstFromManySendersIsHandledWholeInSlices) {
     expectBurstHandledInSlices(*tia, [&](const std::string& from, const std::string& text) {
         server.inject("Tia Toc", "IM_IN2:" + from + ":F:F:" + text);
     });
+}
+
+TEST_F(TOCLoopback, ASignOnBehindAFloodIsNotGivenUpWhileTheServerKeepsSending) {
+    // Far more IMs ahead of the buddy list than one read takes, so that reading goes on across turns.
+    constexpr int early = 10'000;
+    std::vector<std::string> lines;
+    for (int i = 0; i < early; ++i) {
+        lines.push_back(fmt::format("IM_IN2:E{:05}:F:F:early line {}", i, i));
+    }
+    server.sendBeforeConfig(std::move(lines));
+    auto tia = member("Tia Toc", "tia-pass");
+    tia->networks->velmorinDidSignOn();
+    const auto heard = [&] { return tia->connection().conversations().size(); };
+    // Forty seconds pass whenever another two thousand have been handled: more than a minute from the
+    // start long before the sign-on completes, never a minute without bytes from the server.
+    std::size_t seen = 0;
+    int steps = 0;
+    while (!tia->connection().isOnline()) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard() >= seen + 2'000 || tia->connection().isOnline(); }, tocWaitMs))
+            << heard() << " heard; " << tia->connection().state().text;
+        seen = heard();
+        timers.advance(40s);
+        ++steps;
+        ASSERT_NE(tia->connection().state().kind, State::Kind::failed) << tia->connection().state().text;
+    }
+    EXPECT_GE(steps, 3) << "the sign-on was still waiting past the first minute";
+    EXPECT_EQ(heard(), static_cast<std::size_t>(early));
+    EXPECT_EQ(std::count(server.commands().begin(), server.commands().end(), "toc2_login"), 1) << "never retried";
 }
 
 } // namespace

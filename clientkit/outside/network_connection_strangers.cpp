@@ -1,0 +1,84 @@
+// The bound on strangers' conversations in memory: those that no window shows and whose sender is off
+// the buddy list are ordered by their newest news, and past the bound the oldest is let go when the
+// chat log holds its every line. A window that shows one again reads its lines back from the log.
+#include "clientkit/outside/network_connection.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
+#include "clientkit/session/session_services.hpp"
+#include "oscar/oscar.hpp"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace velmorin {
+
+void NetworkConnection::noteNews(const std::string& key) {
+    forgetNews(key);
+    if (shown_.contains(key) || buddies_.contains(key)) {
+        return;
+    }
+    strangers_.push_front(key);
+    strangerAt_[key] = strangers_.begin();
+    while (strangers_.size() > keptStrangers) {
+        const std::string oldest = strangers_.back();
+        forgetNews(oldest);
+        // One the log can't give back stays in memory, out of the order until its next news.
+        (void)letGo(oldest);
+    }
+}
+
+void NetworkConnection::forgetNews(const std::string& key) {
+    if (const auto found = strangerAt_.find(key); found != strangerAt_.end()) {
+        strangers_.erase(found->second);
+        strangerAt_.erase(found);
+    }
+}
+
+bool NetworkConnection::letGo(const std::string& key) {
+    const auto conversation = conversations_.find(key);
+    if (conversation == conversations_.end() || !services_->transcripts || !services_->transcripts->showsRecent()) {
+        return false;
+    }
+    // Only the stranger's own lines, which went to the log as they came; the member's lines carry a
+    // delivery that lives only here. Their days are found when they are read back.
+    std::vector<Date> times;
+    for (const ChatLine& line : conversation->second) {
+        if (line.kind != ChatLine::Kind::message || OSCAR::normalize(line.from) != key) {
+            return false;
+        }
+        times.push_back(line.time);
+    }
+    inLogOnly_[key] = std::move(times);
+    conversations_.erase(conversation);
+    return true;
+}
+
+void NetworkConnection::readBack(const std::string& key) {
+    const auto found = inLogOnly_.find(key);
+    std::vector<Date> days;
+    for (const Date time : found->second) {
+        if (const std::optional<Date> day = services_->transcripts->logDay(time);
+            day && std::find(days.begin(), days.end(), *day) == days.end()) {
+            days.push_back(*day);
+        }
+    }
+    inLogOnly_.erase(found);
+    services_->transcripts->recentInBackground(
+        account_.logName(), key, static_cast<int64_t>(KeptLines::keptLines), 1, QDateTime::currentDateTimeUtc(), days,
+        [self = QPointer<NetworkConnection>(this), key](std::vector<ChatLine> logged) {
+            if (self == nullptr || logged.empty()) {
+                return;
+            }
+            std::vector<ChatLine>& lines = self->conversations_[key];
+            // The log is read beside the writer: a line shown since may be in it already, and is shown once.
+            std::erase_if(logged, [&](const ChatLine& old) {
+                return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.repeats(old); });
+            });
+            logged.insert(logged.end(), lines.begin(), lines.end());
+            lines = std::move(logged);
+            emit self->conversationReadBack(QString::fromStdString(key));
+        });
+}
+
+} // namespace velmorin
