@@ -7,6 +7,7 @@
 #include "app/widgets/symbols.hpp"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +79,29 @@ QColor tinted(const QPalette& around, const QColor& tint, double amount) {
 
 namespace {
 
+constexpr const char* fadedProperty = "paletteFaded";
+
+// The inks a faded list lays over their grounds, each with the ground it is read on.
+constexpr std::array<std::pair<QPalette::ColorRole, QPalette::ColorRole>, 5> fadedInks{{
+    {QPalette::WindowText, QPalette::Window},
+    {QPalette::Text, QPalette::Base},
+    {QPalette::PlaceholderText, QPalette::Base},
+    {QPalette::ButtonText, QPalette::Button},
+    {QPalette::Link, QPalette::Window},
+}};
+
+// How much of an ink a faded list keeps over its ground, as the list drawn at half strength would.
+constexpr double fadedStrength = 0.5;
+
+std::optional<QPalette::ColorRole> groundOfInk(QPalette::ColorRole role) {
+    for (const auto& [ink, ground] : fadedInks) {
+        if (ink == role) {
+            return ground;
+        }
+    }
+    return std::nullopt;
+}
+
 QPalette surroundings(const QWidget& widget) {
     const QWidget* around = widget.isWindow() ? nullptr : widget.parentWidget();
     return around != nullptr ? around->palette() : QApplication::palette(&widget);
@@ -97,6 +123,15 @@ public:
             same->rule = std::move(rule);
         } else {
             roles_.push_back({group, role, std::move(rule)});
+        }
+    }
+
+    // A rule that follows the surroundings, for a role no rule gives yet: a faded list's viewport
+    // holds each ink of its own, so that it can be faded.
+    void keep(QPalette::ColorRole role) {
+        const bool given = std::any_of(roles_.begin(), roles_.end(), [role](const Given& given) { return given.role == role; });
+        if (!given) {
+            roles_.push_back({QPalette::All, role, [role](const QPalette& around) { return around.color(role); }});
         }
     }
 
@@ -195,12 +230,30 @@ private:
             palette.setResolveMask(0);
         }
         bool changed = false;
+        std::vector<QColor> made;
+        made.reserve(roles_.size());
         for (const Given& given : roles_) {
-            const QColor wanted = given.rule(around);
+            made.push_back(given.rule(around));
+        }
+        // Inside a faded list every ink is laid over the ground it stands on, whatever rule made it: the
+        // widget's own ground as its rule makes it now, else its surroundings'.
+        const bool faded = isFaded(widget_.parentWidget());
+        const auto groundOf = [&](QPalette::ColorGroup group, QPalette::ColorRole role) {
+            for (std::size_t index = 0; index < roles_.size(); ++index) {
+                if (roles_[index].role == role && (roles_[index].group == QPalette::All || roles_[index].group == group)) {
+                    return made[index];
+                }
+            }
+            return around.color(group, role);
+        };
+        for (std::size_t index = 0; index < roles_.size(); ++index) {
+            const Given& given = roles_[index];
+            const std::optional<QPalette::ColorRole> ground = faded ? groundOfInk(given.role) : std::nullopt;
             for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
                 if (given.group != QPalette::All && given.group != group) {
                     continue;
                 }
+                const QColor wanted = ground ? Theme::faded(made[index], groundOf(group, *ground), fadedStrength) : made[index];
                 if (palette.color(group, given.role) != wanted || !isOwn(palette, group, given.role)) {
                     palette.setColor(group, given.role, wanted);
                     changed = true;
@@ -303,6 +356,14 @@ void giveRoles(QWidget& widget, QPalette::ColorGroup group, std::initializer_lis
     keeper.apply();
 }
 
+void applyWithin(QWidget& widget) {
+    for (QObject* child : widget.findChildren<QObject*>()) {
+        if (auto* keeper = dynamic_cast<Keeper*>(child)) {
+            keeper->apply();
+        }
+    }
+}
+
 void markIn(QAbstractItemView* view) {
     if (view != nullptr) {
         follow(*view);
@@ -347,6 +408,37 @@ void symbol(QLabel& label, std::string_view name, int size, Rule rule) {
 void symbol(QLabel& label, std::string_view name, int size, QPalette::ColorRole role) {
     symbol(label, name, size, [role](const QPalette& palette) { return palette.color(role); });
 }
+
+void fade(QAbstractScrollArea& view, bool faded) {
+    if (view.property(fadedProperty).toBool() == faded) {
+        return;
+    }
+    view.setProperty(fadedProperty, faded);
+    QWidget& viewport = *view.viewport();
+    Keeper& keeper = Keeper::of(viewport);
+    for (const auto& [ink, ground] : fadedInks) {
+        keeper.keep(ink);
+    }
+    // Every rule in the viewport, a row's own widget's too, fades or comes back now, before the next paint.
+    keeper.apply();
+    applyWithin(viewport);
+    viewport.update();
+}
+
+bool isFaded(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->property(fadedProperty).toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QColor inkIn(const QWidget* widget, const QColor& ink, const QColor& ground, double minimum) {
+    return isFaded(widget) ? Theme::faded(ink, ground, fadedStrength, minimum) : ink;
+}
+
+double pictureOpacityIn(const QWidget* widget) { return isFaded(widget) ? fadedPictures : 1.0; }
 
 void follow(QAbstractItemView& view) {
     Keeper& keeper = Keeper::of(view);
