@@ -598,7 +598,9 @@ void BuddyListWindow::showReconnecting() {
     const bool wanted = client_.state() == ChatClient::State::reconnecting;
     // Faded by its inks as it is drawn, not through a picture of the list: rows that scroll, or move down
     // under the banner, are drawn afresh, in the look of the moment.
-    PaletteRules::fade(*tree_, wanted);
+    PaletteRules::fade(*tree_, wanted, [](const QPalette& list) {
+        return skinGround(SkinSurfaceKind::buddyList).value_or(list.color(QPalette::Base));
+    });
     if (wanted == (reconnecting_ != nullptr)) {
         return;
     }

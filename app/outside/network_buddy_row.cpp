@@ -108,9 +108,8 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
         painter.drawText(QRect(x, nameCentre - 9, right - x, 18), Qt::AlignVCenter | Qt::AlignLeft, warning);
         x += QFontMetrics(small).horizontalAdvance(warning) + 4;
     }
-    painter.setOpacity(pictures);
+    // The badge's words on its own capsule stay as they are.
     NetworkBadge::paint(painter, badge, x, nameCentre);
-    painter.setOpacity(1);
 
     if (twoLines) {
         painter.setFont(small);

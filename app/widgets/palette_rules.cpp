@@ -81,26 +81,24 @@ namespace {
 
 constexpr const char* fadedProperty = "paletteFaded";
 
-// The inks a faded list lays over their grounds, each with the ground it is read on.
-constexpr std::array<std::pair<QPalette::ColorRole, QPalette::ColorRole>, 5> fadedInks{{
-    {QPalette::WindowText, QPalette::Window},
-    {QPalette::Text, QPalette::Base},
-    {QPalette::PlaceholderText, QPalette::Base},
-    {QPalette::ButtonText, QPalette::Button},
-    {QPalette::Link, QPalette::Window},
-}};
+// The inks a faded list lays over its ground. A button's face is not the list's ground: its words stay.
+constexpr std::array<QPalette::ColorRole, 4> fadedInks{QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText,
+                                                       QPalette::Link};
 
 // How much of an ink a faded list keeps over its ground, as the list drawn at half strength would.
 constexpr double fadedStrength = 0.5;
 
-std::optional<QPalette::ColorRole> groundOfInk(QPalette::ColorRole role) {
-    for (const auto& [ink, ground] : fadedInks) {
-        if (ink == role) {
-            return ground;
-        }
-    }
-    return std::nullopt;
+// A faded ink reads as the smallest text needs as drawn: the widgets that take it from around them may be
+// any size.
+double fadedMinimum() {
+    QFont small = QApplication::font();
+    small.setPixelSize(10);
+    return Theme::drawnContrastFor(small);
 }
+
+bool isFadedInk(QPalette::ColorRole role) { return std::find(fadedInks.begin(), fadedInks.end(), role) != fadedInks.end(); }
+
+std::optional<QColor> fadedGroundOf(const QWidget* widget);
 
 QPalette surroundings(const QWidget& widget) {
     const QWidget* around = widget.isWindow() ? nullptr : widget.parentWidget();
@@ -141,6 +139,11 @@ public:
     }
 
     void setItems() { items_ = true; }
+
+    void setFadedGround(Rule ground) { fadedGround_ = std::move(ground); }
+    std::optional<QColor> fadedGround() const {
+        return fadedGround_ ? std::optional(fadedGround_(widget_.palette())) : std::nullopt;
+    }
 
     void setRounded(double radius, Rule rule) {
         rounded_ = std::move(rule);
@@ -235,25 +238,18 @@ private:
         for (const Given& given : roles_) {
             made.push_back(given.rule(around));
         }
-        // Inside a faded list every ink is laid over the ground it stands on, whatever rule made it: the
-        // widget's own ground as its rule makes it now, else its surroundings'.
-        const bool faded = isFaded(widget_.parentWidget());
-        const auto groundOf = [&](QPalette::ColorGroup group, QPalette::ColorRole role) {
-            for (std::size_t index = 0; index < roles_.size(); ++index) {
-                if (roles_[index].role == role && (roles_[index].group == QPalette::All || roles_[index].group == group)) {
-                    return made[index];
-                }
-            }
-            return around.color(group, role);
-        };
+        // Inside a faded list every ink is laid over the list's ground, whatever rule made it, and still
+        // reads at what the widget's text needs as drawn.
+        const std::optional<QColor> ground = fadedGroundOf(widget_.parentWidget());
+        const double minimum = fadedMinimum();
         for (std::size_t index = 0; index < roles_.size(); ++index) {
             const Given& given = roles_[index];
-            const std::optional<QPalette::ColorRole> ground = faded ? groundOfInk(given.role) : std::nullopt;
+            const bool fades = ground && isFadedInk(given.role);
             for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
                 if (given.group != QPalette::All && given.group != group) {
                     continue;
                 }
-                const QColor wanted = ground ? Theme::faded(made[index], groundOf(group, *ground), fadedStrength) : made[index];
+                const QColor wanted = fades ? Theme::faded(made[index], *ground, fadedStrength, minimum) : made[index];
                 if (palette.color(group, given.role) != wanted || !isOwn(palette, group, given.role)) {
                     palette.setColor(group, given.role, wanted);
                     changed = true;
@@ -343,6 +339,7 @@ private:
     const void* drawnSkin_ = nullptr;
     bool items_ = false;
     Rule rounded_;
+    Rule fadedGround_;
     double radius_ = 0;
     QPointer<QAbstractItemModel> model_;
     bool applying_ = false;
@@ -409,14 +406,29 @@ void symbol(QLabel& label, std::string_view name, int size, QPalette::ColorRole 
     symbol(label, name, size, [role](const QPalette& palette) { return palette.color(role); });
 }
 
-void fade(QAbstractScrollArea& view, bool faded) {
+namespace {
+
+// The ground of the faded list the widget is in, as its palette makes it now; nothing outside one.
+std::optional<QColor> fadedGroundOf(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->property(fadedProperty).toBool()) {
+            return Keeper::of(const_cast<QWidget&>(*widget)).fadedGround();
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void fade(QAbstractScrollArea& view, bool faded, Rule ground) {
+    Keeper::of(view).setFadedGround(std::move(ground));
     if (view.property(fadedProperty).toBool() == faded) {
         return;
     }
     view.setProperty(fadedProperty, faded);
     QWidget& viewport = *view.viewport();
     Keeper& keeper = Keeper::of(viewport);
-    for (const auto& [ink, ground] : fadedInks) {
+    for (const QPalette::ColorRole ink : fadedInks) {
         keeper.keep(ink);
     }
     // Every rule in the viewport, a row's own widget's too, fades or comes back now, before the next paint.

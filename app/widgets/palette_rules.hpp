@@ -65,7 +65,8 @@ void symbol(QLabel& label, std::string_view name, int size, QPalette::ColorRole 
 // again on every change of look; `false` gives the inks back. The view stays as it is (no picture of it
 // is kept), so rows that scroll or move under a banner are drawn afresh, faded. What a delegate draws
 // itself it fades with `inkIn`, and its pictures it draws at `fadedPictures`.
-void fade(QAbstractScrollArea& view, bool faded);
+// `ground` is what the rows stand on, made of the view's palette (a skin's paper, or its base).
+void fade(QAbstractScrollArea& view, bool faded, Rule ground);
 // Whether the widget, or one it is in, is drawn faded.
 bool isFaded(const QWidget* widget);
 // `ink` as drawn on `ground` in the widget: faded there when the widget is, reading at `minimum` still.

@@ -1125,10 +1125,12 @@ protected:
     QImage onScreen() const { return list->screen()->grabWindow(list->winId()).toImage().convertToFormat(QImage::Format_RGB32); }
     QImage fresh() const { return list->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    // The darkest ink of the list's rows, as the member sees it: fainter while the list is faded.
+    // The darkest ink of the list's buddy rows, as the member sees it: fainter while the list is faded.
+    // (The group chats' buttons above them keep their words on their faces.)
     int darkestInList() const {
         auto* tree = child<QTreeView>(*list, "buddyTree");
-        const QRect area(tree->viewport()->mapTo(list.get(), QPoint(0, 0)), tree->viewport()->size());
+        const int first = std::max(0, tree->visualRect(list->model().sectionIndex("Friends")).top());
+        const QRect area(tree->viewport()->mapTo(list.get(), QPoint(0, first)), tree->viewport()->size() - QSize(0, first));
         const QImage picture = fresh().copy(area);
         int darkest = 255;
         for (int y = 0; y < picture.height(); ++y) {
