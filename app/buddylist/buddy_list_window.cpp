@@ -49,7 +49,6 @@
 #include "clientkit/session/models/operators.hpp"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -597,14 +596,11 @@ void BuddyListWindow::showErrorStrip() {
 
 void BuddyListWindow::showReconnecting() {
     const bool wanted = client_.state() == ChatClient::State::reconnecting;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(tree_->graphicsEffect());
-    if (wanted && effect == nullptr) {
-        effect = new QGraphicsOpacityEffect(tree_);
-        effect->setOpacity(0.5);
-        tree_->setGraphicsEffect(effect);
-    } else if (!wanted && effect != nullptr) {
-        tree_->setGraphicsEffect(nullptr);
-    }
+    // Faded by its inks as it is drawn, not through a picture of the list: rows that scroll, or move down
+    // under the banner, are drawn afresh, in the look of the moment.
+    PaletteRules::fade(*tree_, wanted, [](const QPalette& list) {
+        return skinGround(SkinSurfaceKind::buddyList).value_or(list.color(QPalette::Base));
+    });
     if (wanted == (reconnecting_ != nullptr)) {
         return;
     }

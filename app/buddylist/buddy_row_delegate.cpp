@@ -5,6 +5,7 @@
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/buddylist/word_elision.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/outside/network_buddy_row.hpp"
@@ -165,16 +166,21 @@ void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewIte
     const auto* view = qobject_cast<const QTreeView*>(option.widget);
     const bool expanded = view != nullptr && view->isExpanded(index);
     paintTint(painter, option);
+    const QColor ground = rowGround(option, false);
     QStyleOption arrow;
     arrow.rect = QRect(option.rect.left() + 6, option.rect.top() + (option.rect.height() - 10) / 2, 10, 10);
     arrow.palette = option.palette;
+    // A faded list's arrow fades as its heading does, still reading as a symbol.
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+        arrow.palette.setColor(role, PaletteRules::inkIn(option.widget, option.palette.color(role), ground, Theme::symbolContrast));
+    }
     QApplication::style()->drawPrimitive(expanded ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
                                          &arrow, &painter);
     QFont font = option.font;
     font.setPixelSize(11);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(option.palette.color(QPalette::WindowText));
+    painter.setPen(PaletteRules::inkIn(option.widget, option.palette.color(QPalette::WindowText), ground, Theme::contrastFor(font)));
     const QRect place = option.rect.adjusted(20, 0, -6, 0);
     painter.drawText(place, Qt::AlignVCenter | Qt::AlignLeft,
                      fitted(index.data(Qt::DisplayRole).toString(), QFontMetrics(font), place.width(), Qt::ElideMiddle));
@@ -197,14 +203,19 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     // A row's texts stand on the list's paper, which a skin keeps light in a dark desktop: the skin's
     // ink there (its row marks' own first), else the view's text.
     const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text);
-    const QColor primary = dress.ink.value_or(ink);
     const QColor ground = rowGround(option, dress.background);
+    const QColor primary = PaletteRules::inkIn(option.widget, dress.ink.value_or(ink), ground, Theme::bodyContrast);
     // Secondary lines and faded names read at 4.5:1 on the row, whatever its look, as drawn in the
     // small face of the lines too.
-    const QColor secondary =
-        dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55, Theme::drawnContrastFor(secondaryFont())));
+    const QColor secondary = PaletteRules::inkIn(
+        option.widget, dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55, Theme::drawnContrastFor(secondaryFont()))),
+        ground, Theme::drawnContrastFor(secondaryFont()));
+    // While the list is faded, what else the row draws is faded over the same ground.
+    const auto inkOf = [&option, &ground](const QColor& drawn, double minimum) {
+        return PaletteRules::inkIn(option.widget, drawn, ground, minimum);
+    };
     if (presence == nullptr) {
-        NetworkBuddyRow::paint(painter, option, *row->outside(), leading, {.primary = primary, .secondary = secondary},
+        NetworkBuddyRow::paint(painter, option, *row->outside(), leading, {.primary = primary, .secondary = secondary, .ground = ground},
                                waits(*row->outside()));
         return;
     }
@@ -215,9 +226,12 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         if (!dress.statusIcon) {
             painter.setPen(Qt::NoPen);
             // A symbol on the row: 3:1 on its ground, selected or not.
-            painter.setBrush(Theme::readableOn(statusColor(look.statusWord, option.palette), ground, Theme::symbolContrast));
+            painter.setBrush(inkOf(Theme::readableOn(statusColor(look.statusWord, option.palette), ground, Theme::symbolContrast),
+                                   Theme::symbolContrast));
             painter.drawEllipse(statusBox(rect).center(), 4, 4);
         }
+        // A picture has no ink to fade: a faded list draws it fainter.
+        painter.setOpacity(painter.opacity() * PaletteRules::pictureOpacityIn(option.widget));
         if (look.avatar == BuddyRowLook::Avatar::picture && icons_ != nullptr && presence->icon) {
             QFont emojiFont = option.font;
             emojiFont.setPixelSize(15);
@@ -231,6 +245,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
             const QSize size = emoji.deviceIndependentSize().toSize();
             painter.drawPixmap(rect.left() + leading + 9 - size.width() / 2, rect.center().y() + 1 - size.height() / 2, emoji);
         }
+        painter.setOpacity(painter.opacity() / PaletteRules::pictureOpacityIn(option.widget));
 
         const int textLeft = rect.left() + leading + 24;
         const int markWidth = (look.mark == BuddyRowLook::Mark::none ? 0 : 18) + (look.waiting ? 18 : 0);
@@ -253,7 +268,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         if (look.warning) {
             const int after = nameEnd + badges + 4;
             painter.setFont(TextStyles::font(TextRole::caption));
-            painter.setPen(Theme::orange(option.palette));
+            painter.setPen(inkOf(Theme::orange(option.palette), Theme::bodyContrast));
             painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()), alignName,
                              OutsideText::line(visible(qs(*look.warning), nameRect.width())));
         }
@@ -269,21 +284,23 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
             painter.drawText(line, Qt::AlignLeft | Qt::AlignTop,
                              WordElision::elided(OutsideText::line(visible(qs(look.secondary), line.width())), line.width(), QFontMetrics(font)));
             if (!link.isNull()) {
-                painter.setPen(option.palette.color(QPalette::Link));
+                painter.setPen(inkOf(option.palette.color(QPalette::Link), Theme::bodyContrast));
                 painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, OutsideText::line(visible(qs(*look.actionTitle), link.width())));
             }
         }
         if (look.mark != BuddyRowLook::Mark::none) {
             const bool away = look.mark == BuddyRowLook::Mark::away;
             const QPixmap mark = markPixmap(away ? "note.text" : "minus.circle.fill",
-                                            away ? Theme::orange(option.palette) : Theme::destructive(option.palette),
+                                            inkOf(away ? Theme::orange(option.palette) : Theme::destructive(option.palette),
+                                                  Theme::symbolContrast),
                                             painter.device()->devicePixelRatioF());
             painter.drawPixmap(rect.right() - 16, rect.center().y() - 6, mark);
         }
         if (look.waiting) {
             const int right = rect.right() - (look.mark == BuddyRowLook::Mark::none ? 0 : 18);
             painter.drawPixmap(right - 16, rect.center().y() - 6,
-                               markPixmap("envelope", option.palette.color(QPalette::Link), painter.device()->devicePixelRatioF()));
+                               markPixmap("envelope", inkOf(option.palette.color(QPalette::Link), Theme::symbolContrast),
+                                          painter.device()->devicePixelRatioF()));
         }
     });
 }

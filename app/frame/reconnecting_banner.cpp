@@ -2,14 +2,15 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,11 +21,11 @@ QString ReconnectingBanner::title(const std::optional<std::string>& reason) {
     return reason ? QString::fromStdString(*reason) : QString::fromUtf8(reconnectingText);
 }
 
-QString ReconnectingBanner::detail(const std::optional<QDateTime>& nextAttempt, const QDateTime& now) {
-    if (!nextAttempt) {
+QString ReconnectingBanner::detail(const std::optional<std::chrono::milliseconds>& untilNextAttempt) {
+    if (!untilNextAttempt) {
         return QString::fromUtf8(reconnectingText);
     }
-    const qint64 milliseconds = now.msecsTo(*nextAttempt);
+    const qint64 milliseconds = untilNextAttempt->count();
     if (milliseconds <= 0) {
         return QString::fromUtf8(reconnectingText);
     }
@@ -41,10 +42,9 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     row->addWidget(new BusySpinner(14), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    QFont titleFont = TextStyles::font(TextRole::caption);
-    titleFont.setBold(true);
     title_->setObjectName("reconnectTitle");
-    title_->setFont(titleFont);
+    // Given as a role, so that a new look's face reaches it.
+    TextStyles::give(*title_, TextRole::caption, [](QFont& font) { font.setBold(true); });
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     detail_->setObjectName("reconnectDetail");
@@ -53,12 +53,21 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     lines->addWidget(title_);
     lines->addWidget(detail_);
     row->addLayout(lines, 1);
-    auto* signOff = new QLabel(QStringLiteral("<a href=\"#\">Sign Off</a>"));
+    // A link's words as a flat button: a rich text's link takes the desktop's link colour when it is laid
+    // out, which a skin's light paper under a dark desktop doesn't read on; a button's words are taken
+    // from its palette as it paints.
+    auto* signOff = new QPushButton(QStringLiteral("Sign Off"));
     signOff->setObjectName("reconnectSignOff");
-    PlainByDefault::allowRichText(*signOff);
-    RichTextInk::follow(*signOff);
-    TextStyles::give(*signOff, TextRole::caption);
-    connect(signOff, &QLabel::linkActivated, this, [this] { client_.signOff(); });
+    signOff->setFlat(true);
+    signOff->setCursor(Qt::PointingHandCursor);
+    TextStyles::give(*signOff, TextRole::caption, [](QFont& font) { font.setUnderline(true); });
+    signOff->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    signOff->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The link's colour on the banner's own ground.
+    PaletteRules::role(*signOff, QPalette::ButtonText, [](const QPalette& around) {
+        return Theme::readableOn(PaletteRules::color(PaletteRules::Ink::link, around), ground(around));
+    });
+    connect(signOff, &QPushButton::clicked, this, [this] { client_.signOff(); });
     row->addWidget(signOff, 0, Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -73,16 +82,19 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
 void ReconnectingBanner::refresh() {
     // The server's reason, cut to a paragraph's length: a 10,000-character one takes a few lines.
     title_->setText(OutsideText::cutParagraph(title(client_.reconnectReason())));
-    detail_->setText(detail(client_.nextReconnectAt(), QDateTime::currentDateTimeUtc()));
+    // Read on the session's timers, the clock the attempt waits on.
+    detail_->setText(detail(client_.reconnectIn()));
+}
+
+QColor ReconnectingBanner::ground(const QPalette& palette) {
+    // Fainter on a dark window, where the gold would lighten the ground under light text.
+    const double amount = palette.color(QPalette::Window).lightness() < 128 ? 0.07 : 0.18;
+    return PaletteRules::tinted(palette, Theme::current().gold(), amount);
 }
 
 void ReconnectingBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    QColor gold = Theme::current().gold();
-    // Fainter on a dark window, where the gold would lighten the ground under light text.
-    gold.setAlphaF(palette().color(QPalette::Window).lightness() < 128 ? 0.07F : 0.18F);
-    painter.fillRect(rect(), gold);
+    painter.fillRect(rect(), ground(palette()));
 }
 
 } // namespace velmorin

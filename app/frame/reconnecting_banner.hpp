@@ -1,8 +1,11 @@
 #pragma once
 // The strip under the member's header while the session is reconnecting: why, how long until the
-// next attempt (counted down once a second), and a way to sign off instead.
-#include <QDateTime>
+// next attempt (counted down once a second on the session's own clock), and a way to sign off instead.
+#include <QColor>
+#include <QPalette>
 #include <QWidget>
+
+#include <chrono>
 
 #include <optional>
 #include <string>
@@ -24,9 +27,12 @@ public:
     static QString title(const std::optional<std::string>& reason);
     // "Trying again in 12s", the seconds rounded up from whole milliseconds; "Reconnecting…" when no
     // attempt is waiting or it is due.
-    static QString detail(const std::optional<QDateTime>& nextAttempt, const QDateTime& now);
+    static QString detail(const std::optional<std::chrono::milliseconds>& untilNextAttempt);
 
     explicit ReconnectingBanner(ChatClient& client, QWidget* parent = nullptr);
+
+    // The banner's ground: the window's colour under a tint of gold.
+    static QColor ground(const QPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

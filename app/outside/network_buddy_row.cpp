@@ -6,6 +6,7 @@
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/network_connection.hpp"
@@ -46,9 +47,14 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     painter.save();
     const QColor& primary = inks.primary;
     const QColor& secondary = inks.secondary;
+    const auto inkOf = [&option, &inks](const QColor& drawn, double minimum) {
+        return PaletteRules::inkIn(option.widget, drawn, inks.ground, minimum);
+    };
+    const double pictures = PaletteRules::pictureOpacityIn(option.widget);
 
     // The picture, or 💤 in its place.
     const QRectF picture(rect.left() + leading - 2, rect.center().y() + 1 - iconSize / 2.0, iconSize, iconSize);
+    painter.setOpacity(pictures);
     if (content.showsIcon) {
         // An animated icon asks the list's viewport to draw its next frame.
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
@@ -56,11 +62,12 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     } else {
         AIMIconPictures::paint(painter, picture, std::nullopt, &row.buddy, nullptr);
     }
+    painter.setOpacity(1);
 
     // Right to left: the away note takes its place first, so the texts stop before it.
     int right = rect.right() - 6;
     if (waiting) {
-        const QPixmap envelope = Symbols::pixmap("envelope", 12, option.palette.color(QPalette::Link),
+        const QPixmap envelope = Symbols::pixmap("envelope", 12, inkOf(option.palette.color(QPalette::Link), Theme::symbolContrast),
                                                  painter.device()->devicePixelRatioF());
         right -= 12;
         painter.drawPixmap(right, rect.center().y() - 6, envelope);
@@ -68,7 +75,8 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     }
     if (content.awayNote) {
         const QPixmap note =
-            Symbols::pixmap("note.text", 11, Theme::orange(option.palette), painter.device()->devicePixelRatioF());
+            Symbols::pixmap("note.text", 11, inkOf(Theme::orange(option.palette), Theme::symbolContrast),
+                            painter.device()->devicePixelRatioF());
         right -= 11;
         painter.drawPixmap(right, rect.center().y() - 5, note);
         right -= 6;
@@ -96,10 +104,11 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     x += QFontMetrics(nameFont).horizontalAdvance(shownName) + 4;
     if (!warning.isEmpty()) {
         painter.setFont(small);
-        painter.setPen(Theme::orange(option.palette));
+        painter.setPen(inkOf(Theme::orange(option.palette), Theme::bodyContrast));
         painter.drawText(QRect(x, nameCentre - 9, right - x, 18), Qt::AlignVCenter | Qt::AlignLeft, warning);
         x += QFontMetrics(small).horizontalAdvance(warning) + 4;
     }
+    // The badge's words on its own capsule stay as they are.
     NetworkBadge::paint(painter, badge, x, nameCentre);
 
     if (twoLines) {

@@ -19,6 +19,8 @@ QString tooltip(const ListRow::Outside& row);
 struct Inks {
     QColor primary;
     QColor secondary;
+    // What the row stands on, for the inks the row makes itself (a faded list fades them over it).
+    QColor ground;
 };
 // Draws the row into option.rect; `leading` is where the list's rows start their picture.
 // A buddy whose IM waits for the member to open it is marked with an envelope, as a Velmorin buddy is.

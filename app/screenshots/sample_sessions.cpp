@@ -164,8 +164,7 @@ std::unique_ptr<ChatClient> make(SampleSession kind, UserDefaults& defaults) {
     }
     case SampleSession::reconnecting:
         SampleState::setState(c, ChatClient::State::reconnecting);
-        SampleState::setReconnect(c, sampleText("The server is restarting."),
-                                  QDateTime::currentDateTime().addMSecs(2'400));
+        SampleState::setReconnect(c, sampleText("The server is restarting."), std::chrono::milliseconds(2'400));
         break;
     case SampleSession::longStatus:
         // Sixty characters, sixty-two bytes: the dash takes three.

@@ -67,7 +67,6 @@ TEST(MainWindowRules, OneSheetAtATimeInOrderOfPrecedence) {
 }
 
 TEST(ReconnectingBanner, CountdownRoundsWholeMillisecondsUp) {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'000'000'000'000, Qt::UTC);
     const struct {
         std::optional<qint64> inMs;
         const char* text;
@@ -77,8 +76,8 @@ TEST(ReconnectingBanner, CountdownRoundsWholeMillisecondsUp) {
         {0, "Reconnecting\u2026"},            {-300, "Reconnecting\u2026"},
     };
     for (const auto& c : cases) {
-        const auto next = c.inMs ? std::optional(now.addMSecs(*c.inMs)) : std::nullopt;
-        EXPECT_EQ(ReconnectingBanner::detail(next, now), QString::fromUtf8(c.text)) << c.inMs.value_or(-1);
+        const auto left = c.inMs ? std::optional(std::chrono::milliseconds(*c.inMs)) : std::nullopt;
+        EXPECT_EQ(ReconnectingBanner::detail(left), QString::fromUtf8(c.text)) << c.inMs.value_or(-1);
     }
     EXPECT_EQ(ReconnectingBanner::title(std::nullopt), QString::fromUtf8("Reconnecting\u2026"));
     EXPECT_EQ(ReconnectingBanner::title("The server is restarting."), "The server is restarting.");

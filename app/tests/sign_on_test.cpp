@@ -329,7 +329,7 @@ TEST_F(SignOnTest, ADroppedConnectionShowsTheBannerAndSignOffSendsNothing) {
     EXPECT_EQ(child<QLabel>(*banner, "reconnectTitle")->text(), "Lost the connection to the server.");
     EXPECT_TRUE(showsBuddyList()) << "a reconnecting session keeps its list";
     const int accepted = server.connectionsAccepted();
-    child<QLabel>(*banner, "reconnectSignOff")->linkActivated("#");
+    QTest::mouseClick(child<QPushButton>(*banner, "reconnectSignOff"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return form() != nullptr; }));
     EXPECT_EQ(client->state(), State::signedOff);
     QTest::qWait(2500);

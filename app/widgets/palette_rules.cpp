@@ -7,6 +7,7 @@
 #include "app/widgets/symbols.hpp"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +79,27 @@ QColor tinted(const QPalette& around, const QColor& tint, double amount) {
 
 namespace {
 
+constexpr const char* fadedProperty = "paletteFaded";
+
+// The inks a faded list lays over its ground. A button's face is not the list's ground: its words stay.
+constexpr std::array<QPalette::ColorRole, 4> fadedInks{QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText,
+                                                       QPalette::Link};
+
+// How much of an ink a faded list keeps over its ground, as the list drawn at half strength would.
+constexpr double fadedStrength = 0.5;
+
+// A faded ink reads as the smallest text needs as drawn: the widgets that take it from around them may be
+// any size.
+double fadedMinimum() {
+    QFont small = QApplication::font();
+    small.setPixelSize(10);
+    return Theme::drawnContrastFor(small);
+}
+
+bool isFadedInk(QPalette::ColorRole role) { return std::find(fadedInks.begin(), fadedInks.end(), role) != fadedInks.end(); }
+
+std::optional<QColor> fadedGroundOf(const QWidget* widget);
+
 QPalette surroundings(const QWidget& widget) {
     const QWidget* around = widget.isWindow() ? nullptr : widget.parentWidget();
     return around != nullptr ? around->palette() : QApplication::palette(&widget);
@@ -100,12 +124,26 @@ public:
         }
     }
 
+    // A rule that follows the surroundings, for a role no rule gives yet: a faded list's viewport
+    // holds each ink of its own, so that it can be faded.
+    void keep(QPalette::ColorRole role) {
+        const bool given = std::any_of(roles_.begin(), roles_.end(), [role](const Given& given) { return given.role == role; });
+        if (!given) {
+            roles_.push_back({QPalette::All, role, [role](const QPalette& around) { return around.color(role); }});
+        }
+    }
+
     void setDraw(Draw draw) {
         draw_ = std::move(draw);
         drawn_.reset();
     }
 
     void setItems() { items_ = true; }
+
+    void setFadedGround(Rule ground) { fadedGround_ = std::move(ground); }
+    std::optional<QColor> fadedGround() const {
+        return fadedGround_ ? std::optional(fadedGround_(widget_.palette())) : std::nullopt;
+    }
 
     void setRounded(double radius, Rule rule) {
         rounded_ = std::move(rule);
@@ -195,12 +233,23 @@ private:
             palette.setResolveMask(0);
         }
         bool changed = false;
+        std::vector<QColor> made;
+        made.reserve(roles_.size());
         for (const Given& given : roles_) {
-            const QColor wanted = given.rule(around);
+            made.push_back(given.rule(around));
+        }
+        // Inside a faded list every ink is laid over the list's ground, whatever rule made it, and still
+        // reads at what the widget's text needs as drawn.
+        const std::optional<QColor> ground = fadedGroundOf(widget_.parentWidget());
+        const double minimum = fadedMinimum();
+        for (std::size_t index = 0; index < roles_.size(); ++index) {
+            const Given& given = roles_[index];
+            const bool fades = ground && isFadedInk(given.role);
             for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
                 if (given.group != QPalette::All && given.group != group) {
                     continue;
                 }
+                const QColor wanted = fades ? Theme::faded(made[index], *ground, fadedStrength, minimum) : made[index];
                 if (palette.color(group, given.role) != wanted || !isOwn(palette, group, given.role)) {
                     palette.setColor(group, given.role, wanted);
                     changed = true;
@@ -290,6 +339,7 @@ private:
     const void* drawnSkin_ = nullptr;
     bool items_ = false;
     Rule rounded_;
+    Rule fadedGround_;
     double radius_ = 0;
     QPointer<QAbstractItemModel> model_;
     bool applying_ = false;
@@ -301,6 +351,14 @@ void giveRoles(QWidget& widget, QPalette::ColorGroup group, std::initializer_lis
         keeper.setRole(group, role, rule);
     }
     keeper.apply();
+}
+
+void applyWithin(QWidget& widget) {
+    for (QObject* child : widget.findChildren<QObject*>()) {
+        if (auto* keeper = dynamic_cast<Keeper*>(child)) {
+            keeper->apply();
+        }
+    }
 }
 
 void markIn(QAbstractItemView* view) {
@@ -347,6 +405,52 @@ void symbol(QLabel& label, std::string_view name, int size, Rule rule) {
 void symbol(QLabel& label, std::string_view name, int size, QPalette::ColorRole role) {
     symbol(label, name, size, [role](const QPalette& palette) { return palette.color(role); });
 }
+
+namespace {
+
+// The ground of the faded list the widget is in, as its palette makes it now; nothing outside one.
+std::optional<QColor> fadedGroundOf(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->property(fadedProperty).toBool()) {
+            return Keeper::of(const_cast<QWidget&>(*widget)).fadedGround();
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void fade(QAbstractScrollArea& view, bool faded, Rule ground) {
+    Keeper::of(view).setFadedGround(std::move(ground));
+    if (view.property(fadedProperty).toBool() == faded) {
+        return;
+    }
+    view.setProperty(fadedProperty, faded);
+    QWidget& viewport = *view.viewport();
+    Keeper& keeper = Keeper::of(viewport);
+    for (const QPalette::ColorRole ink : fadedInks) {
+        keeper.keep(ink);
+    }
+    // Every rule in the viewport, a row's own widget's too, fades or comes back now, before the next paint.
+    keeper.apply();
+    applyWithin(viewport);
+    viewport.update();
+}
+
+bool isFaded(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->property(fadedProperty).toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QColor inkIn(const QWidget* widget, const QColor& ink, const QColor& ground, double minimum) {
+    return isFaded(widget) ? Theme::faded(ink, ground, fadedStrength, minimum) : ink;
+}
+
+double pictureOpacityIn(const QWidget* widget) { return isFaded(widget) ? fadedPictures : 1.0; }
 
 void follow(QAbstractItemView& view) {
     Keeper& keeper = Keeper::of(view);

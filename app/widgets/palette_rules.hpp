@@ -12,6 +12,7 @@
 #include <string_view>
 
 class QAbstractItemView;
+class QAbstractScrollArea;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -58,6 +59,21 @@ void symbol(QLabel& label, std::string_view name, int size, Rule rule);
 constexpr const char* symbolProperty = "paletteSymbol";
 // The same in a role of the label's palette.
 void symbol(QLabel& label, std::string_view name, int size, QPalette::ColorRole role);
+
+// A list drawn faded while what it shows waits (the buddy list while the session reconnects): the ink of
+// every widget in its viewport laid halfway over its ground, never fainter than it must read, taken
+// again on every change of look; `false` gives the inks back. The view stays as it is (no picture of it
+// is kept), so rows that scroll or move under a banner are drawn afresh, faded. What a delegate draws
+// itself it fades with `inkIn`, and its pictures it draws at `fadedPictures`.
+// `ground` is what the rows stand on, made of the view's palette (a skin's paper, or its base).
+void fade(QAbstractScrollArea& view, bool faded, Rule ground);
+// Whether the widget, or one it is in, is drawn faded.
+bool isFaded(const QWidget* widget);
+// `ink` as drawn on `ground` in the widget: faded there when the widget is, reading at `minimum` still.
+QColor inkIn(const QWidget* widget, const QColor& ink, const QColor& ground, double minimum);
+// The opacity of the pictures in a faded widget (a buddy's avatar, an emoji); 1 elsewhere.
+constexpr double fadedPictures = 0.5;
+double pictureOpacityIn(const QWidget* widget);
 
 // An item's text in a named ink of its view's palette, given again whenever the view's palette
 // changes. An item takes it once it is in its view.

@@ -172,7 +172,9 @@ public:
     const std::string& motd() const { return values_.motd; }
     const std::string& serverVersion() const { return values_.serverVersion; }
     const std::optional<std::string>& reconnectReason() const { return values_.reconnectReason; }
-    const std::optional<QDateTime>& nextReconnectAt() const { return values_.nextReconnectAt; }
+    const std::optional<Timers::Duration>& nextReconnectAt() const { return values_.nextReconnectAt; }
+    // How long until the next attempt, read on the session's own timers: it stands still while they do.
+    std::optional<std::chrono::milliseconds> reconnectIn() const;
     bool isEncrypted() const { return values_.isEncrypted; }
     const std::optional<TrustPrompt>& trustPrompt() const { return trustPrompt_; }
     const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }

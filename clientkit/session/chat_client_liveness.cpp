@@ -199,16 +199,23 @@ void ChatClient::scheduleReconnect(const std::optional<std::string>& fault) {
     setState(State::reconnecting);
     tearDownConnection();
     ++reconnectAttempt_;
-    assign(values_.nextReconnectAt, std::optional<QDateTime>(QDateTime::currentDateTimeUtc().addMSecs(milliseconds(delay).count())),
+    assign(values_.nextReconnectAt, std::optional<Timers::Duration>(timers_.now() + milliseconds(delay)),
            &ChatClient::nextReconnectAtChanged);
     reconnectTask_ = timers_.make();
     reconnectTask_->start(milliseconds(delay), [this] {
         if (state_ != State::reconnecting) {
             return;
         }
-        assign(values_.nextReconnectAt, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+        assign(values_.nextReconnectAt, std::optional<Timers::Duration>(), &ChatClient::nextReconnectAtChanged);
         connectToServer(Mode::signOn);
     });
+}
+
+std::optional<std::chrono::milliseconds> ChatClient::reconnectIn() const {
+    if (!values_.nextReconnectAt) {
+        return std::nullopt;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(*values_.nextReconnectAt - timers_.now());
 }
 
 void ChatClient::retryNowIfReconnecting() {
@@ -222,7 +229,7 @@ void ChatClient::retryNowIfReconnecting() {
     if (reconnectTask_) {
         reconnectTask_->stop();
     }
-    assign(values_.nextReconnectAt, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+    assign(values_.nextReconnectAt, std::optional<Timers::Duration>(), &ChatClient::nextReconnectAtChanged);
     connectToServer(Mode::signOn);
 }
 

@@ -97,7 +97,7 @@ void ChatClient::apply(const server::Welcome& welcome) {
     setState(State::signedOn);
     connectionSignedOn();
     assign(values_.reconnectReason, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);
-    assign(values_.nextReconnectAt, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+    assign(values_.nextReconnectAt, std::optional<Timers::Duration>(), &ChatClient::nextReconnectAtChanged);
     startSession(previous);
 }
 

@@ -26,8 +26,9 @@ void SampleState::setServerCapabilities(ChatClient& client, const std::vector<st
 }
 
 void SampleState::setReconnect(ChatClient& client, const std::optional<std::string>& reason,
-                               const std::optional<QDateTime>& at) {
+                               const std::optional<std::chrono::milliseconds>& in) {
     client.assign(client.values_.reconnectReason, reason, &ChatClient::reconnectReasonChanged);
+    const auto at = in ? std::optional<Timers::Duration>(client.timers_.now() + *in) : std::nullopt;
     client.assign(client.values_.nextReconnectAt, at, &ChatClient::nextReconnectAtChanged);
 }
 

@@ -24,8 +24,9 @@ struct SampleState {
     static void setStats(ChatClient& client, const std::optional<PublicStats>& stats);
     static void setServerVersion(ChatClient& client, const std::string& version);
     static void setServerCapabilities(ChatClient& client, const std::vector<std::string>& words);
+    // The next attempt `in` from now on the session's timers.
     static void setReconnect(ChatClient& client, const std::optional<std::string>& reason,
-                             const std::optional<QDateTime>& at);
+                             const std::optional<std::chrono::milliseconds>& in);
     static void setVisibleTo(ChatClient& client, const std::vector<BuddySummary>& members);
     static void setAdminWaiting(ChatClient& client, const AdminWaiting& waiting);
 };

@@ -3,7 +3,9 @@
 // and a room entered with people in it, a send the server refused in an IM and a group chat, an outside
 // buddy that is gone and one online with its IM and info, an outside account's block signed off,
 // without groups and with the network's problem line, the buddy list's refusal strip, new-device and
-// live banners, each page of the settings window, a draft, an empty field's placeholder),
+// live banners, each page of the settings window, a draft, an empty field's placeholder, the other member
+// typing in an IM and a group chat, a buddy list waiting to reconnect, its banner counting down on the
+// session's own timers, which stand still here),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
@@ -18,6 +20,7 @@
 #include "app/im/compose_field.hpp"
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
+#include "app/outside/network_badge.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/settings_window.hpp"
@@ -227,6 +230,13 @@ protected:
         // The settings window's other pages, as a member clicks them, each in a settings window of its
         // own: a registry keeps one.
         std::vector<std::unique_ptr<WindowRegistry>> pages;
+        // The buddy list of a session that lost its server, waiting to reconnect: its banner counts down
+        // on the session's timers, which stand still here, and the list under it is faded.
+        pages.push_back(std::make_unique<WindowRegistry>(*lost_.client, *lost_.defaults, outside_));
+        if (QWidget* waiting = pages.back()->open("main"); waiting != nullptr) {
+            waiting->resize(waiting->width(), shownHeights.at("main"));
+            windows.emplace_back(QStringLiteral("main:reconnecting"), waiting);
+        }
         for (std::size_t page = 1; page < SettingsPane::all().size(); ++page) {
             pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
             QWidget* window = pages.back()->open("settings");
@@ -331,7 +341,7 @@ protected:
     }
 
     // Where a switched window differs from the one built in its look, in words; nothing when alike.
-    // A window drawn at 1×, a spinner (which turns with the clock, not with the look) covered.
+    // A window drawn at 1×, a spinner and a pulsing light (which move with the clock, not with the look) covered.
     // A hidden window lets a new font's layout requests wait until it is shown, which lays every
     // part out again from the inside out; so is it here, as it would be on the member's screen.
     static void layOut(QWidget& window) {
@@ -356,6 +366,12 @@ protected:
                 continue;
             }
             painter.fillRect(QRect(spinner->mapTo(&window, QPoint(0, 0)), spinner->size()), Qt::magenta);
+        }
+        // So is a connection's light while it pulses.
+        for (const ConnectionLight* light : window.findChildren<ConnectionLight*>()) {
+            if (light->pulsing() && light->isVisibleTo(&window)) {
+                painter.fillRect(QRect(light->mapTo(&window, QPoint(0, 0)), light->size()), Qt::magenta);
+            }
         }
         return drawn;
     }
@@ -580,6 +596,7 @@ protected:
         ServerTrust::setPinned(*changed_.defaults, {{ServerTrust::key("127.0.0.1", tls_.port()), earlierFingerprint}});
         changed_->signOn({.host = "127.0.0.1", .port = tls_.port(), .name = "Ada", .password = "op-secret-7", .encrypted = true});
         ASSERT_NO_FATAL_FAILURE(signOnOutside());
+        ASSERT_NO_FATAL_FAILURE(loseServer());
         ASSERT_TRUE(testing::eventually([&] {
             return changed_->trustPrompt().has_value() &&
                    ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
@@ -587,7 +604,29 @@ protected:
                    !ada->rooms().directory().empty() &&
                    ada->buddyList().buddies().contains("grace") && ada->conversations().conversations().contains("grace") &&
                    refused(ada->conversations().conversations().at("grace")) && refused(ada->groupChats().linesOf("crew")) && entered("workshop", 2);
-        }));
+        }, 10'000));
+        // Then Grace typing to Ada, in their IM and in the crew's chat: the windows' typing lines. After her
+        // line in each has come, which ends her typing there.
+        server.send("Ada", server::Typing{.from = "Grace", .isTyping = true});
+        server.send("Ada", server::GroupChatTyping{.chat = "crew", .from = "Grace", .isTyping = true});
+        ASSERT_TRUE(testing::eventually([&] {
+            return ada->conversations().typing().contains("grace") && !ada->groupChats().groupChatTypers().empty();
+        }, 10'000)) << "Grace typing to Ada in their IM and in the crew";
+    }
+
+    // A session of Ada's on a server of its own, with buddies in its list, that goes: it waits to reconnect
+    // for as long as its timers stand still.
+    void loseServer() {
+        lostServer_.addAccount("Ada", "op-secret-7");
+        lost_->signOn({.host = "127.0.0.1", .port = lostServer_.port(), .name = "Ada", .password = "op-secret-7"});
+        ASSERT_TRUE(testing::eventually([&] { return lost_->state() == ChatClient::State::signedOn; }));
+        lostServer_.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus"}}}});
+        lostServer_.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
+                                                         {.name = "Gus", .status = Status::offline, .avatar = "🙂"}}});
+        ASSERT_TRUE(testing::eventually([&] { return lost_->buddyList().buddies().size() == 2; }));
+        lostServer_.dropConnections();
+        ASSERT_TRUE(testing::eventually([&] { return lost_->state() == ChatClient::State::reconnecting; }));
+        ASSERT_TRUE(lost_->reconnectIn().has_value());
     }
 
     // Ada's outside accounts, signed on to the loopback OSCAR server, one with a buddy online and one
@@ -666,6 +705,8 @@ protected:
 
     testing::LoopbackServer tls_{testing::LoopbackServerOptions{.tls = testing::TestCertificates::selfSigned()}};
     testing::Signed changed_;
+    testing::LoopbackServer lostServer_{testing::LoopbackServerOptions::withCapabilities({std::string(Capability::groupChats)})};
+    testing::Signed lost_;
     aimtest::LoopbackOSCARServer oscar_;
     // The outside accounts every window of the registry shows, the add sheet's among them.
     Networks outside_;

@@ -24,6 +24,7 @@
 #include "app/widgets/text_lines.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/platform/timers.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -50,6 +51,7 @@
 #include <QToolButton>
 #include <QBuffer>
 #include <QImageReader>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -73,7 +75,7 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         server.addAccount(member, "lovelace");
-        client = makeClient();
+        client = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get(), .timers = timers, .random = [] { return 0.5; }});
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann", "Bo"}}, {"Work", {"Cy"}}}});
@@ -151,6 +153,8 @@ protected:
         FAIL() << title;
     }
 
+    // The session's timers; the system's unless a test holds its own.
+    Timers* timers = nullptr;
     LoopbackServer server;
     std::unique_ptr<ChatClient> client;
     Networks networks;
@@ -1109,6 +1113,76 @@ TEST_F(WithGroupChatsTest, ManyGroupChatsScrollWithTheBuddiesAndKeepTheListsSize
     chats.resize(2);
     server.send(member, server::GroupChats{.list = chats});
     ASSERT_TRUE(eventually([&] { return section->height() < tall / 4; }));
+}
+
+// The list while the session waits to reconnect, on timers of the test's own: the next attempt waits
+// until the test lets it go.
+class ReconnectingTest : public BuddyListWindowTest {
+protected:
+    ReconnectingTest() : BuddyListWindowTest({"groups", "groupChats"}) { timers = &manual; }
+
+    // What the window shows on the screen, as its backing store holds it, and the window painted afresh.
+    QImage onScreen() const { return list->screen()->grabWindow(list->winId()).toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage fresh() const { return list->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // The darkest ink of the list's buddy rows, as the member sees it: fainter while the list is faded.
+    // (The group chats' buttons above them keep their words on their faces.)
+    int darkestInList() const {
+        auto* tree = child<QTreeView>(*list, "buddyTree");
+        const int first = std::max(0, tree->visualRect(list->model().sectionIndex("Friends")).top());
+        const QRect area(tree->viewport()->mapTo(list.get(), QPoint(0, first)), tree->viewport()->size() - QSize(0, first));
+        const QImage picture = fresh().copy(area);
+        int darkest = 255;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+            }
+        }
+        return darkest;
+    }
+
+    ManualTimers manual;
+};
+
+// The list is faded by its inks, not through a picture of it: as it moves down under the banner and
+// scrolls, what is on the screen is the list painted afresh, never the rows it showed before under the
+// new ones; its rows, and the group chats' own widget among them, read fainter yet at 4.5:1, and take
+// their own inks again once the client is back on.
+TEST_F(ReconnectingTest, TheFadedListIsDrawnAfreshAsItMovesAndScrolls) {
+    server.send(member, server::GroupChatInvite{.chat = {.id = "party", .name = "Friday Party"}, .from = "Ann"});
+    ASSERT_TRUE(eventually([&] { return !client->groupChats().groupChatInvites().empty(); }));
+    // Short enough for the rows to scroll.
+    list->resize(300, 330);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    QTest::qWait(50);
+    auto* tree = child<QTreeView>(*list, "buddyTree");
+    const int signedOnInk = darkestInList();
+    const int top = tree->y();
+
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    ASSERT_TRUE(eventually([&] { return tree->y() > top; })) << "the banner pushes the list down";
+    QTest::qWait(50);
+    EXPECT_TRUE(onScreen() == fresh()) << "moved under the banner, the screen shows other pixels than the list painted afresh";
+    EXPECT_GT(darkestInList(), signedOnInk);
+    // At 4.5:1 on white, the faintest ink of body text is #767676.
+    EXPECT_LE(darkestInList(), 0x76);
+    testing::saveLightAndDarkScreenshots(*list, "buddy-list-reconnecting");
+    ASSERT_GT(tree->verticalScrollBar()->maximum(), 0);
+    for (const int by : {7, tree->verticalScrollBar()->maximum()}) {
+        tree->verticalScrollBar()->setValue(by);
+        QTest::qWait(50);
+        EXPECT_TRUE(onScreen() == fresh()) << "scrolled to " << by << ", the screen shows other pixels than the list painted afresh";
+    }
+    tree->verticalScrollBar()->setValue(0);
+
+    manual.advance(std::chrono::seconds(30));
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    ASSERT_TRUE(eventually([&] { return tree->y() == top; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(onScreen() == fresh());
+    // The rows the sign-on brought back may be others; their inks are the list's own again.
+    EXPECT_EQ(darkestInList(), signedOnInk);
 }
 
 // The problem line names the chosen file as it is named: markup in a file name is its own characters.

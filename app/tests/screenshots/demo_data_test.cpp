@@ -90,12 +90,13 @@ TEST_F(DemoSession, RequestsWaitAsOnASilentServer) {
 }
 
 TEST_F(DemoSession, TheSampleStateSetsWhatOnlyTheServerSets) {
-    const QDateTime at = QDateTime::currentDateTimeUtc().addMSecs(2400);
-    SampleState::setReconnect(*client, "The server is restarting.", at);
+    SampleState::setReconnect(*client, "The server is restarting.", std::chrono::milliseconds(2400));
     SampleState::setVisibleTo(*client, {BuddySummary{.name = "n00b"}});
     SampleState::setAdminWaiting(*client, AdminWaiting{.reports = 3, .pictures = 2});
     EXPECT_EQ(client->reconnectReason(), "The server is restarting.");
-    EXPECT_EQ(client->nextReconnectAt(), at);
+    ASSERT_TRUE(client->reconnectIn().has_value());
+    EXPECT_GT(*client->reconnectIn(), std::chrono::milliseconds(0));
+    EXPECT_LE(*client->reconnectIn(), std::chrono::milliseconds(2400));
     ASSERT_EQ(client->account().visibleTo().size(), 1U);
     EXPECT_EQ(client->account().visibleTo()[0].name, "n00b");
     EXPECT_EQ(client->operators().adminWaiting().reports, 3);

@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,7 +33,8 @@ struct SessionValues {
     std::string motd{};
     std::string serverVersion{};
     std::optional<std::string> reconnectReason{};
-    std::optional<QDateTime> nextReconnectAt{};
+    // The moment of the next attempt on the session's continuous clock (its timers).
+    std::optional<std::chrono::nanoseconds> nextReconnectAt{};
     bool isEncrypted = false;
     std::vector<std::string> serverCapabilities{};
     std::optional<PublicStats> stats{};
