@@ -48,6 +48,13 @@ namespace {
 
 bool plainByte(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
 
+// Written as escapes: controls, the line and paragraph separators, and the direction marks, embeddings,
+// overrides and isolates, which a viewer would obey and so turn the words after them around.
+bool unreadable(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029 || c == 0x200E ||
+           c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 void appendEscaped(std::string& out, char32_t c) {
     switch (c) {
     case U'\n': out += "\\n"; break;
@@ -55,7 +62,7 @@ void appendEscaped(std::string& out, char32_t c) {
     case U'\t': out += "\\t"; break;
     case U'\\': out += "\\\\"; break;
     default:
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029) {
+        if (unreadable(c)) {
             out += fmt::format("\\u{{{:X}}}", static_cast<uint32_t>(c));
         } else {
             out += unicode::fromScalar(c);

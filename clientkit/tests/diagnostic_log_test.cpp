@@ -94,6 +94,7 @@ TEST(DiagnosticLogFormat, EscapesControlsAndKeepsEveryOtherCharacter) {
         {"Ada\u0085\u009C\u00E9", "Ada\\u{85}\\u{9C}\u00E9"},
         {"\u00E9\u2028\u00FC\u2029x", "\u00E9\\u{2028}\u00FC\\u{2029}x"},
         {"\U0001F98A\r\n", "\U0001F98A\\r\\n"},
+        {"Ad\u202Ea\u2066b\u200Fc", "Ad\\u{202E}a\\u{2066}b\\u{200F}c"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DiagnosticLog::escaped(c.message), c.logged) << c.message;
