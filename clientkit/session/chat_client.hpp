@@ -149,6 +149,10 @@ public:
     // Shows the member's line at once and sends it, sealed end to end when both sides can; the
     // line's delivery follows the server's answer (chat_client_im_requests.cpp).
     void sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans);
+    // Why nothing addressed by name in the conversation under `key` may go out (a reply, a buzz, a
+    // typing notice): an identity check turned it to another account than the buddy the server lists
+    // under the name, who would get it instead. Nothing when the name leads where the conversation is.
+    std::optional<std::string> addressRefusal(const std::string& key) const;
     // What this computer reports the member doing (chat_client.cpp).
     void setActivity(const std::optional<Activity>& activity);
     // The application went to the background or came back to the front (chat_client_liveness.cpp).

@@ -128,10 +128,10 @@ void ChatClient::apply(const server::SentIM& sent) {
 
 template <>
 void ChatClient::apply(const server::Buzz& buzz) {
-    const std::string key = unicode::lowercased(buzz.from);
-    if (buzz.fromNumber) {
-        buddyList_->remember(buzz.from, *buzz.fromNumber);
-    }
+    // A buzz says who sent it as an IM does, so one from another account behind the name is pointed out
+    // the same way rather than shown as part of the talk with whoever had it before.
+    checkIdentity(buzz.from, buzz.fromNumber, std::nullopt);
+    const std::string key = conversations_->currentKey(unicode::lowercased(buzz.from));
     const ChatLine line = ChatLine::now(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz);
     addIMLine(key, line, buzz.from);
     environment_.services.sounds->play(SoundEvent::buzz);

@@ -33,9 +33,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     // one the server lists under it: a reply by name would reach the listed one, whom the window no
     // longer shows, so it goes nowhere and says why, until one of them writes again. For a name that
     // isn't a buddy the key lookup of the sealed send finds the same.
-    const auto listed = buddyList_->buddies().find(key);
-    if (const std::optional<std::string> refusal =
-            otherHolderRefusal(key, listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt)) {
+    if (const std::optional<std::string> refusal = addressRefusal(key)) {
         append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
                              ChatLineDelivery::failed(*refusal), style));
         return;
@@ -74,6 +72,11 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     }
     sendSealed(OutgoingIM{.to = to, .key = key, .text = text, .style = style, .line = id, .log = log,
                           .sendPlain = sendPlain});
+}
+
+std::optional<std::string> ChatClient::addressRefusal(const std::string& key) const {
+    const auto listed = buddyList_->buddies().find(key);
+    return otherHolderRefusal(key, listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt);
 }
 
 std::optional<std::string> ChatClient::otherHolderRefusal(const std::string& key, std::optional<int64_t> leadsTo) const {

@@ -174,6 +174,12 @@ TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce)
     EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), 7777);
     client->buddyList().saveKnownNumbers();
     EXPECT_EQ(defaults->integerMap("knownNumbers")->at("bob"), 7777);
+    // A buzz from the first account is pointed out as an IM from it would be.
+    deliver(server::Buzz{.from = "Bob", .fromNumber = bob});
+    EXPECT_EQ(texts("bob").back(), "BUZZ!!!");
+    EXPECT_EQ(texts("bob").end()[-2], "This Bob (#" + std::to_string(bob) +
+                                          ") is a different account from the Bob you've talked to before (#7777).");
+    EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
 
     deliver(server::Im{.from = "Dee", .text = "hey", .fromNumber = 4242,
                        .formerly = FormerNameHint{.name = "Deirdre", .number = 17}});

@@ -405,10 +405,17 @@ protected:
         const ChatLogRow shown = im->log().rowFor(im->log().model().rowCount() - 1);
         EXPECT_TRUE(shown.document->toPlainText().contains(QString::fromStdString(refused.delivery.reason())))
             << shown.document->toPlainText().toStdString();
+        // The bell goes by the name too: it says why instead.
+        QAbstractButton* bell = testing::child<QAbstractButton>(*im, "buzzButton");
+        ASSERT_TRUE(bell->isEnabled());
+        QTest::mouseClick(bell, Qt::LeftButton);
+        ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text.find("#" + std::to_string(real)) != std::string::npos; }));
         // Nothing went by the name: neither the listed Grace nor the other account got anything, asked both ways.
         testing::settle(*ada, server);
         testing::settle(*grace, server);
         testing::settle(*stranger, server);
+        EXPECT_TRUE(sentByAda<client::Buzz>().empty());
+        EXPECT_TRUE(sentByAda<client::Typing>().empty()) << "the draft typed above";
         EXPECT_TRUE(sentByAda<client::Im>().empty());
         EXPECT_TRUE(grace.linesWith("ada").empty());
         EXPECT_TRUE(stranger.linesWith("ada").empty());

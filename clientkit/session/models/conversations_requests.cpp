@@ -17,11 +17,19 @@ void Conversations::sendIM(const std::string& to, const std::string& text,
 }
 
 void Conversations::sendTyping(const std::string& to, bool typing) {
+    // Typing under a name that leads to another account than the conversation's would tell that one.
+    if (session_.addressRefusal(unicode::lowercased(to))) {
+        return;
+    }
     session_.send(client::Typing{.to = to, .isTyping = typing});
 }
 
 void Conversations::buzz(const std::string& name) {
     if (session_.state() != ChatClient::State::signedOn) {
+        return;
+    }
+    if (const std::optional<std::string> refusal = session_.addressRefusal(unicode::lowercased(name))) {
+        note(name, SystemText::words(*refusal));
         return;
     }
     session_.request(
