@@ -49,7 +49,12 @@ bool NetworkConnection::letGo(const std::string& key) {
         }
         times.push_back(line.time);
     }
-    inLogOnly_[key] = std::move(times);
+    // Let go before and written to again since: the earlier lines' days are still to be read back.
+    std::vector<Date>& kept = inLogOnly_[key];
+    kept.insert(kept.end(), times.begin(), times.end());
+    if (kept.size() > KeptLines::keptLines) {
+        kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(KeptLines::keptLines));
+    }
     conversations_.erase(conversation);
     return true;
 }
