@@ -4,15 +4,6 @@ namespace velmorin::PeopleColumnRules {
 
 std::string header(std::size_t people) { return "In room (" + std::to_string(people) + ")"; }
 
-std::vector<Occupant> listed(const std::map<std::string, Occupant>& occupants) {
-    std::vector<Occupant> list;
-    list.reserve(occupants.size());
-    for (const auto& [key, occupant] : occupants) {
-        list.push_back(occupant);
-    }
-    return list;
-}
-
 std::vector<Item> menu(const RoomInfo& room, const MenuFacts& facts) {
     std::vector<Item> items{Item::getInfo, Item::addBuddy};
     if (facts.isMe) {

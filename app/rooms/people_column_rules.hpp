@@ -1,12 +1,10 @@
 #pragma once
-// The people column's order and menus, decided without a widget: the occupants by name in lower
-// case, which items a person's menu holds and in which order, and what "Offer a Prop" lists.
-#include "protocol/records/rooms/occupant.hpp"
+// The people column's header and menus, decided without a widget: the count of people, which items a
+// person's menu holds and in which order, and what "Offer a Prop" lists.
 #include "protocol/records/rooms/prop.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/records/rooms/wardrobe_item.hpp"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +15,6 @@ inline constexpr std::string_view blockedTip = "Blocked: you won't see what they
 inline constexpr double blockedOpacity = 0.4;
 
 std::string header(std::size_t people);
-// The room's people keyed by name lower-cased, as the session keeps them: that key, worked out once as
-// each person arrives, is the column's order, so a newcomer takes its place without sorting the rest.
-std::vector<Occupant> listed(const std::map<std::string, Occupant>& occupants);
 
 enum class Item { getInfo, addBuddy, offerProp, removeFromRoom, divider, block, unblock, report };
 struct MenuFacts {

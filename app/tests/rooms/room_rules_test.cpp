@@ -171,13 +171,7 @@ TEST(DirectoryRules, WordsOfTheDirectory) {
     EXPECT_EQ(DirectoryRules::enteredName("Den\n"), "Den\n");
 }
 
-TEST(PeopleColumnRules, OrderAndMenus) {
-    std::map<std::string, Occupant> occupants{{"bob", {.name = "bob"}}, {"alice", {.name = "Alice"}}, {"carol", {.name = "carol"}}};
-    std::vector<std::string> names;
-    for (const Occupant& one : PeopleColumnRules::listed(occupants)) {
-        names.push_back(one.name);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"Alice", "bob", "carol"}));
+TEST(PeopleColumnRules, HeaderAndMenus) {
     EXPECT_EQ(PeopleColumnRules::header(3), "In room (3)");
 
     using Item = PeopleColumnRules::Item;
