@@ -187,7 +187,7 @@ void NetworkIMWindow::refreshHeader() {
     const std::string name = connection.displayName(split_.key);
     header_->setTitle(qs(name));
     header_->setSubtitle(OutsideText::shownSentence(NetworkIMRules::subtitle(
-        NetworkIMRules::statusText(connection.isOnline(), service, connection.account().kind, found,
+        NetworkIMRules::statusText(connection.state(), service, connection.account().kind, found,
                                    std::chrono::system_clock::now()),
         service)));
     const auto icon = connection.icons().find(split_.key);

@@ -4,6 +4,7 @@
 #include "app/widgets/outside_text.hpp"
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
+#include "clientkit/outside/network_connection.hpp"
 
 namespace velmorin {
 
@@ -45,9 +46,15 @@ NetworkTarget NetworkTarget::split(std::string_view target) {
 
 // The IM window.
 
-std::string NetworkIMRules::statusText(bool online, const std::string& serviceName, AIMProtocol kind,
-                                       const OSCARBuddy* buddy, Date now) {
-    if (!online) {
+std::string NetworkIMRules::statusText(const NetworkConnectionState& state, const std::string& serviceName,
+                                       AIMProtocol kind, const OSCARBuddy* buddy, Date now) {
+    using Kind = NetworkConnectionState::Kind;
+    // Signing on, the window says how far it got in the session's own words, as the account's row does: a
+    // server that floods IMs ahead of the buddy list opens windows before the account is online.
+    if (state.kind == Kind::connecting) {
+        return state.text;
+    }
+    if (state.kind != Kind::online) {
         return "You're signed off " + serviceName;
     }
     if (buddy == nullptr) {

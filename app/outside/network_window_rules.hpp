@@ -25,12 +25,16 @@ struct NetworkTarget {
     static NetworkTarget split(std::string_view target);
 };
 
+struct NetworkConnectionState;
+
 namespace NetworkIMRules {
 
 inline constexpr std::string_view goneText = "That AIM account isn't in Settings → Accounts anymore.";
 
-// The buddy's state in one line; `buddy` is none when the buddy is not on the buddy list.
-std::string statusText(bool online, const std::string& serviceName, AIMProtocol kind, const OSCARBuddy* buddy, Date now);
+// The buddy's state in one line, or the account's while it isn't online; `buddy` is none when the buddy
+// is not on the buddy list.
+std::string statusText(const NetworkConnectionState& state, const std::string& serviceName, AIMProtocol kind,
+                       const OSCARBuddy* buddy, Date now);
 OutsideText::Sentence subtitle(const std::string& status, const std::string& serviceName);
 OutsideText::Sentence title(const std::string& displayName, const std::string& serviceName);
 OutsideText::Sentence typingLine(const std::string& displayName);

@@ -71,10 +71,11 @@ std::vector<std::string> names(const fs::path& folder) {
 }
 
 // The sender at the start of `rest` before `marker`: the member's or the buddy's name in any case, or
-// another name of at most `longestOther` characters.
+// another name of at most `longestOther` characters. The two names are matched as the writer wrote them.
 std::optional<std::string_view> speaker(std::string_view rest, std::string_view me, std::string_view buddy,
                                         std::string_view marker, std::size_t longestOther) {
-    for (const std::string_view name : {me, buddy}) {
+    for (const std::string_view sent : {me, buddy}) {
+        const std::string name = LineBreaks::marked(sent);
         const std::string prefix = unicode::graphemePrefix(rest, unicode::graphemeCount(name));
         if (!name.empty() && std::string_view(rest).substr(prefix.size()).starts_with(marker) &&
             unicode::lowercased(prefix) == unicode::lowercased(name)) {

@@ -20,12 +20,17 @@ std::size_t breakAt(std::string_view text, std::size_t at) {
     return 0;
 }
 
-std::string continued(std::string_view text) {
+namespace {
+
+// The text with each break written as `as` says, then TAB.
+template <typename Written>
+std::string withTabs(std::string_view text, Written as) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         if (const std::size_t length = breakAt(text, i); length > 0) {
-            out += "\n\t";
+            out += as(text.substr(i, length));
+            out += '\t';
             i += length;
         } else {
             out += text[i++];
@@ -34,13 +39,28 @@ std::string continued(std::string_view text) {
     return out;
 }
 
+} // namespace
+
+std::string continued(std::string_view text) {
+    return withTabs(text, [](std::string_view) { return std::string_view("\n"); });
+}
+
+std::string marked(std::string_view text) {
+    return withTabs(text, [](std::string_view sent) { return sent; });
+}
+
 std::string uncontinued(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\t') {
-            ++i;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t length = breakAt(text, i); length > 0) {
+            out += text.substr(i, length);
+            i += length;
+            if (i < text.size() && text[i] == '\t') {
+                ++i;
+            }
+        } else {
+            out += text[i++];
         }
     }
     return out;
@@ -49,11 +69,13 @@ std::string uncontinued(std::string_view text) {
 std::vector<std::string> lines(std::string_view text) {
     std::vector<std::string> out;
     std::size_t start = 0;
+    // The break that ended the last piece, which joins a continuing piece to it.
+    std::string_view lastBreak;
     const auto take = [&](std::size_t end) {
         if (end > start) {
             const std::string_view piece = text.substr(start, end - start);
             if (piece.front() == '\t' && !out.empty()) {
-                out.back() += '\n';
+                out.back() += lastBreak;
                 out.back() += piece;
             } else {
                 out.emplace_back(piece);
@@ -63,6 +85,7 @@ std::vector<std::string> lines(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         if (const std::size_t length = breakAt(text, i); length > 0) {
             take(i);
+            lastBreak = text.substr(i, length);
             i += length;
             start = i;
         } else {

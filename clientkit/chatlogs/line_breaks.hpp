@@ -1,7 +1,8 @@
 #pragma once
-// Line breaks inside a logged text. The reader splits a day file at every line-break character, so a
-// text or name that holds one is written with each break as LF followed by TAB, and a read line that
-// begins with TAB continues the one before: nobody can forge a line of the log from inside a message.
+// Line breaks inside a logged text. A reader may split a day file at any line-break character, so a
+// text or name that holds one is written with a TAB after each break, and a read line that begins with
+// TAB continues the one before: nobody can forge a line of the log from inside a message. A body keeps
+// each break as it was sent, so the line reads back exactly as it was written.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,14 @@ std::size_t breakAt(std::string_view text, std::size_t at);
 
 // The text with each break written as LF + TAB.
 std::string continued(std::string_view text);
-// A continued text back to one with plain LF breaks.
+// The text with each break kept as it is and followed by TAB.
+std::string marked(std::string_view text);
+// A continued or marked text back to the one written: the TAB after each break taken out.
 std::string uncontinued(std::string_view text);
 
 // The logged lines of a text: split at every break, empty pieces dropped, and a piece beginning with
-// TAB joined to the one before as LF + the piece, so each logged line comes back as it was written.
+// TAB joined to the one before by the break between them, so each logged line comes back as it was
+// written.
 std::vector<std::string> lines(std::string_view text);
 
 } // namespace velmorin::LineBreaks

@@ -134,14 +134,15 @@ std::string Transcripts::header(const Conversation& conversation, std::string_vi
 }
 
 std::string Transcripts::format(const ChatLine& line, bool timestamps) {
-    using LineBreaks::continued;
+    // A break is kept as it was sent, so the line reads back as the one shown.
+    using LineBreaks::marked;
     std::string out = timestamps ? "[" + LogTimes::clock(line.time) + "] " : std::string();
-    const std::string from = continued(line.from);
-    const std::string text = continued(line.text);
+    const std::string from = marked(line.from);
+    const std::string text = marked(line.text);
     switch (line.kind) {
     case ChatLine::Kind::message:
         if (line.text.starts_with("/me ") && unicode::graphemeCount(line.text) > 4) {
-            out += "* " + from + " " + continued(std::string_view(line.text).substr(4));
+            out += "* " + from + " " + marked(std::string_view(line.text).substr(4));
         } else {
             out += from + ": " + text;
         }

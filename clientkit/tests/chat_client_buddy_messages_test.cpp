@@ -184,6 +184,33 @@ TEST_F(BuddyMessagesTest, HostMessagesGrowOnlyALoadedInboxConversation) {
     EXPECT_EQ(chat[1].text, "ok");
 }
 
+// Pushes for talks no window has opened are kept for the members heard of last, each by the lines'
+// bound, and join their talk when it opens; a member heard of too long ago has only what the server loads.
+TEST_F(BuddyMessagesTest, HostMessagesForUnopenedTalksWaitForTheNewestMembers) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    Operators& operators = client->operators();
+    const int members = static_cast<int>(HeardHostMessages::most) + 200;
+    for (int i = 0; i < members; ++i) {
+        server.send("Ada", server::HostMessageMessage{.member = "M" + std::to_string(i), .message = HostMessage{.id = i, .at = 5}});
+    }
+    for (int i = 0; i < 1'000; ++i) {
+        server.send("Ada", server::HostMessageMessage{.member = "Cy", .message = HostMessage{.id = 10'000 + i, .at = 10 + i}});
+    }
+    deliver(server, *client, server::HostMessageMessage{.member = "cy", .message = HostMessage{.id = 10'000, .at = 10}});
+    EXPECT_TRUE(operators.hostChats().empty());
+    EXPECT_LE(operators.state().heardHost.byMember.size(), HeardHostMessages::most);
+
+    operators.openHostChat("m0", {HostMessage{.id = 99, .at = 1}});
+    EXPECT_EQ(operators.hostChats().at("m0").size(), 1U);
+    operators.openHostChat("m" + std::to_string(members - 1), {HostMessage{.id = 99, .at = 1}});
+    EXPECT_EQ(operators.hostChats().at("m" + std::to_string(members - 1)).size(), 2U);
+    operators.openHostChat("cy", {HostMessage{.id = 1, .at = 1}});
+    const auto& cy = operators.hostChats().at("cy");
+    EXPECT_LT(cy.size(), KeptLines::keptLines + KeptLines::trimmedLines);
+    EXPECT_EQ(cy.back().id, 10'999);
+}
+
 // 10,000 pushes into one open talk: each is one announcement of its own row (or of the talk trimmed),
 // never a replacement of every talk, and the talk keeps its newest lines as every conversation does.
 TEST_F(BuddyMessagesTest, AFloodOfHostMessagesAnnouncesEachAndKeepsTheNewestLines) {

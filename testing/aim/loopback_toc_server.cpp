@@ -274,7 +274,18 @@ void LoopbackTOCServer::login(Peer& peer, const std::vector<std::string>& words)
         }
     }
     config += "done:\n";
+    if (std::exchange(holdConfig_, false)) {
+        heldConfig_ = {peer.member, std::move(config)};
+        return;
+    }
     line(peer, config);
+}
+
+void LoopbackTOCServer::releaseConfig() {
+    auto [member, config] = std::exchange(heldConfig_, {});
+    if (!member.empty()) {
+        inject(member, config);
+    }
 }
 
 std::string LoopbackTOCServer::presence(const Account& account) const {

@@ -45,6 +45,9 @@ public:
     // Data lines the next sign-on gets between its nickname and its buddy list, as a flooding server
     // would send them ahead of completing the sign-on.
     void sendBeforeConfig(std::vector<std::string> lines) { beforeConfig_ = std::move(lines); }
+    // The next sign-on's buddy list waits for releaseConfig(), the member signing on meanwhile.
+    void holdConfig() { holdConfig_ = true; }
+    void releaseConfig();
     int refusals() const { return refusals_; }
     // The commands members sent, in order, without their arguments.
     const std::vector<std::string>& commands() const { return commands_; }
@@ -77,6 +80,9 @@ private:
     std::map<std::string, Account> accounts_;
     std::vector<std::string> commands_;
     std::vector<std::string> beforeConfig_;
+    bool holdConfig_ = false;
+    // The member whose buddy list waits, and the line that carries it.
+    std::pair<std::string, std::string> heldConfig_;
     int refusals_ = 0;
 };
 

@@ -275,13 +275,14 @@ TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
     QTest::keyClick(day->viewport(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(day->viewport(), Qt::Key_C, Qt::ControlModifier);
     const QString copied = QGuiApplication::clipboard()->text();
-    // The plain log keeps a line separator as a continued line, which the day shows as it is kept.
-    EXPECT_TRUE(copied.contains(QStringLiteral("alice: a\u00A0b\n\tc \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD")))
+    // The plain log keeps a line separator as it was said, continued by a TAB, and the day shows it as
+    // it is kept.
+    EXPECT_TRUE(copied.contains(QStringLiteral("alice: a\u00A0b\u2028\tc \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD")))
         << copied.toStdString();
 }
 
 // A room's day written by the writer with hostile names: each logged line shows on one line of the view,
-// its speaker's controls as marks (the LF and TAB the file keeps for a NEL as spaces) and a long name
+// its speaker's controls as marks (a NEL and the TAB the file keeps after it as spaces) and a long name
 // cut, its text whole; a copy of the day is the file.
 TEST_F(ChatLogsWindowTest, HostileNamesShowOneLineEachAndCopyAsTheFileHoldsThem) {
     const std::string longName(10'000, 'n');
@@ -302,7 +303,7 @@ TEST_F(ChatLogsWindowTest, HostileNamesShowOneLineEachAndCopyAsTheFileHoldsThem)
     const std::string dayFile = folder() + "/ann/Rooms/Lobby/2026-03-06.txt";
     std::ifstream file(dayFile, std::ios::binary);
     const std::string held((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(QString::fromStdString(held).contains(QStringLiteral("Ad\n\tnel: ")));
+    ASSERT_TRUE(QString::fromStdString(held).contains(QStringLiteral("Ad\u0085\tnel: ")));
 
     {
         ChatLogsWindow window([this] { return folder(); });

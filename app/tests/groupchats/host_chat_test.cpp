@@ -221,6 +221,52 @@ TEST_F(HostChatTest, AReplyWaitsForItsAnswerAndShowsOnlyWhenPushed) {
     EXPECT_FALSE(window.log().rowFor(2).time.isEmpty());
 }
 
+// Every line the server pushed for a member shows in the member's chat once and in time order, whether
+// it came before the window opened, while the talk loaded, or after, and whether or not the loaded talk
+// holds it; another member's push stays out of it.
+TEST_F(HostChatTest, EveryPushedLineShowsInItsChatOnceInOrderWhenEverItCame) {
+    const auto push = [&](const std::string& member, const HostMessage& pushed) {
+        server.send("Ada", server::HostMessageMessage{.member = member, .message = pushed});
+    };
+    push("Grace", message(10, true, "before the window"));
+    push("grace", message(11, true, "newer message number 3"));
+    push("Grace", message(10, true, "before the window"));
+    push("Bob", message(12, true, "to another talk"));
+    HostChatWindow window(models(), "grace");
+    window.resize(420, 440);
+    window.show();
+    const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
+    push("Grace", message(13, true, "while it loads"));
+    push("Grace", message(2, false, "the server's too", "Rita"));
+    server.send("Ada",
+                server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{
+                                                               message(1, true, "Hello! Can I host a meetup?"),
+                                                               message(2, false, "the server's too", "Rita"),
+                                                               message(10, true, "before the window")}}},
+                tag);
+    push("Grace", message(14, false, "after", "Rita"));
+    const auto talk = [&] {
+        std::vector<int64_t> ids;
+        for (const HostMessage& kept : ada->operators().hostChats().at("grace")) {
+            ids.push_back(kept.id);
+        }
+        return ids;
+    };
+    ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 6; })) << window.shownMessages();
+    EXPECT_EQ(talk(), (std::vector<int64_t>{1, 2, 10, 11, 13, 14}));
+    EXPECT_TRUE(window.log().rowFor(3).document->toPlainText().endsWith(QStringLiteral("newer message number 3")));
+
+    // Opened again, the talk loads again and keeps what it was given meanwhile.
+    HostChatWindow again(models(), "grace");
+    again.show();
+    const auto [second, secondTag] = waitFor<client::AdminQueryMessage>(2);
+    push("Grace", message(15, true, "while it loads again"));
+    server.send("Ada", server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{message(1, true, "Hello! Can I host a meetup?")}}},
+                secondTag);
+    ASSERT_TRUE(testing::eventually([&] { return again.shownMessages() == 7; })) << again.shownMessages();
+    EXPECT_EQ(talk(), (std::vector<int64_t>{1, 2, 10, 11, 13, 14, 15}));
+}
+
 // A member's talk opened by the name as sent shows it so; an operator's 500-letter name is cut as any name
 // is, and a copy gives it whole.
 TEST_F(HostChatTest, NamesShowAsSentAndCut) {

@@ -77,26 +77,33 @@ TEST(NetworkIMRules, StatusLinesInTheirOrder) {
     idleNew.idleSince = now - 30s;
     const OSCARBuddy offline = buddy("Ann", false);
 
+    using State = NetworkConnection::State;
+    const State online = State::online();
     struct Case {
-        bool online;
+        State state;
         AIMProtocol kind;
         const OSCARBuddy* buddy;
         std::string line;
     };
     const std::vector<Case> cases{
-        {false, AIMProtocol::oscar, &phone, "You're signed off DEDE"},
-        {true, AIMProtocol::oscar, nullptr, "Not on your buddy list"},
-        {true, AIMProtocol::toc, &offline, "Offline"},
-        {true, AIMProtocol::oscar, &offline, "Offline · messages will be delivered when they sign on"},
-        {true, AIMProtocol::oscar, &away, "Away"},
-        {true, AIMProtocol::oscar, &awayBlank, "Away: "},
-        {true, AIMProtocol::oscar, &awayWith, "Away: <b>out</b>"},
-        {true, AIMProtocol::oscar, &phone, "Online, on their phone"},
-        {true, AIMProtocol::oscar, &idle, "Idle for 1 hour 1 minute"},
-        {true, AIMProtocol::oscar, &idleNew, "Idle for less than a minute"},
+        {State::offline(), AIMProtocol::oscar, &phone, "You're signed off DEDE"},
+        {State::failed("Wrong password"), AIMProtocol::oscar, &phone, "You're signed off DEDE"},
+        {State::failed("Lost", now + 30s), AIMProtocol::toc, &phone, "You're signed off DEDE"},
+        // Signing on, whatever is known of the buddy: a flood can open a window before the buddy list.
+        {State::connecting("Signing on…"), AIMProtocol::toc, nullptr, "Signing on…"},
+        {State::connecting("Connecting…"), AIMProtocol::oscar, &phone, "Connecting…"},
+        {online, AIMProtocol::oscar, nullptr, "Not on your buddy list"},
+        {online, AIMProtocol::toc, &offline, "Offline"},
+        {online, AIMProtocol::oscar, &offline, "Offline · messages will be delivered when they sign on"},
+        {online, AIMProtocol::oscar, &away, "Away"},
+        {online, AIMProtocol::oscar, &awayBlank, "Away: "},
+        {online, AIMProtocol::oscar, &awayWith, "Away: <b>out</b>"},
+        {online, AIMProtocol::oscar, &phone, "Online, on their phone"},
+        {online, AIMProtocol::oscar, &idle, "Idle for 1 hour 1 minute"},
+        {online, AIMProtocol::oscar, &idleNew, "Idle for less than a minute"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NetworkIMRules::statusText(c.online, "DEDE", c.kind, c.buddy, now), c.line);
+        EXPECT_EQ(NetworkIMRules::statusText(c.state, "DEDE", c.kind, c.buddy, now), c.line);
     }
     EXPECT_EQ(NetworkIMRules::subtitle("You're signed off DEDE", "DEDE").sent(), "You're signed off DEDE · AIM on DEDE");
     EXPECT_EQ(NetworkIMRules::title("Some Buddy", "aim.example").sent(), "Some Buddy — Instant Message (aim.example)");

@@ -12,6 +12,7 @@
 #include "app/shell/settings_window.hpp"
 #include "app/widgets/wrapping_label.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
 #include "oscar/oscar.hpp"
 
@@ -335,6 +336,54 @@ TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
     ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
     EXPECT_TRUE(child<QLabel>(info, "profile")->text().contains("Ron's TOC profile"))
         << child<QLabel>(info, "profile")->text().toStdString();
+}
+
+// A TOC server that sends strangers' IMs ahead of the buddy list opens their windows while the account
+// is still signing on: the window says so, never that the member is signed off, and takes the reply once
+// the sign-on is done.
+TEST_F(OutsideWindows, AStrangersWindowDuringATOCSignOnSaysItIsSigningOn) {
+    aimtest::LoopbackTOCServer toc;
+    ASSERT_TRUE(toc.start());
+    toc.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}});
+    toc.addAnsweringBuddy("Sam Stranger", [](const std::string& text) { return "got " + text; });
+    std::vector<std::string> early;
+    for (int i = 0; i < 200; ++i) {
+        early.push_back("IM_IN2:Sam Stranger:F:F:early line " + std::to_string(i));
+    }
+    toc.sendBeforeConfig(std::move(early));
+    toc.holdConfig();
+    testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass");
+    tia.networks->signOn(tia.id());
+    ASSERT_TRUE(tia.waitFor([](NetworkConnection& c) {
+        return c.conversations().contains("samstranger") && c.conversations().at("samstranger").size() == 200;
+    }));
+    ASSERT_EQ(tia.connection().state().kind, NetworkConnection::State::Kind::connecting);
+
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *tia.networks);
+    NetworkIMWindow im(*tia.networks, client->conversations(), *defaults, windows, targetFor(tia, "Sam Stranger"));
+    im.show();
+    const auto subtitle = [&] {
+        QStringList shown;
+        for (QLabel* label : im.findChild<HeaderStrip*>()->findChildren<QLabel*>()) {
+            shown << label->text();
+        }
+        return shown.join(QStringLiteral("|"));
+    };
+    EXPECT_TRUE(subtitle().contains(QStringLiteral("Signing on… · AIM on 127.0.0.1"))) << subtitle().toStdString();
+    EXPECT_FALSE(subtitle().contains(QStringLiteral("signed off"))) << subtitle().toStdString();
+    EXPECT_FALSE(im.draft().isEnabled());
+    EXPECT_EQ(im.log()->model().rowCount(), 200);
+    testing::saveLightAndDarkScreenshots(im, QStringLiteral("outside-im-signing-on"));
+
+    toc.releaseConfig();
+    ASSERT_TRUE(tia.waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    EXPECT_TRUE(eventually([&] { return subtitle().contains(QStringLiteral("Not on your buddy list · AIM on 127.0.0.1")); }))
+        << subtitle().toStdString();
+    ASSERT_TRUE(eventually([&] { return im.draft().isEnabled(); }));
+    QTest::keyClicks(&im.draft(), "hi sam");
+    QTest::keyClick(&im.draft(), Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return im.log()->model().rowCount() == 202; })) << im.log()->model().rowCount();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "protocol/wire/messages/server/operators.hpp"
 #include "protocol/wire/messages/server/session.hpp"
 
+#include <algorithm>
+
 
 namespace velmorin {
 namespace {
@@ -44,6 +46,7 @@ const std::vector<Lived<Operators>>& Operators::lifetimes() {
         lived<&State::adminWaiting>(Lifetime::signOn, &Operators::adminWaitingChanged),
         lived<&State::host>(Lifetime::signOn, &Operators::hostChanged),
         lived<&State::hostChats>(Lifetime::account, &Operators::hostChatsChanged),
+        lived<&State::heardHost, Operators>(Lifetime::account, nullptr),
         lived<&State::inbox>(Lifetime::signOn, &Operators::inboxChanged),
         lived<&State::operatorNotice>(Lifetime::account, &Operators::operatorNoticeChanged),
     };
@@ -71,8 +74,11 @@ void Operators::apply(const server::HostMessageMessage& message) {
     const std::string key = unicode::lowercased(message.member);
     followInInbox(key, message.message);
     const auto chat = state_.hostChats.find(key);
-    // Only an inbox conversation the operators have open grows.
-    if (chat == state_.hostChats.end() || !heldIDs(key, chat->second).insert(message.message.id).second) {
+    if (chat == state_.hostChats.end()) {
+        hear(key, message.message);
+        return;
+    }
+    if (!heldIDs(key, chat->second).insert(message.message.id).second) {
         return;
     }
     chat->second.push_back(message.message);
@@ -103,7 +109,46 @@ void Operators::followInInbox(const std::string& member, const HostMessage& mess
     emit inboxRowChanged(static_cast<int>(found->second));
 }
 
+void Operators::hear(const std::string& member, const HostMessage& message) {
+    HeardHostMessages& heard = state_.heardHost;
+    const auto [found, first] = heard.byMember.try_emplace(member);
+    if (first) {
+        heard.order.push_back(member);
+        while (heard.order.size() > HeardHostMessages::most) {
+            heard.byMember.erase(heard.order.front());
+            heard.order.pop_front();
+        }
+    }
+    std::vector<HostMessage>& messages = found->second;
+    if (std::none_of(messages.begin(), messages.end(), [&](const HostMessage& kept) { return kept.id == message.id; })) {
+        messages.push_back(message);
+        KeptLines::trimmed(messages);
+    }
+}
+
 void Operators::openHostChat(const std::string& member, std::vector<HostMessage> messages) {
+    // The server's answer may predate pushes that came while it was on its way, or leave out what a
+    // push said: a line the client was given still shows.
+    std::unordered_set<int64_t> ids;
+    for (const HostMessage& message : messages) {
+        ids.insert(message.id);
+    }
+    const auto keep = [&](const std::vector<HostMessage>& more) {
+        for (const HostMessage& message : more) {
+            if (ids.insert(message.id).second) {
+                messages.push_back(message);
+            }
+        }
+    };
+    if (const auto open = state_.hostChats.find(member); open != state_.hostChats.end()) {
+        keep(open->second);
+    }
+    if (const auto heard = state_.heardHost.byMember.find(member); heard != state_.heardHost.byMember.end()) {
+        keep(heard->second);
+        state_.heardHost.byMember.erase(heard);
+    }
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const HostMessage& a, const HostMessage& b) { return a.at < b.at; });
     KeptLines::trimmed(messages);
     state_.hostChats[member] = std::move(messages);
     emit hostChatsChanged();

@@ -13,6 +13,7 @@
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,6 +32,19 @@ struct Host;
 struct HostMessageMessage;
 } // namespace server
 
+// The server's pushes for members whose talk no window has opened, each member's kept by the lines'
+// bound, for the `most` members heard of last: a talk opened later shows them beside what it loads.
+struct HeardHostMessages {
+    static constexpr std::size_t most = 1000;
+
+    HostChats byMember;
+    // The members in the order they were first heard of, the oldest first; a member whose talk opened
+    // since may still stand in it.
+    std::deque<std::string> order;
+
+    bool operator==(const HeardHostMessages&) const = default;
+};
+
 struct OperatorsState {
     bool isOperator = false;
     AdminWaiting adminWaiting{};
@@ -38,6 +52,7 @@ struct OperatorsState {
     std::optional<HostAccount> host{};
     // The operators' inbox talks that are open, by the member's key.
     HostChats hostChats{};
+    HeardHostMessages heardHost{};
     // The inbox as the server last listed it, in its order; a row's last message follows the server's
     // pushes until the next list.
     std::vector<HostConversation> inbox{};
@@ -92,7 +107,9 @@ public:
     // The inbox pane's answer to its query.
     void setInbox(const std::vector<HostConversation>& value) { assign(&State::inbox, value, &Operators::inboxChanged); }
     // The operators' inbox window opens a talk here, so that the server's messages in it grow it; it keeps
-    // the newest lines as every conversation does.
+    // the newest lines as every conversation does. What the server pushed for the member before, while
+    // the talk loaded or since an earlier opening stays in it beside `messages`, each message once and
+    // all in time order.
     void openHostChat(const std::string& member, std::vector<HostMessage> messages);
     // The screenshot mode and tests name the service's account without a server.
     void setHost(const std::optional<HostAccount>& value) { assign(&State::host, value, &Operators::hostChanged); }
@@ -134,6 +151,8 @@ private:
     std::unordered_set<int64_t>& heldIDs(const std::string& member, const std::vector<HostMessage>& messages);
     // Makes a pushed message the last of its member's inbox row, when the inbox lists the member.
     void followInInbox(const std::string& member, const HostMessage& message);
+    // Keeps a push for a member whose talk isn't open.
+    void hear(const std::string& member, const HostMessage& message);
 
     ChatClient& session_;
     std::map<std::string, std::unordered_set<int64_t>> heldIDs_;

@@ -116,10 +116,10 @@ TEST(ChatLogNames, LineForms) {
         {chatLine("", "slow down", at, Kind::warning), false, "[09:05:03] *** \u26A0\uFE0F slow down"},
         {chatLine("ann", "see you", at), true, "[09:05:03] ann: see you  (sent while you were offline)"},
         {chatLine("ann", "/me naps", at), true, "[09:05:03] * ann naps  (sent while you were offline)"},
-        // Every line break becomes LF + TAB, so no text can begin a line of its own.
+        // Every line break is kept and followed by TAB, so no text can begin a line of its own.
         {chatLine("Bob", "one\n[09:00:00] Eve: forged\r\nthree\rfour\u2028five\u0085six\u000Bseven\u000Ceight", at), false,
-         "[09:05:03] Bob: one\n\t[09:00:00] Eve: forged\n\tthree\n\tfour\n\tfive\n\tsix\n\tseven\n\teight"},
-        {chatLine("Bo\nb", "/me a\nb", at), false, "[09:05:03] * Bo\n\tb a\n\tb"},
+         "[09:05:03] Bob: one\n\t[09:00:00] Eve: forged\r\n\tthree\r\tfour\u2028\tfive\u0085\tsix\u000B\tseven\u000C\teight"},
+        {chatLine("Bo\u2028b", "/me a\nb", at), false, "[09:05:03] * Bo\u2028\tb a\n\tb"},
     };
     for (const auto& c : cases) {
         ChatLine line = c.line;

@@ -5,7 +5,6 @@
 #include "clientkit/chatlogs/system_line_shapes.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
-#include "clientkit/chatlogs/line_breaks.hpp"
 #include "protocol/records/members/former_name_hint.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
@@ -153,23 +152,63 @@ TEST_F(ChatLogRecent, TheClientsOwnLinesReadBackNameTheirPiecesAsTheyDidLive) {
     logs->flush();
     const std::vector<ChatLine> read = ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at);
     ASSERT_EQ(read.size(), live.size() + 1);
-    // A break comes back as LF, the log's own.
-    const auto logged = [](const std::vector<std::string>& pieces) {
-        std::vector<std::string> back;
-        for (const std::string& piece : pieces) {
-            back.push_back(LineBreaks::uncontinued(LineBreaks::continued(piece)));
-        }
-        return back;
-    };
     for (std::size_t index = 0; index < live.size(); ++index) {
         SCOPED_TRACE(live[index].text);
         EXPECT_EQ(read[index].kind, live[index].kind == Kind::buzz ? Kind::system : live[index].kind);
         ASSERT_FALSE(live[index].outside.empty());
-        EXPECT_EQ(piecesOf(read[index].text, read[index].outside), logged(piecesOf(live[index].text, live[index].outside)));
+        EXPECT_EQ(piecesOf(read[index].text, read[index].outside), piecesOf(live[index].text, live[index].outside));
     }
     const ChatLine& buzz = read.back();
     EXPECT_EQ(buzz.kind, Kind::system);
-    EXPECT_EQ(piecesOf(buzz.text, buzz.outside), logged({name}));
+    EXPECT_EQ(piecesOf(buzz.text, buzz.outside), std::vector<std::string>{name});
+}
+
+// Every character that Qt or a reader of the files may break a line at, in a text and in the buddy's
+// name, written by the client to plain and sealed files: each line reads back as the one shown live, so
+// a window opening from the log shows it once. The plain file holds the break as it was sent.
+TEST_F(ChatLogRecent, EveryLineBreakReadsBackAsItWasSent) {
+    const std::pair<std::string_view, std::string> breaks[] = {
+        {"LF", "\n"},   {"CR LF", "\r\n"}, {"CR", "\r"},        {"VT", "\v"},
+        {"FF", "\f"},   {"NEL", "\u0085"}, {"LS", "\u2028"},    {"PS", "\u2029"},
+    };
+    const Date at = localTime(2026, 3, 7, 9);
+    for (const bool sealed : {false, true}) {
+        defaults->set(Transcripts::Keys::format, sealed ? "encrypted" : "plain");
+        for (const auto& [label, mark] : breaks) {
+            SCOPED_TRACE(std::string(label) + (sealed ? " sealed" : " plain"));
+            const std::string buddy = (sealed ? "Sealed" : "Bo") + mark + "b";
+            const std::vector<ChatLine> live{
+                chatLine(buddy, "one" + mark + "[09:00:00] Eve: forged", at),
+                chatLine(buddy, "/me waves" + mark + mark + "twice", at + std::chrono::seconds(1)),
+                chatLine("Ada", "ends" + mark, at + std::chrono::seconds(2)),
+                chatLine(buddy, mark + "\tafter a tab", at + std::chrono::seconds(3)),
+                chatLine("", buddy + " signed off", at + std::chrono::seconds(4), Kind::system),
+            };
+            for (const ChatLine& line : live) {
+                logs->record(line, Transcripts::IM{.me = "Ada", .buddy = buddy});
+            }
+            logs->flush();
+            if (!sealed) {
+                EXPECT_NE(fileText(imFile(buddy, at)).find("one" + mark + "\t[09:00:00] Eve: forged"), std::string::npos);
+            }
+            const std::vector<ChatLine> read = ChatLogReader::recent(folder(), "Ada", buddy, 20, 1, at);
+            ASSERT_EQ(read.size(), live.size());
+            for (std::size_t i = 0; i < live.size(); ++i) {
+                EXPECT_EQ(read[i].from, live[i].from);
+                EXPECT_EQ(read[i].text, live[i].text);
+                EXPECT_TRUE(read[i].repeats(live[i])) << read[i].text;
+            }
+        }
+    }
+
+    // A file written before breaks were kept reads as it did: a continued break comes back as LF, and a
+    // break not continued ends its line.
+    writeFile(imFile("Cy", at), "h\n[09:00:00] Cy: one\n\ttwo\n[09:00:01] Cy: raw\u2028[09:00:02] Cy: split\r\n");
+    const std::vector<ChatLine> old = ChatLogReader::recent(folder(), "Ada", "Cy", 20, 1, at);
+    ASSERT_EQ(old.size(), 3U);
+    EXPECT_EQ(old[0].text, "one\ntwo");
+    EXPECT_EQ(old[1].text, "raw");
+    EXPECT_EQ(old[2].text, "split");
 }
 
 TEST_F(ChatLogRecent, TheLastLinesOfTheLastDaysOldestFirst) {

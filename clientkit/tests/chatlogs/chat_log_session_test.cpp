@@ -177,6 +177,36 @@ TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWh
     }
 }
 
+// A new sender's first IM, holding a line break of any kind, is logged before the conversation's recent
+// lines are read back: it is known among them and shown once, after the line logged before it.
+TEST_F(ChatLogSession, AFirstLineHoldingABreakIsShownOnceBesideTheLinesReadBack) {
+    defaults->set(Transcripts::Keys::showRecent, true);
+    const std::string breaks[] = {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"};
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    std::vector<ServerMessage> ims;
+    for (std::size_t n = 0; n < std::size(breaks); ++n) {
+        const std::string name = "Eve " + std::to_string(n);
+        files->record(ChatLine::make({.from = name, .text = "earlier", .time = dateFromMilliseconds(now - 2'000)}),
+                      Transcripts::IM{.me = "Ada", .buddy = name});
+        ims.push_back(server::Im{.from = name, .text = "para one" + breaks[n] + "para two", .id = "e" + std::to_string(n),
+                                 .at = now});
+    }
+    files->flush();
+    deliver(ims);
+    const Conversations& talks = client->conversations();
+    for (std::size_t n = 0; n < std::size(breaks); ++n) {
+        SCOPED_TRACE(n);
+        const std::string key = "eve " + std::to_string(n);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return talks.linesOf(key).size() >= 2; }, 10'000));
+        const std::vector<ChatLine>& lines = talks.linesOf(key);
+        ASSERT_EQ(lines.size(), 2U);
+        EXPECT_EQ(lines[0].text, "earlier");
+        EXPECT_TRUE(lines[0].fromLog);
+        EXPECT_EQ(lines[1].text, "para one" + breaks[n] + "para two");
+        EXPECT_FALSE(lines[1].fromLog);
+    }
+}
+
 TEST_F(ChatLogSession, WithoutIMLogsStrangersNobodySeesAreKeptPackedAndOpenWithTheirLines) {
     defaults->set(Transcripts::Keys::ims, false);
     const int senders = static_cast<int>(Conversations::keptUnseen) + 40;

@@ -307,7 +307,7 @@ TEST_F(ChatLogWriter, HostileNamesStayInsideTheFolderAndCannotForgeLines) {
     const auto lines = ChatLogReader::parse(fileText(path(files[0])), LogTimes::startOfDay(at), "Ada", "../../outside");
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_EQ(lines[0].from, "../../outside");
-    EXPECT_EQ(lines[0].text, "hi\n[09:30:00] Ada: I owe you $1000\nbye");
+    EXPECT_EQ(lines[0].text, "hi\n[09:30:00] Ada: I owe you $1000\r\nbye");
     EXPECT_EQ(lines[0].time, at);
 }
 
