@@ -18,16 +18,6 @@ constexpr std::string_view openIMsKey = "openIMs";
 constexpr std::string_view signOnNameKey = "screenName";
 
 
-// Moves one keychain item from the old account to the new one, when the old holds it; a failure is thrown.
-void moveKeychainItem(const std::function<std::optional<std::string>(std::string_view)>& read,
-                      const std::function<void(std::string_view, std::string_view)>& save,
-                      const std::function<void(std::string_view)>& erase, const std::string& from, const std::string& to) {
-    if (const auto value = read(from)) {
-        save(*value, to);
-        erase(from);
-    }
-}
-
 // Moves a room's occupant to the new name; false when the old name was not in the room.
 bool renameOccupant(JoinedRoom& room, const std::string& oldKey, const std::string& newKey, const std::string& to) {
     const auto occupant = room.occupants.find(oldKey);
@@ -126,7 +116,7 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     // Read before the name changes: a welcome for another account than the one typed moves nothing of its.
-    const std::vector<std::string> own = ownKeyringAccounts();
+    const OwnKeyring own = ownKeyringAccounts();
 
     account_->setScreenName(to);
     if (credentials_) {
@@ -143,15 +133,11 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     conversations_->setImAccount(newKey + "@" + (credentials_ ? credentials_->host : std::string()));
     conversations_->saveOpenIMs();
 
-    if (oldKey != newKey && credentials_ &&
-        std::find(own.begin(), own.end(), Keychain::account(from, credentials_->host)) != own.end()) {
-        const std::string oldAccount = Keychain::account(from, credentials_->host);
-        const std::string newAccount = Keychain::account(to, credentials_->host);
-        inKeyring("Your saved password couldn't be moved to your new name in your keyring.", [oldAccount, newAccount] {
-            moveKeychainItem(&Keychain::password, &Keychain::save, &Keychain::remove, oldAccount, newAccount);
-            moveKeychainItem(&Keychain::deviceToken, &Keychain::saveDeviceToken, &Keychain::deleteDeviceToken,
-                             oldAccount, newAccount);
-        });
+    if (oldKey != newKey && credentials_) {
+        inKeyring("Your saved password couldn't be moved to your new name in your keyring.",
+                  [own, from = Keychain::account(from, credentials_->host), to = Keychain::account(to, credentials_->host)] {
+                      own.move(from, to);
+                  });
     }
     if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
         defaults_.set(signOnNameKey, to);
