@@ -466,8 +466,10 @@ private:
     // Keyring work of the session runs on the keyring's worker, so that a prompt never holds the main
     // thread (chat_client_keyring.cpp). A failure is logged and, when the work has a `failure` to show
     // and no other sign-on began since it was asked, becomes the session's error. Work of one `kind`
-    // (a welcome's save) takes the place of the same kind's that has not started yet.
-    void inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind = {});
+    // (a welcome's save) takes the place of the same kind's that has not started yet. `then` runs on
+    // the main thread once the steps ran through, for the same sign-on.
+    void inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind = {},
+                   std::function<void()> then = {});
 
     // Screenshot mode fills a session that never connects (sample_state.hpp).
     friend struct SampleState;

@@ -9,6 +9,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
+#include <memory>
 
 namespace velmorin {
 namespace {
@@ -121,7 +122,8 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     account_->setScreenName(to);
     if (credentials_) {
         credentials_->name = to;
-        // The saved password moves to the new name below, and a welcome later in this run files it there.
+        // The saved password moves to the new name below unless the keyring holds another's there; a
+        // welcome later in this run files it where it is.
         if (unicode::caseInsensitiveEqual(credentials_->typedName, from)) {
             credentials_->typedName = to;
         }
@@ -133,14 +135,27 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     conversations_->setImAccount(newKey + "@" + (credentials_ ? credentials_->host : std::string()));
     conversations_->saveOpenIMs();
 
+    // The sign-on form follows to the new name, unless the member's password stays under the old one:
+    // under the new name it would find another's.
+    const auto followForm = [this, from, to] {
+        if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
+            defaults_.set(signOnNameKey, to);
+        }
+    };
     if (oldKey != newKey && credentials_) {
-        inKeyring("Your saved password couldn't be moved to your new name in your keyring.",
-                  [own, from = Keychain::account(from, credentials_->host), to = Keychain::account(to, credentials_->host)] {
-                      own.move(from, to);
-                  });
-    }
-    if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
-        defaults_.set(signOnNameKey, to);
+        auto keptApart = std::make_shared<bool>(false);
+        inKeyring(
+            "Your saved password couldn't be moved to your new name in your keyring.",
+            [own, keptApart, from = Keychain::account(from, credentials_->host), to = Keychain::account(to, credentials_->host)] {
+                *keptApart = !own.move(from, to);
+            },
+            {}, [keptApart, followForm] {
+                if (!*keptApart) {
+                    followForm();
+                }
+            });
+    } else {
+        followForm();
     }
 
     std::vector<std::string> renamedIn;

@@ -49,7 +49,7 @@ std::vector<std::string> OwnKeyring::mine() const {
 bool OwnKeyring::move(const std::string& from, const std::string& to) const {
     const std::vector<std::string> accounts = mine();
     if (from == to || std::find(accounts.begin(), accounts.end(), from) == accounts.end()) {
-        return false;
+        return true;
     }
     if (!holdsNothing(to)) {
         // The new name's items may be another account's that had the name before; this one's stay

@@ -27,7 +27,7 @@ public:
     bool onlyTyped() const { return others_.empty(); }
     // Moves the typed account's items, or another name's that is this account's, from `from` to `to`
     // when `to` holds nothing; otherwise both stay as they are and the log says why. The typed account
-    // follows a move. False when nothing moved.
+    // follows a move. False only when the items `to` holds kept this account's under `from`.
     bool move(const std::string& from, const std::string& to) const;
 
 private:

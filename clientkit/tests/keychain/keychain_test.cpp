@@ -450,6 +450,8 @@ public:
         }
         EXPECT_TRUE(turnUntil([&] { return answered; }));
         KeychainQueue::sync([] {});
+        // What the jobs did comes back to the session on its own thread.
+        QCoreApplication::processEvents();
     }
 
     testing::LoopbackServer server;
@@ -465,6 +467,8 @@ private:
         client.ask(client::Ping{}, [&answered](const std::optional<ServerMessage>&) { answered = true; });
         EXPECT_TRUE(turnUntil([&] { return answered; }));
         KeychainQueue::sync([] {});
+        // What the jobs did comes back to the session on its own thread.
+        QCoreApplication::processEvents();
     }
 };
 
@@ -520,9 +524,12 @@ TEST(KeychainSession, ARenameOntoANameWithItemsKeepsBoth) {
     secretToolStore("Blimmet", KeyringSession::account("grace"), "hopper");
     secretToolStore("Velmorin remembered device", KeyringSession::account("grace"), "grace-token");
     KeyringSession session("ada");
+    session.defaults->set("screenName", std::string("ada"));
     session.take(KeyringSession::Step::rememberedDevice);
     session.hear(server::Renamed{.number = 1001, .from = "Ada", .to = "Grace"});
     ASSERT_EQ(session.client.account().screenName(), "Grace");
+    // The sign-on form keeps the name its password is filed under.
+    EXPECT_EQ(session.defaults->string("screenName"), "ada");
     EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "grace"), "hopper");
     EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "grace"), "grace-token");
     EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "ada"), "lovelace");
@@ -548,6 +555,7 @@ TEST(KeychainSession, TheTypedAccountInAnotherSpellingOrByNumberKeepsItsSecretsT
         SCOPED_TRACE(typed);
         const bool byName = typed == "ADA";
         KeyringSession session(typed);
+        session.defaults->set("screenName", typed);
         ASSERT_EQ(session.client.account().screenName(), "Ada");
         EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, typed), "lovelace");
 
@@ -563,6 +571,7 @@ TEST(KeychainSession, TheTypedAccountInAnotherSpellingOrByNumberKeepsItsSecretsT
         EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "ada"), "");
         EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, byName ? "adeline" : "1001"), "babbage");
         EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "ada"), "");
+        EXPECT_EQ(session.defaults->string("screenName"), byName ? "Adeline" : "1001");
 
         session.take(Step::accountDeletion);
         for (const char* name : {"ada", "adeline", "1001"}) {
