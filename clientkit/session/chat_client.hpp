@@ -467,7 +467,7 @@ private:
     // thread (chat_client_keyring.cpp). A failure is logged and, when the work has a `failure` to show
     // and no other sign-on began since it was asked, becomes the session's error. Work of one `kind`
     // (a welcome's save) takes the place of the same kind's that has not started yet. `then` runs on
-    // the main thread once the steps ran through, for the same sign-on.
+    // the main thread once the steps are over, whether or not they ran through, for the same sign-on.
     void inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind = {},
                    std::function<void()> then = {});
 

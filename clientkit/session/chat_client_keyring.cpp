@@ -12,10 +12,10 @@ void ChatClient::inKeyring(std::optional<SystemText> failure, std::function<void
                            std::function<void()> then) {
     KeychainQueue::Done done = [this, attempt = signOnAttempt_, failure = std::move(failure), then = std::move(then)](
                                    const KeychainQueue::Failure& failed) {
+        if (then && attempt == signOnAttempt_) {
+            then();
+        }
         if (!failed) {
-            if (then && attempt == signOnAttempt_) {
-                then();
-            }
             return;
         }
         Log::session().error("keychain unavailable: " + *failed);
