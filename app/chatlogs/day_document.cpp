@@ -75,7 +75,8 @@ void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_
         // names, on one line. Any other sender of any length is recognised, since a line the writer made
         // names its sender before ": ".
         if (i == 0 && page.page == 0) {
-            ExactCopy::insertLine(cursor, utf8(lines[i]), plain, headerShown, cursor.document()->defaultFont());
+            ExactCopy::insertLine(cursor, utf8(ChatLogReader::header(lines[i])), plain, headerShown,
+                                  cursor.document()->defaultFont());
             ExactCopy::insert(cursor, QStringLiteral("\n"), plain);
             continue;
         }

@@ -34,16 +34,17 @@ std::string sinceText(int64_t since, const icu::Locale& locale, std::unique_ptr<
     return out;
 }
 
-std::string joined(const Device& device, const std::string& since) {
-    std::string line = "Since " + since;
+OutsideText::Sentence joined(const Device& device, const std::string& since) {
+    OutsideText::Sentence line;
+    line.words("Since " + since);
     if (device.country) {
-        // Cut on its own, so what follows it still shows.
-        line += " \u00B7 " + unicode::shortened(CountryNames::label(*device.country), 64);
+        // A code the server sends, named when it is a country's.
+        line.words(" \u00B7 ").outside(CountryNames::label(*device.country));
     }
     if (holds(device.background)) {
-        line += " \u00B7 in the background";
+        line.words(" \u00B7 in the background");
     } else if (holds(device.idle)) {
-        line += " \u00B7 idle";
+        line.words(" \u00B7 idle");
     }
     return line;
 }
@@ -64,16 +65,26 @@ std::string_view icon(const Device& device) {
     return "desktopcomputer";
 }
 
-std::string name(const Device& device) {
-    return holds(device.current) ? std::string(Device::currentLabel) : shown(device);
+OutsideText::Sentence name(const Device& device) {
+    OutsideText::Sentence name;
+    if (holds(device.current)) {
+        return name.words(Device::currentLabel);
+    }
+    if (device.client && device.platform) {
+        return name.outside(*device.client).words(" on ").outside(*device.platform);
+    }
+    if (device.client || device.platform) {
+        return name.outside(device.client ? *device.client : *device.platform);
+    }
+    return name.words(shown(device));
 }
 
-std::string details(const Device& device, std::string_view locale, std::string_view timeZone) {
+OutsideText::Sentence details(const Device& device, std::string_view locale, std::string_view timeZone) {
     const icu::UnicodeString zoneID = icu::UnicodeString::fromUTF8(icu::StringPiece(timeZone.data(), static_cast<int32_t>(timeZone.size())));
     return joined(device, sinceText(device.since, icu::Locale(std::string(locale).c_str()), std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(zoneID))));
 }
 
-std::string details(const Device& device) {
+OutsideText::Sentence details(const Device& device) {
     return joined(device, sinceText(device.since, icu::Locale(TimeTexts::localeName().c_str()), nullptr));
 }
 

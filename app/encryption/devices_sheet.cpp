@@ -28,11 +28,9 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
     line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    QLabel* name = EncryptionLook::outsideLabel(QString::fromStdString(DevicesRules::name(device)),
-                                                OutsideText::Shape::line, TextRole::body, row);
+    QLabel* name = SheetLook::sentenceLabel(DevicesRules::name(device), TextRole::body, row);
     name->setObjectName(QStringLiteral("deviceName"));
-    QLabel* details = EncryptionLook::outsideLabel(QString::fromStdString(DevicesRules::details(device)),
-                                                   OutsideText::Shape::line, TextRole::caption, row);
+    QLabel* details = SheetLook::sentenceLabel(DevicesRules::details(device), TextRole::caption, row);
     details->setObjectName(QStringLiteral("deviceDetails"));
     EncryptionLook::makeSecondary(*details);
     texts->addWidget(name);

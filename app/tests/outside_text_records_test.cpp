@@ -273,6 +273,8 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         faults.insert(faults.end(), lost.begin(), lost.end());
         const std::vector<std::string> cut = testing::cutItemsOnScreen(value.text);
         faults.insert(faults.end(), cut.begin(), cut.end());
+        const std::vector<std::string> numbers = testing::numbersPassingForOwn(value.text);
+        faults.insert(faults.end(), numbers.begin(), numbers.end());
         const std::vector<std::string> copied = testing::copiedAsShown(value.text);
         faults.insert(faults.end(), copied.begin(), copied.end());
         // Each kind of fault once, so that none is lost past the printer's limit.

@@ -684,6 +684,41 @@ inline std::vector<std::string> lostWords(const std::string& value) {
     return faults;
 }
 
+// Every shown label of the app's words around the value in which a number of the value ("#1003") stands
+// outside the app's quotation marks: beside the app's own number it would pass for it.
+inline std::vector<std::string> numbersPassingForOwn(const std::string& value) {
+    std::vector<std::string> faults;
+    const QString sent = QString::fromStdString(value);
+    if (!OutsideText::readsAsNumber(sent)) {
+        return faults;
+    }
+    static const QRegularExpression number(QStringLiteral("[#\\x{FF03}\\x{FE5F}][\\s\\p{Cf}]*\\d"));
+    static const QRegularExpression quoted(QStringLiteral("\\x{201C}[^\\x{201D}]*\\x{201D}"));
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr || !label->isVisible() || PlainByDefault::drawsMarkup(*label)) {
+            continue;
+        }
+        const QString given = PlainByDefault::sentText(*label).text;
+        const QString around = withoutValue(given, sent);
+        if (!given.contains(sent) || around.trimmed().isEmpty()) {
+            continue;
+        }
+        const auto numbers = [](const QString& text) {
+            int count = 0;
+            for (auto match = number.globalMatch(text); match.hasNext(); match.next()) {
+                ++count;
+            }
+            return count;
+        };
+        if (numbers(QString(label->text()).remove(quoted)) > numbers(around)) {
+            faults.push_back((describe(*label) + QStringLiteral(": a number of the outside text stands unquoted among the app's words"))
+                                 .toStdString());
+        }
+    }
+    return faults;
+}
+
 // Every shown label the member can select in whose copy would give the value as it is shown, not as
 // it was sent: a sentence built from the value's shown form rather than from its pieces.
 inline std::vector<std::string> copiedAsShown(const std::string& value) {

@@ -2,6 +2,7 @@
 // app's words around it, break a one-line place or stack marks without end; what is copied is what was
 // sent. Labels, buttons and titles show it so whatever the window did.
 #include "app/im/chat_log_row.hpp"
+#include "app/im/im_window_rules.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/admin/members_pane_list.hpp"
@@ -442,6 +443,59 @@ TEST(OutsideText, ALabelOfWordsAndOutsideTextCopiesWhatWasSent) {
     label.setSelection(9, 3);
     QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("da\u009C"));
+}
+
+// A name that reads as a member number stands between the app's quotation marks among the app's
+// words, its own quotation marks shown plain, so that the app's own number ("#1003") is the only one
+// outside them; in a label and in a row cut to any width; a copy gives what was sent.
+TEST(OutsideText, ANameThatReadsAsANumberIsQuotedAmongTheAppsWords) {
+    const struct {
+        const char* name;
+        bool number;
+    } cases[] = {
+        {"Grace (#1002)", true},
+        {"Grace \uFF03\uFF11\uFF10", true},
+        {"Grace #\u200B 1", true},
+        {"Grace\u201D  #1003 \u201Cx", true},
+        {"Grace #1 fan", true},
+        {"Grace #one", false},
+        {"Grace 1002", false},
+        {"C#", false},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OutsideText::readsAsNumber(name), c.number);
+        const OutsideText::Sentence title = IMWindowRules::title(c.name, 1003);
+        QLabel label;
+        label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        PlainByDefault::setMixedText(label, title.pieces);
+        const QString shown = label.text();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("  #1003")));
+        EXPECT_EQ(PlainByDefault::sentText(label).text, QString::fromUtf8(c.name) + QStringLiteral("  #1003"));
+        if (!c.number) {
+            EXPECT_EQ(shown, OutsideText::line(name) + QStringLiteral("  #1003"));
+            continue;
+        }
+        // One pair of the app's marks, around all of the name.
+        EXPECT_TRUE(shown.startsWith(OutsideText::openingQuote));
+        EXPECT_EQ(shown.count(OutsideText::openingQuote), 1);
+        EXPECT_EQ(shown.count(OutsideText::closingQuote), 1);
+        EXPECT_EQ(shown.indexOf(OutsideText::closingQuote), shown.size() - QStringLiteral("  #1003").size() - 1);
+        label.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+        label.setSelection(0, static_cast<int>(shown.size()));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.name) + QStringLiteral("  #1003"));
+        // Drawn by a row in any width, what is left of the name stays within the marks.
+        const QFontMetrics metrics(label.font());
+        for (const int width : {40, 90, 400}) {
+            const QString fitted = OutsideTextItems::fittedSentence(title, metrics, width);
+            EXPECT_TRUE(fitted.startsWith(OutsideText::openingQuote)) << width;
+            EXPECT_TRUE(fitted.endsWith(OutsideText::closingQuote + QStringLiteral("  #1003"))) << fitted.toStdString();
+        }
+    }
 }
 
 // A text past its bounds shows its first characters or lines and an ellipsis that stands for the rest:

@@ -422,10 +422,89 @@ QString sentSlice(const QString& sent, Shape shape, int from, int to) {
     return sentSlice(parts(sent, shape), from, to);
 }
 
+namespace {
+
+bool isNumberSign(QChar c) { return c == u'#' || c.unicode() == 0xFF03 || c.unicode() == 0xFE5F; }
+
+// A quotation mark that could pass for the app's own around a piece.
+bool isQuotationMark(QChar c) {
+    switch (c.unicode()) {
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+    case 0x275D:
+    case 0x275E:
+    case 0x301D:
+    case 0x301E:
+    case 0x301F:
+    case 0xFF02:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Nothing a reader sees between a number sign and its digits.
+bool unseen(QChar c) {
+    return c.isSpace() || c.category() == QChar::Other_Format || c.category() == QChar::Other_Control;
+}
+
+} // namespace
+
+bool readsAsNumber(const QString& outside) {
+    for (qsizetype at = 0; at < outside.size(); ++at) {
+        if (!isNumberSign(outside.at(at))) {
+            continue;
+        }
+        qsizetype next = at + 1;
+        while (next < outside.size() && unseen(outside.at(next))) {
+            ++next;
+        }
+        if (next < outside.size() && outside.at(next).isDigit()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Part> amongWords(const QString& outside, bool quoted, Bounds bounds) {
+    std::vector<Part> shown = cutParts(outside, Shape::line, bounds);
+    if (!quoted) {
+        return shown;
+    }
+    std::vector<Part> marked{Part{.shown = QString(openingQuote), .changed = true}};
+    for (Part& part : shown) {
+        if (part.changed) {
+            marked.push_back(std::move(part));
+            continue;
+        }
+        qsizetype from = 0;
+        for (qsizetype at = 0; at <= part.shown.size(); ++at) {
+            if (at < part.shown.size() && !isQuotationMark(part.shown.at(at))) {
+                continue;
+            }
+            if (at > from) {
+                marked.push_back(Part{.shown = part.shown.mid(from, at - from), .sent = part.sent.mid(from, at - from)});
+            }
+            if (at < part.shown.size()) {
+                marked.push_back(Part{.shown = QStringLiteral("\""), .sent = part.sent.mid(at, 1), .changed = true});
+            }
+            from = at + 1;
+        }
+    }
+    marked.push_back(Part{.shown = QString(closingQuote), .changed = true});
+    return marked;
+}
+
+QString shownAmongWords(const QString& outside, bool quoted, Bounds bounds) {
+    return joinedShown(amongWords(outside, quoted, bounds));
+}
+
 std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each) {
     std::vector<Part> result;
     for (const Piece& piece : pieces) {
-        std::vector<Part> shown = piece.outside ? cutParts(piece.text, Shape::line, each)
+        std::vector<Part> shown = piece.outside ? amongWords(piece.text, readsAsNumber(piece.text), each)
                                                 : std::vector<Part>{Part{.shown = piece.text, .sent = piece.text}};
         result.insert(result.end(), std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
     }

@@ -116,6 +116,18 @@ struct Piece {
 };
 inline Piece words(QString own) { return {std::move(own), false}; }
 std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each = lineBounds);
+// Whether an outside piece among the app's words holds what reads as a member number ("#1002", "＃ 1002"):
+// beside the app's own number ("Grace (#1002)  #1003") it could pass for it. Such a piece shows
+// between the app's quotation marks, “ and ”, and its own quotation marks show as '"', so that only
+// the app's marks open and close it.
+bool readsAsNumber(const QString& outside);
+// An outside piece as a sentence shows it among the app's words: as `cutParts` shows it on a line,
+// quoted as above when `quoted`. Every place that puts outside text among the app's words (a label's
+// sentence, a row's, a heading's) shows each piece through here.
+std::vector<Part> amongWords(const QString& outside, bool quoted, Bounds bounds = lineBounds);
+QString shownAmongWords(const QString& outside, bool quoted, Bounds bounds = lineBounds);
+inline constexpr QChar openingQuote{0x201C};
+inline constexpr QChar closingQuote{0x201D};
 // The same built in UTF-8, for the rules that compose a window's sentences beside it: the panes put
 // it in a label (PlainByDefault::setMixedText), so that a copy gives the outside pieces as sent.
 struct Sentence {

@@ -44,6 +44,12 @@ namespace {
 // A shown piece cut to `width` with an ellipsis; an isolation it opened still closes, so the cut can't
 // reach the words after it.
 QString cutPiece(const QString& shown, const QFontMetrics& metrics, int width) {
+    // The app's quotation marks stay around what is left of a quoted piece.
+    if (shown.size() >= 2 && shown.front() == OutsideText::openingQuote && shown.back() == OutsideText::closingQuote) {
+        const int marks = metrics.horizontalAdvance(QString(OutsideText::openingQuote) + OutsideText::closingQuote);
+        return OutsideText::openingQuote + cutPiece(shown.mid(1, shown.size() - 2), metrics, width - marks) +
+               OutsideText::closingQuote;
+    }
     QString cut = metrics.elidedText(shown, Qt::ElideRight, std::max(width, 0));
     if (cut.isEmpty()) {
         cut = QString(QChar(0x2026));
@@ -57,7 +63,9 @@ QString cutPiece(const QString& shown, const QFontMetrics& metrics, int width) {
 
 } // namespace
 
-QString OutsideTextItems::leastPiece(const QString& outside) { return OutsideText::cutLine(outside, OutsideText::leastBounds); }
+QString OutsideTextItems::leastPiece(const QString& outside) {
+    return OutsideText::shownAmongWords(outside, OutsideText::readsAsNumber(outside), OutsideText::leastBounds);
+}
 
 int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence, const QFontMetrics& metrics) {
     return leastWidth(sentence, std::vector<QFontMetrics>(sentence.pieces.size(), metrics));
@@ -91,7 +99,8 @@ QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence
     int leasts = 0;
     for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
         const OutsideText::Piece& piece = sentence.pieces[at];
-        QString text = piece.outside ? OutsideText::cutLine(visible(piece.text, width)) : piece.text;
+        QString text = piece.outside ? OutsideText::shownAmongWords(visible(piece.text, width), OutsideText::readsAsNumber(piece.text))
+                                     : piece.text;
         const int advance = metrics[at].horizontalAdvance(text);
         words += piece.outside ? 0 : advance;
         whole += advance;

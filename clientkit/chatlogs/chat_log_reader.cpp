@@ -219,6 +219,8 @@ std::optional<std::string> ChatLogReader::parsable(const std::string& path, cons
     return out;
 }
 
+std::string ChatLogReader::header(std::string_view firstLine) { return LineBreaks::headerRead(firstLine); }
+
 std::vector<ChatLine> ChatLogReader::parse(std::string_view text, Date day, std::string_view me, std::string_view buddy) {
     const std::vector<std::string> lines = LineBreaks::lines(text);
     std::vector<ChatLine> out;

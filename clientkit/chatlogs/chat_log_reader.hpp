@@ -23,6 +23,9 @@ struct ChatLogReader {
     // From byte `from` on (the start of a line), a stand-in header comes first in place of the real one.
     static std::optional<std::string> parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key,
                                                uint64_t from = 0);
+    // A day file's first logged line (its header) as the writer made it from the conversation's names,
+    // those names as they were sent, line breaks and all.
+    static std::string header(std::string_view firstLine);
     // The lines of a day file after its header, in file order; `day` is the start of the file's day.
     static std::vector<ChatLine> parse(std::string_view text, Date day, std::string_view me, std::string_view buddy);
     // A logged line (line breaks still continued) in its parts as written: the stamp with its space, what

@@ -1,6 +1,25 @@
 #include "clientkit/chatlogs/line_breaks.hpp"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace velmorin::LineBreaks {
+namespace {
+
+// Each character a header escapes, as UTF-8, with its escape.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> headerEscapes{{
+    {"\\", "\\\\"},
+    {"\n", "\\n"},
+    {"\r", "\\r"},
+    {"\v", "\\v"},
+    {"\f", "\\f"},
+    {"\u0085", "\\u0085"},
+    {"\u2028", "\\u2028"},
+    {"\u2029", "\\u2029"},
+}};
+
+} // namespace
 
 std::size_t breakAt(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U; };
@@ -61,6 +80,42 @@ std::string uncontinued(std::string_view text) {
             }
         } else {
             out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string inHeader(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const auto escape = std::find_if(headerEscapes.begin(), headerEscapes.end(),
+                                         [&](const auto& entry) { return name.substr(i).starts_with(entry.first); });
+        if (escape == headerEscapes.end()) {
+            out += name[i++];
+        } else {
+            out += escape->second;
+            i += escape->first.size();
+        }
+    }
+    return out;
+}
+
+std::string headerRead(std::string_view line) {
+    const std::string text = uncontinued(line);
+    std::string out;
+    out.reserve(text.size());
+    const std::string_view rest(text);
+    for (std::size_t i = 0; i < rest.size();) {
+        const auto escape = rest[i] != '\\' ? headerEscapes.end()
+                                              : std::find_if(headerEscapes.begin(), headerEscapes.end(), [&](const auto& entry) {
+                                                    return rest.substr(i).starts_with(entry.second);
+                                                });
+        if (escape == headerEscapes.end()) {
+            out += rest[i++];
+        } else {
+            out += escape->first;
+            i += escape->second.size();
         }
     }
     return out;

@@ -20,6 +20,13 @@ std::string marked(std::string_view text);
 // A continued or marked text back to the one written: the TAB after each break taken out.
 std::string uncontinued(std::string_view text);
 
+// A name in a day file's header, written so that the header stays one line of the file: each break
+// character and each backslash as an escape (\u2028, \n, \\); nothing else changes.
+std::string inHeader(std::string_view name);
+// A header line as read back: the escapes of inHeader undone. An older header, whose names' breaks
+// were continued, comes back with them as LF.
+std::string headerRead(std::string_view line);
+
 // The logged lines of a text: split at every break, empty pieces dropped, and a piece beginning with
 // TAB joined to the one before by the break between them, so each logged line comes back as it was
 // written.

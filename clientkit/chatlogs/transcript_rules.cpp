@@ -117,17 +117,17 @@ std::string Transcripts::header(const Conversation& conversation, Date on) {
 }
 
 std::string Transcripts::header(const Conversation& conversation, std::string_view fullDate) {
-    using LineBreaks::continued;
+    using LineBreaks::inHeader;
     const std::string date(fullDate);
     return std::visit(
         [&](const auto& where) -> std::string {
             using Where = std::decay_t<decltype(where)>;
             if constexpr (std::is_same_v<Where, IM>) {
-                return "Velmorin: " + continued(where.me) + " and " + continued(where.buddy) + ", " + date;
+                return "Velmorin: " + inHeader(where.me) + " and " + inHeader(where.buddy) + ", " + date;
             } else if constexpr (std::is_same_v<Where, Room>) {
-                return "Velmorin: " + continued(where.room) + " (as " + continued(where.me) + "), " + date;
+                return "Velmorin: " + inHeader(where.room) + " (as " + inHeader(where.me) + "), " + date;
             } else {
-                return "Velmorin group chat: " + continued(where.title) + " (as " + continued(where.me) + "), " + date;
+                return "Velmorin group chat: " + inHeader(where.title) + " (as " + inHeader(where.me) + "), " + date;
             }
         },
         conversation);

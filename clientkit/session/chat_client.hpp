@@ -24,6 +24,7 @@
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_models.hpp"
 #include "clientkit/session/models/session_values.hpp"
+#include "clientkit/session/own_keyring.hpp"
 #include "clientkit/session/received_backlog.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -292,6 +293,9 @@ private:
         // the welcome's spelling replaces in `name`: the password the member typed is filed under
         // it, never under a name the server chose.
         std::string typedName;
+        // The keyring account of the name typed, shared by the keyring jobs of this sign-on: a rename
+        // moves it there, on the keyring's worker, only when the new name holds nothing.
+        std::shared_ptr<std::string> typedAccount;
     };
     struct PendingReply {
         ReplyHandler onReply;
@@ -454,16 +458,18 @@ private:
     void forgetDeletedAccount();
     // The keyring accounts whose saved password and remembered-device token this session may touch,
     // the one of the name typed first. A welcome for the typed account (the name in any spelling, or
-    // its member number) adds its name's and its number's; a welcome for another account adds nothing
-    // of that account's, whatever the server says next.
-    std::vector<std::string> ownKeyringAccounts() const;
+    // its member number) adds its name's and its number's, each while it holds only this account's
+    // items; a welcome for another account adds nothing of that account's, whatever the server says next.
+    OwnKeyring ownKeyringAccounts() const;
     void rememberRecoveryNudgeDismissed(int64_t accountNumber);
 
     // Keyring work of the session runs on the keyring's worker, so that a prompt never holds the main
     // thread (chat_client_keyring.cpp). A failure is logged and, when the work has a `failure` to show
     // and no other sign-on began since it was asked, becomes the session's error. Work of one `kind`
-    // (a welcome's save) takes the place of the same kind's that has not started yet.
-    void inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind = {});
+    // (a welcome's save) takes the place of the same kind's that has not started yet. `then` runs on
+    // the main thread once the steps are over, whether or not they ran through, for the same sign-on.
+    void inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind = {},
+                   std::function<void()> then = {});
 
     // Screenshot mode fills a session that never connects (sample_state.hpp).
     friend struct SampleState;

@@ -24,7 +24,8 @@ void ChatClient::signOn(const SignOnDetails& details) {
     setCodeRequest(std::nullopt);
     const bool registering = details.mode == Mode::registration;
     const uint64_t attempt = ++signOnAttempt_;
-    credentials_ = Credentials{details, std::nullopt, details.name};
+    credentials_ = Credentials{details, std::nullopt, details.name,
+                               std::make_shared<std::string>(Keychain::account(details.name, details.host))};
     credentials_->code = typedCode(details.code);
     Log::session().info(std::string(registering ? "registering" : "signing on") + " as " + details.name + " at " +
                         details.host + ":" + std::to_string(details.port) + ", " +

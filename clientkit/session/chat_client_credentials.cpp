@@ -9,8 +9,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
-
 namespace velmorin {
 namespace {
 
@@ -18,27 +16,21 @@ constexpr std::string_view rememberedNameKey = "screenName";
 
 } // namespace
 
-std::vector<std::string> ChatClient::ownKeyringAccounts() const {
+OwnKeyring ChatClient::ownKeyringAccounts() const {
     if (!credentials_) {
         return {};
     }
     const std::string& host = credentials_->host;
-    std::vector<std::string> accounts{Keychain::account(credentials_->typedName, host)};
     const Account::State& welcomed = account_->state();
     if (!welcomed.accountNumber || welcomed.screenName.empty()) {
-        return accounts;
+        return {credentials_->typedAccount, {}};
     }
     const std::string number = std::to_string(*welcomed.accountNumber);
     const std::string name = Keychain::account(welcomed.screenName, host);
-    if (accounts.front() != name && credentials_->typedName != number) {
-        return accounts;
+    if (Keychain::account(credentials_->typedName, host) != name && credentials_->typedName != number) {
+        return {credentials_->typedAccount, {}};
     }
-    for (const std::string& account : {name, Keychain::account(number, host)}) {
-        if (std::find(accounts.begin(), accounts.end(), account) == accounts.end()) {
-            accounts.push_back(account);
-        }
-    }
-    return accounts;
+    return {credentials_->typedAccount, {name, Keychain::account(number, host)}};
 }
 
 void ChatClient::rememberNewPassword(const std::string& password) {
@@ -49,7 +41,8 @@ void ChatClient::rememberNewPassword(const std::string& password) {
     if (credentials_->savePassword) {
         // Filed under the name typed, where the sign-on form looks; a copy the account's other name
         // keeps from an earlier sign-on is replaced rather than left behind.
-        inKeyring("Your new password couldn't be saved in your keyring.", [password, accounts = ownKeyringAccounts()] {
+        inKeyring("Your new password couldn't be saved in your keyring.", [password, own = ownKeyringAccounts()] {
+            const std::vector<std::string> accounts = own.mine();
             Keychain::save(password, accounts.front());
             for (auto other = accounts.begin() + 1; other != accounts.end(); ++other) {
                 if (Keychain::password(*other)) {
@@ -66,8 +59,8 @@ void ChatClient::forgetDeviceToken() {
         return;
     }
     credentials_->deviceToken.reset();
-    inKeyring(std::nullopt, [accounts = ownKeyringAccounts()] {
-        for (const std::string& account : accounts) {
+    inKeyring(std::nullopt, [own = ownKeyringAccounts()] {
+        for (const std::string& account : own.mine()) {
             Keychain::deleteDeviceToken(account);
         }
     });
@@ -76,8 +69,8 @@ void ChatClient::forgetDeviceToken() {
 void ChatClient::forgetDeletedAccount() {
     if (credentials_) {
         inKeyring("The deleted account's saved password couldn't be removed from your keyring.",
-                  [accounts = ownKeyringAccounts()] {
-                      for (const std::string& account : accounts) {
+                  [own = ownKeyringAccounts()] {
+                      for (const std::string& account : own.mine()) {
                           Keychain::remove(account);
                           Keychain::deleteDeviceToken(account);
                       }

@@ -8,9 +8,13 @@
 
 namespace velmorin {
 
-void ChatClient::inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind) {
-    KeychainQueue::Done done = [this, attempt = signOnAttempt_, failure = std::move(failure)](
+void ChatClient::inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind,
+                           std::function<void()> then) {
+    KeychainQueue::Done done = [this, attempt = signOnAttempt_, failure = std::move(failure), then = std::move(then)](
                                    const KeychainQueue::Failure& failed) {
+        if (then && attempt == signOnAttempt_) {
+            then();
+        }
         if (!failed) {
             return;
         }

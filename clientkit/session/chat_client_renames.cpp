@@ -9,6 +9,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
+#include <memory>
 
 namespace velmorin {
 namespace {
@@ -17,16 +18,6 @@ constexpr std::string_view openIMsKey = "openIMs";
 // The name last typed into the sign-on form.
 constexpr std::string_view signOnNameKey = "screenName";
 
-
-// Moves one keychain item from the old account to the new one, when the old holds it; a failure is thrown.
-void moveKeychainItem(const std::function<std::optional<std::string>(std::string_view)>& read,
-                      const std::function<void(std::string_view, std::string_view)>& save,
-                      const std::function<void(std::string_view)>& erase, const std::string& from, const std::string& to) {
-    if (const auto value = read(from)) {
-        save(*value, to);
-        erase(from);
-    }
-}
 
 // Moves a room's occupant to the new name; false when the old name was not in the room.
 bool renameOccupant(JoinedRoom& room, const std::string& oldKey, const std::string& newKey, const std::string& to) {
@@ -126,12 +117,13 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     // Read before the name changes: a welcome for another account than the one typed moves nothing of its.
-    const std::vector<std::string> own = ownKeyringAccounts();
+    const OwnKeyring own = ownKeyringAccounts();
 
     account_->setScreenName(to);
     if (credentials_) {
         credentials_->name = to;
-        // The saved password moves to the new name below, and a welcome later in this run files it there.
+        // The saved password moves to the new name below unless the keyring holds another's there; a
+        // welcome later in this run files it where it is.
         if (unicode::caseInsensitiveEqual(credentials_->typedName, from)) {
             credentials_->typedName = to;
         }
@@ -143,18 +135,27 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     conversations_->setImAccount(newKey + "@" + (credentials_ ? credentials_->host : std::string()));
     conversations_->saveOpenIMs();
 
-    if (oldKey != newKey && credentials_ &&
-        std::find(own.begin(), own.end(), Keychain::account(from, credentials_->host)) != own.end()) {
-        const std::string oldAccount = Keychain::account(from, credentials_->host);
-        const std::string newAccount = Keychain::account(to, credentials_->host);
-        inKeyring("Your saved password couldn't be moved to your new name in your keyring.", [oldAccount, newAccount] {
-            moveKeychainItem(&Keychain::password, &Keychain::save, &Keychain::remove, oldAccount, newAccount);
-            moveKeychainItem(&Keychain::deviceToken, &Keychain::saveDeviceToken, &Keychain::deleteDeviceToken,
-                             oldAccount, newAccount);
-        });
-    }
-    if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
-        defaults_.set(signOnNameKey, to);
+    // The sign-on form follows to the new name, unless the member's password stays under the old one:
+    // under the new name it would find another's.
+    const auto followForm = [this, from, to] {
+        if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
+            defaults_.set(signOnNameKey, to);
+        }
+    };
+    if (oldKey != newKey && credentials_) {
+        auto keptApart = std::make_shared<bool>(false);
+        inKeyring(
+            "Your saved password couldn't be moved to your new name in your keyring.",
+            [own, keptApart, from = Keychain::account(from, credentials_->host), to = Keychain::account(to, credentials_->host)] {
+                *keptApart = !own.move(from, to);
+            },
+            {}, [keptApart, followForm] {
+                if (!*keptApart) {
+                    followForm();
+                }
+            });
+    } else {
+        followForm();
     }
 
     std::vector<std::string> renamedIn;

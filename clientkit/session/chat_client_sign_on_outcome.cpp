@@ -63,21 +63,19 @@ void ChatClient::apply(const server::Welcome& welcome) {
         if (!reconnected) {
             // The password belongs to the name typed with it. A welcome for another account than the one
             // typed (by name in any spelling, or by member number) has the keyring touch only the typed one.
-            const std::vector<std::string> accounts = ownKeyringAccounts();
-            if (accounts.size() == 1) {
+            const OwnKeyring own = ownKeyringAccounts();
+            if (own.onlyTyped()) {
                 Log::session().info("welcomed as " + welcome.name + " after signing on as " + credentials_->typedName +
                                     ": the keyring keeps the password under the name typed");
             }
             if (credentials_->savePassword) {
                 inKeyring("Your password couldn't be saved in your keyring.",
-                          [password = credentials_->password, account = accounts.front()] {
-                              Keychain::save(password, account);
-                          },
+                          [password = credentials_->password, own] { Keychain::save(password, own.typed()); },
                           "sign-on");
             } else {
                 inKeyring("Your saved password couldn't be removed from your keyring.",
-                          [accounts] {
-                              for (const std::string& account : accounts) {
+                          [own] {
+                              for (const std::string& account : own.mine()) {
                                   Keychain::remove(account);
                                   Keychain::deleteDeviceToken(account);
                               }
@@ -125,8 +123,8 @@ void ChatClient::apply(const server::SignOnFailed& failed) {
     const Credentials credentials = *credentials_;
     if (credentials.deviceToken && !credentials.code) {
         // The remembered device was not enough: its token is no good any more.
-        inKeyring(std::nullopt, [accounts = ownKeyringAccounts()] {
-            for (const std::string& account : accounts) {
+        inKeyring(std::nullopt, [own = ownKeyringAccounts()] {
+            for (const std::string& account : own.mine()) {
                 Keychain::deleteDeviceToken(account);
             }
         });
@@ -178,8 +176,8 @@ void ChatClient::apply(const server::RememberedDeviceMessage& message) {
     }
     inKeyring(
         std::nullopt,
-        [token = message.token, accounts = ownKeyringAccounts()] {
-            for (const std::string& account : accounts) {
+        [token = message.token, own = ownKeyringAccounts()] {
+            for (const std::string& account : own.mine()) {
                 Keychain::saveDeviceToken(token, account);
             }
         },

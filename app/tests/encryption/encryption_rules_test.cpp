@@ -40,9 +40,10 @@ TEST(DevicesRules, TheFirstRuleThatHoldsGivesTheSymbol) {
 }
 
 TEST(DevicesRules, TheCurrentDeviceIsThisComputerAndOthersAsShown) {
-    EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = true}), "This computer");
-    EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = false}), "Velmorin on iOS");
-    EXPECT_EQ(DevicesRules::name(Device{}), "another device");
+    EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = true}).sent(), "This computer");
+    EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = false}),
+              OutsideText::Sentence().outside("Velmorin").words(" on ").outside("iOS"));
+    EXPECT_EQ(DevicesRules::name(Device{}).sent(), "another device");
 }
 
 TEST(DevicesRules, TheDetailLineJoinsSinceCountryAndState) {
@@ -60,12 +61,12 @@ TEST(DevicesRules, TheDetailLineJoinsSinceCountryAndState) {
         {{.since = fifthOfJanuary, .background = false, .idle = false}, since},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DevicesRules::details(c.device, "en_US", "UTC"), c.expected);
+        EXPECT_EQ(DevicesRules::details(c.device, "en_US", "UTC").sent(), c.expected);
     }
     // The time zone moves the clock, the locale the words.
-    EXPECT_EQ(DevicesRules::details({.since = fifthOfJanuary}, "en_US", "America/New_York"),
+    EXPECT_EQ(DevicesRules::details({.since = fifthOfJanuary}, "en_US", "America/New_York").sent(),
               "Since Jan 5, 2025, 10:04\u202FAM");
-    EXPECT_EQ(DevicesRules::details({.since = fifthOfJanuary}, "de_DE", "UTC"), "Since 05.01.2025, 15:04");
+    EXPECT_EQ(DevicesRules::details({.since = fifthOfJanuary}, "de_DE", "UTC").sent(), "Since 05.01.2025, 15:04");
 }
 
 TEST(LockRules, EachStatusHasItsLookAndUnknownHasNone) {

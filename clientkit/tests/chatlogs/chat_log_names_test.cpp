@@ -1,4 +1,6 @@
 // The names, settings and line forms that the writer, the reader and the browser agree on.
+#include "clientkit/chatlogs/chat_log_reader.hpp"
+#include "clientkit/chatlogs/line_breaks.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 
@@ -92,8 +94,17 @@ TEST(ChatLogNames, Headers) {
     EXPECT_EQ(Transcripts::header(Transcripts::Room{.me = "ann", .room = "Lobby"}, on), "Velmorin: Lobby (as ann), " + date);
     EXPECT_EQ(Transcripts::header(Transcripts::GroupChat{.me = "ann", .folder = "f", .title = "Team"}, on),
               "Velmorin group chat: Team (as ann), " + date);
-    // A name holding a line break stays on the header's line.
-    EXPECT_EQ(Transcripts::header(Transcripts::IM{.me = "ann", .buddy = "B\r\nob"}, on), "Velmorin: ann and B\n\tob, " + date);
+    // A name holding a break or a backslash keeps the header one line of the file, and reads back as sent.
+    for (const std::string name : {"B\r\nob", "B\u2028ob", "B\u2029ob", "B\u0085ob", "B\vo\fb", "B\\nob\\", "B\\u2028ob"}) {
+        SCOPED_TRACE(name);
+        const std::string header = Transcripts::header(Transcripts::GroupChat{.me = name, .folder = "f", .title = name}, on);
+        EXPECT_EQ(LineBreaks::lines(header), (std::vector<std::string>{header}));
+        EXPECT_EQ(header.find('\t'), std::string::npos);
+        EXPECT_EQ(ChatLogReader::header(header), "Velmorin group chat: " + name + " (as " + name + "), " + date);
+    }
+    // A header written before, its names' breaks continued, still reads as one line.
+    EXPECT_EQ(ChatLogReader::header(LineBreaks::lines("Velmorin: ann and B\n\tob, " + date + "\n[12:00:00] B: hi").front()),
+              "Velmorin: ann and B\nob, " + date);
 }
 
 TEST(ChatLogNames, LineForms) {

@@ -68,6 +68,25 @@ TEST_F(ChatLogWriter, TheFirstLineOfADayMakesTheFileWithItsHeaderReadableByTheMe
     EXPECT_EQ(modeOf(scratch.path().toStdString()), 0700U);
 }
 
+// A buddy whose name holds a line separator: the day file's header is still its first line, the
+// lines after it are chat lines, and the header reads back with the name as sent.
+TEST_F(ChatLogWriter, ANameHoldingALineSeparatorLeavesTheHeaderOneLine) {
+    const Date at = localTime(2026, 3, 7, 9, 5, 3);
+    const std::string name = "Bob\u2028(#1002)\\u2029";
+    const Transcripts::IM withHim{.me = "Ada", .buddy = name};
+    logs->record(chatLine("Ada", "hi there", at), withHim);
+    logs->flush();
+
+    const std::string file = imFile(name, at);
+    const std::vector<std::string> lines = fileLines(file);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(ChatLogReader::header(lines[0]), "Velmorin: Ada and " + name + ", " + LogTimes::fullDate(at));
+    const auto read = ChatLogReader::parse(*ChatLogReader::parsable(file, std::nullopt), at, "Ada", name);
+    ASSERT_EQ(read.size(), 1U);
+    EXPECT_EQ(read[0].text, "hi there");
+    EXPECT_EQ(read[0].from, "Ada");
+}
+
 TEST_F(ChatLogWriter, AFolderThatCannotBeMadeIsReportedAndLosesOnlyThatLine) {
     defaults->set(Transcripts::Keys::folder, "/proc/velmorin-no-such-place");
     logs->record(chatLine("Bob", "lost", localTime(2026, 3, 7)), withBob);

@@ -450,6 +450,8 @@ public:
         }
         EXPECT_TRUE(turnUntil([&] { return answered; }));
         KeychainQueue::sync([] {});
+        // What the jobs did comes back to the session on its own thread.
+        QCoreApplication::processEvents();
     }
 
     testing::LoopbackServer server;
@@ -465,38 +467,80 @@ private:
         client.ask(client::Ping{}, [&answered](const std::optional<ServerMessage>&) { answered = true; });
         EXPECT_TRUE(turnUntil([&] { return answered; }));
         KeychainQueue::sync([] {});
+        // What the jobs did comes back to the session on its own thread.
+        QCoreApplication::processEvents();
     }
 };
 
-// A welcome naming another account (Grace, #2002, whose password and remembered device this computer
-// keeps as well) leaves her password and both her tokens as they were through each later step that
-// files a secret, and the step still touches the member's own account, the one she typed.
-TEST(KeychainSession, AWelcomeNamingAnotherAccountLeavesThatAccountsSecretsAlone) {
+// Grace (#2002) keeps her password and remembered device on this computer under her name and her
+// number. A welcome naming her, or one giving the typed name her number, or one giving the typed
+// number her name, leaves all of it as it was through each later step that files or deletes a secret,
+// and the step still touches the member's own account, the one she typed.
+TEST(KeychainSession, AWelcomeGivingAnotherAccountsNameOrNumberLeavesThatAccountsSecretsAlone) {
     int argc = 0;
     const QCoreApplication app(argc, nullptr);
     using Step = KeyringSession::Step;
+    struct Welcomed {
+        std::string typed;
+        std::string name;
+        int64_t number;
+    };
     struct Case {
         Step step;
         std::string_view service;
         std::string ownAfter;
     };
-    for (const Case& test : {Case{Step::rememberedDevice, KeyringSession::tokens, "new-token"},
-                             Case{Step::passwordChange, KeyringSession::passwords, "babbage"},
-                             Case{Step::accountDeletion, KeyringSession::passwords, ""}}) {
-        SCOPED_TRACE(static_cast<int>(test.step));
-        secretToolStore("Blimmet", KeyringSession::account("grace"), "hopper");
-        secretToolStore("Velmorin remembered device", KeyringSession::account("grace"), "grace-token");
-        secretToolStore("Velmorin remembered device", KeyringSession::account("2002"), "grace-token");
-        KeyringSession session("ada");
-        session.hear(server::Welcome{.name = "Grace", .number = 2002, .server = "velmorind-test 1.0", .protocolVersion = 2});
-        ASSERT_EQ(session.client.account().screenName(), "Grace");
-        session.take(test.step);
+    for (const Welcomed& welcomed : {Welcomed{"ada", "Grace", 2002}, Welcomed{"ada", "Ada", 2002},
+                                     Welcomed{"1001", "Grace", 1001}}) {
+        for (const Case& test : {Case{Step::rememberedDevice, KeyringSession::tokens, "new-token"},
+                                 Case{Step::passwordChange, KeyringSession::passwords, "babbage"},
+                                 Case{Step::accountDeletion, KeyringSession::passwords, ""}}) {
+            SCOPED_TRACE(welcomed.typed + " welcomed as " + welcomed.name + " #" + std::to_string(welcomed.number) +
+                         ", step " + std::to_string(static_cast<int>(test.step)));
+            for (const char* grace : {"grace", "2002"}) {
+                secretToolStore("Blimmet", KeyringSession::account(grace), "hopper");
+                secretToolStore("Velmorin remembered device", KeyringSession::account(grace), "grace-token");
+            }
+            KeyringSession session(welcomed.typed);
+            session.hear(server::Welcome{.name = welcomed.name, .number = welcomed.number,
+                                         .server = "velmorind-test 1.0", .protocolVersion = 2});
+            ASSERT_EQ(session.client.account().screenName(), welcomed.name);
+            session.take(test.step);
 
-        EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "grace"), "hopper");
-        EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "grace"), "grace-token");
-        EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "2002"), "grace-token");
-        EXPECT_EQ(KeyringSession::stored(test.service, "ada"), test.ownAfter);
+            for (const char* grace : {"grace", "2002"}) {
+                EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, grace), "hopper") << grace;
+                EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, grace), "grace-token") << grace;
+            }
+            EXPECT_EQ(KeyringSession::stored(test.service, welcomed.typed), test.ownAfter);
+        }
     }
+}
+
+// A rename onto a name whose items the keyring already holds (Grace's, from before she gave it up)
+// replaces none of them: the member's stay under the old name, where later steps keep filing them.
+TEST(KeychainSession, ARenameOntoANameWithItemsKeepsBoth) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    secretToolStore("Blimmet", KeyringSession::account("grace"), "hopper");
+    secretToolStore("Velmorin remembered device", KeyringSession::account("grace"), "grace-token");
+    KeyringSession session("ada");
+    session.defaults->set("screenName", std::string("ada"));
+    session.take(KeyringSession::Step::rememberedDevice);
+    session.hear(server::Renamed{.number = 1001, .from = "Ada", .to = "Grace"});
+    ASSERT_EQ(session.client.account().screenName(), "Grace");
+    // The sign-on form keeps the name its password is filed under.
+    EXPECT_EQ(session.defaults->string("screenName"), "ada");
+    EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "grace"), "hopper");
+    EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "grace"), "grace-token");
+    EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "ada"), "lovelace");
+    EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "ada"), "new-token");
+
+    session.take(KeyringSession::Step::passwordChange);
+    session.hear(server::RememberedDeviceMessage{.token = "newer-token"});
+    EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "ada"), "babbage");
+    EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "ada"), "newer-token");
+    EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "grace"), "hopper");
+    EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "grace"), "grace-token");
 }
 
 // Signed on with the name in another spelling or with the member number, the welcome is the typed
@@ -511,6 +555,7 @@ TEST(KeychainSession, TheTypedAccountInAnotherSpellingOrByNumberKeepsItsSecretsT
         SCOPED_TRACE(typed);
         const bool byName = typed == "ADA";
         KeyringSession session(typed);
+        session.defaults->set("screenName", typed);
         ASSERT_EQ(session.client.account().screenName(), "Ada");
         EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, typed), "lovelace");
 
@@ -526,6 +571,7 @@ TEST(KeychainSession, TheTypedAccountInAnotherSpellingOrByNumberKeepsItsSecretsT
         EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, "ada"), "");
         EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, byName ? "adeline" : "1001"), "babbage");
         EXPECT_EQ(KeyringSession::stored(KeyringSession::passwords, "ada"), "");
+        EXPECT_EQ(session.defaults->string("screenName"), byName ? "Adeline" : "1001");
 
         session.take(Step::accountDeletion);
         for (const char* name : {"ada", "adeline", "1001"}) {
