@@ -11,6 +11,7 @@
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window_rules.hpp"
 #include "app/people/challenge_menu.hpp"
+#include "app/people/profile_rules.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/outside_text.hpp"
@@ -84,7 +85,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     info_->setMenu(menu_);
     // A click opens the profile; holding the button opens the menu.
     info_->setPopupMode(QToolButton::DelayedPopup);
-    connect(info_, &QToolButton::clicked, this, [this] { windows_.open("profile", displayName()); });
+    connect(info_, &QToolButton::clicked, this, [this] { openInfo(); });
     connect(menu_, &QMenu::aboutToShow, this, &IMWindow::fillMenu);
     trailing->addWidget(info_);
     header_->keepClearOf(*trailingRow);
@@ -236,10 +237,7 @@ void IMWindow::refreshHeader() {
     const std::optional<Presence> buddy = presence();
     std::optional<int64_t> number = buddy ? buddy->number : std::nullopt;
     if (!number) {
-        const auto known = models_.buddyList.numbers().find(key());
-        if (known != models_.buddyList.numbers().end()) {
-            number = known->second;
-        }
+        number = models_.buddyList.number(key());
     }
     header_->setTitle(IMWindowRules::title(name, number));
     if (models_.operators.isHost(name)) {
@@ -251,12 +249,25 @@ void IMWindow::refreshHeader() {
     }
 }
 
+void IMWindow::openInfo() {
+    // The server gives a profile by name, so it is the listed holder's: a conversation an identity
+    // check turned to another account shows that account's, by its number.
+    const auto listed = models_.buddyList.buddies().find(key());
+    const std::optional<int64_t> talkingTo = models_.buddyList.number(key());
+    if (listed != models_.buddyList.buddies().end() && listed->second.number && talkingTo &&
+        *listed->second.number != *talkingTo) {
+        windows_.open("profile", ProfileRules::numberKey(*talkingTo));
+        return;
+    }
+    windows_.open("profile", displayName());
+}
+
 void IMWindow::fillMenu() {
     menu_->clear();
     const std::string name = displayName();
     // Each item is a sentence around the name, cut on its own: a long name leaves the item's words whole.
     const auto item = [&name](std::string_view pattern) { return PlainText::command(OutsideText::sentence(pattern, {name})); };
-    menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", displayName()); });
+    menu_->addAction(QStringLiteral("Get Info"), this, [this] { openInfo(); });
     // The service's own account plays no games.
     if (!models_.operators.isHost(name)) {
         Apps& apps = models_.apps;

@@ -94,6 +94,8 @@ protected:
 private:
     void refresh();
     void refreshHeader();
+    // Get Info: the profile of the account the conversation is with.
+    void openInfo();
     void fillMenu();
     void draftChanged();
     // The conversation's lines: all of them read afresh, or the rows announced.

@@ -12,7 +12,9 @@
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 
+#include <charconv>
 #include <memory>
+#include <system_error>
 
 namespace velmorin::ProfileRules {
 namespace {
@@ -27,7 +29,30 @@ double icuMoment(int64_t at) { return static_cast<double>(at); }
 
 } // namespace
 
-std::string key(const std::string& opened) { return unicode::lowercased(opened); }
+std::string key(const std::string& opened) {
+    // Profiles are kept under the number in decimal as well as under the name.
+    if (const std::optional<int64_t> number = openedNumber(opened)) {
+        return std::to_string(*number);
+    }
+    return unicode::lowercased(opened);
+}
+
+std::string numberKey(int64_t number) { return "#" + std::to_string(number); }
+
+std::optional<int64_t> openedNumber(const std::string& opened) {
+    if (opened.size() < 2 || opened.size() > 20 || opened.front() != '#') {
+        return std::nullopt;
+    }
+    int64_t number = 0;
+    const char* end = opened.data() + opened.size();
+    const auto [stop, problem] = std::from_chars(opened.data() + 1, end, number);
+    return problem == std::errc{} && stop == end && number >= 0 ? std::optional(number) : std::nullopt;
+}
+
+std::string unavailableByNumber(int64_t number) {
+    return "The server gives profiles by name, and the name leads to another account than #" + std::to_string(number) +
+           " now, so its profile can't be shown.";
+}
 
 std::string title(const Profile* profile, const std::string& key) {
     return (profile != nullptr ? profile->name : key) + ": Info";

@@ -15,6 +15,12 @@ namespace velmorin::ProfileRules {
 // The window's key: the opener's text in lower case, so that a mixed-case opener finds what the
 // session files under the lower-cased name.
 std::string key(const std::string& opened);
+// The window opened on an account by its number ("#1005", for a conversation with an account the
+// name no longer leads to: the server gives profiles by name), and the number such a window shows.
+std::string numberKey(int64_t number);
+std::optional<int64_t> openedNumber(const std::string& opened);
+// Why a window opened by number shows no profile the client doesn't hold already.
+std::string unavailableByNumber(int64_t number);
 // "<name or key>: Info".
 std::string title(const Profile* profile, const std::string& key);
 // "Vel #<n>" only with a profile.

@@ -183,7 +183,12 @@ void ProfileWindow::showEvent(QShowEvent* event) {
     refresh();
 }
 
-void ProfileWindow::refresh() { models_.buddyList.loadProfile(name_); }
+void ProfileWindow::refresh() {
+    // Nothing to ask for by number: the window shows what the client holds under it.
+    if (!ProfileRules::openedNumber(name_)) {
+        models_.buddyList.loadProfile(name_);
+    }
+}
 
 void ProfileWindow::rebuild() {
     const Profile* shown = profile();
@@ -194,7 +199,11 @@ void ProfileWindow::rebuild() {
     header_->setSubtitle(subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt);
     const auto errors = models_.buddyList.profileErrors();
     const auto error = errors.find(key_);
-    switch (ProfileRules::shows(shown != nullptr, error != errors.end())) {
+    std::optional<std::string> why = error != errors.end() ? std::optional(error->second) : std::nullopt;
+    if (const std::optional<int64_t> number = ProfileRules::openedNumber(name_); number && !why) {
+        why = ProfileRules::unavailableByNumber(*number);
+    }
+    switch (ProfileRules::shows(shown != nullptr, why.has_value())) {
     case ProfileRules::Shows::profile: {
         const int scrolled = scroll_->verticalScrollBar()->value();
         QWidget* old = scroll_->takeWidget();
@@ -208,7 +217,7 @@ void ProfileWindow::rebuild() {
     }
     case ProfileRules::Shows::noProfile:
         empty_->show("person.crop.circle.badge.questionmark", QStringLiteral("No Profile"),
-                     qs(error->second));
+                     qs(*why));
         pages_->setCurrentIndex(1);
         break;
     case ProfileRules::Shows::loading: pages_->setCurrentIndex(2); break;
@@ -375,7 +384,9 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         auto* send = new QPushButton(QStringLiteral("Send Message"));
         send->setObjectName(QStringLiteral("sendMessage"));
         connect(send, &QPushButton::clicked, this,
-                [this, name = profile.name] { open_("im", unicode::lowercased(name)); });
+                [this, name = profile.name, number = profile.number] {
+                    open_("im", models_.conversations.conversationWith(name, number));
+                });
         actions->addWidget(send);
         if (presence == nullptr) {
             auto* add = new QPushButton(QStringLiteral("Add Buddy"));

@@ -154,6 +154,10 @@ public:
     // typing notice): an identity check turned it to another account than the buddy the server lists
     // under the name, who would get it instead. Nothing when the name leads where the conversation is.
     std::optional<std::string> addressRefusal(const std::string& key) const;
+    // The key of the conversation with the account of that name and number, which the member asked to
+    // write to (from its profile): the one held with the number, or the name's, turned to the number by
+    // the identity check when it was with another account.
+    std::string conversationFor(const std::string& name, int64_t number);
     // What this computer reports the member doing (chat_client.cpp).
     void setActivity(const std::optional<Activity>& activity);
     // The application went to the background or came back to the front (chat_client_liveness.cpp).
@@ -435,6 +439,8 @@ private:
     bool holdsConversation(const std::string& key) const;
     // The key of the conversation with the member `number`, other than `besides`; nothing when none is known.
     std::optional<std::string> conversationWithNumber(int64_t number, const std::string& besides) const;
+    // The other member's name in the conversation under `key`: as listed, renamed or their lines spell it.
+    std::string nameOf(const std::string& key) const;
 
     // Helpers of the requests of instant messages (chat_client_im_requests.cpp).
     // Why a reply in the conversation under `key` goes nowhere when its name leads to `leadsTo` (the

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace velmorin {
 void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy) {
     conversations_->appendLine(key, line);
@@ -49,6 +51,36 @@ std::optional<std::string> ChatClient::conversationWithNumber(int64_t number, co
         }
     }
     return std::nullopt;
+}
+
+std::string ChatClient::nameOf(const std::string& key) const {
+    if (std::optional<std::string> listed = buddyList_->shownName(key)) {
+        return *listed;
+    }
+    if (std::optional<std::string> renamed = conversations_->renamedName(key)) {
+        return *renamed;
+    }
+    // As the other member's own lines spell it.
+    const std::vector<ChatLine>& lines = conversations_->linesOf(key);
+    const auto theirs = std::find_if(lines.rbegin(), lines.rend(), [&](const ChatLine& line) {
+        return line.kind == ChatLine::Kind::message && line.from != account_->state().screenName;
+    });
+    return theirs != lines.rend() ? theirs->from : key;
+}
+
+std::string ChatClient::conversationFor(const std::string& name, int64_t number) {
+    const std::string key = conversations_->currentKey(unicode::lowercased(name));
+    const std::optional<int64_t> talkingTo = buddyList_->number(key);
+    if (!talkingTo || *talkingTo == number) {
+        return key;
+    }
+    if (std::optional<std::string> theirs = conversationWithNumber(number, key)) {
+        return *theirs;
+    }
+    // The member chose to write to this account: the identity check turns the name's conversation to it
+    // and says so, as a message from it would.
+    checkIdentity(name, number, std::nullopt);
+    return key;
 }
 
 template <>
@@ -105,11 +137,22 @@ void ChatClient::apply(const server::Im& im) {
 
 template <>
 void ChatClient::apply(const server::SentIM& sent) {
+    noteIM(sent.at);
+    std::string key = unicode::lowercased(sent.to);
+    std::optional<SystemText> elsewhere;
     if (sent.toNumber) {
+        // An own line belongs to the talk with the account it reached. Where the name's conversation is
+        // with another account (an identity check turned it), the line joins the conversation held with
+        // that number, or says which number it went to rather than read as said to this one.
+        if (const std::optional<int64_t> talkingTo = buddyList_->number(key); talkingTo && *talkingTo != *sent.toNumber) {
+            if (const std::optional<std::string> theirs = conversationWithNumber(*sent.toNumber, key)) {
+                key = *theirs;
+            } else {
+                elsewhere = IMRules::sentElsewhereNote(buddyList_->shownName(key).value_or(sent.to), *sent.toNumber, *talkingTo);
+            }
+        }
         buddyList_->remember(sent.to, *sent.toNumber);
     }
-    noteIM(sent.at);
-    const std::string key = unicode::lowercased(sent.to);
     // The device that sent it already holds the line, with the identifier from the server's answer.
     if (conversations_->holdsServerID(key, sent.id)) {
         return;
@@ -122,7 +165,11 @@ void ChatClient::apply(const server::SentIM& sent) {
         .delivery = sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(),
         .style = sent.style,
         .action = sent.action});
-    addIMLine(key, line, buddyList_->shownName(key).value_or(sent.to));
+    const std::string buddy = key == unicode::lowercased(sent.to) ? buddyList_->shownName(key).value_or(sent.to) : nameOf(key);
+    if (elsewhere) {
+        addIMLine(key, ChatLine::note(*elsewhere, ChatLine::Kind::warning), buddy);
+    }
+    addIMLine(key, line, buddy);
     conversations_->raiseMark(key, sent.at);
 }
 

@@ -186,12 +186,7 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
     if (note) {
         // A warning already given is looked for also in a conversation let go with its lines packed.
         conversations_->bringBack(key);
-        const auto existing = conversations_->state().conversations.find(key);
-        const bool shown = existing != conversations_->state().conversations.end() &&
-                           std::any_of(existing->second.begin(), existing->second.end(), [&](const ChatLine& line) {
-                               return line.kind == ChatLine::Kind::warning && line.text == note->text;
-                           });
-        if (!shown) {
+        if (!IMRules::holdsWarning(conversations_->linesOf(key), note->text)) {
             addIMLine(key, ChatLine::note(*note, ChatLine::Kind::warning), name);
             Log::session().info("possible impersonation: " + name + " is #" +
                                 (number ? std::to_string(*number) : std::string("?")));

@@ -5,6 +5,20 @@
 #include <string>
 
 namespace velmorin {
+namespace {
+
+SystemText numbered(int64_t value) { return SystemText::words(std::to_string(value)); }
+
+} // namespace
+
+bool IMRules::holdsWarning(const std::vector<ChatLine>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const ChatLine& line) { return line.kind == ChatLine::Kind::warning && line.text == text; });
+}
+
+std::string IMRules::otherAccountName(const std::string& name, int64_t number) {
+    return name + " (#" + std::to_string(number) + ")";
+}
 
 bool IMRules::holdsServerID(const std::vector<ChatLine>& lines, const std::string& id) {
     return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.serverID == id; });
@@ -29,7 +43,6 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
                                                 const std::optional<FormerNameHint>& formerly,
                                                 std::optional<int64_t> knownNumber) {
     const SystemText name = SystemText::outside(sender);
-    const auto numbered = [](int64_t value) { return SystemText::words(std::to_string(value)); };
     if (formerly) {
         return "This isn't the " + name + " you know. Your buddy " + name + " changed their name to " +
                SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) +
@@ -45,6 +58,11 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
 std::string IMRules::otherHolderReason(int64_t talkingTo, int64_t holder) {
     return "This conversation is with #" + std::to_string(talkingTo) + ", but the name leads to #" +
            std::to_string(holder) + " now, so it wasn't sent.";
+}
+
+SystemText IMRules::sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo) {
+    return "You sent the next line from another device to #" + numbered(sentTo) + ", a different account from the " +
+           SystemText::outside(name) + " this conversation is with (#" + numbered(talkingTo) + ").";
 }
 
 std::optional<int64_t> IMRules::nextHistorySince(int64_t lastAt, std::optional<int64_t> askedSince) {

@@ -22,6 +22,11 @@ struct IMRules {
     // for ever; the next catch-up goes on from the newest IM this one brought.
     static constexpr int mostHistoryPages = 100;
 
+    // Whether the lines already hold a warning with exactly this text: each is given once.
+    static bool holdsWarning(const std::vector<ChatLine>& lines, const std::string& text);
+    // A sender's name with the number of the account that wrote under it, for a line that isn't the
+    // listed member's.
+    static std::string otherAccountName(const std::string& name, int64_t number);
     // Whether a line of the conversation carries the server's identifier (compared exactly).
     static bool holdsServerID(const std::vector<ChatLine>& lines, const std::string& id);
     // The sound of an incoming IM, chosen before its line joins the conversation.
@@ -35,6 +40,9 @@ struct IMRules {
     // than the one the conversation is with now (`talkingTo`, as its window is headed): sent by name, it
     // would reach someone the window doesn't show, sealed with keys that aren't theirs.
     static std::string otherHolderReason(int64_t talkingTo, int64_t holder);
+    // The note before a line the member sent from another device under the name to another account
+    // (`sentTo`) than the one the conversation is with (`talkingTo`).
+    static SystemText sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo);
     // The `since` of the next history page, given the page's last time and the `since` that asked for
     // the page (when known). The boundary millisecond is asked for again, so that its IMs beyond the
     // page's end come too (copies already shown drop out by their identifier); a page that did not get

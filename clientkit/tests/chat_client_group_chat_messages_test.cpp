@@ -1,4 +1,5 @@
 // Group chats as the server reports them, and the rules for group-chat lines underneath.
+#include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -167,6 +168,41 @@ TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
                                        server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = false},
                                        server::GroupChatTyping{.chat = "g2", .from = "Bob", .isTyping = false}});
     EXPECT_EQ(client->groupChats().groupChatTypers(), (GroupChatTypers{{"g1", {"bob"}}}));
+}
+
+// A line under a member's name from another number than the chat lists for them meets the IM's rule:
+// the first says so with the IM's warning, just before it, and each reads as the other account's, in
+// the window and the log, live or brought by history. A name the chat doesn't list is held to the
+// number the session holds for it.
+TEST_F(GroupChatMessagesTest, ALineUnderAMembersNameFromAnotherNumberIsMarkedAndNotTheirs) {
+    defaults->set("transcripts.groupChats", true);
+    GroupChat friends = chat("g1", "Friends");
+    friends.members = {{.name = "Bob", .number = 2002}, {.name = "Ada", .number = ada()}};
+    deliver(server::GroupChatState{.chat = friends});
+    deliver(server::Buddies{.list = {{.name = "Cy", .number = 3003}}});
+    client->groupChats().setGroupChatLines({{"g1", {}}});
+    deliver(std::vector<ServerMessage>{
+        server::GroupChatMessageMessage{.message = record("m1", 1)},
+        server::GroupChatMessageMessage{.message = record("m2", 2, "Bob", 5555, "message", "I am Bob")},
+        server::GroupChatMessageMessage{.message = record("m4", 4, "BOB", 5555, "message", "really")},
+        server::GroupChatMessageMessage{.message = record("m5", 5, "Ada", ada(), "message", "mine")},
+        server::GroupChatMessageMessage{.message = record("m7", 7, "Cy", 6006, "message", "cy here")},
+    });
+    // History brings a line from before, and the first lines again.
+    deliver(server::GroupChatHistory{.chat = "g1", .messages = {record("m3", 3, "Bob", 5555, "message", "earlier"),
+                                                                 record("m1", 1), record("m2", 2, "Bob", 5555)}});
+    const std::string bobNote = IMRules::identityNote("Bob", 5555, std::nullopt, 2002)->text;
+    const std::string cyNote = IMRules::identityNote("Cy", 6006, std::nullopt, 3003)->text;
+    std::vector<std::string> shown;
+    for (const ChatLine& line : client->groupChats().groupChatLines().at("g1")) {
+        shown.push_back((line.kind == ChatLine::Kind::warning ? "warning " : line.from + ": ") + line.text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Bob: hi", "warning " + bobNote, "Bob (#5555): I am Bob",
+                                               "Bob (#5555): earlier", "BOB (#5555): really", "Ada: mine",
+                                               "warning " + cyNote, "Cy (#6006): cy here"}));
+    ASSERT_FALSE(logs->groupChats.empty());
+    EXPECT_EQ(logs->groupChats[1].lines.front().from, "Bob (#5555)");
+    EXPECT_EQ(client->buddyList().number("bob"), std::nullopt) << "a group chat's line decides no conversation";
 }
 
 TEST(GroupChatLines, EachKindReadsAsItsLineWithItsOutsidePiecesNoted) {

@@ -3,6 +3,7 @@
 // identity check, the member's IMs from another device, and the hand-offs to the encryption client.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
@@ -339,6 +340,96 @@ TEST_F(ChatClientIMMessagesTest, IMsFromAnotherDeviceAndReadMarks) {
     EXPECT_EQ(client->conversations().markedRead().at("bob"), at);
     deliver(server::Read{.with = "BOB", .through = at + 5});
     EXPECT_EQ(client->conversations().markedRead().at("bob"), at + 5);
+}
+
+// An own line from another device goes to the talk with the account it reached. With Bob's
+// conversation turned to another account behind his name, a line the server says went to the listed
+// Bob says so before it; one to the account the conversation is with joins it plainly; one to an
+// account talked to under another name joins that conversation.
+TEST_F(ChatClientIMMessagesTest, AnOwnLineFromAnotherDeviceIsNeverMixedIntoTheTalkWithAnotherAccount) {
+    constexpr int64_t other = 7777;
+    constexpr int64_t cy = 78;
+    client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = bob}}});
+    deliver(server::Im{.from = "Cy", .text = "from cy", .id = "c1", .fromNumber = cy});
+    deliver(server::Im{.from = "Bob", .text = "it's me", .id = "m1", .fromNumber = other});
+    ASSERT_EQ(client->buddyList().number("bob"), other);
+    const std::size_t before = lines("bob").size();
+    const std::string elsewhere = IMRules::sentElsewhereNote("Bob", bob, other).text;
+
+    struct Case {
+        int64_t toNumber;
+        std::string id;
+        std::string conversation;
+        bool noted;
+    };
+    for (const Case& sent : std::vector<Case>{{bob, "s1", "bob", true},
+                                              {bob, "s2", "bob", true},
+                                              {other, "s3", "bob", false},
+                                              {cy, "s4", "cy", false}}) {
+        SCOPED_TRACE(sent.id);
+        deliver(server::SentIM{.to = "Bob", .toNumber = sent.toNumber, .text = "line " + sent.id, .id = sent.id,
+                               .at = nowMilliseconds()});
+        const std::vector<ChatLine> shown = lines(sent.conversation);
+        ASSERT_GE(shown.size(), 2U);
+        EXPECT_EQ(shown.back().text, "line " + sent.id);
+        EXPECT_EQ(shown.back().from, "Ada");
+        EXPECT_EQ(shown.end()[-2].kind == ChatLine::Kind::warning && shown.end()[-2].text == elsewhere, sent.noted);
+    }
+    EXPECT_EQ(lines("bob").size(), before + 5);
+    EXPECT_EQ(client->buddyList().number("bob"), other) << "only a message turns a conversation";
+    EXPECT_EQ(std::count(logs->recorded.begin(), logs->recorded.end(), "Ada/Bob: " + elsewhere), 2);
+    EXPECT_EQ(logs->recorded.back(), "Ada/Cy: line s4") << "logged with the talk it joined";
+    EXPECT_NE(elsewhere.find("#" + std::to_string(bob)), std::string::npos);
+    EXPECT_NE(elsewhere.find("#" + std::to_string(other)), std::string::npos);
+}
+
+// Only what the identity check decided outlives the member's own sign-off: signed on again, with the
+// server's buddy list naming the listed Bob, the conversation is still with the other account and a
+// reply by the name still isn't sent, while a number the list merely showed beside a name last time
+// gives way to this sign-on's. The listed Bob writing turns it back, with the warning.
+TEST_F(ChatClientIMMessagesTest, TheIdentityChecksDecisionOutlivesSigningOffAndOnAndASightingDoesNot) {
+    constexpr int64_t other = 7777;
+    const int64_t cy = server.addAccount("Cy", "cy").number;
+    server.account("Ada")->buddies = {"Bob", "Cy"};
+    deliver(server::Buddies{.list = {{.name = "Bob", .number = bob}, {.name = "Cy", .number = cy + 100}}});
+    deliver(server::Im{.from = "Bob", .text = "it's me", .id = "m1", .fromNumber = other});
+    ASSERT_EQ(client->buddyList().number("bob"), other);
+    ASSERT_EQ(client->buddyList().number("cy"), cy + 100);
+
+    client->signOff();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOff; }));
+    EXPECT_EQ(client->buddyList().number("bob"), other) << "the conversation is kept, and whom it is with";
+    client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
+    ASSERT_TRUE(eventually([&] {
+        return client->state() == ChatClient::State::signedOn && client->buddyList().buddies().contains("cy");
+    }));
+    testing::settle(*client, server);
+    EXPECT_EQ(client->buddyList().buddies().at("bob").number, bob);
+    EXPECT_EQ(client->buddyList().number("bob"), other);
+    EXPECT_EQ(client->buddyList().number("cy"), cy);
+    client->sendIM("Bob", "still you?", {});
+    EXPECT_EQ(lines("bob").back().delivery.reason(), IMRules::otherHolderReason(other, bob));
+    testing::settle(*client, server);
+    EXPECT_TRUE(server.receivedOf<client::Im>().empty());
+
+    deliver(server::Im{.from = "Bob", .text = "that wasn't me", .id = "m2", .fromNumber = bob});
+    EXPECT_EQ(client->buddyList().number("bob"), bob);
+    EXPECT_EQ(texts("bob").end()[-2], "This Bob (#" + std::to_string(bob) +
+                                          ") is a different account from the Bob you've talked to before (#7777).");
+}
+
+// Writing from a profile reaches that profile's account: the listed Bob's turns the conversation an
+// impostor's message turned back to him, with the warning; the other account's leaves it with them.
+TEST_F(ChatClientIMMessagesTest, AProfilesSendMessageOpensTheConversationWithItsAccount) {
+    constexpr int64_t other = 7777;
+    client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = bob}}});
+    deliver(server::Im{.from = "Bob", .text = "it's me", .id = "m1", .fromNumber = other});
+    EXPECT_EQ(client->conversations().conversationWith("Bob", other), "bob");
+    EXPECT_EQ(client->buddyList().number("bob"), other);
+    EXPECT_EQ(client->conversations().conversationWith("BOB", bob), "bob");
+    EXPECT_EQ(client->buddyList().number("bob"), bob);
+    EXPECT_EQ(lines("bob").back().kind, ChatLine::Kind::warning);
+    EXPECT_FALSE(client->addressRefusal("bob"));
 }
 
 TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups) {

@@ -7,6 +7,8 @@
 #include "app/im/message_text_view.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/im/rich_field.hpp"
+#include "app/people/profile_rules.hpp"
+#include "app/widgets/empty_state.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "app/frame/window_registry.hpp"
@@ -136,6 +138,16 @@ protected:
             }
         }
         return found;
+    }
+
+    // A message under Grace's name from Mallory's number, as a server rewritten on the way gives it,
+    // turns Grace's conversation to Mallory's account. Her number and Mallory's.
+    std::pair<int64_t, int64_t> turnGraceToAnotherAccount() {
+        server.addAccount("Mallory", "mallory");
+        const int64_t other = server.account("Mallory")->number;
+        server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
+        EXPECT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 2; }));
+        return {server.account("Grace")->number, other};
     }
 
     std::unique_ptr<WindowRegistry> windows;
@@ -434,14 +446,14 @@ protected:
 TEST_P(AnotherNumberBehindTheName, GetsNoReplyByThatNameAndSaysWhy) { expectNoReplyByName(GetParam()); }
 
 // Only a message decides whom a conversation is with. While the other account's conversation is open,
-// the listed Grace goes away, signs off and signs on again in a session of her own: each presence names
-// her listed number, and the header, the refused reply and the warning all stay with the other account.
+// the listed Grace goes away, signs off and signs on again in a session of her own, and then Ada signs
+// off and on herself: each presence and the buddy list sent again name Grace's listed number, and the
+// header, the refused reply and the warning all stay with the other account.
 TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversationWithTheOtherAccount) {
-    server.addAccount("Mallory", "mallory");
-    const int64_t real = server.account("Grace")->number;
-    const int64_t other = server.account("Mallory")->number;
-    server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
-    ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 2; }));
+    const auto [listedNumber, otherNumber] = turnGraceToAnotherAccount();
+    const int64_t real = listedNumber;
+    const int64_t other = otherNumber;
+    ASSERT_EQ(ada.linesWith("grace").size(), 2U);
     const int64_t looked = ada->encryption().e2eGeneration();
     IMWindow* im = open("grace");
     ASSERT_NE(im, nullptr);
@@ -466,6 +478,11 @@ TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversation
              {"away", [&] { grace->account().setAway("lunch"); }, Status::away},
              {"signed off", [&] { grace->signOff(); }, Status::offline},
              {"signed on again", [&] { signOn(grace, "Grace", "hopper"); }, Status::online},
+             // Ada's own sign-off ends the sign-on's numbers, and the next one brings the buddy list again.
+             {"Ada signed off and on", [&] {
+                  ada->signOff();
+                  signOn(ada, "Ada", "lovelace");
+              }, Status::online},
          }) {
         SCOPED_TRACE(step.what);
         step.make();
@@ -490,6 +507,57 @@ TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversation
     EXPECT_TRUE(sentByAda<client::Im>().empty());
     EXPECT_TRUE(sentByAda<client::EncryptedIM>().empty());
     EXPECT_TRUE(grace.linesWith("ada").empty());
+}
+
+// The server gives profiles by name, so in a conversation turned to another account the Info button
+// and Get Info open that account's window by its number, which says it can't be shown and asks the
+// server nothing, instead of the listed Grace's profile. The listed Grace's own profile's Send Message
+// then reaches her: her conversation turns back to her, with the warning, and a reply is delivered.
+TEST_F(IMWindowTest, InfoIsTheConversationsAccountsAndSendMessageReachesTheProfilesAccount) {
+    const auto [listedNumber, otherNumber] = turnGraceToAnotherAccount();
+    const int64_t real = listedNumber;
+    const int64_t other = otherNumber;
+    ASSERT_EQ(ada.linesWith("grace").size(), 2U);
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    const auto infoShown = [&] {
+        QWidget* info = windows->find("profile", ProfileRules::numberKey(other));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(windows->find("profile", "grace"), nullptr);
+        auto* empty = info->findChild<EmptyState*>(QStringLiteral("noProfile"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->description(), QString::fromStdString(ProfileRules::unavailableByNumber(other)));
+        EXPECT_EQ(info->findChild<QPushButton*>(QStringLiteral("sendMessage")), nullptr);
+        info->window()->close();
+    };
+    im->findChild<QToolButton*>(QStringLiteral("infoButton"))->click();
+    infoShown();
+    emit im->infoMenu().aboutToShow();
+    const QList<QAction*> items = im->infoMenu().actions();
+    const auto getInfo = std::find_if(items.begin(), items.end(), [](QAction* item) { return item->text() == "Get Info"; });
+    ASSERT_NE(getInfo, items.end());
+    (*getInfo)->trigger();
+    infoShown();
+    testing::settle(*ada, server);
+    EXPECT_TRUE(sentByAda<client::GetProfile>().empty());
+
+    QWidget* listed = windows->open("profile", "grace");
+    ASSERT_NE(listed, nullptr);
+    QPushButton* send = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (send = listed->findChild<QPushButton*>(QStringLiteral("sendMessage"))) != nullptr; }));
+    send->click();
+    auto* header = im->findChild<HeaderStrip*>("imHeader");
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->title().contains(QString::number(real))) << header->title().toStdString();
+    const ChatLine warning = ada.linesWith("grace").back();
+    EXPECT_EQ(warning.kind, ChatLine::Kind::warning);
+    EXPECT_NE(warning.text.find("#" + std::to_string(other)), std::string::npos) << warning.text;
+    im->compose().setDraft("is that you?", {});
+    testing::child<QPushButton>(*im, "sendButton")->click();
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto lines = grace.linesWith("ada");
+        return !lines.empty() && lines.back().text == "is that you?";
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(IMWindowTest, AnotherNumberBehindTheName, ::testing::Values(true, false),

@@ -71,6 +71,13 @@ TEST(ProfileRulesTest, StatusLines) {
 TEST(ProfileRulesTest, TitleStateDatesAndLinks) {
     const Profile grace = profileOf(Status::online);
     EXPECT_EQ(ProfileRules::key("GrAcE"), "grace");
+    // A window opened by number finds the profile kept under the number; anything else is a name.
+    EXPECT_EQ(ProfileRules::key(ProfileRules::numberKey(4546)), "4546");
+    for (const auto& [opened, number] : std::vector<std::pair<std::string, std::optional<int64_t>>>{
+             {"#4546", 4546}, {"#0", 0}, {"#", std::nullopt}, {"4546", std::nullopt}, {"#45x6", std::nullopt},
+             {"#-1", std::nullopt}, {"#+1", std::nullopt}, {"#99999999999999999999", std::nullopt}, {"# 1", std::nullopt}}) {
+        EXPECT_EQ(ProfileRules::openedNumber(opened), number) << opened;
+    }
     EXPECT_EQ(ProfileRules::title(&grace, "grace"), "Grace: Info");
     EXPECT_EQ(ProfileRules::title(nullptr, "grace"), "grace: Info");
     EXPECT_EQ(ProfileRules::subtitle(&grace), "Vel #1002");

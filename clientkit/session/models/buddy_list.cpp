@@ -58,6 +58,7 @@ const std::vector<Lived<BuddyList>>& BuddyList::lifetimes() {
         lived<&State::buddyRequests>(Lifetime::signOn, &BuddyList::buddyRequestsChanged),
         lived<&State::numbers>(Lifetime::signOn, &BuddyList::numbersChanged),
         lived<&State::knownNumbers>(Lifetime::installation, &BuddyList::knownNumbersChanged),
+        lived<&State::checkedNumbers>(Lifetime::account, &BuddyList::numbersChanged),
     };
     return table;
 }
@@ -68,8 +69,11 @@ std::optional<std::string> BuddyList::shownName(const std::string& key) const {
 }
 
 std::optional<int64_t> BuddyList::number(const std::string& key) const {
-    const auto found = state_.numbers.find(key);
-    return found != state_.numbers.end() ? std::optional(found->second) : std::nullopt;
+    if (const auto found = state_.numbers.find(key); found != state_.numbers.end()) {
+        return found->second;
+    }
+    const auto checked = state_.checkedNumbers.find(key);
+    return checked != state_.checkedNumbers.end() ? std::optional(checked->second) : std::nullopt;
 }
 
 std::optional<int64_t> BuddyList::knownNumber(const std::string& key) const {
@@ -90,6 +94,9 @@ void BuddyList::indexLastKeys() {
         }
     }
     for (const auto& [key, number] : state_.numbers) {
+        lastKeys_.try_emplace(number, key);
+    }
+    for (const auto& [key, number] : state_.checkedNumbers) {
         lastKeys_.try_emplace(number, key);
     }
 }
@@ -235,14 +242,21 @@ void BuddyList::apply(const server::BuddyRequests& message) {
 }
 
 void BuddyList::remember(const std::string& name, int64_t number) {
-    if (const auto held = state_.numbers.find(unicode::lowercased(name)); held != state_.numbers.end() && held->second != number) {
+    if (const std::optional<int64_t> held = this->number(unicode::lowercased(name)); held && *held != number) {
         emit holderSeen(name, number);
         return;
     }
-    rememberChecked(name, number);
+    take(name, number);
 }
 
 void BuddyList::rememberChecked(const std::string& name, int64_t number) {
+    // Only a decision outlives the sign-on: a number merely seen beside a name is taken afresh from
+    // the next sign-on's list.
+    state_.checkedNumbers.insert_or_assign(unicode::lowercased(name), number);
+    take(name, number);
+}
+
+void BuddyList::take(const std::string& name, int64_t number) {
     const std::string key = unicode::lowercased(name);
     lastKeys_.insert_or_assign(number, key);
     emit holderSeen(name, number);
@@ -281,7 +295,7 @@ void BuddyList::forgetOldStrangers() {
         }
         if (const auto known = state_.knownNumbers.find(oldest->second); known != state_.knownNumbers.end()) {
             if (const auto last = lastKeys_.find(known->second);
-                last != lastKeys_.end() && last->second == oldest->second && !state_.numbers.contains(oldest->second)) {
+                last != lastKeys_.end() && last->second == oldest->second && !number(oldest->second)) {
                 lastKeys_.erase(last);
             }
             state_.knownNumbers.erase(known);
@@ -391,8 +405,14 @@ void BuddyList::rename(int64_t number, const std::string& from, const std::strin
     }
     // The old name is no longer this member's: whoever writes under it next is another account.
     if (newKey != oldKey) {
-        if (const auto held = state_.numbers.find(oldKey); held != state_.numbers.end() && held->second == number) {
-            state_.numbers.erase(held);
+        bool forgotten = false;
+        for (KeyedNumber* held : {&state_.numbers, &state_.checkedNumbers}) {
+            if (const auto found = held->find(oldKey); found != held->end() && found->second == number) {
+                held->erase(found);
+                forgotten = true;
+            }
+        }
+        if (forgotten) {
             emit numberChanged(oldKey);
         }
     }

@@ -48,6 +48,10 @@ struct BuddyListState {
     KeyedNumber numbers;
     // The numbers behind names, kept across runs for the impersonation check.
     KeyedNumber knownNumbers;
+    // The numbers the identity check (or a rename) gave names: whom each conversation is with. Kept as
+    // long as the conversations are, so that signing off and on, with the buddy list sent again,
+    // doesn't turn a conversation back to the listed number.
+    KeyedNumber checkedNumbers;
 
     bool operator==(const BuddyListState&) const = default;
 };
@@ -81,6 +85,7 @@ public:
 
     // The buddy's name as the list shows it, or nothing when the key is not on the list.
     std::optional<std::string> shownName(const std::string& key) const;
+    // The number the name's conversation is with: met this sign-on, or decided by a check before it.
     std::optional<int64_t> number(const std::string& key) const;
     std::optional<int64_t> knownNumber(const std::string& key) const;
     // The key of the name last remembered with the number: the name its member goes by as far as the
@@ -114,7 +119,8 @@ public:
     // listed buddy can't turn a conversation another account's message turned to that account back.
     void remember(const std::string& name, int64_t number);
     // The identity check's decision, and a rename's, which carries a conversation to its new name: the
-    // name leads to the number from now on, whatever it led to before.
+    // name leads to the number from now on, whatever it led to before, and across a sign-off for as long
+    // as the account's conversations are kept.
     void rememberChecked(const std::string& name, int64_t number);
     // Writes what remember() left unsaved.
     void saveKnownNumbers();
@@ -224,6 +230,8 @@ private:
     void indexLastKeys();
     // Forgets the oldest strangers' numbers once they are well over the bound, buddies' never.
     void forgetOldStrangers();
+    // The number becomes the name's this sign-on and the installation's record of it.
+    void take(const std::string& name, int64_t number);
     // Profiles the server sent that nobody asked for are kept by name key, the most recent few; those
     // asked for, and the member's own, stay.
     std::set<std::string> askedProfiles_;

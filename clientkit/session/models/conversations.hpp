@@ -144,6 +144,9 @@ public:
     // The lines the report windows attach.
     static constexpr int64_t evidenceLines = 20;
     void buzz(const std::string& name);
+    // The key of the conversation to open for writing to the account of that name and number, as a
+    // profile's Send Message asks: never a conversation with another account behind the name.
+    std::string conversationWith(const std::string& name, int64_t number);
     // The conversation (by key) was seen up to its newest line from the server.
     void markRead(const std::string& key);
     int64_t unreadCount(const std::string& key) const;

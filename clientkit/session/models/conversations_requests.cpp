@@ -24,6 +24,10 @@ void Conversations::sendTyping(const std::string& to, bool typing) {
     session_.send(client::Typing{.to = to, .isTyping = typing});
 }
 
+std::string Conversations::conversationWith(const std::string& name, int64_t number) {
+    return session_.conversationFor(name, number);
+}
+
 void Conversations::buzz(const std::string& name) {
     if (session_.state() != ChatClient::State::signedOn) {
         return;

@@ -136,9 +136,11 @@ void GroupChats::apply(const server::GroupChatLeft& message) {
 }
 
 void GroupChats::apply(const server::GroupChatHistory& message) {
-    log(message.chat, message.messages, GroupChatLogMarks::Arrival::history);
+    const std::vector<GroupChatMessage> shown = withSendersChecked(message.chat, message.messages);
+    log(message.chat, shown, GroupChatLogMarks::Arrival::history);
     if (state_.groupChatLines.contains(message.chat)) {
-        merge(message.chat, message.messages);
+        merge(message.chat, shown);
+        noteOtherAccounts(message.chat, message.messages);
         markGroupChatRead(message.chat);
     }
 }
@@ -157,21 +159,7 @@ void GroupChats::dropInvite(std::string id) {
     }
 }
 
-bool GroupChats::isMember(const std::string& chat, const std::string& name) {
-    const auto known = state_.groupChats.find(chat);
-    if (known == state_.groupChats.end()) {
-        return false;
-    }
-    auto keys = memberKeys_.find(chat);
-    if (keys == memberKeys_.end()) {
-        std::set<std::string> members;
-        for (const GroupChatMember& member : known->second.members) {
-            members.insert(unicode::caselessKey(member.name));
-        }
-        keys = memberKeys_.emplace(chat, std::move(members)).first;
-    }
-    return keys->second.contains(unicode::caselessKey(name));
-}
+bool GroupChats::isMember(const std::string& chat, const std::string& name) { return member(chat, name).has_value(); }
 
 void GroupChats::changeTypers(const std::string& chat, const std::string& name, bool typing) {
     bool changed = false;
@@ -365,7 +353,8 @@ void GroupChats::received(const GroupChatMessage& record) {
         Log::session().info("group chat line for " + id + " dropped: not a chat the member is in");
         return;
     }
-    log(id, {record}, GroupChatLogMarks::Arrival::alone);
+    const std::vector<GroupChatMessage> shown = withSendersChecked(id, {record});
+    log(id, shown, GroupChatLogMarks::Arrival::alone);
     // Both numbers absent counts as the member's own line.
     const bool news = record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
     // Someone who said their piece, or left, is no longer writing.
@@ -383,7 +372,8 @@ void GroupChats::received(const GroupChatMessage& record) {
         return later || unseen;
     });
     if (state_.groupChatLines.contains(id)) {
-        merge(id, {record});
+        merge(id, shown);
+        noteOtherAccounts(id, {record});
     }
     if (!news) {
         return;

@@ -163,6 +163,15 @@ private:
     void changeTypers(const std::string& chat, const std::string& name, bool typing);
     // Whether the name is one of the chat's members, compared without regard to case.
     bool isMember(const std::string& chat, const std::string& name);
+    // The member the chat lists under the name, compared without regard to case (group_chat_senders.cpp).
+    std::optional<GroupChatMember> member(const std::string& chat, const std::string& name);
+    // That member, or for a name the chat doesn't list the account the session holds for it.
+    std::optional<GroupChatMember> heldMember(const std::string& chat, const std::string& name);
+    // The records as shown: a line under a member's name from another account than the chat lists
+    // under it is that account's, named with its number.
+    std::vector<GroupChatMessage> withSendersChecked(const std::string& chat, const std::vector<GroupChatMessage>& records);
+    // Puts the identity warning before the first such line of each account the chat shows.
+    void noteOtherAccounts(const std::string& chat, const std::vector<GroupChatMessage>& records);
     // Keeps only the chat's newest lines, merged history included; a trim is announced as a
     // replacement, and whether there was one.
     bool announcedTrim(const std::string& id, std::vector<ChatLine>& lines);
@@ -186,7 +195,7 @@ private:
     std::shared_ptr<Transcripts> transcripts_;
     // Each chat's member names case-folded, worked out once after the chat changes and dropped when it
     // does: a crowd's typing notices each cost one look-up, not a pass over the members.
-    std::map<std::string, std::set<std::string>> memberKeys_;
+    std::map<std::string, std::map<std::string, GroupChatMember>> memberKeys_;
     // The chats whose mark waits for the end of this event-loop turn.
     std::set<std::string> markedSoon_;
     GroupChatLogMarks logMarks_;
