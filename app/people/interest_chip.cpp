@@ -2,8 +2,11 @@
 
 #include "app/appearance/look.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/outside_text_items.hpp"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace velmorin {
 
@@ -23,7 +26,8 @@ InterestChip::InterestChip(const QString& interest, std::function<ChipLook()> lo
     setShortcut(QKeySequence());
     setAccessibleName(interest);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its text where the row has room, narrower where it hasn't.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(&LookSource::shared(), &LookSource::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -32,6 +36,14 @@ QSize InterestChip::sizeHint() const {
     const QFontMetrics metrics(look.font);
     return {metrics.horizontalAdvance(text()) + 2 * look.horizontalPadding + 1,
             metrics.height() + 2 * look.verticalPadding};
+}
+
+QSize InterestChip::minimumSizeHint() const {
+    const ChipLook look = look_();
+    const QFontMetrics metrics(look.font);
+    const QSize whole = sizeHint();
+    return {std::min(whole.width(), metrics.horizontalAdvance(OutsideTextItems::leastPiece(text())) + 2 * look.horizontalPadding + 1),
+            whole.height()};
 }
 
 void InterestChip::paintEvent(QPaintEvent*) {
@@ -45,7 +57,9 @@ void InterestChip::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(area, radius, radius);
     painter.setFont(look.font);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    const QRect inside = rect().adjusted(look.horizontalPadding, 0, -look.horizontalPadding, 0);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                     OutsideTextItems::fitted(text(), painter.fontMetrics(), inside.width()));
 }
 
 } // namespace velmorin

@@ -1,7 +1,8 @@
 #pragma once
 // An interest as a clickable capsule without button chrome: the profile's gold chips and the interests
 // sheet's chosen and unchosen ones. The text is plain; a long unbroken interest makes a wide chip,
-// which the flow puts on a row of its own, and one past a chip's length ends in an ellipsis.
+// which the flow puts on a row of its own, and one past a chip's length or its row's width ends in an
+// ellipsis.
 #include <QAbstractButton>
 #include <QColor>
 
@@ -26,7 +27,8 @@ public:
     InterestChip(const QString& interest, std::function<ChipLook()> look, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Its first characters and an ellipsis: a row narrower than the chip cuts its text.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -366,6 +366,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     // one is cut there.
     constexpr OutsideText::Bounds aboutBounds{.characters = static_cast<int>(Profile::maximumAbout), .lines = 60};
     PlainByDefault::setCutText(*about, qs(aboutText), OutsideText::Shape::paragraph, aboutBounds);
+    about->setMostLines(aboutBounds.lines);
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (placeholder) {

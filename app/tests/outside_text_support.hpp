@@ -7,6 +7,7 @@
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text_lines.hpp"
 #include "app/widgets/wrapping_label.hpp"
 #include "protocol/records/text_limits.hpp"
 
@@ -931,8 +932,9 @@ inline bool scrolledDown(const QWidget& widget) {
 }
 
 // Every shown window, sheet and alert, every widget in them, and every row of their item views that
-// grows past a screen for the outside text it shows, and every label of outside text (one that shows
-// `marker`) taller than a few lines: a long value is cut to what can be seen, never laid out whole.
+// grows past a screen for the outside text it shows, every column that scrolls sideways, and every label
+// of outside text (one that shows `marker`) taller than a few lines, or than a wrapped label's most in a
+// column that scrolls down: a long value is cut to what can be seen, never laid out whole.
 inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
     std::vector<std::string> faults;
     const auto fault = [&faults](const QObject& where, const QString& what) {
@@ -972,9 +974,11 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
             const int height = label->hasHeightForWidth() ? label->heightForWidth(label->width())
                                                           : std::max(label->height(), hint.height());
             const int lines = height / std::max(1, label->fontMetrics().lineSpacing());
-            // A tooltip shows what its place cut, within a tooltip's own lines.
+            // A tooltip shows what its place cut, within a tooltip's own lines; a paragraph in a column
+            // that scrolls down (a profile's About) within the most lines a wrapped label shows.
             const bool tip = label->inherits("QTipLabel");
-            if (lines > (tip ? OutsideText::tipBounds.lines + 1 : mostOutsideLines)) {
+            const int most = tip ? OutsideText::tipBounds.lines + 1 : scrolledDown(*label) ? TextLines::mostShownLines : mostOutsideLines;
+            if (lines > most) {
                 fault(*label, QStringLiteral("label of outside text %1 lines tall").arg(lines));
             }
         }

@@ -2,12 +2,14 @@
 
 #include "app/appearance/look.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/outside_text_items.hpp"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmorin {
@@ -51,8 +53,13 @@ QSizeF CapsuleBadge::size() const {
     return size;
 }
 
-void CapsuleBadge::paint(QPainter& painter, QPointF at) const {
-    const QRectF area(at, size());
+void CapsuleBadge::paint(QPainter& painter, QPointF at, double width) const {
+    const QSizeF whole = size();
+    const QRectF area(at, QSizeF(std::min(whole.width(), width), whole.height()));
+    const QString shown = area.width() < whole.width()
+                              ? OutsideTextItems::fitted(shownText(), QFontMetrics(font()),
+                                                         static_cast<int>(area.width() - 2 * horizontalPadding))
+                              : shownText();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -61,7 +68,7 @@ void CapsuleBadge::paint(QPainter& painter, QPointF at) const {
     painter.setFont(font());
     painter.setPen(ink);
     painter.drawText(area.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-                     Qt::AlignCenter | Qt::TextSingleLine, shownText());
+                     Qt::AlignCenter | Qt::TextSingleLine, shown);
     painter.restore();
 }
 
@@ -81,10 +88,17 @@ QSize CapsuleBadgeView::sizeHint() const {
     return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
 }
 
+QSize CapsuleBadgeView::minimumSizeHint() const {
+    const QSize whole = sizeHint();
+    const QString least = OutsideTextItems::leastPiece(badge().shownText());
+    const int leastWidth = static_cast<int>(std::ceil(QFontMetricsF(CapsuleBadge::font()).horizontalAdvance(least) + 2 * horizontalPadding));
+    return {std::min(whole.width(), leastWidth), whole.height()};
+}
+
 void CapsuleBadgeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const CapsuleBadge shown = badge();
-    shown.paint(painter, QPointF(0, (height() - shown.size().height()) / 2));
+    shown.paint(painter, QPointF(0, (height() - shown.size().height()) / 2), width());
 }
 
 } // namespace velmorin

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 
 class QPainter;
 
@@ -22,8 +23,9 @@ struct CapsuleBadge {
     QSizeF size() const;
     // Its text as drawn: outside text on a line, cut to a badge's length.
     QString shownText() const;
-    // Draws the badge with its top-left corner at `at`.
-    void paint(QPainter& painter, QPointF at) const;
+    // Draws the badge with its top-left corner at `at`, at most `width` wide: a narrower place than the
+    // badge cuts its text to the place.
+    void paint(QPainter& painter, QPointF at, double width = std::numeric_limits<double>::infinity()) const;
 };
 
 // A badge widget whose look is worked out at every paint, so that it follows light and dark without
@@ -37,8 +39,11 @@ public:
     CapsuleBadgeView(std::function<CapsuleBadge()> badge, const QString& help, QWidget* parent = nullptr);
     CapsuleBadgeView(OnPalette badge, const QString& help, QWidget* parent = nullptr);
 
+    // As wide as its text; one that may shrink (QSizePolicy::Maximum, a badge of outside text) as
+    // little as its first characters and an ellipsis where there isn't room (a hostile client's name
+    // beside a narrow profile's picture).
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
     CapsuleBadge badge() const { return badge_(palette()); }
 
 protected:

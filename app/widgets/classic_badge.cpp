@@ -8,6 +8,8 @@ namespace velmorin {
 ClassicBadge::ClassicBadge(const QString& client, BadgeForm form, QWidget* parent)
     : CapsuleBadgeView([client, form] { return current(client, form); }, help(client), parent) {
     setObjectName(QStringLiteral("classicBadge"));
+    // The client's name is the server's: in a narrow place it is cut, never widening the window.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QString ClassicBadge::text(const QString& client, BadgeForm form) {

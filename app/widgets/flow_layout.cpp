@@ -49,11 +49,22 @@ QSizeF FlowArrangement::measure(const std::vector<Row>& rows, double spacing) {
 
 FlowLayout::FlowLayout(double spacing, QWidget* parent) : ItemListLayout(parent), spacing_(spacing) {}
 
-std::vector<QSizeF> FlowLayout::idealSizes() const {
+std::vector<QSizeF> FlowLayout::sizesWithin(double width) const {
     std::vector<QSizeF> sizes;
     sizes.reserve(items().size());
     for (const QLayoutItem* item : items()) {
-        sizes.emplace_back(item->isEmpty() ? QSize(0, 0) : item->sizeHint());
+        if (item->isEmpty()) {
+            sizes.emplace_back(0, 0);
+            continue;
+        }
+        QSizeF size = item->sizeHint();
+        // Only a child that asks for its hint at most: the others (a format bar's pickers) wrap whole
+        // to a row of their own rather than being cut.
+        const QWidget* widget = item->widget();
+        if (widget != nullptr && widget->sizePolicy().horizontalPolicy() == QSizePolicy::Maximum) {
+            size.setWidth(std::max(std::min(size.width(), width), static_cast<double>(item->minimumSize().width())));
+        }
+        sizes.push_back(size);
     }
     return sizes;
 }
@@ -61,13 +72,15 @@ std::vector<QSizeF> FlowLayout::idealSizes() const {
 int FlowLayout::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const double available = width - margins.left() - margins.right();
-    const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(idealSizes(), available, spacing_), spacing_);
+    const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(sizesWithin(available), available, spacing_), spacing_);
     return static_cast<int>(std::ceil(size.height())) + margins.top() + margins.bottom();
 }
 
 QSize FlowLayout::sizeHint() const {
     const QSizeF size = FlowArrangement::measure(
-        FlowArrangement::arrange(idealSizes(), std::numeric_limits<double>::infinity(), spacing_), spacing_);
+        FlowArrangement::arrange(sizesWithin(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity(),
+                                 spacing_),
+        spacing_);
     const QMargins margins = contentsMargins();
     return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))) +
            QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
@@ -75,7 +88,7 @@ QSize FlowLayout::sizeHint() const {
 
 QSize FlowLayout::minimumSize() const {
     // One child to a row: the widest child's width, and the height that takes.
-    const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(idealSizes(), 0, spacing_), spacing_);
+    const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(sizesWithin(0), 0, spacing_), spacing_);
     const QMargins margins = contentsMargins();
     return QSize(static_cast<int>(std::ceil(size.width())) + margins.left() + margins.right(), 0);
 }
@@ -83,7 +96,7 @@ QSize FlowLayout::minimumSize() const {
 void FlowLayout::setGeometry(const QRect& bounds) {
     QLayout::setGeometry(bounds);
     const QRect area = bounds.marginsRemoved(contentsMargins());
-    const std::vector<QSizeF> sizes = idealSizes();
+    const std::vector<QSizeF> sizes = sizesWithin(area.width());
     double y = area.top();
     for (const FlowArrangement::Row& row : FlowArrangement::arrange(sizes, area.width(), spacing_)) {
         double x = area.left();

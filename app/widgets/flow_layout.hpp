@@ -1,6 +1,9 @@
 #pragma once
 // Children side by side, left to right, wrapping to a new row when the next would pass the width,
-// like words in a paragraph (interest chips, a format bar). A hidden child takes no room. Measuring and placing share one arrangement function.
+// like words in a paragraph (interest chips, a format bar). A hidden child takes no room. A child wider
+// than the row that asks for its hint at most (QSizePolicy::Maximum: a chip of a long interest) is as
+// wide as the row, down to its least size, so that it never widens its window; any other keeps its
+// hint. Measuring and placing share one arrangement function.
 #include "app/widgets/item_list_layout.hpp"
 
 #include <QSizeF>
@@ -37,12 +40,13 @@ public:
     int heightForWidth(int width) const override;
     // Without a width: all in one row.
     QSize sizeHint() const override;
-    // The widest child: narrower, a child would be cut.
+    // The widest child, one that may shrink at its least size: narrower, a child would be cut.
     QSize minimumSize() const override;
     void setGeometry(const QRect& bounds) override;
 
 private:
-    std::vector<QSizeF> idealSizes() const;
+    // Each child's size in a row this wide (infinity: as it asks to be).
+    std::vector<QSizeF> sizesWithin(double width) const;
 
     double spacing_;
 };

@@ -430,8 +430,14 @@ private:
     // Renames and identity checks (chat_client_renames.cpp).
     void applyRename(int64_t number, const std::string& from, const std::string& to);
     void applyMyRename(const std::string& from, const std::string& to);
+    // Moves the conversation under `from` to `to`, with its log and a line that says so; whether it
+    // linked the old key to the new in `renamed`.
+    bool moveConversation(const std::string& from, const std::string& to, KeyedText& renamed);
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
+    // Whether the session knows that the buddy numbered `number` went by the name under `key`: listed
+    // under it, or on the list under another name and met or followed from this one.
+    bool buddyWentBy(const std::string& key, int64_t number) const;
     // A message under `name` from the account `number`: a name a rename left that another account
     // holds now leads to that account's conversation, no longer to the one who left it.
     void noteNameHolder(const std::string& name, int64_t number);

@@ -37,47 +37,35 @@ bool renameOccupant(JoinedRoom& room, const std::string& oldKey, const std::stri
 void ChatClient::applyRename(int64_t number, const std::string& from, const std::string& to) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
+    const BuddyList::RenameReach reach = buddyList_->renameReach(number, oldKey);
+    const std::string renaming = "rename of #" + std::to_string(number) + " from " + from;
+    if (!reach.buddy && !reach.talk) {
+        // Another member's name: applied, it would hand their entry and talk to the number renamed.
+        Log::session().info(renaming + " dropped: the name leads to #" + std::to_string(reach.other.value_or(0)));
+        return;
+    }
+    if (reach.other) {
+        Log::session().info(renaming + (reach.buddy ? ": the talk under the name stays with #" : ": the buddy under the name stays #") +
+                            std::to_string(*reach.other));
+    }
 
-    buddyList_->rename(number, from, to);
+    buddyList_->rename(number, from, to, reach);
+    groupChats_->renameMember(number, to);
 
     if (oldKey != newKey) {
-        // Both conversations are moved and read whole below, also one let go with its lines packed.
-        conversations_->bringBack(oldKey);
-        conversations_->bringBack(newKey);
         // The new name is this member's now: a link left from when another member had it would lead
         // this member's conversation, and its drafts, to that other one.
-        // Spelt before anything moves: a window following the move reads the name at once.
-        if (conversations_->state().conversations.contains(oldKey) || conversations_->waits(oldKey)) {
-            conversations_->nameRenamed(oldKey, to);
-        }
         KeyedText renamed = conversations_->state().renamedKeys;
         bool relinked = renamed.erase(newKey) > 0;
-        if (const auto moved = conversations_->state().conversations.find(oldKey); moved != conversations_->state().conversations.end()) {
-            conversations_->markPrefilled(newKey);
-            conversations_->changeConversations([&](LinesByKey& conversations) {
-                std::vector<ChatLine> lines = std::move(conversations[oldKey]);
-                conversations.erase(oldKey);
-                std::vector<ChatLine>& target = conversations[newKey];
-                lines.insert(lines.end(), target.begin(), target.end());
-                target = std::move(lines);
-            });
-            renamed[oldKey] = newKey;
-            relinked = true;
+        if (reach.talk) {
+            relinked |= moveConversation(from, to, renamed);
         }
         if (relinked) {
             conversations_->setRenamedKeys(renamed);
         }
-        // A conversation let go from memory while it waited has its lines in the log alone: they follow
-        // too, moved before its note, whose new conversation reads them back.
-        const bool waited = conversations_->waits(oldKey);
-        conversations_->renameWaiting(oldKey, newKey, to);
-        if (conversations_->state().conversations.contains(newKey) || waited) {
-            Transcripts& logs = *environment_.services.transcripts;
-            logs.renameConversation(account_->state().screenName, from, to);
-            const ChatLine line = ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
-            conversations_->appendLine(newKey, line);
-            logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});
-        }
+    }
+    if (!reach.talk) {
+        return;
     }
 
     if (conversations_->state().typing.contains(oldKey)) {
@@ -110,7 +98,43 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         // Unlike the IM line, this one has no full stop and stays out of the room's chat log.
         rooms_->showInRoom(roomKey, ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to)));
     }
+}
 
+bool ChatClient::moveConversation(const std::string& from, const std::string& to, KeyedText& renamed) {
+    const std::string oldKey = unicode::lowercased(from);
+    const std::string newKey = unicode::lowercased(to);
+    bool relinked = false;
+    // Both conversations are moved and read whole below, also one let go with its lines packed.
+    conversations_->bringBack(oldKey);
+    conversations_->bringBack(newKey);
+    // Spelt before anything moves: a window following the move reads the name at once.
+    if (conversations_->state().conversations.contains(oldKey) || conversations_->waits(oldKey)) {
+        conversations_->nameRenamed(oldKey, to);
+    }
+    if (const auto moved = conversations_->state().conversations.find(oldKey); moved != conversations_->state().conversations.end()) {
+        conversations_->markPrefilled(newKey);
+        conversations_->changeConversations([&](LinesByKey& conversations) {
+            std::vector<ChatLine> lines = std::move(conversations[oldKey]);
+            conversations.erase(oldKey);
+            std::vector<ChatLine>& target = conversations[newKey];
+            lines.insert(lines.end(), target.begin(), target.end());
+            target = std::move(lines);
+        });
+        renamed[oldKey] = newKey;
+        relinked = true;
+    }
+    // A conversation let go from memory while it waited has its lines in the log alone: they follow
+    // too, moved before its note, whose new conversation reads them back.
+    const bool waited = conversations_->waits(oldKey);
+    conversations_->renameWaiting(oldKey, newKey, to);
+    if (conversations_->state().conversations.contains(newKey) || waited) {
+        Transcripts& logs = *environment_.services.transcripts;
+        logs.renameConversation(account_->state().screenName, from, to);
+        const ChatLine line = ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
+        conversations_->appendLine(newKey, line);
+        logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});
+    }
+    return relinked;
 }
 
 void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
@@ -182,7 +206,9 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
                                const std::optional<FormerNameHint>& formerly) {
     const std::string key = unicode::lowercased(name);
     const std::optional<int64_t> knownNumber = buddyList_->knownNumber(key);
-    const std::optional<SystemText> note = IMRules::identityNote(name, number, formerly, knownNumber);
+    const std::optional<SystemText> note = IMRules::identityNote(
+        name, number, formerly, knownNumber,
+        formerly && buddyWentBy(key, formerly->number) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed);
     if (note) {
         // A warning already given is looked for also in a conversation let go with its lines packed.
         conversations_->bringBack(key);
@@ -195,6 +221,18 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
     if (number) {
         buddyList_->rememberChecked(name, *number);
     }
+}
+
+bool ChatClient::buddyWentBy(const std::string& key, int64_t number) const {
+    const Buddies& buddies = buddyList_->buddies();
+    if (const auto listed = buddies.find(key); listed != buddies.end() && listed->second.number == number) {
+        return true;
+    }
+    // Renamed since: the buddy the number was last seen under, met under the name or followed from it.
+    const std::optional<std::string> now = buddyList_->lastKeyOf(number);
+    const auto buddy = now ? buddies.find(*now) : buddies.end();
+    return buddy != buddies.end() && buddy->second.number == number &&
+           (buddyList_->knownNumber(key) == number || conversations_->currentKey(key) == *now);
 }
 
 void ChatClient::noteNameHolder(const std::string& name, int64_t number) {

@@ -41,14 +41,28 @@ SystemText IMRules::warningNotice(const std::optional<std::string>& by, int64_t 
 
 std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::optional<int64_t> number,
                                                 const std::optional<FormerNameHint>& formerly,
-                                                std::optional<int64_t> knownNumber) {
+                                                std::optional<int64_t> knownNumber, FormerHolder formerHolder) {
     const SystemText name = SystemText::outside(sender);
-    if (formerly) {
-        return "This isn't the " + name + " you know. Your buddy " + name + " changed their name to " +
-               SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) +
-               "). This message is from a different account" + (number ? ", #" + numbered(*number) : "") + ".";
+    const bool talkedToAnother = number && knownNumber && *knownNumber != *number;
+    if (formerly && !(number && *number == formerly->number)) {
+        const SystemText fromWhom = "This message is from a different account" + (number ? ", #" + numbered(*number) : "") + ".";
+        switch (formerHolder) {
+        case FormerHolder::buddy:
+            return "This isn't the " + name + " you know. Your buddy " + name + " changed their name to " +
+                   SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " + fromWhom;
+        case FormerHolder::unconfirmed:
+            // The member talked to this very account under the name before: nothing to point out.
+            if (number && knownNumber && !talkedToAnother) {
+                return std::nullopt;
+            }
+            if (!talkedToAnother) {
+                return "The server says the account that went by " + name + " before is now " +
+                       SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " + fromWhom;
+            }
+            break;
+        }
     }
-    if (!number || !knownNumber || *knownNumber == *number) {
+    if (!talkedToAnother) {
         return std::nullopt;
     }
     return "This " + name + " (#" + numbered(*number) + ") is a different account from the " + name +

@@ -32,10 +32,17 @@ struct IMRules {
     // The sound of an incoming IM, chosen before its line joins the conversation.
     static SoundEvent soundFor(const std::vector<ChatLine>& lines, Date now);
     static SystemText warningNotice(const std::optional<std::string>& by, int64_t level);
-    // The warning line for a sender whose name and number no longer belong together, or nothing.
+    // Who the session knows went by the sender's name before, for a hint that names someone: a buddy
+    // with the hint's number (listed under the name, or met or followed from it to the list), or not
+    // known to the session, which then has only the server's word.
+    enum class FormerHolder { buddy, unconfirmed };
+    // The warning line for a sender whose name and number no longer belong together, or nothing. A hint
+    // says the member's buddy was renamed only when the session knows that buddy went by the name;
+    // otherwise the line says what the session knows (the number talked to before), or gives the hint
+    // as the server's. A hint that names the sender's own number says nothing.
     static std::optional<SystemText> identityNote(const std::string& name, std::optional<int64_t> number,
                                                    const std::optional<FormerNameHint>& formerly,
-                                                   std::optional<int64_t> knownNumber);
+                                                   std::optional<int64_t> knownNumber, FormerHolder formerHolder);
     // Why a reply isn't sent when the name leads to another account (`holder`, as the server lists it)
     // than the one the conversation is with now (`talkingTo`, as its window is headed): sent by name, it
     // would reach someone the window doesn't show, sealed with keys that aren't theirs.

@@ -9,6 +9,7 @@
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
+#include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -35,8 +36,10 @@ struct RecordingSounds : SoundPlayer {
 
 struct RecordingLogs : Transcripts {
     void record(const ChatLine& line, const Conversation& in) override {
-        const auto& im = std::get<IM>(in);
-        recorded.push_back(im.me + "/" + im.buddy + ": " + line.text);
+        // Rooms' and group chats' lines are other tests' to read.
+        if (const auto* im = std::get_if<IM>(&in)) {
+            recorded.push_back(im->me + "/" + im->buddy + ": " + line.text);
+        }
     }
     void recordUnlessLogged(const ChatLine& line, const Conversation& in) override {
         const auto& im = std::get<IM>(in);
@@ -181,11 +184,42 @@ TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce)
     EXPECT_EQ(texts("bob").end()[-2], "This Bob (#" + std::to_string(bob) +
                                           ") is a different account from the Bob you've talked to before (#7777).");
     EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
+}
 
-    deliver(server::Im{.from = "Dee", .text = "hey", .fromNumber = 4242,
-                       .formerly = FormerNameHint{.name = "Deirdre", .number = 17}});
-    EXPECT_EQ(texts("dee").front(), "This isn't the Dee you know. Your buddy Dee changed their name to Deirdre "
-                                    "(#17). This message is from a different account, #4242.");
+// A server's hint that the name's former holder is a buddy is taken as that only where the session
+// knows the buddy went by the name: listed under it, followed from it by a rename, or met under it.
+TEST_F(ChatClientIMMessagesTest, AFormerNameHintSaysABuddyWasRenamedOnlyWhereTheListBacksIt) {
+    deliver(server::Buddies{.list = {{.name = "Grace", .number = 17}, {.name = "Eve", .number = 18},
+                                     {.name = "Fay", .number = 19}, {.name = "Gus", .number = 21}}});
+    deliver(server::Im{.from = "Fay", .text = "hi", .id = "f1", .fromNumber = 19});
+    deliver(server::Renamed{.number = 19, .from = "Fay", .to = "Faith"});
+    deliver(server::Im{.from = "Gus", .text = "hi", .id = "g1", .fromNumber = 21});
+    deliver(server::Renamed{.number = 21, .from = "Gus", .to = "Gustav"});
+    const struct {
+        std::string name;
+        FormerNameHint hint;
+        std::string note;
+    } cases[] = {
+        // The hint's number is a buddy's, but nothing says that buddy was ever called Gracie.
+        {"Gracie", {.name = "Grace", .number = 17},
+         "The server says the account that went by Gracie before is now Grace (#17). This message is from a "
+         "different account, #4242."},
+        {"Eve", {.name = "Evelyn", .number = 18},
+         "This isn't the Eve you know. Your buddy Eve changed their name to Evelyn (#18). This message is from a "
+         "different account, #4242."},
+        {"Fay", {.name = "Faith", .number = 19},
+         "This isn't the Fay you know. Your buddy Fay changed their name to Faith (#19). This message is from a "
+         "different account, #4242."},
+        // Another buddy's number than the one the name was: what the session knows of the name itself.
+        {"Gus", {.name = "Grace", .number = 17},
+         "This Gus (#4242) is a different account from the Gus you've talked to before (#21)."},
+    };
+    for (const auto& entry : cases) {
+        deliver(server::Im{.from = entry.name, .text = "hey", .id = entry.name + "2", .fromNumber = 4242,
+                           .formerly = entry.hint});
+        const std::vector<std::string> shown = texts(client->conversations().currentKey(unicode::lowercased(entry.name)));
+        EXPECT_EQ(shown.end()[-2], entry.note) << entry.name;
+    }
 }
 
 TEST_F(ChatClientIMMessagesTest, BuzzesAndWarnings) {
@@ -465,6 +499,84 @@ TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups
     deliver(server::Renamed{.number = 55, .from = "Zed", .to = "Zee"});
     EXPECT_FALSE(client->conversations().conversations().contains("zee"));
     EXPECT_EQ(logs->renames.size(), 1U);
+}
+
+// A rename moves what is with the number it names. Each case has a buddy or a stranger of its own, a
+// conversation begun under the name by the number given (none: an IM without one), and a room and a
+// group chat it is in; an impostor's IM under a buddy's name turns the talk to the impostor's number
+// (the talk's number differs from the listed one).
+TEST_F(ChatClientIMMessagesTest, ARenameMovesOnlyWhatIsWithTheNumberItNames) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::optional<int64_t> listed;
+        std::optional<int64_t> talk;
+        int64_t renamed;
+        bool buddyMoves;
+        bool talkMoves;
+    } cases[] = {
+        {"a rename of the buddy's number", "Alan", 1006, 1006, 1006, true, true},
+        {"another number under the buddy's name", "Hedy", 1005, 1005, 9999, false, false},
+        {"another number under an impostor's talk", "Joan", 1007, 4441, 9999, false, false},
+        {"the listed buddy, while the impostor's talk", "Linus", 1004, 4442, 1004, true, false},
+        {"the impostor, behind the buddy's name", "Grace", 1003, 4443, 4443, false, true},
+        {"a stranger whose number isn't known yet", "Zed", std::nullopt, std::nullopt, 55, false, true},
+        {"another number under a stranger's name", "Yul", std::nullopt, 66, 9999, false, false},
+    };
+    std::vector<Presence> listed;
+    for (const auto& entry : cases) {
+        if (entry.listed) {
+            listed.push_back(Presence{.name = entry.name, .number = entry.listed, .status = Status::online});
+        }
+    }
+    deliver(server::Buddies{.list = listed});
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        const std::string key = unicode::lowercased(entry.name);
+        const std::string to = entry.name + " Two";
+        const std::string toKey = unicode::lowercased(to);
+        const int64_t first = entry.listed.value_or(entry.talk.value_or(0));
+        deliver(server::Im{.from = entry.name, .text = "first", .id = key + "1",
+                           .fromNumber = first != 0 ? std::optional(first) : std::nullopt});
+        if (entry.talk && *entry.talk != first) {
+            deliver(server::Im{.from = entry.name, .text = "impostor", .id = key + "2", .fromNumber = entry.talk});
+        }
+        deliver(server::RoomState{.room = RoomInfo{.name = entry.name + " room", .category = "Chat", .scene = "lobby"},
+                                  .occupants = {Occupant{.name = "Ada"}, Occupant{.name = entry.name}}});
+        deliver(server::GroupChatState{.chat = GroupChat{
+                                           .id = key + "-chat",
+                                           .members = {{.name = "Ada", .number = ada},
+                                                       {.name = entry.name, .number = entry.talk.value_or(first)}}}});
+        const std::vector<std::string> talkBefore = texts(key);
+        const std::size_t renamesBefore = logs->renames.size();
+
+        deliver(server::Renamed{.number = entry.renamed, .from = entry.name, .to = to});
+        const BuddyList& list = client->buddyList();
+        EXPECT_EQ(list.buddies().contains(toKey), entry.buddyMoves);
+        EXPECT_EQ(list.buddies().contains(key), entry.listed && !entry.buddyMoves);
+        if (entry.talkMoves) {
+            std::vector<std::string> moved = talkBefore;
+            moved.push_back(entry.name + " is now known as " + to + ".");
+            EXPECT_EQ(texts(toKey), moved);
+            EXPECT_FALSE(client->conversations().conversations().contains(key));
+            EXPECT_EQ(client->conversations().currentKey(key), toKey);
+            EXPECT_EQ(logs->renames.size(), renamesBefore + 1);
+        } else {
+            EXPECT_EQ(texts(key), talkBefore) << "the talk stays under the name";
+            EXPECT_EQ(client->conversations().currentKey(key), key);
+            EXPECT_EQ(list.number(key), entry.talk.value_or(first)) << "and with its number";
+            EXPECT_FALSE(client->conversations().conversations().contains(toKey));
+            EXPECT_EQ(logs->renames.size(), renamesBefore);
+        }
+        const auto& room = client->rooms().rooms().at(key + " room");
+        EXPECT_EQ(room.occupants.contains(toKey), entry.talkMoves);
+        EXPECT_EQ(room.occupants.contains(key), !entry.talkMoves);
+        // A group chat's member is known by number: renamed wherever the rename is of that number.
+        const std::string member = client->groupChats().groupChats().at(key + "-chat").members.back().name;
+        const bool applied = entry.buddyMoves || entry.talkMoves;
+        EXPECT_EQ(member, applied && entry.renamed == entry.talk.value_or(first) ? to : entry.name);
+        EXPECT_EQ(list.number(toKey), applied ? std::optional(entry.renamed) : std::nullopt);
+    }
 }
 
 // A name one member leaves and another takes leads to the one who has it now, in either order of

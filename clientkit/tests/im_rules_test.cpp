@@ -101,31 +101,50 @@ TEST(IMRulesTest, WarningNotices) {
 }
 
 TEST(IMRulesTest, IdentityNotes) {
+    using enum IMRules::FormerHolder;
     const FormerNameHint hint{.name = "Robert", .number = 1002};
+    const std::string renamed = "This isn't the Bob you know. Your buddy Bob changed their name to Robert (#1002). ";
+    const std::string serverSays = "The server says the account that went by Bob before is now Robert (#1002). ";
     const struct {
         std::optional<int64_t> number;
         std::optional<FormerNameHint> formerly;
         std::optional<int64_t> known;
+        IMRules::FormerHolder holder;
         std::optional<std::string> note;
     } cases[] = {
-        {std::nullopt, std::nullopt, 1002, std::nullopt},
-        {1002, std::nullopt, std::nullopt, std::nullopt},
-        {1002, std::nullopt, 1002, std::nullopt},
-        {2000, std::nullopt, 1002,
+        {std::nullopt, std::nullopt, 1002, unconfirmed, std::nullopt},
+        {1002, std::nullopt, std::nullopt, unconfirmed, std::nullopt},
+        {1002, std::nullopt, 1002, unconfirmed, std::nullopt},
+        {2000, std::nullopt, 1002, unconfirmed,
          "This Bob (#2000) is a different account from the Bob you've talked to before (#1002)."},
-        // The hint speaks for itself; a known number is not consulted.
-        {2000, hint, 2000,
-         "This isn't the Bob you know. Your buddy Bob changed their name to Robert (#1002). This message is from a "
-         "different account, #2000."},
-        {std::nullopt, hint, std::nullopt,
-         "This isn't the Bob you know. Your buddy Bob changed their name to Robert (#1002). This message is from a "
-         "different account."},
+        // A hint the buddy list backs speaks for itself; a known number is not consulted.
+        {2000, hint, 2000, buddy, renamed + "This message is from a different account, #2000."},
+        {std::nullopt, hint, std::nullopt, buddy, renamed + "This message is from a different account."},
+        // One it doesn't back names no buddy: what the session knows of the name, or the server's word.
+        {2000, hint, 1002, unconfirmed,
+         "This Bob (#2000) is a different account from the Bob you've talked to before (#1002)."},
+        {2000, hint, 3000, unconfirmed,
+         "This Bob (#2000) is a different account from the Bob you've talked to before (#3000)."},
+        {2000, hint, 2000, unconfirmed, std::nullopt},
+        {2000, hint, std::nullopt, unconfirmed, serverSays + "This message is from a different account, #2000."},
+        {std::nullopt, hint, 1002, unconfirmed, serverSays + "This message is from a different account."},
+        // A hint naming the sender's own number says nothing that could be pointed out.
+        {1002, hint, std::nullopt, buddy, std::nullopt},
+        {1002, hint, 5, buddy, "This Bob (#1002) is a different account from the Bob you've talked to before (#5)."},
     };
     for (const auto& entry : cases) {
-        const std::optional<SystemText> note = IMRules::identityNote("Bob", entry.number, entry.formerly, entry.known);
+        const std::optional<SystemText> note =
+            IMRules::identityNote("Bob", entry.number, entry.formerly, entry.known, entry.holder);
         EXPECT_EQ(note ? std::optional(note->text) : std::nullopt, entry.note)
-            << entry.number.value_or(-1);
+            << entry.number.value_or(-1) << " known " << entry.known.value_or(-1) << " hint " << entry.formerly.has_value();
     }
+    // The names stand as outside pieces in the server's sentence too, for the window to isolate them.
+    const SystemText said = *IMRules::identityNote("Bob", 2000, hint, std::nullopt, unconfirmed);
+    std::vector<std::string> pieces;
+    for (const TextSpan& span : said.spans) {
+        pieces.push_back(said.text.substr(span.from, span.to - span.from));
+    }
+    EXPECT_EQ(pieces, (std::vector<std::string>{"Bob", "Robert"}));
 }
 
 TEST(IMRulesTest, ReadMarksOnlyMoveForward) {

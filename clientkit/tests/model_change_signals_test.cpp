@@ -128,7 +128,7 @@ TEST_F(ModelChangeSignals, APresenceIsOneBuddysKeyAndTheListIsAWholeReplacement)
 
     buddies.dropBuddy("ANN");
     EXPECT_EQ(keys(one).back(), "ann");
-    buddies.rename(5, "Cy", "Cyd");
+    deliver(server::Renamed{.number = 5, .from = "Cy", .to = "Cyd"});
     EXPECT_EQ(keys(one), (std::vector<std::string>{"bo", "cy", "ann", "cy", "cyd"}));
     EXPECT_EQ(whole.count(), 1);
 }

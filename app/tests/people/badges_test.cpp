@@ -81,6 +81,28 @@ TEST(FlowLayoutTest, PlacesRowsTopAndLeftAlignedInTheBoundsWidth) {
     EXPECT_EQ(c->geometry(), QRect(10, 35, 30, 10));
 }
 
+// A child that may shrink (a chip of a long interest) takes the row's width where it asks for more, and
+// no less than its least; the flow is as narrow as its widest child can be, so it never widens its window.
+TEST(FlowLayoutTest, AChildWiderThanTheRowThatMayShrinkTakesTheRowsWidth) {
+    QWidget host;
+    auto* flow = new FlowLayout(6, &host);
+    auto* fixed = new FixedBox({50, 24}, &host);
+    auto* wide = new FixedBox({400, 20}, &host);
+    wide->setMinimumSize(30, 20);
+    wide->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    flow->addWidget(fixed);
+    flow->addWidget(wide);
+    EXPECT_EQ(flow->minimumSize().width(), 50);
+    EXPECT_EQ(flow->sizeHint(), QSize(456, 24));
+    EXPECT_EQ(flow->heightForWidth(96), 50);
+    flow->setGeometry(QRect(10, 5, 96, 200));
+    EXPECT_EQ(fixed->geometry(), QRect(10, 5, 50, 24));
+    EXPECT_EQ(wide->geometry(), QRect(10, 35, 96, 20));
+    // Narrower than its least, it keeps its least.
+    flow->setGeometry(QRect(0, 0, 20, 200));
+    EXPECT_EQ(wide->width(), 30);
+}
+
 TEST(BadgesTest, TextsHelpAndColours) {
     EXPECT_EQ(NewBadge::text(BadgeForm::short_), QStringLiteral("\U0001F331 new"));
     EXPECT_EQ(NewBadge::text(BadgeForm::long_), QStringLiteral("\U0001F331 new here"));

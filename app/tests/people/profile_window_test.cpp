@@ -1,10 +1,12 @@
 // The profile window and the profile editor on a real session against the loopback server.
 #include "app/widgets/wrapping_label.hpp"
 #include "app/people/edit_profile_sheet.hpp"
+#include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/people/profile_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/header_strip.hpp"
@@ -12,6 +14,7 @@
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -248,6 +251,36 @@ TEST_F(ProfileWindowTest, TheOwnProfileIsEditedAndSaved) {
     EXPECT_EQ(saved[0].hideFormerNames, true);
     EXPECT_EQ(saved[0].newBadgeDays, std::nullopt);
     ASSERT_TRUE(eventually([&] { return ada->buddyList().profiles().at("ada").location == "London"; }));
+}
+
+// A server's About of one 10,000-character word, or of long words among short ones, wraps inside the
+// word where it doesn't fit, and an interest's chip of it is cut to its row: the page scrolls down, never
+// sideways, the About stays within its box and its lines, and a copy gives the whole of what was sent.
+TEST_F(ProfileWindowTest, ALongWordInTheProfileStaysWithinThePageAndTheAboutCopiesAsSent) {
+    const std::string word = "HXw" + std::string(10'000, 'w');
+    const std::string abouts[] = {word, "Ships " + word + " and " + std::string(3'000, 'x') + " kernels.",
+                                  "Ships\n" + word + "\nkernels."};
+    for (const std::string& about : abouts) {
+        const std::string name = "Linus" + std::to_string(&about - abouts);
+        server.addAccount(name, "torvalds").profile = Profile{.about = about, .location = word, .interests = {word}};
+        server.account(name)->profile->formerNames = std::vector<FormerName>{{word, 1'690'000'000'000}};
+        auto window = open(ada, unicode::lowercased(name));
+        ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
+        auto* shown = window->findChild<WrappingLabel*>(QStringLiteral("aboutText"));
+        ASSERT_NE(shown, nullptr);
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("profileScroll"));
+        QTest::qWait(1);
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        const QRect box = shown->parentWidget()->contentsRect();
+        EXPECT_TRUE(box.contains(shown->geometry())) << "the About in its box";
+        const auto* chip = window->findChild<InterestChip*>();
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(chip->parentWidget()->contentsRect().contains(chip->geometry())) << "the chip in its row";
+        EXPECT_EQ(testing::oversizedOnScreen(QStringLiteral("HXw")), std::vector<std::string>{});
+        shown->selectAll();
+        EXPECT_EQ(shown->selection().toStdString(), about);
+    }
 }
 
 // Editing the profile starts from what was saved, character for character: saving it unchanged

@@ -380,28 +380,47 @@ void BuddyList::dropDeclined(const std::string& name) {
     }
 }
 
-void BuddyList::rename(int64_t number, const std::string& from, const std::string& to) {
+BuddyList::RenameReach BuddyList::renameReach(int64_t number, const std::string& key) const {
+    const auto buddy = state_.buddies.find(key);
+    const std::optional<int64_t> listed = buddy != state_.buddies.end() ? buddy->second.number : std::nullopt;
+    const std::optional<int64_t> held = this->number(key);
+    // A buddy listed without a number is with whoever the name leads to, and a name not yet led
+    // anywhere by a message is with the buddy listed under it.
+    const std::optional<int64_t> buddyNumber = listed ? listed : held;
+    const std::optional<int64_t> talkNumber = held ? held : listed;
+    RenameReach reach{.buddy = !buddyNumber || *buddyNumber == number, .talk = !talkNumber || *talkNumber == number};
+    if (!reach.buddy) {
+        reach.other = buddyNumber;
+    } else if (!reach.talk) {
+        reach.other = talkNumber;
+    }
+    return reach;
+}
+
+void BuddyList::rename(int64_t number, const std::string& from, const std::string& to, const RenameReach& reach) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
-    if (auto buddy = state_.buddies.extract(oldKey)) {
-        buddy.mapped().name = to;
-        state_.buddies.insert_or_assign(newKey, std::move(buddy.mapped()));
-        emit buddyChanged(oldKey);
-        if (newKey != oldKey) {
-            emit buddyChanged(newKey);
-        }
-    }
-    bool regrouped = false;
-    for (BuddyGroup& group : state_.groups) {
-        for (std::string& member : group.members) {
-            if (unicode::caseInsensitiveEqual(member, from) && member != to) {
-                member = to;
-                regrouped = true;
+    if (reach.buddy) {
+        if (auto buddy = state_.buddies.extract(oldKey)) {
+            buddy.mapped().name = to;
+            state_.buddies.insert_or_assign(newKey, std::move(buddy.mapped()));
+            emit buddyChanged(oldKey);
+            if (newKey != oldKey) {
+                emit buddyChanged(newKey);
             }
         }
-    }
-    if (regrouped) {
-        emit groupsChanged();
+        bool regrouped = false;
+        for (BuddyGroup& group : state_.groups) {
+            for (std::string& member : group.members) {
+                if (unicode::caseInsensitiveEqual(member, from) && member != to) {
+                    member = to;
+                    regrouped = true;
+                }
+            }
+        }
+        if (regrouped) {
+            emit groupsChanged();
+        }
     }
     // The old name is no longer this member's: whoever writes under it next is another account.
     if (newKey != oldKey) {
@@ -428,7 +447,10 @@ void BuddyList::rename(int64_t number, const std::string& from, const std::strin
     if (reblocked) {
         setBlocked(blocked);
     }
-    eraseProfile(oldKey);
+    // The profile under the name is of whoever the name leads to.
+    if (reach.talk) {
+        eraseProfile(oldKey);
+    }
     eraseProfile(std::to_string(number));
     rememberChecked(to, number);
 }

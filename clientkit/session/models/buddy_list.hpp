@@ -184,8 +184,20 @@ public:
     void dropBuddyRequest(int64_t number);
     // A buddy's request was declined: the buddy leaves the list and its groups.
     void dropDeclined(const std::string& name);
-    // A member changed their screen name: the list follows under the new key.
-    void rename(int64_t number, const std::string& from, const std::string& to);
+    // What a rename of the member `number` from the name under `key` may move. Each place under the
+    // name is with the number the session holds for it: the buddy entry with the number the server
+    // lists it with, the conversation, typing mark and room figure with the number the name leads to
+    // (the identity check's). Either moves only when that number is the rename's, or when none is known
+    // yet; where neither does, the name is another member's and the rename is not of it.
+    struct RenameReach {
+        bool buddy = false;
+        bool talk = false;
+        // The number a place that stays is with, for the diagnostic log.
+        std::optional<int64_t> other;
+    };
+    RenameReach renameReach(int64_t number, const std::string& key) const;
+    // A member changed their screen name: the list follows under the new key, as far as `reach` says.
+    void rename(int64_t number, const std::string& from, const std::string& to, const RenameReach& reach);
     // The member's own rename: only the profile under the old name goes.
     void forgetProfile(const std::string& key);
 

@@ -195,6 +195,31 @@ void GroupChats::changeChat(const std::string& id, const std::function<bool(Grou
     }
 }
 
+void GroupChats::renameMember(int64_t number, const std::string& to) {
+    const auto renamed = [&](std::vector<GroupChatMember>& members) {
+        bool changed = false;
+        for (GroupChatMember& member : members) {
+            if (member.number == number && member.name != to) {
+                member.name = to;
+                changed = true;
+            }
+        }
+        return changed;
+    };
+    std::vector<std::string> changed;
+    for (auto& [id, chat] : state_.groupChats) {
+        const bool members = renamed(chat.members);
+        if ((chat.invited && renamed(*chat.invited)) || members) {
+            memberKeys_.erase(id);
+            changed.push_back(id);
+        }
+    }
+    // Announced once all are renamed: a window reading one chat reads the others as they are now.
+    for (const std::string& id : changed) {
+        emit groupChatChanged(id);
+    }
+}
+
 void GroupChats::removeChat(const std::string& id) {
     memberKeys_.erase(id);
     if (state_.groupChats.erase(id) > 0) {

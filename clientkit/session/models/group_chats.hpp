@@ -114,6 +114,9 @@ public:
     // Tells the chat whether the member is writing in it; nothing without a connection.
     void sendTyping(const std::string& chat, bool typing);
 
+    // The member `number` changed their screen name: the chats they are in or invited to show the new one.
+    void renameMember(int64_t number, const std::string& to);
+
     // The newest `limit` members' lines of a chat that may back a report, oldest first.
     std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
 

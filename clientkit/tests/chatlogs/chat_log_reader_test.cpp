@@ -49,9 +49,12 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
         outside("Cy") + " is now known as " + outside(tricky),
         outside(tricky) + ": BUZZ!!!",
         "You buzzed " + outside(tricky) + "!",
-        *IMRules::identityNote(tricky, 7, FormerNameHint{.name = "Cy", .number = 8}, 9),
-        *IMRules::identityNote(tricky, std::nullopt, FormerNameHint{.name = "Cy", .number = -8}, 9),
-        *IMRules::identityNote(tricky, 7, std::nullopt, 9),
+        *IMRules::identityNote(tricky, 7, FormerNameHint{.name = "Cy", .number = 8}, 9, IMRules::FormerHolder::buddy),
+        *IMRules::identityNote(tricky, std::nullopt, FormerNameHint{.name = "Cy", .number = -8}, 9,
+                               IMRules::FormerHolder::buddy),
+        *IMRules::identityNote(tricky, std::nullopt, FormerNameHint{.name = "Cy", .number = 8}, std::nullopt,
+                               IMRules::FormerHolder::unconfirmed),
+        *IMRules::identityNote(tricky, 7, std::nullopt, 9, IMRules::FormerHolder::unconfirmed),
     };
     for (const std::string_view kind : {GroupChatMessage::joined, GroupChatMessage::left, GroupChatMessage::invited,
                                         GroupChatMessage::declined, GroupChatMessage::renamed}) {
@@ -135,8 +138,10 @@ TEST_F(ChatLogRecent, TheClientsOwnLinesReadBackNameTheirPiecesAsTheyDidLive) {
     std::vector<ChatLine> live{
         ChatLine::system(bob + " is now known as " + SystemText::outside("Cy\u2067") + "."),
         ChatLine::system("A message from " + bob + " couldn't be decrypted on this device."),
-        ChatLine::note(*IMRules::identityNote(name, 7, std::nullopt, 9), ChatLine::Kind::warning),
-        ChatLine::note(*IMRules::identityNote(name, 7, FormerNameHint{.name = name, .number = 8}, 9),
+        ChatLine::note(*IMRules::identityNote(name, 7, std::nullopt, 9, IMRules::FormerHolder::unconfirmed),
+                       ChatLine::Kind::warning),
+        ChatLine::note(*IMRules::identityNote(name, 7, FormerNameHint{.name = name, .number = 8}, 9,
+                                              IMRules::FormerHolder::buddy),
                        ChatLine::Kind::warning),
     };
     // A buzz reads back as a system line with the sender's name its piece, as the live line showed it;
