@@ -42,7 +42,7 @@ struct IMRules {
     // as the server's. A hint that names the sender's own number says nothing.
     static std::optional<SystemText> identityNote(const std::string& name, std::optional<int64_t> number,
                                                    const std::optional<FormerNameHint>& formerly,
-                                                   std::optional<int64_t> knownNumber, FormerHolder formerHolder);
+                                                   std::optional<int64_t> knownNumber, FormerHolder formerHolder = FormerHolder::unconfirmed);
     // Why a reply isn't sent when the name leads to another account (`holder`, as the server lists it)
     // than the one the conversation is with now (`talkingTo`, as its window is headed): sent by name, it
     // would reach someone the window doesn't show, sealed with keys that aren't theirs.
