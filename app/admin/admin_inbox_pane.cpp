@@ -9,6 +9,7 @@
 #include "app/widgets/time_texts.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QDateTime>
@@ -162,9 +163,8 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     layout->setSpacing(8);
     auto* avatar = new QLabel(row);
     avatar->setText(AdminLook::avatar(conversation.avatar));
-    QFont big = avatar->font();
-    big.setPixelSize(20);
-    avatar->setFont(big);
+    // In the look's face, as every text of the row: a face taken once keeps the look it was taken in.
+    TextStyles::give(*avatar, TextRole::body, [](QFont& font) { font.setPixelSize(20); });
     layout->addWidget(avatar);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
@@ -183,9 +183,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     if (conversation.unanswered) {
         auto* waiting = new QLabel(QStringLiteral("Waiting"), row);
         waiting->setObjectName(QStringLiteral("waitingBadge"));
-        QFont badge = TextStyles::font(TextRole::caption2);
-        badge.setBold(true);
-        waiting->setFont(badge);
+        TextStyles::give(*waiting, TextRole::caption2, [](QFont& font) { font.setBold(true); });
         // White on red, a capsule that reads in either mode.
         waiting->setContentsMargins(5, 0, 5, 0);
         PaletteRules::ink(*waiting, [](const QPalette&) { return QColor(Qt::white); });
@@ -193,10 +191,11 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
         top->addWidget(waiting);
     }
     top->addStretch(1);
-    const int64_t now = QDateTime::currentMSecsSinceEpoch();
-    auto* when = new QLabel(
-        qs(HostChatRules::relativeTime(conversation.last.at, now, TimeTexts::localeName())),
-        row);
+    // Counted from the app's clock whenever it is shown, and again each minute it stays on screen.
+    auto* when = new QLabel(row);
+    ScreenClock::follow(*when, ScreenClock::Cadence::minute, [at = conversation.last.at](Date now) {
+        return qs(HostChatRules::relativeTime(at, roundedMilliseconds(now), TimeTexts::localeName()));
+    });
     when->setObjectName(QStringLiteral("inboxTime"));
     TextStyles::give(*when, TextRole::caption);
     when->setForegroundRole(QPalette::PlaceholderText);

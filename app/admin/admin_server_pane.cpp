@@ -10,6 +10,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/rich_text_ink.hpp"
@@ -327,7 +328,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
     auto* items = new QVBoxLayout(area);
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(14);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = ScreenClock::dateTime();
 
     auto* first = new QHBoxLayout;
     first->setSpacing(16);

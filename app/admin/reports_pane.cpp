@@ -9,6 +9,7 @@
 #include "app/admin/members_pane_rules.hpp"
 #include "app/admin/reports_pane_detail.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
 
@@ -31,7 +32,7 @@ RowLook rowLook(const AdminReport& report, const QPalette& palette) {
     look.lines.push_back(
         {{.text = qs(ReportsPaneRules::reasonLabel(report.reason)), .semibold = report.open}});
     look.trailing = RowPiece{
-        .text = TimeTexts::relative(QDateTime::fromMSecsSinceEpoch(report.at), QDateTime::currentDateTime()),
+        .text = TimeTexts::relative(QDateTime::fromMSecsSinceEpoch(report.at), ScreenClock::dateTime()),
         .size = RowPiece::Size::caption,
         .secondary = true};
     look.lines.push_back(
@@ -69,6 +70,8 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
     model_ = new AdminRowsModel([this](int row) { return rowLook(reports_[static_cast<std::size_t>(row)], palette()); }, this);
     list_ = adminRowsView(*model_);
     list_->setObjectName("reports");
+    // The rows say how old each report is as they paint; once a minute they are painted again.
+    ScreenClock::follow(*list_->viewport(), ScreenClock::Cadence::minute, [view = list_->viewport()] { view->update(); });
     listStack_ = new QStackedLayout;
     listStack_->addWidget(list_);
     empty_ = wrappingEmptyState();

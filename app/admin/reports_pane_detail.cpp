@@ -14,6 +14,7 @@
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
 #include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/link_ink.hpp"
 #include "app/widgets/palette_rules.hpp"
 
 #include <QButtonGroup>
@@ -127,7 +128,8 @@ QWidget* AdminReportDetail::facts() {
     view->setObjectName("viewMember");
     view->setFlat(true);
     view->setCursor(Qt::PointingHandCursor);
-    PaletteRules::role(*view, QPalette::ButtonText, [](const QPalette& around) { return around.color(QPalette::Link); });
+    // Reads as a link on whatever it stands on: a skin's paper too.
+    PaletteRules::linkText(*view);
     const int64_t number = report_.target;
     connect(view, &QPushButton::clicked, this, [this, number] { pane_.viewMember(number); });
     aboutRow->addWidget(view);

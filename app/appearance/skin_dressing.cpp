@@ -249,12 +249,19 @@ std::optional<QColor> skinGround(SkinSurfaceKind kind) {
     if (!surface || !skin->paintSurface) {
         return std::nullopt;
     }
-    // Drawn once per skin and surface: the colour a reader sees under the text, on average.
-    static std::map<std::pair<const SkinInUse*, SkinSurfaceKind>, std::optional<QColor>> drawn;
+    // Drawn once per skin and surface: the colour a reader sees under the text, on average. A skin is
+    // known by its address only while it lives: a skin gone leaves its ground to no later skin made at
+    // the same address (the one worn after a window that wore it closed).
+    struct Drawn {
+        std::weak_ptr<const SkinInUse> skin;
+        std::optional<QColor> ground;
+    };
+    static std::map<std::pair<const SkinInUse*, SkinSurfaceKind>, Drawn> drawn;
     const auto key = std::pair(skin.get(), kind);
-    if (const auto found = drawn.find(key); found != drawn.end()) {
-        return found->second;
+    if (const auto found = drawn.find(key); found != drawn.end() && !found->second.skin.expired()) {
+        return found->second.ground;
     }
+    std::erase_if(drawn, [](const auto& entry) { return entry.second.skin.expired(); });
     QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     {
@@ -276,7 +283,7 @@ std::optional<QColor> skinGround(SkinSurfaceKind kind) {
     if (alpha >= picture.width() * picture.height() * 0.5) {
         ground = QColor::fromRgbF(static_cast<float>(red / alpha), static_cast<float>(green / alpha), static_cast<float>(blue / alpha));
     }
-    drawn[key] = ground;
+    drawn[key] = Drawn{skin, ground};
     return ground;
 }
 

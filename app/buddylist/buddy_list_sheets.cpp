@@ -18,6 +18,7 @@
 #include "app/people/challenge_sheet.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -73,7 +74,7 @@ void showWarning(QMessageBox& alert, const std::optional<SystemText>& notice) {
     PlainText::setText(alert, sentence);
 }
 
-Date challengeClock() { return std::chrono::system_clock::now(); }
+Date challengeClock() { return ScreenClock::now(); }
 
 std::optional<std::string> when(bool wanted, const std::string& identity = {}) {
     return wanted ? std::optional(identity) : std::nullopt;

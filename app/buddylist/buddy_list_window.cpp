@@ -32,6 +32,7 @@
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/sentence_label.hpp"
@@ -189,11 +190,8 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     connect(&client_, &ChatClient::pendingGalleryShareChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.apps, &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.apps, &Apps::challengeInviteChanged, this, &BuddyListWindow::updateSheets);
-    // The idle times move on by the minute.
-    auto* idleClock = new QTimer(this);
-    idleClock->setInterval(60'000);
-    connect(idleClock, &QTimer::timeout, model_, &BuddyListModel::refreshRows);
-    idleClock->start();
+    // The idle times move on by the minute while the list is shown.
+    ScreenClock::follow(*tree_, ScreenClock::Cadence::minute, [model = model_] { model->refreshRows(); });
 
     showSections();
     showErrorStrip();
@@ -742,7 +740,7 @@ QWidget* BuddyListWindow::sheet() const {
 void BuddyListWindow::updateSheets() {
     sheets_->update();
     // The challenge on the sheet gives way when it runs out, so the sheets are looked at again then.
-    const Date now = std::chrono::system_clock::now();
+    const Date now = ScreenClock::now();
     const ChallengeInvite* shown = ChallengeRules::shown(models_.apps.challengeInvites(), now);
     if (shown == nullptr || ChallengeRules::expired(shown->expiresAt, now)) {
         challengeRunsOut_->stop();

@@ -4,6 +4,7 @@
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -34,7 +34,7 @@ QString ReconnectingBanner::detail(const std::optional<std::chrono::milliseconds
 }
 
 ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
-    : QWidget(parent), client_(client), title_(new QLabel), detail_(new QLabel), tick_(new QTimer(this)) {
+    : QWidget(parent), client_(client), title_(new QLabel), detail_(new QLabel) {
     setObjectName("reconnectingBanner");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
@@ -73,9 +73,8 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
 
     connect(&client_, &ChatClient::reconnectReasonChanged, this, &ReconnectingBanner::refresh);
     connect(&client_, &ChatClient::nextReconnectAtChanged, this, &ReconnectingBanner::refresh);
-    tick_->setInterval(1000);
-    connect(tick_, &QTimer::timeout, this, &ReconnectingBanner::refresh);
-    tick_->start();
+    // Counted down each second the banner is shown.
+    ScreenClock::follow(*this, ScreenClock::Cadence::second, [this] { refresh(); });
     refresh();
 }
 

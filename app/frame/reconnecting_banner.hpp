@@ -1,6 +1,6 @@
 #pragma once
 // The strip under the member's header while the session is reconnecting: why, how long until the
-// next attempt (counted down once a second on the session's own clock), and a way to sign off instead.
+// next attempt (counted down once a second, by the screen's ticker, on the session's own timers), and a way to sign off instead.
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
@@ -11,7 +11,6 @@
 #include <string>
 
 class QLabel;
-class QTimer;
 
 namespace velmorin {
 
@@ -43,7 +42,6 @@ private:
     ChatClient& client_;
     QLabel* title_;
     QLabel* detail_;
-    QTimer* tick_;
 };
 
 } // namespace velmorin

@@ -17,6 +17,7 @@
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -56,6 +57,8 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     auto* stack = new QGridLayout(top);
     stack->setContentsMargins(0, 0, 0, 0);
     header_ = new HeaderStrip(QString(), std::nullopt, top);
+    // "Idle for 5 minutes" counts on while the window shows it.
+    ScreenClock::follow(*header_, ScreenClock::Cadence::minute, [this] { refreshHeader(); });
     header_->setObjectName(QStringLiteral("imHeader"));
     stack->addWidget(header_, 0, 0);
     auto* trailingRow = new QWidget(top);
@@ -169,11 +172,6 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
         connect(&talks, signal, this, &IMWindow::conversationChanged);
     }
     connect(&talks, &Conversations::buzzesChanged, this, &IMWindow::buzzesChanged);
-    // Idle durations in the strip stay current.
-    minute_ = new QTimer(this);
-    minute_->setInterval(60'000);
-    connect(minute_, &QTimer::timeout, this, &IMWindow::refreshHeader);
-    minute_->start();
 
     const auto buzzes = models_.conversations.buzzes().find(key());
     buzzCount_ = buzzes != models_.conversations.buzzes().end() ? buzzes->second : 0;

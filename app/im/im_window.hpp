@@ -24,7 +24,6 @@ class QMenu;
 class QMessageBox;
 class QPushButton;
 class QToolButton;
-class QTimer;
 
 namespace velmorin {
 
@@ -140,7 +139,6 @@ private:
     ComposeField* compose_;
     QToolButton* buzz_;
     QPushButton* send_;
-    QTimer* minute_;
 
     std::optional<ReportTarget> reporting_;
     QPointer<QDialog> reportSheet_;

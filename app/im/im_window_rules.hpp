@@ -2,6 +2,7 @@
 // What the IM window shows and decides, without a window: the buddy's status line, the name the
 // window shows and sends, the buzz command and the shake's steps.
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/presence.hpp"
@@ -27,9 +28,9 @@ inline constexpr std::array<int, 9> shakeOffsets{-12, 12, -10, 10, -7, 7, -4, 4,
 inline constexpr int shakeStepMilliseconds = 35;
 
 // The status line without the warning level.
-OutsideText::Sentence baseStatusText(const Presence& presence, Date now = std::chrono::system_clock::now());
+OutsideText::Sentence baseStatusText(const Presence& presence, Date now = ScreenClock::now());
 // The status line, with " · Warning: N%" whenever the buddy has a warning level.
-OutsideText::Sentence statusText(const Presence& presence, Date now = std::chrono::system_clock::now());
+OutsideText::Sentence statusText(const Presence& presence, Date now = ScreenClock::now());
 
 // The buddy's name as the list spells it, else the newest sender matching the key, else the name the
 // window showed before (when it is the key's: the list is gone after a sign-off), else the key.

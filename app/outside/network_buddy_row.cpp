@@ -7,6 +7,7 @@
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/network_connection.hpp"
@@ -33,7 +34,7 @@ std::optional<QString> iconFile(const ListRow::Outside& row) {
 } // namespace
 
 bool NetworkBuddyRow::twoLines(const ListRow::Outside& row) {
-    return NetworkRowRules::content(row.buddy, skinSetsUI, std::chrono::system_clock::now()).secondLine.has_value();
+    return NetworkRowRules::content(row.buddy, skinSetsUI, ScreenClock::now()).secondLine.has_value();
 }
 
 QString NetworkBuddyRow::tooltip(const ListRow::Outside& row) {
@@ -42,7 +43,7 @@ QString NetworkBuddyRow::tooltip(const ListRow::Outside& row) {
 
 void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row,
                             int leading, const Inks& inks, bool waiting) {
-    const auto content = NetworkRowRules::content(row.buddy, skinSetsUI, std::chrono::system_clock::now());
+    const auto content = NetworkRowRules::content(row.buddy, skinSetsUI, ScreenClock::now());
     const QRect rect = option.rect;
     painter.save();
     const QColor& primary = inks.primary;

@@ -9,6 +9,7 @@
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -160,10 +160,7 @@ void NetworkIMWindow::build() {
         }
     });
     // Idle times move on by the minute without a word from the network.
-    auto* minute = new QTimer(this);
-    minute->setInterval(60'000);
-    connect(minute, &QTimer::timeout, this, &NetworkIMWindow::refreshHeader);
-    minute->start();
+    ScreenClock::follow(*header_, ScreenClock::Cadence::minute, [this] { refreshHeader(); });
 
     log_->setMe(connection.screenName());
     readLines();
@@ -188,7 +185,7 @@ void NetworkIMWindow::refreshHeader() {
     header_->setTitle(qs(name));
     header_->setSubtitle(OutsideText::shownSentence(NetworkIMRules::subtitle(
         NetworkIMRules::statusText(connection.state(), service, connection.account().kind, found,
-                                   std::chrono::system_clock::now()),
+                                   ScreenClock::now()),
         service)));
     const auto icon = connection.icons().find(split_.key);
     icon_->setVisible(icon != connection.icons().end());

@@ -11,6 +11,7 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -136,15 +136,11 @@ void NetworkInfoWindow::build() {
         }
     });
     connect(connection_, &NetworkConnection::accountChanged, this, &NetworkInfoWindow::showInfo);
-    auto* minute = new QTimer(this);
-    minute->setInterval(60'000);
-    connect(minute, &QTimer::timeout, this, [this] {
+    ScreenClock::follow(*this, ScreenClock::Cadence::minute, [this] {
         if (presence_ != nullptr && shown_) {
-            presence_->setText(
-                qs(NetworkInfoRules::presence(*shown_, std::chrono::system_clock::now())));
+            presence_->setText(qs(NetworkInfoRules::presence(*shown_, ScreenClock::now())));
         }
     });
-    minute->start();
     showInfo();
 }
 
@@ -214,7 +210,7 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
                    0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    presence_ = serverText(qs(NetworkInfoRules::presence(info, std::chrono::system_clock::now())));
+    presence_ = serverText(qs(NetworkInfoRules::presence(info, ScreenClock::now())));
     presence_->setObjectName(QStringLiteral("presence"));
     TextStyles::give(*presence_, TextRole::callout);
     lines->addWidget(presence_);

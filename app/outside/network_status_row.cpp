@@ -6,22 +6,22 @@
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/failure_line.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmorin {
 
 NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& network, QWidget* parent)
     : QWidget(parent), networks_(networks), network_(&network), spinner_(new BusySpinner(12)), mark_(new QLabel),
-      text_(new WrappingLabel), countdown_(new QLabel), signOn_(new QPushButton(QStringLiteral("Sign On"))),
-      clock_(new QTimer(this)) {
+      text_(new WrappingLabel), countdown_(new QLabel), signOn_(new QPushButton(QStringLiteral("Sign On"))) {
     setObjectName(QStringLiteral("networkStatusRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
@@ -51,8 +51,15 @@ NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& networ
             networks_.signOn(network_->id());
         }
     });
-    clock_->setInterval(1000);
-    connect(clock_, &QTimer::timeout, this, &NetworkStatusRow::tick);
+    // Counted on the connection's own clock, the one its retry waits on, each second it is shown.
+    const QPointer<NetworkConnection> connection(&network);
+    ScreenClock::follow(
+        *countdown_, ScreenClock::Cadence::second,
+        [connection](Date now) {
+            const bool due = connection != nullptr && connection->state().retryAt.has_value();
+            return due ? QString::fromStdString(NetworkBarRules::countdown(*connection->state().retryAt, now)) : QString();
+        },
+        [connection] { return connection != nullptr ? connection->now() : ScreenClock::now(); });
     connect(&network, &NetworkConnection::stateChanged, this, &NetworkStatusRow::refresh);
     refresh();
 }
@@ -82,32 +89,8 @@ void NetworkStatusRow::refresh() {
     text_->setForegroundRole(failed ? QPalette::WindowText : QPalette::PlaceholderText);
     const bool counting = failed && state.retryAt.has_value();
     countdown_->setVisible(counting);
-    if (counting) {
-        tick();
-    }
-    if (counting && isVisible()) {
-        clock_->start();
-    } else {
-        clock_->stop();
-    }
-}
-
-void NetworkStatusRow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    refresh();
-}
-
-void NetworkStatusRow::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    clock_->stop();
-}
-
-void NetworkStatusRow::tick() {
-    if (network_ == nullptr || !network_->state().retryAt) {
-        return;
-    }
-    countdown_->setText(QString::fromStdString(
-        NetworkBarRules::countdown(*network_->state().retryAt, std::chrono::system_clock::now())));
+    // Made again from the retry just set.
+    ScreenClock::refresh(*countdown_);
 }
 
 } // namespace velmorin

@@ -7,7 +7,6 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace velmorin {
 
@@ -24,14 +23,8 @@ public:
     // "Trying again in Ns" while a retry is due, else empty.
     QString countdown() const;
 
-protected:
-    // The countdown ticks only while the row is on screen.
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void refresh();
-    void tick();
 
     Networks& networks_;
     QPointer<NetworkConnection> network_;
@@ -40,7 +33,6 @@ private:
     QLabel* text_;
     QLabel* countdown_;
     QPushButton* signOn_;
-    QTimer* clock_;
 };
 
 } // namespace velmorin

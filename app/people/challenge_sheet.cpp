@@ -4,6 +4,7 @@
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -85,11 +85,12 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     row->addStretch(1);
     layout->addLayout(row);
 
-    second_ = new QTimer(this);
-    second_->setInterval(1000);
-    connect(second_, &QTimer::timeout, this, &ChallengeSheet::tick);
-    second_->start();
-    tick();
+    // Both buttons stay live past "Time's up": the server, not this clock, decides whether it is over.
+    ScreenClock::follow(*countdown_, ScreenClock::Cadence::second,
+                        [expiresAt = invite_.expiresAt](Date now) {
+                            return QString::fromStdString(ChallengeRules::countdown(expiresAt, now));
+                        },
+                        now_);
 
     const QPointer<ChallengeSheet> self(this);
     apps_.appRecords(invite_.from, [self](const std::vector<AppRecords>& records) {
@@ -105,11 +106,7 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     });
 }
 
-void ChallengeSheet::tick() {
-    const Date now = now_();
-    // Both buttons stay live past "Time's up": the server, not this clock, decides whether it is over.
-    countdown_->setText(QString::fromStdString(ChallengeRules::countdown(invite_.expiresAt, now)));
-}
+void ChallengeSheet::tick() { ScreenClock::refresh(*countdown_); }
 
 void ChallengeSheet::answer(bool accept) {
     if (answered_) {

@@ -12,7 +12,6 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace velmorin {
 
@@ -50,7 +49,6 @@ private:
     QLabel* record_line_;
     QLabel* countdown_;
     QPushButton* accept_;
-    QTimer* second_;
     bool answered_ = false;
 };
 

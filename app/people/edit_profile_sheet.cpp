@@ -6,6 +6,7 @@
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -44,7 +45,7 @@ QLabel* caption(const QString& words, const QString& name) {
 
 EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidget* parent, Clock now)
     : QDialog(parent), account_(account), buddyList_(buddyList),
-      now_(now ? std::move(now) : Clock([] { return std::chrono::system_clock::now(); })) {
+      now_(now ? std::move(now) : Clock([] { return ScreenClock::now(); })) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"editProfileSheet", "Edit My Profile", 420, 12, TextRole::headline});

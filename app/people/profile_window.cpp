@@ -18,6 +18,7 @@
 #include "app/widgets/host_mark.hpp"
 #include "app/widgets/new_badge.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -38,7 +39,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,7 +99,7 @@ QLabel* textIcon(const QString& value) {
 
 ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, const std::string& key, QWidget* parent)
     : QWidget(parent), models_(std::move(models)), open_(std::move(open)), report_(std::move(report)),
-      name_(key), key_(ProfileRules::key(key)), minute_(new QTimer(this)) {
+      name_(key), key_(ProfileRules::key(key)) {
     setObjectName(QStringLiteral("profileWindow"));
     setMinimumSize(340, 360);
     links_ = new LinkWarning(this, models_.server);
@@ -147,10 +147,7 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     connect(&models_.account, &Account::screenNameChanged, this, &ProfileWindow::rebuild);
     // The idle and last-seen times are worded in whole minutes. Only their words change: the rest of
     // the page, and what the member selected on it, stays.
-    minute_->setObjectName(QStringLiteral("minute"));
-    minute_->setInterval(60'000);
-    connect(minute_, &QTimer::timeout, this, &ProfileWindow::rewordStatus);
-    minute_->start();
+    ScreenClock::follow(*this, ScreenClock::Cadence::minute, [this] { rewordStatus(); });
     rebuild();
 }
 
@@ -230,7 +227,7 @@ void ProfileWindow::rewordStatus() {
     if (shown == nullptr || statusLine_ == nullptr) {
         return;
     }
-    const auto status = ProfileRules::status(*shown, buddy(), std::chrono::system_clock::now(), memberLocale());
+    const auto status = ProfileRules::status(*shown, buddy(), ScreenClock::now(), memberLocale());
     auto* text = statusLine_->findChild<QLabel*>(QStringLiteral("statusLineText"));
     const QString words = qs(status.text);
     // An away message may be a paragraph's worth: cut there, on one line.
@@ -262,7 +259,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     identity->addWidget(avatar, 0, Qt::AlignTop);
     auto* facts = new QVBoxLayout;
     facts->setSpacing(4);
-    const auto status = ProfileRules::status(profile, presence, std::chrono::system_clock::now(), memberLocale());
+    const auto status = ProfileRules::status(profile, presence, ScreenClock::now(), memberLocale());
     const PaletteRules::Rule statusInk = [tone = status.tone](const QPalette& around) { return toneColor(tone, around); };
     statusLine_ = factRow(symbolIcon(status.symbol, statusInk), QString(), statusInk, "statusLine");
     facts->addWidget(statusLine_);

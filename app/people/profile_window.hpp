@@ -16,7 +16,6 @@
 class QMenu;
 class QScrollArea;
 class QStackedWidget;
-class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -84,7 +83,6 @@ private:
     QScrollArea* scroll_;
     EmptyState* empty_;
     QMenu* menu_;
-    QTimer* minute_;
     QPointer<QWidget> statusLine_;
     // Kept across rebuilds of the page, so a change of presence does not ask for the records again.
     QPointer<HeadToHeadRow> headToHead_;

@@ -1,5 +1,6 @@
 #include "app/shell/session_models.hpp"
 
+#include "app/widgets/screen_clock.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -83,7 +84,7 @@ FindPeopleWindow::Models findPeopleWindow(ChatClient& client) {
     return {.buddyList = client.buddyList(), .account = client.account()};
 }
 
-// The scene ticks on the system's timers and reads the wall clock.
+// The scene ticks on the system's timers and reads the app's clock.
 RoomWindow::Models roomWindow(ChatClient& client) {
     return {.rooms = client.rooms(),
             .buddyList = client.buddyList(),
@@ -91,7 +92,7 @@ RoomWindow::Models roomWindow(ChatClient& client) {
             .operators = client.operators(),
             .uploads = client.uploads(),
             .connection = client.connectionStatus(),
-            .clock = SceneView::Clock{.timers = systemTimers(), .now = [] { return std::chrono::system_clock::now(); }},
+            .clock = SceneView::Clock{.timers = systemTimers(), .now = ScreenClock::now},
             .server = server(client)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/platform/app_updater.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/time_texts.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
@@ -9,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace velmorin {
@@ -22,8 +24,12 @@ QString UpdateSettings::footer(const std::optional<QDateTime>& lastCheck, const 
 
 void UpdateSettings::addTo(SettingsForm& form, AppUpdater& updater) {
     SoftwareUpdater* controller = updater.controller();
-    auto* footerLabel = new SettingsFooter(
-        footer(controller ? controller->lastUpdateCheckDate() : std::nullopt, QDateTime::currentDateTimeUtc()));
+    auto* footerLabel = new SettingsFooter(QString());
+    // "Last checked 5 minutes ago" counts on from the app's clock while the pane shows it.
+    const QPointer<SoftwareUpdater> checker(controller);
+    ScreenClock::follow(*footerLabel, ScreenClock::Cadence::minute, [checker](Date) {
+        return footer(checker ? checker->lastUpdateCheckDate() : std::nullopt, ScreenClock::dateTime());
+    });
     QFormLayout* rows = form.section(QStringLiteral("Updates"), footerLabel);
     auto* checks = new QCheckBox(QStringLiteral("Check for updates automatically"));
     checks->setObjectName("automaticChecks");
@@ -64,7 +70,7 @@ void UpdateSettings::addTo(SettingsForm& form, AppUpdater& updater) {
     rows->addRow(line);
     if (controller != nullptr) {
         QObject::connect(controller, &SoftwareUpdater::checked, footerLabel, [footerLabel, controller] {
-            footerLabel->setText(UpdateSettings::footer(controller->lastUpdateCheckDate(), QDateTime::currentDateTimeUtc()));
+            footerLabel->setText(UpdateSettings::footer(controller->lastUpdateCheckDate(), ScreenClock::dateTime()));
         });
     }
 }

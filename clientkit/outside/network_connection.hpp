@@ -94,6 +94,9 @@ public:
     using State = NetworkConnectionState;
     using Info = NetworkInfo;
 
+    // The moment on the clock the connection was given: its lines' times and its retry are on it.
+    Date now() const;
+
     static constexpr std::string_view needsPasswordText = "Enter this account's password in Settings → Accounts.";
     static constexpr std::string_view signedOffText = "Signed off.";
     static constexpr std::string_view keyringUnreadableText = "Couldn't read this account's password from the keyring.";
@@ -263,7 +266,6 @@ private:
     void setTypingEntry(const std::string& key, bool typing);
     void setIconFile(const std::string& key, std::optional<QString> file);
     void setInfo(const std::string& key, Info info);
-    Date now() const;
     std::string notSignedOnText() const;
 
     QUuid id_;

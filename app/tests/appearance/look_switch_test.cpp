@@ -5,7 +5,9 @@
 // without groups and with the network's problem line, the buddy list's refusal strip, new-device and
 // live banners, each page of the settings window, a draft, an empty field's placeholder, the other member
 // typing in an IM and a group chat, a buddy list waiting to reconnect, its banner counting down on the
-// session's own timers, which stand still here),
+// session's own timers, which stand still here; and the texts that follow the clock, on the app's clock
+// and the outside connections' held still: an idle buddy's row and IM, a challenge with time left, an
+// outside account counting down to its retry, the operators' reports with their ages),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
@@ -29,10 +31,12 @@
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/sample_skin.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/platform/timers.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/wire/capability.hpp"
 #include "oscar/oscar.hpp"
@@ -126,6 +130,7 @@ struct Met {
 // and its info.
 const std::vector<std::pair<std::string, std::function<std::string(const Met&)>>> moreStates{
     {"im", [](const Met&) { return "grace"; }},
+    {"im", [](const Met&) { return "hedy"; }},
     {"profile", [](const Met&) { return "nobody-by-this-name"; }},
     {"find", [](const Met&) { return "nobody-by-this-name"; }},
     {"room", [](const Met&) { return "workshop"; }},
@@ -145,10 +150,10 @@ struct SheetState {
 const std::map<std::string, SheetState>& sheetStates() {
     static const std::map<std::string, SheetState> states{
         {"warning", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setWarningNotice("Warned by Grace: your warning level is now 10%."); }},
-        // Over already: a countdown that runs would read otherwise in each look.
+        // With time left on the app's clock, which stands still here.
         {"challenge", [](ChatClient& client, BuddyListWindow&, Networks&) {
              client.apps().setChallengeInvites({ChallengeInvite{.id = "blitz-1", .from = "Grace", .app = "chess", .game = "blitz",
-                                                                .gameName = "Blitz", .expiresAt = Date{}}});
+                                                                .gameName = "Blitz", .expiresAt = ScreenClock::now() + std::chrono::seconds(45)}});
          }},
         {"recoveryCode", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
         {"interests", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setFirstSignOnInterests(Interests{}); }},
@@ -558,9 +563,17 @@ protected:
                                     .time = dateFromMilliseconds(1'700'000'000'000)}),
                     Transcripts::IM{.me = "Ada", .buddy = "Grace"});
         logs.flush();
-        server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus"}}}});
+        server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus", "Hedy"}}}});
+        // Hedy idle for twelve minutes by the held clock: her row's and her IM's idle times. This and the
+        // report's age lie halfway between two texts, so that how the moments round can't choose.
         server.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
-                                                    {.name = "Gus", .status = Status::offline, .avatar = "🙂"}}});
+                                                    {.name = "Gus", .status = Status::offline, .avatar = "🙂"},
+                                                    {.name = "Hedy", .status = Status::idle, .avatar = "H",
+                                                     .idleSince = roundedMilliseconds(start_) - 12 * 60'000 - 30'000}}});
+        // A report three hours old, open, in the operators' Reports.
+        server.admin().reports.push_back(AdminReport{.id = 1, .reason = ReportReason::spam, .note = "links again",
+                                                     .at = roundedMilliseconds(start_) - 3 * 3'600'000 - 1'800'000, .target = 1003,
+                                                     .targetName = "Mallory", .reportedAs = "Mallory", .reporter = 2, .reporterName = "Grace", .open = true});
         server.send("Ada", server::Blocked{.list = {BlockedMember{.name = "Mallory", .number = 1003}}});
         GroupChat crew{.id = "crew", .name = "Crew"};
         crew.members = {{.name = "Ada", .number = 1, .avatar = "🙂", .online = true},
@@ -602,7 +615,8 @@ protected:
                    ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
                    !ada->groupChats().groupChatInvites().empty() &&
                    !ada->rooms().directory().empty() &&
-                   ada->buddyList().buddies().contains("grace") && ada->conversations().conversations().contains("grace") &&
+                   ada->buddyList().buddies().contains("grace") && ada->buddyList().buddies().contains("hedy") &&
+                   ada->conversations().conversations().contains("grace") &&
                    refused(ada->conversations().conversations().at("grace")) && refused(ada->groupChats().linesOf("crew")) && entered("workshop", 2);
         }, 10'000));
         // Then Grace typing to Ada, in their IM and in the crew's chat: the windows' typing lines. After her
@@ -654,6 +668,22 @@ protected:
         for (const QUuid& id : online) {
             outside_.signOn(id);
         }
+        // One whose server has gone: it fails and counts down to its retry on the held clock, whose
+        // timers never bring the retry.
+        ASSERT_TRUE(gone_.start());
+        const uint16_t gonePort = gone_.port();
+        gone_.stop();
+        NetworkAccount retrying = NetworkAccount::make("Ada Retrying");
+        retrying.host = "127.0.0.1";
+        retrying.port = gonePort;
+        retrying.kind = AIMProtocol::oscar;
+        outside_.save(retrying, "retry-pass");
+        const QUuid retryingId = QUuid::fromString(QString::fromStdString(retrying.id));
+        outside_.signOn(retryingId);
+        ASSERT_TRUE(testing::eventually([&] {
+            const NetworkConnection* connection = outside_.connection(retryingId);
+            return connection != nullptr && connection->state().retryAt.has_value();
+        }, 10'000));
         ASSERT_TRUE(testing::eventually([&] {
             return std::all_of(online.begin(), online.end(), [&](const QUuid& id) {
                 const NetworkConnection* connection = outside_.connection(id);
@@ -708,8 +738,16 @@ protected:
     testing::LoopbackServer lostServer_{testing::LoopbackServerOptions::withCapabilities({std::string(Capability::groupChats)})};
     testing::Signed lost_;
     aimtest::LoopbackOSCARServer oscar_;
-    // The outside accounts every window of the registry shows, the add sheet's among them.
-    Networks outside_;
+    aimtest::LoopbackOSCARServer gone_;
+    // The app's clock held still, at the moment the check began: every time on screen reads the same
+    // in each look however long the check takes.
+    Date start_ = std::chrono::system_clock::now();
+    ScreenClock::Held held_{[start = start_] { return start; }};
+    // The outside accounts every window of the registry shows, the add sheet's among them, on the same
+    // clock, with timers that stand still.
+    std::unique_ptr<UserDefaults> outsideDefaults_ = UserDefaults::inMemory();
+    ManualTimers outsideTimers_;
+    Networks outside_{*outsideDefaults_, NetworkServices{.timers = &outsideTimers_, .clock = [start = start_] { return start; }}};
     QTemporaryDir folder_;
     std::shared_ptr<LoadedSkin> skin_ = std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());
     Look before_ = LookSource::shared().look();

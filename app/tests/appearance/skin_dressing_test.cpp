@@ -16,6 +16,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cstddef>
+#include <memory>
+#include <new>
+
 namespace velmorin {
 namespace {
 
@@ -187,6 +191,36 @@ TEST_F(SkinDressingTest, FieldsListsAndButtonsOnASkinFollowTheSkinNotTheDesktop)
         EXPECT_EQ(button->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Button));
     }
     QApplication::setPalette(before);
+}
+
+// Every skin made here is made in the same bytes, as a skin worn after a closed window's skin went
+// can be: what was worked out for the skin that went must not pass for the one made in its place.
+alignas(SkinInUse) std::byte oneSkinsPlace[sizeof(SkinInUse)];
+
+TEST_F(SkinDressingTest, ASkinGoneLeavesNothingToTheSkinMadeInItsPlace) {
+    const auto made = [](const char* fill) {
+        std::shared_ptr<SkinInUse> skin(new (oneSkinsPlace) SkinInUse, [](SkinInUse* gone) { gone->~SkinInUse(); });
+        skin->manifest.surfaces = {{"window", {.fill = SkinFill{.type = "solid", .color = fill}, .ink = "#808080"}}};
+        skin->paintSurface = [](QPainter& painter, const QRectF& frame, const SkinSurface& surface) {
+            SkinPainter::paintSurface(painter, frame, surface, {});
+        };
+        return skin;
+    };
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    SkinDressing::textInk(window, SkinSurfaceKind::window);
+    const void* place = nullptr;
+    for (const auto& [fill, dark] : {std::pair{"#f4ecd8", false}, std::pair{"#202830", true}, std::pair{"#fafafa", false}}) {
+        SCOPED_TRACE(fill);
+        use(nullptr);
+        auto skin = made(fill);
+        ASSERT_TRUE(place == nullptr || place == skin.get());
+        place = skin.get();
+        use(std::move(skin));
+        EXPECT_EQ(skinGround(SkinSurfaceKind::window), QColor(fill));
+        EXPECT_EQ(field->palette().color(QPalette::Base).lightness() < 128, dark);
+    }
+    use(nullptr);
 }
 
 TEST_F(SkinDressingTest, ABackdropIsTheFillAloneEdgeToEdge) {

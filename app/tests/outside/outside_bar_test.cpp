@@ -3,8 +3,10 @@
 #include "app/outside/network_bar.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_row_menu.hpp"
+#include "app/outside/network_rules.hpp"
 #include "app/outside/network_status_row.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
+#include "app/widgets/screen_clock.hpp"
 
 #include <QInputDialog>
 #include <QLabel>
@@ -132,7 +134,9 @@ TEST_F(OutsideBar, TheStatusRowCountsDownToTheRetryAndSignsOn) {
     // A server that has gone away: the sign-on fails and a retry is due.
     const uint16_t port = oscar.port();
     oscar.stop();
-    testing::OutsideMember ann("Ann Example", AIMProtocol::oscar, port, "ann-pass");
+    // On a clock of the connection's own, years from the system's: the countdown is read on it.
+    Date now = dateFromMilliseconds(978'307'200'000);
+    testing::OutsideMember ann("Ann Example", AIMProtocol::oscar, port, "ann-pass", NetworkServices{.clock = [&now] { return now; }});
     NetworkStatusRow row(*ann.networks, ann.connection());
     row.show();
     EXPECT_EQ(row.text(), "Signed off");
@@ -141,8 +145,14 @@ TEST_F(OutsideBar, TheStatusRowCountsDownToTheRetryAndSignsOn) {
         << ann.connection().state().text;
     EXPECT_FALSE(row.text().isEmpty());
     ASSERT_TRUE(row.countdown().startsWith("Trying again in ")) << row.countdown().toStdString();
-    const QString first = row.countdown();
-    EXPECT_TRUE(eventually([&] { return row.countdown() != first; }, 3000)) << "it ticks each second";
+    const int64_t left = NetworkBarRules::secondsUntil(*ann.connection().state().retryAt, now);
+    EXPECT_GT(left, 1);
+    EXPECT_EQ(row.countdown().toStdString(), NetworkBarRules::countdown(*ann.connection().state().retryAt, now));
+    // It ticks each second it is shown, a second less on the connection's clock.
+    EXPECT_TRUE(ScreenClock::ticking(ScreenClock::Cadence::second));
+    now += std::chrono::seconds(1);
+    ScreenClock::tick(ScreenClock::Cadence::second);
+    EXPECT_EQ(row.countdown(), QStringLiteral("Trying again in %1s").arg(left - 1));
     row.resize(280, row.heightForWidth(280));
     testing::saveScreenshots(row, "outside-status-row-retry");
     ASSERT_TRUE(oscar.restart());

@@ -17,8 +17,9 @@ struct OutsideMember {
     std::unique_ptr<Networks> networks;
     NetworkAccount account;
 
-    OutsideMember(const std::string& name, AIMProtocol kind, uint16_t port, const std::string& password)
-        : networks(std::make_unique<Networks>(*defaults, NetworkServices{})), account(NetworkAccount::make(name)) {
+    OutsideMember(const std::string& name, AIMProtocol kind, uint16_t port, const std::string& password,
+                  NetworkServices services = {})
+        : networks(std::make_unique<Networks>(*defaults, std::move(services))), account(NetworkAccount::make(name)) {
         account.host = "127.0.0.1";
         account.port = port;
         account.kind = kind;

@@ -8,6 +8,7 @@
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
+#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -145,8 +146,10 @@ TEST_F(ProfileWindowTest, AMemberWhoNeverSavedAProfileShowsTheEmptyOne) {
 // The minute rewords the relative times and nothing else: the page, and what the member selected on
 // it, stay.
 TEST_F(ProfileWindowTest, TheMinuteRewordsTheTimesAndKeepsTheSelection) {
+    Date now = std::chrono::system_clock::now();
+    const ScreenClock::Held held([&now] { return now; });
     server.addAccount("Linus", "torvalds").profile =
-        Profile{.lastSeen = QDateTime::currentMSecsSinceEpoch() - 54'000, .about = "Ships kernels."};
+        Profile{.lastSeen = roundedMilliseconds(now) - 54'000, .about = "Ships kernels."};
     auto window = open(ada, "linus");
     ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
     const QPointer<QLabel> status = window->findChild<QLabel*>(QStringLiteral("statusLineText"));
@@ -157,11 +160,10 @@ TEST_F(ProfileWindowTest, TheMinuteRewordsTheTimesAndKeepsTheSelection) {
     const QString selected = about->selection();
     ASSERT_FALSE(selected.isEmpty());
 
-    auto* minute = window->findChild<QTimer*>(QStringLiteral("minute"));
-    ASSERT_NE(minute, nullptr);
-    minute->start(100);
-    ASSERT_TRUE(eventually([&] { return status && status->text().startsWith(QStringLiteral("Last seen 1 minute")); }))
-        << (status ? status->text().toStdString() : "the status line was rebuilt");
+    now += std::chrono::seconds(10);
+    ScreenClock::tick(ScreenClock::Cadence::minute);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Last seen 1 minute"))) << status->text().toStdString();
     ASSERT_TRUE(about);
     EXPECT_EQ(about->selection(), selected);
 }
