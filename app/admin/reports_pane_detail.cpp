@@ -9,6 +9,7 @@
 #include "app/admin/member_detail_rules.hpp"
 #include "app/admin/reports_pane.hpp"
 #include "app/widgets/flow_layout.hpp"
+#include "app/widgets/link_ink.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -127,7 +128,7 @@ QWidget* AdminReportDetail::facts() {
     view->setObjectName("viewMember");
     view->setFlat(true);
     view->setCursor(Qt::PointingHandCursor);
-    PaletteRules::role(*view, QPalette::ButtonText, [](const QPalette& around) { return around.color(QPalette::Link); });
+    PaletteRules::linkText(*view);
     const int64_t number = report_.target;
     connect(view, &QPushButton::clicked, this, [this, number] { pane_.viewMember(number); });
     aboutRow->addWidget(view);

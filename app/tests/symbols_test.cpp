@@ -1,10 +1,14 @@
-// The project's symbols as pictures: each drawn once for its size, colour and scale.
+// The project's symbols as pictures, each drawn once for its size, colour and scale, in the ink of the
+// surface under them; and the links of rich text in their label's own link colour.
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/symbols.hpp"
 
+#include <QLabel>
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -74,6 +78,29 @@ TEST(Symbols, AFixedColourGivesWayToTheFaceItsButtonDrawsUnderIt) {
                 EXPECT_EQ(testing::readBox(picture, symbol).ink.name(), QStringLiteral("#ffffff")) << "flat, as asked";
             }
         }
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+// A rich-text label's links are drawn in the label's own link colour (a skin's surface's), not in the
+// application's, which a dark desktop makes a light blue; a text given later is too.
+TEST(RichTextInk, ALabelsLinksTakeItsOwnLinkColour) {
+    QApplication::setPalette(AppearanceSync::palette(true, QApplication::style()->standardPalette()));
+    QWidget surface;
+    surface.resize(200, 40);
+    QPalette cream = surface.palette();
+    cream.setColor(QPalette::Window, QColor(0xf4, 0xec, 0xd8));
+    cream.setColor(QPalette::Link, QColor(0x1a, 0x4f, 0x9c));
+    surface.setPalette(cream);
+    auto* link = new QLabel(QStringLiteral("<a href=\"#\">Forgot your password?</a>"), &surface);
+    link->setGeometry(0, 0, 200, 40);
+    PlainByDefault::allowRichText(*link);
+    RichTextInk::follow(*link);
+    for (const QString& text : {link->text(), QStringLiteral("<a href=\"#\">Get a Screen Name</a>")}) {
+        link->setText(text);
+        testing::drawn(surface, 1);
+        const testing::Reading reading = testing::readBox(testing::drawn(surface, 1), link->rect());
+        EXPECT_GE(reading.ratio, 4.5) << qPrintable(text) << ": " << qPrintable(reading.ink.name());
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
 }
