@@ -148,10 +148,11 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     QHeaderView* header = table_->horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Stretch);
-    for (const auto& [column, width] : {std::pair{0, 160}, std::pair{1, 80}, std::pair{2, 50}, std::pair{7, leastActionsWidth}}) {
+    for (const int column : {0, 1, 2, 7}) {
         header->setSectionResizeMode(column, QHeaderView::Fixed);
-        header->resizeSection(column, width);
     }
+    header->resizeSection(7, leastActionsWidth);
+    AdminTables::fixColumns(table_, {{0, 160}, {1, 80}, {2, 50}});
     // The Note and the code wrap: the rows follow the columns' widths.
     AdminTables::followColumns(table_);
     stack_->addWidget(table_);

@@ -151,6 +151,50 @@ void followColumns(QTableWidget* table) {
     });
 }
 
+namespace {
+
+// Sizes a header's columns to their titles whenever its face changes.
+class TitleFit : public QObject {
+public:
+    TitleFit(QHeaderView& header, std::vector<std::pair<int, int>> widths)
+        : QObject(&header), header_(header), widths_(std::move(widths)), least_(header.minimumSectionSize()) {
+        header.installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void apply() {
+        int stretched = least_;
+        for (int section = 0; section < header_.count(); ++section) {
+            if (header_.sectionResizeMode(section) == QHeaderView::Stretch) {
+                stretched = std::max(stretched, header_.sectionSizeHint(section));
+            }
+        }
+        header_.setMinimumSectionSize(stretched);
+        for (const auto& [column, width] : widths_) {
+            header_.resizeSection(column, std::max(width, header_.sectionSizeHint(column)));
+        }
+    }
+
+    QHeaderView& header_;
+    std::vector<std::pair<int, int>> widths_;
+    int least_;
+};
+
+} // namespace
+
+void fixColumns(QTableWidget* table, std::vector<std::pair<int, int>> widths) {
+    new TitleFit(*table->horizontalHeader(), std::move(widths));
+}
+
 void fitRows(QTableWidget* table) {
     table->setProperty(refitQueued, false);
     table->resizeRowsToContents();

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QPushButton;
 class QVBoxLayout;
@@ -31,6 +33,11 @@ namespace velmorin::AdminTables {
 QTableWidget* table(const QStringList& titles, const QString& name);
 // Refits a table's rows whenever a column changes width, as `table` does for its own.
 void followColumns(QTableWidget* table);
+// Columns at given widths (in the modes the table set), each widened to its title in the table's face,
+// and the stretched columns
+// kept at least as wide as their titles; given again whenever the face changes (a skin's larger font),
+// so that no title is cut and the table can turn back to its widths.
+void fixColumns(QTableWidget* table, std::vector<std::pair<int, int>> widths);
 // Fits every row to its cells, at most `lines` lines of text high when `lines` is set.
 void fitRows(QTableWidget* table);
 void limitRows(QTableWidget* table, int lines);

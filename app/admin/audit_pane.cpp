@@ -28,12 +28,9 @@ AdminAuditPane::AdminAuditPane(AdminModels models, QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setFocusPolicy(Qt::NoFocus);
     QHeaderView* header = table_->horizontalHeader();
-    header->resizeSection(0, 150);
-    header->resizeSection(1, 110);
-    header->resizeSection(2, 120);
-    header->resizeSection(3, 70);
     header->setSectionResizeMode(3, QHeaderView::Fixed);
     header->setMinimumSectionSize(70);
+    AdminTables::fixColumns(table_, {{0, 150}, {1, 110}, {2, 120}, {3, 70}});
     stack_->addWidget(table_);
     failed_ = AdminLook::failure();
     stack_->addWidget(failed_);

@@ -51,10 +51,7 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
                                 "problems");
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QHeaderView* header = table_->horizontalHeader();
-    header->resizeSection(0, 140);
-    header->resizeSection(1, 95);
-    header->resizeSection(2, 100);
+    AdminTables::fixColumns(table_, {{0, 140}, {1, 95}, {2, 100}});
     // A long detail shows at most three lines; the whole text is in its tip and copies with the row.
     AdminTables::limitRows(table_, 3);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {

@@ -9,6 +9,7 @@
 #include "app/admin/member_detail_rules.hpp"
 #include "app/admin/reports_pane.hpp"
 #include "app/widgets/flow_layout.hpp"
+#include "app/widgets/link_ink.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"

@@ -148,8 +148,7 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
     header->setSectionResizeMode(2, QHeaderView::Stretch);
     header->setSectionResizeMode(3, QHeaderView::Fixed);
     header->setSectionResizeMode(4, QHeaderView::Fixed);
-    header->resizeSection(3, 34);
-    header->resizeSection(4, 80);
+    AdminTables::fixColumns(table_, {{3, 34}, {4, 80}});
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const QList<QTableWidgetItem*> chosen = table_->selectedItems();
         if (chosen.isEmpty()) {

@@ -65,10 +65,12 @@ namespace {
 
 // Placeholders and the operators' secondary texts are drawn in the placeholder colour; a desktop's
 // (half the text colour's opacity) reads at under 4.5:1 on its window. Here it is the secondary ink, the
-// text colour at 70 % over the window, made opaque.
+// text colour at 70 % over the window, made opaque. A field that can't be used keeps its prompt readable
+// too (a blocked buddy's compose field says what it waits for): the disabled group's is the active text
+// over the disabled window.
 QPalette withReadablePlaceholder(QPalette palette) {
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        const QColor text = palette.color(group, QPalette::WindowText);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor text = palette.color(group == QPalette::Disabled ? QPalette::Active : group, QPalette::WindowText);
         const QColor window = palette.color(group, QPalette::Window);
         const auto mix = [](double ink, double ground) { return static_cast<float>(ink * 0.7 + ground * 0.3); };
         palette.setColor(group, QPalette::PlaceholderText,

@@ -48,9 +48,15 @@ void ColorwayFrame::apply() {
         const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
         return Theme::readableOn(tint, around.color(QPalette::HighlightedText));
     });
-    // A link is text: the tint in a shade that reads on the fields' and the window's colours.
+    // A link is text: the tint in a shade that reads on the fields' and the window's colours; under a
+    // skin, on the skin's window surface, which may be light while the desktop is dark. That surface is
+    // known by its average, and a gradient's darker end lies under it: the link keeps a margin there.
     PaletteRules::role(*this, QPalette::Link, [](const QPalette& around) {
         const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Link));
+        if (const auto surface = skinGround(SkinSurfaceKind::window)) {
+            constexpr double gradientMargin = 1.3;
+            return Theme::readableOn(tint, *surface, Theme::bodyContrast * gradientMargin);
+        }
         return Theme::readableOn(Theme::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
     });
     PaletteRules::role(*this, QPalette::Window, [](const QPalette&) {

@@ -3,6 +3,7 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_geometry.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
 namespace velmorin {
 namespace {
@@ -120,12 +122,32 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
         });
     }
     if (accent) {
-        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::Link}) {
-            PaletteRules::role(widget, role, [surface, role, unskinned](const QPalette& around) {
-                return skinInk(surface).value_or(unskinned(around, QPalette::Active, role));
-            });
-        }
+        PaletteRules::role(widget, QPalette::Highlight, [surface, unskinned](const QPalette& around) {
+            return skinInk(surface).value_or(unskinned(around, QPalette::Active, QPalette::Highlight));
+        });
     }
+    // A link is drawn straight on the surface, skin accent or not: the first of the skin's ink (when it
+    // gives the accent), the look's link and the link of a palette as light or dark as the surface that
+    // reads there, so the desktop's dark link never lands on a light skin.
+    PaletteRules::role(widget, QPalette::Link, [surface, unskinned, accent](const QPalette& around) {
+        const QColor plain = unskinned(around, QPalette::Active, QPalette::Link);
+        const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
+        if (!ground) {
+            return plain;
+        }
+        std::vector<QColor> choices;
+        if (const auto ink = skinInk(surface); accent && ink) {
+            choices.push_back(*ink);
+        }
+        choices.push_back(plain);
+        choices.push_back(facesFor(*ground, around).color(QPalette::Active, QPalette::Link));
+        for (const QColor& choice : choices) {
+            if (contrast(choice, *ground) >= Theme::bodyContrast) {
+                return choice;
+            }
+        }
+        return Theme::readableOn(choices.back(), *ground);
+    });
 }
 
 // The surface, then the shadow of what the widget draws over it, then that drawing: a shadow effect

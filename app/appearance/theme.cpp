@@ -196,6 +196,28 @@ QColor Theme::orange(const QPalette& palette) {
     return onWindow(palette, fixedInk("orange").onLight, fixedInk("orange").onDark);
 }
 
+QColor Theme::presence(Presence presence, const QPalette& palette, const QColor& ground) {
+    struct Shades {
+        Presence presence;
+        QColor onLight;
+        QColor onDark;
+    };
+    // Waiting to connect is drawn as away is: both say "not yet, or not now".
+    static const Shades table[] = {
+        {Presence::online, QColor(0x24, 0x8a, 0x3d), QColor(0x34, 0xc7, 0x59)},
+        {Presence::away, QColor(0xc9, 0x34, 0x00), QColor(0xff, 0x9f, 0x0a)},
+        {Presence::connecting, QColor(0xc9, 0x34, 0x00), QColor(0xff, 0x9f, 0x0a)},
+        {Presence::idle, QColor(0x9a, 0x6c, 0x00), QColor(0xff, 0xd6, 0x0a)},
+        {Presence::failed, fixedInk("red").onLight, QColor(0xff, 0x45, 0x3a)},
+        {Presence::offline, QColor(0x6e, 0x6e, 0x73), QColor(0x98, 0x98, 0x9d)},
+    };
+    const auto* row = std::find_if(std::begin(table), std::end(table), [presence](const Shades& shades) { return shades.presence == presence; });
+    if (row == std::end(table)) {
+        row = std::end(table) - 1;
+    }
+    return readableOn(onWindow(palette, row->onLight, row->onDark), ground, symbolContrast);
+}
+
 QColor Theme::yellow(const QPalette& palette) {
     return onWindow(palette, fixedInk("yellow").onLight, fixedInk("yellow").onDark);
 }

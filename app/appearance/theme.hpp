@@ -55,6 +55,12 @@ public:
     static QColor orange(const QPalette& palette);
     static QColor purple(const QPalette& palette);
     static QColor yellow(const QPalette& palette);
+    // What a dot or a light says of a member's or a connection's presence. Every status colour the
+    // windows draw (a buddy's row, Find People's results, an outside account's light) is this one rule:
+    // the shade made for this palette's window, light or dark, moved to read at 3:1 on the ground
+    // it is drawn on.
+    enum class Presence { online, away, idle, offline, connecting, failed };
+    static QColor presence(Presence presence, const QPalette& palette, const QColor& ground);
     // One of two shades of a colour, the one made for this palette's window: light or dark.
     static QColor onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark);
     // What text (4.5:1) and large text and symbols (3:1) need on their ground.

@@ -54,17 +54,14 @@ QColor rowGround(const QStyleOptionViewItem& option, bool skinSelection) {
     return QColor::fromRgbF(part(tint.redF(), under.redF()), part(tint.greenF(), under.greenF()), part(tint.blueF(), under.blueF()));
 }
 
-QColor statusColor(const std::string& word, const QPalette& palette) {
+Theme::Presence presenceOf(const std::string& word) {
     if (word == "online") {
-        return Theme::onWindow(palette, QColor(0x24, 0x8a, 0x3d), QColor(0x34, 0xc7, 0x59));
+        return Theme::Presence::online;
     }
     if (word == "away") {
-        return Theme::onWindow(palette, QColor(0xc9, 0x34, 0x00), QColor(0xff, 0x9f, 0x0a));
+        return Theme::Presence::away;
     }
-    if (word == "idle") {
-        return Theme::onWindow(palette, QColor(0x9a, 0x6c, 0x00), QColor(0xff, 0xd6, 0x0a));
-    }
-    return Theme::onWindow(palette, QColor(0x6e, 0x6e, 0x73), QColor(0x98, 0x98, 0x9d));
+    return word == "idle" ? Theme::Presence::idle : Theme::Presence::offline;
 }
 
 QPixmap markPixmap(std::string_view symbol, const QColor& color, qreal ratio) {
@@ -226,7 +223,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         if (!dress.statusIcon) {
             painter.setPen(Qt::NoPen);
             // A symbol on the row: 3:1 on its ground, selected or not.
-            painter.setBrush(inkOf(Theme::readableOn(statusColor(look.statusWord, option.palette), ground, Theme::symbolContrast),
+            painter.setBrush(inkOf(Theme::presence(presenceOf(look.statusWord), option.palette, ground),
                                    Theme::symbolContrast));
             painter.drawEllipse(statusBox(rect).center(), 4, 4);
         }

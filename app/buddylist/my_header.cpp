@@ -72,7 +72,7 @@ MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSou
     status_->setFont(statusFont);
     status_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     // The chevron in the status line's own ink, as it is drawn.
-    status_->setIcon(Symbols::icon("chevron.down", QPalette::ButtonText));
+    status_->setIcon(Symbols::icon("chevron.down", QPalette::WindowText));
     status_->setIconSize(QSize(7, 7));
     connect(status_, &QToolButton::clicked, this, &MyHeader::showStatusMenu);
     // The chevron follows the text; the button itself stays at the leading edge.
@@ -124,7 +124,17 @@ void MyHeader::applyInk() {
         };
     };
     PaletteRules::ink(*name_, inkUnder(*name_));
-    PaletteRules::role(*status_, QPalette::ButtonText, inkUnder(*status_));
+    // The chevron is drawn on what is behind the flat button, its window: the header's shade under it,
+    // in the line's own ink.
+    PaletteRules::ink(*status_, inkUnder(*status_));
+    PaletteRules::role(*status_, QPalette::Window, [this](const QPalette&) {
+        const Theme& theme = Theme::current();
+        const double at = height() > 0 ? status_->geometry().center().y() / static_cast<double>(height()) : 0;
+        const QColor top = theme.headerTop();
+        const QColor bottom = theme.headerBottom();
+        const auto mix = [at](double from, double to) { return static_cast<float>(from + (to - from) * at); };
+        return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()), mix(top.blueF(), bottom.blueF()));
+    });
 }
 
 // A button cuts a text too long for it in the middle; the line is cut here instead, at its end,

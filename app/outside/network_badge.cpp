@@ -1,6 +1,8 @@
 #include "app/outside/network_badge.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -114,17 +116,41 @@ void ConnectionLight::setLook(Look look) {
     update();
 }
 
+namespace {
+
+// The least opacity at which `color` laid over `ground` still reads as a symbol (3:1) there, with a
+// tenth to spare for the tint a bar's material or a faded list lays over the ground.
+double faintestReading(const QColor& color, const QColor& ground) {
+    const auto over = [&](double opacity) {
+        const auto part = [opacity](double ink, double under) { return static_cast<float>(ink * opacity + under * (1 - opacity)); };
+        return QColor::fromRgbF(part(color.redF(), ground.redF()), part(color.greenF(), ground.greenF()),
+                                part(color.blueF(), ground.blueF()));
+    };
+    double faint = 0;
+    double full = 1;
+    for (int step = 0; step < 10; ++step) {
+        const double middle = (faint + full) / 2;
+        (Theme::contrast(over(middle), ground) >= Theme::symbolContrast * 1.1 ? full : faint) = middle;
+    }
+    return full;
+}
+
+} // namespace
+
 void ConnectionLight::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(0, 0, 8, 8);
     const QColor secondary = palette().color(QPalette::PlaceholderText);
+    // On the window the light stands on (the buddy list's footer, an account's block), which a skin's
+    // window surface shows through.
+    const QColor ground = skinGround(SkinSurfaceKind::window).value_or(palette().color(QPalette::Window));
     QColor color;
     switch (look_) {
-    case Look::online: color = QColor(0x34, 0xc7, 0x59); break;
-    case Look::away: color = QColor(0xff, 0xcc, 0x00); break;
-    case Look::connecting: color = QColor(0xff, 0x95, 0x00); break;
-    case Look::failed: color = QColor(0xff, 0x3b, 0x30); break;
+    case Look::online: color = Theme::presence(Theme::Presence::online, palette(), ground); break;
+    case Look::away: color = Theme::presence(Theme::Presence::away, palette(), ground); break;
+    case Look::connecting: color = Theme::presence(Theme::Presence::connecting, palette(), ground); break;
+    case Look::failed: color = Theme::presence(Theme::Presence::failed, palette(), ground); break;
     case Look::offline:
         color = secondary;
         color.setAlphaF(0.5F);
@@ -135,7 +161,9 @@ void ConnectionLight::paintEvent(QPaintEvent*) {
         painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
         return;
     }
-    painter.setOpacity(opacity_);
+    // A pulse fades the light no further than it still reads on its ground; an offline light is faint
+    // on purpose.
+    painter.setOpacity(look_ == Look::offline ? opacity_ : std::max(opacity_, faintestReading(color, ground)));
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(circle);

@@ -175,9 +175,9 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     painter->drawText(layout.avatar, Qt::AlignCenter, OutsideText::line(member->avatar));
     QColor dot;
     switch (FindPeopleRules::dot(member->status)) {
-    case FindPeopleRules::Dot::orange: dot = QColor(0xff, 0x9f, 0x0a); break;
+    case FindPeopleRules::Dot::orange: dot = Theme::presence(Theme::Presence::away, option.palette, ground); break;
     case FindPeopleRules::Dot::faint: dot = secondary, dot.setAlphaF(0.4f); break;
-    case FindPeopleRules::Dot::green: dot = QColor(0x34, 0xc7, 0x59); break;
+    case FindPeopleRules::Dot::green: dot = Theme::presence(Theme::Presence::online, option.palette, ground); break;
     }
     painter->setPen(Qt::NoPen);
     painter->setBrush(dot);

@@ -3,6 +3,7 @@
 // measured as the commonest ink against the commonest ground of the box, and held to 4.5:1 for body
 // text and 3:1 for large text and symbols.
 #include "app/im/chat_log.hpp"
+#include "app/outside/network_badge.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "app/widgets/palette_rules.hpp"
 
@@ -312,9 +313,17 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
                 }
             }
         }
+        // A connection's light is a symbol of its state on the window it stands on.
+        if (const auto* light = qobject_cast<const ConnectionLight*>(widget);
+            light != nullptr && light->look() != ConnectionLook::offline && light->look() != ConnectionLook::invisible) {
+            add("light of a connection", light, light->rect(), 3.0);
+            continue;
+        }
         if (const auto* label = qobject_cast<const QLabel*>(widget); label != nullptr) {
             const bool inDisabledPart = !label->isEnabled() && !label->testAttribute(Qt::WA_ForceDisabled);
-            if (hasWords(label->text()) && !inDisabledPart) {
+            // A field's prompt reads in a field that can't be used too: it says what the field waits for.
+            const bool prompt = label->foregroundRole() == QPalette::PlaceholderText;
+            if (hasWords(label->text()) && (!inDisabledPart || prompt)) {
                 add('"' + label->text().left(40) + '"', label, label->contentsRect(), requiredFor(label->font()));
             }
             // A symbol drawn from the palette's rules reads on the ground around it as any symbol does.

@@ -26,6 +26,9 @@ set(habits
     # sheet's busy mark, a red of light on a dark face).
     "a symbol in a fixed colour|Symbols::(pixmap|icon)\\([^;]*(QColor\\([0-9\"]|${literal})|Symbols::icon with a role or an ink rule (Theme::red, PaletteRules::color) takes the colour as it is drawn"
     "a picture filled with a fixed colour|\\.fill\\([^;]*(QColor\\([0-9\"]|${literal})|fill with a colour of the palette, or transparent, as it is drawn"
+    # A status colour (a buddy's dot, an outside account's light) made of the theme's one rule reads in
+    # each look; one named where it is drawn was picked for one look (the dark green on light's footer).
+    "a status colour of its own|(online|away|idle|connecting|failed|Dot::|Look::)[^;]*QColor *[a-zA-Z_]*\\([0-9\"]|Theme::onWindow\\([^;]*QColor\\(|Theme::presence gives each status colour, as the buddy rows draw it"
     "a painter with a fixed colour|(setPen|setBrush|fillRect|fillPath|QPen|QBrush)\\([^;]*(QColor\\([0-9\"]|${literal})|paint in a colour made of the palette as it paints (PaletteRules::tinted, Theme::red, a role)")
 
 # What shows that a style sheet draws no face of its own, for the habit above.
@@ -38,6 +41,8 @@ set(allowed
     # Still taken from the style sheet, which every change of look polishes again: the link colour
     # around it reads at 4.30:1 on a skin's window surface, the profile window's own reads there.
     "app/people/profile_window.cpp|QPushButton { color: palette(link); text-align: left; padding: 0; }"
+    # The status colours' own table.
+    "app/appearance/theme.cpp|{Presence::"
     # A shape in black, only its outline kept: the role colours it as it is drawn.
     "app/im/compose_field.cpp|Symbols::icon(swatch(Qt::black), QPalette::ButtonText)"
     # On the header strip's own gradient, which is the same in every look.

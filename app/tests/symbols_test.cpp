@@ -1,10 +1,18 @@
-// The project's symbols as pictures: each drawn once for its size, colour and scale.
+// The project's symbols as pictures, each drawn once for its size, colour and scale, in the ink of the
+// surface under them; and the links of rich text in their label's own link colour.
+#include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/contrast_support.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/symbols.hpp"
 
+#include <QLabel>
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace velmorin {
 namespace {
@@ -40,6 +48,61 @@ TEST(Symbols, EachDrawingIsMadeOnceForItsSizeColourAndScale) {
         }
     }
     EXPECT_TRUE(differs);
+}
+
+// A symbol asked in a fixed colour (white, for a header strip's purple) is drawn as asked while its flat
+// button shows the strip; held down or with its menu open, the button draws its own face under it, and
+// the symbol takes that face's text there rather than vanishing on it.
+TEST(Symbols, AFixedColourGivesWayToTheFaceItsButtonDrawsUnderIt) {
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(AppearanceSync::palette(dark, QApplication::style()->standardPalette()));
+        QWidget strip;
+        strip.resize(60, 40);
+        QPalette purple = strip.palette();
+        purple.setColor(QPalette::Window, QColor(0x5b, 0x2a, 0x86));
+        strip.setPalette(purple);
+        strip.setAutoFillBackground(true);
+        auto* button = new QToolButton(&strip);
+        button->setAutoRaise(true);
+        button->setIcon(Symbols::icon("info.circle", Qt::white));
+        button->setIconSize(QSize(20, 20));
+        button->setGeometry(15, 5, 30, 30);
+        const QRect symbol(QPoint(20, 10), QSize(20, 20));
+        for (const bool held : {false, true}) {
+            button->setDown(held);
+            const QImage picture = testing::drawn(strip, 1);
+            const auto below = testing::shortfall(picture, {"the symbol", button, symbol, Theme::symbolContrast}, 1);
+            EXPECT_FALSE(below.has_value()) << (dark ? "dark" : "light") << (held ? ", held down: " : ", flat: ")
+                                            << qPrintable(below->ink.name()) << " on " << qPrintable(below->ground.name());
+            if (!held) {
+                EXPECT_EQ(testing::readBox(picture, symbol).ink.name(), QStringLiteral("#ffffff")) << "flat, as asked";
+            }
+        }
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+// A rich-text label's links are drawn in the label's own link colour (a skin's surface's), not in the
+// application's, which a dark desktop makes a light blue; a text given later is too.
+TEST(RichTextInk, ALabelsLinksTakeItsOwnLinkColour) {
+    QApplication::setPalette(AppearanceSync::palette(true, QApplication::style()->standardPalette()));
+    QWidget surface;
+    surface.resize(200, 40);
+    QPalette cream = surface.palette();
+    cream.setColor(QPalette::Window, QColor(0xf4, 0xec, 0xd8));
+    cream.setColor(QPalette::Link, QColor(0x1a, 0x4f, 0x9c));
+    surface.setPalette(cream);
+    auto* link = new QLabel(QStringLiteral("<a href=\"#\">Forgot your password?</a>"), &surface);
+    link->setGeometry(0, 0, 200, 40);
+    PlainByDefault::allowRichText(*link);
+    RichTextInk::follow(*link);
+    for (const QString& text : {link->text(), QStringLiteral("<a href=\"#\">Get a Screen Name</a>")}) {
+        link->setText(text);
+        testing::drawn(surface, 1);
+        const testing::Reading reading = testing::readBox(testing::drawn(surface, 1), link->rect());
+        EXPECT_GE(reading.ratio, 4.5) << qPrintable(text) << ": " << qPrintable(reading.ink.name());
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 } // namespace

@@ -128,6 +128,34 @@ TEST(Theme, FixedInksReadOnTheGroundsOfTheirMode) {
     }
 }
 
+// Every status colour reads as a symbol (3:1) on the window and the lists of its mode, light or dark,
+// a connection's light on the footer as a buddy's dot on its row; and a field that can't be used keeps
+// its prompt readable, in every colour group.
+TEST(Theme, StatusColoursAndEveryGroupsPlaceholderReadInEachMode) {
+    const QPalette light = AppearanceSync::palette(false, QApplication::style()->standardPalette());
+    const QPalette dark = AppearanceSync::palette(true, light);
+    using Presence = Theme::Presence;
+    for (const QPalette* palette : {&light, &dark}) {
+        const char* mode = palette == &light ? "light" : "dark";
+        for (const Presence presence : {Presence::online, Presence::away, Presence::idle, Presence::offline,
+                                        Presence::connecting, Presence::failed}) {
+            for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base}) {
+                const QColor shade = Theme::presence(presence, *palette, palette->color(ground));
+                EXPECT_GE(testing::contrast(shade, palette->color(ground)), Theme::symbolContrast)
+                    << mode << " " << static_cast<int>(presence) << ": " << shade.name().toStdString();
+            }
+        }
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base}) {
+                EXPECT_GE(testing::contrast(palette->color(group, QPalette::PlaceholderText), palette->color(group, ground)), 4.5)
+                    << mode << ", group " << static_cast<int>(group) << " on " << static_cast<int>(ground);
+            }
+        }
+    }
+    // The buddy rows' own green, the one the footer and Find People now share.
+    EXPECT_EQ(Theme::presence(Presence::online, light, light.color(QPalette::Window)), QColor(0x24, 0x8a, 0x3d));
+}
+
 // A skin of tinted solid surfaces, in use while it lives, with its own secondary colour.
 class SkinOfSurfaces {
 public:

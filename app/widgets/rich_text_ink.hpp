@@ -1,7 +1,7 @@
 #pragma once
-// A rich-text label's links take the palette's link colour when its text is laid out, and keep it: a
-// label laid out in light mode would show dark-blue links on a dark window. This lays the text out
-// again whenever the label's palette changes.
+// A rich-text label's links are laid out in the application's link colour, whatever the label's own
+// palette says (a skin's surface under a dark desktop's light blue), and keep it. This gives them the
+// label's own link colour as it is painted, after any change of look or of its text.
 class QLabel;
 
 namespace velmorin::RichTextInk {

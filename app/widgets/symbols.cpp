@@ -222,9 +222,11 @@ struct SymbolInk {
             const QColor ink = rule(palette);
             return mode == QIcon::Disabled ? ink : readableOn(ink, palette.color(ground), palette.color(textOn(ground)));
         }
-        // A fixed colour is meant for the surface it sits on (white on a header strip); a hovered
-        // button draws its own face behind it, where the colour may vanish.
-        if (mode == QIcon::Active && contrast(fixed, palette.color(QPalette::Button)) < 3) {
+        // A fixed colour is meant for the surface it sits on (white on a header strip); a button drawn
+        // with its own face behind the symbol (hovered, held down, its menu open) puts the face there,
+        // where the colour may vanish: the face's text reads on it.
+        const bool onFace = mode == QIcon::Active || (surface != nullptr && ground == QPalette::Button);
+        if (onFace && mode != QIcon::Disabled && contrast(fixed, palette.color(QPalette::Button)) < Theme::symbolContrast) {
             return palette.color(QPalette::ButtonText);
         }
         return fixed;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -289,6 +290,31 @@ TEST_F(PanesTest, InvitesRowsAreAsTallAsTheirWrappedNoteAtEveryWidth) {
         }
         earlier = table->rowHeight(1);
     }
+}
+
+// Every column title shows whole in the table's face, the 15-point face of a skin too, in a pane of the
+// width the window opens at; back in the look's own face the columns take their own widths again.
+TEST_F(PanesTest, InvitesColumnsFitTheirTitlesInALargerFaceAndGoBackWithoutIt) {
+    server.admin().invites = {AdminInvite{.code = "first", .createdAt = 1, .maxUses = 1, .note = "short", .status = "available"}};
+    signOn(ada, "Ada", "op-secret-7");
+    AdminInvitesPane pane(ada.models());
+    pane.resize(760, 520);
+    pane.show();
+    ASSERT_TRUE(testing::eventually([&] { return pane.invites().size() == 1; }));
+    auto* table = pane.findChild<QTableWidget*>("invites");
+    QHeaderView* header = table->horizontalHeader();
+    const int code = header->sectionSize(0);
+    QFont large = pane.font();
+    large.setPointSize(15);
+    for (const QFont& face : {large, QFont()}) {
+        pane.setFont(face);
+        settle();
+        for (int column = 0; column < header->count(); ++column) {
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                << face.pointSize() << " pt: " << qPrintable(table->horizontalHeaderItem(column)->text());
+        }
+    }
+    EXPECT_EQ(header->sectionSize(0), code);
 }
 
 TEST_F(PanesTest, APaneGoneBeforeItsAnswersHearsNothing) {

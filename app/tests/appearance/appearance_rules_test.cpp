@@ -212,11 +212,13 @@ TEST(AppearanceSync, TheApplicationDrawsWhatIsForcedElseWhatTheDesktopPrefers) {
     }
     const QPalette light = QApplication::style()->standardPalette();
     ASSERT_FALSE(AppearanceSync::isDark(light));
-    // The desktop's light palette is kept, but for placeholders, which take the readable secondary ink.
+    // The desktop's light palette is kept, but for placeholders, which take the readable secondary ink
+    // in every colour group (a field that can't be used still says what it waits for).
     QPalette kept = AppearanceSync::palette(false, light);
-    EXPECT_GE(testing::contrast(kept.color(QPalette::PlaceholderText), kept.color(QPalette::Window)), 4.5);
-    kept.setColor(QPalette::Active, QPalette::PlaceholderText, light.color(QPalette::Active, QPalette::PlaceholderText));
-    kept.setColor(QPalette::Inactive, QPalette::PlaceholderText, light.color(QPalette::Inactive, QPalette::PlaceholderText));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        EXPECT_GE(testing::contrast(kept.color(group, QPalette::PlaceholderText), kept.color(group, QPalette::Window)), 4.5) << group;
+        kept.setColor(group, QPalette::PlaceholderText, light.color(group, QPalette::PlaceholderText));
+    }
     EXPECT_EQ(kept, light);
     const QPalette dark = AppearanceSync::palette(true, light);
     EXPECT_TRUE(AppearanceSync::isDark(dark));

@@ -4,10 +4,11 @@
 // buddy that is gone and one online with its IM and info, an outside account's block signed off,
 // without groups and with the network's problem line, the buddy list's refusal strip, new-device and
 // live banners, each page of the settings window, a draft, an empty field's placeholder, the other member
-// typing in an IM and a group chat, a buddy list waiting to reconnect, its banner counting down on the
-// session's own timers, which stand still here; and the texts that follow the clock, on the app's clock
-// and the outside connections' held still: an idle buddy's row and IM, a challenge with time left, an
-// outside account counting down to its retry, the operators' reports with their ages),
+// typing in an IM and a group chat, the header strips' buttons held down, the sign-on form of a session
+// not signed on, a buddy list waiting to reconnect, its banner counting down on the session's own
+// timers, which stand still here; and the texts that follow the clock, on the app's clock and the
+// outside connections' held still: an idle buddy's row and IM, a challenge with time left, an outside
+// account counting down to its retry, the operators' reports with their ages),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
@@ -179,6 +180,10 @@ const std::map<std::string, SheetState>& sheetStates() {
 // The windows a member has typed into and not sent: a draft in their compose field.
 const std::vector<std::string> withDraft{"im:grace", "groupchat"};
 
+// The header strips' buttons as a member holds one down or has its menu open: drawn on their own face.
+const std::vector<std::pair<std::string, QString>> heldDown{{"im:grace", QStringLiteral("infoButton")},
+                                                            {"groupchat", QStringLiteral("chatMenuButton")}};
+
 // The fixed colours drawn below the ratios on purpose, by object name or the start of their text.
 const std::vector<QString> allowedBelow{"headerStripSubtitle", "symbol of Rainbow text"};
 
@@ -242,6 +247,11 @@ protected:
             waiting->resize(waiting->width(), shownHeights.at("main"));
             windows.emplace_back(QStringLiteral("main:reconnecting"), waiting);
         }
+        // The sign-on form, in the main window of a session not signed on.
+        pages.push_back(std::make_unique<WindowRegistry>(*signedOff_.client, *signedOff_.defaults, outside_));
+        if (QWidget* form = pages.back()->open("main"); form != nullptr) {
+            windows.emplace_back(QStringLiteral("main:signed off"), form);
+        }
         for (std::size_t page = 1; page < SettingsPane::all().size(); ++page) {
             pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
             QWidget* window = pages.back()->open("settings");
@@ -261,6 +271,13 @@ protected:
                 RichField* field = window->findChild<RichField*>();
                 ASSERT_NE(field, nullptr) << kind.toStdString();
                 QTest::keyClicks(field->view(), QStringLiteral("a draft, not sent"));
+            }
+            for (const auto& [held, button] : heldDown) {
+                if (kind.toStdString() == held) {
+                    auto* down = window->findChild<QToolButton*>(button);
+                    ASSERT_NE(down, nullptr) << held;
+                    down->setDown(true);
+                }
             }
         }
         testing::settle();
@@ -737,6 +754,7 @@ protected:
     testing::Signed changed_;
     testing::LoopbackServer lostServer_{testing::LoopbackServerOptions::withCapabilities({std::string(Capability::groupChats)})};
     testing::Signed lost_;
+    testing::Signed signedOff_;
     aimtest::LoopbackOSCARServer oscar_;
     aimtest::LoopbackOSCARServer gone_;
     // The app's clock held still, at the moment the check began: every time on screen reads the same

@@ -5,6 +5,7 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/skin_painter.hpp"
 #include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 
@@ -152,6 +153,32 @@ TEST_F(SkinDressingTest, AFieldsPlaceholderReadsOnItsBaseUnderASkinInADarkDeskto
         EXPECT_EQ(placeholderReading().second, QApplication::palette().color(QPalette::PlaceholderText)) << dark;
         use(skin);
         EXPECT_GE(placeholderReading().first, 4.5) << (dark ? "dark" : "light");
+    }
+    QApplication::setPalette(before);
+}
+
+// A link is drawn straight on the skin's surface: it reads there whether the skin gives the accent or
+// not, on a light desktop and on a dark one (whose own link is a light blue), and is the desktop's own
+// again when the skin goes.
+TEST_F(SkinDressingTest, ALinkReadsOnTheSkinsSurfaceWithOrWithoutItsAccentInEitherDesktop) {
+    const QPalette before = QApplication::palette();
+    const QColor cream(0xf4, 0xec, 0xd8);
+    const auto skin = skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
+    using Dressing = void (*)(QWidget&, SkinSurfaceKind);
+    for (const auto& [how, dress] : {std::pair<const char*, Dressing>{"text ink", &SkinDressing::textInk},
+                                     std::pair<const char*, Dressing>{"control ink", &SkinDressing::controlInk}}) {
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(AppearanceSync::palette(dark, QApplication::style()->standardPalette()));
+            use(nullptr);
+            QWidget window;
+            auto* link = new QLabel(QStringLiteral("<a href=\"#\">Forgot your password?</a>"), &window);
+            dress(window, SkinSurfaceKind::window);
+            use(skin);
+            const QColor shown = link->palette().color(QPalette::Link);
+            EXPECT_GE(Theme::contrast(shown, cream), 4.5) << how << (dark ? ", dark: " : ", light: ") << qPrintable(shown.name());
+            use(nullptr);
+            EXPECT_EQ(link->palette().color(QPalette::Link), QApplication::palette().color(QPalette::Link)) << how << dark;
+        }
     }
     QApplication::setPalette(before);
 }
