@@ -14,7 +14,7 @@ namespace {
 // end in "#" is the client's own number of an account, not an outside piece: digits, a minus sign first
 // at most.
 using Shape = std::initializer_list<std::string_view>;
-const std::array<Shape, 27> shapes{{
+const std::array<Shape, 29> shapes{{
     // A room's own lines.
     {"", " has joined the room"},
     {"", " has left the room"},
@@ -41,6 +41,9 @@ const std::array<Shape, 27> shapes{{
     {"This isn't the ", " you know. Your buddy ", " changed their name to ", " (#",
      "). This message is from a different account."},
     {"This ", " (#", ") is a different account from the ", " you've talked to before (#", ")."},
+    {"The server says the account that went by ", " before is now ", " (#",
+     "). This message is from a different account, #", "."},
+    {"The server says the account that went by ", " before is now ", " (#", "). This message is from a different account."},
     // Encryption notes.
     {"A message from ", " couldn't be decrypted on this device."},
     {"", " added a device (", "). Their safety number changed."},

@@ -38,14 +38,15 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     const BuddyList::RenameReach reach = buddyList_->renameReach(number, oldKey);
-    const std::string renaming = "rename of #" + std::to_string(number) + " from " + from;
     if (!reach.buddy && !reach.talk) {
         // Another member's name: applied, it would hand their entry and talk to the number renamed.
-        Log::session().info(renaming + " dropped: the name leads to #" + std::to_string(reach.other.value_or(0)));
+        Log::session().info("rename of #" + std::to_string(number) + " from " + from +
+                            " dropped: the name leads to #" + std::to_string(reach.other.value_or(0)));
         return;
     }
     if (reach.other) {
-        Log::session().info(renaming + (reach.buddy ? ": the talk under the name stays with #" : ": the buddy under the name stays #") +
+        Log::session().info("rename of #" + std::to_string(number) + " from " + from +
+                            (reach.buddy ? ": the talk under the name stays with #" : ": the buddy under the name stays #") +
                             std::to_string(*reach.other));
     }
 

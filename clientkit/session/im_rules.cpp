@@ -42,13 +42,13 @@ SystemText IMRules::warningNotice(const std::optional<std::string>& by, int64_t 
 std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::optional<int64_t> number,
                                                 const std::optional<FormerNameHint>& formerly,
                                                 std::optional<int64_t> knownNumber, FormerHolder formerHolder) {
-    const SystemText name = SystemText::outside(sender);
+    const SystemText sent = SystemText::outside(sender);
     const bool talkedToAnother = number && knownNumber && *knownNumber != *number;
     if (formerly && !(number && *number == formerly->number)) {
         const SystemText fromWhom = "This message is from a different account" + (number ? ", #" + numbered(*number) : "") + ".";
         switch (formerHolder) {
         case FormerHolder::buddy:
-            return "This isn't the " + name + " you know. Your buddy " + name + " changed their name to " +
+            return "This isn't the " + sent + " you know. Your buddy " + sent + " changed their name to " +
                    SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " + fromWhom;
         case FormerHolder::unconfirmed:
             // The member talked to this very account under the name before: nothing to point out.
@@ -56,7 +56,7 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
                 return std::nullopt;
             }
             if (!talkedToAnother) {
-                return "The server says the account that went by " + name + " before is now " +
+                return "The server says the account that went by " + sent + " before is now " +
                        SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " + fromWhom;
             }
             break;
@@ -65,7 +65,7 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
     if (!talkedToAnother) {
         return std::nullopt;
     }
-    return "This " + name + " (#" + numbered(*number) + ") is a different account from the " + name +
+    return "This " + sent + " (#" + numbered(*number) + ") is a different account from the " + sent +
            " you've talked to before (#" + numbered(*knownNumber) + ").";
 }
 

@@ -135,8 +135,10 @@ TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
     pane.resize(600, 1330);
     ASSERT_TRUE(testing::eventually([&] { return pane.info().has_value(); }));
     settle();
+    // The server writes each operator's number into their display text: among the app's words it
+    // stands quoted, as any outside text that reads like the app's own number does.
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("summary")),
-              "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 invite-only \u00B7 operators: sk8rgrrl (#10001)");
+              "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 invite-only \u00B7 operators: \u201Csk8rgrrl (#10001)\u201D");
     // No picture approval offered, no welcome IM: neither section shows.
     EXPECT_EQ(pane.findChild<QComboBox*>("approval"), nullptr);
     EXPECT_EQ(pane.findChild<QWidget*>("welcomeIM"), nullptr);

@@ -34,9 +34,11 @@ GroupChat sample() {
         .lastAt = 1'700'000'000'000};
 }
 
+// Each line from the number the chat lists for its sender.
 GroupChatMessage line(int64_t seq, std::string from, std::string kind, std::string text) {
+    const int64_t number = from == longName ? 1003 : 1002;
     return GroupChatMessage{.id = "l" + std::to_string(seq), .seq = seq, .chat = "pic-1", .kind = std::move(kind),
-                            .from = std::move(from), .fromNumber = 1002, .text = std::move(text),
+                            .from = std::move(from), .fromNumber = number, .text = std::move(text),
                             .at = 1'700'000'000'000 + seq * 60'000};
 }
 
