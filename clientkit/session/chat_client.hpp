@@ -435,9 +435,9 @@ private:
     bool moveConversation(const std::string& from, const std::string& to, KeyedText& renamed);
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
-    // Whether the session knows that the buddy numbered `number` went by the name under `key`: listed
-    // under it, or on the list under another name and met or followed from this one.
-    bool buddyWentBy(const std::string& key, int64_t number) const;
+    // Whether the session backs the hint's rename: the list shows the buddy with the hint's number under
+    // the hint's name, and that buddy was met under the name under `key` or followed from it.
+    bool buddyWentBy(const std::string& key, const FormerNameHint& formerly) const;
     // A message under `name` from the account `number`: a name a rename left that another account
     // holds now leads to that account's conversation, no longer to the one who left it.
     void noteNameHolder(const std::string& name, int64_t number);

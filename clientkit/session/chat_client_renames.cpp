@@ -209,7 +209,7 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
     const std::optional<int64_t> knownNumber = buddyList_->knownNumber(key);
     const std::optional<SystemText> note = IMRules::identityNote(
         name, number, formerly, knownNumber,
-        formerly && buddyWentBy(key, formerly->number) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed);
+        formerly && buddyWentBy(key, *formerly) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed);
     if (note) {
         // A warning already given is looked for also in a conversation let go with its lines packed.
         conversations_->bringBack(key);
@@ -224,16 +224,16 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
     }
 }
 
-bool ChatClient::buddyWentBy(const std::string& key, int64_t number) const {
+bool ChatClient::buddyWentBy(const std::string& key, const FormerNameHint& formerly) const {
+    // The list must show the buddy under the new name the hint gives, and the session must have known
+    // them under the sender's name: met under it, or followed from it by a rename.
     const Buddies& buddies = buddyList_->buddies();
-    if (const auto listed = buddies.find(key); listed != buddies.end() && listed->second.number == number) {
-        return true;
+    const std::string now = unicode::lowercased(formerly.name);
+    const auto buddy = buddies.find(now);
+    if (now == key || buddy == buddies.end() || buddy->second.number != formerly.number) {
+        return false;
     }
-    // Renamed since: the buddy the number was last seen under, met under the name or followed from it.
-    const std::optional<std::string> now = buddyList_->lastKeyOf(number);
-    const auto buddy = now ? buddies.find(*now) : buddies.end();
-    return buddy != buddies.end() && buddy->second.number == number &&
-           (buddyList_->knownNumber(key) == number || conversations_->currentKey(key) == *now);
+    return buddyList_->knownNumber(key) == formerly.number || conversations_->currentKey(key) == now;
 }
 
 void ChatClient::noteNameHolder(const std::string& name, int64_t number) {

@@ -204,9 +204,9 @@ TEST_F(ChatClientIMMessagesTest, AFormerNameHintSaysABuddyWasRenamedOnlyWhereThe
         {"Gracie", {.name = "Grace", .number = 17},
          "The server says the account that went by Gracie before is now Grace (#17). This message is from a "
          "different account, #4242."},
+        // The list still shows that buddy as Eve: the hint's rename isn't backed, what the session knows is said.
         {"Eve", {.name = "Evelyn", .number = 18},
-         "This isn't the Eve you know. Your buddy Eve changed their name to Evelyn (#18). This message is from a "
-         "different account, #4242."},
+         "This Eve (#4242) is a different account from the Eve you've talked to before (#18)."},
         {"Fay", {.name = "Faith", .number = 19},
          "This isn't the Fay you know. Your buddy Fay changed their name to Faith (#19). This message is from a "
          "different account, #4242."},
