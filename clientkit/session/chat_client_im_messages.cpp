@@ -167,7 +167,10 @@ void ChatClient::apply(const server::SentIM& sent) {
         .action = sent.action});
     const std::string buddy = key == unicode::lowercased(sent.to) ? buddyList_->shownName(key).value_or(sent.to) : nameOf(key);
     if (elsewhere) {
-        addIMLine(key, ChatLine::note(*elsewhere, ChatLine::Kind::warning), buddy);
+        // Stamped as the line it marks, so the log, read back in time order, keeps it just before it.
+        ChatLine note = ChatLine::note(*elsewhere, ChatLine::Kind::warning);
+        note.time = line.time;
+        addIMLine(key, note, buddy);
     }
     addIMLine(key, line, buddy);
     conversations_->raiseMark(key, sent.at);

@@ -408,6 +408,11 @@ TEST_F(ChatClientIMMessagesTest, AnOwnLineFromAnotherDeviceIsNeverMixedIntoTheTa
         EXPECT_EQ(shown.back().text, "line " + sent.id);
         EXPECT_EQ(shown.back().from, "Ada");
         EXPECT_EQ(shown.end()[-2].kind == ChatLine::Kind::warning && shown.end()[-2].text == elsewhere, sent.noted);
+        // The note stands at the line's own time, not when it was heard of, so the log read back in time
+        // order keeps it just before the line it marks.
+        if (sent.noted) {
+            EXPECT_EQ(shown.end()[-2].time, shown.back().time);
+        }
     }
     EXPECT_EQ(lines("bob").size(), before + 5);
     EXPECT_EQ(client->buddyList().number("bob"), other) << "only a message turns a conversation";
