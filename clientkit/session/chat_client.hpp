@@ -391,6 +391,9 @@ private:
     friend class Encryption;
     void useEncryption(std::shared_ptr<EncryptionLink> link);
     void dropEncryption();
+    // The name typed follows the member's rename: so does the record of which names the running
+    // client's store was opened under.
+    void followRenameInEncryption(const std::string& from, const std::string& to);
     EncryptionHooks encryptionHooks();
     void startE2ETask(bool addingRecent);
     void showEncrypted(const E2EReceived& received, bool live, bool quietly);

@@ -151,6 +151,7 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         // welcome later in this run files it where it is.
         if (unicode::caseInsensitiveEqual(credentials_->typedName, from)) {
             credentials_->typedName = to;
+            followRenameInEncryption(from, to);
         }
     }
     if (auto saved = defaults_.stringListMap(openIMsKey)) {
