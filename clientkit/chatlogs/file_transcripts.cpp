@@ -401,8 +401,6 @@ void FileTranscripts::moveDays(const std::string& logs, const std::string& from,
     }
     if (!otherAccount) {
         moving.insert(moving.end(), ofNone.begin(), ofNone.end());
-    } else {
-        staying = true;
     }
     if (!staying && !fs::exists(fs::symlink_status(target, error))) {
         ::close(at);
