@@ -242,9 +242,10 @@ constexpr uint64_t tailBytes = 64 * 1024;
 
 // The lines of a day's files (plain, then sealed; those of no account, then those of the conversation's
 // account when it has one: at most four, each found by its name), each file read from where its last
-// `wanted` lines and `tailBytes` begin. A file read from its middle leaves out lines written before the first one read, so
-// by their stamps, which follow the clock as lines are written, no later than it: lines read of that
-// second or earlier may have company that wasn't read, and only those of later seconds are sure.
+// `wanted` lines and `tailBytes` begin. A file read from its middle leaves out lines written before the
+// first one read, so by their stamps, which follow the clock as lines are written, no later than it:
+// lines read of that second or earlier may have company that wasn't read, and only those of later
+// seconds are sure.
 struct DayLines {
     std::vector<std::string> lines;
     std::optional<int64_t> unsureThrough;

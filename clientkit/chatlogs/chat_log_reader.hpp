@@ -52,7 +52,8 @@ struct ChatLogReader {
     // number; without one, only the latter: another account's lines under the name are never the buddy's.
     static std::vector<ChatLine> recent(const std::string& folder, std::string_view me, std::string_view buddy,
                                         int64_t limit, int64_t days, Date now, LogFolders* folders = nullptr,
-                                        const std::vector<Date>& alsoOn = {}, std::optional<int64_t> number = std::nullopt);
+                                        const std::vector<Date>& alsoOn = {},
+                                        std::optional<int64_t> number = std::nullopt);
     // Drops a placeholder of an unreadable encrypted message when the real text of the same sender and
     // second is there too; then later repeats of a message (sender ignoring case, second and text).
     static std::vector<ChatLine> withoutReplacedPlaceholders(std::vector<ChatLine> lines);

@@ -63,7 +63,8 @@ public:
     // caller nor a line logged meanwhile waits on the reading.
     std::optional<Date> logDay(Date time) const override;
     void recentInBackground(const IM& with, int64_t limit, int64_t days, const QDateTime& now,
-                            const std::vector<Date>& alsoOn, std::function<void(std::vector<ChatLine>)> done) const override;
+                            const std::vector<Date>& alsoOn,
+                            std::function<void(std::vector<ChatLine>)> done) const override;
     void renameConversation(const std::string& me, const std::string& from, const std::string& to,
                             std::optional<int64_t> number) override;
     void renameAccount(const std::string& from, const std::string& to) override;

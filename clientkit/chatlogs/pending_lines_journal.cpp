@@ -110,7 +110,8 @@ std::optional<std::vector<PendingLine>> lines(std::string_view bytes, const std:
         if (kind == "i" && !fields[4]->empty() && !with) {
             return std::nullopt;
         }
-        Transcripts::Conversation in = kind == "i"   ? Transcripts::Conversation(Transcripts::IM{.me = me, .buddy = other, .number = with})
+        Transcripts::Conversation in = kind == "i"   ? Transcripts::Conversation(
+                                                         Transcripts::IM{.me = me, .buddy = other, .number = with})
                                        : kind == "r" ? Transcripts::Conversation(Transcripts::Room{.me = me, .room = other})
                                                      : Transcripts::Conversation(Transcripts::GroupChat{
                                                            .me = me, .folder = other, .title = std::string(*fields[4])});

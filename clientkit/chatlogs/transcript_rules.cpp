@@ -103,7 +103,8 @@ std::string Transcripts::fileURL(const Conversation& conversation, Date on, std:
         [&](const auto& where) -> std::string {
             using Where = std::decay_t<decltype(where)>;
             if constexpr (std::is_same_v<Where, IM>) {
-                return joined(folder, {safe(where.me), safe(where.buddy), DayFileNames::stem(on, where.number) + ".txt"});
+                return joined(folder,
+                              {safe(where.me), safe(where.buddy), DayFileNames::stem(on, where.number) + ".txt"});
             } else if constexpr (std::is_same_v<Where, Room>) {
                 return joined(folder, {safe(where.me), "Rooms", safe(where.room), dayFile});
             } else {

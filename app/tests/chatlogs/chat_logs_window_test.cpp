@@ -121,8 +121,8 @@ TEST(ChatLogsRules, DayRowsNameTheirAccountWhereTheDaysAreWithMoreThanOne) {
         {"2024-05-01 #4546.vlog", "Hedy\u202E", true, QStringLiteral("2024-05-01  Hedy\uFFFD  #4546")},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(OutsideText::shownSentence(ChatLogsRules::dayRow(row.name, row.conversation, row.namesAccounts)), row.shown)
-            << row.name;
+        const OutsideText::Sentence shown = ChatLogsRules::dayRow(row.name, row.conversation, row.namesAccounts);
+        EXPECT_EQ(OutsideText::shownSentence(shown), row.shown) << row.name;
     }
 }
 

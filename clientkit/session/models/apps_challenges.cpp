@@ -48,7 +48,8 @@ void Apps::apply(const server::Challenged& message) {
                                                       .expiresAt = dateFromMilliseconds(message.expiresAt),
                                                       .gameNameOutside = label.spans});
     emit challengeInviteChanged(message.id);
-    addChallengeLine(conversation, ChatLine::system(SystemText::outside(message.from) + " challenged you to " + label + "."));
+    addChallengeLine(conversation,
+                     ChatLine::system(SystemText::outside(message.from) + " challenged you to " + label + "."));
     sounds_->play(SoundEvent::buzz);
 }
 

@@ -407,7 +407,8 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
             readBackOn_.erase(further);
         }
         // With the account the conversation is with: another's lines under the name stay out of it.
-        logs.recentInBackground(session_.imLog(key, buddy), recentLineLimit, days, QDateTime::currentDateTimeUtc(), alsoOn,
+        logs.recentInBackground(session_.imLog(key, buddy), recentLineLimit, days, QDateTime::currentDateTimeUtc(),
+                                alsoOn,
                                 [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
                                     if (self == nullptr || recent.empty() ||
                                         self->session_.account().screenName() != me ||
