@@ -265,8 +265,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
             std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
         });
     }
-    const Transcripts::Conversation log =
-        Transcripts::IM{.me = account_->screenName(), .buddy = buddyList_->shownName(key).value_or(received.with)};
+    const Transcripts::Conversation log = imLog(key, buddyList_->shownName(key).value_or(received.with));
     if (live) {
         environment_.services.transcripts->record(line, log);
     } else {

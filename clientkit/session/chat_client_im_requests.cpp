@@ -20,8 +20,7 @@ auto* lineWithID(Lines& lines, const QUuid& id) {
 void ChatClient::sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans) {
     const std::string key = unicode::lowercased(to);
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
-    const Transcripts::Conversation log =
-        Transcripts::IM{.me = account_->state().screenName, .buddy = buddyList_->shownName(key).value_or(to)};
+    const Transcripts::Conversation log = imLog(key, buddyList_->shownName(key).value_or(to));
     const auto append = [&](const ChatLine& line) { conversations_->appendLine(key, line); };
 
     if (state_ != State::signedOn) {
