@@ -8,7 +8,8 @@
 // not signed on, a buddy list waiting to reconnect, its banner counting down on the session's own
 // timers, which stand still here; and the texts that follow the clock, on the app's clock and the
 // outside connections' held still: an idle buddy's row and IM, a challenge with time left, an outside
-// account counting down to its retry, the operators' reports with their ages),
+// account counting down to its retry, the operators' reports with their ages; the operators' Inbox with
+// a member waiting and their Server pane, whose rows and scrolled column are measured in the look's face),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
