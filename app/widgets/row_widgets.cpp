@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QListWidget>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -49,7 +50,9 @@ private:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Never the list itself here: its rows and viewport are told of their end while it goes.
-        const bool resized = watched == viewport_ && event->type() == QEvent::Resize;
+        // Only a new width wraps a row's texts otherwise.
+        const bool resized = watched == viewport_ && event->type() == QEvent::Resize &&
+                             static_cast<QResizeEvent*>(event)->oldSize().width() != viewport_->width();
         if (resized || (watched != viewport_ && event->type() == QEvent::LayoutRequest)) {
             again_.request();
         }
