@@ -165,6 +165,8 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* top = new QHBoxLayout;
+    // The badge stands apart from the name it follows.
+    top->setSpacing(6);
     auto* name = new WrappingLabel(QString(), row);
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
