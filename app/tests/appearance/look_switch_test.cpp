@@ -8,11 +8,14 @@
 // not signed on, a buddy list waiting to reconnect, its banner counting down on the session's own
 // timers, which stand still here; and the texts that follow the clock, on the app's clock and the
 // outside connections' held still: an idle buddy's row and IM, a challenge with time left, an outside
-// account counting down to its retry, the operators' reports with their ages),
+// account counting down to its retry, the operators' reports with their ages; the operators' Inbox with
+// a member waiting and their Server pane, whose rows and scrolled column are measured in the look's face),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
 // (3:1 for large text and symbols) and nothing in them is cut or runs past its window.
+#include "app/admin/admin_panes.hpp"
+#include "app/admin/admin_window.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
@@ -119,6 +122,10 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 // off the screen shows or hides a scroll bar only when it is shown again: tall enough, none needs one.
 // The same height in every look, so a switched window measures as the one built in its look.
 const std::map<std::string, int> shownHeights{{"main", 1000}, {"settings", 1000}};
+
+// The operators' panes shown beside the one their window opens on: their rows and scrolled columns
+// measured in the look's face.
+const std::vector<AdminPane> shownPanes{AdminPane::inbox, AdminPane::server};
 
 // What the states met on the servers are called by: the target of the outside buddy that is online.
 struct Met {
@@ -262,6 +269,16 @@ protected:
             ASSERT_NE(settings, nullptr);
             settings->showPane(SettingsPane::all()[page].title);
             windows.emplace_back(QStringLiteral("settings:") + SettingsPane::all()[page].title, window);
+        }
+        // The operators' other panes, each chosen in an admin window of its own: a registry keeps one.
+        for (const AdminPane pane : shownPanes) {
+            const AdminPaneRow& row = AdminPanes::row(pane);
+            pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
+            QWidget* window = pages.back()->open("admin");
+            auto* admin = window != nullptr ? window->findChild<AdminWindow*>() : nullptr;
+            ASSERT_NE(admin, nullptr);
+            admin->select(row.pane);
+            windows.emplace_back(QStringLiteral("admin:") + QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())), window);
         }
         for (const auto& [kind, window] : windows) {
             if (kind == QStringLiteral("chatlogs")) {
@@ -572,6 +589,8 @@ protected:
         // A room of the directory with a topic and an owner: its lines under the room's name.
         server.addRoom("Workshop", "Tech", "Engines, kernels and compilers").info.owner = "Grace";
         ada->rooms().listRooms();
+        // Grace waiting for an answer in the operators' Inbox: her row's name in bold.
+        server.writeToHost("Grace", "Is the server down tonight?");
         // A day of Ada's log with Grace, for the chat-log browser to show.
         ada.defaults->set(Transcripts::Keys::folder, folder_.filePath(QStringLiteral("logs")).toStdString());
         ada.defaults->set(Transcripts::Keys::ims, true);
