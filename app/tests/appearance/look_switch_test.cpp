@@ -16,6 +16,7 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/sheet_table.hpp"
@@ -31,6 +32,7 @@
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/sample_skin.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
@@ -561,6 +563,50 @@ protected:
         return found;
     }
 
+    // Secondary text (an offline or invited member, a caption in the placeholder's ink) stands apart
+    // from the primary text beside it: 1.5:1 between the two inks, where the light palette's pair stands
+    // at 2.3:1 and the dark's at 1.8:1, and a secondary made too close to its ink at 1.3:1. A list drawn
+    // faded while it waits fades every ink alike.
+    static QStringList secondaryApart(const QString& what, QWidget& window) {
+        constexpr double apart = 1.5;
+        QStringList found;
+        const auto check = [&](const QString& shown, const QColor& secondary, const QColor& primary) {
+            if (const double ratio = Theme::contrast(secondary, primary); ratio < apart) {
+                found << what + QStringLiteral(": secondary %1 stands at %2:1 from its text (%3 by %4)")
+                                    .arg(shown).arg(ratio, 0, 'f', 2).arg(secondary.name(), primary.name());
+            }
+        };
+        for (const QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+            const QAbstractItemModel* model = view->model();
+            if (!view->isVisibleTo(&window) || model == nullptr || PaletteRules::isFaded(view)) {
+                continue;
+            }
+            std::vector<QModelIndex> pending{QModelIndex()};
+            while (!pending.empty()) {
+                const QModelIndex parent = pending.back();
+                pending.pop_back();
+                for (int row = 0; row < model->rowCount(parent); ++row) {
+                    for (int column = 0; column < model->columnCount(parent); ++column) {
+                        const QModelIndex index = model->index(row, column, parent);
+                        pending.push_back(index);
+                        if (index.data(PaletteRules::itemInkRole).toInt() == static_cast<int>(PaletteRules::Ink::secondary)) {
+                            check(testing::describe(view) + " " + index.data().toString(),
+                                  index.data(Qt::ForegroundRole).value<QBrush>().color(), view->palette().color(QPalette::Text));
+                        }
+                    }
+                }
+            }
+        }
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->isVisibleTo(&window) && label->foregroundRole() == QPalette::PlaceholderText &&
+                testing::hasWords(label->text()) && !PaletteRules::isFaded(label)) {
+                check(testing::describe(label), label->palette().color(QPalette::PlaceholderText),
+                      label->palette().color(QPalette::WindowText));
+            }
+        }
+        return found;
+    }
+
     // The states the windows show, made on the server as a member meets them.
     void meetStates() {
         signOn(grace, "Grace", "hopper");
@@ -818,6 +864,7 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
             }
             problems << unreadable(kind + QStringLiteral(", built ") + looks()[look].name, *window);
             problems << offTheSkin(kind + QStringLiteral(", built ") + looks()[look].name, *window);
+            problems << secondaryApart(kind + QStringLiteral(", built ") + looks()[look].name, *window);
         }
         compareAll(fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
     }
