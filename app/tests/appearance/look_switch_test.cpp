@@ -2,7 +2,7 @@
 // group chat's members offline and invited, an invitation to another, an empty list, waiting for a room
 // and a room entered with people in it, a send the server refused in an IM and a group chat, an outside
 // buddy that is gone and one online with its IM and info, an outside account's block signed off,
-// without groups and with the network's problem line, the buddy list's refusal strip, new-device and
+// signing on, refused, without groups and with the network's problem line, the buddy list's refusal strip, new-device and
 // live banners, each page of the settings window, a draft, an empty field's placeholder, the other member
 // typing in an IM and a group chat, the header strips' buttons held down, the sign-on form of a session
 // not signed on, a buddy list waiting to reconnect, its banner counting down on the session's own
@@ -45,6 +45,7 @@
 #include "oscar/oscar.hpp"
 #include "testing/aim/aim_frames.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
+#include "testing/aim/loopback_toc_server.hpp"
 #include "testing/server/test_certificates.hpp"
 
 #include <QCheckBox>
@@ -57,6 +58,7 @@
 #include <QTextEdit>
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
@@ -120,7 +122,7 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 // and a settings page below its page buttons, which a large face wraps to a second row. A window drawn
 // off the screen shows or hides a scroll bar only when it is shown again: tall enough, none needs one.
 // The same height in every look, so a switched window measures as the one built in its look.
-const std::map<std::string, int> shownHeights{{"main", 1000}, {"settings", 1000}};
+const std::map<std::string, int> shownHeights{{"main", 1150}, {"settings", 1000}};
 
 // What the states met on the servers are called by: the target of the outside buddy that is online.
 struct Met {
@@ -381,6 +383,19 @@ protected:
         }
     }
 
+    // Where a part that moves with the clock draws in the window: its own place, and the shadow a
+    // skin's surface casts of it.
+    static QRect movingPlace(const QWidget& part, const QWidget& window) {
+        int shadow = 0;
+        for (const QWidget* at = &part; at != nullptr && at != &window; at = at->parentWidget()) {
+            if (const auto* cast = qobject_cast<const QGraphicsDropShadowEffect*>(at->graphicsEffect())) {
+                const QPointF offset = cast->offset();
+                shadow = std::max(shadow, static_cast<int>(std::ceil(cast->blurRadius() + std::max(std::abs(offset.x()), std::abs(offset.y())))));
+            }
+        }
+        return QRect(part.mapTo(&window, QPoint(0, 0)), part.size()).adjusted(-shadow, -shadow, shadow, shadow);
+    }
+
     static QImage picture(QWidget& window) {
         layOut(window);
         QImage drawn = testing::drawn(window, 1);
@@ -389,12 +404,12 @@ protected:
             if (!spinner->isVisibleTo(&window)) {
                 continue;
             }
-            painter.fillRect(QRect(spinner->mapTo(&window, QPoint(0, 0)), spinner->size()), Qt::magenta);
+            painter.fillRect(movingPlace(*spinner, window), Qt::magenta);
         }
         // So is a connection's light while it pulses.
         for (const ConnectionLight* light : window.findChildren<ConnectionLight*>()) {
             if (light->pulsing() && light->isVisibleTo(&window)) {
-                painter.fillRect(QRect(light->mapTo(&window, QPoint(0, 0)), light->size()), Qt::magenta);
+                painter.fillRect(movingPlace(*light, window), Qt::magenta);
             }
         }
         return drawn;
@@ -672,6 +687,7 @@ protected:
         ServerTrust::setPinned(*changed_.defaults, {{ServerTrust::key("127.0.0.1", tls_.port()), earlierFingerprint}});
         changed_->signOn({.host = "127.0.0.1", .port = tls_.port(), .name = "Ada", .password = "op-secret-7", .encrypted = true});
         ASSERT_NO_FATAL_FAILURE(signOnOutside());
+        ASSERT_NO_FATAL_FAILURE(signOnOutsideUnfinished());
         ASSERT_NO_FATAL_FAILURE(loseServer());
         ASSERT_TRUE(testing::eventually([&] {
             return changed_->trustPrompt().has_value() &&
@@ -769,6 +785,38 @@ protected:
         ASSERT_TRUE(testing::eventually([&] { return outside_.connection(online.front())->problem().has_value(); }));
     }
 
+    // Two more outside sign-ons that don't finish, as a member meets them at the end of the buddy list:
+    // one to a TOC server that holds back the buddy list, signing on for as long as the check runs (its
+    // deadline is on the held timers), and one the OSCAR server refuses for its password, failed with
+    // the server's reason and no retry.
+    void signOnOutsideUnfinished() {
+        ASSERT_TRUE(toc_.start());
+        toc_.addAccount("Ada Toc", "toc-pass");
+        toc_.holdConfig();
+        oscar_.addAccount("Ada Refused", "right-pass");
+        const auto saved = [&](const char* name, AIMProtocol kind, uint16_t port, const char* password) {
+            NetworkAccount account = NetworkAccount::make(name);
+            account.host = "127.0.0.1";
+            account.port = port;
+            account.kind = kind;
+            outside_.save(account, password);
+            const QUuid id = QUuid::fromString(QString::fromStdString(account.id));
+            outside_.signOn(id);
+            return id;
+        };
+        const QUuid signingOn = saved("Ada Toc", AIMProtocol::toc, toc_.port(), "toc-pass");
+        const QUuid refused = saved("Ada Refused", AIMProtocol::oscar, oscar_.port(), "wrong-pass");
+        using Kind = NetworkConnection::State::Kind;
+        ASSERT_TRUE(testing::eventually([&] {
+            const NetworkConnection* held = outside_.connection(signingOn);
+            const NetworkConnection* failed = outside_.connection(refused);
+            const auto& sent = toc_.commands();
+            return held != nullptr && held->state().kind == Kind::connecting &&
+                   std::find(sent.begin(), sent.end(), "toc2_login") != sent.end() &&
+                   failed != nullptr && failed->state().kind == Kind::failed && !failed->state().retryAt;
+        }, 10'000)) << "a TOC sign-on held back and an OSCAR sign-on refused";
+    }
+
     // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
     // once, in the font a window was built in, shows as cut or wrapped text under it.
     SkinManifest largeFace() {
@@ -803,6 +851,7 @@ protected:
     testing::Signed signedOff_;
     aimtest::LoopbackOSCARServer oscar_;
     aimtest::LoopbackOSCARServer gone_;
+    aimtest::LoopbackTOCServer toc_;
     // The app's clock held still, at the moment the check began: every time on screen reads the same
     // in each look however long the check takes.
     Date start_ = std::chrono::system_clock::now();
