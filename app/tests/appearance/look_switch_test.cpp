@@ -131,13 +131,14 @@ struct Met {
 
 // The other windows of a kind, in other states, by the value they are opened with: an IM with lines,
 // a send the server refused and a draft, a profile the server has none of, a search that finds
-// nobody, a room entered with people in its scene, and an outside buddy online, its IM with lines
+// nobody and one that finds an online and an offline member, a room entered with people in its scene, and an outside buddy online, its IM with lines
 // and its info.
 const std::vector<std::pair<std::string, std::function<std::string(const Met&)>>> moreStates{
     {"im", [](const Met&) { return "grace"; }},
     {"im", [](const Met&) { return "hedy"; }},
     {"profile", [](const Met&) { return "nobody-by-this-name"; }},
     {"find", [](const Met&) { return "nobody-by-this-name"; }},
+    {"find", [](const Met&) { return "tea"; }},
     {"room", [](const Met&) { return "workshop"; }},
     {"aim", [](const Met& met) { return met.outsideBuddy; }},
     {"aiminfo", [](const Met& met) { return met.outsideBuddy; }}};
@@ -626,6 +627,7 @@ protected:
     void meetStates() {
         signOn(grace, "Grace", "hopper");
         signOn(ada, "Ada", "op-secret-7");
+        ASSERT_NO_FATAL_FAILURE(saveSearchedProfiles());
         // Taken already, so that closing the first sign-on's interests starts it over no more; shown
         // again at its second step, its card over the buddy list.
         ada->endTour();
@@ -705,6 +707,24 @@ protected:
         ASSERT_TRUE(testing::eventually([&] {
             return ada->conversations().typing().contains("grace") && !ada->groupChats().groupChatTypers().empty();
         }, 10'000)) << "Grace typing to Ada in their IM and in the crew";
+    }
+
+    // The profiles a search for "tea" finds, each saved by its member: Grace's, online, and Gus's, who
+    // signed off after saving his.
+    void saveSearchedProfiles() {
+        server.addAccount("Gus", "gus-pass");
+        testing::Signed gus;
+        signOn(gus, "Gus", "gus-pass");
+        const auto save = [](testing::Signed& who, Account::ProfileDraft profile) {
+            std::optional<std::optional<std::string>> answer;
+            who->account().saveProfile(profile, [&answer](const std::optional<std::string>& error) { answer = error; });
+            ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
+            ASSERT_EQ(*answer, std::nullopt);
+        };
+        ASSERT_NO_FATAL_FAILURE(save(grace, {.location = "Arlington", .interests = {"COBOL", "tea"}, .searchable = true}));
+        ASSERT_NO_FATAL_FAILURE(save(gus, {.location = "Helsinki", .interests = {"kernels", "tea"}, .searchable = true}));
+        gus->signOff();
+        ASSERT_TRUE(testing::eventually([&] { return gus->state() == ChatClient::State::signedOff && !server.isSignedOn("Gus"); }));
     }
 
     // A session of Ada's on a server of its own, with buddies in its list, that goes: it waits to reconnect
