@@ -206,7 +206,6 @@ TEST_P(ARename, StillOpensTheAccountsOwnStore) {
     signOn("Ada", "lovelace", test.savePassword);
     const std::vector<std::string> device = devicesOf(1001);
     ASSERT_EQ(device.size(), 1u);
-    const std::map<std::string, std::string> store = storeOf(1001);
     if (test.here) {
         rename(*session);
         settle(*session, server);
@@ -226,6 +225,8 @@ TEST_P(ARename, StillOpensTheAccountsOwnStore) {
         Keychain::setBackend(std::move(thisComputers));
     }
 
+    // Taken once every session before has ended: what they wrote on their way out is theirs.
+    const std::map<std::string, std::string> store = storeOf(1001);
     const std::size_t publishedBefore = published();
     signOn("Adeline", "lovelace", test.savePassword);
     if (test.opens) {
