@@ -73,7 +73,7 @@ MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSou
     status_->setFont(statusFont);
     // The chevron in the status line's own ink, as it is drawn.
     status_->setIcon(Symbols::icon("chevron.down", QPalette::WindowText));
-    status_->setIconSize(QSize(8, 8));
+    status_->setIconSize(QSize(9, 9));
     connect(status_, &QToolButton::clicked, this, &MyHeader::showStatusMenu);
     // The chevron follows the text; the button itself stays at the leading edge.
     column->addWidget(status_, 0, Qt::AlignLeft | Qt::AlignAbsolute);
