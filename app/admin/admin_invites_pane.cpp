@@ -1,5 +1,6 @@
 #include "app/admin/admin_invites_pane.hpp"
 
+#include "app/admin/column_widths.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_links.hpp"
 #include "app/admin/admin_loader.hpp"
@@ -144,15 +145,14 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     table_->verticalHeader()->hide();
     table_->setSortingEnabled(false);
     // The code, status and uses keep their widths, the actions as wide as their buttons; the rest share
-    // what is left, so that the table fits its pane and never scrolls sideways.
+    // what is left, so that the table fits its pane and never scrolls sideways. Measured again in the
+    // face of each look and at each width of the pane.
     QHeaderView* header = table_->horizontalHeader();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    for (const int column : {0, 1, 2, 7}) {
-        header->setSectionResizeMode(column, QHeaderView::Fixed);
-    }
-    header->resizeSection(7, leastActionsWidth);
-    AdminTables::fixColumns(table_, {{0, 160}, {1, 80}, {2, 50}});
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setMinimumSectionSize(0);
+    table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
     // The Note and the code wrap: the rows follow the columns' widths.
     AdminTables::followColumns(table_);
     stack_->addWidget(table_);
@@ -191,7 +191,6 @@ void AdminInvitesPane::answered(const Answer<AdminData>& answer) {
 void AdminInvitesPane::fill() {
     table_->setRowCount(0);
     table_->setRowCount(static_cast<int>(invites_.size()));
-    int actions = leastActionsWidth;
     for (int row = 0; row < static_cast<int>(invites_.size()); ++row) {
         const AdminInvite& invite = invites_[static_cast<std::size_t>(row)];
         // The table chooses no rows, so the code is a label whose text can be selected and copied.
@@ -226,7 +225,7 @@ void AdminInvitesPane::fill() {
 
         auto* buttons = new QWidget;
         buttons->setObjectName(QStringLiteral("actions%1").arg(row));
-        auto* line = new QHBoxLayout(buttons);
+        auto* line = new QBoxLayout(QBoxLayout::LeftToRight, buttons);
         line->setContentsMargins(2, 0, 2, 0);
         auto* copy = new QPushButton(QStringLiteral("Copy Link"));
         copy->setObjectName("copyLink");
@@ -245,10 +244,60 @@ void AdminInvitesPane::fill() {
         }
         line->addStretch(1);
         table_->setCellWidget(row, 7, buttons);
-        actions = std::max(actions, buttons->sizeHint().width());
     }
-    table_->horizontalHeader()->resizeSection(7, actions);
-    AdminTables::fitRows(table_);
+    fitColumns();
+}
+
+bool AdminInvitesPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+        // Once the cells have taken the new face too.
+        QMetaObject::invokeMethod(this, [this] { fitColumns(); }, Qt::QueuedConnection);
+    } else if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Each column at least its title in the face of now, the actions as wide as their buttons side by side,
+// or one above the other when the row would not fit so.
+void AdminInvitesPane::fitColumns() {
+    QHeaderView* header = table_->horizontalHeader();
+    const auto actionsIn = [this](QBoxLayout::Direction direction) {
+        int widest = leastActionsWidth;
+        for (int row = 0; row < table_->rowCount(); ++row) {
+            if (QWidget* buttons = table_->cellWidget(row, 7); buttons != nullptr) {
+                static_cast<QBoxLayout*>(buttons->layout())->setDirection(direction);
+                // And the cell's grid line beside it.
+                widest = std::max(widest, buttons->sizeHint().width() + (table_->showGrid() ? 1 : 0));
+            }
+        }
+        return widest;
+    };
+    const auto columnsWith = [header](int actions) {
+        std::vector<ColumnWidths::Column> columns;
+        for (int column = 0; column < header->count(); ++column) {
+            const int title = header->sectionSizeHint(column);
+            columns.push_back({.least = column == 7 ? actions : title,
+                               .preferred = column == 0 ? 160 : column == 1 ? 80 : column == 2 ? 50 : 0,
+                               .stretched = column >= 3 && column <= 6});
+        }
+        return columns;
+    };
+    const int available = table_->viewport()->width();
+    std::vector<ColumnWidths::Column> columns = columnsWith(actionsIn(QBoxLayout::LeftToRight));
+    if (!ColumnWidths::fits(columns, available)) {
+        columns = columnsWith(actionsIn(QBoxLayout::TopToBottom));
+    }
+    const std::vector<int> widths = ColumnWidths::fit(columns, available);
+    bool moved = false;
+    for (int column = 0; column < header->count(); ++column) {
+        moved = moved || header->sectionSize(column) != widths[static_cast<std::size_t>(column)];
+        header->resizeSection(column, widths[static_cast<std::size_t>(column)]);
+    }
+    // A column that moved has its rows fitted once its cells are laid out at their new widths.
+    if (!moved) {
+        AdminTables::fitRows(table_);
+    }
 }
 
 } // namespace velmorin

@@ -40,6 +40,8 @@ public:
 private:
     void answered(const Answer<AdminData>& answer);
     void fill();
+    void fitColumns();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     AdminModels models_;
     std::vector<AdminInvite> invites_;

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* noMenuArrow = "velmorinNoMenuArrow";
 constexpr const char* smallControl = "velmorinSmallControl";
 constexpr const char* startedTitle = "velmorinTitleAtStart";
+constexpr const char* bareButton = "velmorinBare";
 
 // Fusion outlines a box a shade darker than the window: on a dark window that line is all but black
 // on near-black, and even on a light one it is faint. The outline here lies a little past half-way
@@ -94,7 +95,14 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-        if (control == CC_ToolButton && tool != nullptr && widget != nullptr && widget->property(noMenuArrow).toBool()) {
+        if (control == CC_ToolButton && tool != nullptr && widget != nullptr && widget->property(bareButton).toBool()) {
+            // Only its title and symbol, drawn as a flat button's are: on what is behind it, in its own ink.
+            QStyleOptionToolButton label = *tool;
+            label.state &= ~(State_Raised | State_Sunken | State_On | State_MouseOver);
+            label.state |= State_AutoRaise;
+            label.features &= ~(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
+            drawControl(CE_ToolButtonLabel, &label, painter, widget);
+        } else if (control == CC_ToolButton && tool != nullptr && widget != nullptr && widget->property(noMenuArrow).toBool()) {
             QStyleOptionToolButton plain = *tool;
             plain.features &= ~QStyleOptionToolButton::HasMenu;
             QProxyStyle::drawComplexControl(control, &plain, painter, widget);
@@ -118,6 +126,9 @@ public:
     // keeps half that and is no wider: Fusion's least width for a titled button is not for it.
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                            const QWidget* widget) const override {
+        if (type == CT_ToolButton && widget != nullptr && widget->property(bareButton).toBool()) {
+            return contents;
+        }
         QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
         if (type == CT_PushButton) {
             if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
@@ -254,6 +265,11 @@ private:
 QStyle* AppStyle::create() { return new ReadableFusion; }
 
 void AppStyle::withoutMenuArrow(QToolButton& button) { button.setProperty(noMenuArrow, true); }
+
+void AppStyle::bare(QToolButton& button) {
+    button.setAutoRaise(true);
+    button.setProperty(bareButton, true);
+}
 
 void AppStyle::titleAtStart(QPushButton& button) { button.setProperty(startedTitle, true); }
 

@@ -14,6 +14,10 @@ struct AppStyle {
     // arrow for it. The style leaves it out, since a style sheet on the button would draw it in
     // place of the style and its symbol would no longer take the ink of its surface.
     static void withoutMenuArrow(QToolButton& button);
+    // A tool button drawn as a line of text and its symbol, with no face or margins in any state (the
+    // buddy list header's status line). The style draws it, since a style sheet's box would draw the
+    // symbol in the application's ink rather than the button's.
+    static void bare(QToolButton& button);
     // A push button among a list of choices: its title at its start and its symbol at its far end. The
     // style places them, since a style sheet on the button would keep the palette it was polished with,
     // and its face would not follow a change of look or the skin's surface under it.

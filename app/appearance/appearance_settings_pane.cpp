@@ -109,7 +109,9 @@ std::optional<OutsideText::Sentence> AppearancePane::schemeNote(const Colorway& 
     if (!effective.scheme) {
         return std::nullopt;
     }
-    const std::string& name = loaded != nullptr ? loaded->name : effective.name;
+    // Named by what fixes the scheme: the skin when its own colours do, else the colorway chosen
+    // under a skin with none.
+    const std::string& name = loaded != nullptr && loaded->colorway ? loaded->name : effective.name;
     return OutsideText::sentence("%1 is always ", {name}).words(wordOf(*effective.scheme)).words(".");
 }
 

@@ -1,5 +1,6 @@
 #include "app/buddylist/my_header.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
@@ -64,16 +65,15 @@ MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSou
     name_->setObjectName("myName");
     column->addWidget(name_);
     status_->setObjectName("statusMenu");
-    status_->setAutoRaise(true);
+    AppStyle::bare(*status_);
     status_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     status_->setLayoutDirection(Qt::RightToLeft);
     QFont statusFont = font();
     statusFont.setPixelSize(10);
     status_->setFont(statusFont);
-    status_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     // The chevron in the status line's own ink, as it is drawn.
     status_->setIcon(Symbols::icon("chevron.down", QPalette::WindowText));
-    status_->setIconSize(QSize(7, 7));
+    status_->setIconSize(QSize(9, 9));
     connect(status_, &QToolButton::clicked, this, &MyHeader::showStatusMenu);
     // The chevron follows the text; the button itself stays at the leading edge.
     column->addWidget(status_, 0, Qt::AlignLeft | Qt::AlignAbsolute);

@@ -236,17 +236,17 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
     connect(clear_, &QToolButton::clicked, this, &ComposeField::clearStyle);
     bar->addWidget(clear_);
 
-    // The divider and the letters wrap together: a large font moves them to a row of their own as
-    // one, never a lone letter.
+    // The letters wrap together: a large font moves them to a row of their own as one, never a lone
+    // letter. The divider before them is the bar's own, which leaves it out at a row's edge.
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(14);
+    bar->addWidget(divider);
     auto* emphasisGroup = new QWidget(this);
     emphasisGroup->setObjectName(QStringLiteral("emphasisGroup"));
     auto* letters = new QHBoxLayout(emphasisGroup);
     letters->setContentsMargins(0, 0, 0, 0);
     letters->setSpacing(barSpacing);
-    auto* divider = new QFrame(emphasisGroup);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedHeight(14);
-    letters->addWidget(divider);
 
     const std::array<const char*, 4> names{"boldButton", "italicButton", "underlineButton", "strikeButton"};
     const std::array<QKeySequence, 4> keys{QKeySequence(Qt::CTRL | Qt::Key_B), QKeySequence(Qt::CTRL | Qt::Key_I),

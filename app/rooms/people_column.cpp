@@ -1,5 +1,6 @@
 #include "app/rooms/people_column.hpp"
 
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/new_badge.hpp"
@@ -140,26 +141,30 @@ private:
 };
 
 // A row: the member's icon at 20, the name (wrapping when it is one long word, cut to a name's length
-// when longer), dimmed when blocked.
+// when longer), in the secondary ink when blocked.
 class PeopleColumn::Delegate : public OutsideTextItems {
 public:
     Delegate(QListView& view, const Model& model) : OutsideTextItems(&view), icons_(*view.viewport()), model_(model) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
-        if (index.data(dimmedRole).toBool()) {
-            painter->setOpacity(PeopleColumnRules::blockedOpacity);
-        }
+        const bool blocked = index.data(dimmedRole).toBool();
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
         plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
         const Occupant& person = model_.at(index.row());
         const QRect area = option.rect.adjusted(6, 3, -6, -3);
+        // A blocked person's picture is drawn fainter; their name is in the secondary ink, which reads.
+        if (blocked) {
+            painter->setOpacity(PeopleColumnRules::blockedPictureOpacity);
+        }
         const_cast<AvatarIconPainter&>(icons_).paint(
             *painter, QRectF(area.left(), area.top() + (area.height() - 20) / 2.0, 20, 20),
             Avatar{.emoji = person.avatar, .icon = person.icon, .size = 20, .font = TextStyles::font(TextRole::body)});
-        painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setOpacity(1);
+        const PaletteRules::RowInks inks = PaletteRules::rowInks(option);
+        painter->setPen(blocked ? inks.secondary : inks.text);
         painter->setFont(option.font);
         const std::optional<CapsuleBadge> badge = newcomer(person);
         const double badgeRoom = badge ? badgeGap + badge->size().width() : 0;

@@ -12,7 +12,8 @@
 namespace velmorin::PeopleColumnRules {
 
 inline constexpr std::string_view blockedTip = "Blocked: you won't see what they say";
-inline constexpr double blockedOpacity = 0.4;
+// A blocked person's picture is drawn this faint; text is never faded, it takes the secondary ink.
+inline constexpr double blockedPictureOpacity = 0.4;
 
 std::string header(std::size_t people);
 

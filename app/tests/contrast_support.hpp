@@ -253,10 +253,55 @@ inline std::vector<QModelIndex> shownCells(const QAbstractItemView& view) {
     return cells;
 }
 
+// Where a button with a title draws its symbol, in the button's own points: the pixels that differ
+// when the symbol is swapped for a clear one of its size, so any style's and direction's arrangement
+// is found as drawn. Empty for a button without one.
+inline QRect symbolBoxOf(const QAbstractButton& shown) {
+    if (shown.icon().isNull() || shown.iconSize().isEmpty()) {
+        return {};
+    }
+    auto& button = const_cast<QAbstractButton&>(shown);
+    // An effect (a shadow) draws a picture it keeps of the button, which a hidden button never draws again.
+    QGraphicsEffect* effect = button.graphicsEffect();
+    const bool effectWasOn = effect != nullptr && effect->isEnabled();
+    if (effectWasOn) {
+        effect->setEnabled(false);
+    }
+    const auto draw = [&button] {
+        QImage picture(button.size(), QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        button.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        return picture;
+    };
+    const QImage with = draw();
+    const QIcon icon = button.icon();
+    QPixmap clear(button.iconSize());
+    clear.fill(Qt::transparent);
+    const bool signalsWereBlocked = button.blockSignals(true);
+    button.setIcon(QIcon(clear));
+    const QImage without = draw();
+    button.setIcon(icon);
+    button.blockSignals(signalsWereBlocked);
+    if (effectWasOn) {
+        effect->setEnabled(true);
+    }
+    QRect box;
+    for (int y = 0; y < with.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        for (int x = 0; x < with.width(); ++x) {
+            if (a[x] != b[x]) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box.isEmpty() ? box : box.adjusted(-1, -1, 1, 1);
+}
+
 // Every shown text and symbol of a window: labels (one disabled on its own is measured too: secondary
 // text is never made by disabling; one inside a part that can't be used now may be faint), the titles of
-// controls that can be used, the placeholders of empty fields that can be, the symbols of tool buttons,
-// every row a list shows, and each row of a conversation's log (as a whole: its message's ink is the
+// controls that can be used and the symbols beside them, the placeholders of empty fields that can be,
+// the symbols of tool buttons, every row a list shows, and each row of a conversation's log (as a whole: its message's ink is the
 // commonest).
 inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
@@ -375,6 +420,11 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
         }
         if (!hasWords(button->text())) {
             continue;
+        }
+        // A symbol beside a title (a status line's chevron) is a minority of the title's box, so it is
+        // read on its own: it stands on the button's ground as the title does.
+        if (const QRect symbol = symbolBoxOf(*button); !symbol.isEmpty()) {
+            add("symbol beside \"" + button->text().left(40) + '"', button, symbol, 3.0);
         }
         QRect box = button->rect();
         if (qobject_cast<const QCheckBox*>(button) != nullptr || qobject_cast<const QRadioButton*>(button) != nullptr) {

@@ -35,6 +35,14 @@ set(habits
     # the skin's may stand in), and its own size stays while the window's text grows around it.
     "a face fixed by hand|QFontDatabase::systemFont\\(|TextStyles::give with a role (TextRole::code for letters kept apart) gives the look's face and size again on every change")
 
+# Text drawn while a painter's opacity is below 1 is faded text, which reads in one look at best (a
+# blocked person's name at 2.2:1 under a skin): secondary text is the palette's secondary ink. A picture
+# may be drawn fainter, so only text met before the opacity is given back (set to 1, divided out again
+# or restored with the painter, or the function's end) is found.
+set(fading "setOpacity\\(")
+set(unfading "setOpacity\\((1|1\\.0)\\)|setOpacity\\([^;]*/|restore\\(\\)|^}")
+set(fadedText "drawText\\(|drawStaticText\\(")
+
 # What shows that a style sheet draws no face of its own, for the habit above.
 set(faceless "border: none|transparent|::menu-indicator")
 
@@ -74,6 +82,9 @@ set(allowed
     # A day of the log as it was written, in one face and size in every look: a plain-text view whose
     # font changes while its window is hidden keeps the old font's scroll bar until it is shown.
     "app/chatlogs/chat_logs_window.cpp|text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont))"
+    # An emoji is a picture, drawn fainter as the button's picture; it is drawn as a text only because
+    # the face's colour glyphs are.
+    "app/im/compose_field.cpp|Qt::AlignCenter, emoji)"
     # The crop's grid over the member's own photo, whatever the look.
     "app/account/icon_crop_view.cpp|QPen(QColor(255, 255, 255, 230), 1)")
 
@@ -88,10 +99,28 @@ foreach(habit IN LISTS habits)
     list(APPEND patterns "${pattern}")
 endforeach()
 
+# Whether a line of a file is one of the fixed colours allowed above.
+function(allowedHere relative line result)
+    set(${result} FALSE PARENT_SCOPE)
+    foreach(entry IN LISTS allowed)
+        string(FIND "${entry}" "|" bar)
+        string(SUBSTRING "${entry}" 0 ${bar} file)
+        math(EXPR textAt "${bar} + 1")
+        string(SUBSTRING "${entry}" ${textAt} -1 text)
+        string(FIND "${line}" "${text}" found)
+        if(relative STREQUAL file AND found GREATER -1)
+            set(${result} TRUE PARENT_SCOPE)
+        endif()
+    endforeach()
+endfunction()
+
 set(faults "")
 foreach(source IN LISTS sources)
     file(READ "${source}" content)
     set(suspect FALSE)
+    if(content MATCHES "${fading}")
+        set(suspect TRUE)
+    endif()
     foreach(pattern IN LISTS patterns)
         if(content MATCHES "${pattern}")
             set(suspect TRUE)
@@ -108,12 +137,24 @@ foreach(source IN LISTS sources)
     string(REPLACE "\\" "<backslash>" content "${content}")
     string(REPLACE "\n" ";" lines "${content}")
     set(number 0)
+    set(fadedSince "")
     foreach(line IN LISTS lines)
         math(EXPR number "${number} + 1")
         string(REPLACE "<semicolon>" ";" line "${line}")
         string(REPLACE "<open>" "[" line "${line}")
         string(REPLACE "<close>" "]" line "${line}")
         string(REPLACE "<backslash>" "\\" line "${line}")
+        if(line MATCHES "${unfading}")
+            set(fadedSince "")
+        elseif(line MATCHES "${fading}")
+            set(fadedSince ${number})
+        elseif(fadedSince AND line MATCHES "${fadedText}")
+            allowedHere("${relative}" "${line}" excused)
+            if(NOT excused)
+                string(STRIP "${line}" shown)
+                string(APPEND faults "\n  ${relative}:${number}: text drawn faded (since line ${fadedSince}): ${shown}\n    (draw it in PaletteRules::Ink::secondary or a row's secondary ink, at full opacity)")
+            endif()
+        endif()
         foreach(habit IN LISTS habits)
             string(FIND "${habit}" "|" first)
             string(FIND "${habit}" "|" last REVERSE)
@@ -130,16 +171,9 @@ foreach(source IN LISTS sources)
             if(name STREQUAL "a style sheet over a face" AND line MATCHES "${faceless}")
                 set(excused TRUE)
             endif()
-            foreach(entry IN LISTS allowed)
-                string(FIND "${entry}" "|" bar)
-                string(SUBSTRING "${entry}" 0 ${bar} file)
-                math(EXPR textAt "${bar} + 1")
-                string(SUBSTRING "${entry}" ${textAt} -1 text)
-                string(FIND "${line}" "${text}" found)
-                if(relative STREQUAL file AND found GREATER -1)
-                    set(excused TRUE)
-                endif()
-            endforeach()
+            if(NOT excused)
+                allowedHere("${relative}" "${line}" excused)
+            endif()
             if(NOT excused)
                 string(STRIP "${line}" shown)
                 string(APPEND faults "\n  ${relative}:${number}: ${name}: ${shown}\n    (${advice})")

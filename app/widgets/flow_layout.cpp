@@ -1,5 +1,6 @@
 #include "app/widgets/flow_layout.hpp"
 
+#include <QFrame>
 #include <QWidget>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 namespace velmorin {
 
 std::vector<FlowArrangement::Row> FlowArrangement::arrange(const std::vector<QSizeF>& sizes, double width,
-                                                          double spacing) {
+                                                          double spacing, const std::vector<bool>& separators) {
     std::vector<Row> rows(1);
     // A hidden child (no size) stays in its row but takes no room, nor the spacing beside it.
     bool rowShowsOne = false;
@@ -31,6 +32,39 @@ std::vector<FlowArrangement::Row> FlowArrangement::arrange(const std::vector<QSi
         rowShowsOne = true;
     }
     std::erase_if(rows, [](const Row& row) { return row.indices.empty(); });
+    const auto separator = [&](int index) {
+        const auto at = static_cast<std::size_t>(index);
+        return at < separators.size() && separators[at];
+    };
+    const auto shown = [&](int index) {
+        const QSizeF& size = sizes[static_cast<std::size_t>(index)];
+        return size.width() != 0 || size.height() != 0;
+    };
+    for (std::size_t at = 0; at < rows.size() && rows.size() > 1; ++at) {
+        std::vector<int>& indices = rows[at].indices;
+        const auto firstShown = std::find_if(indices.begin(), indices.end(), shown);
+        if (at > 0 && firstShown != indices.end() && separator(*firstShown)) {
+            indices.erase(firstShown);
+        }
+        const auto lastShown = std::find_if(indices.rbegin(), indices.rend(), shown);
+        if (at + 1 < rows.size() && lastShown != indices.rend() && separator(*lastShown)) {
+            indices.erase(std::next(lastShown).base());
+        }
+        // The row's size again, without the separator it gave up.
+        double rowWidth = 0;
+        double rowHeight = 0;
+        bool first = true;
+        for (const int index : indices) {
+            if (shown(index)) {
+                rowWidth += sizes[static_cast<std::size_t>(index)].width() + (first ? 0 : spacing);
+                rowHeight = std::max(rowHeight, sizes[static_cast<std::size_t>(index)].height());
+                first = false;
+            }
+        }
+        rows[at].width = rowWidth;
+        rows[at].height = rowHeight;
+    }
+    std::erase_if(rows, [&](const Row& row) { return std::none_of(row.indices.begin(), row.indices.end(), shown) && rows.size() > 1; });
     return rows;
 }
 
@@ -72,7 +106,7 @@ std::vector<QSizeF> FlowLayout::sizesWithin(double width) const {
 int FlowLayout::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const double available = width - margins.left() - margins.right();
-    const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(sizesWithin(available), available, spacing_), spacing_);
+    const QSizeF size = FlowArrangement::measure(rowsWithin(available), spacing_);
     return static_cast<int>(std::ceil(size.height())) + margins.top() + margins.bottom();
 }
 
@@ -93,12 +127,29 @@ QSize FlowLayout::minimumSize() const {
     return QSize(static_cast<int>(std::ceil(size.width())) + margins.left() + margins.right(), 0);
 }
 
+std::vector<bool> FlowLayout::separators() const {
+    std::vector<bool> flags;
+    for (QLayoutItem* item : items()) {
+        const auto* line = qobject_cast<const QFrame*>(item->widget());
+        flags.push_back(line != nullptr && line->frameShape() == QFrame::VLine);
+    }
+    return flags;
+}
+
+std::vector<FlowArrangement::Row> FlowLayout::rowsWithin(double width) const {
+    return FlowArrangement::arrange(sizesWithin(width), width, spacing_, separators());
+}
+
 void FlowLayout::setGeometry(const QRect& bounds) {
     QLayout::setGeometry(bounds);
     const QRect area = bounds.marginsRemoved(contentsMargins());
     const std::vector<QSizeF> sizes = sizesWithin(area.width());
     double y = area.top();
-    for (const FlowArrangement::Row& row : FlowArrangement::arrange(sizes, area.width(), spacing_)) {
+    // A separator left out of the rows is drawn nowhere.
+    for (QLayoutItem* item : items()) {
+        item->setGeometry(QRect(area.topLeft(), QSize(0, 0)));
+    }
+    for (const FlowArrangement::Row& row : FlowArrangement::arrange(sizes, area.width(), spacing_, separators())) {
         double x = area.left();
         for (const int index : row.indices) {
             const QSizeF size = sizes[static_cast<std::size_t>(index)];

@@ -24,7 +24,10 @@ struct FlowArrangement {
     // The rows for children of these ideal sizes in a width (infinity: no width, one row). A row's first
     // child always goes in, however wide; a later one starts a new row only when the row would grow
     // strictly wider than the width.
-    static std::vector<Row> arrange(const std::vector<QSizeF>& sizes, double width, double spacing);
+    // A separator (flagged in `separators`) never starts or ends a row: at a row's edge it stands
+    // between nothing, and is left out of the rows.
+    static std::vector<Row> arrange(const std::vector<QSizeF>& sizes, double width, double spacing,
+                                    const std::vector<bool>& separators = {});
     // The widest row, and the rows' heights with a spacing between each two; 0 × 0 for no rows.
     static QSizeF measure(const std::vector<Row>& rows, double spacing);
 };
@@ -47,6 +50,9 @@ public:
 private:
     // Each child's size in a row this wide (infinity: as it asks to be).
     std::vector<QSizeF> sizesWithin(double width) const;
+    // Which children are separators (a vertical line between groups).
+    std::vector<bool> separators() const;
+    std::vector<FlowArrangement::Row> rowsWithin(double width) const;
 
     double spacing_;
 };

@@ -447,7 +447,10 @@ bool isFaded(const QWidget* widget) {
 }
 
 QColor inkIn(const QWidget* widget, const QColor& ink, const QColor& ground, double minimum) {
-    return isFaded(widget) ? Theme::faded(ink, ground, fadedStrength, minimum) : ink;
+    // An ink picked for the list's paper may not read on the ground it lands on (a skin's selection
+    // under an away buddy's orange note): it is raised to the minimum there, faded or not.
+    const QColor drawn = isFaded(widget) ? Theme::faded(ink, ground, fadedStrength, minimum) : ink;
+    return Theme::readableOn(drawn, ground, minimum);
 }
 
 double pictureOpacityIn(const QWidget* widget) { return isFaded(widget) ? fadedPictures : 1.0; }

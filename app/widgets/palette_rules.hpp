@@ -69,7 +69,8 @@ void symbol(QLabel& label, std::string_view name, int size, QPalette::ColorRole 
 void fade(QAbstractScrollArea& view, bool faded, Rule ground);
 // Whether the widget, or one it is in, is drawn faded.
 bool isFaded(const QWidget* widget);
-// `ink` as drawn on `ground` in the widget: faded there when the widget is, reading at `minimum` still.
+// `ink` as drawn on `ground` in the widget: faded there when the widget is, and reading at `minimum`
+// on it in any case (a symbol's colour on a selection).
 QColor inkIn(const QWidget* widget, const QColor& ink, const QColor& ground, double minimum);
 // The opacity of the pictures in a faded widget (a buddy's avatar, an emoji); 1 elsewhere.
 constexpr double fadedPictures = 0.5;

@@ -7,7 +7,11 @@
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 
+#include <QHeaderView>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 
 namespace velmorin {
 namespace {
@@ -49,6 +53,36 @@ TEST_F(AdminTest, TheSidebarsSymbolsReadOnTheirRowsSelectedOrNotLightAndDark) {
         }
     }
     QApplication::setPalette(light);
+}
+
+// The Invites table never scrolls sideways at the window's size, in the face it opens in and in a
+// larger one given after it was filled: every column, the actions' buttons whole, lies in its viewport.
+TEST_F(AdminTest, TheInvitesTableFitsTheWindowWithItsButtonsWholeInEveryFace) {
+    server.admin().invites = {
+        AdminInvite{.code = "first-code", .createdAt = 1, .maxUses = 5, .uses = 2, .note = "For the spring meetup",
+                    .status = "available", .createdBy = "Ada"},
+        AdminInvite{.code = "second", .createdAt = 2, .maxUses = 1, .uses = 1, .status = "used"}};
+    signOn(ada, "Ada", "op-secret-7");
+    AdminWindow window(ada.models());
+    window.resize(980, 640);
+    window.show();
+    window.select(AdminPane::invites);
+    auto* table = window.findChild<QTableWidget*>("invites");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return table->rowCount() == 2; }));
+    QFont large = window.font();
+    large.setPointSize(15);
+    for (const QFont& face : {QFont(), large, QFont()}) {
+        window.setFont(face);
+        testing::settle();
+        const QString in = QString::number(QFontInfo(table->font()).pointSize()) + QStringLiteral(" pt: ");
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << in.toStdString() << "the table scrolls sideways";
+        for (const QPushButton* button : table->findChildren<QPushButton*>()) {
+            const QRect shown(button->mapTo(table->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_GE(button->width(), button->sizeHint().width()) << in.toStdString() << "cut: " << button->text().toStdString();
+            EXPECT_TRUE(table->viewport()->rect().contains(shown)) << in.toStdString() << "outside: " << button->text().toStdString();
+        }
+    }
 }
 
 TEST_F(AdminTest, GateFollowsTheSessionAndTheOperatorFlag) {

@@ -71,10 +71,14 @@ TEST(AppearancePane, NotesAndTheModePickerFollowTheColorwayInEffect) {
     };
     Colorway following = Colorway::ocean();
     following.scheme = AppearanceMode::system;
+    SkinManifest colorless = skin;
+    colorless.colorway.reset();
     const Case cases[] = {
         {Colorway::velmorin(), nullptr, true, std::nullopt},
         {Colorway::midnight(), nullptr, false, "Midnight is always dark."},
         {*skin.colorway->colorway(), &skin, false, "Dusk is always dark."},
+        // A skin with no colours of its own leaves the scheme to the colorway chosen under it.
+        {Colorway::midnight(), &colorless, false, "Midnight is always dark."},
         {following, nullptr, false, "Ocean is always system."},
     };
     for (const Case& c : cases) {

@@ -52,6 +52,23 @@ TEST(FlowArrangementTest, RowsAndMeasures) {
         EXPECT_EQ(rows, test.rows) << test.what;
         EXPECT_EQ(FlowArrangement::measure(rows, 6), test.measured) << test.what;
     }
+    // A separator (the format bar's "|") stands between two children, never at a row's start or end.
+    struct SeparatorCase {
+        const char* what;
+        std::vector<QSizeF> sizes;
+        double width;
+        std::vector<FlowArrangement::Row> rows;
+    };
+    const std::vector<SeparatorCase> separated{
+        {"between two in a row", {{40, 20}, {2, 14}, {40, 20}}, 100, {{{0, 1, 2}, 94, 20}}},
+        {"the row wraps after it", {{40, 20}, {2, 14}, {60, 20}}, 60, {{{0}, 40, 20}, {{2}, 60, 20}}},
+        {"the row wraps before it", {{40, 20}, {50, 20}, {2, 14}, {40, 20}}, 96, {{{0, 1}, 96, 20}, {{3}, 40, 20}}},
+    };
+    for (const SeparatorCase& test : separated) {
+        std::vector<bool> separators(test.sizes.size(), false);
+        separators[test.sizes.size() == 4 ? 2 : 1] = true;
+        EXPECT_EQ(FlowArrangement::arrange(test.sizes, test.width, 6, separators), test.rows) << test.what;
+    }
 }
 
 class FixedBox : public QWidget {
