@@ -98,14 +98,25 @@ int LogFolderWalk::folder(const std::string& parentPath, int parent, const std::
     if (const auto kept = open_.find(path); kept != open_.end()) {
         return kept->second;
     }
-    const std::string entry(name);
-    const bool known = folders_.known(path);
-    int fd = known ? ::openat(parent, entry.c_str(), folderFlags | O_NOFOLLOW) : -1;
-    if (fd < 0 && (!known || errno == ENOENT) && folders_.makeIn(parentPath, parent, entry)) {
-        fd = ::openat(parent, entry.c_str(), folderFlags | O_NOFOLLOW);
+    const std::string asked(name);
+    if (const auto known = folders_.known(path)) {
+        const int fd = ::openat(parent, known->c_str(), folderFlags | O_NOFOLLOW);
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
+        }
     }
-    if (fd >= 0 && !known) {
-        folders_.know(path);
+    // A member's name comes in any letter case (typed, from a link, from the server): the folder that
+    // already holds the conversation in another case is the one, so no second folder splits it.
+    const std::string twin = folders_.listedAs(parentPath, asked).value_or(asked);
+    int fd = -1;
+    for (const std::string& entry : twin == asked ? std::vector{asked} : std::vector{twin, asked}) {
+        if (folders_.makeIn(parentPath, parent, entry)) {
+            fd = ::openat(parent, entry.c_str(), folderFlags | O_NOFOLLOW);
+        }
+        if (fd >= 0) {
+            folders_.know(path, entry);
+            break;
+        }
     }
     return fd;
 }
