@@ -3,7 +3,8 @@
 // before it and never followed when it is a link, so no name leads out of the log folder, whatever is
 // put on the way, and no path is looked up again from the root for each check. The folders on the way
 // stay open for one pass of the writer: the lines of many new conversations of one account reach the
-// account's folder once. Missing folders are made, readable by the member alone.
+// account's folder once. A folder is taken in whatever letter case it has; missing folders are made,
+// readable by the member alone.
 #include <map>
 #include <string>
 #include <string_view>

@@ -1,8 +1,9 @@
 #pragma once
-// The folders of the chat logs, made by the writer and found by name in any letter case by the reader,
-// without listing a folder for each conversation: a folder is listed once, and then kept current by the
-// folders the writer makes in it; only a change made by another program (seen by the folder's time of
-// change) lists it again. Shared by the writer's queue and the reader's; a listing never holds up a write.
+// The folders of the chat logs, made by the writer and found by name in any letter case by the writer
+// and the reader, without listing a folder for each conversation: a folder is listed once, and then kept
+// current by the folders the writer makes in it; only a change made by another program (seen by the
+// folder's time of change) lists it again. Shared by the writer's queue and the reader's; a listing never
+// holds up a write.
 #include <ctime>
 #include <filesystem>
 #include <map>
