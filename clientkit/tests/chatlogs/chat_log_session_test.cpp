@@ -114,6 +114,7 @@ TEST_F(ChatLogSession, AConversationOpenedInAnotherLetterCaseKeepsOneFolder) {
         SCOPED_TRACE(searched ? "from a search" : "typed");
         const std::string typed = searched ? "bob" : "BOB";
         if (searched) {
+            server.account("Bob")->profile = Profile{};
             bool found = false;
             client->buddyList().searchMembers(typed, false, std::nullopt,
                                               [&](const Answer<BuddyList::SearchPage>& page) {
@@ -126,7 +127,9 @@ TEST_F(ChatLogSession, AConversationOpenedInAnotherLetterCaseKeepsOneFolder) {
         deliver({server::Im{.from = "Bob", .text = "logged too", .id = "r" + typed, .at = ms(9, 0, 0), .fromNumber = bob}});
         std::vector<std::string> folders;
         for (const auto& entry : fs::directory_iterator(path("Ada"))) {
-            folders.push_back(entry.path().filename().string());
+            if (entry.is_directory()) {
+                folders.push_back(entry.path().filename().string());
+            }
         }
         ASSERT_EQ(folders.size(), 1U);
         EXPECT_EQ(folders.front(), searched ? "Bob" : "bob");
