@@ -91,7 +91,7 @@ void recentLines(benchmark::State& state) {
     Day& full = day(state.range(0) != 0);
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(noon()));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(full.logs->recent("Ada", "Bob", 20, 2, now));
+        benchmark::DoNotOptimize(full.logs->recent({.me = "Ada", .buddy = "Bob"}, 20, 2, now));
     }
 }
 BENCHMARK(recentLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

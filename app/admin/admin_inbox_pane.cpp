@@ -8,6 +8,7 @@
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/row_widgets.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -140,12 +141,7 @@ void AdminInboxPane::showRow(int index) {
     if (item == nullptr || index >= static_cast<int>(conversations().size())) {
         return;
     }
-    QWidget* shown = row(conversations()[static_cast<std::size_t>(index)]);
-    // As wide as the list, as high as the row's wrapped texts need there.
-    const int width = std::max(list_->viewport()->width(), 260);
-    item->setSizeHint(QSize(0, std::max(shown->layout()->totalHeightForWidth(width), shown->minimumSizeHint().height())));
-    // The row's former widget goes with its replacement.
-    list_->setItemWidget(item, shown);
+    RowWidgets::place(*list_, *item, row(conversations()[static_cast<std::size_t>(index)]));
     PaletteRules::inkSelectedRow(*list_, *item);
 }
 
@@ -169,15 +165,15 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* top = new QHBoxLayout;
+    // The badge stands apart from the name it follows.
+    top->setSpacing(6);
     auto* name = new WrappingLabel(QString(), row);
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     PlainByDefault::setCutText(*name, qs(conversation.name), OutsideText::Shape::line, OutsideText::lineBounds);
     AdminLook::inRow(name);
-    QFont weight = name->font();
-    weight.setBold(conversation.unanswered);
-    name->setFont(weight);
+    TextStyles::give(*name, TextRole::body, [bold = conversation.unanswered](QFont& font) { font.setBold(bold); });
     // The badge follows the name; the time keeps to the right edge.
     top->addWidget(name);
     if (conversation.unanswered) {

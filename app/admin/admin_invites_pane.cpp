@@ -10,6 +10,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -191,7 +191,6 @@ void AdminInvitesPane::answered(const Answer<AdminData>& answer) {
 void AdminInvitesPane::fill() {
     table_->setRowCount(0);
     table_->setRowCount(static_cast<int>(invites_.size()));
-    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     int actions = leastActionsWidth;
     for (int row = 0; row < static_cast<int>(invites_.size()); ++row) {
         const AdminInvite& invite = invites_[static_cast<std::size_t>(row)];
@@ -203,7 +202,7 @@ void AdminInvitesPane::fill() {
         code->setWordWrap(true);
         AdminLook::inRow(code);
         code->setObjectName(QStringLiteral("code%1").arg(row));
-        code->setFont(mono);
+        TextStyles::give(*code, TextRole::code);
         code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         code->setContentsMargins(4, 2, 4, 2);
         table_->setCellWidget(row, 0, code);

@@ -2,12 +2,11 @@
 
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/row_widgets.hpp"
 
-#include <QLayout>
 #include <QListWidget>
 #include <QStackedLayout>
 
-#include <algorithm>
 
 namespace velmorin {
 namespace {
@@ -56,14 +55,10 @@ AdminListDetail::AdminListDetail(const QString& listName, Empty emptyList, Empty
 void AdminListDetail::fill(const std::vector<Row>& rows, const std::optional<std::string>& selection, bool showEmpty) {
     const QSignalBlocker quiet(list_);
     list_->clear();
-    const int width = std::max(list_->viewport()->width(), 260);
     for (const Row& row : rows) {
         auto* item = new QListWidgetItem(list_);
         item->setData(Qt::UserRole, QString::fromStdString(row.id));
-        // As wide as the list, as high as the row's wrapped text needs there.
-        const int height = row.widget->layout() != nullptr ? row.widget->layout()->totalHeightForWidth(width) : -1;
-        item->setSizeHint(QSize(0, std::max(height, row.widget->sizeHint().height())));
-        list_->setItemWidget(item, row.widget);
+        RowWidgets::place(*list_, *item, row.widget);
         if (selection && row.id == *selection) {
             item->setSelected(true);
         }

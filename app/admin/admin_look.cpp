@@ -45,9 +45,7 @@ QLabel* text(const OutsideText::Sentence& sentence) {
 namespace {
 
 QLabel* captioned(QLabel* label) {
-    QFont small = label->font();
-    small = TextStyles::scaled(small, 0.85);
-    label->setFont(small);
+    TextStyles::give(*label, TextRole::caption);
     makeSecondary(*label);
     return label;
 }

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -103,15 +102,13 @@ void AdminResult::rebuild() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* shown = selectable(QString::fromStdString(code));
         shown->setObjectName("code");
-        shown->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        TextStyles::give(*shown, TextRole::code);
         line->addWidget(shown, 1);
         if (linkHost_) {
             if (const auto link = AdminLinks::joinLink(host, code)) {
                 auto* linkLabel = selectable(*link);
                 linkLabel->setObjectName("link");
-                QFont small = linkLabel->font();
-                small = TextStyles::scaled(small, 0.85);
-                linkLabel->setFont(small);
+                TextStyles::give(*linkLabel, TextRole::caption);
                 linkLabel->setForegroundRole(QPalette::PlaceholderText);
                 line->addWidget(linkLabel, 2);
             }

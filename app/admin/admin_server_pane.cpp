@@ -23,7 +23,6 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,9 +56,11 @@ QVBoxLayout* column(int spacing) {
     return layout;
 }
 
-QLabel* digits(int64_t count) {
+// A count at the end of its row, in the look's face as the name beside it; bold for a total.
+enum class Weight { normal, bold };
+QLabel* digits(int64_t count, Weight weight = Weight::normal) {
     auto* label = new QLabel(qs(decimal(count)));
-    label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    TextStyles::give(*label, TextRole::body, [bold = weight == Weight::bold](QFont& font) { font.setBold(bold); });
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -262,19 +263,17 @@ QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
         lines->addWidget(AdminLook::caption(tile.label));
         auto* number = new QLabel(qs(decimal(tile.number)));
         number->setObjectName("number");
-        QFont big = number->font();
-        big = TextStyles::scaled(big, 1.6);
-        big.setBold(true);
-        number->setFont(big);
+        TextStyles::give(*number, TextRole::body, [](QFont& font) {
+            font = TextStyles::scaled(font, 1.6);
+            font.setBold(true);
+        });
         if (tile.alert) {
             AdminLook::makeDestructive(*number);
         }
         lines->addWidget(number);
         if (tile.detail) {
             QLabel* detail = AdminLook::caption(*tile.detail);
-            QFont smaller = detail->font();
-            smaller = TextStyles::scaled(smaller, 0.9);
-            detail->setFont(smaller);
+            TextStyles::give(*detail, TextRole::caption2);
             lines->addWidget(detail);
         }
         lines->addStretch(1);
@@ -382,7 +381,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
                                                                           : &AdminLook::orange));
             row->addWidget(AdminLook::text(offered.name), 1);
             QLabel* release = AdminLook::text(offered.release.value_or("missing"));
-            release->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            TextStyles::give(*release, TextRole::body);
             if (missing) {
                 AdminLook::makeDestructive(*release);
             }
@@ -419,15 +418,9 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             QVBoxLayout* lines = column(2);
             auto* head = new QHBoxLayout;
             QLabel* label = AdminLook::text(OutsideText::Sentence().outside(platform.label));
-            QFont bold = label->font();
-            bold.setBold(true);
-            label->setFont(bold);
+            TextStyles::give(*label, TextRole::body, [](QFont& font) { font.setBold(true); });
             head->addWidget(label, 1);
-            QLabel* total = digits(platform.total);
-            QFont boldDigits = total->font();
-            boldDigits.setBold(true);
-            total->setFont(boldDigits);
-            head->addWidget(total);
+            head->addWidget(digits(platform.total, Weight::bold));
             lines->addLayout(head);
             AdminServerRules::Counts files = platform.files;
             if (platform.older) {

@@ -139,7 +139,8 @@ public:
     // A scroll area that fits its content to its width sizes the content again only when it is resized
     // or hears of a new layout, and the content's new height (a new look's font in its lines) reaches
     // it only while it is on screen: a window switched while hidden would keep the old look's height,
-    // and a scroll bar with it. The scroll area hears of each new layout of its content.
+    // and a scroll bar with it. The scroll area hears of each new layout of its content, and of a new
+    // font while hidden, when its content is laid out again for it.
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
         // Every field, as it is polished, takes a placeholder that reads on its own base.
@@ -147,7 +148,8 @@ public:
             qobject_cast<QPlainTextEdit*>(widget) != nullptr) {
             SkinDressing::fieldPlaceholder(*widget);
         }
-        if (qobject_cast<QComboBox*>(widget) != nullptr || scrolledIn(widget) != nullptr) {
+        if (qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QScrollArea*>(widget) != nullptr ||
+            scrolledIn(widget) != nullptr) {
             widget->installEventFilter(this);
         }
     }
@@ -161,6 +163,9 @@ public:
         if (event->type() == QEvent::FontChange && qobject_cast<QComboBox*>(watched) != nullptr) {
             QEvent measureAgain(QEvent::StyleChange);
             QCoreApplication::sendEvent(watched, &measureAgain);
+        } else if (auto* area = qobject_cast<QScrollArea*>(watched); area != nullptr && event->type() == QEvent::FontChange) {
+            // Once every part has its new font: the fonts a text style gives follow the same change of look.
+            QMetaObject::invokeMethod(area, [area] { fitHiddenContent(*area); }, Qt::QueuedConnection);
         } else if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
             // Posted, so the area measures the content once its own layout has been laid out anew.
             if (QScrollArea* area = scrolledIn(static_cast<QWidget*>(watched))) {
@@ -171,6 +176,25 @@ public:
     }
 
 private:
+    // A hidden content's layouts hold what they measured until it is shown: laid out from the inside
+    // out, the content measures its new font, and the area sizes it to that.
+    static void fitHiddenContent(QScrollArea& area) {
+        QWidget* content = area.widget();
+        if (content == nullptr || !area.widgetResizable() || area.isVisible()) {
+            return;
+        }
+        QList<QWidget*> parts = content->findChildren<QWidget*>();
+        std::reverse(parts.begin(), parts.end());
+        parts.append(content);
+        for (QWidget* part : parts) {
+            if (part->layout() != nullptr && !part->isWindow()) {
+                part->layout()->activate();
+            }
+        }
+        QEvent measure(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(&area, &measure);
+    }
+
     // The scroll area that fits this widget, its content, to its width; none for any other widget.
     static QScrollArea* scrolledIn(QWidget* widget) {
         QWidget* viewport = widget->parentWidget();

@@ -240,6 +240,7 @@ void BuddyListWindow::buildList() {
              MainWindowRules::outsideConversation(row.connection->id(), OSCAR::normalize(row.buddy.name))});
     });
     tree_->setItemDelegate(rows);
+    rows->measureAtWidthOf(*tree_);
     // A buddy's message waiting for the member marks its row, and the mark goes when it is opened.
     connect(&models_.conversations, &Conversations::waitingChanged, model_, &BuddyListModel::refreshRows);
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
@@ -258,27 +259,9 @@ void BuddyListWindow::buildList() {
     tree_->viewport()->setAttribute(Qt::WA_Hover);
     SkinDressing::surfaceBehind(*tree_->viewport(), *tree_, SkinSurfaceKind::buddyList, SurfaceInk::on);
     // A row's own widget (the group chats, an outside account's block) takes a new look's font: the
-    // view keeps the height it measured last, so once every part has the new font each such widget is
-    // laid out from the inside out (as a shown window would, a hidden one not until it is shown) and
-    // its row measured again.
-    connect(
-        &LookSource::shared(), &LookSource::changed, this,
-        [this] {
-            for (int row = 0; row < model_->rowCount(); ++row) {
-                const QModelIndex index = model_->index(row, 0);
-                if (QWidget* widget = tree_->indexWidget(index)) {
-                    QList<QWidget*> parts = widget->findChildren<QWidget*>();
-                    parts.prepend(widget);
-                    std::for_each(parts.rbegin(), parts.rend(), [](QWidget* part) {
-                        if (part->layout() != nullptr) {
-                            part->layout()->activate();
-                        }
-                    });
-                    emit tree_->itemDelegate()->sizeHintChanged(index);
-                }
-            }
-        },
-        Qt::QueuedConnection);
+    // view keeps the height it measured last, so once every part has the new font each such row is
+    // measured again.
+    connect(&LookSource::shared(), &LookSource::changed, rows, &BuddyRowDelegate::measureWidgetRows, Qt::QueuedConnection);
 }
 
 void BuddyListWindow::showSections() {

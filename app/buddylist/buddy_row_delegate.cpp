@@ -20,9 +20,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmorin {
 namespace {
@@ -106,6 +109,53 @@ BuddyRowLook BuddyRowDelegate::lookOf(const Presence& buddy) const {
     BuddyRowLook look = BuddyRowLook::of(buddy, isHost_ && isHost_(buddy.name));
     look.waiting = waits_ && waits_(unicode::lowercased(buddy.name));
     return look;
+}
+
+void BuddyRowDelegate::measureAtWidthOf(QAbstractItemView& view) {
+    measured_ = view.viewport();
+    measured_->installEventFilter(this);
+}
+
+void BuddyRowDelegate::measureWidgetRows() {
+    // The list's view, while it is one (not as it is taken apart).
+    const auto* view = measured_ != nullptr ? qobject_cast<const QAbstractItemView*>(measured_->parentWidget()) : nullptr;
+    if (view == nullptr) {
+        return;
+    }
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        const QModelIndex index = model_.index(row, 0);
+        QWidget* widget = view->indexWidget(index);
+        if (widget == nullptr) {
+            continue;
+        }
+        // Laid out from the inside out first, as a shown window would (a hidden one not until it is
+        // shown): a wrapping label holds the height of the width it had until it is laid out at the new one.
+        QList<QWidget*> parts = widget->findChildren<QWidget*>();
+        parts.prepend(widget);
+        std::for_each(parts.rbegin(), parts.rend(), [](QWidget* part) {
+            if (part->layout() != nullptr) {
+                part->layout()->activate();
+            }
+        });
+        emit sizeHintChanged(index);
+    }
+}
+
+bool BuddyRowDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // The list's own viewport, not an editor of the delegate's.
+    if (watched != measured_) {
+        return OutsideTextItems::eventFilter(watched, event);
+    }
+    const auto* resized = event->type() == QEvent::Resize ? static_cast<const QResizeEvent*>(event) : nullptr;
+    if (resized != nullptr && resized->size().width() != resized->oldSize().width() && !std::exchange(measureQueued_, true)) {
+        // A wider list wraps a widget's lines (the group chats' hint) into fewer of them, a narrower one
+        // into more: measured once the view has given its widgets the new width.
+        QTimer::singleShot(0, this, [this] {
+            measureQueued_ = false;
+            measureWidgetRows();
+        });
+    }
+    return false;
 }
 
 QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

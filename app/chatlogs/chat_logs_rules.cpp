@@ -1,5 +1,7 @@
 #include "app/chatlogs/chat_logs_rules.hpp"
 
+#include "app/im/im_window_rules.hpp"
+#include "clientkit/chatlogs/day_file_names.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -58,6 +60,34 @@ bool isSealed(std::string_view path) {
 }
 
 std::string dayLabel(std::string_view path) { return std::filesystem::path(path).stem().string(); }
+
+bool namesAccounts(const std::vector<std::string>& days) {
+    std::optional<std::optional<int64_t>> first;
+    for (const std::string& name : days) {
+        const std::optional<DayFileNames::Parsed> day = DayFileNames::parse(name);
+        const std::optional<int64_t> number = day ? day->number : std::nullopt;
+        if (!first) {
+            first = number;
+        } else if (*first != number) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OutsideText::Sentence dayRow(std::string_view name, std::string_view conversation, bool namesAccounts) {
+    const std::optional<DayFileNames::Parsed> day = DayFileNames::parse(name);
+    OutsideText::Sentence row;
+    if (!day) {
+        return row.outside(dayLabel(name));
+    }
+    if (!namesAccounts || !day->number) {
+        return row.outside(day->day);
+    }
+    row.outside(day->day).words("  ");
+    row += IMWindowRules::title(std::string(conversation), day->number);
+    return row;
+}
 
 std::string_view daySymbol(std::string_view path) { return isSealed(path) ? "lock.fill" : "doc.plaintext"; }
 

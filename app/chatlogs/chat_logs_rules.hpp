@@ -1,6 +1,7 @@
 #pragma once
 // What the chat-log browser shows, without a widget: the order of conversations and sections, the day
 // rows, and the text of a day.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 
 #include <optional>
@@ -40,6 +41,13 @@ std::vector<std::string> orderedDays(std::vector<std::string> names);
 std::optional<std::size_t> latestDay(const std::vector<std::string>& days);
 // A day row: the file name without its extension, and its symbol (of a day file's name or path).
 std::string dayLabel(std::string_view path);
+// Whether the days are with more than one account, those logged with none counting as one: the lines of
+// each account under a name have day files of their own, told apart in the rows only where it matters.
+bool namesAccounts(const std::vector<std::string>& days);
+// A day row's words: its date; or, where the days name accounts, a day with an account's lines shows
+// whom they are with, named as the IM window names its account ("2026-03-07  Hedy  #4546"), so that
+// another account's lines under the buddy's name never pass for the buddy's.
+OutsideText::Sentence dayRow(std::string_view name, std::string_view conversation, bool namesAccounts);
 std::string_view daySymbol(std::string_view path);
 bool isSealed(std::string_view path);
 

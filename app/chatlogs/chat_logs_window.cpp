@@ -322,19 +322,25 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
     }
     // Listed and ordered off the main thread, and handed over whole: the main thread's share does not
     // grow with the number of days.
-    using Days = std::shared_ptr<std::vector<std::string>>;
+    struct Listed {
+        std::vector<std::string> days;
+        bool namesAccounts = false;
+    };
+    using Days = std::shared_ptr<Listed>;
     runInBackground<Days>(
         this,
         [folder = conversation->folder] {
-            return std::make_shared<std::vector<std::string>>(
-                ChatLogsRules::orderedDays(ChatLogReader::dayFiles(folder)));
+            auto listed = std::make_shared<Listed>();
+            listed->days = ChatLogsRules::orderedDays(ChatLogReader::dayFiles(folder));
+            listed->namesAccounts = ChatLogsRules::namesAccounts(listed->days);
+            return listed;
         },
-        [this, listing, folder = conversation->folder](const Days& days) {
+        [this, listing, folder = conversation->folder, title = conversation->title](const Days& days) {
             if (listing != listings_) {
                 return;
             }
             filling_ = true;
-            days_->setDays(folder, std::move(*days));
+            days_->setDays(folder, std::move(days->days), title, days->namesAccounts);
             filling_ = false;
             selectDay(ChatLogsRules::latestDay(days_->days()));
             emit loaded();

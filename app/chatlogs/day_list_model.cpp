@@ -7,10 +7,12 @@ namespace velmorin {
 
 DayListModel::DayListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void DayListModel::setDays(std::string folder, std::vector<std::string> names) {
+void DayListModel::setDays(std::string folder, std::vector<std::string> names, std::string title, bool namesAccounts) {
     beginResetModel();
     folder_ = std::move(folder);
     days_ = std::move(names);
+    title_ = std::move(title);
+    namesAccounts_ = namesAccounts;
     endResetModel();
 }
 
@@ -28,7 +30,7 @@ QVariant DayListModel::data(const QModelIndex& index, int role) const {
     const std::string& name = days_[row];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(ChatLogsRules::dayLabel(name));
+        return OutsideText::shownSentence(ChatLogsRules::dayRow(name, title_, namesAccounts_));
     case Qt::DecorationRole: {
         const std::string_view symbol = ChatLogsRules::daySymbol(name);
         auto icon = icons_.find(symbol);

@@ -19,8 +19,9 @@ public:
 
     explicit DayListModel(QObject* parent = nullptr);
 
-    // The day files' names in `folder`, in the order shown.
-    void setDays(std::string folder, std::vector<std::string> names);
+    // The day files' names in `folder`, in the order shown, of the conversation titled `title`; whether
+    // their rows name the accounts their lines are with (ChatLogsRules::namesAccounts).
+    void setDays(std::string folder, std::vector<std::string> names, std::string title = {}, bool namesAccounts = false);
     const std::vector<std::string>& days() const { return days_; }
     // The path of the day file in that row.
     std::string path(std::size_t row) const;
@@ -31,6 +32,8 @@ public:
 private:
     std::string folder_;
     std::vector<std::string> days_;
+    std::string title_;
+    bool namesAccounts_ = false;
     // One icon for each symbol the rows show, made when first drawn; its colour is taken at paint time.
     mutable std::map<std::string_view, QIcon> icons_;
 };

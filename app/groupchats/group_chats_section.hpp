@@ -8,6 +8,7 @@
 
 #include "app/widgets/outside_text.hpp"
 #include "protocol/records/chats/group_chat.hpp"
+#include "app/widgets/list_row_widget.hpp"
 
 #include <functional>
 #include <map>
@@ -28,7 +29,7 @@ class GroupChats;
 class UserDefaults;
 struct GroupChat;
 
-class GroupChatsSection : public QWidget {
+class GroupChatsSection : public ListRowWidget {
     Q_OBJECT
 
 public:

@@ -273,7 +273,7 @@ std::vector<SnapshotScene> scenes() {
         {"28-host-chat", {420, 380}, Session::host, true,
          [](SceneSetting& s) { return new HostChatWindow(SessionModels::hostChatWindow(*s.session, s.defaults), "rollerqueen"); }},
         {"29-challenged", {320, 250}, Session::apps, true, challenge},
-        {"24-admin-server", {600, 1330}, Session::demo, true,
+        {"24-admin-server", {600, 1340}, Session::demo, true,
          [](SceneSetting& s) { return new AdminServerPane(SessionModels::admin(*s.session), SampleSessions::server()); }},
         {"23-game-invite", {420, 380}, Session::apps, false, [](SceneSetting& s) { return imWindow(s, "n00b"); }},
         {"6-trust-server", {420, 262}, std::nullopt, true, [](SceneSetting&) { return trustSheet(false); }},

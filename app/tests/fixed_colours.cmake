@@ -1,7 +1,8 @@
 # Fails when a window fixes a colour outside PaletteRules, the one place that gives colours as rules of
 # the palette and gives them again on every change of look. A colour taken once keeps the light or dark
 # (or the skin) it was taken in: the blocked banner's pink under white text after a switch to dark, a
-# list heading in last look's ink, a symbol that vanishes. Run as a script over the application's
+# list heading in last look's ink, a symbol that vanishes. A face set by hand is the same: a skin's face
+# and size pass it by. Run as a script over the application's
 # sources: cmake -DAPP=<app folder> -P fixed_colours.cmake
 file(GLOB_RECURSE sources "${APP}/*.cpp" "${APP}/*.hpp")
 list(FILTER sources EXCLUDE REGEX "^${APP}/tests/")
@@ -29,7 +30,10 @@ set(habits
     # A status colour (a buddy's dot, an outside account's light) made of the theme's one rule reads in
     # each look; one named where it is drawn was picked for one look (the dark green on light's footer).
     "a status colour of its own|(online|away|idle|connecting|failed|Dot::|Look::)[^;]*QColor *[a-zA-Z_]*\\([0-9\"]|Theme::onWindow\\([^;]*QColor\\(|Theme::presence gives each status colour, as the buddy rows draw it"
-    "a painter with a fixed colour|(setPen|setBrush|fillRect|fillPath|QPen|QBrush)\\([^;]*(QColor\\([0-9\"]|${literal})|paint in a colour made of the palette as it paints (PaletteRules::tinted, Theme::red, a role)")
+    "a painter with a fixed colour|(setPen|setBrush|fillRect|fillPath|QPen|QBrush)\\([^;]*(QColor\\([0-9\"]|${literal})|paint in a colour made of the palette as it paints (PaletteRules::tinted, Theme::red, a role)"
+    # A face is the same: a system face set on a widget never takes a skin's size (nor its face, where
+    # the skin's may stand in), and its own size stays while the window's text grows around it.
+    "a face fixed by hand|QFontDatabase::systemFont\\(|TextStyles::give with a role (TextRole::code for letters kept apart) gives the look's face and size again on every change")
 
 # What shows that a style sheet draws no face of its own, for the habit above.
 set(faceless "border: none|transparent|::menu-indicator")
@@ -60,6 +64,16 @@ set(allowed
     "app/rooms/scene_painting.cpp|withOpacity(Qt::white, drawn.fillOpacity)"
     "app/rooms/scene_painting.cpp|QPen(Qt::black, 1)"
     "app/rooms/scene_painting.cpp|setBrush(Qt::white)"
+    # The text styles' own table, where each face is made.
+    "app/widgets/text_styles.cpp|QFontDatabase::systemFont("
+    # A message's own face, the sender's choice, made for each run of its text as it is laid out.
+    "app/im/base_font.cpp|QFontDatabase::systemFont("
+    "app/im/chat_log_row.cpp|QFontDatabase::systemFont("
+    # A room's backdrop is a picture drawn to its own arithmetic, the same in every look.
+    "app/rooms/backdrop_drawing.cpp|QFontDatabase::systemFont("
+    # A day of the log as it was written, in one face and size in every look: a plain-text view whose
+    # font changes while its window is hidden keeps the old font's scroll bar until it is shown.
+    "app/chatlogs/chat_logs_window.cpp|text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont))"
     # The crop's grid over the member's own photo, whatever the look.
     "app/account/icon_crop_view.cpp|QPen(QColor(255, 255, 255, 230), 1)")
 
@@ -134,6 +148,6 @@ foreach(source IN LISTS sources)
     endforeach()
 endforeach()
 if(faults)
-    message(FATAL_ERROR "Colours fixed outside PaletteRules:${faults}")
+    message(FATAL_ERROR "Colours or faces fixed outside PaletteRules and TextStyles:${faults}")
 endif()
-message(STATUS "No colour is fixed outside PaletteRules in ${APP}")
+message(STATUS "No colour is fixed outside PaletteRules, nor a face outside TextStyles, in ${APP}")

@@ -1,5 +1,8 @@
 // Signing on through the windows against the loopback server: plain and TLS, the trust sheet, refusals,
-// the code step, registration, the reconnecting banner, live banners and the tour.
+// the code step, registration, the reconnecting banner, live banners, the tour and a switch of accounts.
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/buddylist/buddy_sections.hpp"
 #include "app/shell/app_menus.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
@@ -13,9 +16,11 @@
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "clientkit/net/server_trust.hpp"
+#include "testing/demo/demo_world.hpp"
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,6 +32,7 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <set>
@@ -501,6 +507,55 @@ TEST_F(SignOnTest, TheSavedAvatarIsShownAsItsOwnCharacters) {
     EXPECT_EQ(avatar->text(), hostile.left(1));
     EXPECT_FALSE(PlainByDefault::drawsMarkup(*avatar));
     EXPECT_LT(avatar->height(), 300) << "no picture frame fills the window";
+}
+
+// Signed on as the operator, whose list is empty but for the group chats' hint over two lines, then
+// signed off and on as the demo member, whose list has buddies and, in time, an invitation: the group
+// chats' row stays as tall as its section is at the list's width, as the list is built, as it changes
+// and as the member widens the window (the hint on one line) and narrows it again.
+TEST_F(SignOnTest, AfterAnAccountSwitchTheGroupChatsRowMeasuresAsItsSectionAtEveryWidth) {
+    testing::DemoWorld world{testing::DemoWorld::options()};
+    open(world.server(), true);
+    const auto signOnAs = [&](const std::string& name, const std::string& password) {
+        ASSERT_TRUE(eventually([&] { return form() != nullptr && form()->isVisible(); }));
+        type("name", QString::fromStdString(name));
+        type("password", QString::fromStdString(password));
+        submit()->click();
+        // The server's certificate is trusted the first time it is asked about.
+        ASSERT_TRUE(eventually([&] {
+            if (auto* sheet = qobject_cast<TrustSheet*>(main->sheet()); sheet != nullptr && sheet->isVisible()) {
+                child<QPushButton>(*sheet, "trust")->click();
+            }
+            return showsBuddyList() && client->state() == State::signedOn;
+        }, 10'000));
+    };
+    // The group chats' row as the list lays it out against the height its section needs at the list's
+    // width, once what changed is laid out: a few turns of the event loop, not a wait for something
+    // else to measure the row again.
+    const auto fits = [&](const char* when) {
+        QTest::qWait(100);
+        auto* list = main->findChild<BuddyListWindow*>();
+        ASSERT_NE(list, nullptr) << when;
+        auto* tree = child<QTreeView>(*list, "buddyTree");
+        const QModelIndex index = list->model().sectionIndex(BuddySections::groupChatsKey);
+        QWidget* section = tree->indexWidget(index);
+        ASSERT_NE(section, nullptr) << when;
+        EXPECT_EQ(tree->visualRect(index).height(), section->heightForWidth(tree->viewport()->width())) << when;
+    };
+    ASSERT_NO_FATAL_FAILURE(signOnAs(testing::DemoWorld::operatorName, world.operatorPassword()));
+    fits("the operator's list");
+    testing::saveScreenshots(*window, "account-switch-operator");
+
+    child<QToolButton>(*main, "signOff")->click();
+    ASSERT_NO_FATAL_FAILURE(signOnAs(testing::DemoWorld::memberName, testing::DemoWorld::memberPassword));
+    fits("the demo member's list");
+    for (const int width : {440, 240, 280}) {
+        window->resize(width, window->height());
+        fits(qPrintable(QStringLiteral("%1 px wide").arg(width)));
+    }
+    ASSERT_TRUE(eventually([&] { return !client->groupChats().groupChatInvites().empty(); }, 15'000));
+    fits("with the invitation");
+    testing::saveScreenshots(*window, "account-switch-demo-invited");
 }
 
 } // namespace

@@ -31,7 +31,13 @@ QPalette surroundings(const QWidget& widget) {
 } // namespace
 
 double secondaryStrength(const QColor& ink, const QColor& ground) {
-    constexpr double wanted = 7.0;
+    // 7:1 where the ink has room for it; an ink that reads at less on its ground (a skin's brown on its
+    // cream) would come out at 7:1 next to itself, so there the secondary stands apart from it by as
+    // much as the light palette's does from black, yet no fainter than small text needs to read.
+    constexpr double roomy = 7.0;
+    constexpr double apart = 1.75;
+    constexpr double smallest = 4.5 * 1.3;
+    const double wanted = std::min(roomy, std::max(smallest, Theme::contrast(ink, ground) / apart));
     const auto over = [&](double amount) {
         const auto part = [amount](double top, double under) { return static_cast<float>(top * amount + under * (1 - amount)); };
         return QColor::fromRgbF(part(ink.redF(), ground.redF()), part(ink.greenF(), ground.greenF()),

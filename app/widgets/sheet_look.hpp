@@ -31,7 +31,8 @@ void makeSecondary(QWidget& widget);
 // colour (a skin's tinted surface) would leave that too faint to read.
 QColor secondary(const QPalette& around);
 // How much of `ink` secondary text lays over `ground`, 0.7 or more: enough that a caption's thin
-// strokes at 1×, and a ground lighter or darker than `ground` in places, still read at 4.5:1.
+// strokes at 1×, and a ground lighter or darker than `ground` in places, still read at 4.5:1, and
+// little enough that it stands apart from `ink` wherever the ink reads well enough to leave room.
 double secondaryStrength(const QColor& ink, const QColor& ground);
 // A wrapping label of the app's own words: markup in them is shown as typed.
 QLabel* wrappingLabel(OwnWords words, const QFont& font, QWidget* parent = nullptr);

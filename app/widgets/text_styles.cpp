@@ -43,6 +43,17 @@ QFont TextStyles::font(TextRole style) {
     if (style == TextRole::fingerprint) {
         return monospaced(11);
     }
+    if (style == TextRole::code) {
+        // No skin's face keeps a code's letters apart; its size is the skin's body size all the same.
+        const QFont body = font(TextRole::body);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (body.pixelSize() > 0) {
+            mono.setPixelSize(body.pixelSize());
+        } else {
+            mono.setPointSizeF(body.pointSizeF());
+        }
+        return mono;
+    }
     const auto& skin = LookSource::shared().look().skin;
     QFont font = QApplication::font();
     for (const StyleRow& row : styles) {

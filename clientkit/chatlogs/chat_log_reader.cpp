@@ -1,6 +1,7 @@
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 
 #include "clientkit/chatlogs/day_file_lines.hpp"
+#include "clientkit/chatlogs/day_file_names.hpp"
 #include "clientkit/chatlogs/line_breaks.hpp"
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
@@ -19,7 +20,6 @@
 #include <set>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,24 +240,34 @@ namespace {
 // The end of each file of a day read from its end on, at least this much of it.
 constexpr uint64_t tailBytes = 64 * 1024;
 
-// The lines of a day's files (plain, then sealed), each file read from where its last `wanted` lines and
-// `tailBytes` begin. A file read from its middle leaves out lines written before the first one read, so
-// by their stamps, which follow the clock as lines are written, no later than it: lines read of that
-// second or earlier may have company that wasn't read, and only those of later seconds are sure.
+// The lines of a day's files (plain, then sealed; those of no account, then those of the conversation's
+// account when it has one: at most four, each found by its name), each file read from where its last
+// `wanted` lines and `tailBytes` begin. A file read from its middle leaves out lines written before the
+// first one read, so by their stamps, which follow the clock as lines are written, no later than it:
+// lines read of that second or earlier may have company that wasn't read, and only those of later
+// seconds are sure.
 struct DayLines {
     std::vector<std::string> lines;
     std::optional<int64_t> unsureThrough;
 };
 
-DayLines dayLines(const fs::path& dir, Date day, std::size_t wanted, std::optional<std::optional<crypto::AesGcmKey>>& key) {
+DayLines dayLines(const fs::path& dir, Date day, std::optional<int64_t> number, std::size_t wanted,
+                  std::optional<std::optional<crypto::AesGcmKey>>& key) {
     DayLines read;
-    for (const std::string_view extension : {std::string_view("txt"), SealedLogs::fileExtension}) {
-        const std::string path = (dir / fs::path(LogTimes::day(day) + "." + std::string(extension))).string();
+    std::vector<std::string> files;
+    for (const std::optional<int64_t> with : number ? std::vector{std::optional<int64_t>(), number}
+                                                    : std::vector{std::optional<int64_t>()}) {
+        const std::string stem = DayFileNames::stem(day, with);
+        files.push_back(stem + ".txt");
+        files.push_back(stem + "." + std::string(SealedLogs::fileExtension));
+    }
+    for (const std::string& file : files) {
+        const std::string path = (dir / fs::path(file)).string();
         const std::optional<uint64_t> from = DayFileLines::tailStart(path, wanted, tailBytes);
         if (!from) {
             continue;
         }
-        if (extension == SealedLogs::fileExtension && !key) {
+        if (sealed(path) && !key) {
             key = SealedLogs::key(false);
         }
         const auto text = ChatLogReader::parsable(path, key.value_or(std::nullopt), *from);
@@ -283,7 +293,7 @@ DayLines dayLines(const fs::path& dir, Date day, std::size_t wanted, std::option
 
 std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::string_view me, std::string_view buddy,
                                             int64_t limit, int64_t days, Date now, LogFolders* folders,
-                                            const std::vector<Date>& alsoOn) {
+                                            const std::vector<Date>& alsoOn, std::optional<int64_t> number) {
     if (limit <= 0 || (days <= 0 && alsoOn.empty())) {
         return {};
     }
@@ -314,7 +324,7 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
     readDays.erase(std::unique(readDays.begin(), readDays.end()), readDays.end());
     for (auto day = readDays.begin(); day != readDays.end() && kept.size() < most; ++day) {
         for (std::size_t wanted = std::max<std::size_t>(2 * most, 32);; wanted *= 2) {
-            const DayLines read = dayLines(dir, *day, wanted, key);
+            const DayLines read = dayLines(dir, *day, number, wanted, key);
             std::vector<Stamped> stamped;
             stamped.reserve(read.lines.size());
             for (const std::string& line : read.lines) {
@@ -394,16 +404,9 @@ std::vector<ChatLogReader::Conversation> ChatLogReader::conversations(const std:
 }
 
 std::vector<std::string> ChatLogReader::dayFiles(const std::string& folder) {
-    // Read straight from the listing, with the kind it gives: a stat and a path object per entry made a
-    // folder of a million days take seconds.
     std::vector<std::string> found;
-    const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int at = DayFileLines::openFolder(folder);
     if (at < 0) {
-        return found;
-    }
-    DIR* listing = ::fdopendir(at);
-    if (listing == nullptr) {
-        ::close(at);
         return found;
     }
     const std::string sealed = "." + std::string(SealedLogs::fileExtension);
@@ -411,21 +414,12 @@ std::vector<std::string> ChatLogReader::dayFiles(const std::string& folder) {
     const auto endsIn = [](std::string_view name, std::string_view extension) {
         return name.size() > extension.size() && name.ends_with(extension);
     };
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name(entry->d_name);
-        if (!endsIn(name, ".txt") && !endsIn(name, sealed)) {
-            continue;
-        }
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat kind {};
-            regular = ::fstatat(at, entry->d_name, &kind, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(kind.st_mode);
-        }
-        if (regular) {
-            found.emplace_back(name);
+    for (DayFileLines::Entry& entry : DayFileLines::entries(at)) {
+        if (entry.regular && (endsIn(entry.name, ".txt") || endsIn(entry.name, sealed))) {
+            found.push_back(std::move(entry.name));
         }
     }
-    ::closedir(listing);
+    ::close(at);
     return found;
 }
 

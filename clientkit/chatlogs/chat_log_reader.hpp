@@ -47,10 +47,13 @@ struct ChatLogReader {
                        std::size_t longestOther = longestOtherSender);
     // The last `limit` lines with the buddy from the last `days` days (today included) and the days
     // that begin at `alsoOn`, whatever their date, oldest first. The buddy's folder is found through
-    // `folders` when given, so that the member's folder is not listed for each conversation.
+    // `folders` when given, so that the member's folder is not listed for each conversation. With the
+    // account `number` the conversation is with, the lines logged with it and those logged with no
+    // number; without one, only the latter: another account's lines under the name are never the buddy's.
     static std::vector<ChatLine> recent(const std::string& folder, std::string_view me, std::string_view buddy,
                                         int64_t limit, int64_t days, Date now, LogFolders* folders = nullptr,
-                                        const std::vector<Date>& alsoOn = {});
+                                        const std::vector<Date>& alsoOn = {},
+                                        std::optional<int64_t> number = std::nullopt);
     // Drops a placeholder of an unreadable encrypted message when the real text of the same sender and
     // second is there too; then later repeats of a message (sender ignoring case, second and text).
     static std::vector<ChatLine> withoutReplacedPlaceholders(std::vector<ChatLine> lines);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,37 @@ int openRegularAt(int folder, const std::string& name, int flags) {
         fd = -1;
     }
     return fd;
+}
+
+int openFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
+
+std::vector<Entry> entries(int folder) {
+    // Read straight from the listing, with the kind it gives: a stat and a path object per entry made a
+    // folder of a million days take seconds.
+    std::vector<Entry> found;
+    const int listed = ::dup(folder);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (listing == nullptr) {
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return found;
+    }
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat kind {};
+            regular = ::fstatat(folder, entry->d_name, &kind, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(kind.st_mode);
+        }
+        found.push_back({.name = entry->d_name, .regular = regular});
+    }
+    ::closedir(listing);
+    return found;
 }
 
 std::optional<Read> each(const std::string& path, uint64_t from,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmorin::DayFileLines {
 
@@ -36,5 +37,16 @@ std::optional<uint64_t> tailStart(const std::string& path, std::size_t lines, ui
 int openRegular(const std::string& path, int flags);
 // The same for the entry `name` of the folder open as `folder`.
 int openRegularAt(int folder, const std::string& name, int flags);
+
+// The folder at `path` opened for listing and for the entries' calls (`openat`, `renameat`), never
+// through a link of its own name: a descriptor for the caller to close, or -1.
+int openFolder(const std::string& path);
+// The entries of the folder open as `folder` but "." and "..", in the listing's order, each
+// with whether it is a regular file, read from the listing (a stat only where it gives no kind).
+struct Entry {
+    std::string name;
+    bool regular = false;
+};
+std::vector<Entry> entries(int folder);
 
 } // namespace velmorin::DayFileLines

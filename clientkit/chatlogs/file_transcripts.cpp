@@ -2,6 +2,7 @@
 
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/day_file_lines.hpp"
+#include "clientkit/chatlogs/day_file_names.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 #include "clientkit/logging/log.hpp"
@@ -286,11 +287,11 @@ std::size_t FileTranscripts::rememberedFileCount() const {
     return count;
 }
 
-std::vector<ChatLine> FileTranscripts::recent(const std::string& me, const std::string& buddy, int64_t limit,
-                                              int64_t days, const QDateTime& now) const {
+std::vector<ChatLine> FileTranscripts::recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const {
     const std::string logs = folder(defaults_);
     waitForLines();
-    return ChatLogReader::recent(logs, me, buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()), &folders_);
+    return ChatLogReader::recent(logs, with.me, with.buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()),
+                                 &folders_, {}, with.number);
 }
 
 std::optional<Date> FileTranscripts::logDay(Date time) const {
@@ -300,15 +301,15 @@ std::optional<Date> FileTranscripts::logDay(Date time) const {
     return LogTimes::daysBefore(time, 0);
 }
 
-void FileTranscripts::recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                                          const QDateTime& now, const std::vector<Date>& alsoOn,
+void FileTranscripts::recentInBackground(const IM& with, int64_t limit, int64_t days, const QDateTime& now,
+                                          const std::vector<Date>& alsoOn,
                                           std::function<void(std::vector<ChatLine>)> done) const {
     // The writer's queue only passes the request on, once the lines handed over before are on disk: the
     // reading runs on the readers' queue, so no line logged meanwhile waits for it.
-    auto read = [this, logs = folder(defaults_), me, buddy, limit, days, at = dateFromMilliseconds(now.toMSecsSinceEpoch()),
+    auto read = [this, logs = folder(defaults_), with, limit, days, at = dateFromMilliseconds(now.toMSecsSinceEpoch()),
                  alsoOn, done = std::move(done)] {
         auto lines = std::make_shared<std::vector<ChatLine>>(
-            ChatLogReader::recent(logs, me, buddy, limit, days, at, &folders_, alsoOn));
+            ChatLogReader::recent(logs, with.me, with.buddy, limit, days, at, &folders_, alsoOn, with.number));
         QMetaObject::invokeMethod(QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); },
                                   Qt::QueuedConnection);
     };
@@ -318,9 +319,10 @@ void FileTranscripts::recentInBackground(const std::string& me, const std::strin
     pending().after.push_back([this, read = std::move(read)] { readers_.async(read); });
 }
 
-void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to) {
+void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to,
+                                          std::optional<int64_t> number) {
     const fs::path mine = fs::path(folder(defaults_)) / safe(me);
-    move((mine / safe(from)).string(), (mine / safe(to)).string());
+    move((mine / safe(from)).string(), (mine / safe(to)).string(), number);
 }
 
 void FileTranscripts::renameAccount(const std::string& from, const std::string& to) {
@@ -334,14 +336,20 @@ void FileTranscripts::renameGroupChat(const std::string& me, const std::string& 
     move((chats / groupChatFolder(id, from)).string(), (chats / groupChatFolder(id, to)).string());
 }
 
-void FileTranscripts::move(const std::string& from, const std::string& to) {
+void FileTranscripts::move(const std::string& from, const std::string& to, std::optional<int64_t> number) {
     // The journal's queue waits for it, so that no line handed over after makes its account's folder
     // (and journal) at the new name first; the journals of both names are opened afresh after it.
     std::lock_guard lock(pendingMutex_);
     pending_.reset();
-    queue_.async([this, logs = folder(defaults_), from, to] {
+    queue_.async([this, logs = folder(defaults_), from, to, number] {
         replayOnce(logs);
-        placer_.sync([&] { moveNow(logs, from, to); });
+        placer_.sync([&] {
+            if (number) {
+                moveDays(logs, from, to, *number);
+            } else {
+                moveNow(logs, from, to);
+            }
+        });
         journals_.erase(from);
         journals_.erase(to);
     });
@@ -357,6 +365,61 @@ void FileTranscripts::moveNow(const std::string& logs, const std::string& from, 
         return;
     }
     fs::rename(source, target, error);
+}
+
+void FileTranscripts::moveDays(const std::string& logs, const std::string& from, const std::string& to,
+                               int64_t number) const {
+    const fs::path source = fs::path(from).lexically_normal();
+    const fs::path target = fs::path(to).lexically_normal();
+    std::error_code error;
+    if (source == target || !FileNames::inside(logs, source) || !FileNames::inside(logs, target) ||
+        !fs::is_directory(fs::symlink_status(source, error))) {
+        return;
+    }
+    const int at = DayFileLines::openFolder(source.string());
+    if (at < 0) {
+        return;
+    }
+    // The folder is listed once, for the rename. The account's day files go. Those of no number (logged
+    // before numbers were) go along only when no other account's are there: beside another's, whose
+    // they were can't be told, and they stay for every account under the name to read.
+    std::vector<std::string> moving;
+    std::vector<std::string> ofNone;
+    bool otherAccount = false;
+    bool staying = false;
+    for (const auto& [name, regular] : DayFileLines::entries(at)) {
+        const std::optional<DayFileNames::Parsed> day =
+            regular && !name.starts_with('.') ? DayFileNames::parse(name) : std::nullopt;
+        if (day && day->number == number) {
+            moving.push_back(name);
+        } else if (day && !day->number) {
+            ofNone.push_back(name);
+        } else {
+            otherAccount = otherAccount || (day && day->number);
+            staying = true;
+        }
+    }
+    if (!otherAccount) {
+        moving.insert(moving.end(), ofNone.begin(), ofNone.end());
+    }
+    if (!staying && !fs::exists(fs::symlink_status(target, error))) {
+        ::close(at);
+        fs::rename(source, target, error);
+        return;
+    }
+    // Made inside the log folder and opened as a folder of its own, never through a link.
+    folders_.make(target);
+    const int into = DayFileLines::openFolder(target.string());
+    for (const std::string& name : into >= 0 ? moving : std::vector<std::string>{}) {
+        // A day file the new name holds already is not written over: it stays where it was.
+        if (::renameat2(at, name.c_str(), into, name.c_str(), RENAME_NOREPLACE) != 0) {
+            Log::app().error("couldn't move chat log " + (source / name).string());
+        }
+    }
+    if (into >= 0) {
+        ::close(into);
+    }
+    ::close(at);
 }
 
 std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vector<Entry>& entries, PassKey& key) const {
@@ -624,8 +687,10 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
 }
 
 const std::string& FileTranscripts::fullDate(const Entry& entry) const {
-    // Day files are named by their day, plain or sealed alike.
-    std::string day = fs::path(entry.path).stem().string();
+    // Day files are named by their day, plain or sealed alike, and the account their lines are with.
+    const std::string name = fs::path(entry.path).filename().string();
+    const std::optional<DayFileNames::Parsed> parsed = DayFileNames::parse(name);
+    std::string day = parsed ? parsed->day : name;
     if (fullDate_.first != day) {
         fullDate_ = {std::move(day), LogTimes::fullDate(entry.time)};
     }

@@ -56,17 +56,17 @@ public:
     void note(const std::string& text, const Conversation& in, Date at) override;
     void flush() override;
     bool showsRecent() const override;
-    std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                                 const QDateTime& now) const override;
+    std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const override;
     // Within the days read when the settings show recent lines: the calendar days of the computer's time zone.
     bool readsBack(Date time, int64_t days, Date now) const override;
     // Read after every line handed over before is on disk, on a queue of their own, so that neither a
     // caller nor a line logged meanwhile waits on the reading.
     std::optional<Date> logDay(Date time) const override;
-    void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                            const QDateTime& now, const std::vector<Date>& alsoOn,
+    void recentInBackground(const IM& with, int64_t limit, int64_t days, const QDateTime& now,
+                            const std::vector<Date>& alsoOn,
                             std::function<void(std::vector<ChatLine>)> done) const override;
-    void renameConversation(const std::string& me, const std::string& from, const std::string& to) override;
+    void renameConversation(const std::string& me, const std::string& from, const std::string& to,
+                            std::optional<int64_t> number) override;
     void renameAccount(const std::string& from, const std::string& to) override;
     void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
                          const std::string& to) override;
@@ -151,8 +151,11 @@ private:
     void remember(const std::string& path, Stamp stamp) const;
     // The written date of the entry's day for a header: made once a day, not for each new conversation.
     const std::string& fullDate(const Entry& entry) const;
-    void move(const std::string& from, const std::string& to);
+    void move(const std::string& from, const std::string& to, std::optional<int64_t> number = std::nullopt);
     static void moveNow(const std::string& logs, const std::string& from, const std::string& to);
+    // A rename of the account `number`: only its day files leave the folder, with those of no number
+    // where no other account has any.
+    void moveDays(const std::string& logs, const std::string& from, const std::string& to, int64_t number) const;
 
     UserDefaults& defaults_;
     // Lines handed over together, and what waits for them to be on disk (readings of recent lines).

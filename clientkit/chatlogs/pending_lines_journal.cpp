@@ -69,7 +69,10 @@ std::string payload(std::span<const PendingLine* const> lines, const std::string
             [&](const auto& where) {
                 using Where = std::decay_t<decltype(where)>;
                 if constexpr (std::is_same_v<Where, Transcripts::IM>) {
-                    field(bytes, "i"), field(bytes, where.me), field(bytes, where.buddy), field(bytes, "");
+                    // The account number in the field a group chat's title takes: empty when unknown,
+                    // as every IM's was before numbers were logged.
+                    field(bytes, "i"), field(bytes, where.me), field(bytes, where.buddy),
+                        field(bytes, where.number ? std::to_string(*where.number) : std::string());
                 } else if constexpr (std::is_same_v<Where, Transcripts::Room>) {
                     field(bytes, "r"), field(bytes, where.me), field(bytes, where.room), field(bytes, "");
                 } else {
@@ -103,7 +106,12 @@ std::optional<std::vector<PendingLine>> lines(std::string_view bytes, const std:
         }
         const std::string me(*fields[2]);
         const std::string other(*fields[3]);
-        Transcripts::Conversation in = kind == "i"   ? Transcripts::Conversation(Transcripts::IM{.me = me, .buddy = other})
+        const std::optional<int64_t> with = kind == "i" ? number<int64_t>(*fields[4]) : std::nullopt;
+        if (kind == "i" && !fields[4]->empty() && !with) {
+            return std::nullopt;
+        }
+        Transcripts::Conversation in = kind == "i"   ? Transcripts::Conversation(
+                                                         Transcripts::IM{.me = me, .buddy = other, .number = with})
                                        : kind == "r" ? Transcripts::Conversation(Transcripts::Room{.me = me, .room = other})
                                                      : Transcripts::Conversation(Transcripts::GroupChat{
                                                            .me = me, .folder = other, .title = std::string(*fields[4])});

@@ -1,5 +1,6 @@
 // What the writer, the reader and the browser agree on: the settings, the folder and file names, the
 // header of a day file and the logged form of a line. Nothing here touches the disk.
+#include "clientkit/chatlogs/day_file_names.hpp"
 #include "clientkit/chatlogs/line_breaks.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/platform/file_names.hpp"
@@ -102,7 +103,8 @@ std::string Transcripts::fileURL(const Conversation& conversation, Date on, std:
         [&](const auto& where) -> std::string {
             using Where = std::decay_t<decltype(where)>;
             if constexpr (std::is_same_v<Where, IM>) {
-                return joined(folder, {safe(where.me), safe(where.buddy), dayFile});
+                return joined(folder,
+                              {safe(where.me), safe(where.buddy), DayFileNames::stem(on, where.number) + ".txt"});
             } else if constexpr (std::is_same_v<Where, Room>) {
                 return joined(folder, {safe(where.me), "Rooms", safe(where.room), dayFile});
             } else {

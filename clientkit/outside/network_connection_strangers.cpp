@@ -70,7 +70,8 @@ void NetworkConnection::readBack(const std::string& key) {
     }
     inLogOnly_.erase(found);
     services_->transcripts->recentInBackground(
-        account_.logName(), key, static_cast<int64_t>(KeptLines::keptLines), 1, QDateTime::currentDateTimeUtc(), days,
+        Transcripts::IM{.me = account_.logName(), .buddy = key}, static_cast<int64_t>(KeptLines::keptLines), 1,
+        QDateTime::currentDateTimeUtc(), days,
         [self = QPointer<NetworkConnection>(this), key](std::vector<ChatLine> logged) {
             if (self == nullptr || logged.empty()) {
                 return;

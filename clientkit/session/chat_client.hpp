@@ -162,6 +162,9 @@ public:
     // write to (from its profile): the one held with the number, or the name's, turned to the number by
     // the identity check when it was with another account.
     std::string conversationFor(const std::string& name, int64_t number);
+    // The chat log of the conversation under `key` with `buddy`: with the account it is with, as far as
+    // the session knows, so that another account's lines under the name are kept and read apart.
+    Transcripts::IM imLog(const std::string& key, const std::string& buddy) const;
     // What this computer reports the member doing (chat_client.cpp).
     void setActivity(const std::optional<Activity>& activity);
     // The application went to the background or came back to the front (chat_client_liveness.cpp).
@@ -395,6 +398,9 @@ private:
     friend class Encryption;
     void useEncryption(std::shared_ptr<EncryptionLink> link);
     void dropEncryption();
+    // The name typed follows the member's rename: so does the record of which names the running
+    // client's store was opened under.
+    void followRenameInEncryption(const std::string& from, const std::string& to);
     EncryptionHooks encryptionHooks();
     void startE2ETask(bool addingRecent);
     void showEncrypted(const E2EReceived& received, bool live, bool quietly);
@@ -422,8 +428,10 @@ private:
     // Instant messages (chat_client_im_messages.cpp).
     // Refreshes what is known of a member's keys; nothing for the service's own account.
     void checkE2E(const std::string& name);
-    // Adds a line to the conversation under `key` and offers it to the chat log of the talk with `buddy`.
-    void addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy);
+    // Adds a line to the conversation under `key` and offers it to the chat log of the talk with `buddy`,
+    // with the account the conversation is with, or `number` when the line turns it to that one.
+    void addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy,
+                   std::optional<int64_t> number = std::nullopt);
     // Offline messages and the IM-history catch-up (chat_client_offline.cpp).
     void receiveOffline(const std::vector<OfflineMessage>& list);
     void catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads);
@@ -434,9 +442,9 @@ private:
     // Renames and identity checks (chat_client_renames.cpp).
     void applyRename(int64_t number, const std::string& from, const std::string& to);
     void applyMyRename(const std::string& from, const std::string& to);
-    // Moves the conversation under `from` to `to`, with its log and a line that says so; whether it
-    // linked the old key to the new in `renamed`.
-    bool moveConversation(const std::string& from, const std::string& to, KeyedText& renamed);
+    // Moves the conversation under `from` to `to`, with the account `number`'s log under `from` and a
+    // line that says so; whether it linked the old key to the new in `renamed`.
+    bool moveConversation(int64_t number, const std::string& from, const std::string& to, KeyedText& renamed);
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
     // Whether the session backs the hint's rename: the list shows the buddy with the hint's number under

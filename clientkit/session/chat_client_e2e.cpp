@@ -1,5 +1,6 @@
 // The session's side of end-to-end encryption: making or keeping the account's encryption client at
 // each welcome, the hooks it is given, and turning what it delivers into conversation lines and notes.
+#include "clientkit/keychain/keychain.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -60,8 +61,12 @@ void ChatClient::startE2E(bool addingRecent) {
     }
     const int64_t account = *account_->state().accountNumber;
     const std::string host = unicode::lowercased(credentials_->host);
+    const std::string typed = Keychain::account(credentials_->typedName, host);
     const std::shared_ptr<EncryptionLink> held = services.encryption;
-    if (held->running() && held->account() == account && held->host() == host) {
+    // The client kept from the last sign-on serves this one only for the same name typed: the number is
+    // the server's word.
+    if (held->running() && held->account() == account && held->host() == host &&
+        encryption_->openedFor_ == typed) {
         startE2ETask(addingRecent);
         return;
     }
@@ -72,6 +77,12 @@ void ChatClient::startE2E(bool addingRecent) {
     encryption_->starting_ = true;
     QPointer<ChatClient> self(this);
     EncryptionStart setup{.account = account, .host = host, .hooks = encryptionHooks()};
+    setup.claim =
+        E2EClaim{.typed = typed,
+                 .savedPasswordIsTyped = [password = credentials_->password](const std::string& other) {
+                     const std::optional<std::string> saved = Keychain::password(other);
+                     return saved && *saved == password;
+                 }};
     setup.ask = [self](const ClientMessage& message, std::function<void(std::optional<ServerMessage>)> reply) {
         if (!self) {
             reply(std::nullopt);
@@ -79,21 +90,24 @@ void ChatClient::startE2E(bool addingRecent) {
         }
         self->ask(message, [reply](const std::optional<ServerMessage>& answer) { reply(answer); });
     };
-    services.encryptionFactory->make(std::move(setup), [self, start, addingRecent](EncryptionFactory::Made made) {
-        if (!self || start != self->encryption_->starts_ || self->state_ == State::signedOff) {
-            return;
-        }
-        if (const auto* failure = std::get_if<std::string>(&made)) {
-            Log::session().error("couldn't start end-to-end encryption: " + *failure);
-            self->encryption_->setProblem(std::string(Encryption::couldNotStartText) + *failure);
+    services.encryptionFactory->make(
+        std::move(setup), [self, start, addingRecent, account, typed](EncryptionFactory::Made made) {
+            if (!self || start != self->encryption_->starts_ || self->state_ == State::signedOff) {
+                return;
+            }
+            if (const auto* failure = std::get_if<std::string>(&made)) {
+                Log::session().error("couldn't start end-to-end encryption for #" + std::to_string(account) +
+                                     " signed on as " + typed + ": " + *failure);
+                self->encryption_->setProblem(std::string(Encryption::couldNotStartText) + *failure);
+                self->encryption_->runWaiting(true);
+                return;
+            }
+            self->encryption_->openedFor_ = typed;
+            self->useEncryption(std::get<std::shared_ptr<EncryptionLink>>(std::move(made)));
+            // What waited for the client goes first: a held send or batch is older than what the start does.
             self->encryption_->runWaiting(true);
-            return;
-        }
-        self->useEncryption(std::get<std::shared_ptr<EncryptionLink>>(std::move(made)));
-        // What waited for the client goes first: a held send or batch is older than what the start does.
-        self->encryption_->runWaiting(true);
-        self->startE2ETask(addingRecent);
-    });
+            self->startE2ETask(addingRecent);
+        });
 }
 
 void ChatClient::useEncryption(std::shared_ptr<EncryptionLink> link) {
@@ -116,6 +130,18 @@ void ChatClient::dropEncryption() {
         environment_.services.encryption = noEncryptionLink();
         encryption_->raiseGeneration();
     }
+}
+
+void ChatClient::followRenameInEncryption(const std::string& from, const std::string& to) {
+    const std::string host = unicode::lowercased(credentials_->host);
+    const std::string renamed = Keychain::account(to, host);
+    const std::shared_ptr<EncryptionLink>& link = environment_.services.encryption;
+    if (!link->running() || encryption_->openedFor_ != Keychain::account(from, host) ||
+        renamed == encryption_->openedFor_) {
+        return;
+    }
+    encryption_->openedFor_ = renamed;
+    link->followRename(renamed);
 }
 
 EncryptionHooks ChatClient::encryptionHooks() {
@@ -239,8 +265,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
             std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
         });
     }
-    const Transcripts::Conversation log =
-        Transcripts::IM{.me = account_->screenName(), .buddy = buddyList_->shownName(key).value_or(received.with)};
+    const Transcripts::Conversation log = imLog(key, buddyList_->shownName(key).value_or(received.with));
     if (live) {
         environment_.services.transcripts->record(line, log);
     } else {

@@ -94,8 +94,11 @@ void ChatClient::showHistory(const std::vector<E2EReceived>& entries) {
             .text = entry.text,
             .time = ChatLine::date(entry.at),
             .style = entry.style});
-        environment_.services.transcripts->recordUnlessLogged(
-            line, Transcripts::IM{.me = account_->screenName(), .buddy = entry.with});
+        Transcripts::IM log = imLog(unicode::lowercased(entry.with), entry.with);
+        if (entry.withNumber > 0) {
+            log.number = entry.withNumber;
+        }
+        environment_.services.transcripts->recordUnlessLogged(line, log);
     }
 }
 

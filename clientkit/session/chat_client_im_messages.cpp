@@ -11,9 +11,24 @@
 #include <algorithm>
 
 namespace velmorin {
-void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy) {
+void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy,
+                           std::optional<int64_t> number) {
     conversations_->appendLine(key, line);
-    environment_.services.transcripts->record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = buddy});
+    Transcripts::IM log = imLog(key, buddy);
+    if (number) {
+        log.number = number;
+    }
+    environment_.services.transcripts->record(line, log);
+}
+
+Transcripts::IM ChatClient::imLog(const std::string& key, const std::string& buddy) const {
+    // Met this sign-on or decided by a check before it; else the one kept from an earlier run, which
+    // reads a conversation back before the buddy list has come.
+    std::optional<int64_t> number = buddyList_->number(key);
+    if (!number) {
+        number = buddyList_->knownNumber(key);
+    }
+    return Transcripts::IM{.me = account_->state().screenName, .buddy = buddy, .number = number};
 }
 
 bool ChatClient::holdsConversation(const std::string& key) const {

@@ -27,8 +27,7 @@ std::string ChatClient::logName(const std::string& key, const std::string& typed
 void ChatClient::sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans) {
     const std::string key = unicode::lowercased(to);
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
-    const Transcripts::Conversation log =
-        Transcripts::IM{.me = account_->state().screenName, .buddy = logName(key, to)};
+    const Transcripts::Conversation log = imLog(key, logName(key, to));
     const auto append = [&](const ChatLine& line) { conversations_->appendLine(key, line); };
 
     if (state_ != State::signedOn) {

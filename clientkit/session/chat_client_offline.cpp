@@ -139,7 +139,10 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
             continue;
         }
         conversations_->appendLine(key, line);
-        environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = account_->state().screenName, .buddy = peer});
+        // Logged with the account the server says it was with, whoever the name's conversation is with.
+        Transcripts::IM log = imLog(key, peer);
+        log.number = peerNumber;
+        environment_.services.transcripts->recordUnlessLogged(line, log);
         touched.insert(key);
     }
     if (!touched.empty()) {

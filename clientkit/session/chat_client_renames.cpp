@@ -59,7 +59,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         KeyedText renamed = conversations_->state().renamedKeys;
         bool relinked = renamed.erase(newKey) > 0;
         if (reach.talk) {
-            relinked |= moveConversation(from, to, renamed);
+            relinked |= moveConversation(number, from, to, renamed);
         }
         if (relinked) {
             conversations_->setRenamedKeys(renamed);
@@ -101,7 +101,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     }
 }
 
-bool ChatClient::moveConversation(const std::string& from, const std::string& to, KeyedText& renamed) {
+bool ChatClient::moveConversation(int64_t number, const std::string& from, const std::string& to, KeyedText& renamed) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     bool relinked = false;
@@ -130,10 +130,11 @@ bool ChatClient::moveConversation(const std::string& from, const std::string& to
     conversations_->renameWaiting(oldKey, newKey, to);
     if (conversations_->state().conversations.contains(newKey) || waited) {
         Transcripts& logs = *environment_.services.transcripts;
-        logs.renameConversation(account_->state().screenName, from, to);
+        // Only the renamed account's lines go: another's logged under the old name stay with it.
+        logs.renameConversation(account_->state().screenName, from, to, number);
         const ChatLine line = ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
         conversations_->appendLine(newKey, line);
-        logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});
+        logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to, .number = number});
     }
     return relinked;
 }
@@ -151,6 +152,7 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         // welcome later in this run files it where it is.
         if (unicode::caseInsensitiveEqual(credentials_->typedName, from)) {
             credentials_->typedName = to;
+            followRenameInEncryption(from, to);
         }
     }
     if (auto saved = defaults_.stringListMap(openIMsKey)) {
@@ -214,7 +216,8 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
         // A warning already given is looked for also in a conversation let go with its lines packed.
         conversations_->bringBack(key);
         if (!IMRules::holdsWarning(conversations_->linesOf(key), note->text)) {
-            addIMLine(key, ChatLine::note(*note, ChatLine::Kind::warning), name);
+            // Logged with the account it points out, whose conversation it begins.
+            addIMLine(key, ChatLine::note(*note, ChatLine::Kind::warning), name, number);
             Log::session().info("possible impersonation: " + name + " is #" +
                                 (number ? std::to_string(*number) : std::string("?")));
         }

@@ -117,6 +117,9 @@ public:
     struct IM {
         std::string me;
         std::string buddy;
+        // The account the conversation is with, when the session knows it: its lines are logged and read
+        // back apart from those of another account that had or claimed the name (day_file_names.hpp).
+        std::optional<int64_t> number;
         bool operator==(const IM&) const = default;
     };
     struct Room {
@@ -162,11 +165,10 @@ public:
     virtual void flush() {}
     // Whether instant messages are logged and the recent lines are to be shown.
     virtual bool showsRecent() const { return false; }
-    // At most `limit` lines between the member and the buddy from the last `days` days, oldest first,
-    // each marked as coming from the log.
-    virtual std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                                         const QDateTime& now) const {
-        (void)me, (void)buddy, (void)limit, (void)days, (void)now;
+    // At most `limit` lines of the conversation from the last `days` days, oldest first, each marked as
+    // coming from the log: with its account's number, the lines logged with that number or with none.
+    virtual std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const {
+        (void)with, (void)limit, (void)days, (void)now;
         return {};
     }
     // Whether a line logged at `time` is among those recent() reads over `days` days at `now`, so that
@@ -183,15 +185,18 @@ public:
     }
     // The same lines read without making the caller wait, from the days before `now` and the days
     // `alsoOn` (starts of days, as logDay() gives them): `done` gets them on the main thread.
-    virtual void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                                    const QDateTime& now, const std::vector<Date>& alsoOn,
+    virtual void recentInBackground(const IM& with, int64_t limit, int64_t days, const QDateTime& now,
+                                    const std::vector<Date>& alsoOn,
                                     std::function<void(std::vector<ChatLine>)> done) const {
         (void)alsoOn;
-        done(recent(me, buddy, limit, days, now));
+        done(recent(with, limit, days, now));
     }
-    // Moves a buddy's logs after the buddy's rename, the account's after the member's own.
-    virtual void renameConversation(const std::string& me, const std::string& from, const std::string& to) {
-        (void)me, (void)from, (void)to;
+    // Moves a buddy's logs after the buddy's rename, the account's after the member's own. A rename of
+    // the account `number` moves the lines logged with it, and those logged with no number unless
+    // another account's are there too; another account's stay under the name.
+    virtual void renameConversation(const std::string& me, const std::string& from, const std::string& to,
+                                    std::optional<int64_t> number) {
+        (void)me, (void)from, (void)to, (void)number;
     }
     virtual void renameAccount(const std::string& from, const std::string& to) { (void)from, (void)to; }
     virtual void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,

@@ -61,6 +61,8 @@ struct PropOffer {
 // A challenge in progress: the other member, the game, and whether the member sent it.
 struct ChallengeGame {
     std::string with;
+    // The key of the conversation its lines join: the one with the account that sent or got it.
+    std::string conversation;
     // The game's label, its name an outside piece: "rated " and the name for a rated challenge.
     SystemText gameLabel;
     bool sent = false;

@@ -121,8 +121,8 @@ TEST_F(AppMessagesTest, ABlockedMembersChallengeLeavesNoTrace) {
 
 TEST_F(AppMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
     client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    client->apps().setChallengeGames({{"c1", {.with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true}},
-                               {"c2", {.with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true}}});
+    const ChallengeGame toBob{.with = "Bob", .conversation = "bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true};
+    client->apps().setChallengeGames({{"c1", toBob}, {"c2", toBob}});
     server.setStalled(true);
     deliver(std::vector<ServerMessage>{
         server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/1",

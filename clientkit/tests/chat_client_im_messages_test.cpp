@@ -45,8 +45,9 @@ struct RecordingLogs : Transcripts {
         const auto& im = std::get<IM>(in);
         recorded.push_back("unless logged " + im.me + "/" + im.buddy + ": " + line.text);
     }
-    void renameConversation(const std::string& me, const std::string& from, const std::string& to) override {
-        renames.push_back(me + ": " + from + " -> " + to);
+    void renameConversation(const std::string& me, const std::string& from, const std::string& to,
+                            std::optional<int64_t> number) override {
+        renames.push_back(me + ": " + from + " -> " + to + (number ? " #" + std::to_string(*number) : ""));
     }
     void renameAccount(const std::string& from, const std::string& to) override {
         renames.push_back(from + " -> " + to);
@@ -493,7 +494,7 @@ TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups
     EXPECT_EQ(client->conversations().typing(), KeySet{"robert"});
     EXPECT_EQ(client->buddyList().profiles().size(), 1U);
     EXPECT_EQ(client->buddyList().knownNumbers().at("robert"), bob);
-    EXPECT_EQ(logs->renames, std::vector<std::string>{"Ada: Bob -> Robert"});
+    EXPECT_EQ(logs->renames, std::vector<std::string>{"Ada: Bob -> Robert #" + std::to_string(bob)});
     EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada/Robert: Bob is now known as Robert."});
 
     // Only the letter case changed: nothing moves and no line is added.

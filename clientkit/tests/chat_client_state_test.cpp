@@ -29,10 +29,9 @@ ChatLine line(const std::string& from, const std::string& text) {
 // A chat log with fixed lines for every buddy; records whom it was asked about.
 struct FakeChatLogs : Transcripts {
     bool showsRecent() const override { return shows; }
-    std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
-                                 const QDateTime&) const override {
-        asked.push_back(me + "/" + buddy + "/" + std::to_string(limit) + "/" + std::to_string(days));
-        auto logged = line(buddy, "from the log");
+    std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime&) const override {
+        asked.push_back(with.me + "/" + with.buddy + "/" + std::to_string(limit) + "/" + std::to_string(days));
+        auto logged = line(with.buddy, "from the log");
         logged.fromLog = true;
         return {logged};
     }

@@ -132,7 +132,7 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
 TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
     signOn(ada, "Ada", "op-secret-7");
     AdminServerPane pane(ada.models(), std::nullopt);
-    pane.resize(600, 1330);
+    pane.resize(600, 1340);
     ASSERT_TRUE(testing::eventually([&] { return pane.info().has_value(); }));
     settle();
     // The server writes each operator's number into their display text: among the app's words it
@@ -143,7 +143,7 @@ TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
     EXPECT_EQ(pane.findChild<QComboBox*>("approval"), nullptr);
     EXPECT_EQ(pane.findChild<QWidget*>("welcomeIM"), nullptr);
     testing::saveScreenshots(pane, "admin-server-pane-sample");
-    // The whole pane fits its 600 × 1330 picture, down to the announcement's button.
+    // The whole pane fits its 600 × 1340 picture, down to the announcement's button.
     auto* announce = pane.findChild<QPushButton*>("announce");
     ASSERT_NE(announce, nullptr);
     EXPECT_LE(announce->mapTo(&pane, QPoint(0, announce->height())).y(), pane.height());
@@ -269,7 +269,7 @@ TEST_F(PanesTest, InvitesRowsAreAsTallAsTheirWrappedNoteAtEveryWidth) {
     server.admin().invites = {
         AdminInvite{.code = "first", .createdAt = 1, .maxUses = 1, .note = "short", .status = "available"},
         AdminInvite{.code = "second", .createdAt = 2, .maxUses = 5, .note = note, .status = "available",
-                    .welcome = "Welcome, Fernhill Book Club! Bring a blanket and something to share."},
+                    .welcome = "Welcome, Fernhill Book Club!"},
     };
     signOn(ada, "Ada", "op-secret-7");
     AdminInvitesPane pane(ada.models());

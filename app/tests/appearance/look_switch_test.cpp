@@ -2,20 +2,24 @@
 // group chat's members offline and invited, an invitation to another, an empty list, waiting for a room
 // and a room entered with people in it, a send the server refused in an IM and a group chat, an outside
 // buddy that is gone and one online with its IM and info, an outside account's block signed off,
-// without groups and with the network's problem line, the buddy list's refusal strip, new-device and
+// signing on, refused, without groups and with the network's problem line, the buddy list's refusal strip, new-device and
 // live banners, each page of the settings window, a draft, an empty field's placeholder, the other member
 // typing in an IM and a group chat, the header strips' buttons held down, the sign-on form of a session
 // not signed on, a buddy list waiting to reconnect, its banner counting down on the session's own
 // timers, which stand still here; and the texts that follow the clock, on the app's clock and the
 // outside connections' held still: an idle buddy's row and IM, a challenge with time left, an outside
-// account counting down to its retry, the operators' reports with their ages),
+// account counting down to its retry, the operators' reports with their ages; the operators' Inbox with
+// a member waiting and their Server pane, whose rows and scrolled column are measured in the look's face),
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
 // (3:1 for large text and symbols) and nothing in them is cut or runs past its window.
+#include "app/admin/admin_panes.hpp"
+#include "app/admin/admin_window.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/sheet_table.hpp"
@@ -31,6 +35,7 @@
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/sample_skin.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
@@ -43,6 +48,7 @@
 #include "oscar/oscar.hpp"
 #include "testing/aim/aim_frames.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
+#include "testing/aim/loopback_toc_server.hpp"
 #include "testing/server/test_certificates.hpp"
 
 #include <QCheckBox>
@@ -55,6 +61,7 @@
 #include <QTextEdit>
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
@@ -118,7 +125,11 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 // and a settings page below its page buttons, which a large face wraps to a second row. A window drawn
 // off the screen shows or hides a scroll bar only when it is shown again: tall enough, none needs one.
 // The same height in every look, so a switched window measures as the one built in its look.
-const std::map<std::string, int> shownHeights{{"main", 1000}, {"settings", 1000}};
+const std::map<std::string, int> shownHeights{{"main", 1150}, {"settings", 1000}};
+
+// The operators' panes shown beside the one their window opens on: their rows and scrolled columns
+// measured in the look's face.
+const std::vector<AdminPane> shownPanes{AdminPane::inbox, AdminPane::server};
 
 // What the states met on the servers are called by: the target of the outside buddy that is online.
 struct Met {
@@ -127,13 +138,14 @@ struct Met {
 
 // The other windows of a kind, in other states, by the value they are opened with: an IM with lines,
 // a send the server refused and a draft, a profile the server has none of, a search that finds
-// nobody, a room entered with people in its scene, and an outside buddy online, its IM with lines
+// nobody and one that finds an online and an offline member, a room entered with people in its scene, and an outside buddy online, its IM with lines
 // and its info.
 const std::vector<std::pair<std::string, std::function<std::string(const Met&)>>> moreStates{
     {"im", [](const Met&) { return "grace"; }},
     {"im", [](const Met&) { return "hedy"; }},
     {"profile", [](const Met&) { return "nobody-by-this-name"; }},
     {"find", [](const Met&) { return "nobody-by-this-name"; }},
+    {"find", [](const Met&) { return "tea"; }},
     {"room", [](const Met&) { return "workshop"; }},
     {"aim", [](const Met& met) { return met.outsideBuddy; }},
     {"aiminfo", [](const Met& met) { return met.outsideBuddy; }}};
@@ -263,6 +275,16 @@ protected:
             settings->showPane(SettingsPane::all()[page].title);
             windows.emplace_back(QStringLiteral("settings:") + SettingsPane::all()[page].title, window);
         }
+        // The operators' other panes, each chosen in an admin window of its own: a registry keeps one.
+        for (const AdminPane pane : shownPanes) {
+            const AdminPaneRow& row = AdminPanes::row(pane);
+            pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
+            QWidget* window = pages.back()->open("admin");
+            auto* admin = window != nullptr ? window->findChild<AdminWindow*>() : nullptr;
+            ASSERT_NE(admin, nullptr);
+            admin->select(row.pane);
+            windows.emplace_back(QStringLiteral("admin:") + QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())), window);
+        }
         for (const auto& [kind, window] : windows) {
             if (kind == QStringLiteral("chatlogs")) {
                 chooseFirstConversation(*window);
@@ -379,6 +401,19 @@ protected:
         }
     }
 
+    // Where a part that moves with the clock draws in the window: its own place, and the shadow a
+    // skin's surface casts of it.
+    static QRect movingPlace(const QWidget& part, const QWidget& window) {
+        int shadow = 0;
+        for (const QWidget* at = &part; at != nullptr && at != &window; at = at->parentWidget()) {
+            if (const auto* cast = qobject_cast<const QGraphicsDropShadowEffect*>(at->graphicsEffect())) {
+                const QPointF offset = cast->offset();
+                shadow = std::max(shadow, static_cast<int>(std::ceil(cast->blurRadius() + std::max(std::abs(offset.x()), std::abs(offset.y())))));
+            }
+        }
+        return QRect(part.mapTo(&window, QPoint(0, 0)), part.size()).adjusted(-shadow, -shadow, shadow, shadow);
+    }
+
     static QImage picture(QWidget& window) {
         layOut(window);
         QImage drawn = testing::drawn(window, 1);
@@ -387,12 +422,12 @@ protected:
             if (!spinner->isVisibleTo(&window)) {
                 continue;
             }
-            painter.fillRect(QRect(spinner->mapTo(&window, QPoint(0, 0)), spinner->size()), Qt::magenta);
+            painter.fillRect(movingPlace(*spinner, window), Qt::magenta);
         }
         // So is a connection's light while it pulses.
         for (const ConnectionLight* light : window.findChildren<ConnectionLight*>()) {
             if (light->pulsing() && light->isVisibleTo(&window)) {
-                painter.fillRect(QRect(light->mapTo(&window, QPoint(0, 0)), light->size()), Qt::magenta);
+                painter.fillRect(movingPlace(*light, window), Qt::magenta);
             }
         }
         return drawn;
@@ -561,10 +596,55 @@ protected:
         return found;
     }
 
+    // Secondary text (an offline or invited member, a caption in the placeholder's ink) stands apart
+    // from the primary text beside it: 1.5:1 between the two inks, where the light palette's pair stands
+    // at 2.3:1 and the dark's at 1.8:1, and a secondary made too close to its ink at 1.3:1. A list drawn
+    // faded while it waits fades every ink alike.
+    static QStringList secondaryApart(const QString& what, QWidget& window) {
+        constexpr double apart = 1.5;
+        QStringList found;
+        const auto check = [&](const QString& shown, const QColor& secondary, const QColor& primary) {
+            if (const double ratio = Theme::contrast(secondary, primary); ratio < apart) {
+                found << what + QStringLiteral(": secondary %1 stands at %2:1 from its text (%3 by %4)")
+                                    .arg(shown).arg(ratio, 0, 'f', 2).arg(secondary.name(), primary.name());
+            }
+        };
+        for (const QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+            const QAbstractItemModel* model = view->model();
+            if (!view->isVisibleTo(&window) || model == nullptr || PaletteRules::isFaded(view)) {
+                continue;
+            }
+            std::vector<QModelIndex> pending{QModelIndex()};
+            while (!pending.empty()) {
+                const QModelIndex parent = pending.back();
+                pending.pop_back();
+                for (int row = 0; row < model->rowCount(parent); ++row) {
+                    for (int column = 0; column < model->columnCount(parent); ++column) {
+                        const QModelIndex index = model->index(row, column, parent);
+                        pending.push_back(index);
+                        if (index.data(PaletteRules::itemInkRole).toInt() == static_cast<int>(PaletteRules::Ink::secondary)) {
+                            check(testing::describe(view) + " " + index.data().toString(),
+                                  index.data(Qt::ForegroundRole).value<QBrush>().color(), view->palette().color(QPalette::Text));
+                        }
+                    }
+                }
+            }
+        }
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->isVisibleTo(&window) && label->foregroundRole() == QPalette::PlaceholderText &&
+                testing::hasWords(label->text()) && !PaletteRules::isFaded(label)) {
+                check(testing::describe(label), label->palette().color(QPalette::PlaceholderText),
+                      label->palette().color(QPalette::WindowText));
+            }
+        }
+        return found;
+    }
+
     // The states the windows show, made on the server as a member meets them.
     void meetStates() {
         signOn(grace, "Grace", "hopper");
         signOn(ada, "Ada", "op-secret-7");
+        ASSERT_NO_FATAL_FAILURE(saveSearchedProfiles());
         // Taken already, so that closing the first sign-on's interests starts it over no more; shown
         // again at its second step, its card over the buddy list.
         ada->endTour();
@@ -572,6 +652,8 @@ protected:
         // A room of the directory with a topic and an owner: its lines under the room's name.
         server.addRoom("Workshop", "Tech", "Engines, kernels and compilers").info.owner = "Grace";
         ada->rooms().listRooms();
+        // Grace waiting for an answer in the operators' Inbox: her row's name in bold.
+        server.writeToHost("Grace", "Is the server down tonight?");
         // A day of Ada's log with Grace, for the chat-log browser to show.
         ada.defaults->set(Transcripts::Keys::folder, folder_.filePath(QStringLiteral("logs")).toStdString());
         ada.defaults->set(Transcripts::Keys::ims, true);
@@ -626,6 +708,7 @@ protected:
         ServerTrust::setPinned(*changed_.defaults, {{ServerTrust::key("127.0.0.1", tls_.port()), earlierFingerprint}});
         changed_->signOn({.host = "127.0.0.1", .port = tls_.port(), .name = "Ada", .password = "op-secret-7", .encrypted = true});
         ASSERT_NO_FATAL_FAILURE(signOnOutside());
+        ASSERT_NO_FATAL_FAILURE(signOnOutsideUnfinished());
         ASSERT_NO_FATAL_FAILURE(loseServer());
         ASSERT_TRUE(testing::eventually([&] {
             return changed_->trustPrompt().has_value() &&
@@ -643,6 +726,24 @@ protected:
         ASSERT_TRUE(testing::eventually([&] {
             return ada->conversations().typing().contains("grace") && !ada->groupChats().groupChatTypers().empty();
         }, 10'000)) << "Grace typing to Ada in their IM and in the crew";
+    }
+
+    // The profiles a search for "tea" finds, each saved by its member: Grace's, online, and Gus's, who
+    // signed off after saving his.
+    void saveSearchedProfiles() {
+        server.addAccount("Gus", "gus-pass");
+        testing::Signed gus;
+        signOn(gus, "Gus", "gus-pass");
+        const auto save = [](testing::Signed& who, Account::ProfileDraft profile) {
+            std::optional<std::optional<std::string>> answer;
+            who->account().saveProfile(profile, [&answer](const std::optional<std::string>& error) { answer = error; });
+            ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
+            ASSERT_EQ(*answer, std::nullopt);
+        };
+        ASSERT_NO_FATAL_FAILURE(save(grace, {.location = "Arlington", .interests = {"COBOL", "tea"}, .searchable = true}));
+        ASSERT_NO_FATAL_FAILURE(save(gus, {.location = "Helsinki", .interests = {"kernels", "tea"}, .searchable = true}));
+        gus->signOff();
+        ASSERT_TRUE(testing::eventually([&] { return gus->state() == ChatClient::State::signedOff && !server.isSignedOn("Gus"); }));
     }
 
     // A session of Ada's on a server of its own, with buddies in its list, that goes: it waits to reconnect
@@ -723,6 +824,38 @@ protected:
         ASSERT_TRUE(testing::eventually([&] { return outside_.connection(online.front())->problem().has_value(); }));
     }
 
+    // Two more outside sign-ons that don't finish, as a member meets them at the end of the buddy list:
+    // one to a TOC server that holds back the buddy list, signing on for as long as the check runs (its
+    // deadline is on the held timers), and one the OSCAR server refuses for its password, failed with
+    // the server's reason and no retry.
+    void signOnOutsideUnfinished() {
+        ASSERT_TRUE(toc_.start());
+        toc_.addAccount("Ada Toc", "toc-pass");
+        toc_.holdConfig();
+        oscar_.addAccount("Ada Refused", "right-pass");
+        const auto saved = [&](const char* name, AIMProtocol kind, uint16_t port, const char* password) {
+            NetworkAccount account = NetworkAccount::make(name);
+            account.host = "127.0.0.1";
+            account.port = port;
+            account.kind = kind;
+            outside_.save(account, password);
+            const QUuid id = QUuid::fromString(QString::fromStdString(account.id));
+            outside_.signOn(id);
+            return id;
+        };
+        const QUuid signingOn = saved("Ada Toc", AIMProtocol::toc, toc_.port(), "toc-pass");
+        const QUuid refused = saved("Ada Refused", AIMProtocol::oscar, oscar_.port(), "wrong-pass");
+        using Kind = NetworkConnection::State::Kind;
+        ASSERT_TRUE(testing::eventually([&] {
+            const NetworkConnection* held = outside_.connection(signingOn);
+            const NetworkConnection* failed = outside_.connection(refused);
+            const auto& sent = toc_.commands();
+            return held != nullptr && held->state().kind == Kind::connecting &&
+                   std::find(sent.begin(), sent.end(), "toc2_login") != sent.end() &&
+                   failed != nullptr && failed->state().kind == Kind::failed && !failed->state().retryAt;
+        }, 10'000)) << "a TOC sign-on held back and an OSCAR sign-on refused";
+    }
+
     // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
     // once, in the font a window was built in, shows as cut or wrapped text under it.
     SkinManifest largeFace() {
@@ -757,6 +890,7 @@ protected:
     testing::Signed signedOff_;
     aimtest::LoopbackOSCARServer oscar_;
     aimtest::LoopbackOSCARServer gone_;
+    aimtest::LoopbackTOCServer toc_;
     // The app's clock held still, at the moment the check began: every time on screen reads the same
     // in each look however long the check takes.
     Date start_ = std::chrono::system_clock::now();
@@ -818,6 +952,7 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
             }
             problems << unreadable(kind + QStringLiteral(", built ") + looks()[look].name, *window);
             problems << offTheSkin(kind + QStringLiteral(", built ") + looks()[look].name, *window);
+            problems << secondaryApart(kind + QStringLiteral(", built ") + looks()[look].name, *window);
         }
         compareAll(fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
     }

@@ -91,6 +91,41 @@ TEST(ChatLogsRules, DayRowsAndText) {
     }
 }
 
+// Days of more than one account under a name (another account claimed it, or held it before) name
+// each account's as the IM window does, the name kept from turning or hiding the app's number.
+TEST(ChatLogsRules, DayRowsNameTheirAccountWhereTheDaysAreWithMoreThanOne) {
+    const struct {
+        std::vector<std::string> days;
+        bool namesAccounts;
+    } listings[] = {
+        {{"2024-05-01.txt", "2024-05-01 #1005.txt"}, true},
+        {{"2024-05-01 #1005.txt", "2024-05-02 #4546.vlog"}, true},
+        {{"2024-05-01 #1005.txt", "2024-05-02 #1005.vlog"}, false},
+        {{"2024-05-01.txt", "2024-05-02.vlog", "notes #x.txt"}, false},
+        {{}, false},
+    };
+    for (const auto& listing : listings) {
+        EXPECT_EQ(ChatLogsRules::namesAccounts(listing.days), listing.namesAccounts) << listing.days.size();
+    }
+    const struct {
+        std::string name;
+        std::string conversation;
+        bool namesAccounts;
+        QString shown;
+    } rows[] = {
+        {"2024-05-01 #4546.txt", "Hedy", true, "2024-05-01  Hedy  #4546"},
+        {"2024-05-01 #4546.txt", "Hedy", false, "2024-05-01"},
+        {"notes #x.txt", "Hedy", true, "notes #x"},
+        {"2024-05-01.txt", "Hedy", true, "2024-05-01"},
+        // A name's override shows as a mark: it can't turn the app's number after it.
+        {"2024-05-01 #4546.vlog", "Hedy\u202E", true, QStringLiteral("2024-05-01  Hedy\uFFFD  #4546")},
+    };
+    for (const auto& row : rows) {
+        const OutsideText::Sentence shown = ChatLogsRules::dayRow(row.name, row.conversation, row.namesAccounts);
+        EXPECT_EQ(OutsideText::shownSentence(shown), row.shown) << row.name;
+    }
+}
+
 TEST(ChatLogsRules, APageOfADay) {
     using State = ChatLogsRules::DayPage::State;
     const std::string noKey = "This log is encrypted with a key that isn't on this computer.";

@@ -517,6 +517,13 @@ TEST_F(IMWindowTest, InfoIsTheConversationsAccountsAndSendMessageReachesTheProfi
     const auto [listedNumber, otherNumber] = turnGraceToAnotherAccount();
     const int64_t real = listedNumber;
     const int64_t other = otherNumber;
+    // A server that names the other account Grace says so in its presences too: the buddy stays the
+    // listed account, and Info the conversation's.
+    server.send("Ada", server::PresenceMessage{.buddy = Presence{.name = "Grace", .number = other,
+                                                                 .status = Status::away}});
+    testing::settle(*ada, server);
+    EXPECT_EQ(ada->buddyList().buddies().at("grace").number, real);
+    EXPECT_NE(ada->buddyList().buddies().at("grace").status, Status::away);
     ASSERT_EQ(ada.linesWith("grace").size(), 2U);
     IMWindow* im = open("grace");
     ASSERT_NE(im, nullptr);

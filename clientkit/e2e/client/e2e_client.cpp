@@ -3,6 +3,7 @@
 
 #include "clientkit/e2e/client/e2e_client_transaction.hpp"
 #include "clientkit/e2e/store/e2e_accounts_file.hpp"
+#include "clientkit/e2e/store/e2e_owners.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 
@@ -62,15 +63,23 @@ void E2EClient::make(Setup setup, std::function<void(Made)> done) {
         std::optional<Identity> identity;
         std::vector<std::string> setAside;
         try {
-            const E2EStore store = loggingSetAside(E2EStore(setup.vault, setup.account, setup.host, setup.clock),
-                                                   [&](std::string_view kind) { setAside.emplace_back(kind); });
-            identity = store.change([](E2EDevice& device, E2EStore::Extras& extras) {
-                return Identity{.id = device.id,
-                                .identityPublic = device.identityPublic(),
-                                .holdsHistoryKey = extras.historyKey.has_value(),
-                                .syncsHistory = extras.historyKey.has_value() && extras.syncing == true};
-            });
-            E2ENotification::remember(setup.account, setup.host, setup.vault);
+            auto refused = E2EOwners::claim(setup.vault, setup.account, setup.host, setup.claim);
+            // What compares with the typed password is kept no longer than asked.
+            setup.claim.savedPasswordIsTyped = nullptr;
+            if (refused) {
+                made = std::move(*refused);
+            } else {
+                const E2EStore store =
+                    loggingSetAside(E2EStore(setup.vault, setup.account, setup.host, setup.clock),
+                                    [&](std::string_view kind) { setAside.emplace_back(kind); });
+                identity = store.change([](E2EDevice& device, E2EStore::Extras& extras) {
+                    return Identity{.id = device.id,
+                                    .identityPublic = device.identityPublic(),
+                                    .holdsHistoryKey = extras.historyKey.has_value(),
+                                    .syncsHistory = extras.historyKey.has_value() && extras.syncing == true};
+                });
+                E2ENotification::remember(setup.account, setup.host, setup.vault);
+            }
         } catch (const E2EFailure& failure) {
             made = std::string(failure.what());
         } catch (const std::exception& error) {
@@ -95,6 +104,20 @@ void E2EClient::make(Setup setup, std::function<void(Made)> done) {
                 done(std::move(made));
             },
             Qt::QueuedConnection);
+    });
+}
+
+void E2EClient::followRename(const std::string& to) {
+    runOnWorker([vault = store_.vault(), account = account_, host = host_, to] {
+        try {
+            if (!E2EOwners::addName(vault, account, host, to)) {
+                Log::session().info("encryption store of #" + std::to_string(account) +
+                                    " not recorded under " + to + ": another store here is that name's");
+            }
+        } catch (const std::exception& error) {
+            Log::session().error("encryption store of #" + std::to_string(account) + " not recorded under " +
+                                 to + ": " + error.what());
+        }
     });
 }
 

@@ -8,9 +8,10 @@
 // another process; results come back to the main thread in the order the transactions were started.
 // Completions run on the main thread. Dropping the client cancels what it still had in flight: their
 // completions never run.
-#include "clientkit/e2e/device/e2e_device.hpp"
-#include "clientkit/e2e/store/e2e_store.hpp"
 #include "clientkit/e2e/client/e2e_states.hpp"
+#include "clientkit/e2e/device/e2e_device.hpp"
+#include "clientkit/e2e/store/e2e_claim.hpp"
+#include "clientkit/e2e/store/e2e_store.hpp"
 #include "protocol/records/encryption/e2e_keys.hpp"
 #include "protocol/records/encryption/e2e_message.hpp"
 #include "protocol/records/encryption/e2e_payload.hpp"
@@ -46,6 +47,8 @@ public:
         // As the server was named; the store's name uses it in lower case.
         std::string host;
         E2EVault vault;
+        // The store opens only when it is shown to be the claim's: never on the welcome's number alone.
+        E2EClaim claim;
         Ask ask;
         // Tests fix the clock; the default reads the system clock.
         E2EStore::Clock clock = {};
@@ -79,8 +82,9 @@ public:
     // A refill of one-time prekeys happens when the server holds fewer than this many.
     static constexpr int64_t refillBelow = 20;
 
-    // Opens or creates this device's state (one transaction on the worker) and records the account for
-    // notification-time opening; `done` gets the client or the store's failure.
+    // Opens or creates this device's state (one transaction on the worker) once the store is shown to be
+    // the claim's, and records the account for notification-time opening; `done` gets the client, or the
+    // store's failure or the sentence of why the store isn't the claim's (nothing of it read).
     static void make(Setup setup, std::function<void(Made)> done);
 
     ~E2EClient();
@@ -94,6 +98,9 @@ public:
     // The kinds of document ("device", "history") that were there at the start but could not be opened
     // and were moved aside: a "device" among them means this device now has a new identity.
     const std::vector<std::string>& setAsideAtStart() const { return setAsideAtStart_; }
+    // The member's rename that the session followed: the store is recorded under the new name's keyring
+    // account too, on the worker; the log says so when another store here holds that name.
+    void followRename(const std::string& to);
 
     // Told of changes in another account's device list: the account's name as the server spells it.
     std::function<void(const std::string& name, const E2EDevice::Change&)> onDevicesChanged;

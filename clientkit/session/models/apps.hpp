@@ -151,8 +151,8 @@ private:
     bool waitsChallenge(const std::string& id) const;
     // Takes the invite with this id out of challengeInvites(), announcing it when it was there.
     void dropChallengeInvite(std::string id);
-    // A system line about a challenge in the conversation with the other player; no log, no sound.
-    void addChallengeLine(const std::string& with, const ChatLine& line);
+    // A system line about a challenge in the conversation (by its key) with the other player; no log, no sound.
+    void addChallengeLine(const std::string& conversation, const ChatLine& line);
     void challengeUpdated(const std::string& id, const ChallengeState& state,
                           const std::optional<std::string>& url, const std::optional<std::string>& app,
                           const std::optional<std::string>& message);

@@ -7,7 +7,6 @@
 #include "clientkit/session/records/challenge_step.hpp"
 #include "clientkit/session/session_messages.hpp"
 
-#include "protocol/unicode/unicode.hpp"
 
 #include <QUrl>
 
@@ -31,8 +30,13 @@ void Apps::apply(const server::Challenged& message) {
         return;
     }
     session_.buddyList().remember(message.from, message.fromNumber);
+    // The challenger's number is who they are, as an IM's is: a challenge under a buddy's name from
+    // another account joins that account's conversation (the identity check turns the name's to it and
+    // says so), never the buddy's.
+    const std::string conversation = session_.conversationFor(message.from, message.fromNumber);
     const SystemText label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
-    state_.challengeGames.insert_or_assign(message.id, ChallengeGame{.with = message.from, .gameLabel = label, .sent = false});
+    state_.challengeGames.insert_or_assign(
+        message.id, ChallengeGame{.with = message.from, .conversation = conversation, .gameLabel = label, .sent = false});
     emit challengeGameChanged(message.id);
     // The same id again takes the earlier one's place at the end.
     std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) { return invite.id == message.id; });
@@ -44,7 +48,8 @@ void Apps::apply(const server::Challenged& message) {
                                                       .expiresAt = dateFromMilliseconds(message.expiresAt),
                                                       .gameNameOutside = label.spans});
     emit challengeInviteChanged(message.id);
-    addChallengeLine(message.from, ChatLine::system(SystemText::outside(message.from) + " challenged you to " + label + "."));
+    addChallengeLine(conversation,
+                     ChatLine::system(SystemText::outside(message.from) + " challenged you to " + label + "."));
     sounds_->play(SoundEvent::buzz);
 }
 
@@ -79,8 +84,8 @@ void Apps::dropChallengeInvite(std::string id) {
     }
 }
 
-void Apps::addChallengeLine(const std::string& with, const ChatLine& line) {
-    session_.conversations().appendLine(unicode::lowercased(with), line);
+void Apps::addChallengeLine(const std::string& conversation, const ChatLine& line) {
+    session_.conversations().appendLine(conversation, line);
 }
 
 void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
@@ -101,7 +106,7 @@ void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
     if (step.line) {
         ChatLine line = ChatLine::system(*step.line, step.table);
         line.actionOutside = step.tableLabelOutside;
-        addChallengeLine(game.with, line);
+        addChallengeLine(game.conversation, line);
     }
     if (step.table) {
         openGameTable(step.table->app, step.table->url);

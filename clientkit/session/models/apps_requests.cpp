@@ -6,6 +6,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/gallery/gallery.hpp"
 #include "protocol/unicode/blanks.hpp"
+#include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
 #include <QUrl>
@@ -176,7 +177,10 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
             return Reply::taken;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
-            state_.challengeGames.insert_or_assign(sent->id, ChallengeGame{.with = name, .gameLabel = label, .sent = true});
+            state_.challengeGames.insert_or_assign(sent->id, ChallengeGame{.with = name,
+                                                                           .conversation = unicode::lowercased(name),
+                                                                           .gameLabel = label,
+                                                                           .sent = true});
             emit challengeGameChanged(sent->id);
             session_.conversations().note(name, "You challenged " + SystemText::outside(name) + " to " + label +
                                                     ". Waiting for an answer\u2026");

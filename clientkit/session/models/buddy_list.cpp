@@ -186,6 +186,13 @@ void BuddyList::apply(const server::PresenceMessage& message) {
         return;
     }
     if (buddy.number) {
+        // Another account under a buddy's name is not the buddy: its presence leaves the entry (the
+        // number the list gives, which the windows compare a conversation's with) as it was.
+        if (const auto listed = state_.buddies.find(key);
+            listed != state_.buddies.end() && listed->second.number && *listed->second.number != *buddy.number) {
+            emit holderSeen(buddy.name, *buddy.number);
+            return;
+        }
         remember(buddy.name, *buddy.number);
     }
     // Changed in place: a presence costs the same however long the list is.

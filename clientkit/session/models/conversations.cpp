@@ -406,7 +406,9 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
             alsoOn = std::move(further->second);
             readBackOn_.erase(further);
         }
-        logs.recentInBackground(me, buddy, recentLineLimit, days, QDateTime::currentDateTimeUtc(), alsoOn,
+        // With the account the conversation is with: another's lines under the name stay out of it.
+        logs.recentInBackground(session_.imLog(key, buddy), recentLineLimit, days, QDateTime::currentDateTimeUtc(),
+                                alsoOn,
                                 [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
                                     if (self == nullptr || recent.empty() ||
                                         self->session_.account().screenName() != me ||

@@ -157,6 +157,8 @@ private:
     // again once it runs or failed to start (`signedOn` true), or end with the sign-on (false).
     bool starting_ = false;
     std::vector<std::function<void(bool signedOn)>> waiting_;
+    // The keyring account of the name typed that the running client's store was shown to be opened under.
+    std::string openedFor_;
     void runWaiting(bool signedOn);
     // Conversations (by key) the member chose to write to in the clear while encryption could not run,
     // and those already told that encrypted messages wait for it; both for one sign-on.

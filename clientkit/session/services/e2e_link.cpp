@@ -21,6 +21,7 @@ void E2ELinkFactory::make(EncryptionStart start, std::function<void(Made)> done)
     E2EClient::Setup setup{.account = start.account,
                            .host = start.host,
                            .vault = vault_,
+                           .claim = std::move(start.claim),
                            .ask = std::move(start.ask),
                            .clock = clock_};
     E2EClient::make(std::move(setup), [hooks = std::move(start.hooks), done](E2EClient::Made made) {
@@ -79,6 +80,10 @@ std::string E2ELink::deviceID() const { return client_->deviceID(); }
 std::vector<std::string> E2ELink::setAsideAtStart() const { return client_->setAsideAtStart(); }
 
 std::optional<std::string> E2ELink::historyKeyFrom() const { return client_->historyKeyFrom(); }
+
+void E2ELink::followRename(const std::string& to) {
+    client_->followRename(to);
+}
 
 void E2ELink::receive(const std::vector<E2EMessage>& messages, bool live) {
     client_->receive(

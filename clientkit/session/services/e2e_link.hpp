@@ -37,6 +37,7 @@ public:
     std::string deviceID() const override;
     std::vector<std::string> setAsideAtStart() const override;
     std::optional<std::string> historyKeyFrom() const override;
+    void followRename(const std::string& to) override;
     void receive(const std::vector<E2EMessage>& messages, bool live) override;
     void devicesChanged(int64_t number) override;
     void send(const E2EPayload& payload, const std::string& to, std::optional<int64_t> number,

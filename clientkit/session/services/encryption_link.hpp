@@ -3,6 +3,7 @@
 // session without one (the server lacks "e2e", or encryption could not start): it opens nothing and
 // knows no keys, so encrypted messages are dropped as they would be without a client.
 #include "clientkit/e2e/client/e2e_states.hpp"
+#include "clientkit/e2e/store/e2e_claim.hpp"
 #include "protocol/records/encryption/e2e_message.hpp"
 #include "protocol/records/encryption/e2e_payload.hpp"
 #include "protocol/records/encryption/e2e_received.hpp"
@@ -77,6 +78,9 @@ public:
     virtual std::vector<std::string> setAsideAtStart() const { return {}; }
     // The name of the own device whose grant gave this device the history key in this run.
     virtual std::optional<std::string> historyKeyFrom() const { return std::nullopt; }
+    // The member renamed the account and the session followed: the account's store is known under the
+    // new name's keyring account from now on.
+    virtual void followRename(const std::string& to) { (void)to; }
     // Opens encrypted IMs and shows them; `live` for one pushed just now, not for those kept for the
     // member while signed off.
     virtual void receive(const std::vector<E2EMessage>& messages, bool live) { (void)messages, (void)live; }
@@ -160,6 +164,8 @@ struct EncryptionStart {
     int64_t account = 0;
     // In lower case.
     std::string host;
+    // The name typed at this sign-on, which the account's store must be shown to be opened under.
+    E2EClaim claim;
     EncryptionLink::Ask ask;
     EncryptionHooks hooks;
 };

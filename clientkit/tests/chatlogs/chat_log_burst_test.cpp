@@ -29,7 +29,7 @@ TEST_F(ChatLogBurst, LinesReachTheDiskWithoutWaitingForTheReadingsQueuedBeforeTh
     int answered = 0;
     int withYesterday = 0;
     for (int i = 0; i < readings; ++i) {
-        logs->recentInBackground("Ada", "R" + std::to_string(i), 20, 2, now, {}, [&](std::vector<ChatLine> recent) {
+        logs->recentInBackground({.me = "Ada", .buddy = "R" + std::to_string(i)}, 20, 2, now, {}, [&](std::vector<ChatLine> recent) {
             answered += 1;
             withYesterday += recent.size() == 1 && recent.front().text == "yesterday" ? 1 : 0;
         });

@@ -234,14 +234,15 @@ protected:
     }
 
     // Senders' day files under `me` that don't hold their header and their one line ending as `wanted`
-    // says: nothing yet is expected of them.
+    // says: nothing yet is expected of them. Each sender's account is `firstNumber` counted on, when given.
     int missingIMs(const std::string& me, int senders, const std::function<std::string(int)>& wanted,
-                   std::string& first) {
+                   std::string& first, std::optional<int64_t> firstNumber = std::nullopt) {
         int count = 0;
         first.clear();
         for (int i = 0; i < senders; ++i) {
-            const auto lines =
-                fileLines(Transcripts::fileURL(Transcripts::IM{.me = me, .buddy = sender(i)}, at, folder()));
+            const std::optional<int64_t> number = firstNumber ? std::optional(*firstNumber + i) : std::nullopt;
+            const auto lines = fileLines(
+                Transcripts::fileURL(Transcripts::IM{.me = me, .buddy = sender(i), .number = number}, at, folder()));
             if (lines.size() != 2 || !lines[1].ends_with(wanted(i))) {
                 EXPECT_TRUE(lines.empty()) << sender(i) << " has " << lines.size() << " lines";
                 count += 1;
@@ -262,6 +263,8 @@ protected:
 
 TEST_F(ChatLogKilledBurst, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst) {
     const int senders = sized("VELMORIN_BURST_SENDERS", 1'000);
+    // Each sender's account, whose day files their lines go to.
+    constexpr int64_t firstNumber = 1'000;
     LoopbackServer server;
     server.addAccount("Ada", "lovelace");
     run(server.port(),
@@ -274,7 +277,7 @@ TEST_F(ChatLogKilledBurst, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst) 
                                                    .text = "line " + std::to_string(i),
                                                    .id = "m" + std::to_string(i),
                                                    .at = now,
-                                                   .fromNumber = 1'000 + i});
+                                                   .fromNumber = firstNumber + i});
                  }
              },
          .missing =
@@ -287,7 +290,7 @@ TEST_F(ChatLogKilledBurst, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst) 
                                  {.from = sender(i), .text = "line " + std::to_string(i), .time = at}),
                              true);
                      },
-                     first);
+                     first, firstNumber);
              }});
 }
 

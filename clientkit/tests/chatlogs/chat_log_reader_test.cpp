@@ -246,7 +246,7 @@ TEST_F(ChatLogRecent, PlainAndSealedFilesOfADayAreMergedByTime) {
     logs->record(chatLine("Bob", "plain three", localTime(2026, 3, 7, 9, 0, 2)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
     defaults->set(Transcripts::Keys::format, "encrypted");
     logs->record(chatLine("Bob", "sealed two", localTime(2026, 3, 7, 9, 0, 1)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
-    const auto lines = logs->recent("Ada", "Bob", 20, 1, QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(at)));
+    const auto lines = logs->recent({.me = "Ada", .buddy = "Bob"}, 20, 1, QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(at)));
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(lines[0].text, "plain one");
     EXPECT_EQ(lines[1].text, "sealed two");

@@ -2,6 +2,7 @@
 // switch on is logged, catch-up passes write nothing twice, renames move folders, and a flood of
 // strangers' conversations is let go from memory and read back from the files.
 #include "clientkit/chatlogs/chat_log_reader.hpp"
+#include "clientkit/chatlogs/day_file_names.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
@@ -90,7 +91,8 @@ protected:
 };
 
 TEST_F(ChatLogSession, IMsAreLoggedOnceThroughLiveOfflineAndHistoryPasses) {
-    const std::string day = "Ada/Bob/2026-03-07.txt";
+    // Bob's number is known from the first line on: every line is logged with it.
+    const std::string day = "Ada/Bob/2026-03-07 #" + std::to_string(bob) + ".txt";
     deliver({server::Im{.from = "Bob", .text = "hello", .id = "m1", .at = ms(9, 0, 0), .fromNumber = bob}});
     deliver({server::OfflineMessages{.list = {OfflineMessage{.id = "m1", .from = "Bob", .text = "hello", .at = ms(9, 0, 0)},
                                               OfflineMessage{.id = "m2", .from = "Bob", .text = "while away", .at = ms(9, 1, 0)}}}});
@@ -298,12 +300,103 @@ TEST_F(ChatLogSession, GroupChatsAndRenamesFollowTheSwitchesAndMoveFolders) {
 
     deliver({server::Im{.from = "Bob", .text = "hi", .id = "m1", .at = ms(9, 0, 0), .fromNumber = bob}});
     deliver({server::Renamed{.number = bob, .from = "Bob", .to = "Robert"}});
-    EXPECT_TRUE(fs::exists(path("Ada/Robert/2026-03-07.txt")));
+    EXPECT_TRUE(fs::exists(path("Ada/Robert/2026-03-07 #" + std::to_string(bob) + ".txt")));
     EXPECT_FALSE(fs::exists(path("Ada/Bob")));
 
     // Rooms are off: nothing of them is written.
     EXPECT_FALSE(fs::exists(path("Ada/Rooms")));
 }
+
+// Another account under a buddy's name, as the server names it, in the buddy's conversation: its lines
+// go to its own day files, so a conversation read back from the log, a rename and a challenge keep to
+// the account each is with. Plain and sealed logs alike.
+class ChatLogSessionAccounts : public ChatLogSession, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ChatLogTest::SetUp();
+        defaults->set(Transcripts::Keys::rooms, false);
+        if (GetParam()) {
+            defaults->set(Transcripts::Keys::format, "encrypted");
+        }
+        server.addAccount("Ada", "lovelace").buddies = {"Hedy"};
+        hedy = server.addAccount("Hedy", "lamarr").number;
+        restart();
+    }
+    std::vector<std::string> texts(const std::string& key) const {
+        std::vector<std::string> out;
+        for (const ChatLine& line : client->conversations().linesOf(key)) {
+            out.push_back(line.text);
+        }
+        return out;
+    }
+    std::string day(const std::string& name, Date on, std::optional<int64_t> number) const {
+        return path("Ada/" + name + "/" + DayFileNames::stem(on, number) + (GetParam() ? ".vlog" : ".txt"));
+    }
+    int64_t hedy = 0;
+};
+
+TEST_P(ChatLogSessionAccounts, AnotherAccountsLinesUnderABuddysNameStayWithThatAccount) {
+    constexpr int64_t impostor = 4546;
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const Date today = dateFromMilliseconds(now);
+    ASSERT_EQ(client->buddyList().number("hedy"), hedy);
+    deliver({server::Im{.from = "Hedy", .text = "buddy line", .id = "m1", .at = now, .fromNumber = hedy}});
+    deliver({server::Im{.from = "Hedy", .text = "impostor line", .id = "m2", .at = now + 1000, .fromNumber = impostor}});
+    ASSERT_EQ(client->buddyList().number("hedy"), impostor);
+    deliver({server::Im{.from = "Hedy", .text = "buddy again", .id = "m3", .at = now + 2000, .fromNumber = hedy}});
+    ASSERT_EQ(client->buddyList().number("hedy"), hedy);
+    EXPECT_TRUE(fs::exists(day("Hedy", today, impostor)));
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> check;
+    } cases[] = {
+        {"the buddy's conversation read back from the log after a restart holds none of the other account's lines",
+         [&] {
+             restart();
+             client->conversations().startConversation("hedy");
+             ASSERT_TRUE(QTest::qWaitFor([&] { return texts("hedy").size() >= 2; }, 10'000));
+         },
+         [&] {
+             const std::vector<std::string> read = texts("hedy");
+             EXPECT_NE(std::find(read.begin(), read.end(), "buddy line"), read.end());
+             EXPECT_NE(std::find(read.begin(), read.end(), "buddy again"), read.end());
+             EXPECT_EQ(std::find(read.begin(), read.end(), "impostor line"), read.end());
+         }},
+        {"a game challenge from the other account joins its conversation, pointed out, not the buddy's",
+         [&] {
+             deliver({server::Challenged{.id = "c1", .from = "Hedy", .fromNumber = impostor, .app = "chess",
+                                         .game = "blitz", .gameName = "Blitz", .expiresAt = now + 60'000}});
+         },
+         [&] {
+             EXPECT_EQ(client->buddyList().number("hedy"), impostor);
+             const std::vector<ChatLine>& lines = client->conversations().linesOf("hedy");
+             ASSERT_GE(lines.size(), 2U);
+             EXPECT_EQ(lines.end()[-2].kind, ChatLine::Kind::warning);
+             EXPECT_EQ(lines.back().text, "Hedy challenged you to Blitz.");
+             // The buddy writes again: the talk is theirs once more, for the rename.
+             deliver({server::Im{.from = "Hedy", .text = "me again", .id = "m4", .at = now + 3000, .fromNumber = hedy}});
+             ASSERT_EQ(client->buddyList().number("hedy"), hedy);
+         }},
+        {"the buddy's rename takes the buddy's lines and leaves the other account's under the name",
+         [&] { deliver({server::Renamed{.number = hedy, .from = "Hedy", .to = "Hedy Two"}}); },
+         [&] {
+             EXPECT_TRUE(fs::exists(day("Hedy Two", today, hedy)));
+             EXPECT_FALSE(fs::exists(day("Hedy", today, hedy)));
+             EXPECT_TRUE(fs::exists(day("Hedy", today, impostor)));
+             EXPECT_FALSE(fs::exists(day("Hedy Two", today, impostor)));
+         }},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        entry.act();
+        entry.check();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndSealed, ChatLogSessionAccounts, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "sealed" : "plain"; });
 
 // Group-chat lines by the server's record, and the log's lines of Friends on the fixed day (its header left out).
 class GroupChatLogSession : public ChatLogSession {
@@ -500,7 +593,8 @@ TEST_F(ChatLogSession, ACatchUpOverALongDayKeepsTheMainThreadAnswering) {
     const auto todayAt = [&](int seconds) {
         return QDateTime(today, QTime(0, 0)).addSecs(seconds).toMSecsSinceEpoch();
     };
-    const std::string day = "Ada/Bob/" + today.toString("yyyy-MM-dd").toStdString() + ".txt";
+    // The day of Bob's account, whose lines the catch-up brings.
+    const std::string day = "Ada/Bob/" + DayFileNames::stem(dateFromMilliseconds(todayAt(43'200)), bob) + ".txt";
     fs::create_directories(path("Ada/Bob"));
     fs::create_directories(path("Ada/Cy"));
     {

@@ -279,10 +279,10 @@ TEST_F(ChatLogWriter, RenamesMoveFoldersButNeverOverAnother) {
                               return line;
                           }()},
                           "Ada", "g1", "Old", "Old");
-    logs->renameConversation("Ada", "Bob", "Robert");
-    logs->renameConversation("Ada", "Robert", "Cy");
+    logs->renameConversation("Ada", "Bob", "Robert", std::nullopt);
+    logs->renameConversation("Ada", "Robert", "Cy", std::nullopt);
     // Letter case alone is another folder here.
-    logs->renameConversation("Ada", "Cy", "CY");
+    logs->renameConversation("Ada", "Cy", "CY", std::nullopt);
     logs->renameGroupChat("Ada", "g1", "Old", "New");
     logs->flush();
     EXPECT_TRUE(fs::exists(path("Ada/Robert/2026-03-07.txt")));

@@ -3,6 +3,7 @@
 // session for the connection and an encryption client over a vault in its own temporary folder; the
 // small link below is all the session side the client needs (its ask and its delivery of encrypted IMs).
 #include "clientkit/e2e/client/e2e_client.hpp"
+#include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/services/encryption_link.hpp"
@@ -128,13 +129,15 @@ protected:
                 E2EClient::make({.account = number(device.name),
                                  .host = "127.0.0.1",
                                  .vault = device.vault(),
-                                 .ask = [&device](const ClientMessage& message, E2EClient::Reply reply) {
-                                     if (device.session == nullptr) {
-                                         reply(std::nullopt);
-                                         return;
-                                     }
-                                     device.session->ask(message, std::move(reply));
-                                 }},
+                                 .claim = {.typed = Keychain::account(device.name, "127.0.0.1")},
+                                 .ask =
+                                     [&device](const ClientMessage& message, E2EClient::Reply reply) {
+                                         if (device.session == nullptr) {
+                                             reply(std::nullopt);
+                                             return;
+                                         }
+                                         device.session->ask(message, std::move(reply));
+                                     }},
                                 done);
             });
             ASSERT_TRUE(made.has_value());

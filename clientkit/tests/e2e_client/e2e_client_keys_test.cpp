@@ -133,7 +133,12 @@ TEST_F(KeysTest, TheCacheAnswersUntilStaleAndTellsOwnAndOtherDeviceChangesApart)
 TEST_F(KeysTest, TheStoreIsNamedWithTheHostInLowerCaseAndTheHostKeptAsGiven) {
     TestDevice ada;
     auto made = awaited<E2EClient::Made>([&](auto done) {
-        E2EClient::make({.account = 7, .host = "Chat.Example.ORG", .vault = ada.vault(), .ask = {}}, done);
+        E2EClient::make({.account = 7,
+                         .host = "Chat.Example.ORG",
+                         .vault = ada.vault(),
+                         .claim = {.typed = "ada@chat.example.org"},
+                         .ask = {}},
+                        done);
     });
     ASSERT_TRUE(made && std::holds_alternative<std::shared_ptr<E2EClient>>(*made));
     const auto& client = std::get<std::shared_ptr<E2EClient>>(*made);
@@ -147,7 +152,9 @@ TEST_F(KeysTest, TheStoreIsNamedWithTheHostInLowerCaseAndTheHostKeptAsGiven) {
     TestDevice locked;
     locked.keychain->locked = true;
     auto refused = awaited<E2EClient::Made>([&](auto done) {
-        E2EClient::make({.account = 7, .host = "h", .vault = locked.vault(), .ask = {}}, done);
+        E2EClient::make(
+            {.account = 7, .host = "h", .vault = locked.vault(), .claim = {.typed = "ada@h"}, .ask = {}},
+            done);
     });
     ASSERT_TRUE(refused && std::holds_alternative<std::string>(*refused));
     locked.keychain->locked = false;
