@@ -65,14 +65,15 @@ int LogFolderWalk::open(const std::string& logs, const std::string& path, int fl
 int LogFolderWalk::tryOpen(const std::string& logs, const std::vector<std::string_view>& names, int flags) {
     int at = root(logs);
     std::string path = logs;
+    // The path as the folders are named on disk, where a name was found in another letter case.
+    std::string real = logs;
     // The day file's own folder is left open only for the file: a flood of new conversations would
     // otherwise keep one open for each.
     int own = -1;
     for (std::size_t i = 0; at >= 0 && i + 1 < names.size(); ++i) {
-        const std::string parentPath = path;
         path += '/';
         path += names[i];
-        const int next = folder(parentPath, at, path, names[i]);
+        const int next = folder(real, at, path, names[i]);
         if (own >= 0) {
             ::close(own);
             own = -1;
@@ -80,7 +81,7 @@ int LogFolderWalk::tryOpen(const std::string& logs, const std::vector<std::strin
         if (next >= 0 && i + 2 == names.size()) {
             own = next;
         } else if (next >= 0) {
-            keep(path, next);
+            keep(path, next, real);
         }
         at = next;
     }
@@ -94,25 +95,46 @@ int LogFolderWalk::tryOpen(const std::string& logs, const std::vector<std::strin
     return fd;
 }
 
-int LogFolderWalk::folder(const std::string& parentPath, int parent, const std::string& path, std::string_view name) {
+int LogFolderWalk::folder(std::string& real, int parent, const std::string& path, std::string_view name) {
     if (const auto kept = open_.find(path); kept != open_.end()) {
-        return kept->second;
+        real = kept->second.real;
+        return kept->second.fd;
     }
-    const std::string entry(name);
-    const bool known = folders_.known(path);
-    int fd = known ? ::openat(parent, entry.c_str(), folderFlags | O_NOFOLLOW) : -1;
-    if (fd < 0 && (!known || errno == ENOENT) && folders_.makeIn(parentPath, parent, entry)) {
-        fd = ::openat(parent, entry.c_str(), folderFlags | O_NOFOLLOW);
+    const std::string asked(name);
+    const std::string parentPath = real;
+    const auto opened = [&](const std::string& entry) {
+        real += '/';
+        real += entry;
+    };
+    if (const auto known = folders_.known(path)) {
+        const int fd = ::openat(parent, known->c_str(), folderFlags | O_NOFOLLOW);
+        if (fd >= 0) {
+            opened(*known);
+        }
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
+        }
     }
-    if (fd >= 0 && !known) {
-        folders_.know(path);
+    // A member's name comes in any letter case (typed, from a link, from the server): the folder that
+    // already holds the conversation in another case is the one, so no second folder splits it.
+    const std::string twin = folders_.listedAs(parentPath, asked).value_or(asked);
+    int fd = -1;
+    for (const std::string& entry : twin == asked ? std::vector{asked} : std::vector{twin, asked}) {
+        if (folders_.makeIn(parentPath, parent, entry)) {
+            fd = ::openat(parent, entry.c_str(), folderFlags | O_NOFOLLOW);
+        }
+        if (fd >= 0) {
+            folders_.know(path, entry);
+            opened(entry);
+            break;
+        }
     }
     return fd;
 }
 
 int LogFolderWalk::root(const std::string& logs) {
     if (const auto kept = open_.find(logs); kept != open_.end()) {
-        return kept->second;
+        return kept->second.fd;
     }
     // The log folder itself is the member's choice, and may be reached through links.
     int fd = ::open(logs.c_str(), folderFlags);
@@ -121,21 +143,21 @@ int LogFolderWalk::root(const std::string& logs) {
         fd = ::open(logs.c_str(), folderFlags);
     }
     if (fd >= 0) {
-        keep(logs, fd);
+        keep(logs, fd, logs);
     }
     return fd;
 }
 
-void LogFolderWalk::keep(const std::string& path, int fd) {
+void LogFolderWalk::keep(const std::string& path, int fd, const std::string& real) {
     if (open_.size() >= mostOpen) {
         closeAll();
     }
-    open_.emplace(path, fd);
+    open_.emplace(path, Kept{.fd = fd, .real = real});
 }
 
 void LogFolderWalk::closeAll() {
-    for (const auto& [path, fd] : open_) {
-        ::close(fd);
+    for (const auto& [path, kept] : open_) {
+        ::close(kept.fd);
     }
     open_.clear();
 }

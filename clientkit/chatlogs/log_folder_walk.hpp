@@ -3,7 +3,8 @@
 // before it and never followed when it is a link, so no name leads out of the log folder, whatever is
 // put on the way, and no path is looked up again from the root for each check. The folders on the way
 // stay open for one pass of the writer: the lines of many new conversations of one account reach the
-// account's folder once. Missing folders are made, readable by the member alone.
+// account's folder once. A folder is taken in whatever letter case it has; missing folders are made,
+// readable by the member alone.
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,15 +32,21 @@ public:
 
 private:
     int tryOpen(const std::string& logs, const std::vector<std::string_view>& names, int flags);
-    // The folder `path`, entry `name` of the folder open as `parent` (made when missing), open; -1 when
-    // it can't be opened as a folder of its own.
-    int folder(const std::string& parentPath, int parent, const std::string& path, std::string_view name);
+    // The folder `path`, entry `name` (in any letter case) of the folder open as `parent` (made when
+    // missing), open; -1 when it can't be opened as a folder of its own. `real`, the parent's path as it
+    // is named on disk, becomes the folder's.
+    int folder(std::string& real, int parent, const std::string& path, std::string_view name);
     int root(const std::string& logs);
-    void keep(const std::string& path, int fd);
+    void keep(const std::string& path, int fd, const std::string& real);
     void closeAll();
 
     LogFolders& folders_;
-    std::map<std::string, int> open_;
+    // By the path as asked for.
+    struct Kept {
+        int fd = -1;
+        std::string real;
+    };
+    std::map<std::string, Kept> open_;
 };
 
 } // namespace velmorin

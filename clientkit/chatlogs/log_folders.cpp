@@ -82,17 +82,18 @@ bool LogFolders::makeIn(const fs::path& parent, int at, const std::string& name)
     return true;
 }
 
-bool LogFolders::known(const std::string& folder) {
+std::optional<std::string> LogFolders::known(const std::string& folder) {
     std::lock_guard lock(mutex_);
-    return known_.contains(folder);
+    const auto found = known_.find(folder);
+    return found != known_.end() ? std::optional(found->second) : std::nullopt;
 }
 
-void LogFolders::know(const std::string& folder) {
+void LogFolders::know(const std::string& folder, const std::string& entry) {
     std::lock_guard lock(mutex_);
     if (known_.size() >= mostKnown) {
         known_.clear();
     }
-    known_.insert(folder);
+    known_.insert_or_assign(folder, entry);
 }
 
 bool LogFolders::listed(const fs::path& parent) const { return listings_.contains(keyOf(parent)); }
@@ -120,6 +121,10 @@ std::optional<std::string> LogFolders::find(const fs::path& parent, const std::s
     if (::lstat((parent / name).c_str(), &info) == 0) {
         return name;
     }
+    return listedAs(parent, name);
+}
+
+std::optional<std::string> LogFolders::listedAs(const fs::path& parent, const std::string& name) {
     const std::string key = keyOf(parent);
     const std::string wanted = unicode::lowercased(name);
     bool owner = true;

@@ -1,14 +1,14 @@
 #pragma once
-// The folders of the chat logs, made by the writer and found by name in any letter case by the reader,
-// without listing a folder for each conversation: a folder is listed once, and then kept current by the
-// folders the writer makes in it; only a change made by another program (seen by the folder's time of
-// change) lists it again. Shared by the writer's queue and the reader's; a listing never holds up a write.
+// The folders of the chat logs, made by the writer and found by name in any letter case by the writer
+// and the reader, without listing a folder for each conversation: a folder is listed once, and then kept
+// current by the folders the writer makes in it; only a change made by another program (seen by the
+// folder's time of change) lists it again. Shared by the writer's queue and the reader's; a listing never
+// holds up a write.
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,16 +22,19 @@ public:
     // Makes the folder `name` in `parent`, which is open as `at`, readable by the member alone; whether
     // it is there now, made or found. `name` itself is never followed when it is a link.
     bool makeIn(const std::filesystem::path& parent, int at, const std::string& name);
-    // Whether the writer found or made the folder before (the latest few thousand are kept), and to say
-    // that it did: a folder not known is made before it is opened, which spares a new conversation a
-    // look for a name that isn't there.
-    bool known(const std::string& folder);
-    void know(const std::string& folder);
+    // The name the writer found or made the folder under before (the latest few thousand are kept), and
+    // to say so: a conversation first logged in another letter case goes on in the folder it has.
+    std::optional<std::string> known(const std::string& folder);
+    void know(const std::string& folder, const std::string& entry);
     static constexpr std::size_t mostKnown = 4096;
 
     // The name of the entry of `parent` that equals `name` ignoring letter case: `name` itself when there
     // is one of that very name, otherwise the first such entry in the listing's order.
     std::optional<std::string> find(const std::filesystem::path& parent, const std::string& name);
+    // The same from the kept listing of `parent` alone, the first listed when several differ in case:
+    // what the writer asks before it makes a folder, so that no two differ only in letter case, at the
+    // cost of a look at the parent's time of change.
+    std::optional<std::string> listedAs(const std::filesystem::path& parent, const std::string& name);
 
 private:
     struct Listing {
@@ -55,7 +58,7 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, Listing> listings_;
-    std::set<std::string> known_;
+    std::map<std::string, std::string> known_;
 };
 
 } // namespace velmorin

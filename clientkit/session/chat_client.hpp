@@ -154,6 +154,10 @@ public:
     // typing notice): an identity check turned it to another account than the buddy the server lists
     // under the name, who would get it instead. Nothing when the name leads where the conversation is.
     std::optional<std::string> addressRefusal(const std::string& key) const;
+    // The name the conversation under `key`, opened by `typed` (a search, a link, a menu), is logged
+    // under: the member's own as the server spells it when the client heard it, so that one
+    // conversation keeps one folder whatever case it was opened in.
+    std::string logName(const std::string& key, const std::string& typed) const;
     // The key of the conversation with the account of that name and number, which the member asked to
     // write to (from its profile): the one held with the number, or the name's, turned to the number by
     // the identity check when it was with another account.

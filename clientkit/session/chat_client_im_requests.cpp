@@ -17,10 +17,17 @@ auto* lineWithID(Lines& lines, const QUuid& id) {
 
 } // namespace
 
+std::string ChatClient::logName(const std::string& key, const std::string& typed) const {
+    if (auto spelt = buddyList_->spelling(key)) {
+        return std::move(*spelt);
+    }
+    return conversations_->renamedName(key).value_or(typed);
+}
+
 void ChatClient::sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans) {
     const std::string key = unicode::lowercased(to);
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
-    const Transcripts::Conversation log = imLog(key, buddyList_->shownName(key).value_or(to));
+    const Transcripts::Conversation log = imLog(key, logName(key, to));
     const auto append = [&](const ChatLine& line) { conversations_->appendLine(key, line); };
 
     if (state_ != State::signedOn) {

@@ -68,6 +68,25 @@ std::optional<std::string> BuddyList::shownName(const std::string& key) const {
     return found != state_.buddies.end() ? std::optional(found->second.name) : std::nullopt;
 }
 
+std::optional<std::string> BuddyList::spelling(const std::string& key) const {
+    if (auto shown = shownName(key)) {
+        return shown;
+    }
+    if (const auto profile = state_.profiles.find(key); profile != state_.profiles.end()) {
+        return profile->second.name;
+    }
+    const auto heard = heard_.find(key);
+    return heard != heard_.end() ? std::optional(heard->second) : std::nullopt;
+}
+
+void BuddyList::hearName(const std::string& name) {
+    const std::string key = unicode::lowercased(name);
+    heard_.insert_or_assign(key, name);
+    if (heardOrder_.use(key) && heardOrder_.size() > heardNames) {
+        heard_.erase(*heardOrder_.takeOldest());
+    }
+}
+
 std::optional<int64_t> BuddyList::number(const std::string& key) const {
     if (const auto found = state_.numbers.find(key); found != state_.numbers.end()) {
         return found->second;

@@ -3,6 +3,7 @@
 // requests, the profiles looked at, and the member numbers behind names. Applies the server's pushes
 // of these, and sends the requests that change the groups. One buddy's presence is announced by its
 // key (buddyChanged); the groups only when they change.
+#include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/system_text.hpp"
@@ -85,6 +86,12 @@ public:
 
     // The buddy's name as the list shows it, or nothing when the key is not on the list.
     std::optional<std::string> shownName(const std::string& key) const;
+    // The member's name as the server spells it, as far as the client heard: the buddy's, the profile's
+    // looked at, or a search's or partner's. What a conversation opened by a typed key is logged under.
+    std::optional<std::string> spelling(const std::string& key) const;
+    // A name the server gave in a search or as a partner; the latest few hundred are kept.
+    void hearName(const std::string& name);
+    static constexpr std::size_t heardNames = 512;
     // The number the name's conversation is with: met this sign-on, or decided by a check before it.
     std::optional<int64_t> number(const std::string& key) const;
     std::optional<int64_t> knownNumber(const std::string& key) const;
@@ -247,6 +254,8 @@ private:
     // Profiles the server sent that nobody asked for are kept by name key, the most recent few; those
     // asked for, and the member's own, stay.
     std::set<std::string> askedProfiles_;
+    std::unordered_map<std::string, std::string> heard_;
+    RecentKeys heardOrder_;
     std::map<uint64_t, std::string> unaskedByTurn_;
     std::map<std::string, uint64_t> unaskedTurns_;
     void keepUnasked(const std::string& key);

@@ -31,12 +31,15 @@ void BuddyList::searchMembers(const std::string& text, bool onlineOnly, const st
     }
     session_.request(
         client::SearchMembers{.text = text, .onlineOnly = onlineOnly, .country = country},
-        [done](const ServerMessage& reply) {
+        [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 done(Refusal{error->message});
                 return Reply::taken;
             }
             if (const auto* results = std::get_if<server::SearchResults>(&reply)) {
+                for (const MemberSummary& member : results->list) {
+                    hearName(member.name);
+                }
                 done(SearchPage{.members = results->list, .more = results->more});
                 return Reply::taken;
             }
@@ -59,6 +62,7 @@ void BuddyList::findRandomPartner(const std::optional<std::string>& interest, Pa
                 return Reply::taken;
             }
             if (const auto* partner = std::get_if<server::Partner>(&reply)) {
+                hearName(partner->member.name);
                 session_.conversations().note(partner->member.name, partnerGreeting(partner->member));
                 done(partner->member);
                 return Reply::taken;

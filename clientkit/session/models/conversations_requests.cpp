@@ -49,7 +49,8 @@ void Conversations::buzz(const std::string& name) {
                 ChatLine line = ChatLine::note("You buzzed " + SystemText::outside(name) + "!", ChatLine::Kind::buzz);
                 line.from = me;
                 appendLine(unicode::lowercased(name), line);
-                transcripts_->record(line, session_.imLog(unicode::lowercased(name), name));
+                const std::string key = unicode::lowercased(name);
+                transcripts_->record(line, session_.imLog(key, session_.logName(key, name)));
                 sounds_->play(SoundEvent::buzz);
                 return Reply::taken;
             }

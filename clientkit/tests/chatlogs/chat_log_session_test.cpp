@@ -1,6 +1,7 @@
 // A real session on the loopback server writing through the file-backed chat logs: what the settings
 // switch on is logged, catch-up passes write nothing twice, renames move folders, and a flood of
 // strangers' conversations is let go from memory and read back from the files.
+#include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/day_file_names.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -105,6 +106,44 @@ TEST_F(ChatLogSession, IMsAreLoggedOnceThroughLiveOfflineAndHistoryPasses) {
     EXPECT_EQ(lines[1], "[09:00:00] Bob: hello");
     EXPECT_EQ(lines[2], "[09:01:00] Bob: while away  (sent while you were offline)");
     EXPECT_EQ(lines[3], "[09:02:00] Bob: from history");
+}
+
+// The member opens the conversation by the key typed in lower case, writes, and Bob answers: both
+// lines are in one folder, named as the server spells him once a search gave his name, and the
+// browser lists one conversation.
+TEST_F(ChatLogSession, AConversationOpenedInAnotherLetterCaseKeepsOneFolder) {
+    for (const bool searched : {false, true}) {
+        SCOPED_TRACE(searched ? "from a search" : "typed");
+        const std::string typed = searched ? "bob" : "BOB";
+        if (searched) {
+            server.account("Bob")->profile = Profile{};
+            bool found = false;
+            client->buddyList().searchMembers(typed, false, std::nullopt,
+                                              [&](const Answer<BuddyList::SearchPage>& page) {
+                                                  const auto* results = std::get_if<BuddyList::SearchPage>(&page);
+                                                  found = results != nullptr && !results->members.empty();
+                                              });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return found; }, 15'000));
+        }
+        client->conversations().sendIM(unicode::lowercased(typed), "log me", {});
+        deliver({server::Im{.from = "Bob", .text = "logged too", .id = "r" + typed, .at = ms(9, 0, 0), .fromNumber = bob}});
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(path("Ada"))) {
+            if (entry.is_directory()) {
+                folders.push_back(entry.path().filename().string());
+            }
+        }
+        ASSERT_EQ(folders.size(), 1U);
+        EXPECT_EQ(folders.front(), searched ? "Bob" : "bob");
+        std::string both;
+        for (const auto& day : fs::directory_iterator(path("Ada/" + folders.front()))) {
+            both += fileText(day.path().string());
+        }
+        EXPECT_NE(both.find("Ada: log me"), std::string::npos) << both;
+        EXPECT_NE(both.find("Bob: logged too"), std::string::npos) << both;
+        EXPECT_EQ(ChatLogReader::conversations(folder()).size(), 1U);
+        fs::remove_all(folder());
+    }
 }
 
 TEST_F(ChatLogSession, StrangersNobodySeesAreLetGoOnceLoggedAndReadBackWhenOpened) {

@@ -3,6 +3,7 @@
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -301,6 +303,61 @@ TEST_F(ChatLogWriter, RenamesMoveFoldersButNeverOverAnother) {
     logs->flush();
     EXPECT_EQ(fileLines(path("Ada Lovelace/Robert/2026-03-07.txt")).size(), 3U);
     EXPECT_FALSE(fs::exists(path("Ada")));
+}
+
+// The conversation's lines, named in the letter cases given, go to the one folder `into` (any of
+// `before` when empty); the account's folder then holds `after`. `before` is made by another program
+// once the writer already knows the account's folder; a name ending in "=" is a file there, not a folder.
+TEST_F(ChatLogWriter, AConversationGoesOnInTheFolderThatHoldsItInAnyLetterCase) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;
+        std::vector<Transcripts::IM> names;
+        std::string into;
+        std::set<std::string> after;
+    };
+    const std::vector<Case> cases{
+        {"opened by a typed key, then answered", {}, {{"Ada", "cy"}, {"Ada", "Cy"}, {"Ada", "CY"}}, "Ada/cy", {"cy"}},
+        {"made by an earlier run", {"Dee"}, {{"Ada", "dee"}, {"Ada", "DEE"}}, "Ada/Dee", {"Dee"}},
+        {"the account in another case", {}, {{"ADA", "Fox"}, {"ada", "fox"}}, "Ada/Fox", {"Fox"}},
+        {"split by an older build", {"Eve", "eve"}, {{"Ada", "EVE"}}, "", {"Eve", "eve"}},
+        {"a file of that name", {"Gil="}, {{"Ada", "gil"}}, "Ada/gil", {"Gil", "gil"}},
+    };
+    const Date noon = localTime(2026, 3, 7);
+    logs->record(chatLine("Bob", "first", noon), withBob);
+    logs->flush();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (const std::string& name : test.before) {
+            if (name.ends_with('=')) {
+                std::ofstream(path("Ada/" + name.substr(0, name.size() - 1))) << "not a folder\n";
+            } else {
+                fs::create_directory(path("Ada/" + name));
+            }
+        }
+        for (std::size_t n = 0; n < test.names.size(); ++n) {
+            logs->record(chatLine(test.names[n].buddy, "line " + std::to_string(n), localTime(2026, 3, 7, 12, 0, n)),
+                         test.names[n]);
+            logs->flush();
+        }
+        std::set<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(path("Ada"))) {
+            if (const std::string name = entry.path().filename().string();
+                unicode::lowercased(name) == unicode::lowercased(test.names.front().buddy)) {
+                entries.insert(name);
+            }
+        }
+        EXPECT_EQ(entries, test.after);
+        EXPECT_FALSE(fs::exists(path("ADA")) || fs::exists(path("ada")));
+        std::size_t logged = 0;
+        for (const std::string& name : test.after) {
+            const std::string day = path("Ada/" + name + "/2026-03-07.txt");
+            if (test.into.empty() || "Ada/" + name == test.into) {
+                logged += fs::exists(day) ? fileLines(day).size() - 1 : 0;
+            }
+        }
+        EXPECT_EQ(logged, test.names.size());
+    }
 }
 
 TEST_F(ChatLogWriter, HostileNamesStayInsideTheFolderAndCannotForgeLines) {

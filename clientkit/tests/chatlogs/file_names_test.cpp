@@ -115,9 +115,10 @@ TEST_F(ChatLogFileNames, TheWriterWritesOnlyInsideTheLogFolder) {
             EXPECT_EQ(entry.path().filename(), "2026-03-07.txt") << entry.path();
         }
     }
-    // "Bob" and "bob" keep their own files; the empty name and "." and ".." share "unnamed".
-    EXPECT_TRUE(fs::is_regular_file(path("Ada/Bob/2026-03-07.txt")));
-    EXPECT_TRUE(fs::is_regular_file(path("Ada/bob/2026-03-07.txt")));
+    // "Bob" and "bob" are one conversation in the folder of the first; the empty name and "." and ".."
+    // share "unnamed".
+    EXPECT_EQ(fileLines(path("Ada/Bob/2026-03-07.txt")).size(), 3U);
+    EXPECT_FALSE(fs::exists(path("Ada/bob")));
     EXPECT_TRUE(fs::is_regular_file(path("Ada/%2E%2E/2026-03-07.txt")));
     EXPECT_TRUE(fs::is_regular_file(path("%2E%2E/zed/2026-03-07.txt")));
     EXPECT_GT(files, 0U);
