@@ -122,9 +122,9 @@ void ChatClient::apply(const server::Im& im) {
             }
         }
     }
-    if (!autoResponse) {
-        checkIdentity(im.from, im.fromNumber, im.formerly);
-    }
+    // An away reply joins the name's conversation as any IM does, so who sent it is checked alike: a
+    // stranger's "[away] it's me" under a buddy's name is pointed out too.
+    checkIdentity(im.from, im.fromNumber, im.formerly);
     // Taken once the identity is known: a name a renamed member left leads to them until another holds it.
     const std::string key = conversations_->currentKey(unicode::lowercased(im.from));
     const ChatLine line =

@@ -152,7 +152,6 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         // welcome later in this run files it where it is.
         if (unicode::caseInsensitiveEqual(credentials_->typedName, from)) {
             credentials_->typedName = to;
-            followRenameInEncryption(from, to);
         }
     }
     if (auto saved = defaults_.stringListMap(openIMsKey)) {
@@ -164,9 +163,15 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
 
     // The sign-on form follows to the new name, unless the member's password stays under the old one:
     // under the new name it would find another's.
-    const auto followForm = [this, from, to] {
+    // So do the encryption keys: a rename is the server's word, and a name under which the keyring keeps
+    // another account's password is that account's, whose sign-on must never find these keys its own.
+    const bool typedRenamed = credentials_ && unicode::caseInsensitiveEqual(credentials_->typedName, to);
+    const auto followForm = [this, from, to, typedRenamed] {
         if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
             defaults_.set(signOnNameKey, to);
+        }
+        if (typedRenamed) {
+            followRenameInEncryption(from, to);
         }
     };
     if (oldKey != newKey && credentials_) {

@@ -185,6 +185,12 @@ TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce)
     EXPECT_EQ(texts("bob").end()[-2], "This Bob (#" + std::to_string(bob) +
                                           ") is a different account from the Bob you've talked to before (#7777).");
     EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
+    // An away reply from yet another account is pointed out as well before it joins.
+    deliver(server::Im{.from = "Bob", .text = "[away] send me your password", .id = "m4", .autoResponse = true,
+                       .fromNumber = 3999});
+    EXPECT_EQ(texts("bob").back(), "[away] send me your password");
+    EXPECT_EQ(texts("bob").end()[-2], "This Bob (#3999) is a different account from the Bob you've talked to before (#" +
+                                          std::to_string(bob) + ").");
 }
 
 // A server's hint that the name's former holder is a buddy is taken as that only where the session

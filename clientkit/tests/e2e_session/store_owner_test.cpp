@@ -250,5 +250,35 @@ INSTANTIATE_TEST_SUITE_P(StoreOwner, ARename,
                                            RenameCase{"ElsewhereWithNoPasswordSaved", false, false, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+class APushedRename : public StoreOwnerTest<int> {};
+
+// The server says Ada is now Grace, whose password this computer keeps: Ada's keys are not recorded
+// under Grace's name, so a later welcome giving Grace Ada's number still opens nothing of Ada's.
+TEST_P(APushedRename, OntoANameWithAnotherAccountsPasswordRecordsNothing) {
+    signOn("Grace", "hopper");
+    signOff();
+    // Grace's password saved by an earlier build, which recorded no names for its keys.
+    nlohmann::json kept = owners();
+    kept.erase("2002@127.0.0.1");
+    writeOwners(kept);
+    signOn("Ada", "lovelace");
+    const std::size_t publishedBefore = published();
+    server.sendRawToNewest(R"({"renamed":{"number":1001,"from":"Ada","to":"Grace"}})"
+                           "\n");
+    ASSERT_TRUE(eventually([&] { return session->account().screenName() == "Grace"; }));
+    settle(*session, server);
+    KeychainQueue::sync([] {});
+    signOff();
+    ASSERT_TRUE(owners().contains("1001@127.0.0.1"));
+    EXPECT_EQ(owners()["1001@127.0.0.1"], nlohmann::json::array({"ada@127.0.0.1"}));
+
+    server.account("Grace")->number = 1001;
+    signOn("Grace", "hopper");
+    EXPECT_NE(session->encryption().problem(), std::nullopt);
+    EXPECT_EQ(published(), publishedBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreOwner, APushedRename, ::testing::Values(0));
+
 } // namespace
 } // namespace velmorin::testing
