@@ -153,6 +153,18 @@ protected:
         }
     }
 
+    // A client made again over the device's vault, with no session to ask.
+    std::optional<E2EClient::Made> madeAgain(TestDevice& device) {
+        return awaited<E2EClient::Made>([&](auto done) {
+            E2EClient::make({.account = number(device.name),
+                             .host = "127.0.0.1",
+                             .vault = device.vault(),
+                             .claim = {.typed = Keychain::account(device.name, "127.0.0.1")},
+                             .ask = {}},
+                            done);
+        });
+    }
+
     void signOff(TestDevice& device) {
         const int open = server.openConnections();
         device.session->signOff();

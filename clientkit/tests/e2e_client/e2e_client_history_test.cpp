@@ -232,14 +232,7 @@ TEST_F(HistoryTest, AControlReplayedFromAChunkSteersNothingAndTheSwitchSurvivesA
     EXPECT_EQ(extrasOf(ada->client()).historyKey, key);
 
     // A client made again over the same vault answers from the stored switch at once.
-    auto again = awaited<E2EClient::Made>([&](auto done) {
-        E2EClient::make({.account = number("Ada"),
-                         .host = "127.0.0.1",
-                         .vault = ada->vault(),
-                         .claim = {.typed = "ada@127.0.0.1"},
-                         .ask = {}},
-                        done);
-    });
+    auto again = madeAgain(*ada);
     ASSERT_TRUE(again && std::holds_alternative<std::shared_ptr<E2EClient>>(*again));
     EXPECT_TRUE(std::get<std::shared_ptr<E2EClient>>(*again)->syncsHistory());
 }

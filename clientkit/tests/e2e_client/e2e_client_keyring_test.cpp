@@ -52,14 +52,7 @@ TEST_F(E2EClientKeyring, KeysLiveInTheKeyringAndAClearedItemIsANewDevice) {
     EXPECT_EQ(lastExit, 0);
 
     // The files are still there but nobody can open them: the account starts over as a new device.
-    auto again = awaited<E2EClient::Made>([&](auto done) {
-        E2EClient::make({.account = number("Ada"),
-                         .host = "127.0.0.1",
-                         .vault = ada->vault(),
-                         .claim = {.typed = "ada@127.0.0.1"},
-                         .ask = {}},
-                        done);
-    });
+    auto again = madeAgain(*ada);
     ASSERT_TRUE(again && std::holds_alternative<std::shared_ptr<E2EClient>>(*again));
     EXPECT_NE(std::get<std::shared_ptr<E2EClient>>(*again)->deviceID(), ada->client().deviceID());
 }
