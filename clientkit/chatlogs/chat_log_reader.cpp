@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <numeric>
 #include <set>
 #include <utility>
@@ -240,8 +241,9 @@ namespace {
 // The end of each file of a day read from its end on, at least this much of it.
 constexpr uint64_t tailBytes = 64 * 1024;
 
-// The lines of a day's files (plain, then sealed; those of no account, then those of the conversation's
-// account when it has one: at most four, each found by its name), each file read from where its last
+// The lines of a day's files (plain, then sealed; those of no account unless the conversation's account
+// has a number and isn't the name's own, then those of its number: at most four, each found by its
+// name), each file read from where its last
 // `wanted` lines and `tailBytes` begin. A file read from its middle leaves out lines written before the
 // first one read, so by their stamps, which follow the clock as lines are written, no later than it:
 // lines read of that second or earlier may have company that wasn't read, and only those of later
@@ -251,12 +253,18 @@ struct DayLines {
     std::optional<int64_t> unsureThrough;
 };
 
-DayLines dayLines(const fs::path& dir, Date day, std::optional<int64_t> number, std::size_t wanted,
+DayLines dayLines(const fs::path& dir, Date day, std::optional<int64_t> number, bool olderLogs, std::size_t wanted,
                   std::optional<std::optional<crypto::AesGcmKey>>& key) {
     DayLines read;
+    std::vector<std::optional<int64_t>> accounts;
+    if (!number || olderLogs) {
+        accounts.emplace_back();
+    }
+    if (number) {
+        accounts.push_back(number);
+    }
     std::vector<std::string> files;
-    for (const std::optional<int64_t> with : number ? std::vector{std::optional<int64_t>(), number}
-                                                    : std::vector{std::optional<int64_t>()}) {
+    for (const std::optional<int64_t>& with : accounts) {
         const std::string stem = DayFileNames::stem(day, with);
         files.push_back(stem + ".txt");
         files.push_back(stem + "." + std::string(SealedLogs::fileExtension));
@@ -293,7 +301,8 @@ DayLines dayLines(const fs::path& dir, Date day, std::optional<int64_t> number, 
 
 std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::string_view me, std::string_view buddy,
                                             int64_t limit, int64_t days, Date now, LogFolders* folders,
-                                            const std::vector<Date>& alsoOn, std::optional<int64_t> number) {
+                                            const std::vector<Date>& alsoOn, std::optional<int64_t> number,
+                                            bool olderLogs) {
     if (limit <= 0 || (days <= 0 && alsoOn.empty())) {
         return {};
     }
@@ -324,7 +333,7 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
     readDays.erase(std::unique(readDays.begin(), readDays.end()), readDays.end());
     for (auto day = readDays.begin(); day != readDays.end() && kept.size() < most; ++day) {
         for (std::size_t wanted = std::max<std::size_t>(2 * most, 32);; wanted *= 2) {
-            const DayLines read = dayLines(dir, *day, number, wanted, key);
+            const DayLines read = dayLines(dir, *day, number, olderLogs, wanted, key);
             std::vector<Stamped> stamped;
             stamped.reserve(read.lines.size());
             for (const std::string& line : read.lines) {
@@ -386,17 +395,30 @@ std::vector<ChatLine> ChatLogReader::withoutRepeats(std::vector<ChatLine> lines)
 
 std::vector<ChatLogReader::Conversation> ChatLogReader::conversations(const std::string& folder) {
     std::vector<Conversation> found;
+    // By the account and title lower-cased: the place of each conversation in `found`.
+    std::map<std::pair<std::string, std::string>, std::size_t> byName;
+    const auto add = [&](const std::string& account, std::string title, fs::path in) {
+        auto [place, added] = byName.try_emplace({unicode::lowercased(account), unicode::lowercased(title)}, found.size());
+        if (added) {
+            found.push_back({account, std::move(title), in.string(), {}});
+        } else {
+            found[place->second].alsoIn.push_back(in.string());
+        }
+    };
+    // An account's folders in other cases are shown under the first one's name.
+    std::map<std::string, std::string> accounts;
     const fs::path root = fs::path(folder);
-    for (const std::string& account : names(root)) {
-        const fs::path accountFolder = root / fs::path(account);
+    for (const std::string& listed : names(root)) {
+        const fs::path accountFolder = root / fs::path(listed);
+        const std::string& account = accounts.try_emplace(unicode::lowercased(listed), listed).first->second;
         for (const std::string& name : names(accountFolder)) {
             if (name == "Rooms" || name == "Group Chats") {
                 const std::string kind = name == "Rooms" ? "Room" : "Group";
                 for (const std::string& inner : names(accountFolder / name)) {
-                    found.push_back({account, kind + ": " + inner, (accountFolder / name / fs::path(inner)).string()});
+                    add(account, kind + ": " + inner, accountFolder / name / fs::path(inner));
                 }
             } else {
-                found.push_back({account, name, (accountFolder / fs::path(name)).string()});
+                add(account, name, accountFolder / fs::path(name));
             }
         }
     }

@@ -48,22 +48,26 @@ struct ChatLogReader {
     // The last `limit` lines with the buddy from the last `days` days (today included) and the days
     // that begin at `alsoOn`, whatever their date, oldest first. The buddy's folder is found through
     // `folders` when given, so that the member's folder is not listed for each conversation. With the
-    // account `number` the conversation is with, the lines logged with it and those logged with no
-    // number; without one, only the latter: another account's lines under the name are never the buddy's.
+    // account `number` the conversation is with, the lines logged with it, and those logged with no
+    // number when it is the name's own account (`olderLogs`); without one, only the latter: another
+    // account's lines under the name are never the buddy's, nor the buddy's older lines another's.
     static std::vector<ChatLine> recent(const std::string& folder, std::string_view me, std::string_view buddy,
                                         int64_t limit, int64_t days, Date now, LogFolders* folders = nullptr,
                                         const std::vector<Date>& alsoOn = {},
-                                        std::optional<int64_t> number = std::nullopt);
+                                        std::optional<int64_t> number = std::nullopt, bool olderLogs = false);
     // Drops a placeholder of an unreadable encrypted message when the real text of the same sender and
     // second is there too; then later repeats of a message (sender ignoring case, second and text).
     static std::vector<ChatLine> withoutReplacedPlaceholders(std::vector<ChatLine> lines);
     static std::vector<ChatLine> withoutRepeats(std::vector<ChatLine> lines);
 
-    // For the browser. A conversation as found under the log folder, in the listing's order.
+    // For the browser. A conversation as found under the log folder, in the listing's order. Older
+    // builds made a folder for each letter case a name came in ("Ada" and "ada"): one conversation, named
+    // and found by its first folder listed, with the others in `alsoIn`; the same for an account's folders.
     struct Conversation {
         std::string account;
         std::string title;
         std::string folder;
+        std::vector<std::string> alsoIn;
         bool operator==(const Conversation&) const = default;
     };
     static std::vector<Conversation> conversations(const std::string& folder);

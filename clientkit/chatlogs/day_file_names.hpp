@@ -3,8 +3,9 @@
 // (or claimed by another one), so the lines logged while the conversation was known to be with account
 // #N go to a day file of their own, "2026-03-07 #1005.txt", beside the day's file of lines logged
 // without a number ("2026-03-07.txt", the only kind older logs have). A conversation with #N reads the
-// two; a rename of #N moves its own files (and those without a number while no other account has any
-// there), never another number's.
+// two when #N is the name's own account (the one the member knows by it), its own alone otherwise; a
+// rename of #N moves its own files (and those without a number when it is the name's own), never
+// another number's.
 #include "clientkit/session/records/date.hpp"
 
 #include <cstdint>

@@ -291,7 +291,7 @@ std::vector<ChatLine> FileTranscripts::recent(const IM& with, int64_t limit, int
     const std::string logs = folder(defaults_);
     waitForLines();
     return ChatLogReader::recent(logs, with.me, with.buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()),
-                                 &folders_, {}, with.number);
+                                 &folders_, {}, with.number, with.ownsOlderLogs);
 }
 
 std::optional<Date> FileTranscripts::logDay(Date time) const {
@@ -309,7 +309,7 @@ void FileTranscripts::recentInBackground(const IM& with, int64_t limit, int64_t 
     auto read = [this, logs = folder(defaults_), with, limit, days, at = dateFromMilliseconds(now.toMSecsSinceEpoch()),
                  alsoOn, done = std::move(done)] {
         auto lines = std::make_shared<std::vector<ChatLine>>(
-            ChatLogReader::recent(logs, with.me, with.buddy, limit, days, at, &folders_, alsoOn, with.number));
+            ChatLogReader::recent(logs, with.me, with.buddy, limit, days, at, &folders_, alsoOn, with.number, with.ownsOlderLogs));
         QMetaObject::invokeMethod(QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); },
                                   Qt::QueuedConnection);
     };
@@ -320,34 +320,38 @@ void FileTranscripts::recentInBackground(const IM& with, int64_t limit, int64_t 
 }
 
 void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to,
-                                          std::optional<int64_t> number) {
+                                          std::optional<int64_t> number, bool withOlderLogs) {
     const fs::path mine = fs::path(folder(defaults_)) / safe(me);
-    move((mine / safe(from)).string(), (mine / safe(to)).string(), number);
+    move((mine / safe(from)).string(), (mine / safe(to)).string(), {.number = number, .olderLogs = withOlderLogs});
 }
 
 void FileTranscripts::renameAccount(const std::string& from, const std::string& to) {
     const fs::path logs(folder(defaults_));
-    move((logs / safe(from)).string(), (logs / safe(to)).string());
+    move((logs / safe(from)).string(), (logs / safe(to)).string(), {});
 }
 
 void FileTranscripts::renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
                                       const std::string& to) {
     const fs::path chats = fs::path(folder(defaults_)) / safe(me) / "Group Chats";
-    move((chats / groupChatFolder(id, from)).string(), (chats / groupChatFolder(id, to)).string());
+    move((chats / groupChatFolder(id, from)).string(), (chats / groupChatFolder(id, to)).string(), {});
 }
 
-void FileTranscripts::move(const std::string& from, const std::string& to, std::optional<int64_t> number) {
+void FileTranscripts::move(const std::string& from, const std::string& to, Moving what) {
     // The journal's queue waits for it, so that no line handed over after makes its account's folder
     // (and journal) at the new name first; the journals of both names are opened afresh after it.
     std::lock_guard lock(pendingMutex_);
     pending_.reset();
-    queue_.async([this, logs = folder(defaults_), from, to, number] {
+    queue_.async([this, logs = folder(defaults_), from, to, what] {
         replayOnce(logs);
         placer_.sync([&] {
-            if (number) {
-                moveDays(logs, from, to, *number);
+            const std::optional<Ends> ends = onDisk(from, to);
+            if (!ends) {
+                return;
+            }
+            if (what.number) {
+                moveDays(logs, *ends, what);
             } else {
-                moveNow(logs, from, to);
+                moveNow(logs, *ends);
             }
         });
         journals_.erase(from);
@@ -355,22 +359,39 @@ void FileTranscripts::move(const std::string& from, const std::string& to, std::
     });
 }
 
-void FileTranscripts::moveNow(const std::string& logs, const std::string& from, const std::string& to) {
+std::optional<FileTranscripts::Ends> FileTranscripts::onDisk(const std::string& from, const std::string& to) const {
     const fs::path source = fs::path(from).lexically_normal();
     const fs::path target = fs::path(to).lexically_normal();
+    const std::optional<std::string> found = folders_.find(source.parent_path(), source.filename().string());
+    if (!found) {
+        return std::nullopt;
+    }
+    Ends ends{.source = source.parent_path() / *found, .target = target};
+    if (const auto twin = folders_.find(target.parent_path(), target.filename().string())) {
+        ends.sameFolder = target.parent_path() == source.parent_path() && *twin == *found;
+        if (!ends.sameFolder) {
+            ends.target = target.parent_path() / *twin;
+        }
+    }
+    return ends;
+}
+
+void FileTranscripts::moveNow(const std::string& logs, const Ends& ends) {
+    const fs::path& source = ends.source;
+    const fs::path& target = ends.target;
     std::error_code error;
-    // Both ends stay inside the log folder, also through the links of the folders on the way.
+    // Both ends stay inside the log folder, also through the links of the folders on the way. A folder
+    // there already, in any case, is never written over: what was to move stays where it was.
     if (source == target || !FileNames::inside(logs, source) || !FileNames::inside(logs, target) ||
         !fs::exists(fs::symlink_status(source, error)) || fs::exists(fs::symlink_status(target, error))) {
         return;
     }
-    fs::rename(source, target, error);
+    ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
 }
 
-void FileTranscripts::moveDays(const std::string& logs, const std::string& from, const std::string& to,
-                               int64_t number) const {
-    const fs::path source = fs::path(from).lexically_normal();
-    const fs::path target = fs::path(to).lexically_normal();
+void FileTranscripts::moveDays(const std::string& logs, const Ends& ends, const Moving& what) const {
+    const fs::path& source = ends.source;
+    const fs::path& target = ends.target;
     std::error_code error;
     if (source == target || !FileNames::inside(logs, source) || !FileNames::inside(logs, target) ||
         !fs::is_directory(fs::symlink_status(source, error))) {
@@ -380,31 +401,27 @@ void FileTranscripts::moveDays(const std::string& logs, const std::string& from,
     if (at < 0) {
         return;
     }
-    // The folder is listed once, for the rename. The account's day files go. Those of no number (logged
-    // before numbers were) go along only when no other account's are there: beside another's, whose
-    // they were can't be told, and they stay for every account under the name to read.
+    // The folder is listed once, for the rename. The account's day files go, and those of no number
+    // (logged before numbers were) only with the name's own account: they are never another's.
     std::vector<std::string> moving;
-    std::vector<std::string> ofNone;
-    bool otherAccount = false;
     bool staying = false;
     for (const auto& [name, regular] : DayFileLines::entries(at)) {
         const std::optional<DayFileNames::Parsed> day =
             regular && !name.starts_with('.') ? DayFileNames::parse(name) : std::nullopt;
-        if (day && day->number == number) {
+        if (day && (day->number ? *day->number == *what.number : what.olderLogs)) {
             moving.push_back(name);
-        } else if (day && !day->number) {
-            ofNone.push_back(name);
         } else {
-            otherAccount = otherAccount || (day && day->number);
             staying = true;
         }
     }
-    if (!otherAccount) {
-        moving.insert(moving.end(), ofNone.begin(), ofNone.end());
-    }
+    // A new letter case alone leaves what stays in the folder the name already has: no second one.
     if (!staying && !fs::exists(fs::symlink_status(target, error))) {
         ::close(at);
-        fs::rename(source, target, error);
+        ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        return;
+    }
+    if (ends.sameFolder) {
+        ::close(at);
         return;
     }
     // Made inside the log folder and opened as a folder of its own, never through a link.

@@ -18,6 +18,7 @@
 #include "clientkit/session/session_services.hpp"
 
 #include <atomic>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -66,7 +67,7 @@ public:
                             const std::vector<Date>& alsoOn,
                             std::function<void(std::vector<ChatLine>)> done) const override;
     void renameConversation(const std::string& me, const std::string& from, const std::string& to,
-                            std::optional<int64_t> number) override;
+                            std::optional<int64_t> number, bool withOlderLogs) override;
     void renameAccount(const std::string& from, const std::string& to) override;
     void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
                          const std::string& to) override;
@@ -151,11 +152,25 @@ private:
     void remember(const std::string& path, Stamp stamp) const;
     // The written date of the entry's day for a header: made once a day, not for each new conversation.
     const std::string& fullDate(const Entry& entry) const;
-    void move(const std::string& from, const std::string& to, std::optional<int64_t> number = std::nullopt);
-    static void moveNow(const std::string& logs, const std::string& from, const std::string& to);
-    // A rename of the account `number`: only its day files leave the folder, with those of no number
-    // where no other account has any.
-    void moveDays(const std::string& logs, const std::string& from, const std::string& to, int64_t number) const;
+    // What moves on a rename: the day files of one account (those of no number with them when
+    // `olderLogs`), or the whole folder without one.
+    struct Moving {
+        std::optional<int64_t> number;
+        bool olderLogs = false;
+    };
+    void move(const std::string& from, const std::string& to, Moving what);
+    // Both ends of a move as the folders are named on disk, each found in any letter case as the writer
+    // finds it: the source's folder, and the target's, or the target's own name where there is none or
+    // the folder found is the source's (a rename of the letter case alone). Nothing without a source.
+    struct Ends {
+        std::filesystem::path source;
+        std::filesystem::path target;
+        bool sameFolder = false;
+    };
+    std::optional<Ends> onDisk(const std::string& from, const std::string& to) const;
+    static void moveNow(const std::string& logs, const Ends& ends);
+    // A rename of the account `number`: only its day files leave the folder.
+    void moveDays(const std::string& logs, const Ends& ends, const Moving& what) const;
 
     UserDefaults& defaults_;
     // Lines handed over together, and what waits for them to be on disk (readings of recent lines).

@@ -164,7 +164,13 @@ public:
     std::string conversationFor(const std::string& name, int64_t number);
     // The chat log of the conversation under `key` with `buddy`: with the account it is with, as far as
     // the session knows, so that another account's lines under the name are kept and read apart.
-    Transcripts::IM imLog(const std::string& key, const std::string& buddy) const;
+    // `number`, when given, is the account a line is with instead.
+    Transcripts::IM imLog(const std::string& key, const std::string& buddy,
+                          std::optional<int64_t> number = std::nullopt) const;
+    // Whether the account `number` is the name's own, whose are the logs of no number that older builds
+    // wrote: the listed buddy's number, or for a name the list doesn't number, the one its conversation
+    // is with or was last known to be (any number while none is known).
+    bool ownsName(const std::string& key, int64_t number) const;
     // What this computer reports the member doing (chat_client.cpp).
     void setActivity(const std::optional<Activity>& activity);
     // The application went to the background or came back to the front (chat_client_liveness.cpp).
@@ -442,9 +448,11 @@ private:
     // Renames and identity checks (chat_client_renames.cpp).
     void applyRename(int64_t number, const std::string& from, const std::string& to);
     void applyMyRename(const std::string& from, const std::string& to);
-    // Moves the conversation under `from` to `to`, with the account `number`'s log under `from` and a
-    // line that says so; whether it linked the old key to the new in `renamed`.
-    bool moveConversation(int64_t number, const std::string& from, const std::string& to, KeyedText& renamed);
+    // Moves the conversation under `from` to `to`, with the account `number`'s log under `from` (the
+    // older logs too when it `ownsName`, as decided before the list followed the rename) and a line that
+    // says so; whether it linked the old key to the new in `renamed`.
+    bool moveConversation(int64_t number, bool ownsName, const std::string& from, const std::string& to,
+                          KeyedText& renamed);
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
     // Whether the session backs the hint's rename: the list shows the buddy with the hint's number under

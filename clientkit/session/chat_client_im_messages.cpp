@@ -14,21 +14,33 @@ namespace velmorin {
 void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy,
                            std::optional<int64_t> number) {
     conversations_->appendLine(key, line);
-    Transcripts::IM log = imLog(key, buddy);
-    if (number) {
-        log.number = number;
-    }
-    environment_.services.transcripts->record(line, log);
+    environment_.services.transcripts->record(line, imLog(key, buddy, number));
 }
 
-Transcripts::IM ChatClient::imLog(const std::string& key, const std::string& buddy) const {
+Transcripts::IM ChatClient::imLog(const std::string& key, const std::string& buddy, std::optional<int64_t> number) const {
     // Met this sign-on or decided by a check before it; else the one kept from an earlier run, which
     // reads a conversation back before the buddy list has come.
-    std::optional<int64_t> number = buddyList_->number(key);
+    if (!number) {
+        number = buddyList_->number(key);
+    }
     if (!number) {
         number = buddyList_->knownNumber(key);
     }
-    return Transcripts::IM{.me = account_->state().screenName, .buddy = buddy, .number = number};
+    return Transcripts::IM{.me = account_->state().screenName,
+                           .buddy = buddy,
+                           .number = number,
+                           .ownsOlderLogs = !number || ownsName(key, *number)};
+}
+
+bool ChatClient::ownsName(const std::string& key, int64_t number) const {
+    if (const auto buddy = buddyList_->buddies().find(key); buddy != buddyList_->buddies().end() && buddy->second.number) {
+        return *buddy->second.number == number;
+    }
+    std::optional<int64_t> own = buddyList_->number(key);
+    if (!own) {
+        own = buddyList_->knownNumber(key);
+    }
+    return !own || *own == number;
 }
 
 bool ChatClient::holdsConversation(const std::string& key) const {

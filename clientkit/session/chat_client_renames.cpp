@@ -38,6 +38,8 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     const BuddyList::RenameReach reach = buddyList_->renameReach(number, oldKey);
+    // Decided while the list still holds the old name.
+    const bool ownsOld = ownsName(oldKey, number);
     if (!reach.buddy && !reach.talk) {
         // Another member's name: applied, it would hand their entry and talk to the number renamed.
         Log::session().info("rename of #" + std::to_string(number) + " from " + from +
@@ -59,7 +61,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         KeyedText renamed = conversations_->state().renamedKeys;
         bool relinked = renamed.erase(newKey) > 0;
         if (reach.talk) {
-            relinked |= moveConversation(number, from, to, renamed);
+            relinked |= moveConversation(number, ownsOld, from, to, renamed);
         }
         if (relinked) {
             conversations_->setRenamedKeys(renamed);
@@ -101,7 +103,8 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     }
 }
 
-bool ChatClient::moveConversation(int64_t number, const std::string& from, const std::string& to, KeyedText& renamed) {
+bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::string& from, const std::string& to,
+                                  KeyedText& renamed) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     bool relinked = false;
@@ -130,11 +133,12 @@ bool ChatClient::moveConversation(int64_t number, const std::string& from, const
     conversations_->renameWaiting(oldKey, newKey, to);
     if (conversations_->state().conversations.contains(newKey) || waited) {
         Transcripts& logs = *environment_.services.transcripts;
-        // Only the renamed account's lines go: another's logged under the old name stay with it.
-        logs.renameConversation(account_->state().screenName, from, to, number);
+        // Only the renamed account's lines go: another's logged under the old name stay with it, and so
+        // do the older ones of no number unless the renamed account is the name's own.
+        logs.renameConversation(account_->state().screenName, from, to, number, ownsOld);
         const ChatLine line = ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
         conversations_->appendLine(newKey, line);
-        logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to, .number = number});
+        logs.record(line, imLog(newKey, to, number));
     }
     return relinked;
 }
@@ -217,6 +221,11 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
     const std::optional<SystemText> note = IMRules::identityNote(
         name, number, formerly, knownNumber,
         formerly && buddyWentBy(key, *formerly) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed);
+    // Decided before the warning joins: a conversation it begins reads back the log of the account it
+    // points out, never the buddy's.
+    if (number) {
+        buddyList_->rememberChecked(name, *number);
+    }
     if (note) {
         // A warning already given is looked for also in a conversation let go with its lines packed.
         conversations_->bringBack(key);
@@ -226,9 +235,6 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
             Log::session().info("possible impersonation: " + name + " is #" +
                                 (number ? std::to_string(*number) : std::string("?")));
         }
-    }
-    if (number) {
-        buddyList_->rememberChecked(name, *number);
     }
 }
 

@@ -120,6 +120,10 @@ public:
         // The account the conversation is with, when the session knows it: its lines are logged and read
         // back apart from those of another account that had or claimed the name (day_file_names.hpp).
         std::optional<int64_t> number;
+        // Whether that account is the name's own, the one the member knows by it: the lines logged with no
+        // number, by builds before numbers were, are its, read back and moved with it and no other account.
+        // Without a number they are all there is to read.
+        bool ownsOlderLogs = false;
         bool operator==(const IM&) const = default;
     };
     struct Room {
@@ -192,11 +196,12 @@ public:
         done(recent(with, limit, days, now));
     }
     // Moves a buddy's logs after the buddy's rename, the account's after the member's own. A rename of
-    // the account `number` moves the lines logged with it, and those logged with no number unless
-    // another account's are there too; another account's stay under the name.
+    // the account `number` moves the lines logged with it, and those logged with no number only when it is
+    // the name's own account (`withOlderLogs`); another account's stay under the name. Names are taken in
+    // any letter case, as the writer takes them.
     virtual void renameConversation(const std::string& me, const std::string& from, const std::string& to,
-                                    std::optional<int64_t> number) {
-        (void)me, (void)from, (void)to, (void)number;
+                                    std::optional<int64_t> number, bool withOlderLogs) {
+        (void)me, (void)from, (void)to, (void)number, (void)withOlderLogs;
     }
     virtual void renameAccount(const std::string& from, const std::string& to) { (void)from, (void)to; }
     virtual void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,

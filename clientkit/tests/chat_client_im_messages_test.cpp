@@ -46,8 +46,9 @@ struct RecordingLogs : Transcripts {
         recorded.push_back("unless logged " + im.me + "/" + im.buddy + ": " + line.text);
     }
     void renameConversation(const std::string& me, const std::string& from, const std::string& to,
-                            std::optional<int64_t> number) override {
-        renames.push_back(me + ": " + from + " -> " + to + (number ? " #" + std::to_string(*number) : ""));
+                            std::optional<int64_t> number, bool withOlderLogs) override {
+        renames.push_back(me + ": " + from + " -> " + to + (number ? " #" + std::to_string(*number) : "") +
+                          (withOlderLogs ? "" : " alone"));
     }
     void renameAccount(const std::string& from, const std::string& to) override {
         renames.push_back(from + " -> " + to);

@@ -1,13 +1,15 @@
 // A name can be held, or claimed, by more than one account: the lines logged with each account number
-// keep to day files of their own, a conversation reads back only its account's lines and those logged
-// with no number (every older log's), a rename moves only its account's, and a journal keeps the number
-// across a killed client. Plain and sealed alike, on real files.
+// keep to day files of their own, a conversation reads back only its account's lines and, when its
+// account is the name's own, those logged with no number (every older log's); a rename moves only its
+// account's, in any letter case, and a journal keeps the number across a killed client. Plain and
+// sealed alike, on real files.
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/day_file_names.hpp"
 #include "clientkit/chatlogs/pending_lines_journal.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace velmorin::testing {
@@ -19,7 +21,7 @@ constexpr int64_t buddy = 1005;
 constexpr int64_t impostor = 4546;
 
 Transcripts::IM hedy(std::optional<int64_t> number, std::string name = "Hedy") {
-    return {.me = "Ada", .buddy = std::move(name), .number = number};
+    return {.me = "Ada", .buddy = std::move(name), .number = number, .ownsOlderLogs = !number || number == buddy};
 }
 
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
@@ -63,45 +65,90 @@ protected:
     }
 };
 
-TEST_P(ChatLogAccounts, EachAccountUnderANameReadsBackItsOwnLinesAndThoseOfNoNumber) {
+TEST_P(ChatLogAccounts, EachAccountUnderANameReadsBackItsOwnLinesAndTheNamesOwnTheOlderOnes) {
     EXPECT_EQ(names(path("Ada/Hedy")), (std::set<std::string>{day(std::nullopt), day(buddy), day(impostor)}));
     EXPECT_EQ(recent(hedy(buddy)), (std::vector<std::string>{"from before numbers", "buddy one", "buddy two"}));
-    EXPECT_EQ(recent(hedy(impostor)), (std::vector<std::string>{"from before numbers", "I am Hedy too", "to the impostor"}));
-    // A conversation whose account isn't known is given none of the lines any account's were.
+    EXPECT_EQ(recent(hedy(impostor)), (std::vector<std::string>{"I am Hedy too", "to the impostor"}));
+    // A conversation whose account isn't known has the older lines alone; another account none.
     EXPECT_EQ(recent(hedy(std::nullopt)), (std::vector<std::string>{"from before numbers"}));
-    EXPECT_EQ(recent(hedy(7777)), (std::vector<std::string>{"from before numbers"}));
+    EXPECT_TRUE(recent(hedy(7777)).empty());
 }
 
-// Beside another account's days, those of no number can't be told to be the renamed account's: they
-// stay for every account under the name.
-TEST_P(ChatLogAccounts, ARenameMovesOnlyItsAccountsDays) {
-    logs->renameConversation("Ada", "Hedy", "Hedy Two", buddy);
-    logs->flush();
-    EXPECT_EQ(names(path("Ada/Hedy")), (std::set<std::string>{day(std::nullopt), day(impostor)}));
-    EXPECT_EQ(names(path("Ada/Hedy Two")), (std::set<std::string>{day(buddy)}));
-    EXPECT_EQ(recent(hedy(buddy, "Hedy Two")), (std::vector<std::string>{"buddy one", "buddy two"}));
-    EXPECT_EQ(recent(hedy(impostor)), (std::vector<std::string>{"from before numbers", "I am Hedy too", "to the impostor"}));
+// Each case on a log folder of its own: the days logged under a folder (by account, none for those of
+// no number), one rename, and every folder of the member's with its days after it.
+class ChatLogRenames : public ChatLogAccounts {
+protected:
+    void SetUp() override {
+        ChatLogTest::SetUp();
+        if (sealed()) {
+            defaults->set(Transcripts::Keys::format, "encrypted");
+        }
+    }
+};
 
-    // Back again, to a name whose folder holds that account's day already: the day there is not
-    // written over, the one moving stays where it was, and lines go on to the file of the new name.
-    logs->record(chatLine("Hedy", "under the old name again", at(10, 0)), hedy(buddy));
-    logs->renameConversation("Ada", "Hedy Two", "Hedy", buddy);
-    logs->record(chatLine("Hedy", "after", at(10, 1)), hedy(buddy));
-    logs->flush();
-    EXPECT_EQ(names(path("Ada/Hedy Two")), (std::set<std::string>{day(buddy)}));
-    EXPECT_EQ(recent(hedy(buddy)), (std::vector<std::string>{"from before numbers", "under the old name again", "after"}));
-
-    // The impostor's own rename takes theirs alone; then the buddy's, alone under the name now, takes
-    // the whole folder, the days of no number with it.
-    logs->renameConversation("Ada", "Hedy", "Not Hedy", impostor);
-    logs->flush();
-    EXPECT_EQ(names(path("Ada/Not Hedy")), (std::set<std::string>{day(impostor)}));
-    EXPECT_EQ(names(path("Ada/Hedy")), (std::set<std::string>{day(std::nullopt), day(buddy)}));
-    logs->renameConversation("Ada", "Hedy", "Hedy Three", buddy);
-    logs->flush();
-    EXPECT_FALSE(fs::exists(path("Ada/Hedy")));
-    EXPECT_EQ(names(path("Ada/Hedy Three")), (std::set<std::string>{day(std::nullopt), day(buddy)}));
+TEST_P(ChatLogRenames, MoveOnlyTheAccountsDaysInAnyLetterCase) {
+    using Days = std::set<std::optional<int64_t>>;
+    const std::string hostile = "../../out/" + std::string("\x01\x1b[2J") + std::string(10'000, 'y');
+    const std::optional<int64_t> none;
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::optional<int64_t>>> logged;
+        std::string from;
+        std::string to;
+        int64_t number;
+        std::map<std::string, Days> after;
+    } cases[] = {
+        {"the buddy's rename takes its days and the older ones, the other account's stay",
+         {{"Hedy", none}, {"Hedy", buddy}, {"Hedy", impostor}}, "Hedy", "Hedy Two", buddy,
+         {{"Hedy", {impostor}}, {"Hedy Two", {none, buddy}}}},
+        {"the other account's rename, alone with the older days, takes its own alone",
+         {{"Hedy", none}, {"Hedy", impostor}}, "Hedy", "Not Hedy", impostor,
+         {{"Hedy", {none}}, {"Not Hedy", {impostor}}}},
+        {"the buddy's rename alone under the name takes the whole folder",
+         {{"Hedy", none}, {"Hedy", buddy}}, "Hedy", "Hedy Three", buddy, {{"Hedy Three", {none, buddy}}}},
+        {"letter case alone beside the other account's days leaves one folder",
+         {{"Hedy", none}, {"Hedy", buddy}, {"Hedy", impostor}}, "Hedy", "HEDY", buddy,
+         {{"Hedy", {none, buddy, impostor}}}},
+        {"letter case alone of the folder's one account spells the folder anew",
+         {{"Hedy", none}, {"Hedy", buddy}}, "Hedy", "HEDY", buddy, {{"HEDY", {none, buddy}}}},
+        {"onto a folder there in another case the days join it, the one it holds not written over",
+         {{"Hedy", none}, {"Hedy", buddy}, {"eve", buddy}}, "Hedy", "Eve", buddy,
+         {{"Hedy", {buddy}}, {"eve", {none, buddy}}}},
+        {"from a folder on disk in another letter case",
+         {{"hedy", none}, {"hedy", buddy}}, "Hedy", "Hedy Two", buddy, {{"Hedy Two", {none, buddy}}}},
+        {"to a hostile name, kept inside the member's folder",
+         {{"Hedy", none}, {"Hedy", buddy}}, "Hedy", hostile, buddy, {{Transcripts::safe(hostile), {none, buddy}}}},
+    };
+    int run = 0;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        const std::string root = folder() + "/" + std::to_string(++run);
+        defaults->set(Transcripts::Keys::folder, root);
+        for (const auto& [name, number] : entry.logged) {
+            logs->record(chatLine("Hedy", "hi", at(9, 0)), hedy(number, name));
+        }
+        logs->flush();
+        logs->renameConversation("Ada", entry.from, entry.to, entry.number, entry.number == buddy);
+        logs->flush();
+        std::map<std::string, std::set<std::string>> found;
+        for (const auto& conversation : fs::directory_iterator(root + "/Ada")) {
+            if (conversation.is_directory()) {
+                found[conversation.path().filename().string()] = names(conversation.path().string());
+            }
+        }
+        std::map<std::string, std::set<std::string>> wanted;
+        for (const auto& [name, days] : entry.after) {
+            for (const std::optional<int64_t>& number : days) {
+                wanted[name].insert(day(number));
+            }
+        }
+        EXPECT_EQ(found, wanted);
+        EXPECT_EQ(names(root), (std::set<std::string>{"Ada"}));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndSealed, ChatLogRenames, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "sealed" : "plain"; });
 
 INSTANTIATE_TEST_SUITE_P(PlainAndSealed, ChatLogAccounts, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "sealed" : "plain"; });
@@ -132,7 +179,7 @@ TEST_F(ChatLogTest, AJournaledLineKeepsItsAccountAndAnOlderRecordReadsAsOfNone) 
     PendingLine line{.text = "[09:00:00] Hedy: hi", .folder = folder(), .path = account + "/Hedy/2026-03-07 #4546.txt",
                      .in = hedy(impostor), .time = localTime(2026, 3, 7, 9)};
     PendingLine older = line;
-    older.in = hedy(std::nullopt);
+    older.in = Transcripts::IM{.me = "Ada", .buddy = "Hedy"};
     for (const PendingLine& written : {line, older}) {
         const PendingLine* one = &written;
         const auto record = PendingLinesJournal::record({&one, 1}, account, std::nullopt);

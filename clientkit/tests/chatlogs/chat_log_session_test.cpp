@@ -395,6 +395,40 @@ TEST_P(ChatLogSessionAccounts, AnotherAccountsLinesUnderABuddysNameStayWithThatA
     }
 }
 
+// The lines an older build logged under the buddy's name, with no number, are the buddy's: another
+// account writing under the name neither reads them back nor takes them along on its rename, and the
+// buddy's conversation, at the next sign-on, has them.
+TEST_P(ChatLogSessionAccounts, TheOlderLogsUnderABuddysNameStayTheBuddys) {
+    constexpr int64_t impostor = 4546;
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const Date today = dateFromMilliseconds(now);
+    files->record(chatLine("Hedy", "from an older build", dateFromMilliseconds(now - 60'000)),
+                  Transcripts::IM{.me = "Ada", .buddy = "Hedy"});
+    files->flush();
+    ASSERT_TRUE(fs::exists(day("Hedy", today, std::nullopt)));
+
+    deliver({server::Im{.from = "Hedy", .text = "impostor line", .id = "m1", .at = now, .fromNumber = impostor}});
+    ASSERT_EQ(client->buddyList().number("hedy"), impostor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts("hedy").empty(); }, 10'000));
+    settle(*client, server);
+    std::vector<std::string> read = texts("hedy");
+    EXPECT_NE(std::find(read.begin(), read.end(), "impostor line"), read.end());
+    EXPECT_EQ(std::find(read.begin(), read.end(), "from an older build"), read.end());
+
+    deliver({server::Renamed{.number = impostor, .from = "Hedy", .to = "Not Hedy"}});
+    EXPECT_TRUE(fs::exists(day("Not Hedy", today, impostor)));
+    EXPECT_TRUE(fs::exists(day("Hedy", today, std::nullopt)));
+    EXPECT_FALSE(fs::exists(day("Not Hedy", today, std::nullopt)));
+
+    restart();
+    deliver({server::Im{.from = "Hedy", .text = "the real one", .id = "m2", .at = now + 1000, .fromNumber = hedy}});
+    ASSERT_EQ(client->buddyList().number("hedy"), hedy);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts("hedy").size() >= 2; }, 10'000));
+    read = texts("hedy");
+    EXPECT_NE(std::find(read.begin(), read.end(), "from an older build"), read.end());
+    EXPECT_EQ(std::find(read.begin(), read.end(), "impostor line"), read.end());
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndSealed, ChatLogSessionAccounts, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "sealed" : "plain"; });
 

@@ -279,10 +279,10 @@ TEST_F(ChatLogWriter, RenamesMoveFoldersButNeverOverAnother) {
                               return line;
                           }()},
                           "Ada", "g1", "Old", "Old");
-    logs->renameConversation("Ada", "Bob", "Robert", std::nullopt);
-    logs->renameConversation("Ada", "Robert", "Cy", std::nullopt);
-    // Letter case alone is another folder here.
-    logs->renameConversation("Ada", "Cy", "CY", std::nullopt);
+    logs->renameConversation("Ada", "Bob", "Robert", std::nullopt, false);
+    logs->renameConversation("Ada", "Robert", "Cy", std::nullopt, false);
+    // Letter case alone spells the one folder anew.
+    logs->renameConversation("Ada", "Cy", "CY", std::nullopt, false);
     logs->renameGroupChat("Ada", "g1", "Old", "New");
     logs->flush();
     EXPECT_TRUE(fs::exists(path("Ada/Robert/2026-03-07.txt")));

@@ -156,7 +156,7 @@ TEST_F(ChatLogFileNames, ALinkedDayFileOrFolderIsNeverWrittenThrough) {
     }
     logs->record(chatLine("Bob", "hi", at), Transcripts::IM{.me = "Zoe", .buddy = "Bob"});
     // Nor is a folder that leads out moved by a rename.
-    logs->renameConversation("Ada", "Cy", "Cyril", 1003);
+    logs->renameConversation("Ada", "Cy", "Cyril", 1003, true);
     logs->flush();
     EXPECT_TRUE(fs::is_symlink(path("Ada/Cy")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("Ada/Cyril"))));
