@@ -43,9 +43,24 @@ std::vector<Section> sections(const std::vector<Conversation>& conversations) {
     return out;
 }
 
-std::vector<std::string> orderedDays(std::vector<std::string> names) {
-    std::stable_sort(names.begin(), names.end());
-    return names;
+std::vector<std::string> orderedDays(std::vector<std::string> names) { return mergedDays({std::move(names)}).names; }
+
+Days mergedDays(const std::vector<std::vector<std::string>>& byFolder) {
+    std::vector<std::pair<std::string_view, std::size_t>> all;
+    for (std::size_t folder = 0; folder < byFolder.size(); ++folder) {
+        for (const std::string& name : byFolder[folder]) {
+            all.emplace_back(name, folder);
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Days days;
+    days.names.reserve(all.size());
+    days.in.reserve(all.size());
+    for (const auto& [name, folder] : all) {
+        days.names.emplace_back(name);
+        days.in.push_back(folder);
+    }
+    return days;
 }
 
 std::optional<std::size_t> latestDay(const std::vector<std::string>& days) {

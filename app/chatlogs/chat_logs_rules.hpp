@@ -37,6 +37,15 @@ std::vector<Section> sections(const std::vector<Conversation>& conversations);
 
 // Day files' names in code-point order: the oldest day first.
 std::vector<std::string> orderedDays(std::vector<std::string> names);
+// The days of a conversation kept in several folders (Conversation::alsoIn), each folder's names as
+// listed: all of them in the order orderedDays() gives, a day in more than one folder once from each,
+// in the folders' order; with the folder each is in, by its place in the list.
+struct Days {
+    std::vector<std::string> names;
+    std::vector<std::size_t> in;
+    bool operator==(const Days&) const = default;
+};
+Days mergedDays(const std::vector<std::vector<std::string>>& byFolder);
 // The row of the day a selection opens on: the latest.
 std::optional<std::size_t> latestDay(const std::vector<std::string>& days);
 // A day row: the file name without its extension, and its symbol (of a day file's name or path).

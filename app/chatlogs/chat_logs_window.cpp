@@ -323,24 +323,30 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
     // Listed and ordered off the main thread, and handed over whole: the main thread's share does not
     // grow with the number of days.
     struct Listed {
-        std::vector<std::string> days;
+        ChatLogsRules::Days days;
         bool namesAccounts = false;
     };
     using Days = std::shared_ptr<Listed>;
     runInBackground<Days>(
         this,
-        [folder = conversation->folder] {
+        [folder = conversation->folder, alsoIn = conversation->alsoIn] {
+            std::vector<std::vector<std::string>> byFolder{ChatLogReader::dayFiles(folder)};
+            for (const std::string& other : alsoIn) {
+                byFolder.push_back(ChatLogReader::dayFiles(other));
+            }
             auto listed = std::make_shared<Listed>();
-            listed->days = ChatLogsRules::orderedDays(ChatLogReader::dayFiles(folder));
-            listed->namesAccounts = ChatLogsRules::namesAccounts(listed->days);
+            listed->days = ChatLogsRules::mergedDays(byFolder);
+            listed->namesAccounts = ChatLogsRules::namesAccounts(listed->days.names);
             return listed;
         },
-        [this, listing, folder = conversation->folder, title = conversation->title](const Days& days) {
+        [this, listing, folder = conversation->folder, alsoIn = conversation->alsoIn,
+         title = conversation->title](const Days& days) {
             if (listing != listings_) {
                 return;
             }
             filling_ = true;
-            days_->setDays(folder, std::move(days->days), title, days->namesAccounts);
+            days_->setDays(folder, std::move(days->days.names), title, days->namesAccounts, alsoIn,
+                           std::move(days->days.in));
             filling_ = false;
             selectDay(ChatLogsRules::latestDay(days_->days()));
             emit loaded();

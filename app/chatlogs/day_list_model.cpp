@@ -3,20 +3,28 @@
 #include "app/chatlogs/chat_logs_rules.hpp"
 #include "app/widgets/symbols.hpp"
 
+#include <iterator>
+
 namespace velmorin {
 
 DayListModel::DayListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void DayListModel::setDays(std::string folder, std::vector<std::string> names, std::string title, bool namesAccounts) {
+void DayListModel::setDays(std::string folder, std::vector<std::string> names, std::string title, bool namesAccounts,
+                           std::vector<std::string> alsoIn, std::vector<std::size_t> in) {
     beginResetModel();
-    folder_ = std::move(folder);
+    folders_ = {std::move(folder)};
+    folders_.insert(folders_.end(), std::make_move_iterator(alsoIn.begin()), std::make_move_iterator(alsoIn.end()));
     days_ = std::move(names);
+    in_ = in.size() == days_.size() ? std::move(in) : std::vector<std::size_t>{};
     title_ = std::move(title);
     namesAccounts_ = namesAccounts;
     endResetModel();
 }
 
-std::string DayListModel::path(std::size_t row) const { return folder_ + "/" + days_.at(row); }
+std::string DayListModel::path(std::size_t row) const {
+    const std::size_t folder = in_.empty() ? 0 : in_.at(row);
+    return folders_.at(folder < folders_.size() ? folder : 0) + "/" + days_.at(row);
+}
 
 int DayListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(days_.size());

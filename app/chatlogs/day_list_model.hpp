@@ -1,7 +1,7 @@
 #pragma once
 // The days of one conversation as the chat-log browser lists them: each day file's date, with a lock for
 // a sealed one. Rows are made only as the list draws them, so a conversation with any number of days is
-// listed at once; each day is kept as its file's name alone, the folder once.
+// listed at once; each day is kept as its file's name alone, each folder once.
 #include <QAbstractListModel>
 #include <QIcon>
 
@@ -20,8 +20,10 @@ public:
     explicit DayListModel(QObject* parent = nullptr);
 
     // The day files' names in `folder`, in the order shown, of the conversation titled `title`; whether
-    // their rows name the accounts their lines are with (ChatLogsRules::namesAccounts).
-    void setDays(std::string folder, std::vector<std::string> names, std::string title = {}, bool namesAccounts = false);
+    // their rows name the accounts their lines are with (ChatLogsRules::namesAccounts). With `in`, each
+    // day is in the folder of that place among `alsoIn` after `folder` (0 for `folder` itself).
+    void setDays(std::string folder, std::vector<std::string> names, std::string title = {}, bool namesAccounts = false,
+                 std::vector<std::string> alsoIn = {}, std::vector<std::size_t> in = {});
     const std::vector<std::string>& days() const { return days_; }
     // The path of the day file in that row.
     std::string path(std::size_t row) const;
@@ -30,8 +32,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    std::string folder_;
+    std::vector<std::string> folders_;
     std::vector<std::string> days_;
+    std::vector<std::size_t> in_;
     std::string title_;
     bool namesAccounts_ = false;
     // One icon for each symbol the rows show, made when first drawn; its colour is taken at paint time.

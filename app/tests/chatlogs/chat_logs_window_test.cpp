@@ -316,6 +316,55 @@ TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
         << copied.toStdString();
 }
 
+// Older builds made a folder for each letter case a name came in, the member's own name's too: the
+// browser shows one conversation, its days from every folder in order, a day of both folders once from
+// each, and each row opens its own file.
+TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversation) {
+    const QTemporaryDir elsewhere;
+    {
+        FileTranscripts logs(*defaults);
+        logs.record(said("ada", "in the first folder", at(5, 9, 0)), Transcripts::IM{.me = "ann", .buddy = "ada"});
+        logs.record(said("ada", "later in the first", at(7, 9, 0)), Transcripts::IM{.me = "ann", .buddy = "ada"});
+        logs.flush();
+        defaults->set(Transcripts::Keys::folder, elsewhere.path().toStdString());
+        logs.record(said("Ada", "the same day in the second", at(5, 10, 0)), Transcripts::IM{.me = "Ann", .buddy = "Ada"});
+        logs.record(said("Ada", "only in the second", at(6, 9, 0)), Transcripts::IM{.me = "Ann", .buddy = "Ada"});
+        logs.flush();
+        defaults->set(Transcripts::Keys::folder, folder());
+    }
+    std::filesystem::rename(elsewhere.path().toStdString() + "/Ann", folder() + "/Ann");
+    ChatLogsWindow window([this] { return folder(); });
+    window.resize(860, 560);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return !window.conversations().empty(); }));
+    ASSERT_EQ(window.conversations().size(), 1U);
+    EXPECT_EQ(child<QTreeWidget>(window, "conversations")->topLevelItemCount(), 1);
+    select(window, window.conversations().front().title);
+    auto* days = child<QListView>(window, "days");
+    ASSERT_TRUE(eventually([&] { return days->model()->rowCount() == 4; }));
+    QStringList rows;
+    for (int row = 0; row < 4; ++row) {
+        rows << days->model()->index(row, 0).data().toString();
+    }
+    EXPECT_EQ(rows, (QStringList{"2026-03-05", "2026-03-05", "2026-03-06", "2026-03-07"}));
+    QStringList shown;
+    QSignalSpy loaded(&window, &ChatLogsWindow::loaded);
+    for (int row = 0; row < 4; ++row) {
+        const auto before = loaded.count();
+        days->setCurrentIndex(days->model()->index(row, 0));
+        ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
+        const QString text = shownText(window);
+        for (const QString line : {"in the first folder", "the same day in the second", "only in the second", "later in the first"}) {
+            if (text.contains(line)) {
+                shown << line;
+            }
+        }
+    }
+    EXPECT_EQ(shown.size(), 4);
+    EXPECT_TRUE(shown.contains("in the first folder") && shown.contains("the same day in the second"));
+    EXPECT_EQ(shown.mid(2), (QStringList{"only in the second", "later in the first"}));
+}
+
 // A room's day written by the writer with hostile names: each logged line shows on one line of the view,
 // its speaker's controls as marks (a NEL and the TAB the file keeps after it as spaces) and a long name
 // cut, its text whole; a copy of the day is the file.
