@@ -520,6 +520,10 @@ private:
     void sendAPNsToken();
     // A welcome for another account than the last one must not show that account's private state.
     void forgetPreviousAccount(const std::string& account);
+    // Whose a welcome with this number is: the number at the host, which is the server's word, and the
+    // keyring account of the name typed, which is the member's. Two names typed are two accounts even
+    // when a server gives both one number.
+    std::string welcomedAccount(int64_t number) const;
 
     // Every model, and this session's own values, drop what lived only as long as `lifetime`.
     void endLifetime(Lifetime lifetime);

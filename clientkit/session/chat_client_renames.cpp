@@ -169,13 +169,20 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     // under the new name it would find another's.
     // So do the encryption keys: a rename is the server's word, and a name under which the keyring keeps
     // another account's password is that account's, whose sign-on must never find these keys its own.
+    // And so does the account the session's state is kept for: the account's next welcome, for the new
+    // name typed, keeps what it keeps now.
     const bool typedRenamed = credentials_ && unicode::caseInsensitiveEqual(credentials_->typedName, to);
-    const auto followForm = [this, from, to, typedRenamed] {
+    const auto number = account_->state().accountNumber;
+    const std::string renamedAccount = typedRenamed && number ? welcomedAccount(*number) : std::string();
+    const auto followForm = [this, from, to, typedRenamed, renamedAccount, signedOnAs = values_.lastAccount] {
         if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
             defaults_.set(signOnNameKey, to);
         }
         if (typedRenamed) {
             followRenameInEncryption(from, to);
+        }
+        if (!renamedAccount.empty() && values_.lastAccount == signedOnAs) {
+            values_.lastAccount = renamedAccount;
         }
     };
     if (oldKey != newKey && credentials_) {

@@ -12,8 +12,7 @@
 namespace velmorin {
 template <>
 void ChatClient::apply(const server::Welcome& welcome) {
-    const std::string welcomed = std::to_string(welcome.number) + "@" +
-                                 (credentials_ ? unicode::lowercased(credentials_->host) : std::string());
+    const std::string welcomed = welcomedAccount(welcome.number);
     const std::vector<std::string> capabilities = Capability::serverWords(welcome.capabilities);
     // A server may welcome a session that has begun again, as often as it likes. For the same account
     // and the same offer the welcome only brings the values it carries up to date: what the session set
@@ -97,6 +96,14 @@ void ChatClient::apply(const server::Welcome& welcome) {
     assign(values_.reconnectReason, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);
     assign(values_.nextReconnectAt, std::optional<Timers::Duration>(), &ChatClient::nextReconnectAtChanged);
     startSession(previous);
+}
+
+std::string ChatClient::welcomedAccount(int64_t number) const {
+    if (!credentials_) {
+        return std::to_string(number);
+    }
+    return std::to_string(number) + "@" + unicode::lowercased(credentials_->host) + " typed as " +
+           Keychain::account(credentials_->typedName, credentials_->host);
 }
 
 void ChatClient::forgetPreviousAccount(const std::string& account) {

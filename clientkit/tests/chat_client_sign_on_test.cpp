@@ -3,7 +3,10 @@
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/tests/keychain/busy_keyring.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
+#include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/line_codec.hpp"
+
+#include <QSignalSpy>
 
 namespace velmorin {
 namespace {
@@ -293,6 +296,62 @@ TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsNothingOfTheAccountsLeft
     EXPECT_EQ(reopened, (std::vector<std::string>{"grace"}));
     EXPECT_EQ(client->conversations().state().reopenedIMs, (KeySet{"ada 500@127.0.0.1"}));
     EXPECT_EQ(defaults->keys(), keys);
+}
+
+// The member's own account renamed, asked for by her or pushed by the server, is the same account under
+// the new name: back on by itself, and signed on again typing the new name, it keeps what it had. A
+// rename onto a name under which the keyring keeps another account's password is not followed: signing
+// on as that name is that account, though the server gives it the same number.
+TEST_F(SignOnTest, ARenamedAccountIsTheSameAccountUnderItsNewName) {
+    enum class Rename { asked, pushed, ontoAnothersKeyring };
+    const std::vector<std::pair<Rename, const char*>> renames{
+        {Rename::asked, "asked for"}, {Rename::pushed, "pushed"}, {Rename::ontoAnothersKeyring, "onto another's keyring"}};
+    for (const auto& [rename, how] : renames) {
+        SCOPED_TRACE(how);
+        Keychain::setBackend(makeMemoryKeychain());
+        LoopbackServer server;
+        auto client = signedOnClient(server);
+        const int64_t number = server.account("Ada")->number;
+        QSignalSpy replaced(client.get(), &ChatClient::accountReplaced);
+        deliver(server, *client, server::Challenged{.id = "c1", .from = "Grace", .fromNumber = 7, .app = "chess",
+                                                    .game = "blitz",
+                                                    .expiresAt = QDateTime::currentMSecsSinceEpoch() + 600'000});
+        ASSERT_EQ(client->apps().challengeInvites().size(), 1U);
+        const std::string to = rename == Rename::ontoAnothersKeyring ? "Grace" : "Ada King";
+        const std::string password = rename == Rename::ontoAnothersKeyring ? "hopper" : "lovelace";
+        if (rename != Rename::asked) {
+            // Renamed elsewhere: the server knows the number under the new name as well.
+            server.addAccount(to, password).number = number;
+        }
+        if (rename == Rename::ontoAnothersKeyring) {
+            Keychain::save("hopper", "grace@127.0.0.1");
+        }
+        if (rename == Rename::asked) {
+            std::optional<std::optional<std::string>> answer;
+            client->account().changeScreenName(to, [&](const std::optional<std::string>& error) { answer = error; });
+            ASSERT_TRUE(eventually([&] { return answer.has_value(); }));
+            ASSERT_EQ(*answer, std::nullopt);
+        } else {
+            deliver(server, *client, server::Renamed{.number = number, .from = "Ada", .to = to});
+        }
+        ASSERT_EQ(client->account().screenName(), to);
+
+        const bool same = rename != Rename::ontoAnothersKeyring;
+        std::size_t welcomes = server.receivedOf<client::GetStats>().size();
+        if (same) {
+            server.dropConnections();
+            ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+            timers.advance(1s);
+            ++welcomes;
+            ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == welcomes; }));
+        }
+        client->signOff();
+        client->signOn(details(server, unicode::uppercased(to), password));
+        ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == welcomes + 1; }));
+
+        EXPECT_EQ(replaced.count(), same ? 0 : 1);
+        EXPECT_EQ(client->apps().challengeInvites().size(), same ? 1U : 0U);
+    }
 }
 
 TEST_F(SignOnTest, RefusalsAndCodeRequests) {

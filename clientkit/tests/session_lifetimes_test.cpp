@@ -150,9 +150,16 @@ TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
     EXPECT_EQ(fieldCount<SessionValues>(), ChatClient::lifetimes().size());
 }
 
-TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
+// Bob is another account whether the server gives him a number of his own or Ada's: he typed another name.
+class NextAccount : public SessionLifetimesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NextAccount, SeesNothingOfTheLast) {
     LoopbackServer server;
-    server.addAccount("Bob", "builder");
+    const int64_t ada = server.addAccount("Ada", "lovelace").number;
+    LoopbackServer::Account& bob = server.addAccount("Bob", "builder");
+    if (GetParam()) {
+        bob.number = ada;
+    }
     const Snapshot expected = bobOnAFreshClient(server);
 
     auto client = signedOnClient(server);
@@ -202,6 +209,10 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     seen.values.stats = expected.values.stats;
     expectSame(seen, expected, {Lifetime::connection, Lifetime::signOn, Lifetime::account, Lifetime::installation});
 }
+
+INSTANTIATE_TEST_SUITE_P(BobsNumber, NextAccount, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AdasNumber" : "HisOwn");
+});
 
 } // namespace
 } // namespace velmorin

@@ -54,7 +54,26 @@ protected:
     std::unique_ptr<WindowRegistry> windows;
 };
 
-TEST_F(WindowsLeftWaiting, AnotherAccountSigningOnClosesTheLastAccountsConversations) {
+// The account is the name typed as well as the number the server gives: Linus is another account when
+// the server gives him Ada's number too.
+class AnotherAccount : public WindowsLeftWaiting, public ::testing::WithParamInterface<bool> {
+protected:
+    // The challenge sheet the main window shows, if any.
+    static ChallengeSheet* shownChallenge(QWidget& main) {
+        for (auto* sheet : main.findChildren<ChallengeSheet*>()) {
+            if (sheet->isVisible()) {
+                return sheet;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(AnotherAccount, SigningOnClosesTheLastAccountsConversations) {
+    if (GetParam()) {
+        server.account("Linus")->number = server.account("Ada")->number;
+    }
+    QWidget* main = windows->open("main");
     ada->rooms().join("Den");
     ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().contains("den"); }));
     QWidget* room = windows->open("room", "den");
@@ -67,6 +86,9 @@ TEST_F(WindowsLeftWaiting, AnotherAccountSigningOnClosesTheLastAccountsConversat
     testing::typeInto(*toGrace, "half a secret");
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::Typing>().empty(); }));
     QWidget* directory = windows->open("directory");
+    server.send("Ada", server::Challenged{.id = "c1", .from = "Grace", .app = "chess", .game = "blitz",
+                                          .gameName = "Blitz", .expiresAt = QDateTime::currentMSecsSinceEpoch() + 600'000});
+    ASSERT_TRUE(eventually([&] { return shownChallenge(*main) != nullptr; }));
 
     // Signed off, the windows stay and say so.
     ada->signOff();
@@ -75,6 +97,16 @@ TEST_F(WindowsLeftWaiting, AnotherAccountSigningOnClosesTheLastAccountsConversat
     EXPECT_EQ(room->findChild<RoomWindow*>()->closedReason(), "You were signed off.");
     EXPECT_EQ(chat->findChild<QLabel*>("absentText")->text(), "You were signed off.");
     EXPECT_EQ(windows->find("im", "grace"), toGrace);
+
+    // Ada again, her name typed in other letters: everything is still hers.
+    signOn(ada, "ADA", "lovelace");
+    EXPECT_EQ(windows->find("im", "grace"), toGrace);
+    EXPECT_EQ(windows->find("room", "den"), room);
+    EXPECT_EQ(windows->find("groupchat", chatID), chat);
+    ASSERT_TRUE(eventually([&] { return shownChallenge(*main) != nullptr; }));
+    EXPECT_EQ(shownChallenge(*main)->invite().id, "c1");
+    ada->signOff();
+    ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOff; }));
 
     // Another account signs on: none of Ada's conversations is left to send as Linus.
     const std::size_t typingBefore = server.receivedOf<client::Typing>().size();
@@ -87,7 +119,13 @@ TEST_F(WindowsLeftWaiting, AnotherAccountSigningOnClosesTheLastAccountsConversat
     ada->send(client::Ping{});
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::Ping>().empty(); }));
     EXPECT_EQ(server.receivedOf<client::Typing>().size(), typingBefore) << "Linus told Grace that Ada stopped typing";
+    EXPECT_TRUE(ada->apps().challengeInvites().empty());
+    EXPECT_EQ(shownChallenge(*main), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(LinusNumber, AnotherAccount, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AdasNumber" : "HisOwn");
+});
 
 TEST_F(WindowsLeftWaiting, ARefusedJoinEndsTheWaitWithTheServersWords) {
     server.refuseNext<client::Join>("That room is full.");

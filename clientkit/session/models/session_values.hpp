@@ -44,7 +44,7 @@ struct SessionValues {
     std::optional<int64_t> tourStep{};
     std::optional<CodeRequest> codeRequest{};
     std::optional<APNsToken> apnsToken{};
-    // Whose private state is in memory: the account key of the last welcome.
+    // Whose private state is in memory: the last welcome's account, as `ChatClient::welcomedAccount` keys it.
     std::string lastAccount{};
     bool reportedBackground = false;
     // This sign-on's newcomer was taken to the Lobby: a server that says so again asks nothing more.
