@@ -117,7 +117,7 @@ const Profile* BuddyList::profileOf(const std::string& key) const {
     if (found == state_.profiles.end()) {
         return nullptr;
     }
-    // A number's key is all digits, and no name is.
+    // Filed under its own number, a profile is that account's.
     if (std::to_string(found->second.number) == key) {
         return &found->second;
     }
