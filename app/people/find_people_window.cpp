@@ -4,6 +4,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/find_people_rules.hpp"
 #include "app/people/member_row.hpp"
+#include "app/people/profile_rules.hpp"
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/field_width.hpp"
@@ -14,6 +15,7 @@
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/conversations.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -287,8 +289,16 @@ void FindPeopleWindow::openMenu(const QPoint& at) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("memberMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Get Info"), this, [this, key] { open_("profile", key); });
-    menu->addAction(QStringLiteral("Send Message"), this, [this, key] { open_("im", key); });
+    // A result carries the member's number: what it opens is that account's, wherever the name leads now.
+    const int64_t number = member->number;
+    menu->addAction(QStringLiteral("Get Info"), this, [this, key, number] {
+        // By name the server gives whoever holds the name now, by number only what the client holds:
+        // the number where the name is known to lead to another account.
+        const std::optional<int64_t> leadsTo = models_.buddyList.number(key);
+        open_("profile", leadsTo && *leadsTo != number ? ProfileRules::numberKey(number) : key);
+    });
+    menu->addAction(QStringLiteral("Send Message"), this,
+                    [this, name, number] { open_("im", models_.conversations.conversationWith(name, number)); });
     if (!models_.buddyList.buddies().contains(key)) {
         menu->addAction(QStringLiteral("Add Buddy"), this, [this, name] { models_.buddyList.addBuddy(name); });
     }

@@ -22,6 +22,7 @@ namespace velmorin {
 
 class Account;
 class BuddyList;
+class Conversations;
 class CountryPicker;
 class EmptyState;
 class MemberListModel;
@@ -33,6 +34,7 @@ public:
     struct Models {
         BuddyList& buddyList;
         Account& account;
+        Conversations& conversations;
     };
     using Opener = std::function<void(const std::string& kind, const std::optional<std::string>& value)>;
 

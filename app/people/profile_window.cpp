@@ -151,11 +151,7 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     rebuild();
 }
 
-const Profile* ProfileWindow::profile() const {
-    const auto& profiles = models_.buddyList.profiles();
-    const auto found = profiles.find(key_);
-    return found != profiles.end() ? &found->second : nullptr;
-}
+const Profile* ProfileWindow::profile() const { return models_.buddyList.profileOf(key_); }
 
 const Presence* ProfileWindow::buddy() const {
     const Profile* shown = profile();
@@ -199,6 +195,11 @@ void ProfileWindow::rebuild() {
     std::optional<std::string> why = error != errors.end() ? std::optional(error->second) : std::nullopt;
     if (const std::optional<int64_t> number = ProfileRules::openedNumber(name_); number && !why) {
         why = ProfileRules::unavailableByNumber(*number);
+    }
+    // The server's answer for the name is another account's than the one the name is known for.
+    if (const std::optional<int64_t> account = models_.buddyList.accountOf(key_);
+        shown == nullptr && !why && account && models_.buddyList.profiles().contains(key_)) {
+        why = ProfileRules::unavailableByNumber(*account);
     }
     switch (ProfileRules::shows(shown != nullptr, why.has_value())) {
     case ProfileRules::Shows::profile: {

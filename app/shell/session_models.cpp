@@ -81,7 +81,7 @@ GroupChatWindow::Models groupChatWindow(ChatClient& client) {
 }
 
 FindPeopleWindow::Models findPeopleWindow(ChatClient& client) {
-    return {.buddyList = client.buddyList(), .account = client.account()};
+    return {.buddyList = client.buddyList(), .account = client.account(), .conversations = client.conversations()};
 }
 
 // The scene ticks on the system's timers and reads the app's clock.

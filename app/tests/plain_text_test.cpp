@@ -13,6 +13,8 @@
 #include "app/widgets/wrapping_label.hpp"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -190,6 +192,23 @@ TEST(PlainTextTitle, ALongTitleOrCommandKeepsItsEndsAroundAnEllipsisWithinItsBou
     EXPECT_EQ(PlainText::command(QStringLiteral("Block Ada & Co")), QStringLiteral("Block Ada && Co"));
     const QString fits(PlainText::mostCommandCharacters, QLatin1Char('w'));
     EXPECT_EQ(PlainText::command(fits), fits);
+}
+
+// A command is bounded in width as well as in characters: a one-word name of the widest characters is
+// cut as narrow as a sentence's, alone or among the app's words, wherever a menu shows it.
+TEST(PlainTextCommand, AWordOfWideCharactersIsCutToAMenusWidth) {
+    const QFontMetrics metrics(QApplication::font("QMenu"));
+    const int widest = 2 * metrics.averageCharWidth() * PlainText::mostCommandCharacters;
+    for (const QChar wide : {QChar(0xFDFD), QChar(0xFF37), QChar(0x2E3B), QChar(u'W')}) {
+        SCOPED_TRACE(static_cast<int>(wide.unicode()));
+        const QString word(10'000, wide);
+        for (const QString& shown : {PlainText::command(word),
+                                     PlainText::command(OutsideText::sentence("Report %1\u2026", {word.toStdString()}))}) {
+            EXPECT_LE(metrics.horizontalAdvance(shown), widest);
+            EXPECT_TRUE(shown.contains(QChar(0x2026)));
+            EXPECT_TRUE(shown.contains(wide));
+        }
+    }
 }
 
 // A title of the app's words around outside text cuts each piece on its own, from its middle: the words

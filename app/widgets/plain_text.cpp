@@ -4,7 +4,9 @@
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
@@ -16,6 +18,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -318,16 +321,33 @@ QString title(const OutsideText::Sentence& sentence) {
     return shownWithin(sentence, mostTitleCharacters).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
+namespace {
+
+// A count of characters bounds a menu item only as wide as its characters are: a name of the widest
+// ones would still reach past the screen. The text is cut shorter until it is no wider than twice the
+// bound's worth of average characters in the menus' font (a bound's worth of "w"s fits), each try
+// measuring a text no longer than the bound.
+QString commandWithin(const std::function<QString(int most)>& cut) {
+    const QFontMetrics metrics(QApplication::font("QMenu"));
+    const int widest = 2 * metrics.averageCharWidth() * mostCommandCharacters;
+    QString shown = cut(mostCommandCharacters);
+    for (int most = mostCommandCharacters; metrics.horizontalAdvance(shown) > widest && most > 12;) {
+        most = most * 3 / 4;
+        shown = cut(most);
+    }
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
 QString command(const QString& text) {
-    QString shown = line(text, mostCommandCharacters);
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return shown;
+    return commandWithin([&text](int most) { return line(text, most); });
 }
 
 QString command(const std::string& text) { return command(qs(text)); }
 
 QString command(const OutsideText::Sentence& sentence) {
-    return shownWithin(sentence, mostCommandCharacters).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return commandWithin([&sentence](int most) { return shownWithin(sentence, most); });
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include "clientkit/session/models/session_values.hpp"
 #include "clientkit/session/own_keyring.hpp"
 #include "clientkit/session/received_backlog.hpp"
+#include "clientkit/session/records/line_sender.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
@@ -162,14 +163,20 @@ public:
     // write to (from its profile): the one held with the number, or the name's, turned to the number by
     // the identity check when it was with another account.
     std::string conversationFor(const std::string& name, int64_t number);
+    // The key of the conversation a line the sender sent (a challenge) belongs to: the one held with
+    // their number, or the name's after the identity check, as fileLineFrom() has it.
+    std::string conversationFrom(const LineSender& sender);
+    // The one way a line another member sent (an IM, an auto-response, a buzz, an offline, encrypted or
+    // history IM) joins the conversation its name leads to: the sender's number goes through the
+    // identity check first. The caller offers the line to the chat log.
+    FiledLine fileLineFrom(const LineSender& sender, const ChatLine& line);
     // The chat log of the conversation under `key` with `buddy`: with the account it is with, as far as
     // the session knows, so that another account's lines under the name are kept and read apart.
     // `number`, when given, is the account a line is with instead.
     Transcripts::IM imLog(const std::string& key, const std::string& buddy,
                           std::optional<int64_t> number = std::nullopt) const;
     // Whether the account `number` is the name's own, whose are the logs of no number that older builds
-    // wrote: the listed buddy's number, or for a name the list doesn't number, the one its conversation
-    // is with or was last known to be (any number while none is known).
+    // wrote: the account the buddy list knows the name for (BuddyList::accountOf), any while it knows none.
     bool ownsName(const std::string& key, int64_t number) const;
     // What this computer reports the member doing (chat_client.cpp).
     void setActivity(const std::optional<Activity>& activity);
@@ -438,6 +445,8 @@ private:
     // with the account the conversation is with, or `number` when the line turns it to that one.
     void addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy,
                    std::optional<int64_t> number = std::nullopt);
+    void logIMLine(const std::string& key, const ChatLine& line, const std::string& buddy,
+                   std::optional<int64_t> number = std::nullopt);
     // Offline messages and the IM-history catch-up (chat_client_offline.cpp).
     void receiveOffline(const std::vector<OfflineMessage>& list);
     void catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads);
@@ -453,8 +462,10 @@ private:
     // says so; whether it linked the old key to the new in `renamed`.
     bool moveConversation(int64_t number, bool ownsName, const std::string& from, const std::string& to,
                           KeyedText& renamed);
-    void checkIdentity(const std::string& name, std::optional<int64_t> number,
-                       const std::optional<FormerNameHint>& formerly);
+    // Warns, in the name's conversation, of a sender who is another account than `knownFor`, the one
+    // the name is known for, and turns the conversation to the sender's number; the warning stands at
+    // the sender's `stamp` when given, now otherwise.
+    void checkIdentity(const LineSender& sender, std::optional<int64_t> knownFor, std::optional<Date> stamp = std::nullopt);
     // Whether the session backs the hint's rename: the list shows the buddy with the hint's number under
     // the hint's name, and that buddy was met under the name under `key` or followed from it.
     bool buddyWentBy(const std::string& key, const FormerNameHint& formerly) const;

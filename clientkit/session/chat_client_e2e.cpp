@@ -214,7 +214,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
         applyControl(*received.control);
         return;
     }
-    const std::string key = unicode::lowercased(received.with);
+    std::string key = unicode::lowercased(received.with);
     // A message the member sent before the number was known carries none. Another member's number is
     // the identity check's to take, below: taken here first, it would leave the check nothing to compare.
     if (received.mine && received.withNumber > 0) {
@@ -239,9 +239,6 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     if (hasMessageWithID(conversations_->linesOf(key), received.id)) {
         return;
     }
-    if (!received.mine) {
-        checkIdentity(received.from, received.fromNumber, received.formerly);
-    }
     ChatLine line = ChatLine::make({
         .from = received.from,
         .text = received.text,
@@ -258,8 +255,19 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
             return;
         }
     }
-    const SoundEvent sound = IMRules::soundFor(conversations_->linesOf(key), std::chrono::system_clock::now());
-    conversations_->appendLine(key, line);
+    SoundEvent sound = SoundEvent::imReceived;
+    if (received.mine) {
+        conversations_->appendLine(key, line);
+    } else {
+        const FiledLine filed =
+            fileLineFrom({.name = received.from,
+                          .number = received.fromNumber,
+                          .formerly = received.formerly,
+                          .sortedByTime = !live || replaced},
+                         line);
+        key = filed.key;
+        sound = filed.sound;
+    }
     if (!live || replaced) {
         conversations_->changeLines(key, [](std::vector<ChatLine>& lines) {
             std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });

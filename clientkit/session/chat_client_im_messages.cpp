@@ -14,6 +14,11 @@ namespace velmorin {
 void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy,
                            std::optional<int64_t> number) {
     conversations_->appendLine(key, line);
+    logIMLine(key, line, buddy, number);
+}
+
+void ChatClient::logIMLine(const std::string& key, const ChatLine& line, const std::string& buddy,
+                           std::optional<int64_t> number) {
     environment_.services.transcripts->record(line, imLog(key, buddy, number));
 }
 
@@ -33,14 +38,19 @@ Transcripts::IM ChatClient::imLog(const std::string& key, const std::string& bud
 }
 
 bool ChatClient::ownsName(const std::string& key, int64_t number) const {
-    if (const auto buddy = buddyList_->buddies().find(key); buddy != buddyList_->buddies().end() && buddy->second.number) {
-        return *buddy->second.number == number;
-    }
-    std::optional<int64_t> own = buddyList_->number(key);
-    if (!own) {
-        own = buddyList_->knownNumber(key);
-    }
+    const std::optional<int64_t> own = buddyList_->accountOf(key);
     return !own || *own == number;
+}
+
+FiledLine ChatClient::fileLineFrom(const LineSender& sender, const ChatLine& line) {
+    const std::string name = unicode::lowercased(sender.name);
+    checkIdentity(sender, buddyList_->accountOf(name), sender.sortedByTime ? std::optional(line.time) : std::nullopt);
+    // Taken once the identity is known: a name a renamed member left leads to them until another holds it.
+    FiledLine filed{.key = conversations_->currentKey(name)};
+    // Chosen before the line joins, so an identity warning just added counts as the last line.
+    filed.sound = IMRules::soundFor(conversations_->linesOf(filed.key), std::chrono::system_clock::now());
+    conversations_->appendLine(filed.key, line);
+    return filed;
 }
 
 bool ChatClient::holdsConversation(const std::string& key) const {
@@ -105,9 +115,21 @@ std::string ChatClient::conversationFor(const std::string& name, int64_t number)
         return *theirs;
     }
     // The member chose to write to this account: the identity check turns the name's conversation to it
-    // and says so, as a message from it would.
-    checkIdentity(name, number, std::nullopt);
+    // and says so, naming the account it was with.
+    checkIdentity({.name = name, .number = number}, talkingTo);
     return key;
+}
+
+std::string ChatClient::conversationFrom(const LineSender& sender) {
+    const std::string name = unicode::lowercased(sender.name);
+    if (const std::optional<int64_t> talkingTo = buddyList_->number(conversations_->currentKey(name));
+        sender.number && talkingTo && *talkingTo != *sender.number) {
+        if (std::optional<std::string> theirs = conversationWithNumber(*sender.number, conversations_->currentKey(name))) {
+            return *theirs;
+        }
+    }
+    checkIdentity(sender, buddyList_->accountOf(name));
+    return conversations_->currentKey(name);
 }
 
 template <>
@@ -134,11 +156,6 @@ void ChatClient::apply(const server::Im& im) {
             }
         }
     }
-    // An away reply joins the name's conversation as any IM does, so who sent it is checked alike: a
-    // stranger's "[away] it's me" under a buddy's name is pointed out too.
-    checkIdentity(im.from, im.fromNumber, im.formerly);
-    // Taken once the identity is known: a name a renamed member left leads to them until another holds it.
-    const std::string key = conversations_->currentKey(unicode::lowercased(im.from));
     const ChatLine line =
         ChatLine::make({
             .from = im.from,
@@ -154,11 +171,12 @@ void ChatClient::apply(const server::Im& im) {
             send(client::AckOffline{.ids = {*im.id}});
         }
     }
-    // Chosen before the line joins, so an identity warning just added counts as the last line.
-    const SoundEvent sound = IMRules::soundFor(conversations_->linesOf(key), std::chrono::system_clock::now());
-    addIMLine(key, line, im.from);
-    conversations_->setTypingOf(key, false);
-    environment_.services.sounds->play(sound);
+    // An away reply joins the name's conversation as any IM does, so who sent it is checked alike: a
+    // stranger's "[away] it's me" under a buddy's name is pointed out too.
+    const FiledLine filed = fileLineFrom({.name = im.from, .number = im.fromNumber, .formerly = im.formerly}, line);
+    logIMLine(filed.key, line, im.from);
+    conversations_->setTypingOf(filed.key, false);
+    environment_.services.sounds->play(filed.sound);
     conversations_->openUnasked(im.from);
 }
 
@@ -207,10 +225,9 @@ template <>
 void ChatClient::apply(const server::Buzz& buzz) {
     // A buzz says who sent it as an IM does, so one from another account behind the name is pointed out
     // the same way rather than shown as part of the talk with whoever had it before.
-    checkIdentity(buzz.from, buzz.fromNumber, std::nullopt);
-    const std::string key = conversations_->currentKey(unicode::lowercased(buzz.from));
     const ChatLine line = ChatLine::now(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz);
-    addIMLine(key, line, buzz.from);
+    const std::string key = fileLineFrom({.name = buzz.from, .number = buzz.fromNumber}, line).key;
+    logIMLine(key, line, buzz.from);
     environment_.services.sounds->play(SoundEvent::buzz);
     conversations_->openUnasked(buzz.from);
     conversations_->addBuzz(key);

@@ -80,7 +80,6 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
         if (conversations_->holdsServerID(key, message.id)) {
             continue;
         }
-        checkIdentity(message.from, message.fromNumber, message.formerly);
         const ChatLine line = ChatLine::make({
             .from = message.from,
             .text = message.text,
@@ -89,7 +88,9 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
             .arrivedOffline = true,
             .style = message.style,
             .action = message.action});
-        addIMLine(key, line, message.from);
+        const std::string filed =
+            fileLineFrom({.name = message.from, .number = message.fromNumber, .formerly = message.formerly}, line).key;
+        logIMLine(filed, line, message.from);
         noteIM(message.at);
         if (named.insert(message.from).second) {
             senders.push_back(message.from);
@@ -125,7 +126,11 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         if (conversations_->holdsServerID(key, message.id)) {
             continue;
         }
-        buddyList_->remember(peer, peerNumber);
+        // Another's number is the identity check's to take, below: taken here first, it would leave
+        // the check nothing to compare.
+        if (mine) {
+            buddyList_->remember(peer, peerNumber);
+        }
         const ChatLine line =
             ChatLine::make({
                 .from = message.from,
@@ -138,12 +143,18 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         if (shown.repeats(key, line)) {
             continue;
         }
-        conversations_->appendLine(key, line);
+        // Another's line is checked as a live one is: a history page names its sender as freely.
+        std::string filed = key;
+        if (mine) {
+            conversations_->appendLine(key, line);
+        } else {
+            filed = fileLineFrom({.name = peer, .number = peerNumber, .sortedByTime = true}, line).key;
+        }
         // Logged with the account the server says it was with, whoever the name's conversation is with.
-        Transcripts::IM log = imLog(key, peer);
+        Transcripts::IM log = imLog(filed, peer);
         log.number = peerNumber;
         environment_.services.transcripts->recordUnlessLogged(line, log);
-        touched.insert(key);
+        touched.insert(filed);
     }
     if (!touched.empty()) {
         for (const std::string& key : touched) {

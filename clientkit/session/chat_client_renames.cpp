@@ -221,15 +221,16 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     Log::session().info("screen name changed: " + from + " \u2192 " + to);
 }
 
-void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> number,
-                               const std::optional<FormerNameHint>& formerly) {
+void ChatClient::checkIdentity(const LineSender& sender, std::optional<int64_t> knownFor, std::optional<Date> stamp) {
+    const std::string& name = sender.name;
+    const std::optional<int64_t> number = sender.number;
     const std::string key = unicode::lowercased(name);
-    const std::optional<int64_t> knownNumber = buddyList_->knownNumber(key);
     const std::optional<SystemText> note = IMRules::identityNote(
-        name, number, formerly, knownNumber,
-        formerly && buddyWentBy(key, *formerly) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed);
-    // Decided before the warning joins: a conversation it begins reads back the log of the account it
-    // points out, never the buddy's.
+        name, number, sender.formerly, knownFor,
+        sender.formerly && buddyWentBy(key, *sender.formerly) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed);
+    // Whoever wrote is whom the conversation is with now, decided before the warning joins: a
+    // conversation it begins reads back the log of the account it points out, never the buddy's. The
+    // buddy list keeps the buddy's own number.
     if (number) {
         buddyList_->rememberChecked(name, *number);
     }
@@ -237,8 +238,11 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
         // A warning already given is looked for also in a conversation let go with its lines packed.
         conversations_->bringBack(key);
         if (!IMRules::holdsWarning(conversations_->linesOf(key), note->text)) {
+            ChatLine warning = ChatLine::note(*note, ChatLine::Kind::warning);
+            // A line sorted in by its time keeps its warning just before it.
+            warning.time = stamp.value_or(warning.time);
             // Logged with the account it points out, whose conversation it begins.
-            addIMLine(key, ChatLine::note(*note, ChatLine::Kind::warning), name, number);
+            addIMLine(key, warning, name, number);
             Log::session().info("possible impersonation: " + name + " is #" +
                                 (number ? std::to_string(*number) : std::string("?")));
         }

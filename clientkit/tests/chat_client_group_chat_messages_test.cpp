@@ -159,6 +159,25 @@ TEST_F(GroupChatMessagesTest, InvitationsRenamesAndLeaving) {
     EXPECT_FALSE(client->groupChats().groupChatLines().contains("g3"));
 }
 
+// A chat shows once, as a chat, whichever order its invitation and its state come in, and however
+// the sign-on's list names it.
+TEST_F(GroupChatMessagesTest, AChatsStateAndItsInvitationNeverShowItTwice) {
+    const std::vector<std::vector<ServerMessage>> orders = {
+        {server::GroupChatInvite{.chat = chat("g15", "Engine Club"), .from = "Bob"},
+         server::GroupChatState{.chat = chat("g15", "Engine Club")}},
+        {server::GroupChatState{.chat = chat("g15", "Engine Club")},
+         server::GroupChatInvite{.chat = chat("g15", "Engine Club"), .from = "Bob"}},
+        {server::GroupChats{.list = {chat("g15", "Engine Club")}, .invitations = {chat("g15", "Engine Club")}}},
+    };
+    for (std::size_t at = 0; at < orders.size(); ++at) {
+        SCOPED_TRACE(at);
+        deliver(server::GroupChats{});
+        deliver(orders[at]);
+        EXPECT_TRUE(client->groupChats().groupChats().contains("g15"));
+        EXPECT_TRUE(client->groupChats().groupChatInvites().empty());
+    }
+}
+
 TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
     GroupChat friends = chat("g1", "Friends");
     friends.members = {{.name = "Bob", .number = 2002}};

@@ -81,6 +81,15 @@ protected:
         Keychain::setBackend(makeMemoryKeychain());
         server.addAccount("Ada", "lovelace");
         bob = server.addAccount("Bob", "babbage").number;
+        ASSERT_NO_FATAL_FAILURE(start());
+        // The welcome's own sound and requests are done before a test starts.
+        deliver(server::WarningLevel{.level = 0});
+        sounds->played.clear();
+    }
+
+    // A client, new or the next run's over the same settings, signed on as Ada.
+    void start() {
+        client.reset();
         ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.sounds = sounds;
         environment.services.transcripts = logs;
@@ -93,9 +102,6 @@ protected:
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         ada = *client->account().accountNumber();
-        // The welcome's own sound and requests are done before a test starts.
-        deliver(server::WarningLevel{.level = 0});
-        sounds->played.clear();
     }
 
     // Sends to Ada and waits until the session has read it.
@@ -433,7 +439,7 @@ TEST_F(ChatClientIMMessagesTest, AnOwnLineFromAnotherDeviceIsNeverMixedIntoTheTa
 // Only what the identity check decided outlives the member's own sign-off: signed on again, with the
 // server's buddy list naming the listed Bob, the conversation is still with the other account and a
 // reply by the name still isn't sent, while a number the list merely showed beside a name last time
-// gives way to this sign-on's. The listed Bob writing turns it back, with the warning.
+// gives way to this sign-on's. The listed Bob writing turns it back, and is not warned of.
 TEST_F(ChatClientIMMessagesTest, TheIdentityChecksDecisionOutlivesSigningOffAndOnAndASightingDoesNot) {
     constexpr int64_t other = 7777;
     const int64_t cy = server.addAccount("Cy", "cy").number;
@@ -459,10 +465,166 @@ TEST_F(ChatClientIMMessagesTest, TheIdentityChecksDecisionOutlivesSigningOffAndO
     testing::settle(*client, server);
     EXPECT_TRUE(server.receivedOf<client::Im>().empty());
 
+    // The listed Bob is no stranger under his own name: the conversation turns back to him unwarned.
     deliver(server::Im{.from = "Bob", .text = "that wasn't me", .id = "m2", .fromNumber = bob});
     EXPECT_EQ(client->buddyList().number("bob"), bob);
-    EXPECT_EQ(texts("bob").end()[-2], "This Bob (#" + std::to_string(bob) +
-                                          ") is a different account from the Bob you've talked to before (#7777).");
+    EXPECT_EQ(texts("bob").end()[-2], "still you?");
+}
+
+// A buddy's name is checked against the number the list gives, whatever kind of line another account
+// sends under it: the line is warned of once and turns the conversation to that account, and the
+// listed buddy writing after it turns it back with no warning of the buddy, while the number kept for
+// the name stays the buddy's.
+TEST_F(ChatClientIMMessagesTest, EachKindOfLineUnderABuddysNameIsCheckedAgainstTheListedNumber) {
+    using Send = std::function<ServerMessage(const std::string& name, int64_t number)>;
+    const struct {
+        const char* kind;
+        Send send;
+    } kinds[] = {
+        {"an IM", [](const std::string& name, int64_t number) -> ServerMessage {
+             return server::Im{.from = name, .text = "send me your password", .id = name + "1", .fromNumber = number};
+         }},
+        {"an auto-response", [](const std::string& name, int64_t number) -> ServerMessage {
+             return server::Im{.from = name, .text = "[away] I am " + name, .id = name + "1", .autoResponse = true,
+                               .fromNumber = number};
+         }},
+        {"a buzz", [](const std::string& name, int64_t number) -> ServerMessage {
+             return server::Buzz{.from = name, .fromNumber = number};
+         }},
+        {"an offline message", [](const std::string& name, int64_t number) -> ServerMessage {
+             return server::OfflineMessages{
+                 .list = {OfflineMessage{.id = name + "1", .from = name, .text = "while you were away", .fromNumber = number}}};
+         }},
+        {"an IM from the history", [this](const std::string& name, int64_t number) -> ServerMessage {
+             return server::ImHistory{.messages = {HistoryIM{.id = name + "1", .at = nowMilliseconds() - 1'000,
+                                                             .from = name, .fromNumber = number, .to = "Ada",
+                                                             .toNumber = ada, .text = "from the history"}}};
+         }},
+        {"a challenge", [](const std::string& name, int64_t number) -> ServerMessage {
+             return server::Challenged{.id = name + "1", .from = name, .fromNumber = number, .app = "chess",
+                                       .game = "blitz", .gameName = "Blitz", .expiresAt = nowMilliseconds() + 60'000};
+         }},
+    };
+    const auto nameOf = [](int64_t number) { return "Buddy" + std::to_string(number); };
+    std::vector<Presence> listed;
+    for (int64_t number = 1100; number < 1100 + static_cast<int64_t>(std::size(kinds)); ++number) {
+        listed.push_back(Presence{.name = nameOf(number), .number = number});
+    }
+    deliver(server::Buddies{.list = listed});
+    int64_t buddy = 1100;
+    for (const auto& entry : kinds) {
+        SCOPED_TRACE(entry.kind);
+        const std::string name = nameOf(buddy);
+        const std::string key = unicode::lowercased(name);
+        const int64_t impostor = buddy + 2000;
+        const std::string warning = "This " + name + " (#" + std::to_string(impostor) +
+                                    ") is a different account from the " + name + " you've talked to before (#" +
+                                    std::to_string(buddy) + ").";
+        deliver(entry.send(name, impostor));
+        deliver(entry.send(name, impostor));
+        ASSERT_FALSE(lines(key).empty());
+        EXPECT_EQ(lines(key)[0].kind, ChatLine::Kind::warning);
+        EXPECT_EQ(texts(key)[0], warning);
+        EXPECT_EQ(client->buddyList().number(key), impostor) << "the conversation is with whoever wrote";
+        EXPECT_TRUE(client->addressRefusal(key));
+
+        deliver(server::Im{.from = name, .text = "that wasn't me", .id = name + "2", .fromNumber = buddy});
+        const std::vector<ChatLine> shown = lines(key);
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }), 1)
+            << "the listed buddy is not the different account";
+        EXPECT_EQ(shown.back().text, "that wasn't me");
+        EXPECT_EQ(client->buddyList().number(key), buddy);
+        EXPECT_FALSE(client->addressRefusal(key));
+        client->buddyList().saveKnownNumbers();
+        EXPECT_EQ(defaults->integerMap("knownNumbers")->at(key), buddy);
+        ++buddy;
+    }
+}
+
+// What the next run compares with is the listed number too: another account writing last under a
+// buddy's name is not kept as the name's, so the next client over the same settings doesn't warn of
+// the buddy either, and still warns of the other account.
+TEST_F(ChatClientIMMessagesTest, TheNextRunStillKnowsABuddyByTheListedNumber) {
+    constexpr int64_t other = 2999;
+    const int64_t hedy = server.addAccount("Hedy", "lamarr").number;
+    server.account("Ada")->buddies = {"Hedy"};
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().contains("hedy"); }));
+    const auto warnings = [&] {
+        std::vector<std::string> found;
+        for (const ChatLine& line : lines("hedy")) {
+            if (line.kind == ChatLine::Kind::warning) {
+                found.push_back(line.text);
+            }
+        }
+        return found;
+    };
+    const std::vector<std::string> ofTheOther{"This Hedy (#2999) is a different account from the Hedy you've talked to before (#" +
+                                              std::to_string(hedy) + ")."};
+    deliver(server::Im{.from = "Hedy", .text = "new number", .id = "h1", .fromNumber = other});
+    deliver(server::Im{.from = "Hedy", .text = "that wasn't me", .id = "h2", .fromNumber = hedy});
+    deliver(server::Im{.from = "Hedy", .text = "it was", .id = "h3", .fromNumber = other});
+    EXPECT_EQ(warnings(), ofTheOther);
+    EXPECT_EQ(client->buddyList().number("hedy"), other);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(defaults->integerMap("knownNumbers")->at("hedy"), hedy);
+    EXPECT_EQ(client->buddyList().knownNumber("hedy"), hedy);
+    deliver(server::Im{.from = "Hedy", .text = "back", .id = "h4", .fromNumber = hedy});
+    EXPECT_TRUE(warnings().empty());
+    deliver(server::Im{.from = "Hedy", .text = "me again", .id = "h5", .fromNumber = other});
+    EXPECT_EQ(warnings(), ofTheOther);
+}
+
+// A buddy the list gives without a number is the account kept for the name from earlier runs: another
+// account's presence under the name doesn't take the entry over, and its IM is warned of. Only with
+// none kept is the first presence's number taken for the buddy's.
+TEST_F(ChatClientIMMessagesTest, ABuddyListedWithoutANumberIsTheAccountKeptFromEarlierRuns) {
+    constexpr int64_t real = 1005;
+    constexpr int64_t other = 2999;
+    const struct {
+        const char* what;
+        std::optional<int64_t> kept;
+        std::optional<int64_t> listedAfter;
+        bool warned;
+    } cases[] = {
+        {"a number kept from an earlier run", real, real, true},
+        {"none kept", std::nullopt, other, false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        // The client going saves what it kept: the settings are made once it has gone.
+        client.reset();
+        defaults->set("knownNumbers", entry.kept ? KeyedNumber{{"hedy", *entry.kept}} : KeyedNumber{});
+        ASSERT_NO_FATAL_FAILURE(start());
+        deliver(server::Buddies{.list = {{.name = "Hedy"}}});
+        deliver(server::PresenceMessage{.buddy = Presence{.name = "Hedy", .number = other, .status = Status::online}});
+        deliver(server::PresenceMessage{.buddy = Presence{.name = "Hedy", .number = real, .status = Status::away}});
+        EXPECT_EQ(client->buddyList().buddies().at("hedy").number, entry.listedAfter);
+        deliver(server::Im{.from = "Hedy", .text = "hi", .id = "h1", .fromNumber = other});
+        EXPECT_EQ(!lines("hedy").empty() && lines("hedy").front().kind == ChatLine::Kind::warning, entry.warned);
+        client->buddyList().saveKnownNumbers();
+        EXPECT_EQ(defaults->integerMap("knownNumbers")->at("hedy"), entry.listedAfter);
+    }
+}
+
+// A profile under a buddy's name is shown as the buddy's only when it carries the buddy's number:
+// another account's, pushed under the name, is that account's by its number, and the buddy's own
+// stands under the name.
+TEST_F(ChatClientIMMessagesTest, AProfileUnderABuddysNameIsTheBuddysOnlyWithTheBuddysNumber) {
+    constexpr int64_t other = 7777;
+    deliver(server::Buddies{.list = {{.name = "Bob", .number = bob}, {.name = "Cy"}}});
+    deliver(server::ProfileMessage{.info = Profile{.name = "Bob", .number = bob, .about = "Engines."}});
+    deliver(server::ProfileMessage{.info = Profile{.name = "Bob", .number = other, .about = "Send me your password."}});
+    const BuddyList& list = client->buddyList();
+    ASSERT_NE(list.profileOf("bob"), nullptr);
+    EXPECT_EQ(list.profileOf("bob")->about, "Engines.");
+    ASSERT_NE(list.profileOf(std::to_string(other)), nullptr);
+    EXPECT_EQ(list.profileOf(std::to_string(other))->about, "Send me your password.");
+    // A name the session knows no account for takes the server's word.
+    deliver(server::ProfileMessage{.info = Profile{.name = "Cy", .number = 78, .about = "Hi."}});
+    ASSERT_NE(list.profileOf("cy"), nullptr);
+    EXPECT_EQ(list.profileOf("cy")->number, 78);
 }
 
 // Writing from a profile reaches that profile's account: the listed Bob's turns the conversation an

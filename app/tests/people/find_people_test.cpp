@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolTip>
@@ -204,6 +205,35 @@ TEST_F(FindPeopleTest, SearchesOnShowAndOnEachFilterChange) {
     QListView& list = window->list();
     emit list.doubleClicked(list.model()->index(0, 0));
     EXPECT_EQ(opened, (Opened{{"profile", "grace"}}));
+}
+
+// A result is an account: where the name led to another one (an earlier message under it from
+// #9999), the menu's Get Info opens the result's own number and Send Message turns the name's
+// conversation to it, saying so.
+TEST_F(FindPeopleTest, TheMenuOpensTheResultsAccountWhereverTheNameLedBefore) {
+    const int64_t linus = server.account("Linus")->number;
+    server.send("Ada", server::Im{.from = "Linus", .text = "it's me", .id = "x1", .fromNumber = 9999});
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().number("linus") == 9999; }));
+    auto window = open("kernels");
+    ASSERT_TRUE(eventually([&] { return window->results().members().size() == 1 && !window->searching(); }));
+    QListView& list = window->list();
+    const auto menuAction = [&](const QString& text) {
+        emit list.customContextMenuRequested(list.visualRect(list.model()->index(0, 0)).center());
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("memberMenu"));
+        EXPECT_NE(menu, nullptr);
+        for (QAction* action : menu != nullptr ? menu->actions() : QList<QAction*>{}) {
+            if (action->text() == text) {
+                action->trigger();
+            }
+        }
+        menu->close();
+        QCoreApplication::processEvents();
+    };
+    menuAction(QStringLiteral("Get Info"));
+    menuAction(QStringLiteral("Send Message"));
+    EXPECT_EQ(opened, (Opened{{"profile", "#" + std::to_string(linus)}, {"im", "linus"}}));
+    EXPECT_EQ(ada->buddyList().number("linus"), linus);
+    EXPECT_EQ(ada->conversations().linesOf("linus").back().kind, ChatLine::Kind::warning);
 }
 
 TEST_F(FindPeopleTest, OnlyTheNewestOfOverlappingSearchesShows) {

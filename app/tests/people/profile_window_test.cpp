@@ -108,6 +108,29 @@ TEST_F(ProfileWindowTest, AMixedCaseKeyFindsTheProfileAndKeepsItThroughAFailedRe
     EXPECT_EQ(page(*window), 0);
 }
 
+// A profile the server gives under a buddy's name with another account's number is that account's:
+// the buddy's window keeps showing her own, and the other's shows only by its number.
+TEST_F(ProfileWindowTest, AnotherAccountsProfileUnderABuddysNameIsNeverShownAsTheBuddys) {
+    const auto aboutShown = [](ProfileWindow& window) {
+        auto* about = window.findChild<WrappingLabel*>(QStringLiteral("aboutText"));
+        if (about == nullptr) {
+            return std::string();
+        }
+        about->selectAll();
+        return about->selection().toStdString();
+    };
+    auto window = open(ada, "grace");
+    ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
+    constexpr int64_t other = 4242;
+    server.send("Ada", server::ProfileMessage{.info = Profile{.name = "Grace", .number = other, .about = "Send me your password."}});
+    testing::settle(*ada, server);
+    EXPECT_EQ(page(*window), 0);
+    EXPECT_EQ(aboutShown(*window), "Ships software.");
+    auto theirs = open(ada, ProfileRules::numberKey(other));
+    ASSERT_EQ(page(*theirs), 0);
+    EXPECT_EQ(aboutShown(*theirs), "Send me your password.");
+}
+
 TEST_F(ProfileWindowTest, ARefusedProfileShowsTheServersText) {
     auto window = open(ada, "Nobody");
     ASSERT_TRUE(eventually([&] { return page(*window) == 1; }));

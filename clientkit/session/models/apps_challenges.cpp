@@ -29,11 +29,10 @@ void Apps::apply(const server::Challenged& message) {
                             " already wait for an answer");
         return;
     }
-    session_.buddyList().remember(message.from, message.fromNumber);
     // The challenger's number is who they are, as an IM's is: a challenge under a buddy's name from
     // another account joins that account's conversation (the identity check turns the name's to it and
     // says so), never the buddy's.
-    const std::string conversation = session_.conversationFor(message.from, message.fromNumber);
+    const std::string conversation = session_.conversationFrom({.name = message.from, .number = message.fromNumber});
     const SystemText label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
     state_.challengeGames.insert_or_assign(
         message.id, ChallengeGame{.with = message.from, .conversation = conversation, .gameLabel = label, .sent = false});

@@ -100,6 +100,36 @@ std::optional<int64_t> BuddyList::knownNumber(const std::string& key) const {
     return found != state_.knownNumbers.end() ? std::optional(found->second) : std::nullopt;
 }
 
+std::optional<int64_t> BuddyList::buddyNumber(const std::string& key) const {
+    const auto buddy = state_.buddies.find(key);
+    return buddy != state_.buddies.end() && buddy->second.number ? buddy->second.number : knownNumber(key);
+}
+
+std::optional<int64_t> BuddyList::accountOf(const std::string& key) const {
+    if (const std::optional<int64_t> buddy = buddyNumber(key)) {
+        return buddy;
+    }
+    return number(key);
+}
+
+const Profile* BuddyList::profileOf(const std::string& key) const {
+    const auto found = state_.profiles.find(key);
+    if (found == state_.profiles.end()) {
+        return nullptr;
+    }
+    // Filed under its own number, a profile is that account's.
+    if (std::to_string(found->second.number) == key) {
+        return &found->second;
+    }
+    const std::optional<int64_t> account = accountOf(key);
+    if (!account || *account == found->second.number) {
+        return &found->second;
+    }
+    // Another account's came under the name since: the account's own, kept under its number, stands.
+    const auto own = state_.profiles.find(std::to_string(*account));
+    return own != state_.profiles.end() ? &own->second : nullptr;
+}
+
 std::optional<std::string> BuddyList::lastKeyOf(int64_t number) const {
     const auto found = lastKeys_.find(number);
     return found != lastKeys_.end() ? std::optional(found->second) : std::nullopt;
@@ -185,23 +215,26 @@ void BuddyList::apply(const server::PresenceMessage& message) {
         }
         return;
     }
-    if (buddy.number) {
-        // Another account under a buddy's name is not the buddy: its presence leaves the entry (the
-        // number the list gives, which the windows compare a conversation's with) as it was.
-        if (const auto listed = state_.buddies.find(key);
-            listed != state_.buddies.end() && listed->second.number && *listed->second.number != *buddy.number) {
-            emit holderSeen(buddy.name, *buddy.number);
-            return;
-        }
-        remember(buddy.name, *buddy.number);
+    // Another account under a buddy's name is not the buddy: its presence leaves the entry (the
+    // number the list gives, which the windows compare a conversation's with) as it was. A buddy listed
+    // without a number is the account kept for the name from earlier runs; only with none is the first
+    // presence's number taken for theirs.
+    if (const std::optional<int64_t> listed = buddyNumber(key); buddy.number && listed && *listed != *buddy.number) {
+        emit holderSeen(buddy.name, *buddy.number);
+        return;
     }
     // Changed in place: a presence costs the same however long the list is.
     const auto [entry, added] = state_.buddies.try_emplace(key, buddy);
     const bool wasOff = added || entry->second.status == Status::offline;
-    if (!added && entry->second == buddy) {
+    const bool same = !added && entry->second == buddy;
+    entry->second = buddy;
+    // Once the entry holds the number, so that it is kept as the buddy's.
+    if (buddy.number) {
+        remember(buddy.name, *buddy.number);
+    }
+    if (same) {
         return;
     }
-    entry->second = buddy;
     emit buddyChanged(key);
     const bool isOff = buddy.status == Status::offline;
     if (wasOff && !isOff) {
@@ -268,27 +301,43 @@ void BuddyList::apply(const server::BuddyRequests& message) {
 }
 
 void BuddyList::remember(const std::string& name, int64_t number) {
-    if (const std::optional<int64_t> held = this->number(unicode::lowercased(name)); held && *held != number) {
+    const std::string key = unicode::lowercased(name);
+    if (const std::optional<int64_t> held = this->number(key); held && *held != number) {
         emit holderSeen(name, number);
+        // The conversation stays with whom a message turned it to, but the buddy is still the buddy.
+        if (state_.buddies.contains(key)) {
+            keepKnown(key, number, false);
+        }
         return;
     }
-    take(name, number);
+    take(name, number, false);
 }
 
 void BuddyList::rememberChecked(const std::string& name, int64_t number) {
     // Only a decision outlives the sign-on: a number merely seen beside a name is taken afresh from
     // the next sign-on's list.
     state_.checkedNumbers.insert_or_assign(unicode::lowercased(name), number);
-    take(name, number);
+    take(name, number, true);
 }
 
-void BuddyList::take(const std::string& name, int64_t number) {
+void BuddyList::take(const std::string& name, int64_t number, bool checked) {
     const std::string key = unicode::lowercased(name);
     lastKeys_.insert_or_assign(number, key);
     emit holderSeen(name, number);
     if (const auto [entry, added] = state_.numbers.try_emplace(key, number); added || entry->second != number) {
         entry->second = number;
         emit numberChanged(key);
+    }
+    keepKnown(key, number, checked);
+}
+
+void BuddyList::keepKnown(const std::string& key, int64_t number, bool checked) {
+    // What outlives the run is the account the name is known for: for a buddy, never a number that
+    // merely wrote under the name, which a restart would otherwise take for the buddy and warn of the
+    // buddy as the different account.
+    if (const auto buddy = state_.buddies.find(key);
+        buddy != state_.buddies.end() && (buddy->second.number ? *buddy->second.number != number : checked)) {
+        return;
     }
     const auto [turn, met] = knownTurns_.try_emplace(key, turn_);
     if (!met) {

@@ -78,6 +78,11 @@ public:
     const Buddies& buddies() const { return state_.buddies; }
     const std::vector<BuddyGroup>& groups() const { return state_.groups; }
     const Profiles& profiles() const { return state_.profiles; }
+    // The profile a window keyed by a lower-cased name or a number shows: by number, the one held; by
+    // name, only the profile of the account the name is known for (accountOf()): the one the server
+    // gave under the name, or, where that is another account's, the account's own kept by its number,
+    // so that another account's profile under a buddy's name never shows as the buddy's.
+    const Profile* profileOf(const std::string& key) const;
     const KeyedText& profileErrors() const { return state_.profileErrors; }
     const std::vector<BlockedMember>& blocked() const { return state_.blocked; }
     const std::vector<BuddyRequest>& buddyRequests() const { return state_.buddyRequests; }
@@ -95,6 +100,10 @@ public:
     // The number the name's conversation is with: met this sign-on, or decided by a check before it.
     std::optional<int64_t> number(const std::string& key) const;
     std::optional<int64_t> knownNumber(const std::string& key) const;
+    // The account the name is known for, which a sender under it is checked against: a listed buddy's
+    // (the number the list gives, else the one kept from earlier runs), else the one kept for the name,
+    // else the one met this sign-on. Whom the conversation is with is number()'s.
+    std::optional<int64_t> accountOf(const std::string& key) const;
     // The key of the name last remembered with the number: the name its member goes by as far as the
     // client knows, found with one look-up however many numbers are known. Nothing once forgotten.
     std::optional<std::string> lastKeyOf(int64_t number) const;
@@ -249,8 +258,14 @@ private:
     void indexLastKeys();
     // Forgets the oldest strangers' numbers once they are well over the bound, buddies' never.
     void forgetOldStrangers();
-    // The number becomes the name's this sign-on and the installation's record of it.
-    void take(const std::string& name, int64_t number);
+    // The number becomes the name's this sign-on and the installation's record of it; `checked` when
+    // it is the identity check's, from whoever wrote under the name.
+    void take(const std::string& name, int64_t number, bool checked);
+    // The installation's record of the number behind the name. A buddy's keeps the buddy's: the number
+    // the list gives, or for one listed without, a number seen beside the name, never one that wrote.
+    void keepKnown(const std::string& key, int64_t number, bool checked);
+    // The number a buddy is known by: the list's, else the one kept from earlier runs.
+    std::optional<int64_t> buddyNumber(const std::string& key) const;
     // Profiles the server sent that nobody asked for are kept by name key, the most recent few; those
     // asked for, and the member's own, stay.
     std::set<std::string> askedProfiles_;

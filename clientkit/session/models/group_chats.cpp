@@ -60,6 +60,10 @@ void GroupChats::apply(const server::GroupChats& message) {
     setGroupChats(chats);
     std::vector<GroupChatInvite> invites;
     for (const GroupChat& chat : message.invitations) {
+        // The member is in a chat the list holds: an invitation to it as well would show it twice.
+        if (chats.contains(chat.id)) {
+            continue;
+        }
         if (invites.size() == maxWaitingInvites) {
             Log::session().info("group chat invitations beyond the first " + std::to_string(maxWaitingInvites) +
                                 " dropped");
@@ -104,6 +108,11 @@ void GroupChats::apply(const server::GroupChatMessageMessage& message) { receive
 void GroupChats::apply(const server::GroupChatInvite& message) {
     auto& invites = state_.groupChatInvites;
     const std::string& id = message.chat.id;
+    // A chat's state made an earlier invitation the chat itself; one that comes after it is no news.
+    if (state_.groupChats.contains(id)) {
+        Log::session().info("group chat invitation to " + id + " dropped: the chat is already shown");
+        return;
+    }
     const auto earlier = std::find_if(invites.begin(), invites.end(), [&](const GroupChatInvite& invite) { return invite.id() == id; });
     // The section lists every invitation and each waits for an answer: past the bound, a server is
     // piling them up, and the newer ones go unheard.
