@@ -24,6 +24,7 @@
 #include "app/appearance/window_dressing.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/compose_field.hpp"
@@ -308,8 +309,8 @@ protected:
         }
         testing::settle();
         addSheets(*registry, windows);
+        ASSERT_NO_FATAL_FAILURE(pressOpeningButtons(looks()[look].name));
         ASSERT_NO_FATAL_FAILURE(cropAPicture(*registry, windows));
-        pressOpeningButtons(windows, looks()[look].name);
         // The server's answers (a profile, a search) come in before the windows are compared.
         QTest::qWait(500);
         // Drawn off the screen from here on: a shown window would repaint at every switch for nothing.
@@ -404,6 +405,8 @@ protected:
             }
         }
         ASSERT_NE(picker, nullptr);
+        // Kept once a window shown after it closes it, as a popup is, to be drawn and switched.
+        picker->setAttribute(Qt::WA_DeleteOnClose, false);
         const QString wide = folder_.filePath(QStringLiteral("wide.png"));
         if (!QFileInfo::exists(wide)) {
             QImage picture(200, 100, QImage::Format_ARGB32);
@@ -464,14 +467,19 @@ protected:
         }
     }
 
-    // Every button of the settings pages (one window per page of the table) that opens something, its
-    // words ending in "…", pressed as a member presses it: what opens wears the look of the window it
-    // came from, and is closed again.
-    void pressOpeningButtons(const std::vector<std::pair<QString, QWidget*>>& windows, const char* look) {
-        for (const auto& [kind, window] : windows) {
-            if (!kind.startsWith(QStringLiteral("settings"))) {
-                continue;
-            }
+    // Every button of the settings pages (the table's pages) that opens something, its words ending in
+    // "…", pressed as a member presses it, in a settings window of its own that goes again: what opens
+    // wears the look of the window it came from, and is closed again. The windows compared are left as
+    // they were, the keys where they were.
+    void pressOpeningButtons(const char* look) {
+        QWidget* active = QApplication::activeWindow();
+        for (const SettingsPane& pane : SettingsPane::all()) {
+            WindowRegistry registry(*ada.client, *ada.defaults, outside_);
+            QWidget* window = registry.open("settings");
+            auto* settings = window != nullptr ? window->findChild<SettingsWindow*>() : nullptr;
+            ASSERT_NE(settings, nullptr);
+            settings->showPane(pane.title);
+            const QString kind = QStringLiteral("settings:") + pane.title;
             for (QPushButton* button : window->findChildren<QPushButton*>()) {
                 if (!button->text().endsWith(u'\u2026') || !button->isEnabled() || !button->isVisibleTo(window)) {
                     continue;
@@ -489,10 +497,19 @@ protected:
                         dressProblems_ << what + QStringLiteral(": wears no look");
                     }
                     dressProblems_ << wornApart(what, *opened);
+                    if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                        save(*opened, kind + "-" + QString(button->text()).remove(u'\u2026') + "-" + look);
+                    }
                     opened->close();
                 }
                 QCoreApplication::processEvents();
             }
+            window->close();
+            QCoreApplication::processEvents();
+        }
+        if (active != nullptr) {
+            KeyboardFocus::activate(*active);
+            QCoreApplication::processEvents();
         }
     }
 
