@@ -6,6 +6,7 @@
 #include "app/widgets/palette_rules.hpp"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -74,7 +75,11 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
                                                   : std::nullopt;
         return surface.value_or(QApplication::palette().color(QPalette::Window));
     });
-    widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));
+    // An alert measures, cuts and wraps its words in the desktop's face as they are given, and sizes
+    // itself to them as it is shown: a face given after would leave its lines cut or too many.
+    if (qobject_cast<QMessageBox*>(&widget) == nullptr) {
+        widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));
+    }
     return dressing;
 }
 

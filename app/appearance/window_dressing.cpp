@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QWidget>
 
@@ -29,12 +28,6 @@ public:
 private:
     void apply() {
         dressing_ = ColorwayDressing::wear(window_);
-        // An alert takes its size from its words only as it is given them: in a new face (a skin's
-        // larger one, or the desktop's again) it is sized again, so that nothing in it is cut. Once
-        // every part has its face for the look, which some take after this.
-        if (auto* alert = qobject_cast<QMessageBox*>(&window_); alert != nullptr) {
-            QMetaObject::invokeMethod(alert, [alert] { alert->setIcon(alert->icon()); }, Qt::QueuedConnection);
-        }
         window_.update();
     }
 

@@ -310,8 +310,9 @@ void BuddyListWindow::placeGroupChats() {
             {.openChat = [this](const std::string& id) { windows_.open("groupchat", id); },
              .showNewChat = [this] { perform(Command::ShowSheet{Command::Sheet::newGroupChat}); },
              .supported = [] { return true; }});
-        // A chat or an invitation come or gone, the section folded or a new look's font: the row is
-        // measured again as its layout changes.
+        // A new look's font or a new width: the row is measured again as its layout changes. A chat or
+        // an invitation come or gone, or the section folded, change the layouts inside it.
+        connect(section, &GroupChatsSection::rowsChanged, this, [section] { RowWidgets::changed(*section); });
         RowWidgets::place(*tree_, index, section);
     }
 }
@@ -329,6 +330,9 @@ void BuddyListWindow::placeNetworkBlocks() {
                 perform(Command::AddNetworkBuddy{&connection, std::nullopt});
             });
             RowWidgets::place(*tree_, index, view);
+        } else {
+            // Shown in its new state in place (a problem line come or gone).
+            RowWidgets::changed(*view);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "app/widgets/once_per_turn.hpp"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QLayout>
 #include <QListWidget>
@@ -22,22 +23,35 @@ namespace {
 constexpr int leastWidth = 260;
 constexpr const char* measuredProperty = "rowHeight";
 
-int heightOf(QWidget& row, int width) {
-    QLayout* layout = row.layout();
-    if (layout == nullptr) {
-        return row.sizeHint().height();
-    }
-    // A hidden row's layouts keep what they measured until they are laid out again, and a wrapping label
-    // holds the height of the width it had: laid out from the inside out first, every layout inside
-    // measures the fonts and texts it holds now.
+// A hidden row's layouts keep what they measured until they are laid out again, and a wrapping label
+// holds the height of the width it had: laid out from the inside out first, every layout inside
+// measures the fonts and texts it holds now.
+void layOut(QWidget& row) {
     QList<QWidget*> parts = row.findChildren<QWidget*>();
     std::for_each(parts.rbegin(), parts.rend(), [](QWidget* part) {
         if (part->layout() != nullptr && !part->isWindow()) {
             part->layout()->activate();
         }
     });
-    layout->activate();
+    if (row.layout() != nullptr) {
+        row.layout()->activate();
+    }
+}
+
+// An item's row: never less than its layout's least height.
+int heightOf(QWidget& row, int width) {
+    QLayout* layout = row.layout();
+    if (layout == nullptr) {
+        return row.sizeHint().height();
+    }
+    layOut(row);
     return std::max(layout->totalHeightForWidth(width), row.minimumSizeHint().height());
+}
+
+// An index's row: the height its words take at the width, as the view gives it.
+int indexHeightOf(QWidget& row, int width) {
+    layOut(row);
+    return row.hasHeightForWidth() ? row.heightForWidth(width) : row.sizeHint().height();
 }
 
 // The view's widget rows measured again, once a turn however many of them asked.
@@ -52,7 +66,8 @@ public:
     // An index's row: a view lays it out at least as tall as the widget's own hint, so the widget is held
     // to the height measured, which its delegate gives.
     bool measure(QWidget& row) const {
-        const int measured = heightOf(row, width());
+        // It spans the viewport, as wide as it is drawn.
+        const int measured = indexHeightOf(row, view_.viewport()->width());
         if (row.property(measuredProperty).toInt() == measured) {
             return false;
         }
@@ -68,6 +83,8 @@ public:
         indexRows_.emplace_back(index, &row);
         watch(row);
     }
+
+    void again() { again_.request(); }
 
     void told(const QModelIndex& index) const {
         if (QAbstractItemDelegate* delegate = view_.itemDelegateForIndex(index)) {
@@ -145,6 +162,15 @@ void place(QAbstractItemView& view, const QModelIndex& index, QWidget* row) {
     measures.measure(*row);
     measures.watch(index, *row);
     measures.told(index);
+}
+
+void changed(QWidget& row) {
+    for (QWidget* at = row.parentWidget(); at != nullptr; at = at->parentWidget()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(at)) {
+            RowMeasures::of(*view).again();
+            return;
+        }
+    }
 }
 
 int height(const QWidget& row) {

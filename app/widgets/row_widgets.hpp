@@ -17,6 +17,9 @@ namespace velmorin::RowWidgets {
 void place(QListWidget& list, QListWidgetItem& item, QWidget* row);
 // Shows `row` as the index's widget; the view takes it, and its delegate hears of every new height.
 void place(QAbstractItemView& view, const QModelIndex& index, QWidget* row);
+// A row placed in its view whose content changed deep inside it (rows of its own come or go), measured
+// again within the turn: its own layout is not always the one told.
+void changed(QWidget& row);
 // The height a delegate gives a row placed in its view: as last measured at the list's width.
 int height(const QWidget& row);
 

@@ -68,6 +68,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -441,7 +442,8 @@ protected:
                                     .arg(role).arg(own.name(QColor::HexArgb), framed.name(QColor::HexArgb));
             }
         }
-        if (opened.font() != frame->font()) {
+        // An alert keeps the desktop's face, in which it measures and cuts its words as they are given.
+        if (opened.font() != frame->font() && qobject_cast<QMessageBox*>(&opened) == nullptr) {
             found << what + QStringLiteral(": its face is %1 where its window's frame has %2").arg(opened.font().toString(), frame->font().toString());
         }
         return found;
