@@ -1,10 +1,12 @@
 #include "app/appearance/colorway_frame.hpp"
 
 #include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/window_dressing.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -32,6 +34,8 @@ ColorwayFrame::ColorwayFrame(QWidget* content, QWidget* parent) : QWidget(parent
     layout->setSpacing(0);
     layout->addWidget(content_);
     connect(&LookSource::shared(), &LookSource::changed, this, &ColorwayFrame::apply);
+    // A frame shown as a window of its own wears the look itself.
+    WindowDressing::markFramed(*this);
     // Text straight on the skin's window surface takes its ink: a skin drawn for light desktops stays
     // light when the desktop turns dark, and the dark palette's white text would vanish on it. Given
     // once, before the frame has colours of its own, as the rules follow the skin themselves.
@@ -39,19 +43,19 @@ ColorwayFrame::ColorwayFrame(QWidget* content, QWidget* parent) : QWidget(parent
     apply();
 }
 
-void ColorwayFrame::apply() {
-    dressing_ = ColorwayDressing::of(Theme::current());
+ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
+    ColorwayDressing dressing = of(Theme::current());
     // The colorway's accent and paper over the application's palette, as rules: taken again on every
     // new look.
     // A chosen row's text is drawn on it: the tint in a shade the highlighted text reads on.
-    PaletteRules::role(*this, QPalette::Highlight, [](const QPalette& around) {
+    PaletteRules::role(widget, QPalette::Highlight, [](const QPalette& around) {
         const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
         return Theme::readableOn(tint, around.color(QPalette::HighlightedText));
     });
     // A link is text: the tint in a shade that reads on the fields' and the window's colours; under a
     // skin, on the skin's window surface, which may be light while the desktop is dark. That surface is
     // known by its average, and a gradient's darker end lies under it: the link keeps a margin there.
-    PaletteRules::role(*this, QPalette::Link, [](const QPalette& around) {
+    PaletteRules::role(widget, QPalette::Link, [](const QPalette& around) {
         const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Link));
         if (const auto surface = skinGround(SkinSurfaceKind::window)) {
             constexpr double gradientMargin = 1.3;
@@ -59,7 +63,7 @@ void ColorwayFrame::apply() {
         }
         return Theme::readableOn(Theme::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
     });
-    PaletteRules::role(*this, QPalette::Window, [](const QPalette&) {
+    PaletteRules::role(widget, QPalette::Window, [](const QPalette&) {
         const ColorwayDressing dressing = ColorwayDressing::of(Theme::current());
         if (dressing.background == ColorwayDressing::Background::paper) {
             return *dressing.paper;
@@ -71,30 +75,42 @@ void ColorwayFrame::apply() {
                                                   : std::nullopt;
         return surface.value_or(QApplication::palette().color(QPalette::Window));
     });
-    setFont(dressing_.font.value_or(TextStyles::font(TextRole::body)));
-    setAutoFillBackground(false);
-    update();
+    // An alert measures, cuts and wraps its words in the desktop's face as they are given, and sizes
+    // itself to them as it is shown: a face given after would leave its lines cut or too many.
+    if (qobject_cast<QMessageBox*>(&widget) == nullptr) {
+        widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));
+    }
+    return dressing;
 }
 
-void ColorwayFrame::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QRectF area = rect();
-    switch (dressing_.background) {
-    case ColorwayDressing::Background::skinSurface: {
+void ColorwayDressing::paintGround(QPainter& painter, const QRectF& area, const QPalette& palette, const ColorwayDressing& dressing) {
+    switch (dressing.background) {
+    case Background::skinSurface: {
         const auto& skin = LookSource::shared().look().skin;
         const auto surface = skin ? skin->surface(SkinSurfaceKind::window) : std::nullopt;
         if (surface && skin->paintSurface) {
             skin->paintSurface(painter, area, *surface);
             return;
         }
-        painter.fillRect(area, palette().color(QPalette::Window));
+        painter.fillRect(area, palette.color(QPalette::Window));
         return;
     }
-    case ColorwayDressing::Background::paper:
-    case ColorwayDressing::Background::system:
-        painter.fillRect(area, palette().color(QPalette::Window));
+    case Background::paper:
+    case Background::system:
+        painter.fillRect(area, palette.color(QPalette::Window));
         return;
     }
+}
+
+void ColorwayFrame::apply() {
+    dressing_ = ColorwayDressing::wear(*this);
+    setAutoFillBackground(false);
+    update();
+}
+
+void ColorwayFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    ColorwayDressing::paintGround(painter, rect(), palette(), dressing_);
 }
 
 } // namespace velmorin

@@ -1,5 +1,6 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
+#include "app/widgets/row_widgets.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
@@ -240,7 +241,6 @@ void BuddyListWindow::buildList() {
              MainWindowRules::outsideConversation(row.connection->id(), OSCAR::normalize(row.buddy.name))});
     });
     tree_->setItemDelegate(rows);
-    rows->measureAtWidthOf(*tree_);
     // A buddy's message waiting for the member marks its row, and the mark goes when it is opened.
     connect(&models_.conversations, &Conversations::waitingChanged, model_, &BuddyListModel::refreshRows);
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
@@ -258,10 +258,6 @@ void BuddyListWindow::buildList() {
     // Hover follows the pointer through the rows' redraws.
     tree_->viewport()->setAttribute(Qt::WA_Hover);
     SkinDressing::surfaceBehind(*tree_->viewport(), *tree_, SkinSurfaceKind::buddyList, SurfaceInk::on);
-    // A row's own widget (the group chats, an outside account's block) takes a new look's font: the
-    // view keeps the height it measured last, so once every part has the new font each such row is
-    // measured again.
-    connect(&LookSource::shared(), &LookSource::changed, rows, &BuddyRowDelegate::measureWidgetRows, Qt::QueuedConnection);
 }
 
 void BuddyListWindow::showSections() {
@@ -314,13 +310,11 @@ void BuddyListWindow::placeGroupChats() {
             {.openChat = [this](const std::string& id) { windows_.open("groupchat", id); },
              .showNewChat = [this] { perform(Command::ShowSheet{Command::Sheet::newGroupChat}); },
              .supported = [] { return true; }});
-        // A chat or an invitation come or gone, or the section folded: the list measures its row again.
-        connect(section, &GroupChatsSection::rowsChanged, this, [this] {
-            emit tree_->itemDelegate()->sizeHintChanged(model_->sectionIndex(BuddySections::groupChatsKey));
-        });
-        tree_->setIndexWidget(index, section);
+        // A new look's font or a new width: the row is measured again as its layout changes. A chat or
+        // an invitation come or gone, or the section folded, change the layouts inside it.
+        connect(section, &GroupChatsSection::rowsChanged, this, [section] { RowWidgets::changed(*section); });
+        RowWidgets::place(*tree_, index, section);
     }
-    emit tree_->itemDelegate()->sizeHintChanged(index);
 }
 
 void BuddyListWindow::placeNetworkBlocks() {
@@ -335,9 +329,11 @@ void BuddyListWindow::placeNetworkBlocks() {
             view = new NetworkBlockView(networks_, *section->block, [this](NetworkConnection& connection) {
                 perform(Command::AddNetworkBuddy{&connection, std::nullopt});
             });
-            tree_->setIndexWidget(index, view);
+            RowWidgets::place(*tree_, index, view);
+        } else {
+            // Shown in its new state in place (a problem line come or gone).
+            RowWidgets::changed(*view);
         }
-        emit tree_->itemDelegate()->sizeHintChanged(index);
     }
 }
 

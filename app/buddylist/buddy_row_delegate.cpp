@@ -4,6 +4,7 @@
 #include "app/buddylist/buddy_row_badges.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/buddylist/word_elision.hpp"
+#include "app/widgets/row_widgets.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/appearance/skin_dressing.hpp"
@@ -111,62 +112,14 @@ BuddyRowLook BuddyRowDelegate::lookOf(const Presence& buddy) const {
     return look;
 }
 
-void BuddyRowDelegate::measureAtWidthOf(QAbstractItemView& view) {
-    measured_ = view.viewport();
-    measured_->installEventFilter(this);
-}
-
-void BuddyRowDelegate::measureWidgetRows() {
-    // The list's view, while it is one (not as it is taken apart).
-    const auto* view = measured_ != nullptr ? qobject_cast<const QAbstractItemView*>(measured_->parentWidget()) : nullptr;
-    if (view == nullptr) {
-        return;
-    }
-    for (int row = 0; row < model_.rowCount(); ++row) {
-        const QModelIndex index = model_.index(row, 0);
-        QWidget* widget = view->indexWidget(index);
-        if (widget == nullptr) {
-            continue;
-        }
-        // Laid out from the inside out first, as a shown window would (a hidden one not until it is
-        // shown): a wrapping label holds the height of the width it had until it is laid out at the new one.
-        QList<QWidget*> parts = widget->findChildren<QWidget*>();
-        parts.prepend(widget);
-        std::for_each(parts.rbegin(), parts.rend(), [](QWidget* part) {
-            if (part->layout() != nullptr) {
-                part->layout()->activate();
-            }
-        });
-        emit sizeHintChanged(index);
-    }
-}
-
-bool BuddyRowDelegate::eventFilter(QObject* watched, QEvent* event) {
-    // The list's own viewport, not an editor of the delegate's.
-    if (watched != measured_) {
-        return OutsideTextItems::eventFilter(watched, event);
-    }
-    const auto* resized = event->type() == QEvent::Resize ? static_cast<const QResizeEvent*>(event) : nullptr;
-    if (resized != nullptr && resized->size().width() != resized->oldSize().width() && !std::exchange(measureQueued_, true)) {
-        // A wider list wraps a widget's lines (the group chats' hint) into fewer of them, a narrower one
-        // into more: measured once the view has given its widgets the new width.
-        QTimer::singleShot(0, this, [this] {
-            measureQueued_ = false;
-            measureWidgetRows();
-        });
-    }
-    return false;
-}
-
 QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (const ListSection* section = model_.section(index); section != nullptr) {
         // A section that a widget of its own shows (the group chats, an outside account's block) is as
-        // tall as that widget needs at the list's width.
+        // tall as that widget needs at the list's width, as measured there.
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         if (view != nullptr) {
             if (const QWidget* block = view->indexWidget(index)) {
-                const int width = view->viewport()->width();
-                return {width, block->hasHeightForWidth() ? block->heightForWidth(width) : block->sizeHint().height()};
+                return {view->viewport()->width(), RowWidgets::height(*block)};
             }
         }
         return {option.rect.width(), sectionHeight};

@@ -39,19 +39,10 @@ public:
     // What the row of this buddy shows now.
     BuddyRowLook lookOf(const Presence& buddy) const;
 
-    // The rows a widget of their own shows are as tall as it needs at the width of `view`'s list, and
-    // are measured again whenever that width changes: a view keeps the height it measured last.
-    void measureAtWidthOf(QAbstractItemView& view);
-    // Those rows measured again now, each widget laid out first (after a new look's font).
-    void measureWidgetRows();
-
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static void paintTint(QPainter& painter, const QStyleOptionViewItem& option);
@@ -65,8 +56,6 @@ private:
     LinkHandler openLink_;
     AvatarIconPainter* icons_;
     SkinRowMarks skinMarks_;
-    QWidget* measured_ = nullptr;
-    bool measureQueued_ = false;
 };
 
 } // namespace velmorin

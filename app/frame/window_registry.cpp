@@ -1,6 +1,7 @@
 #include "app/frame/window_registry.hpp"
 
 #include "app/appearance/colorway_frame.hpp"
+#include "app/appearance/window_dressing.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/session_bound.hpp"
 #include "app/widgets/symbols.hpp"
@@ -43,6 +44,8 @@ WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, QObje
 
 void WindowRegistry::watchSession() {
     KeyboardFocus::install();
+    // The sheets, alerts and panels any window opens wear the look as the registry's own windows do.
+    WindowDressing::install();
     connect(&client_, &ChatClient::accountReplaced, this, &WindowRegistry::closeAccountWindows);
     connect(&client_, &ChatClient::stateChanged, this, &WindowRegistry::followSession);
     signedOn_ = client_.state() == ChatClient::State::signedOn;
@@ -209,6 +212,7 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
         }
     });
     window->setCentralWidget(new ColorwayFrame(content));
+    WindowDressing::markFramed(*window);
     if (auto* bound = dynamic_cast<SessionBound*>(content); bound != nullptr) {
         bound_.emplace_back(content);
         if (!signedOn_) {

@@ -162,7 +162,7 @@ QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function
 
 GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, UserDefaults& defaults, Actions actions,
                                      QWidget* parent)
-    : ListRowWidget(parent), chats_(chats), buddies_(buddies), defaults_(defaults), actions_(std::move(actions)) {
+    : QWidget(parent), chats_(chats), buddies_(buddies), defaults_(defaults), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("groupChatsSection"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

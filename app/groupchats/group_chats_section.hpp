@@ -8,7 +8,6 @@
 
 #include "app/widgets/outside_text.hpp"
 #include "protocol/records/chats/group_chat.hpp"
-#include "app/widgets/list_row_widget.hpp"
 
 #include <functional>
 #include <map>
@@ -29,7 +28,7 @@ class GroupChats;
 class UserDefaults;
 struct GroupChat;
 
-class GroupChatsSection : public ListRowWidget {
+class GroupChatsSection : public QWidget {
     Q_OBJECT
 
 public:

@@ -37,7 +37,7 @@ const char* kindWord(NetworkSections::Block::Kind kind) {
 
 NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Block& block, AddBuddy addBuddy,
                                    QWidget* parent)
-    : ListRowWidget(parent), networks_(networks), block_(block), addBuddy_(std::move(addBuddy)), connection_(block.connection) {
+    : QWidget(parent), networks_(networks), block_(block), addBuddy_(std::move(addBuddy)), connection_(block.connection) {
     setObjectName(QStringLiteral("networkBlock"));
     setAutoFillBackground(false);
     auto* column = new QVBoxLayout(this);

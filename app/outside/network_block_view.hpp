@@ -3,7 +3,6 @@
 // state line, while it is online without groups its header and "Add a Buddy…", and an online
 // account's last problem, which a click clears.
 #include "app/outside/network_rules.hpp"
-#include "app/widgets/list_row_widget.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +17,7 @@ namespace velmorin {
 class NetworkBadge;
 class Networks;
 
-class NetworkBlockView : public ListRowWidget {
+class NetworkBlockView : public QWidget {
     Q_OBJECT
 
 public:

@@ -10,7 +10,7 @@ namespace velmorin::FindPeopleRules {
 Dot dot(Status status) {
     switch (status) {
     case Status::away: return Dot::orange;
-    case Status::offline: return Dot::faint;
+    case Status::offline: return Dot::grey;
     case Status::online:
     case Status::idle: return Dot::green;
     }

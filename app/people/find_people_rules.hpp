@@ -9,8 +9,8 @@
 
 namespace velmorin::FindPeopleRules {
 
-enum class Dot { orange, faint, green };
-// Away orange, offline faint, online and idle alike green.
+enum class Dot { orange, grey, green };
+// Away orange, offline grey, online and idle alike green.
 Dot dot(Status status);
 // Location and the first four interests, each left out when empty, joined by " · "; empty for none.
 std::string secondLine(const MemberSummary& member);

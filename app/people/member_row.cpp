@@ -176,7 +176,7 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     QColor dot;
     switch (FindPeopleRules::dot(member->status)) {
     case FindPeopleRules::Dot::orange: dot = Theme::presence(Theme::Presence::away, option.palette, ground); break;
-    case FindPeopleRules::Dot::faint: dot = secondary, dot.setAlphaF(0.4f); break;
+    case FindPeopleRules::Dot::grey: dot = Theme::presence(Theme::Presence::offline, option.palette, ground); break;
     case FindPeopleRules::Dot::green: dot = Theme::presence(Theme::Presence::online, option.palette, ground); break;
     }
     painter->setPen(Qt::NoPen);

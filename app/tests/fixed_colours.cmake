@@ -30,6 +30,8 @@ set(habits
     # A status colour (a buddy's dot, an outside account's light) made of the theme's one rule reads in
     # each look; one named where it is drawn was picked for one look (the dark green on light's footer).
     "a status colour of its own|(online|away|idle|connecting|failed|Dot::|Look::)[^;]*QColor *[a-zA-Z_]*\\([0-9\"]|Theme::onWindow\\([^;]*QColor\\(|Theme::presence gives each status colour, as the buddy rows draw it"
+    # A faded dot reads in no look (Find People's offline dot at 40 %): grey is a status of the rule's own.
+    "a status colour faded|Dot::[^;]*setAlpha|Theme::presence gives the offline grey that reads at 3:1 on the row's ground"
     "a painter with a fixed colour|(setPen|setBrush|fillRect|fillPath|QPen|QBrush)\\([^;]*(QColor\\([0-9\"]|${literal})|paint in a colour made of the palette as it paints (PaletteRules::tinted, Theme::red, a role)"
     # A face is the same: a system face set on a widget never takes a skin's size (nor its face, where
     # the skin's may stand in), and its own size stays while the window's text grows around it.

@@ -21,7 +21,10 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/window_dressing.hpp"
+#include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/compose_field.hpp"
@@ -62,7 +65,10 @@
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -304,6 +310,8 @@ protected:
         }
         testing::settle();
         addSheets(*registry, windows);
+        ASSERT_NO_FATAL_FAILURE(pressOpeningButtons(looks()[look].name));
+        ASSERT_NO_FATAL_FAILURE(cropAPicture(*registry, windows));
         // The server's answers (a profile, a search) come in before the windows are compared.
         QTest::qWait(500);
         // Drawn off the screen from here on: a shown window would repaint at every switch for nothing.
@@ -381,6 +389,129 @@ protected:
                 }
                 QCoreApplication::processEvents();
             }
+        }
+    }
+
+    // The avatar picker as a member meets it after choosing a wide picture: its crop face, with the zoom
+    // symbols and the preview's caption, on a panel that pops up over the buddy list.
+    void cropAPicture(WindowRegistry& registry, std::vector<std::pair<QString, QWidget*>>& windows) {
+        QWidget* main = registry.open("main");
+        auto* avatar = main->findChild<QToolButton*>(QStringLiteral("avatarButton"));
+        ASSERT_NE(avatar, nullptr);
+        avatar->click();
+        AvatarPicker* picker = nullptr;
+        for (QWidget* shown : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<AvatarPicker*>(shown); found != nullptr && found->isVisible()) {
+                picker = found;
+            }
+        }
+        ASSERT_NE(picker, nullptr);
+        // Kept once a window shown after it closes it, as a popup is, to be drawn and switched.
+        picker->setAttribute(Qt::WA_DeleteOnClose, false);
+        const QString wide = folder_.filePath(QStringLiteral("wide.png"));
+        if (!QFileInfo::exists(wide)) {
+            QImage picture(200, 100, QImage::Format_ARGB32);
+            picture.fill(QColor(0x8b, 0x3a, 0x3a));
+            ASSERT_TRUE(picture.save(wide));
+        }
+        // As the open panel hands the file over.
+        picker->pictureChosen(wide);
+        auto* use = picker->findChild<QPushButton*>(QStringLiteral("cropUse"));
+        ASSERT_NE(use, nullptr);
+        ASSERT_TRUE(testing::eventually([&] { return use->isVisible(); }));
+        windows.emplace_back(QStringLiteral("avatar picker cropping"), picker);
+    }
+
+    // What a window opened over a registered one wears, against what that window's frame wears: the
+    // colours of text, ground, fields, buttons, links and choices, and the face. In words where they part.
+    static QStringList wornApart(const QString& what, QWidget& opened) {
+        opened.ensurePolished();
+        QWidget* host = opened.parentWidget() != nullptr ? opened.parentWidget()->window() : nullptr;
+        auto* main = qobject_cast<QMainWindow*>(host);
+        auto* frame = main != nullptr ? qobject_cast<ColorwayFrame*>(main->centralWidget()) : nullptr;
+        if (frame == nullptr) {
+            return {};
+        }
+        QStringList found;
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window, QPalette::Text, QPalette::Base,
+                                               QPalette::Button, QPalette::ButtonText, QPalette::Link, QPalette::Highlight}) {
+            const QColor own = opened.palette().color(role);
+            const QColor framed = frame->palette().color(role);
+            if (own != framed) {
+                found << what + QStringLiteral(": its %1 is %2 where its window's frame has %3")
+                                    .arg(role).arg(own.name(QColor::HexArgb), framed.name(QColor::HexArgb));
+            }
+        }
+        // An alert keeps the desktop's face, in which it measures and cuts its words as they are given.
+        if (opened.font() != frame->font() && qobject_cast<QMessageBox*>(&opened) == nullptr) {
+            found << what + QStringLiteral(": its face is %1 where its window's frame has %2").arg(opened.font().toString(), frame->font().toString());
+        }
+        return found;
+    }
+
+    // Every window that is not a registered one (a sheet, an alert, a panel) wears its window's look;
+    // and every top-level window there is wears one, dressed or framed: none keeps the desktop's.
+    void checkDressed(const QString& look) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = window->windowType();
+            const bool ours = type == Qt::Window || WindowDressing::dressable(*window);
+            if (!ours) {
+                continue;
+            }
+            window->ensurePolished();
+            const QString what = testing::describe(window) + QStringLiteral(", opened ") + look;
+            if (!WindowDressing::wearsTheLook(*window)) {
+                dressProblems_ << what + QStringLiteral(": a window of its own that wears no look");
+            }
+            if (WindowDressing::dressable(*window)) {
+                dressProblems_ << wornApart(what, *window);
+            }
+        }
+    }
+
+    // Every button of the settings pages (the table's pages) that opens something, its words ending in
+    // "…", pressed as a member presses it, in a settings window of its own that goes again: what opens
+    // wears the look of the window it came from, and is closed again. The windows compared are left as
+    // they were, the keys where they were.
+    void pressOpeningButtons(const char* look) {
+        QWidget* active = QApplication::activeWindow();
+        for (const SettingsPane& pane : SettingsPane::all()) {
+            WindowRegistry registry(*ada.client, *ada.defaults, outside_);
+            QWidget* window = registry.open("settings");
+            auto* settings = window != nullptr ? window->findChild<SettingsWindow*>() : nullptr;
+            ASSERT_NE(settings, nullptr);
+            settings->showPane(pane.title);
+            const QString kind = QStringLiteral("settings:") + pane.title;
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                if (!button->text().endsWith(u'\u2026') || !button->isEnabled() || !button->isVisibleTo(window)) {
+                    continue;
+                }
+                const QWidgetList before = QApplication::topLevelWidgets();
+                button->click();
+                QCoreApplication::processEvents();
+                for (QWidget* opened : QApplication::topLevelWidgets()) {
+                    if (before.contains(opened) || !opened->isVisible()) {
+                        continue;
+                    }
+                    const QString what = kind + QStringLiteral(": ") + button->text() + QStringLiteral(" opens ") +
+                                         testing::describe(opened) + QStringLiteral(", ") + look;
+                    if (!WindowDressing::wearsTheLook(*opened)) {
+                        dressProblems_ << what + QStringLiteral(": wears no look");
+                    }
+                    dressProblems_ << wornApart(what, *opened);
+                    if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                        save(*opened, kind + "-" + QString(button->text()).remove(u'\u2026') + "-" + look);
+                    }
+                    opened->close();
+                }
+                QCoreApplication::processEvents();
+            }
+            window->close();
+            QCoreApplication::processEvents();
+        }
+        if (active != nullptr) {
+            KeyboardFocus::activate(*active);
+            QCoreApplication::processEvents();
         }
     }
 
@@ -565,12 +696,12 @@ protected:
             return {};
         }
         const auto darkness = [](const QColor& color) { return color.lightness() < 128 ? "dark" : "light"; };
-        // What the window's frames hold: a window's own parts (a sheet's, unframed) stand on the desktop's.
+        // What the window's frames hold, and a dressed window's (a sheet's) parts.
         QList<QWidget*> dressed;
         for (const ColorwayFrame* frame : window.findChildren<ColorwayFrame*>()) {
             dressed << frame->findChildren<QWidget*>();
         }
-        if (qobject_cast<ColorwayFrame*>(&window) != nullptr) {
+        if (qobject_cast<ColorwayFrame*>(&window) != nullptr || (WindowDressing::dressable(window) && WindowDressing::wearsTheLook(window))) {
             dressed << window.findChildren<QWidget*>();
         }
         QStringList found;
@@ -905,6 +1036,7 @@ protected:
     Look before_ = LookSource::shared().look();
     std::vector<Built> built_;
     std::set<std::string> unmetSheets_;
+    QStringList dressProblems_;
     Met met_;
 };
 
@@ -944,6 +1076,7 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     for (std::size_t look = 0; look < looks().size(); ++look) {
         wear(looks()[look]);
         build(look);
+        checkDressed(QString::fromLatin1(looks()[look].name));
         const Built& fresh = built_.back();
         for (const auto& [kind, window] : fresh.windows) {
             // VELMORIN_LOOK_SWITCH_PICTURES=1 keeps every window as built in each look, to look at.
@@ -965,6 +1098,8 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     }
     std::printf("the look switch check took %lld ms\n", static_cast<long long>(timer.elapsed()));
     EXPECT_TRUE(unmetSheets_.empty()) << "sheets no state met wants: " << ::testing::PrintToString(unmetSheets_);
+    dressProblems_.removeDuplicates();
+    EXPECT_TRUE(dressProblems_.isEmpty()) << dressProblems_.mid(0, 40).join('\n').toStdString();
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
 }

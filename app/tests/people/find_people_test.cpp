@@ -61,7 +61,7 @@ TEST(FindPeopleRulesTest, ARowsNameTakesAtMostTwoLines) {
 TEST(FindPeopleRulesTest, DotsLinesAndPanels) {
     using Dot = FindPeopleRules::Dot;
     EXPECT_EQ(FindPeopleRules::dot(Status::away), Dot::orange);
-    EXPECT_EQ(FindPeopleRules::dot(Status::offline), Dot::faint);
+    EXPECT_EQ(FindPeopleRules::dot(Status::offline), Dot::grey);
     EXPECT_EQ(FindPeopleRules::dot(Status::idle), Dot::green);
     EXPECT_EQ(FindPeopleRules::dot(Status::online), Dot::green);
 

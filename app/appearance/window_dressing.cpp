@@ -1,0 +1,93 @@
+#include "app/appearance/window_dressing.hpp"
+
+#include "app/appearance/colorway_frame.hpp"
+#include "app/appearance/skin_dressing.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace velmorin::WindowDressing {
+namespace {
+
+constexpr const char* wornProperty = "wearsTheLook";
+
+// The look on one window, given again on every change of look. Its ground is filled with the palette's
+// window colour by the window system; a skin's surface is painted over it before the window draws.
+class Dressed : public QObject {
+public:
+    explicit Dressed(QWidget& window) : QObject(&window), window_(window) {
+        // Before the window has colours of its own, as the frame does.
+        SkinDressing::textInk(window, SkinSurfaceKind::window);
+        connect(&LookSource::shared(), &LookSource::changed, this, &Dressed::apply);
+        window.installEventFilter(this);
+        apply();
+    }
+
+private:
+    void apply() {
+        dressing_ = ColorwayDressing::wear(window_);
+        window_.update();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Paint &&
+            dressing_.background == ColorwayDressing::Background::skinSurface) {
+            QPainter painter(&window_);
+            ColorwayDressing::paintGround(painter, window_.rect(), window_.palette(), dressing_);
+        }
+        return false;
+    }
+
+    QWidget& window_;
+    ColorwayDressing dressing_;
+};
+
+class Dresser : public QObject {
+public:
+    using QObject::QObject;
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            auto& widget = static_cast<QWidget&>(*watched);
+            if (dressable(widget) && !wearsTheLook(widget)) {
+                dress(widget);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void install() {
+    static Dresser* dresser = nullptr;
+    if (dresser == nullptr) {
+        dresser = new Dresser(qApp);
+        qApp->installEventFilter(dresser);
+    }
+}
+
+void dress(QWidget& window) {
+    if (wearsTheLook(window)) {
+        return;
+    }
+    window.setProperty(wornProperty, true);
+    new Dressed(window);
+}
+
+void markFramed(QWidget& window) { window.setProperty(wornProperty, true); }
+
+bool dressable(const QWidget& window) {
+    const Qt::WindowType type = window.windowType();
+    // A panel of the app's own that pops up (the avatar picker) is a window of its own too; a menu, a
+    // combo's list or a tooltip is the style's.
+    const bool ownPopup = type == Qt::Popup && QByteArrayView(window.metaObject()->className()).startsWith("velmorin::");
+    return window.isWindow() && (type == Qt::Dialog || type == Qt::Sheet || ownPopup);
+}
+
+bool wearsTheLook(const QWidget& window) { return window.property(wornProperty).toBool(); }
+
+} // namespace velmorin::WindowDressing

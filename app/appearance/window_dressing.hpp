@@ -1,0 +1,23 @@
+#pragma once
+// Every window the app shows wears the look as a registered window's frame has it: the colorway's
+// rules, the skin's face, ink and window surface, following each change of look. A registered window
+// wears it through its frame; every other window (a sheet, an alert, a file panel), whoever opens it,
+// is dressed the same way as it is first polished, before it is laid out or drawn, so that none opened
+// anywhere keeps the desktop's look under a skin or a colorway.
+class QWidget;
+
+namespace velmorin::WindowDressing {
+
+// From now on, each dialog is dressed as it is first polished; once is enough.
+void install();
+// Dresses `window` now, once.
+void dress(QWidget& window);
+// A window whose content wears a frame of its own.
+void markFramed(QWidget& window);
+// Whether the window is one that is dressed: a dialog, a sheet or a panel of the app's own that pops
+// up, not a menu, a combo's list or a tooltip.
+bool dressable(const QWidget& window);
+// Whether the window wears the look: dressed, or framed.
+bool wearsTheLook(const QWidget& window);
+
+} // namespace velmorin::WindowDressing
