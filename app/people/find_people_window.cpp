@@ -6,7 +6,6 @@
 #include "app/people/member_row.hpp"
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/empty_state.hpp"
-#include "app/widgets/field_width.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -40,7 +39,6 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
       preview_(std::move(preview)) {
     setObjectName(QStringLiteral("findPeopleWindow"));
     setWindowTitle(QStringLiteral("Find People"));
-    setMinimumSize(420, 480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -55,7 +53,6 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     query_->setObjectName(QStringLiteral("query"));
     query_->setPlaceholderText(QStringLiteral("Name or interest"));
     query_->setToolTip(QStringLiteral("Search by name, location, or interest"));
-    query_->setMinimumWidth(fieldWidthShowing(*query_, query_->placeholderText()));
     connect(query_, &QLineEdit::returnPressed, this, &FindPeopleWindow::search);
     searchRow->addWidget(query_, 1);
     country_ = new CountryPicker(QStringLiteral("Country"), QStringLiteral("Anywhere"));
@@ -165,6 +162,8 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     updateHint();
     showResults();
 }
+
+QSize FindPeopleWindow::minimumSizeHint() const { return QWidget::minimumSizeHint().expandedTo(QSize(420, 480)); }
 
 void FindPeopleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
