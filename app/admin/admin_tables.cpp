@@ -173,6 +173,8 @@ void followColumns(QTableWidget* table) {
     // A stretched column changes width with the table; one refit per turn of the event loop however
     // many columns moved.
     QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table] { queueRefit(table); });
+    // Rows filled in are measured as they come, not left at the header's size for a row.
+    QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, table, [table] { queueRefit(table); });
     new FaceFollower(*table);
 }
 

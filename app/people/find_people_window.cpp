@@ -39,6 +39,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
       preview_(std::move(preview)) {
     setObjectName(QStringLiteral("findPeopleWindow"));
     setWindowTitle(QStringLiteral("Find People"));
+    setMinimumSize(420, 480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -162,8 +163,6 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     updateHint();
     showResults();
 }
-
-QSize FindPeopleWindow::minimumSizeHint() const { return QWidget::minimumSizeHint().expandedTo(QSize(420, 480)); }
 
 void FindPeopleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

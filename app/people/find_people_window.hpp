@@ -39,9 +39,6 @@ public:
     // `preview`: results to show instead of searching (screenshots).
     FindPeopleWindow(Models models, Opener open, std::string initialQuery,
                      std::optional<std::vector<MemberSummary>> preview = std::nullopt, QWidget* parent = nullptr);
-    // 420 × 480 at least, and wider where the search row needs it (a skin's large face): a minimum
-    // set on the window would hide what its fields need from the window around it.
-    QSize minimumSizeHint() const override;
 
     void search();
     void findSomeone();
