@@ -55,10 +55,13 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     list->setWidget(content);
     column->addWidget(list);
 
-    auto* addRow = new QHBoxLayout;
+    // The name's field has the sheet's width to itself, so that its prompt shows whole in a large face;
+    // the buttons it goes with stand under it.
     name_->setObjectName("name");
     name_->setPlaceholderText(QStringLiteral("Screen name or Vel #"));
-    addRow->addWidget(name_, 1);
+    column->addWidget(name_);
+    auto* addRow = new QHBoxLayout;
+    addRow->addStretch(1);
     buddiesMenu_->setObjectName("buddiesMenu");
     buddiesMenu_->setText(QStringLiteral("Buddies"));
     buddiesMenu_->setAutoDefault(false);

@@ -20,10 +20,7 @@ QColor destructive(const QPalette& palette) { return Theme::destructive(palette)
 QColor green(const QPalette& palette) { return Theme::green(palette); }
 QColor orange(const QPalette& palette) { return Theme::orange(palette); }
 
-void makeDestructive(QLabel& label) {
-    PaletteRules::role(label, QPalette::WindowText, &destructive);
-    label.setForegroundRole(QPalette::WindowText);
-}
+void makeDestructive(QLabel& label) { makeColored(label, &destructive); }
 
 QLabel* text(const std::string& text) {
     // Long unbroken names wrap rather than widen the pane, and a text that names a 10,000-character
@@ -68,7 +65,10 @@ QLabel* inRow(QLabel* label) {
 QString avatar(const std::string& sent) { return OutsideText::line(unicode::graphemePrefix(sent, 1)); }
 
 void makeColored(QLabel& label, Ink ink) {
-    PaletteRules::role(label, QPalette::WindowText, std::move(ink));
+    // A status word is often a small badge: its colour reads on the window as drawn in the label's face.
+    PaletteRules::role(label, QPalette::WindowText, [&label, ink = std::move(ink)](const QPalette& around) {
+        return Theme::readableOn(ink(around), around.color(QPalette::Window), Theme::drawnContrastFor(label.font()));
+    });
     label.setForegroundRole(QPalette::WindowText);
 }
 

@@ -139,16 +139,43 @@ QTableWidget* table(const QStringList& titles, const QString& name) {
     return made;
 }
 
+namespace {
+
+void queueRefit(QTableWidget* table) {
+    if (table->property(refitQueued).toBool()) {
+        return;
+    }
+    table->setProperty(refitQueued, true);
+    QMetaObject::invokeMethod(table, [table] { fitRows(table); }, Qt::QueuedConnection);
+}
+
+// A new face (a skin's larger one, or the look's own again) makes every row's lines taller or shorter:
+// the rows are measured again in it, as a table filled in that face measures them.
+class FaceFollower : public QObject {
+public:
+    explicit FaceFollower(QTableWidget& table) : QObject(&table), table_(table) { table.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            queueRefit(&table_);
+        }
+        return false;
+    }
+
+private:
+    QTableWidget& table_;
+};
+
+} // namespace
+
 void followColumns(QTableWidget* table) {
     // A stretched column changes width with the table; one refit per turn of the event loop however
     // many columns moved.
-    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table] {
-        if (table->property(refitQueued).toBool()) {
-            return;
-        }
-        table->setProperty(refitQueued, true);
-        QMetaObject::invokeMethod(table, [table] { fitRows(table); }, Qt::QueuedConnection);
-    });
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table] { queueRefit(table); });
+    // Rows filled in are measured as they come, not left at the header's size for a row.
+    QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, table, [table] { queueRefit(table); });
+    new FaceFollower(*table);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/admin/members_pane_list.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/outside_text.hpp"
@@ -185,11 +186,12 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(QRectF(QPointF(padX, (option.rect.height() - box.height()) / 2), box),
                           Qt::AlignCenter | Qt::TextSingleLine, look.lead);
     }
+    // Each piece reads on the ground it lands on, the highlight or the list's base, as drawn in its face.
+    const QColor ground = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
     for (const Placed& each : placed) {
         painter->setFont(each.font);
-        painter->setPen(each.piece->color && !selected ? *each.piece->color
-                        : each.piece->secondary           ? secondary
-                                                          : text);
+        const QColor ink = each.piece->color && !selected ? *each.piece->color : each.piece->secondary ? secondary : text;
+        painter->setPen(PaletteRules::inkIn(widget, ink, ground, Theme::drawnContrastFor(each.font)));
         painter->drawText(each.rect, (each.wraps ? Qt::TextWrapAnywhere : 0) | Qt::AlignLeft | Qt::AlignTop,
                           each.piece->text);
     }

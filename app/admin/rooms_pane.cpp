@@ -291,7 +291,10 @@ QWidget* AdminRoomsPane::makeDetail() {
     connect(reasonField_, &QLineEdit::textChanged, this, [this](const QString& text) { reason_ = text.toStdString(); });
     QPushButton* remove = AdminTables::destructive(QStringLiteral("Delete Room\u2026"), QStringLiteral("deleteRoom"));
     connect(remove, &QPushButton::clicked, this, &AdminRoomsPane::confirmDelete);
-    deleteRow->addWidget(reasonField_, 1);
+    // The reason's prompt is long: its field has a line of its own, so that it shows whole in a large
+    // face too, and the button it goes with stands under its end.
+    ownerColumn->addWidget(reasonField_);
+    deleteRow->addStretch(1);
     deleteRow->addWidget(remove);
     ownerColumn->addLayout(deleteRow);
     ownerColumn->addWidget(AdminLook::caption("To rename it or change its doors, go in: operators can change any room."));

@@ -1,6 +1,7 @@
 #include "app/appearance/app_style.hpp"
 
 #include "app/appearance/skin_dressing.hpp"
+#include "app/widgets/field_width.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -128,6 +129,13 @@ public:
                            const QWidget* widget) const override {
         if (type == CT_ToolButton && widget != nullptr && widget->property(bareButton).toBool()) {
             return contents;
+        }
+        // A field is never laid out narrower than its placeholder, in the face it has now (a skin's
+        // larger one too): a prompt cut short no longer says what the field asks for.
+        if (const auto* field = qobject_cast<const QLineEdit*>(widget);
+            type == CT_LineEdit && field != nullptr && !field->placeholderText().isEmpty()) {
+            const QSize wide(std::max(contents.width(), fieldTextWidth(*field, field->placeholderText())), contents.height());
+            return QProxyStyle::sizeFromContents(type, option, wide, widget);
         }
         QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
         if (type == CT_PushButton) {

@@ -1,6 +1,7 @@
 #pragma once
 // The application's style: Fusion, with the outlines of check boxes and radio buttons drawn so that
-// they read on the palette in use, light or dark.
+// they read on the palette in use, light or dark, and every text field at least as wide as its
+// placeholder in its face.
 class QPushButton;
 class QStyle;
 class QToolButton;

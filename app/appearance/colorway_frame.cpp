@@ -47,10 +47,11 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
     ColorwayDressing dressing = of(Theme::current());
     // The colorway's accent and paper over the application's palette, as rules: taken again on every
     // new look.
-    // A chosen row's text is drawn on it: the tint in a shade the highlighted text reads on.
+    // A chosen row's texts are drawn on it, its small second and third lines too: the tint in a shade
+    // the highlighted text reads on as drawn, at its smallest.
     PaletteRules::role(widget, QPalette::Highlight, [](const QPalette& around) {
         const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
-        return Theme::readableOn(tint, around.color(QPalette::HighlightedText));
+        return Theme::readableOn(tint, around.color(QPalette::HighlightedText), Theme::smallTextContrast);
     });
     // A link is text: the tint in a shade that reads on the fields' and the window's colours; under a
     // skin, on the skin's window surface, which may be light while the desktop is dark. That surface is

@@ -86,9 +86,8 @@ double Theme::contrastFor(const QFont& font) {
 }
 
 double Theme::drawnContrastFor(const QFont& font) {
-    constexpr double smallTextShortfall = 1.3;
     const double needed = contrastFor(font);
-    return QFontInfo(font).pixelSize() < 12 ? needed * smallTextShortfall : needed;
+    return QFontInfo(font).pixelSize() < 12 ? needed * (smallTextContrast / bodyContrast) : needed;
 }
 
 QColor Theme::readableOn(const QColor& color, const QColor& ground, double minimum) {

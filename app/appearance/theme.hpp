@@ -66,6 +66,9 @@ public:
     // What text (4.5:1) and large text and symbols (3:1) need on their ground.
     static constexpr double bodyContrast = 4.5;
     static constexpr double symbolContrast = 3.0;
+    // What a pale or thin text under 12 px, or any text on a saturated ground (a chosen row's), needs
+    // of its ink to read at 4.5:1 as drawn: its strokes cover few pixels whole at 1×.
+    static constexpr double smallTextContrast = bodyContrast * 1.3;
     // The contrast text in this font needs: large text (24 px, or 19 px bold) 3:1, any other 4.5:1.
     static double contrastFor(const QFont& font);
     // The contrast a pale text in this font is given so that it reads at what it needs as drawn: under

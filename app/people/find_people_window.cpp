@@ -7,7 +7,6 @@
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/empty_state.hpp"
-#include "app/widgets/field_width.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -57,7 +56,6 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     query_->setObjectName(QStringLiteral("query"));
     query_->setPlaceholderText(QStringLiteral("Name or interest"));
     query_->setToolTip(QStringLiteral("Search by name, location, or interest"));
-    query_->setMinimumWidth(fieldWidthShowing(*query_, query_->placeholderText()));
     connect(query_, &QLineEdit::returnPressed, this, &FindPeopleWindow::search);
     searchRow->addWidget(query_, 1);
     country_ = new CountryPicker(QStringLiteral("Country"), QStringLiteral("Anywhere"));

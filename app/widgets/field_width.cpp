@@ -1,22 +1,22 @@
 #include "app/widgets/field_width.hpp"
 
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
+#include <QToolButton>
 
 namespace velmorin {
 
-int fieldWidthShowing(const QLineEdit& field, const QString& text) {
+int fieldTextWidth(const QLineEdit& field, const QString& text) {
     // The field keeps this much room on each side of its text, besides its text margins.
     constexpr int innerMargin = 2;
-    QStyleOptionFrame option;
-    option.initFrom(&field);
-    option.lineWidth = field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
     const QMargins margins = field.textMargins();
+    int buttons = 0;
+    for (const QToolButton* inside : field.findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (inside->isVisibleTo(&field)) {
+            buttons += inside->width();
+        }
+    }
     // One pixel more for the cursor, which the field draws after the last letter.
-    const int inner = field.fontMetrics().horizontalAdvance(text) + 2 * innerMargin + margins.left() + margins.right() + 1;
-    return field.style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, field.fontMetrics().height()), &field)
-        .width();
+    return field.fontMetrics().horizontalAdvance(text) + 2 * innerMargin + margins.left() + margins.right() + buttons + 1;
 }
 
 } // namespace velmorin

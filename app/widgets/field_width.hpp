@@ -1,12 +1,14 @@
 #pragma once
-// How wide a text field must be to show a text whole, its frame and margins included: a field kept at
-// least this wide never cuts its placeholder.
+// How wide a text field's text must be to show a text whole. The application's style keeps every field
+// at least this wide for its placeholder, in the face it has now, so a prompt is never cut.
 #include <QString>
 
 class QLineEdit;
 
 namespace velmorin {
 
-int fieldWidthShowing(const QLineEdit& field, const QString& text);
+// The room inside the field's frame that shows `text` whole: the text, the field's margins on each side
+// of it, its text margins, the buttons shown inside it and the cursor after the last letter.
+int fieldTextWidth(const QLineEdit& field, const QString& text);
 
 } // namespace velmorin

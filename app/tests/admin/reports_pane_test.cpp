@@ -9,6 +9,7 @@
 #include "app/admin/reports_pane_detail.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/admin/members_pane.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -107,10 +108,17 @@ TEST_F(ReportsPaneTest, AFiledReportIsResolvedWithASuspension) {
     EXPECT_EQ(shownText(marks[0]->findChild<QLabel*>("markLabel")), "Verified");
     EXPECT_EQ(marks[0]->toolTip(), "An encrypted IM: the server checked this is what was sent");
     EXPECT_EQ(shownText(marks[1]->findChild<QLabel*>("markLabel")), "Not verified");
-    // Title and symbol alike in the mark's colour: green, or orange for a proof that failed.
+    // The title in the mark's colour: green, or orange for a proof that failed, made only as much darker
+    // as its small face needs to read on the window as drawn.
     for (const auto& [mark, colour] : {std::pair{marks[0], &AdminLook::green}, std::pair{marks[1], &AdminLook::orange}}) {
         const QLabel* title = mark->findChild<QLabel*>("markLabel");
-        EXPECT_EQ(title->palette().color(title->foregroundRole()), colour(mark->palette())) << shownText(title);
+        const QColor ink = title->palette().color(title->foregroundRole());
+        const QColor given = colour(mark->palette());
+        EXPECT_NEAR(ink.hslHue(), given.hslHue(), 6) << shownText(title);
+        EXPECT_GE(Theme::contrast(ink, mark->palette().color(QPalette::Window)), Theme::drawnContrastFor(title->font())) << shownText(title);
+        EXPECT_LE(Theme::contrast(ink, mark->palette().color(QPalette::Window)),
+                  std::max(Theme::contrast(given, mark->palette().color(QPalette::Window)), Theme::drawnContrastFor(title->font()) * 1.15))
+            << shownText(title);
     }
     EXPECT_TRUE(marks[2]->isHidden());
     EXPECT_EQ(marks[2]->width(), 0);

@@ -61,6 +61,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -134,8 +135,12 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 const std::map<std::string, int> shownHeights{{"main", 1150}, {"settings", 1000}};
 
 // The operators' panes shown beside the one their window opens on: their rows and scrolled columns
-// measured in the look's face.
-const std::vector<AdminPane> shownPanes{AdminPane::inbox, AdminPane::server};
+// measured in the look's face, and in the Members and Rooms panes the first row chosen, as an operator
+// clicks it (by the list's name), its texts on the highlight and its detail beside it.
+const std::vector<std::pair<AdminPane, QString>> shownPanes{{AdminPane::inbox, {}},
+                                                            {AdminPane::server, {}},
+                                                            {AdminPane::members, QStringLiteral("members")},
+                                                            {AdminPane::rooms, QStringLiteral("rooms")}};
 
 // What the states met on the servers are called by: the target of the outside buddy that is online.
 struct Met {
@@ -282,13 +287,16 @@ protected:
             windows.emplace_back(QStringLiteral("settings:") + SettingsPane::all()[page].title, window);
         }
         // The operators' other panes, each chosen in an admin window of its own: a registry keeps one.
-        for (const AdminPane pane : shownPanes) {
+        for (const auto& [pane, chosenList] : shownPanes) {
             const AdminPaneRow& row = AdminPanes::row(pane);
             pages.push_back(std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_));
             QWidget* window = pages.back()->open("admin");
             auto* admin = window != nullptr ? window->findChild<AdminWindow*>() : nullptr;
             ASSERT_NE(admin, nullptr);
             admin->select(row.pane);
+            if (!chosenList.isEmpty()) {
+                ASSERT_NO_FATAL_FAILURE(chooseFirstRow(*window, chosenList));
+            }
             windows.emplace_back(QStringLiteral("admin:") + QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())), window);
         }
         for (const auto& [kind, window] : windows) {
@@ -333,6 +341,17 @@ protected:
         auto* days = window.findChild<QListView*>(QStringLiteral("days"));
         ASSERT_NE(days, nullptr);
         ASSERT_TRUE(testing::eventually([&] { return days->selectionModel()->hasSelection(); }));
+    }
+
+    // The first row of the list of this name clicked, once the server's answer has filled it.
+    static void chooseFirstRow(QWidget& window, const QString& list) {
+        auto* view = window.findChild<QAbstractItemView*>(list);
+        ASSERT_NE(view, nullptr) << list.toStdString();
+        ASSERT_TRUE(testing::eventually([&] { return view->model()->rowCount() > 0; })) << list.toStdString();
+        layOut(window);
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+        ASSERT_TRUE(view->selectionModel()->isSelected(view->model()->index(0, 0))) << list.toStdString();
     }
 
     // Every sheet of the windows' sheet tables that the states met (or a member's asking) want, made as
@@ -676,6 +695,14 @@ protected:
                                   testing::hasWords(label->text())) ||
                                  (box != nullptr && testing::hasWords(box->text())) ||
                                  (button != nullptr && testing::hasWords(button->text()));
+            if (const auto* field = qobject_cast<const QLineEdit*>(widget); field != nullptr && field->text().isEmpty()) {
+                if (const int room = placeholderRoom(*field); room < field->fontMetrics().horizontalAdvance(field->placeholderText())) {
+                    found << what + ": " + testing::describe(widget) +
+                                 QStringLiteral(" cuts its placeholder \"%1\": %2 of the %3 px it needs")
+                                     .arg(field->placeholderText()).arg(room)
+                                     .arg(field->fontMetrics().horizontalAdvance(field->placeholderText()));
+                }
+            }
             if (oneLine && widget->width() < widget->minimumSizeHint().width()) {
                 found << what + ": " + testing::describe(widget) + QStringLiteral(" is cut: %1 of the %2 px it needs")
                                                                      .arg(widget->width()).arg(widget->minimumSizeHint().width());
@@ -685,6 +712,24 @@ protected:
             }
         }
         return found;
+    }
+
+    // How much of an empty field's width its placeholder may take, as the field lays out its text:
+    // inside the frame's contents, less its text margins, two pixels each side and the room of a
+    // button shown inside it.
+    static int placeholderRoom(const QLineEdit& field) {
+        QStyleOptionFrame option;
+        option.initFrom(&field);
+        option.lineWidth = field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
+        const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+        const QMargins margins = field.textMargins();
+        int room = contents.width() - margins.left() - margins.right() - 4;
+        for (const QToolButton* inside : field.findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (inside->isVisibleTo(&field)) {
+                room -= inside->width();
+            }
+        }
+        return room;
     }
 
     // Under a skin, the lists, fields and buttons of a window dressed in its surface are as light or dark
