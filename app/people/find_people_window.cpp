@@ -6,6 +6,7 @@
 #include "app/people/member_row.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/country_picker.hpp"
+#include "app/widgets/wrapping_row.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/std_text.hpp"
@@ -47,31 +48,38 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     column->setSpacing(0);
     column->addWidget(new HeaderStrip(QStringLiteral("Find People"), QStringLiteral("The Velmorin White Pages")));
 
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(10, 10, 10, 10);
     // The standard spacing: the column's own 0 would be inherited and the field would touch the picker.
     const int standardSpacing = std::max(6, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
-    searchRow->setSpacing(standardSpacing);
+    // Side by side; under a face too large for the window, the toggle and the button go below the field
+    // rather than cutting its prompt.
+    auto* searchRow = new WrappingRow(standardSpacing);
+    searchRow->setContentsMargins(10, 10, 10, 10);
+    auto* fieldGroup = new QHBoxLayout;
+    fieldGroup->setSpacing(standardSpacing);
+    auto* actionGroup = new QHBoxLayout;
+    actionGroup->setSpacing(standardSpacing);
     query_ = new QLineEdit;
     query_->setObjectName(QStringLiteral("query"));
     query_->setPlaceholderText(QStringLiteral("Name or interest"));
     query_->setToolTip(QStringLiteral("Search by name, location, or interest"));
     connect(query_, &QLineEdit::returnPressed, this, &FindPeopleWindow::search);
-    searchRow->addWidget(query_, 1);
+    fieldGroup->addWidget(query_, 1);
     country_ = new CountryPicker(QStringLiteral("Country"), QStringLiteral("Anywhere"));
     country_->setObjectName(QStringLiteral("country"));
     country_->setFixedWidth(130);
     connect(country_, &CountryPicker::selectionChanged, this, &FindPeopleWindow::search);
-    searchRow->addWidget(country_);
+    fieldGroup->addWidget(country_);
     onlineOnly_ = new QCheckBox(QStringLiteral("Online only"));
     onlineOnly_->setObjectName(QStringLiteral("onlineOnly"));
     connect(onlineOnly_, &QCheckBox::toggled, this, &FindPeopleWindow::search);
-    searchRow->addWidget(onlineOnly_);
+    actionGroup->addWidget(onlineOnly_);
     // At its natural size, which follows its label ("Searching…" while a search is out).
     searchButton_ = new QPushButton(QStringLiteral("Search"));
     searchButton_->setObjectName(QStringLiteral("search"));
     connect(searchButton_, &QPushButton::clicked, this, &FindPeopleWindow::search);
-    searchRow->addWidget(searchButton_);
+    actionGroup->addWidget(searchButton_);
+    searchRow->addGroup(fieldGroup);
+    searchRow->addGroup(actionGroup);
     column->addLayout(searchRow);
 
     resultsArea_ = new QStackedWidget;

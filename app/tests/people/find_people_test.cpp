@@ -300,18 +300,34 @@ TEST_F(FindPeopleTest, RestoringTheWindowKeepsTheTypedQuery) {
     EXPECT_EQ(server.receivedOf<client::SearchMembers>().back().text, "kernels");
 }
 
-// At the window's least width the search row fits, and the field shows its placeholder whole.
+// At the window's least width the search row fits, and the field shows its placeholder whole; in a
+// face too large for one row, the toggle and the button go under the field instead of cutting it.
 TEST_F(FindPeopleTest, TheSearchRowFitsAtTheLeastWidth) {
-    auto window = open("");
-    window->resize(window->minimumSize());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_GE(window->minimumWidth(), 420);
-    const auto* query = window->findChild<QLineEdit*>(QStringLiteral("query"));
-    // The field draws its placeholder inside its frame and two pixels of margin on each side.
-    const int room = query->width() - 2 * query->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 2 * 2;
-    EXPECT_EQ(query->fontMetrics().elidedText(query->placeholderText(), Qt::ElideRight, room), query->placeholderText());
-    const auto* search = window->findChild<QPushButton*>(QStringLiteral("search"));
-    EXPECT_LE(search->mapTo(window.get(), QPoint(search->width(), 0)).x(), window->width() - 10);
+    for (const int points : {0, 15, 20}) {
+        SCOPED_TRACE(points);
+        auto window = open("");
+        if (points > 0) {
+            QFont face = window->font();
+            face.setPointSize(points);
+            window->setFont(face);
+        }
+        window->resize(window->minimumSize());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_GE(window->minimumWidth(), 420);
+        const auto* query = window->findChild<QLineEdit*>(QStringLiteral("query"));
+        // The field draws its placeholder inside its frame and two pixels of margin on each side.
+        const int room = query->width() - 2 * query->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 2 * 2;
+        EXPECT_EQ(query->fontMetrics().elidedText(query->placeholderText(), Qt::ElideRight, room), query->placeholderText());
+        const auto* search = window->findChild<QPushButton*>(QStringLiteral("search"));
+        EXPECT_LE(search->mapTo(window.get(), QPoint(search->width(), 0)).x(), window->width() - 10);
+        const QRect field(query->mapTo(window.get(), QPoint(0, 0)), query->size());
+        const QRect button(search->mapTo(window.get(), QPoint(0, 0)), search->size());
+        EXPECT_FALSE(field.intersects(button));
+        if (points == 20) {
+            EXPECT_GE(button.top(), field.bottom()) << "a face this large stacks the row";
+        }
+    }
 }
 
 TEST_F(FindPeopleTest, RandomChatOpensTheConversationWithItsGreeting) {
