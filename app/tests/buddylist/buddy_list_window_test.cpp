@@ -1171,8 +1171,9 @@ TEST_F(ReconnectingTest, TheFadedListIsDrawnAfreshAsItMovesAndScrolls) {
     ASSERT_GT(tree->verticalScrollBar()->maximum(), 0);
     for (const int by : {7, tree->verticalScrollBar()->maximum()}) {
         tree->verticalScrollBar()->setValue(by);
-        QTest::qWait(50);
-        EXPECT_TRUE(onScreen() == fresh()) << "scrolled to " << by << ", the screen shows other pixels than the list painted afresh";
+        // The uncovered strip is painted on a later turn of the event loop, later still on a busy machine.
+        EXPECT_TRUE(eventually([&] { return onScreen() == fresh(); }))
+            << "scrolled to " << by << ", the screen shows other pixels than the list painted afresh";
     }
     tree->verticalScrollBar()->setValue(0);
 
