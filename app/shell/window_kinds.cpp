@@ -153,7 +153,8 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent, caseless, Owner::account,
          AtEnd::goesInert},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
-        {"find", Shape::group, "Find People", {460, 560}, false, findContent, nullptr, Owner::installation, AtEnd::closes},
+        // Wide enough for the search row side by side in the standard face.
+        {"find", Shape::group, "Find People", {470, 560}, false, findContent, nullptr, Owner::installation, AtEnd::closes},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},
         {"admin", Shape::single, "Velmorin Admin", {980, 640}, true, adminContent},
         {"directory", Shape::single, "Room Directory", {420, 440}, true, directoryContent},

@@ -47,12 +47,15 @@ bool LoopbackOSCARServer::listen() {
     }
     authorizerPort_ = authorizer_.serverPort();
     bosPort_ = bosServer_.serverPort();
+    held_.release();
     return true;
 }
 
 void LoopbackOSCARServer::stop() {
     authorizer_.close();
     bosServer_.close();
+    held_.hold(authorizerPort_);
+    held_.hold(bosPort_);
     closeAll();
     for (auto& [key, account] : accounts_) {
         account.online = false;

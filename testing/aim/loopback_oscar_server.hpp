@@ -8,6 +8,7 @@
 // member, stop and restart the service. A buddy that answers is online with no connection of its own and
 // answers each IM a moment later (loopback_oscar_answers.cpp).
 #include "testing/aim/flap_peers.hpp"
+#include "testing/server/port_hold.hpp"
 
 #include <QTcpServer>
 
@@ -106,6 +107,8 @@ private:
     QTcpServer authorizer_;
     QTcpServer bosServer_;
     uint16_t authorizerPort_ = 0;
+    // Between stop() and restart(): the ports, kept for this server.
+    testing::PortHold held_;
     uint16_t bosPort_ = 0;
     std::map<std::string, Account> accounts_;
     std::map<QByteArray, std::string> cookies_;

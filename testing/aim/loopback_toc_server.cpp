@@ -79,6 +79,7 @@ bool LoopbackTOCServer::start() {
         return false;
     }
     port_ = server_.serverPort();
+    held_.release();
     return true;
 }
 
@@ -86,6 +87,7 @@ bool LoopbackTOCServer::restart() { return start(); }
 
 void LoopbackTOCServer::stop() {
     server_.close();
+    held_.hold(port_);
     closeAll();
     for (auto& [name, account] : accounts_) {
         account.online = false;

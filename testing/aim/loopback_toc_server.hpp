@@ -7,6 +7,7 @@
 // member, stop and restart. A buddy that answers is online with no connection of its own and answers
 // each IM a moment later.
 #include "testing/aim/flap_peers.hpp"
+#include "testing/server/port_hold.hpp"
 
 #include <QTcpServer>
 
@@ -77,6 +78,8 @@ private:
     std::string authorizerHost_;
     QTcpServer server_;
     uint16_t port_ = 0;
+    // Between stop() and restart(): the port, kept for this server.
+    testing::PortHold held_;
     std::map<std::string, Account> accounts_;
     std::vector<std::string> commands_;
     std::vector<std::string> beforeConfig_;

@@ -76,12 +76,18 @@ bool LoopbackServer::listen(uint16_t port) {
         }
         plainPort_ = plainServer_->serverPort();
     }
+    held_.release();
     return true;
 }
 
 void LoopbackServer::stop() {
+    const bool plain = plainServer_ != nullptr;
     server_.reset();
     plainServer_.reset();
+    held_.hold(port_);
+    if (plain) {
+        held_.hold(plainPort_);
+    }
     ipv6Server_.reset();
     dropConnections();
 }

@@ -27,6 +27,7 @@
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/error_code.hpp"
 #include "protocol/wire/line_buffer.hpp"
+#include "testing/server/port_hold.hpp"
 #include "protocol/wire/server_message.hpp"
 #include "testing/server/loopback_admin.hpp"
 #include "testing/server/loopback_apps.hpp"
@@ -528,6 +529,8 @@ private:
     std::unique_ptr<QTcpServer> ipv6Server_;
     uint16_t port_ = 0;
     uint16_t plainPort_ = 0;
+    // Between stop() and restart(): the ports, kept for this server.
+    PortHold held_;
     std::map<std::string, Account> accounts_;  // keyed by the lower-cased name
     std::map<std::string, Room> rooms_;  // keyed by the lower-cased name
     std::optional<std::vector<std::string>> topicCategories_;

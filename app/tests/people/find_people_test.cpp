@@ -161,7 +161,7 @@ protected:
             SessionModels::findPeopleWindow(*ada),
             [this](const std::string& kind, const std::optional<std::string>& value) { opened.emplace_back(kind, value); },
             query);
-        window->resize(460, 560);
+        window->resize(470, 560);
         window->show();
         return window;
     }
@@ -300,8 +300,9 @@ TEST_F(FindPeopleTest, RestoringTheWindowKeepsTheTypedQuery) {
     EXPECT_EQ(server.receivedOf<client::SearchMembers>().back().text, "kernels");
 }
 
-// At the window's least width the search row fits, and the field shows its placeholder whole; in a
-// face too large for one row, the toggle and the button go under the field instead of cutting it.
+// At the size it opens, in the standard face, the search row's controls stand side by side; at the
+// window's least width, or in a face too large for one row, the toggle and the button go under the
+// field instead of cutting its prompt.
 TEST_F(FindPeopleTest, TheSearchRowFitsAtTheLeastWidth) {
     for (const int points : {0, 15, 20}) {
         SCOPED_TRACE(points);
@@ -311,21 +312,24 @@ TEST_F(FindPeopleTest, TheSearchRowFitsAtTheLeastWidth) {
             face.setPointSize(points);
             window->setFont(face);
         }
-        window->resize(window->minimumSize());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const auto* query = window->findChild<QLineEdit*>(QStringLiteral("query"));
+        const auto* search = window->findChild<QPushButton*>(QStringLiteral("search"));
+        const auto placed = [&](const QWidget* widget) { return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()); };
+        QCoreApplication::sendPostedEvents();
+        if (points == 0) {
+            EXPECT_LT(placed(search).top(), placed(query).bottom()) << "side by side at the size it opens";
+        }
+        window->resize(window->minimumSize());
         QCoreApplication::sendPostedEvents();
         EXPECT_GE(window->minimumWidth(), 420);
-        const auto* query = window->findChild<QLineEdit*>(QStringLiteral("query"));
         // The field draws its placeholder inside its frame and two pixels of margin on each side.
         const int room = query->width() - 2 * query->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 2 * 2;
         EXPECT_EQ(query->fontMetrics().elidedText(query->placeholderText(), Qt::ElideRight, room), query->placeholderText());
-        const auto* search = window->findChild<QPushButton*>(QStringLiteral("search"));
-        EXPECT_LE(search->mapTo(window.get(), QPoint(search->width(), 0)).x(), window->width() - 10);
-        const QRect field(query->mapTo(window.get(), QPoint(0, 0)), query->size());
-        const QRect button(search->mapTo(window.get(), QPoint(0, 0)), search->size());
-        EXPECT_FALSE(field.intersects(button));
+        EXPECT_LE(placed(search).right(), window->width() - 10);
+        EXPECT_FALSE(placed(query).intersects(placed(search)));
         if (points == 20) {
-            EXPECT_GE(button.top(), field.bottom()) << "a face this large stacks the row";
+            EXPECT_GE(placed(search).top(), placed(query).bottom()) << "a face this large stacks the row";
         }
     }
 }
@@ -472,7 +476,7 @@ TEST_F(FindPeopleTest, PicturesLightAndDark) {
             auto window = std::make_unique<FindPeopleWindow>(
                 SessionModels::findPeopleWindow(*ada), [](const std::string&, const std::optional<std::string>&) {}, "",
                 preview);
-            window->resize(460, 560);
+            window->resize(470, 560);
             return window;
         },
         QStringLiteral("find-people"));
