@@ -41,6 +41,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace velmorin {
 
 IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy, QWidget* parent)
@@ -266,30 +268,43 @@ void IMWindow::fillMenu() {
     // Each item is a sentence around the name, cut on its own: a long name leaves the item's words whole.
     const auto item = [&name](std::string_view pattern) { return PlainText::command(OutsideText::sentence(pattern, {name})); };
     menu_->addAction(QStringLiteral("Get Info"), this, [this] { openInfo(); });
+    // Blocking, warning, reporting and challenging go by the name, which reaches whoever it leads to: in
+    // a conversation with another account they would reach the buddy instead, so they say why.
+    const auto byName = [this](std::function<void()> act) {
+        return [this, act = std::move(act)] {
+            if (const std::optional<std::string> refusal = models_.conversations.byNameRefusal(displayName())) {
+                models_.conversations.note(displayName(), SystemText::words(*refusal));
+                return;
+            }
+            act();
+        };
+    };
     // The service's own account plays no games.
     if (!models_.operators.isHost(name)) {
         Apps& apps = models_.apps;
         const bool offered = models_.offersChallenges && models_.offersChallenges();
         if (const std::optional<MenuItem> challenge = ChallengeMenu::submenu(
                 ChallengeRules::menu(apps.challengeGamesOffered(), offered),
-                [&apps, name](const AppInfo& app, const AppGame& game, bool rated) { apps.challenge(name, app, game, rated); })) {
+                [&apps, name, byName](const AppInfo& app, const AppGame& game, bool rated) {
+                    byName([&apps, name, app, game, rated] { apps.challenge(name, app, game, rated); })();
+                })) {
             fill(*menu_, {*challenge});
         }
     }
     menu_->addSeparator();
     if (models_.buddyList.isBlocked(name)) {
-        menu_->addAction(item("Unblock %1"), this, [this] { models_.buddyList.unblock(displayName()); });
+        menu_->addAction(item("Unblock %1"), this, byName([this] { models_.buddyList.unblock(displayName()); }));
     } else {
-        menu_->addAction(item("Block %1"), this, [this] { models_.buddyList.block(displayName()); });
+        menu_->addAction(item("Block %1"), this, byName([this] { models_.buddyList.block(displayName()); }));
     }
     if (models_.buddyList.canWarn()) {
-        menu_->addAction(item("Warn %1\u2026"), this, &IMWindow::confirmWarning);
+        menu_->addAction(item("Warn %1\u2026"), this, byName([this] { confirmWarning(); }));
     }
-    menu_->addAction(item("Report %1\u2026"), this, [this] {
+    menu_->addAction(item("Report %1\u2026"), this, byName([this] {
         report(ReportTarget{.name = displayName(),
                             .evidence = models_.conversations.evidence(key(), Conversations::evidenceLines),
                             .source = std::string(IMWindowRules::reportSource)});
-    });
+    }));
 }
 
 void IMWindow::report(ReportTarget target) {

@@ -106,8 +106,9 @@ void RichField::setBackground(const std::string& background) {
 
 void RichField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // The drawn formats hold the palette's text colour: a draft takes the new one at once.
-    if (event->type() == QEvent::PaletteChange) {
+    // The drawn formats hold the palette's text colour: a draft takes the new one at once, and again
+    // when the field is enabled or disabled (a blocked conversation's draft).
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) {
         restyle();
     }
 }
@@ -221,7 +222,9 @@ QTextCharFormat RichField::drawn(const QTextCharFormat& attributes) const {
     const QFont font = StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * TextStyle::scale(size));
     format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     const std::string surface = highlight ? *highlight : background_;
-    const QColor label = palette().color(QPalette::Text);
+    // The draft's own ink whether or not the field takes typing now: a draft held while the
+    // conversation is blocked reads as typed, and what is typed once it is unblocked too.
+    const QColor label = palette().color(QPalette::Active, QPalette::Text);
     std::optional<std::string> foreground;
     if (color && *color == TextStyle::rainbow) {
         foreground = ReadableColor::rainbow(0, surface);

@@ -300,7 +300,7 @@ void FindPeopleWindow::openMenu(const QPoint& at) {
     menu->addAction(QStringLiteral("Get Info"), this, [this, key, number] {
         // By name the server gives whoever holds the name now, by number only what the client holds:
         // the number where the name is known to lead to another account.
-        const std::optional<int64_t> leadsTo = models_.buddyList.number(key);
+        const std::optional<int64_t> leadsTo = models_.buddyList.accountOf(key);
         open_("profile", leadsTo && *leadsTo != number ? ProfileRules::numberKey(number) : key);
     });
     menu->addAction(QStringLiteral("Send Message"), this,

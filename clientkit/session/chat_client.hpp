@@ -155,6 +155,9 @@ public:
     // typing notice): an identity check turned it to another account than the buddy the server lists
     // under the name, who would get it instead. Nothing when the name leads where the conversation is.
     std::optional<std::string> addressRefusal(const std::string& key) const;
+    // Why what a conversation's menu does by name (block, warn, report, challenge) isn't done: the
+    // name leads to another account than the conversation is with.
+    std::optional<std::string> actionRefusal(const std::string& key) const;
     // The name the conversation under `key`, opened by `typed` (a search, a link, a menu), is logged
     // under: the member's own as the server spells it when the client heard it, so that one
     // conversation keeps one folder whatever case it was opened in.
@@ -483,7 +486,9 @@ private:
     // Why a reply in the conversation under `key` goes nowhere when its name leads to `leadsTo` (the
     // buddy the server lists, or the account the name's keys were listed for), another account than the
     // conversation is with since an identity check; nothing when they are the same or either is unknown.
-    std::optional<std::string> otherHolderRefusal(const std::string& key, std::optional<int64_t> leadsTo) const;
+    // `action`: the reason for a menu action by name rather than for a line.
+    std::optional<std::string> otherHolderRefusal(const std::string& key, std::optional<int64_t> leadsTo,
+                                                  bool action = false) const;
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                         const Transcripts::Conversation& conversation);
 

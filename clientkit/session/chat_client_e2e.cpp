@@ -262,8 +262,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
         const FiledLine filed =
             fileLineFrom({.name = received.from,
                           .number = received.fromNumber,
-                          .formerly = received.formerly,
-                          .sortedByTime = !live || replaced},
+                          .formerly = received.formerly},
                          line);
         key = filed.key;
         sound = filed.sound;

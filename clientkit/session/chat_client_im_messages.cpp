@@ -44,11 +44,15 @@ bool ChatClient::ownsName(const std::string& key, int64_t number) const {
 
 FiledLine ChatClient::fileLineFrom(const LineSender& sender, const ChatLine& line) {
     const std::string name = unicode::lowercased(sender.name);
-    checkIdentity(sender, buddyList_->accountOf(name), sender.sortedByTime ? std::optional(line.time) : std::nullopt);
+    const std::size_t before = conversations_->linesOf(name).size();
+    // At the line's own time, so that it stays just before the line when the conversation is sorted.
+    checkIdentity(sender, buddyList_->accountOf(name), line.time);
+    const bool warned = conversations_->linesOf(name).size() > before;
     // Taken once the identity is known: a name a renamed member left leads to them until another holds it.
     FiledLine filed{.key = conversations_->currentKey(name)};
-    // Chosen before the line joins, so an identity warning just added counts as the last line.
-    filed.sound = IMRules::soundFor(conversations_->linesOf(filed.key), std::chrono::system_clock::now());
+    // Chosen before the line joins; an identity warning just added counts as a line just now.
+    filed.sound = warned ? SoundEvent::imReceived
+                         : IMRules::soundFor(conversations_->linesOf(filed.key), std::chrono::system_clock::now());
     conversations_->appendLine(filed.key, line);
     return filed;
 }
@@ -116,7 +120,7 @@ std::string ChatClient::conversationFor(const std::string& name, int64_t number)
     }
     // The member chose to write to this account: the identity check turns the name's conversation to it
     // and says so, naming the account it was with.
-    checkIdentity({.name = name, .number = number}, talkingTo);
+    checkIdentity({.name = name, .number = number}, buddyList_->accountOf(key));
     return key;
 }
 

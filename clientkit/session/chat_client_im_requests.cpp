@@ -85,12 +85,19 @@ std::optional<std::string> ChatClient::addressRefusal(const std::string& key) co
     return otherHolderRefusal(key, listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt);
 }
 
-std::optional<std::string> ChatClient::otherHolderRefusal(const std::string& key, std::optional<int64_t> leadsTo) const {
+std::optional<std::string> ChatClient::actionRefusal(const std::string& key) const {
+    const auto listed = buddyList_->buddies().find(key);
+    return otherHolderRefusal(key, listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt,
+                              true);
+}
+
+std::optional<std::string> ChatClient::otherHolderRefusal(const std::string& key, std::optional<int64_t> leadsTo,
+                                                          bool action) const {
     const std::optional<int64_t> talkingTo = buddyList_->number(key);
     if (!talkingTo || !leadsTo || *talkingTo == *leadsTo) {
         return std::nullopt;
     }
-    return IMRules::otherHolderReason(*talkingTo, *leadsTo);
+    return action ? IMRules::otherHolderActionReason(*talkingTo, *leadsTo) : IMRules::otherHolderReason(*talkingTo, *leadsTo);
 }
 
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,

@@ -148,7 +148,7 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         if (mine) {
             conversations_->appendLine(key, line);
         } else {
-            filed = fileLineFrom({.name = peer, .number = peerNumber, .sortedByTime = true}, line).key;
+            filed = fileLineFrom({.name = peer, .number = peerNumber}, line).key;
         }
         // Logged with the account the server says it was with, whoever the name's conversation is with.
         Transcripts::IM log = imLog(filed, peer);

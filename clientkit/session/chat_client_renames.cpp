@@ -228,6 +228,9 @@ void ChatClient::checkIdentity(const LineSender& sender, std::optional<int64_t> 
     const std::optional<SystemText> note = IMRules::identityNote(
         name, number, sender.formerly, knownFor,
         sender.formerly && buddyWentBy(key, *sender.formerly) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed);
+    // A warning is given again when the conversation turns to the other account once more.
+    const std::optional<int64_t> was = buddyList_->number(key);
+    const bool turned = number && was && *was != *number;
     // Whoever wrote is whom the conversation is with now, decided before the warning joins: a
     // conversation it begins reads back the log of the account it points out, never the buddy's. The
     // buddy list keeps the buddy's own number.
@@ -237,7 +240,7 @@ void ChatClient::checkIdentity(const LineSender& sender, std::optional<int64_t> 
     if (note) {
         // A warning already given is looked for also in a conversation let go with its lines packed.
         conversations_->bringBack(key);
-        if (!IMRules::holdsWarning(conversations_->linesOf(key), note->text)) {
+        if (turned || !IMRules::holdsWarning(conversations_->linesOf(key), note->text)) {
             ChatLine warning = ChatLine::note(*note, ChatLine::Kind::warning);
             // A line sorted in by its time keeps its warning just before it.
             warning.time = stamp.value_or(warning.time);

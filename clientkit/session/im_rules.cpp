@@ -74,6 +74,11 @@ std::string IMRules::otherHolderReason(int64_t talkingTo, int64_t holder) {
            std::to_string(holder) + " now, so it wasn't sent.";
 }
 
+std::string IMRules::otherHolderActionReason(int64_t talkingTo, int64_t holder) {
+    return "This conversation is with #" + std::to_string(talkingTo) + ", but the name leads to #" +
+           std::to_string(holder) + " now, so nothing was done by the name.";
+}
+
 SystemText IMRules::sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo) {
     return "You sent the next line from another device to #" + numbered(sentTo) + ", a different account from the " +
            SystemText::outside(name) + " this conversation is with (#" + numbered(talkingTo) + ").";

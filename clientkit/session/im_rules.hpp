@@ -47,6 +47,8 @@ struct IMRules {
     // than the one the conversation is with now (`talkingTo`, as its window is headed): sent by name, it
     // would reach someone the window doesn't show, sealed with keys that aren't theirs.
     static std::string otherHolderReason(int64_t talkingTo, int64_t holder);
+    // The same for what the conversation's menu does by name (block, warn, report, challenge).
+    static std::string otherHolderActionReason(int64_t talkingTo, int64_t holder);
     // The note before a line the member sent from another device under the name to another account
     // (`sentTo`) than the one the conversation is with (`talkingTo`).
     static SystemText sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo);

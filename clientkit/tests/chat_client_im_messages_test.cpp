@@ -564,7 +564,8 @@ TEST_F(ChatClientIMMessagesTest, TheNextRunStillKnowsABuddyByTheListedNumber) {
     deliver(server::Im{.from = "Hedy", .text = "new number", .id = "h1", .fromNumber = other});
     deliver(server::Im{.from = "Hedy", .text = "that wasn't me", .id = "h2", .fromNumber = hedy});
     deliver(server::Im{.from = "Hedy", .text = "it was", .id = "h3", .fromNumber = other});
-    EXPECT_EQ(warnings(), ofTheOther);
+    // Each turn to the other account is pointed out, however often it comes back.
+    EXPECT_EQ(warnings(), (std::vector<std::string>{ofTheOther.front(), ofTheOther.front()}));
     EXPECT_EQ(client->buddyList().number("hedy"), other);
 
     ASSERT_NO_FATAL_FAILURE(start());
@@ -608,6 +609,22 @@ TEST_F(ChatClientIMMessagesTest, ABuddyListedWithoutANumberIsTheAccountKeptFromE
     }
 }
 
+// A buddy listed without a number, whose presences carry none either, is still the account kept from
+// earlier runs: another account's rename under the name leaves the buddy where it is.
+TEST_F(ChatClientIMMessagesTest, AnotherAccountsRenameLeavesABuddyKeptWithoutANumber) {
+    constexpr int64_t real = 1005;
+    constexpr int64_t other = 4444;
+    client.reset();
+    defaults->set("knownNumbers", KeyedNumber{{"hedy", real}});
+    ASSERT_NO_FATAL_FAILURE(start());
+    deliver(server::Buddies{.list = {{.name = "Hedy"}}});
+    deliver(server::PresenceMessage{.buddy = Presence{.name = "Hedy", .status = Status::online}});
+    deliver(server::Im{.from = "Hedy", .text = "hi", .id = "h1", .fromNumber = other});
+    deliver(server::Renamed{.number = other, .from = "Hedy", .to = "Mallory"});
+    EXPECT_TRUE(client->buddyList().buddies().contains("hedy"));
+    EXPECT_FALSE(client->buddyList().buddies().contains("mallory"));
+}
+
 // A profile under a buddy's name is shown as the buddy's only when it carries the buddy's number:
 // another account's, pushed under the name, is that account's by its number, and the buddy's own
 // stands under the name.
@@ -628,7 +645,7 @@ TEST_F(ChatClientIMMessagesTest, AProfileUnderABuddysNameIsTheBuddysOnlyWithTheB
 }
 
 // Writing from a profile reaches that profile's account: the listed Bob's turns the conversation an
-// impostor's message turned back to him, with the warning; the other account's leaves it with them.
+// impostor's message turned back to him, warning of nothing; the other account's leaves it with them.
 TEST_F(ChatClientIMMessagesTest, AProfilesSendMessageOpensTheConversationWithItsAccount) {
     constexpr int64_t other = 7777;
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = bob}}});
@@ -637,7 +654,7 @@ TEST_F(ChatClientIMMessagesTest, AProfilesSendMessageOpensTheConversationWithIts
     EXPECT_EQ(client->buddyList().number("bob"), other);
     EXPECT_EQ(client->conversations().conversationWith("BOB", bob), "bob");
     EXPECT_EQ(client->buddyList().number("bob"), bob);
-    EXPECT_EQ(lines("bob").back().kind, ChatLine::Kind::warning);
+    EXPECT_EQ(texts("bob").back(), "it's me");
     EXPECT_FALSE(client->addressRefusal("bob"));
 }
 

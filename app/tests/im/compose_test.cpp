@@ -423,6 +423,22 @@ TEST_F(ComposeTest, ADraftAndTheSwatchFollowASwitchBetweenLightAndDark) {
         const QImage swatch = find<QToolButton>("colorPicker")->icon().pixmap(14, 14).toImage();
         EXPECT_EQ(swatch.pixelColor(7, 7).name(), mode.color(QPalette::ButtonText).name());
     }
+    // A draft held while the field takes no typing (a blocked conversation) reads through a switch, and
+    // so does what is typed once it takes typing again.
+    const auto reads = [&] {
+        const QImage picture = testing::drawn(compose->field(), 1);
+        const testing::Reading draft = testing::readBox(picture, picture.rect());
+        EXPECT_GE(draft.ratio, 4.5) << draft.ink.name().toStdString() << " on " << draft.ground.name().toStdString();
+    };
+    compose->setEnabled(false);
+    for (const QPalette& mode : {dark, light}) {
+        QApplication::setPalette(mode);
+        QTest::qWait(50);
+        reads();
+    }
+    compose->setEnabled(true);
+    QTest::keyClicks(compose->field().view(), " and more");
+    reads();
 }
 
 TEST_F(ComposeTest, Picture) {

@@ -422,10 +422,20 @@ protected:
         ASSERT_TRUE(bell->isEnabled());
         QTest::mouseClick(bell, Qt::LeftButton);
         ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text.find("#" + std::to_string(real)) != std::string::npos; }));
+        // So do blocking and reporting, which by the name would reach the listed Grace.
+        for (const QString& pattern : {QStringLiteral("Block "), QStringLiteral("Report ")}) {
+            emit im->infoMenu().aboutToShow();
+            const QList<QAction*> items = im->infoMenu().actions();
+            const auto found = std::find_if(items.begin(), items.end(), [&](QAction* item) { return item->text().startsWith(pattern); });
+            ASSERT_NE(found, items.end()) << pattern.toStdString();
+            (*found)->trigger();
+            EXPECT_EQ(ada.linesWith("grace").back().text, IMRules::otherHolderActionReason(other, real));
+        }
         // Nothing went by the name: neither the listed Grace nor the other account got anything, asked both ways.
         testing::settle(*ada, server);
         testing::settle(*grace, server);
         testing::settle(*stranger, server);
+        EXPECT_TRUE(sentByAda<client::Block>().empty());
         EXPECT_TRUE(sentByAda<client::Buzz>().empty());
         EXPECT_TRUE(sentByAda<client::Typing>().empty()) << "the draft typed above";
         EXPECT_TRUE(sentByAda<client::Im>().empty());
@@ -512,7 +522,7 @@ TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversation
 // The server gives profiles by name, so in a conversation turned to another account the Info button
 // and Get Info open that account's window by its number, which says it can't be shown and asks the
 // server nothing, instead of the listed Grace's profile. The listed Grace's own profile's Send Message
-// then reaches her: her conversation turns back to her, with the warning, and a reply is delivered.
+// then reaches her: her conversation turns back to her, with no new warning, and a reply is delivered.
 TEST_F(IMWindowTest, InfoIsTheConversationsAccountsAndSendMessageReachesTheProfilesAccount) {
     const auto [listedNumber, otherNumber] = turnGraceToAnotherAccount();
     const int64_t real = listedNumber;
@@ -556,9 +566,10 @@ TEST_F(IMWindowTest, InfoIsTheConversationsAccountsAndSendMessageReachesTheProfi
     auto* header = im->findChild<HeaderStrip*>("imHeader");
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->title().contains(QString::number(real))) << header->title().toStdString();
-    const ChatLine warning = ada.linesWith("grace").back();
-    EXPECT_EQ(warning.kind, ChatLine::Kind::warning);
-    EXPECT_NE(warning.text.find("#" + std::to_string(other)), std::string::npos) << warning.text;
+    // The listed Grace is the name's own account: turning back to her is no different account.
+    const std::vector<ChatLine> lines = ada.linesWith("grace");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }), 1);
+    EXPECT_NE(lines.back().kind, ChatLine::Kind::warning);
     im->compose().setDraft("is that you?", {});
     testing::child<QPushButton>(*im, "sendButton")->click();
     ASSERT_TRUE(testing::eventually([&] {

@@ -459,9 +459,11 @@ BuddyList::RenameReach BuddyList::renameReach(int64_t number, const std::string&
     const auto buddy = state_.buddies.find(key);
     const std::optional<int64_t> listed = buddy != state_.buddies.end() ? buddy->second.number : std::nullopt;
     const std::optional<int64_t> held = this->number(key);
-    // A buddy listed without a number is with whoever the name leads to, and a name not yet led
-    // anywhere by a message is with the buddy listed under it.
-    const std::optional<int64_t> buddyNumber = listed ? listed : held;
+    // A buddy listed without a number is the account remembered for the name from earlier runs, or with
+    // none whoever the name leads to: never an account that only wrote under the name this run. A name
+    // not yet led anywhere by a message is with the buddy listed under it.
+    const std::optional<int64_t> remembered = buddy != state_.buddies.end() ? this->buddyNumber(key) : std::nullopt;
+    const std::optional<int64_t> buddyNumber = listed ? listed : remembered ? remembered : held;
     const std::optional<int64_t> talkNumber = held ? held : listed;
     RenameReach reach{.buddy = !buddyNumber || *buddyNumber == number, .talk = !talkNumber || *talkNumber == number};
     if (!reach.buddy) {

@@ -184,6 +184,9 @@ public:
     void changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change);
     // A system line in the conversation with `name`, left by a request of the member's.
     void note(const std::string& name, SystemText text);
+    // Why what the conversation with `name` would do by the name (block, warn, report, challenge)
+    // mustn't be done: the name leads to another account than the conversation is with.
+    std::optional<std::string> byNameRefusal(const std::string& name) const;
     // A conversation let go with its lines packed is back in memory whole, as a conversation added;
     // nothing for one that wasn't. Whatever reads or changes a conversation's lines through the state
     // (a rename) brings it back first; the requests here do it themselves.

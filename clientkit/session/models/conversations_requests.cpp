@@ -24,6 +24,10 @@ void Conversations::sendTyping(const std::string& to, bool typing) {
     session_.send(client::Typing{.to = to, .isTyping = typing});
 }
 
+std::optional<std::string> Conversations::byNameRefusal(const std::string& name) const {
+    return session_.actionRefusal(unicode::lowercased(name));
+}
+
 std::string Conversations::conversationWith(const std::string& name, int64_t number) {
     return session_.conversationFor(name, number);
 }

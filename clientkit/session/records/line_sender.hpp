@@ -15,9 +15,6 @@ struct LineSender {
     std::string name;
     std::optional<int64_t> number;
     std::optional<FormerNameHint> formerly;
-    // A line sorted into the conversation by its time (a history page's, an encrypted one read back)
-    // has its identity warning stamped with its own time, so that the warning stays just before it.
-    bool sortedByTime = false;
 };
 
 // Where a filed line went, and the sound for it, chosen before it joined so that an identity warning
