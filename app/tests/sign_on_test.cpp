@@ -530,17 +530,27 @@ TEST_F(SignOnTest, AfterAnAccountSwitchTheGroupChatsRowMeasuresAsItsSectionAtEve
         }, 10'000));
     };
     // The group chats' row as the list lays it out against the height its section needs at the list's
-    // width, once what changed is laid out: a few turns of the event loop, not a wait for something
-    // else to measure the row again.
+    // width, once what changed is laid out. The wait only gives a loaded machine time to turn the event
+    // loop: nothing else measures the row again, so a row left at a stale height never comes to fit.
     const auto fits = [&](const char* when) {
-        QTest::qWait(100);
-        auto* list = main->findChild<BuddyListWindow*>();
-        ASSERT_NE(list, nullptr) << when;
-        auto* tree = child<QTreeView>(*list, "buddyTree");
-        const QModelIndex index = list->model().sectionIndex(BuddySections::groupChatsKey);
-        QWidget* section = tree->indexWidget(index);
-        ASSERT_NE(section, nullptr) << when;
-        EXPECT_EQ(tree->visualRect(index).height(), section->heightForWidth(tree->viewport()->width())) << when;
+        int shown = 0;
+        int needed = 0;
+        const bool fitted = eventually([&] {
+            auto* list = main->findChild<BuddyListWindow*>();
+            auto* tree = list == nullptr ? nullptr : list->findChild<QTreeView*>("buddyTree");
+            if (tree == nullptr) {
+                return false;
+            }
+            const QModelIndex index = list->model().sectionIndex(BuddySections::groupChatsKey);
+            QWidget* section = tree->indexWidget(index);
+            if (section == nullptr) {
+                return false;
+            }
+            shown = tree->visualRect(index).height();
+            needed = section->heightForWidth(tree->viewport()->width());
+            return shown == needed;
+        }, 5'000);
+        EXPECT_TRUE(fitted) << when << ": the row is " << shown << " px, its section needs " << needed;
     };
     ASSERT_NO_FATAL_FAILURE(signOnAs(testing::DemoWorld::operatorName, world.operatorPassword()));
     fits("the operator's list");

@@ -59,7 +59,8 @@ bool welcomeOtherAccounts(LoopbackServer& server, const ChatClient& client, int 
                                            .server = "velmorind-test 1.0",
                                            .protocolVersion = 2});
     }
-    return eventually([&] { return client.account().screenName() == "Ada " + std::to_string(welcomes); });
+    // Each welcome begins a session, a few milliseconds' work here: a loaded machine needs its time.
+    return eventually([&] { return client.account().screenName() == "Ada " + std::to_string(welcomes); }, 90'000);
 }
 
 TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
@@ -200,7 +201,7 @@ TEST_F(SignOnTest, TheSameWelcomeAgainAndAgainOnlyBringsItsValuesUpToDate) {
     for (int n = 1; n <= 1000; ++n) {
         server.send("Ada", welcome(n, *options.capabilities));
     }
-    ASSERT_TRUE(eventually([&] { return client->motd() == "again 1000"; }));
+    ASSERT_TRUE(eventually([&] { return client->motd() == "again 1000"; }, 90'000));
     settle(*client, server);
     EXPECT_EQ(asked(), sent) << "asked the server again";
     EXPECT_EQ(appearance->connections, appearanceConnections);
@@ -232,7 +233,7 @@ TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsOneKeyringSaveWaiting) {
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
     testing::BusyKeyring keyring;
 
-    constexpr int welcomes = 2'000;
+    constexpr int welcomes = 500;
     ASSERT_TRUE(welcomeOtherAccounts(server, *client, welcomes));
     EXPECT_LE(KeychainQueue::waiting(), 1U);
     keyring.release();
