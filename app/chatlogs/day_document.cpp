@@ -1,6 +1,7 @@
 #include "app/chatlogs/day_document.hpp"
 
 #include "app/widgets/exact_copy.hpp"
+#include "app/widgets/log_widths.hpp"
 #include "clientkit/text/message_cut.hpp"
 
 #include <QTextCursor>
@@ -48,7 +49,7 @@ void writeNoted(QTextCursor& cursor, const ChatLogReader::Parts& parts, const QT
         const auto from = static_cast<std::size_t>(span.from);
         const auto to = static_cast<std::size_t>(span.to);
         ExactCopy::insert(cursor, utf8(parts.text.substr(at, from - at)), format);
-        ExactCopy::insertLine(cursor, utf8(parts.text.substr(from, to - from)), format, nameShown);
+        ExactCopy::insertLine(cursor, utf8(parts.text.substr(from, to - from)), format, LogWidths::name);
         at = to;
     }
     ExactCopy::insert(cursor, utf8(parts.text.substr(at)), format);
@@ -83,7 +84,7 @@ void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_
         const auto parts = ChatLogReader::parts(lines[i], me, buddy, std::numeric_limits<std::size_t>::max());
         ExactCopy::insert(cursor, utf8(parts.stamp) + utf8(parts.lead), plain);
         if (!parts.sender.empty()) {
-            ExactCopy::insertLine(cursor, utf8(parts.sender), named, nameShown, namedFont);
+            ExactCopy::insertLine(cursor, utf8(parts.sender), named, LogWidths::name, namedFont);
         }
         ExactCopy::insert(cursor, utf8(parts.between), plain);
         if (parts.outside.empty()) {

@@ -13,8 +13,6 @@ class QTextCursor;
 
 namespace velmorin::DayDocument {
 
-// The widest a speaker's name shows, in pixels of the view's font.
-inline constexpr double nameShown = 240;
 // The widest a day's header shows: the app's words and both names.
 inline constexpr double headerShown = 720;
 

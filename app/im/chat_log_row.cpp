@@ -6,6 +6,7 @@
 #include "app/im/line_times.hpp"
 #include "app/im/row_document_layout.hpp"
 #include "app/widgets/exact_copy.hpp"
+#include "app/widgets/log_widths.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/message_cut.hpp"
@@ -26,10 +27,6 @@ namespace {
 
 constexpr double messageSize = 13;
 constexpr double fadedOpacity = 0.55;
-// How wide a speaker's name, and each outside piece of a line the client wrote, stands before an
-// ellipsis: within the narrowest log, so that each takes one line and the app's words around it show.
-constexpr qreal nameShown = 240;
-constexpr qreal pieceShown = 240;
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
@@ -109,23 +106,23 @@ public:
     }
     // A name among the row's own words: on one line, cut when long, and its direction ends with it.
     void name(const std::string& name, const QTextCharFormat& format) {
-        ExactCopy::insertLine(cursor_, QString::fromStdString(name), format, nameShown);
+        ExactCopy::insertLine(cursor_, QString::fromStdString(name), format, LogWidths::name);
     }
     // Words of the app's own with outside pieces among them, each piece on one line and cut on its own.
     void sentence(const OutsideText::Sentence& sentence, const QTextCharFormat& format) {
         for (const OutsideText::Piece& piece : sentence.pieces) {
             if (piece.outside) {
-                ExactCopy::insertLine(cursor_, piece.text, format, pieceShown);
+                ExactCopy::insertLine(cursor_, piece.text, format, LogWidths::name);
             } else {
                 text(piece.text, format);
             }
         }
     }
 
-    // A line the client wrote: its own words, and each piece of outside text among them a line of its
-    // own, so that a right-to-left name can't turn the words around it nor a break split it
-    // (system_text.hpp). A line cut for
-    // drawing keeps the pieces within what is left.
+    // A line the client wrote: its own words, and each piece of outside text among them isolated, so that
+    // a right-to-left name can't turn the words around it nor a break split it (system_text.hpp): a name
+    // on one line, what someone said within a few. A line cut for drawing keeps the pieces within what is
+    // left.
     void noted(const ChatLine& line, const QTextCharFormat& format) {
         const auto size = static_cast<int64_t>(line.text.size());
         int64_t at = 0;
@@ -133,7 +130,8 @@ public:
             const int64_t from = std::clamp(span.from, at, size);
             const int64_t to = std::clamp(span.to, from, size);
             text(QString::fromUtf8(line.text.data() + at, from - at), format);
-            ExactCopy::insertLine(cursor_, QString::fromUtf8(line.text.data() + from, to - from), format, pieceShown);
+            ExactCopy::insertLine(cursor_, QString::fromUtf8(line.text.data() + from, to - from), format,
+                                  span.said ? LogWidths::said : LogWidths::name);
             at = to;
         }
         text(QString::fromUtf8(line.text.data() + at, size - at), format);

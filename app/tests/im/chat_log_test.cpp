@@ -18,6 +18,8 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/records/challenge_step.hpp"
+#include "clientkit/session/session_state.hpp"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -152,6 +154,31 @@ TEST(ChatLogRowTest, ALongLineShowsTheAppsWordsAndCopiesWhole) {
         all.select(QTextCursor::Document);
         EXPECT_EQ(ExactCopy::selection(all).toStdString(), test.copied);
     }
+}
+
+// What the server said among the client's words (why a challenge failed) reads whole over the lines it
+// needs, where a name of the same length is cut to one line; past a few lines what was said is cut too,
+// and the app's words after it still show.
+TEST(ChatLogRowTest, WhatTheServerSaidReadsWholeWhereANameIsCut) {
+    const std::string reason = "the demo world has no game tables, so this game can't start";
+    const ChallengeGame game{.with = "Alan", .gameLabel = ChallengeGame::labelOf("Blitz", true), .sent = false};
+    const auto shownFor = [&](const std::string& message) {
+        const ChallengeStep step = ChallengeStep::of(ChallengeState("crashed"), game, {}, {}, message);
+        return ChatLogRow::build(ChatLine::system(*step.line), {}, lightContext()).document->toPlainText();
+    };
+    const QString whole = shownFor(reason);
+    EXPECT_TRUE(whole.contains(QString::fromStdString(reason))) << whole.toStdString();
+    EXPECT_FALSE(whole.contains(QChar(0x2026))) << whole.toStdString();
+
+    const QString named =
+        ChatLogRow::build(ChatLine::system(SystemText::outside(reason) + " has joined the room"), {}, lightContext())
+            .document->toPlainText();
+    EXPECT_TRUE(named.contains(QChar(0x2026))) << named.toStdString();
+
+    const QString endless = shownFor(std::string(10'000, 'r'));
+    EXPECT_LT(endless.size(), 400);
+    EXPECT_TRUE(endless.contains(QChar(0x2026)));
+    EXPECT_TRUE(endless.endsWith(QLatin1Char('.'))) << endless.right(20).toStdString();
 }
 
 TEST(ChatLogRowTest, NamesEmotesAndStylesAreDrawnAsTheSenderAndSwitchesAsk) {

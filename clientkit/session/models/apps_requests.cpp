@@ -173,7 +173,7 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
     session_.request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](
                                                                                 const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            session_.conversations().note(name, "Couldn't challenge " + SystemText::outside(name) + ": " + SystemText::outside(error->message));
+            session_.conversations().note(name, "Couldn't challenge " + SystemText::outside(name) + ": " + SystemText::said(error->message));
             return Reply::taken;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {

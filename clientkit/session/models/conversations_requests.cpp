@@ -44,7 +44,7 @@ void Conversations::buzz(const std::string& name) {
         client::Buzz{.to = name},
         [this, name](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                note(name, SystemText::outside(error->message));
+                note(name, SystemText::said(error->message));
                 return Reply::taken;
             }
             if (std::holds_alternative<server::Ok>(reply)) {

@@ -112,7 +112,7 @@ void Rooms::apply(const server::RoomState& message) {
         walked.erase(key);
         setWalkedTo(walked);
         appendToRoom(message.room.name, ChatLine::system("You are in " + SystemText::outside(message.room.name) + ". " +
-                                                                 SystemText::outside(message.room.topic)));
+                                                                 SystemText::said(message.room.topic)));
     }
     if (const auto me = occupants.find(lowercased(session_.account().screenName())); me != occupants.end() && me->second.props) {
         setMyProps(*me->second.props);
@@ -497,7 +497,7 @@ void Rooms::deleteRoom(const std::string& room, RefusalDone done) {
 void Rooms::walk(const std::string& room, const Door& door) {
     session_.request(client::Walk{.room = room, .door = door.id}, [this, room](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            noteInRoom(room, SystemText::outside(error->message));
+            noteInRoom(room, SystemText::said(error->message));
             return Reply::taken;
         }
         if (const auto* state = std::get_if<server::RoomState>(&reply)) {
@@ -596,7 +596,7 @@ void Rooms::acceptProp(const QUuid& offer) {
     session_.request(client::AcceptProp{.from = accepted.from, .media = item.media.id},
             [this, room = accepted.room, item](const ServerMessage& reply) {
                 if (const auto* error = std::get_if<server::Error>(&reply)) {
-                    noteInRoom(room, SystemText::outside(error->message));
+                    noteInRoom(room, SystemText::said(error->message));
                 } else if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
                     setWardrobe(wardrobe->items);
                     putOn(Prop{.emoji = item.emoji, .media = item.media.id, .url = item.media.url});

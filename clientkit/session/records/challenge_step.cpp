@@ -37,7 +37,7 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
                                   : with + " took back the " + name + " challenge."};
     }
     return {.line = "The " + name + " challenge with " + with + " didn't work out: " +
-                    (message ? SystemText::outside(*message) : "something went wrong") + "."};
+                    (message ? SystemText::said(*message) : "something went wrong") + "."};
 }
 
 SystemText ChallengeGame::labelOf(std::string_view gameName, bool rated) {

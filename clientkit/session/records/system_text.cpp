@@ -17,6 +17,14 @@ SystemText SystemText::outside(std::string_view sent) {
     return text;
 }
 
+SystemText SystemText::said(std::string_view sent) {
+    SystemText text = outside(sent);
+    for (TextSpan& span : text.spans) {
+        span.said = true;
+    }
+    return text;
+}
+
 SystemText SystemText::noted(std::string written, std::vector<TextSpan> spans) {
     SystemText text = words(std::move(written));
     text.spans = std::move(spans);
@@ -26,7 +34,7 @@ SystemText SystemText::noted(std::string written, std::vector<TextSpan> spans) {
 SystemText& SystemText::operator+=(const SystemText& more) {
     const auto offset = static_cast<int64_t>(text.size());
     for (const TextSpan& span : more.spans) {
-        spans.push_back({.from = span.from + offset, .to = span.to + offset});
+        spans.push_back({.from = span.from + offset, .to = span.to + offset, .said = span.said});
     }
     text += more.text;
     return *this;

@@ -20,8 +20,13 @@ namespace velmorin {
 struct TextSpan {
     int64_t from = 0;
     int64_t to = 0;
+    // What someone said (a reason, a topic, an error), which a log lets wrap to be read; a name stays on
+    // one line.
+    bool said = false;
 
-    static constexpr auto fields() { return Fields{field("from", &TextSpan::from), field("to", &TextSpan::to)}; }
+    static constexpr auto fields() {
+        return Fields{field("from", &TextSpan::from), field("to", &TextSpan::to), field("said", &TextSpan::said)};
+    }
 
     bool operator==(const TextSpan&) const = default;
 };
@@ -35,6 +40,8 @@ struct SystemText {
     SystemText(const char* words) : text(words) {} // NOLINT(google-explicit-constructor): literals are words
     static SystemText words(std::string made);
     static SystemText outside(std::string_view sent);
+    // Outside words that are said rather than named: a reason the server gave, a room's topic.
+    static SystemText said(std::string_view sent);
     // A text already written, with where its outside pieces stand, as a record keeps the two.
     static SystemText noted(std::string written, std::vector<TextSpan> spans);
 
