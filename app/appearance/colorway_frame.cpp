@@ -6,7 +6,6 @@
 #include "app/widgets/palette_rules.hpp"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -76,11 +75,7 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
                                                   : std::nullopt;
         return surface.value_or(QApplication::palette().color(QPalette::Window));
     });
-    // An alert measures, cuts and wraps its words in the desktop's face as they are given, and sizes
-    // itself to them as it is shown: a face given after would leave its lines cut or too many.
-    if (qobject_cast<QMessageBox*>(&widget) == nullptr) {
-        widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));
-    }
+    widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));
     return dressing;
 }
 

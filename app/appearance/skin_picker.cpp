@@ -163,6 +163,10 @@ OutsideText::Sentence SkinPickerRules::removeTitle(const std::string& name) {
     return OutsideText::sentence("Remove \u201C%1\u201D", {name});
 }
 
+std::optional<SkinPickerRules::Note> SkinPickerRules::kept(const std::optional<Note>& note, const std::optional<std::string>& loaded) {
+    return note && note->choice == loaded ? note : std::nullopt;
+}
+
 Palette SkinPickerRules::swatch(TileKind kind, const Appearance& appearance, const Colorway& effective, bool isDark) {
     switch (kind) {
     case TileKind::none:
@@ -287,10 +291,12 @@ void SkinPicker::refresh() {
         removeButton_->hide();
     }
     notHere_->setVisible(SkinPickerRules::notOnThisDevice(appearance, loaded != nullptr));
+    setNote(SkinPickerRules::kept(shownNote_, loadedID));
 }
 
-void SkinPicker::setNote(const std::optional<OutsideText::Sentence>& note) {
-    PlainByDefault::setMixedText(*note_, note.value_or(OutsideText::Sentence()).pieces);
+void SkinPicker::setNote(const std::optional<SkinPickerRules::Note>& note) {
+    shownNote_ = note;
+    PlainByDefault::setMixedText(*note_, note ? note->words.pieces : OutsideText::Sentence().pieces);
     note_->setVisible(note.has_value());
 }
 
@@ -307,9 +313,11 @@ void SkinPicker::install(const QString& file) {
         installButton_->setEnabled(true);
         installButton_->setText(QStringLiteral("Install Skin\u2026"));
         if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
-            setNote(SkinPickerRules::installed(skin->name));
+            setNote(SkinPickerRules::Note{.words = SkinPickerRules::installed(skin->name), .choice = skin->id});
         } else {
-            setNote(SkinPickerRules::failed(std::get<std::string>(result)));
+            const auto& loaded = store_.skin();
+            setNote(SkinPickerRules::Note{.words = SkinPickerRules::failed(std::get<std::string>(result)),
+                                          .choice = loaded ? std::optional(loaded->manifest().id) : std::nullopt});
         }
         reloadSkins();
     });

@@ -47,6 +47,15 @@ struct SkinPickerRules {
     static OutsideText::Sentence installed(const std::string& name);
     static OutsideText::Sentence failed(const std::string& reason);
     static OutsideText::Sentence removeTitle(const std::string& name);
+    // What the note under the tiles says of an install, and the choice it is true of: the skin it
+    // installed, or the one that stayed when it failed.
+    struct Note {
+        OutsideText::Sentence words;
+        std::optional<std::string> choice;
+    };
+    // The note while the loaded skin is still the one it speaks of; once the member chooses another (or
+    // None), nothing, for good.
+    static std::optional<Note> kept(const std::optional<Note>& note, const std::optional<std::string>& loaded);
     // A tile without a preview shows a swatch: the default tile the member's own colorway (as it would
     // be without a skin), a skin's tile the colorway in effect.
     enum class TileKind { none, skin };
@@ -76,7 +85,7 @@ private:
     void refresh();
     void chooseFile();
     void removeLoaded();
-    void setNote(const std::optional<OutsideText::Sentence>& note);
+    void setNote(const std::optional<SkinPickerRules::Note>& note);
 
     AppearanceStore& store_;
     std::vector<SkinStore::Installed> skins_;
@@ -86,6 +95,7 @@ private:
     QPushButton* removeButton_;
     QLabel* notHere_;
     QLabel* note_;
+    std::optional<SkinPickerRules::Note> shownNote_;
 };
 
 } // namespace velmorin

@@ -66,13 +66,15 @@ public:
     // What text (4.5:1) and large text and symbols (3:1) need on their ground.
     static constexpr double bodyContrast = 4.5;
     static constexpr double symbolContrast = 3.0;
-    // What a pale or thin text under 12 px, or any text on a saturated ground (a chosen row's), needs
-    // of its ink to read at 4.5:1 as drawn: its strokes cover few pixels whole at 1×.
+    // What any text on a saturated ground (a chosen row's) needs of its ink to read at 4.5:1 as drawn.
     static constexpr double smallTextContrast = bodyContrast * 1.3;
+    // What a pale or coloured text under 12 px (a member's "Operator" tag) needs of its ink: at 1× its
+    // strokes cover hardly a pixel whole, and most of a word is drawn a quarter fainter than its ink.
+    static constexpr double smallFaceContrast = bodyContrast * 1.5;
     // The contrast text in this font needs: large text (24 px, or 19 px bold) 3:1, any other 4.5:1.
     static double contrastFor(const QFont& font);
-    // The contrast a pale text in this font is given so that it reads at what it needs as drawn: under
-    // 12 px its strokes cover no pixel whole at 1×, and it reads some 10 % fainter than its ink.
+    // The contrast a pale or coloured text in this font is given so that it reads at what it needs as
+    // drawn: under 12 px, `smallFaceContrast`.
     static double drawnContrastFor(const QFont& font);
     // The WCAG 2 contrast of two opaque colours, 1 to 21.
     static double contrast(const QColor& one, const QColor& other);

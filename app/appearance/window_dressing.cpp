@@ -2,9 +2,11 @@
 
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/skin_dressing.hpp"
+#include "app/widgets/plain_text.hpp"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QWidget>
 
@@ -27,7 +29,13 @@ public:
 
 private:
     void apply() {
+        const QFont before = window_.font();
         dressing_ = ColorwayDressing::wear(window_);
+        // An alert measures, cuts and wraps its words, and sizes itself to them, in the face it has as
+        // it is given them and as it is shown: in a new face it does all of it again.
+        if (auto* alert = qobject_cast<QMessageBox*>(&window_); alert != nullptr && window_.font() != before) {
+            PlainText::layOutAgain(*alert);
+        }
         window_.update();
     }
 

@@ -320,7 +320,8 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
         }
     };
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(&window) || widget->size().isEmpty() || inDimmedPart(*widget, window)) {
+        // A window over it (an alert it holds up) is read as a window of its own.
+        if (widget->window() != &window || !widget->isVisibleTo(&window) || widget->size().isEmpty() || inDimmedPart(*widget, window)) {
             continue;
         }
         if (auto* log = qobject_cast<ChatLog*>(const_cast<QWidget*>(widget)); log != nullptr) {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,10 @@ void makePlain(QLabel& label) {
 // it instead in a label that wraps it anywhere and copies exactly what it shows; Qt's own label keeps
 // the text, hidden, as the alert's. Each wrapping label is named after the label it stands for.
 QString wrappingName(const QString& qtLabel) { return qtLabel + QStringLiteral("_wrapping"); }
+
+// A paragraph's length of the widest characters takes more lines in a larger face (a skin's) than the
+// alert should grow to: past these its text ends in an ellipsis, and a copy still gives it whole.
+constexpr int mostAlertLines = 12;
 
 // The width Qt lets an alert take before it widens past its usual size.
 int usualAlertWidth(const QMessageBox& box) {
@@ -154,6 +159,7 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const AlertText& text) {
     }
     makePlain(*wrapped);
     wrapped->setWordWrap(true);
+    wrapped->setMostLines(mostAlertLines);
     wrapped->setFont(label.font());
     wrapped->setAlignment(label.alignment());
     wrapped->setContentsMargins(label.contentsMargins());
@@ -162,8 +168,25 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const AlertText& text) {
     // Hidden, it would still ask for the width of the word it can't wrap.
     label.clear();
     label.hide();
+    // Made while the alert is up (in a new face), it shows now, to be measured with the rest.
+    wrapped->show();
     fitWrappedText(box, label.objectName(), *wrapped);
 }
+
+// What the alert was given to show, kept to lay its words out again in another face.
+class AlertWords : public QObject {
+public:
+    explicit AlertWords(QMessageBox& box) : QObject(&box) { setObjectName(QStringLiteral("alertWords")); }
+
+    static AlertWords& of(QMessageBox& box) {
+        auto* words = box.findChild<AlertWords*>(QStringLiteral("alertWords"), Qt::FindDirectChildrenOnly);
+        return words != nullptr ? *words : *new AlertWords(box);
+    }
+
+    std::map<QString, AlertText> byLabel;
+};
+
+void keep(QMessageBox& box, const QLabel& label, const AlertText& text) { AlertWords::of(box).byLabel[label.objectName()] = text; }
 
 // The text a label of the alert was given, from the wrapping label when it stands in for Qt's.
 QString sentIn(const QMessageBox& box, const QString& qtLabel) {
@@ -359,6 +382,7 @@ void setShownText(QMessageBox& box, QLabel& label, const AlertText& text) {
     if (PlainByDefault::sentText(label).text == text.sent) {
         return;
     }
+    keep(box, label, text);
     // Wrapped, and no wider at least than its widest word (Qt's own sizing leaves it as wide as it wants).
     QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wraps.setHeightForWidth(true);
@@ -378,7 +402,10 @@ void setShownText(QMessageBox& box, QLabel& label, const AlertText& text) {
     QCoreApplication::removePostedEvents(&box, QEvent::LayoutRequest);
 }
 
+// The alert wears its look (a skin's face) as it is first polished, which measuring its words would
+// bring about halfway through: polished first, its words are measured in the face it shows them in.
 void setAlertText(QMessageBox& box, const AlertText& text) {
+    box.ensurePolished();
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (label != nullptr && box.isVisible() && box.layout() != nullptr && box.textFormat() == Qt::PlainText) {
         setShownText(box, *label, text);
@@ -390,20 +417,40 @@ void setAlertText(QMessageBox& box, const AlertText& text) {
         makePlain(*label);
         putAlertText(*label, text);
         wrapLongWords(box, *label, text);
+        keep(box, *label, text);
     }
 }
 
 void setAlertInformativeText(QMessageBox& box, const AlertText& text) {
+    box.ensurePolished();
     box.setInformativeText(text.sent);
     // The alert makes its informative label on first use, in automatic format and with links open.
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         makePlain(*label);
         putAlertText(*label, text);
         wrapLongWords(box, *label, text);
+        keep(box, *label, text);
     }
 }
 
 } // namespace
+
+void layOutAgain(QMessageBox& box) {
+    if (const auto* words = box.findChild<AlertWords*>(QStringLiteral("alertWords"), Qt::FindDirectChildrenOnly)) {
+        for (const auto& [name, text] : words->byLabel) {
+            if (auto* label = box.findChild<QLabel*>(name)) {
+                putAlertText(*label, text);
+                wrapLongWords(box, *label, text);
+            }
+        }
+    }
+    // Qt sizes an alert from its words only as it is shown or given a text: given its own again (Qt's
+    // label keeps what it draws, or nothing beside a wrapping label), it is sized anew, as it would come
+    // up in this face. A hidden one is sized as it shows.
+    if (box.isVisible()) {
+        box.setText(box.text());
+    }
+}
 
 void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape) { setAlertText(box, {text, shape, std::nullopt}); }
 void setText(QMessageBox& box, const OutsideText::Sentence& sentence) { setAlertText(box, AlertText::of(sentence)); }

@@ -45,6 +45,9 @@ void setInformativeText(QMessageBox& box, const QString& text);
 // so that however long or turned a name, the words read whole and in order; a copy gives it as sent.
 void setText(QMessageBox& box, const OutsideText::Sentence& sentence);
 void setInformativeText(QMessageBox& box, const OutsideText::Sentence& sentence);
+// An alert's words laid out again in the face it has now (a skin's, or the desktop's again): which of
+// them wrap, and, when it is shown, its size, as an alert made in that face has them.
+void layOutAgain(QMessageBox& box);
 // What an alert was given to show, as it was sent: Qt's own label holds only what it draws, or nothing
 // when a word too long to wrap moved the text to a wrapping label beside it.
 QString sentText(const QMessageBox& box);

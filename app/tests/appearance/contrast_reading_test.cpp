@@ -1,6 +1,8 @@
 // How the contrast checks read a text's ink from its pixels: a row of a list drawn at 1× and 2× in an
 // ink of known contrast reads at that ink, not at the lighter shade its smoothed edges take, and not at
-// a stronger symbol that stands beside it.
+// a stronger symbol that stands beside it; and a small coloured tag reads as drawn, pixel by pixel.
+#include "app/admin/member_detail.hpp"
+#include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
@@ -90,6 +92,49 @@ TEST(ContrastReading, ASmallPaleLineFadedForItsFaceReadsAsDrawn) {
             EXPECT_GE(reading.ratio, 4.5) << qPrintable(ground.name()) << " at " << scale << "×: " << qPrintable(reading.ink.name());
         }
     }
+}
+
+// The colour a tenth of a box's ink pixels reach, each counted as it is drawn: what a thin small face
+// at 1× shows of its ink, where hardly a pixel is covered whole.
+double asDrawn(const QImage& picture, const QRect& box) {
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            ++counts[picture.pixel(x, y) | 0xff000000U];
+        }
+    }
+    const QColor ground(std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first);
+    std::vector<double> inks;
+    for (const auto& [rgb, count] : counts) {
+        if (const double ratio = Theme::contrast(QColor(rgb), ground); ratio >= 1.5) {
+            inks.insert(inks.end(), static_cast<std::size_t>(count), ratio);
+        }
+    }
+    std::sort(inks.rbegin(), inks.rend());
+    return inks.empty() ? 1 : inks[inks.size() / 10];
+}
+
+// A member's coloured tags in the operators' detail ("Online", "Operator", "Banned", "Suspended"), in
+// their small face, read at 4.5:1 as drawn in light and dark, at 1× and 2×, pixels counted as they are.
+TEST(ContrastReading, AMembersSmallColouredTagsReadAsDrawn) {
+    const AdminMember member{.status = Status::online, .isOperator = true, .banned = true, .suspendedUntil = 1};
+    const QPalette before = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(AppearanceSync::palette(dark, QApplication::style()->standardPalette()));
+        const std::unique_ptr<QWidget> badges(memberBadges(member, 0.95));
+        badges->adjustSize();
+        const QList<QLabel*> tags = badges->findChildren<QLabel*>(QStringLiteral("badge"));
+        ASSERT_EQ(tags.size(), 4);
+        ASSERT_LT(QFontInfo(tags.front()->font()).pixelSize(), 12);
+        for (const int scale : {1, 2}) {
+            const QImage picture = testing::drawn(*badges, scale).convertToFormat(QImage::Format_ARGB32);
+            for (const QLabel* tag : tags) {
+                const QRect box(tag->geometry().topLeft() * scale, tag->size() * scale);
+                EXPECT_GE(asDrawn(picture, box), 4.5) << (dark ? "dark " : "light ") << scale << "×: " << tag->text().toStdString();
+            }
+        }
+    }
+    QApplication::setPalette(before);
 }
 
 // A band of a list's cell between its lines holds nothing to read; any other box with nothing apart

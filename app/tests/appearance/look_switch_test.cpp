@@ -323,8 +323,17 @@ protected:
         // The server's answers (a profile, a search) come in before the windows are compared.
         QTest::qWait(500);
         // Drawn off the screen from here on: a shown window would repaint at every switch for nothing.
+        // An alert stays up, as one a member has open while the look changes: it sizes itself to its
+        // words only as it is shown or laid out again on screen, as it is in each new face.
         for (const auto& [kind, window] : windows) {
-            window->hide();
+            if (qobject_cast<QMessageBox*>(window) == nullptr) {
+                window->hide();
+            }
+        }
+        for (const auto& [kind, window] : windows) {
+            if (qobject_cast<QMessageBox*>(window) != nullptr) {
+                window->show();
+            }
         }
         built_.push_back({look, std::move(registry), std::move(pages), std::move(windows)});
     }
@@ -461,8 +470,7 @@ protected:
                                     .arg(role).arg(own.name(QColor::HexArgb), framed.name(QColor::HexArgb));
             }
         }
-        // An alert keeps the desktop's face, in which it measures and cuts its words as they are given.
-        if (opened.font() != frame->font() && qobject_cast<QMessageBox*>(&opened) == nullptr) {
+        if (opened.font() != frame->font()) {
             found << what + QStringLiteral(": its face is %1 where its window's frame has %2").arg(opened.font().toString(), frame->font().toString());
         }
         return found;
@@ -679,7 +687,8 @@ protected:
             // A label squeezed to nothing is cut the most: only one that shows no words may be empty.
             const auto* label = qobject_cast<const QLabel*>(widget);
             const bool worded = label != nullptr && testing::hasWords(label->text());
-            if (widget->isWindow() || !widget->isVisibleTo(&window) || (widget->size().isEmpty() && !worded)) {
+            // A window over it (an alert it holds up) is read as a window of its own.
+            if (widget->window() != &window || !widget->isVisibleTo(&window) || (widget->size().isEmpty() && !worded)) {
                 continue;
             }
             bool scrolled = false;

@@ -4,6 +4,7 @@
 // missing here, the locker summary has its place, and the picker is drawn.
 #include "app/tests/appearance/appearance_pane_support.hpp"
 
+#include "app/appearance/appearance_settings_pane.hpp"
 #include "app/appearance/skin_picker.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 
@@ -91,6 +92,30 @@ TEST_F(SkinPickerTest, InstallingReplacingFailingAndRemovingAsTheMemberSeesIt) {
     EXPECT_EQ(note(picker), std::nullopt);
     EXPECT_TRUE(remove(picker)->isHidden());
     EXPECT_FALSE(std::filesystem::exists(skins() / "aqua"));
+}
+
+// The note under the tiles speaks of the choice an install left: once the member chooses None or
+// another skin it is gone, and choosing the installed skin again doesn't bring it back.
+TEST_F(SkinPickerTest, TheInstallNoteGoesOnceTheMemberChoosesAnotherSkin) {
+    AppearanceSettingsPane pane(store());
+    SkinPicker& picker = *pane.skinPicker();
+    const auto choose = [&](const char* id) { child<QAbstractButton>(pane, QStringLiteral("skin:") + QLatin1String(id))->click(); };
+
+    installAndWait(picker, skinPackage(QStringLiteral("neon"), QStringLiteral("Neon")));
+    EXPECT_EQ(note(picker), QString::fromUtf8("Installed \u201CNeon\u201D."));
+    choose("none");
+    EXPECT_EQ(note(picker), std::nullopt);
+    choose("neon");
+    EXPECT_EQ(note(picker), std::nullopt);
+
+    // A failed install leaves the choice as it was: its note stands until the choice changes.
+    const QString big = folder.filePath(QStringLiteral("big.velskin"));
+    testing::writeFile(big, QByteArray(8'000'001, 'x'));
+    picker.install(big);
+    ASSERT_TRUE(eventually([&] { return install(picker)->isEnabled(); }));
+    EXPECT_EQ(note(picker), QStringLiteral("Couldn't install it. A skin is at most 8 MB."));
+    choose("none");
+    EXPECT_EQ(note(picker), std::nullopt);
 }
 
 TEST_F(SkinPickerTest, ASkinChosenElsewhereIsMissingHereUntilTheDefaultIsChosen) {

@@ -1,8 +1,9 @@
-// The buddy list, the IM window and the header strip under a sample skin read from disk (pictures
+// The buddy list, the IM window, the header strip and an open alert under a sample skin read from disk (pictures
 // drawn by Qt, fonts from the system's font packages), drawn into screenshots/ at 1x and 2x, with
 // the skin's own parts checked by their pixels: surfaces, status icons, the hovered row and its marker.
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
+#include "app/appearance/window_dressing.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/window_registry.hpp"
@@ -14,7 +15,9 @@
 #include "app/tests/sample_skin.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -23,6 +26,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -126,6 +131,65 @@ TEST(SkinnedWindows, AGivenFontFollowsTheLookWhateverItTakesFromItsWindow) {
     EXPECT_EQ(given->font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(given->font().pixelSize(), TextStyles::font(TextRole::headline).pixelSize());
     EXPECT_EQ(byHand->font().pixelSize(), 21);
+}
+
+// An alert opened before a skin with a larger face takes the face and lays its words out again in it:
+// a 10,000-character name wraps inside it with the app's words around it whole, and a name the
+// desktop's face fits on one line beside the icon but the skin's face doesn't wraps as well. It is
+// then the alert built in the skin, and back again the alert built without.
+TEST(SkinnedWindows, AnOpenAlertTakesASkinsFaceAndLaysItsWordsOutAgainInIt) {
+    WindowDressing::install();
+    const auto alert = [](const QString& name) {
+        auto box = std::make_unique<QMessageBox>();
+        box->setIcon(QMessageBox::Warning);
+        PlainText::setText(*box, OutsideText::sentence("Couldn't reach %1 just now.", {name.toStdString()}));
+        PlainText::setInformativeText(*box, QStringLiteral("Try again in a minute."));
+        box->show();
+        QCoreApplication::processEvents();
+        return box;
+    };
+    // Its size, and whether its text wraps in a label of its own, inside it and whole.
+    const auto laidOut = [](QMessageBox& box) {
+        auto* wrapped = box.findChild<WrappingLabel*>(QStringLiteral("qt_msgbox_label_wrapping"));
+        if (wrapped != nullptr) {
+            EXPECT_EQ(wrapped->font(), box.font());
+            EXPECT_TRUE(wrapped->text().startsWith(QStringLiteral("Couldn't reach ")) && wrapped->text().endsWith(QStringLiteral(" just now.")));
+            EXPECT_TRUE(QRect(QPoint(), box.size()).contains(wrapped->geometry())) << wrapped->geometry().width() << " in " << box.width();
+            EXPECT_GE(wrapped->height(), wrapped->heightForWidth(wrapped->width()));
+        }
+        return std::pair(box.size(), wrapped != nullptr);
+    };
+    const QFont desktop = TextStyles::font(TextRole::body);
+    QFont larger;
+    {
+        SampleSkin skin(15);
+        larger = TextStyles::font(TextRole::body);
+    }
+    // The alert wraps a name wider than half its usual width.
+    const int half = std::min(QGuiApplication::primaryScreen()->availableGeometry().width() / 2, 500) / 2;
+    QString between = QStringLiteral("m");
+    while (QFontMetrics(larger).horizontalAdvance(between) <= half) {
+        between += u'm';
+    }
+    ASSERT_LE(QFontMetrics(desktop).horizontalAdvance(between), half);
+    for (const QString& name : {QString(10'000, QLatin1Char('w')), between}) {
+        SCOPED_TRACE(name.size());
+        const std::unique_ptr<QMessageBox> open = alert(name);
+        const auto before = laidOut(*open);
+        {
+            SampleSkin skin(15);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(open->font().family(), QStringLiteral("DejaVu Sans"));
+            EXPECT_NE(open->font(), desktop);
+            const auto switched = laidOut(*open);
+            const std::unique_ptr<QMessageBox> built = alert(name);
+            EXPECT_EQ(switched, laidOut(*built));
+            EXPECT_TRUE(switched.second);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(open->font(), desktop);
+        EXPECT_EQ(laidOut(*open), before);
+    }
 }
 
 TEST(SkinnedWindows, HeaderStrip) {
