@@ -426,27 +426,34 @@ protected:
         QWidget* main = registry.open("main");
         auto* avatar = main->findChild<QToolButton*>(QStringLiteral("avatarButton"));
         ASSERT_NE(avatar, nullptr);
-        avatar->click();
-        AvatarPicker* picker = nullptr;
-        for (QWidget* shown : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<AvatarPicker*>(shown); found != nullptr && found->isVisible()) {
-                picker = found;
-            }
-        }
-        ASSERT_NE(picker, nullptr);
-        // Kept once a window shown after it closes it, as a popup is, to be drawn and switched.
-        picker->setAttribute(Qt::WA_DeleteOnClose, false);
         const QString wide = folder_.filePath(QStringLiteral("wide.png"));
         if (!QFileInfo::exists(wide)) {
             QImage picture(200, 100, QImage::Format_ARGB32);
             picture.fill(QColor(0x8b, 0x3a, 0x3a));
             ASSERT_TRUE(picture.save(wide));
         }
-        // As the open panel hands the file over.
-        picker->pictureChosen(wide);
-        auto* use = picker->findChild<QPushButton*>(QStringLiteral("cropUse"));
-        ASSERT_NE(use, nullptr);
-        ASSERT_TRUE(testing::eventually([&] { return use->isVisible(); }));
+        AvatarPicker* picker = nullptr;
+        QPushButton* use = nullptr;
+        // A window activated late (an alert held up, the keys given back after the settings' buttons)
+        // closes a popup as it would a member's: the member opens it again, and so does the check.
+        for (int attempt = 0; attempt < 3 && (use == nullptr || !use->isVisible()); ++attempt) {
+            avatar->click();
+            picker = nullptr;
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                if (auto* found = qobject_cast<AvatarPicker*>(shown); found != nullptr && found->isVisible()) {
+                    picker = found;
+                }
+            }
+            ASSERT_NE(picker, nullptr);
+            // Kept once a window shown after it closes it, as a popup is, to be drawn and switched.
+            picker->setAttribute(Qt::WA_DeleteOnClose, false);
+            // As the open panel hands the file over.
+            picker->pictureChosen(wide);
+            use = picker->findChild<QPushButton*>(QStringLiteral("cropUse"));
+            ASSERT_NE(use, nullptr);
+            testing::eventually([&] { return use->isVisible() || !picker->isVisible(); });
+        }
+        ASSERT_TRUE(use->isVisible());
         windows.emplace_back(QStringLiteral("avatar picker cropping"), picker);
     }
 
@@ -1130,6 +1137,7 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     for (std::size_t look = 0; look < looks().size(); ++look) {
         wear(looks()[look]);
         build(look);
+        ASSERT_EQ(built_.size(), look + 1) << "the windows of " << looks()[look].name << " weren't all built";
         checkDressed(QString::fromLatin1(looks()[look].name));
         const Built& fresh = built_.back();
         for (const auto& [kind, window] : fresh.windows) {
