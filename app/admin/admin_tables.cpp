@@ -21,6 +21,10 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QMap>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -220,6 +224,60 @@ private:
 
 void fixColumns(QTableWidget* table, std::vector<std::pair<int, int>> widths) {
     new TitleFit(*table->horizontalHeader(), std::move(widths));
+}
+
+namespace {
+
+// Longer runs are names and codes, which break anywhere rather than widen their column.
+constexpr qsizetype longestWord = 16;
+
+int widestWord(const QString& text, const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (word.size() <= longestWord) {
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        }
+    }
+    return widest;
+}
+
+// What a cell widget keeps beside a label's text: its own layout's margins and the label's.
+int besideLabel(const QWidget& cell, const QLabel& label) {
+    int beside = label.contentsMargins().left() + label.contentsMargins().right() + 2 * label.margin();
+    for (const QWidget* at = label.parentWidget(); at != nullptr; at = at == &cell ? nullptr : at->parentWidget()) {
+        if (at->layout() != nullptr) {
+            beside += at->layout()->contentsMargins().left() + at->layout()->contentsMargins().right();
+        }
+    }
+    return beside;
+}
+
+} // namespace
+
+int leastWidth(const QTableWidget& table, int column) {
+    int least = table.horizontalHeader()->sectionSizeHint(column);
+    // The style's inset of an item's text, and the wrapping delegate's inside it, on each side.
+    const int inset = 4 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (const QTableWidgetItem* item = table.item(row, column)) {
+            least = std::max(least, widestWord(item->text(), table.fontMetrics()) + inset);
+        }
+        if (const QWidget* cell = table.cellWidget(row, column)) {
+            QList<const QLabel*> labels;
+            if (const auto* own = qobject_cast<const QLabel*>(cell)) {
+                labels << own;
+            }
+            for (const QLabel* label : cell->findChildren<QLabel*>()) {
+                labels << label;
+            }
+            for (const QLabel* label : labels) {
+                if (label->wordWrap()) {
+                    least = std::max(least, widestWord(label->text(), label->fontMetrics()) + besideLabel(*cell, *label));
+                }
+            }
+        }
+    }
+    return least;
 }
 
 void fitRows(QTableWidget* table) {
