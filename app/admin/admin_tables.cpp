@@ -231,11 +231,13 @@ namespace {
 // Longer runs are names and codes, which break anywhere rather than widen their column.
 constexpr qsizetype longestWord = 16;
 
-int widestWord(const QString& text, const QFontMetrics& metrics) {
+// In the fractions of a pixel the cells lay their lines out in: rounded down, the word would break.
+int widestWord(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
     int widest = 0;
     for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
         if (word.size() <= longestWord) {
-            widest = std::max(widest, metrics.horizontalAdvance(word));
+            widest = std::max(widest, static_cast<int>(std::ceil(metrics.horizontalAdvance(word))));
         }
     }
     return widest;
@@ -256,11 +258,13 @@ int besideLabel(const QWidget& cell, const QLabel& label) {
 
 int leastWidth(const QTableWidget& table, int column) {
     int least = table.horizontalHeader()->sectionSizeHint(column);
+    // A cell is its column less the grid line beside it.
+    const int grid = table.showGrid() ? 1 : 0;
     // The style's inset of an item's text, and the wrapping delegate's inside it, on each side.
-    const int inset = 4 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
+    const int inset = 4 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1) + grid;
     for (int row = 0; row < table.rowCount(); ++row) {
         if (const QTableWidgetItem* item = table.item(row, column)) {
-            least = std::max(least, widestWord(item->text(), table.fontMetrics()) + inset);
+            least = std::max(least, widestWord(item->text(), table.font()) + inset);
         }
         if (const QWidget* cell = table.cellWidget(row, column)) {
             QList<const QLabel*> labels;
@@ -272,7 +276,7 @@ int leastWidth(const QTableWidget& table, int column) {
             }
             for (const QLabel* label : labels) {
                 if (label->wordWrap()) {
-                    least = std::max(least, widestWord(label->text(), label->fontMetrics()) + besideLabel(*cell, *label));
+                    least = std::max(least, widestWord(label->text(), label->font()) + besideLabel(*cell, *label) + grid);
                 }
             }
         }
@@ -282,6 +286,21 @@ int leastWidth(const QTableWidget& table, int column) {
 
 void fitRows(QTableWidget* table) {
     table->setProperty(refitQueued, false);
+    // A hidden cell's layouts hold what they measured in the face they had: laid out from the inside
+    // out first, each measures the face it has now, as a cell made in that face does.
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (QWidget* cell = table->cellWidget(row, column)) {
+                QList<QWidget*> parts = cell->findChildren<QWidget*>();
+                parts.prepend(cell);
+                std::for_each(parts.rbegin(), parts.rend(), [](QWidget* part) {
+                    if (part->layout() != nullptr) {
+                        part->layout()->activate();
+                    }
+                });
+            }
+        }
+    }
     table->resizeRowsToContents();
     // The view sizes a row by what its cell widgets would like at widths of their own: one whose text
     // wraps is measured again at its column's width, as it is drawn.

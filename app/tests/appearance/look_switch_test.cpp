@@ -82,6 +82,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextLayout>
 
 #include <functional>
 #include <map>
@@ -770,25 +771,37 @@ protected:
                              QStringLiteral(" scrolls its %1 lines").arg(field->document()->blockCount());
             }
         }
-        const auto splits = [](const QString& text, const QFontMetrics& metrics, int room) {
+        // Laid out in the room as the cells lay out their text, breaking inside a word where it must: a
+        // word that takes two lines is split.
+        const auto splits = [](const QString& text, const QFont& font, int room) {
             const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
             return std::any_of(words.begin(), words.end(), [&](const QString& word) {
-                return word.size() <= 16 && metrics.horizontalAdvance(word) > room;
+                QTextLayout layout(word, font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(room);
+                }
+                layout.endLayout();
+                return word.size() <= 16 && layout.lineCount() > 1;
             });
         };
         for (const QTableView* table : window.findChildren<QTableView*>()) {
             if (!table->isVisibleTo(&window) || !table->wordWrap()) {
                 continue;
             }
-            // The style's inset of an item's text and the wrapping delegate's inside it, on each side.
-            const int inset = 4 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+            // The style's inset of an item's text and the wrapping delegate's inside it, on each side, and
+            // the grid line beside the cell.
+            const int inset = 4 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + (table->showGrid() ? 1 : 0);
             const QAbstractItemModel* model = table->model();
             for (int row = 0; row < model->rowCount(); ++row) {
                 for (int column = 0; column < model->columnCount(); ++column) {
                     const QModelIndex index = model->index(row, column);
                     const QString text = index.data().toString();
                     if (table->indexWidget(index) == nullptr &&
-                        splits(text, QFontMetrics(table->font()), table->columnWidth(column) - inset)) {
+                        splits(text, table->font(), table->columnWidth(column) - inset)) {
                         found << what + ": " + testing::describe(table) +
                                      QStringLiteral(" splits a word of \"%1\" in its %2 px column").arg(text).arg(table->columnWidth(column));
                     }
@@ -796,7 +809,7 @@ protected:
             }
             for (const QLabel* label : table->viewport()->findChildren<QLabel*>()) {
                 if (label->isVisibleTo(table) && label->wordWrap() &&
-                    splits(label->text(), label->fontMetrics(), label->contentsRect().width())) {
+                    splits(label->text(), label->font(), label->contentsRect().width() - 2 * label->margin())) {
                     found << what + ": " + testing::describe(label) +
                                  QStringLiteral(" splits a word in its %1 px cell").arg(label->contentsRect().width());
                 }
