@@ -43,6 +43,9 @@ private:
         if (sizes_.fixedWidth) {
             widget_.setFixedWidth(width(widget_, *sizes_.fixedWidth));
         }
+        if (sizes_.minimumWidth) {
+            widget_.setMinimumWidth(width(widget_, *sizes_.minimumWidth));
+        }
         if (sizes_.minimumHeight) {
             widget_.setMinimumHeight(height(widget_, *sizes_.minimumHeight));
         }

@@ -11,6 +11,7 @@ namespace velmorin::FaceSizes {
 
 struct Standard {
     std::optional<int> fixedWidth;
+    std::optional<int> minimumWidth;
     std::optional<int> minimumHeight;
     std::optional<int> maximumHeight;
 };
