@@ -286,8 +286,11 @@ int leastWidth(const QTableWidget& table, int column) {
 
 void fitRows(QTableWidget* table) {
     table->setProperty(refitQueued, false);
-    // A hidden cell's layouts hold what they measured in the face they had: laid out from the inside
-    // out first, each measures the face it has now, as a cell made in that face does.
+    // A hidden cell's layouts hold what they measured in the face they had: laid out anew from the
+    // inside out first, each measures the face it has now, as a cell made in that face does. A cell
+    // whose text wraps counts at its column's width alone, below: the view would take the height it
+    // likes at a width of its own, which a hidden cell may not have measured in this face yet.
+    std::vector<QWidget*> wrapping;
     for (int row = 0; row < table->rowCount(); ++row) {
         for (int column = 0; column < table->columnCount(); ++column) {
             if (QWidget* cell = table->cellWidget(row, column)) {
@@ -295,13 +298,21 @@ void fitRows(QTableWidget* table) {
                 parts.prepend(cell);
                 std::for_each(parts.rbegin(), parts.rend(), [](QWidget* part) {
                     if (part->layout() != nullptr) {
+                        part->layout()->invalidate();
                         part->layout()->activate();
                     }
                 });
+                if (cell->hasHeightForWidth() && cell->maximumHeight() == QWIDGETSIZE_MAX) {
+                    cell->setMaximumHeight(0);
+                    wrapping.push_back(cell);
+                }
             }
         }
     }
     table->resizeRowsToContents();
+    for (QWidget* cell : wrapping) {
+        cell->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
     // The view sizes a row by what its cell widgets would like at widths of their own: one whose text
     // wraps is measured again at its column's width, as it is drawn.
     for (int row = 0; row < table->rowCount(); ++row) {
