@@ -87,7 +87,7 @@ double Theme::contrastFor(const QFont& font) {
 
 double Theme::drawnContrastFor(const QFont& font) {
     const double needed = contrastFor(font);
-    return QFontInfo(font).pixelSize() < 12 ? needed * (smallTextContrast / bodyContrast) : needed;
+    return QFontInfo(font).pixelSize() < 13 ? needed * (smallTextContrast / bodyContrast) : needed;
 }
 
 QColor Theme::readableOn(const QColor& color, const QColor& ground, double minimum) {
