@@ -106,9 +106,12 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"deleteAccountSheet", OutsideText::sentence("Delete %1?", {account_.screenName()}), 380, 12,
                 TextRole::headline});
-    // The title goes red, behind a warning sign.
+    // The title goes red, behind a warning sign: a red that reads on the skin's surface it stands on too.
     auto* title = findChild<QLabel*>("sheetTitle");
-    PaletteRules::ink(*title, &Theme::destructive);
+    PaletteRules::ink(*title, [](const QPalette& palette) {
+        const QColor red = Theme::destructive(palette);
+        return Theme::onWindow(palette, red, red);
+    });
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     auto* sign = new QLabel;

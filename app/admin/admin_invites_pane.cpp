@@ -258,7 +258,7 @@ bool AdminInvitesPane::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Each column at least its title in the face of now, the actions as wide as their buttons side by side,
+// Each column at least its title and its cells' words in the face of now, the actions as wide as their buttons side by side,
 // or one above the other when the row would not fit so.
 void AdminInvitesPane::fitColumns() {
     QHeaderView* header = table_->horizontalHeader();
@@ -273,11 +273,10 @@ void AdminInvitesPane::fitColumns() {
         }
         return widest;
     };
-    const auto columnsWith = [header](int actions) {
+    const auto columnsWith = [this, header](int actions) {
         std::vector<ColumnWidths::Column> columns;
         for (int column = 0; column < header->count(); ++column) {
-            const int title = header->sectionSizeHint(column);
-            columns.push_back({.least = column == 7 ? actions : title,
+            columns.push_back({.least = column == 7 ? actions : AdminTables::leastWidth(*table_, column),
                                .preferred = column == 0 ? 160 : column == 1 ? 80 : column == 2 ? 50 : 0,
                                .stretched = column >= 3 && column <= 6});
         }

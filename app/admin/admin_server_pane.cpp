@@ -1,5 +1,6 @@
 #include "app/admin/admin_server_pane.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -116,10 +117,8 @@ ExactPlainTextEdit* editor(const std::string& text, const QString& name, int min
     auto* edit = new FittingEditor;
     edit->setObjectName(name);
     edit->setExactText(qs(text));
-    edit->setMinimumHeight(minimumHeight);
-    if (maximumHeight > 0) {
-        edit->setMaximumHeight(maximumHeight);
-    }
+    FaceSizes::hold(*edit, {.minimumHeight = minimumHeight,
+                            .maximumHeight = maximumHeight > 0 ? std::optional(maximumHeight) : std::nullopt});
     return edit;
 }
 

@@ -21,6 +21,10 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QMap>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -222,9 +226,93 @@ void fixColumns(QTableWidget* table, std::vector<std::pair<int, int>> widths) {
     new TitleFit(*table->horizontalHeader(), std::move(widths));
 }
 
+namespace {
+
+// Longer runs are names and codes, which break anywhere rather than widen their column.
+constexpr qsizetype longestWord = 16;
+
+// In the fractions of a pixel the cells lay their lines out in: rounded down, the word would break.
+int widestWord(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    int widest = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (word.size() <= longestWord) {
+            widest = std::max(widest, static_cast<int>(std::ceil(metrics.horizontalAdvance(word))));
+        }
+    }
+    return widest;
+}
+
+// What a cell widget keeps beside a label's text: its own layout's margins and the label's.
+int besideLabel(const QWidget& cell, const QLabel& label) {
+    int beside = label.contentsMargins().left() + label.contentsMargins().right() + 2 * label.margin();
+    for (const QWidget* at = label.parentWidget(); at != nullptr; at = at == &cell ? nullptr : at->parentWidget()) {
+        if (at->layout() != nullptr) {
+            beside += at->layout()->contentsMargins().left() + at->layout()->contentsMargins().right();
+        }
+    }
+    return beside;
+}
+
+} // namespace
+
+int leastWidth(const QTableWidget& table, int column) {
+    int least = table.horizontalHeader()->sectionSizeHint(column);
+    // A cell is its column less the grid line beside it.
+    const int grid = table.showGrid() ? 1 : 0;
+    // The style's inset of an item's text, and the wrapping delegate's inside it, on each side.
+    const int inset = 4 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1) + grid;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (const QTableWidgetItem* item = table.item(row, column)) {
+            least = std::max(least, widestWord(item->text(), table.font()) + inset);
+        }
+        if (const QWidget* cell = table.cellWidget(row, column)) {
+            QList<const QLabel*> labels;
+            if (const auto* own = qobject_cast<const QLabel*>(cell)) {
+                labels << own;
+            }
+            for (const QLabel* label : cell->findChildren<QLabel*>()) {
+                labels << label;
+            }
+            for (const QLabel* label : labels) {
+                if (label->wordWrap()) {
+                    least = std::max(least, widestWord(label->text(), label->font()) + besideLabel(*cell, *label) + grid);
+                }
+            }
+        }
+    }
+    return least;
+}
+
 void fitRows(QTableWidget* table) {
     table->setProperty(refitQueued, false);
+    // A hidden cell's layouts hold what they measured in the face they had: laid out anew from the
+    // inside out first, each measures the face it has now, as a cell made in that face does. A cell
+    // whose text wraps counts at its column's width alone, below: the view would take the height it
+    // likes at a width of its own, which a hidden cell may not have measured in this face yet.
+    std::vector<QWidget*> wrapping;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (QWidget* cell = table->cellWidget(row, column)) {
+                QList<QWidget*> parts = cell->findChildren<QWidget*>();
+                parts.prepend(cell);
+                std::for_each(parts.rbegin(), parts.rend(), [](QWidget* part) {
+                    if (part->layout() != nullptr) {
+                        part->layout()->invalidate();
+                        part->layout()->activate();
+                    }
+                });
+                if (cell->hasHeightForWidth() && cell->maximumHeight() == QWIDGETSIZE_MAX) {
+                    cell->setMaximumHeight(0);
+                    wrapping.push_back(cell);
+                }
+            }
+        }
+    }
     table->resizeRowsToContents();
+    for (QWidget* cell : wrapping) {
+        cell->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
     // The view sizes a row by what its cell widgets would like at widths of their own: one whose text
     // wraps is measured again at its column's width, as it is drawn.
     for (int row = 0; row < table->rowCount(); ++row) {

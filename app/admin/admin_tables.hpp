@@ -38,6 +38,10 @@ void followColumns(QTableWidget* table);
 // kept at least as wide as their titles; given again whenever the face changes (a skin's larger font),
 // so that no title is cut and the table can turn back to its widths.
 void fixColumns(QTableWidget* table, std::vector<std::pair<int, int>> widths);
+// The least width of a column in the faces its title and cells are drawn in now: its title whole, and
+// no word of a cell split (a cell wraps between words; only a run longer than a word, a code or a long
+// name, breaks inside). Measured again on each change of face.
+int leastWidth(const QTableWidget& table, int column);
 // Fits every row to its cells, at most `lines` lines of text high when `lines` is set.
 void fitRows(QTableWidget* table);
 void limitRows(QTableWidget* table, int lines);

@@ -5,6 +5,7 @@
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/spanning_rows.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -200,8 +201,7 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QSize AdminRowsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const AdminRowsModel*>(index.model());
-    const auto* view = qobject_cast<const QListView*>(option.widget);
-    const int width = view != nullptr ? view->viewport()->width() : 280;
+    const int width = SpanningRows::width(option, 280);
     if (model == nullptr) {
         return {width, 24};
     }
@@ -214,12 +214,11 @@ QListView* adminRowsView(AdminRowsModel& model, QWidget* parent) {
     view->setItemDelegate(new AdminRowsDelegate(view));
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Rows are laid out as they come into view, so a long list shows at once.
     view->setLayoutMode(QListView::Batched);
     view->setBatchSize(200);
-    view->setResizeMode(QListView::Adjust);
+    SpanningRows::follow(*view);
     return view;
 }
 

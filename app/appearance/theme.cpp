@@ -87,7 +87,11 @@ double Theme::contrastFor(const QFont& font) {
 
 double Theme::drawnContrastFor(const QFont& font) {
     const double needed = contrastFor(font);
-    return QFontInfo(font).pixelSize() < 12 ? needed * (smallFaceContrast / bodyContrast) : needed;
+    const int pixels = QFontInfo(font).pixelSize();
+    if (pixels < 12) {
+        return needed * (smallFaceContrast / bodyContrast);
+    }
+    return pixels < 13 ? needed * (smallTextContrast / bodyContrast) : needed;
 }
 
 QColor Theme::readableOn(const QColor& color, const QColor& ground, double minimum) {

@@ -74,7 +74,8 @@ public:
     // The contrast text in this font needs: large text (24 px, or 19 px bold) 3:1, any other 4.5:1.
     static double contrastFor(const QFont& font);
     // The contrast a pale or coloured text in this font is given so that it reads at what it needs as
-    // drawn: under 12 px, `smallFaceContrast`.
+    // drawn: under 12 px `smallFaceContrast`; at 12 px (a skin's caption among them) its strokes cover no
+    // pixel whole at 1× and it reads some 10 % fainter than its ink, so `smallTextContrast`.
     static double drawnContrastFor(const QFont& font);
     // The WCAG 2 contrast of two opaque colours, 1 to 21.
     static double contrast(const QColor& one, const QColor& other);

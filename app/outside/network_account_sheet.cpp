@@ -1,5 +1,6 @@
 #include "app/outside/network_account_sheet.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/link_ink.hpp"
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -39,7 +40,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     setWindowModality(Qt::WindowModal);
     const QString title = QString::fromStdString(AccountSheetRules::title(isNew_));
     setWindowTitle(PlainText::title(title));
-    setFixedWidth(380);
+    FaceSizes::hold(*this, {.fixedWidth = 380});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);

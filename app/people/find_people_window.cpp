@@ -1,4 +1,5 @@
 #include "app/people/find_people_window.hpp"
+#include "app/widgets/spanning_rows.hpp"
 
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
@@ -89,7 +90,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     list_->setObjectName(QStringLiteral("results"));
     list_->setModel(model_);
     list_->setItemDelegate(new MemberRow(*model_, list_));
-    list_->setResizeMode(QListView::Adjust);
+    SpanningRows::follow(*list_);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {

@@ -6,6 +6,7 @@
 #include "app/widgets/new_badge.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/spanning_rows.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -143,8 +144,7 @@ QSize MemberRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&
         return {};
     }
     // A view asks for heights before it places rows: its viewport's width is what a row gets.
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const double width = view != nullptr ? view->viewport()->width() : (option.rect.width() > 0 ? option.rect.width() : 400);
+    const double width = SpanningRows::width(option, 400);
     const auto layout = MemberRowLayout::of(*member, QRectF(0, 0, width, 0));
     return {static_cast<int>(width), static_cast<int>(std::ceil(layout.height))};
 }

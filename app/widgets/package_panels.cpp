@@ -1,8 +1,10 @@
 #include "app/widgets/package_panels.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/plain_text.hpp"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace velmorin::PackagePanels {
@@ -20,6 +22,12 @@ void chooseFile(QWidget* parent, const QString& title, const QString& filter, st
     panel->open();
 }
 
+namespace {
+
+constexpr int informativeWidth = 260;
+
+} // namespace
+
 QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome) {
     auto* alert = new QMessageBox(window);
     alert->setObjectName(objectName);
@@ -30,6 +38,11 @@ QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome
     }
     PlainText::setText(*alert, outcome.title);
     PlainText::setInformativeText(*alert, outcome.text);
+    // An alert is as wide as its title: a short name would leave the words under it in a column of a
+    // few words each. They keep the width of an alert's text in the face they are drawn in.
+    if (auto* text = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        FaceSizes::hold(*text, {.minimumWidth = informativeWidth});
+    }
     alert->open();
     return alert;
 }

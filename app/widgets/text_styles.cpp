@@ -55,19 +55,24 @@ QFont TextStyles::font(TextRole style) {
         return mono;
     }
     const auto& skin = LookSource::shared().look().skin;
-    QFont font = QApplication::font();
     for (const StyleRow& row : styles) {
-        if (row.style != style) {
-            continue;
-        }
         // A skin's font keeps its own weight: it is never made bold.
-        if (skin && row.skinRole) {
+        if (row.style == style && skin && row.skinRole) {
             if (auto skinned = skin->scaledFontFor(*row.skinRole, row.skinBase)) {
                 return *skinned;
             }
         }
-        font.setPixelSize(row.pixelSize);
-        font.setWeight(row.weight);
+    }
+    return standard(style);
+}
+
+QFont TextStyles::standard(TextRole style) {
+    QFont font = QApplication::font();
+    for (const StyleRow& row : styles) {
+        if (row.style == style) {
+            font.setPixelSize(row.pixelSize);
+            font.setWeight(row.weight);
+        }
     }
     return style == TextRole::avatar ? EmojiPicture::colourFont(font) : font;
 }

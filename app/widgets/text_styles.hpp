@@ -16,6 +16,8 @@ enum class TextRole { body, callout, headline, caption, caption2, avatar, stripT
 struct TextStyles {
     // The role's font in the look worn now: a font taken once keeps the skin it was taken under.
     static QFont font(TextRole style);
+    // The role's font in the looks without a skin, which the app's sizes are drawn for.
+    static QFont standard(TextRole style);
     // The widget's font in a role, given now and again on every change of look (a skin's font stands
     // in for it, at its own size); `adjust` (bold, a larger size) is applied to it each time. A later
     // role for the same widget replaces this one, and a font set on the widget by hand ends it.

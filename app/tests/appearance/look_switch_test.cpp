@@ -16,6 +16,7 @@
 // (3:1 for large text and symbols) and nothing in them is cut or runs past its window.
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_window.hpp"
+#include "app/appearance/appearance_settings_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
@@ -38,7 +39,9 @@
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/sample_skin.hpp"
+#include "app/widgets/package_panels.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
@@ -61,6 +64,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QAbstractScrollArea>
@@ -75,6 +79,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextLayout>
 
 #include <functional>
 #include <map>
@@ -139,8 +147,13 @@ const std::map<std::string, int> shownHeights{{"main", 1150}, {"settings", 1000}
 // clicks it (by the list's name), its texts on the highlight and its detail beside it.
 const std::vector<std::pair<AdminPane, QString>> shownPanes{{AdminPane::inbox, {}},
                                                             {AdminPane::server, {}},
+                                                            {AdminPane::invites, {}},
                                                             {AdminPane::members, QStringLiteral("members")},
                                                             {AdminPane::rooms, QStringLiteral("rooms")}};
+
+// The panes drawn narrower than their window opens: the Invites' columns shared out below the width
+// every one likes, where a column's least width is all it keeps.
+const std::map<AdminPane, int> shownPaneWidths{{AdminPane::invites, 920}};
 
 // What the states met on the servers are called by: the target of the outside buddy that is online.
 struct Met {
@@ -285,6 +298,13 @@ protected:
             ASSERT_NE(settings, nullptr);
             settings->showPane(SettingsPane::all()[page].title);
             windows.emplace_back(QStringLiteral("settings:") + SettingsPane::all()[page].title, window);
+            // The panel that says a skin was installed, over the Appearance page it was chosen on.
+            if (SettingsPane::all()[page].title == QStringLiteral("Appearance")) {
+                QMessageBox* installed = PackagePanels::say(window, "skinInstalled", {.title = AppearancePane::installedTitle("Sample"),
+                                                                                      .text = qs(AppearancePane::installedText)});
+                installed->setAttribute(Qt::WA_DeleteOnClose, false);
+                windows.emplace_back(QStringLiteral("panel skin installed"), installed);
+            }
         }
         // The operators' other panes, each chosen in an admin window of its own: a registry keeps one.
         for (const auto& [pane, chosenList] : shownPanes) {
@@ -294,6 +314,9 @@ protected:
             auto* admin = window != nullptr ? window->findChild<AdminWindow*>() : nullptr;
             ASSERT_NE(admin, nullptr);
             admin->select(row.pane);
+            if (const auto narrower = shownPaneWidths.find(pane); narrower != shownPaneWidths.end()) {
+                window->resize(narrower->second, window->height());
+            }
             if (!chosenList.isEmpty()) {
                 ASSERT_NO_FATAL_FAILURE(chooseFirstRow(*window, chosenList));
             }
@@ -533,6 +556,7 @@ protected:
                         dressProblems_ << what + QStringLiteral(": wears no look");
                     }
                     dressProblems_ << wornApart(what, *opened);
+                    dressProblems_ << unreadable(what, *opened);
                     if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
                         save(*opened, kind + "-" + QString(button->text()).remove(u'\u2026') + "-" + look);
                     }
@@ -690,6 +714,7 @@ protected:
                 found << what + ": " + testing::describe(bar) + " puts buttons behind its overflow";
             }
         }
+        found << scrolledOrSplit(what, window);
         for (const QWidget* widget : window.findChildren<QWidget*>()) {
             // A label squeezed to nothing is cut the most: only one that shows no words may be empty.
             const auto* label = qobject_cast<const QLabel*>(widget);
@@ -719,12 +744,91 @@ protected:
                                      .arg(field->fontMetrics().horizontalAdvance(field->placeholderText()));
                 }
             }
+            // A picker narrower than the choice it shows cuts it.
+            if (const auto* picker = qobject_cast<const QComboBox*>(widget); picker != nullptr && testing::hasWords(picker->currentText())) {
+                QStyleOptionComboBox option;
+                option.initFrom(picker);
+                option.editable = picker->isEditable();
+                // The style's own measure less a pixel of its frame, which the text never reaches.
+                const QSize text(picker->fontMetrics().horizontalAdvance(picker->currentText()) - 1, picker->fontMetrics().height());
+                if (const int needed = picker->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, picker).width();
+                    picker->width() < needed) {
+                    found << what + ": " + testing::describe(widget) +
+                                 QStringLiteral(" cuts \"%1\": %2 of the %3 px it needs").arg(picker->currentText()).arg(picker->width()).arg(needed);
+                }
+            }
             if (oneLine && widget->width() < widget->minimumSizeHint().width()) {
                 found << what + ": " + testing::describe(widget) + QStringLiteral(" is cut: %1 of the %2 px it needs")
                                                                      .arg(widget->width()).arg(widget->minimumSizeHint().width());
             }
             if (!scrolled && !window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()))) {
                 found << what + ": " + testing::describe(widget) + " runs past its window";
+            }
+        }
+        return found;
+    }
+
+    // What scrolls only because its face grew: a list or field that scrolls sideways, a few lines of a
+    // text field that scroll in it, and a word split inside a table's cell (between words is where a
+    // cell wraps; only a name longer than any column may break inside).
+    static QStringList scrolledOrSplit(const QString& what, QWidget& window) {
+        QStringList found;
+        for (const QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>()) {
+            if (!area->isVisibleTo(&window)) {
+                continue;
+            }
+            if (area->horizontalScrollBar()->isVisibleTo(area)) {
+                found << what + ": " + testing::describe(area) + " scrolls sideways";
+            }
+            const auto* field = qobject_cast<const QPlainTextEdit*>(area);
+            const QScrollBar* bar = area->verticalScrollBar();
+            if (field != nullptr && bar->isVisibleTo(area) && bar->maximum() > 0 && field->document()->blockCount() <= 3) {
+                found << what + ": " + testing::describe(area) +
+                             QStringLiteral(" scrolls its %1 lines").arg(field->document()->blockCount());
+            }
+        }
+        // Laid out in the room as the cells lay out their text, breaking inside a word where it must: a
+        // word that takes two lines is split.
+        const auto splits = [](const QString& text, const QFont& font, int room) {
+            const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            return std::any_of(words.begin(), words.end(), [&](const QString& word) {
+                QTextLayout layout(word, font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(room);
+                }
+                layout.endLayout();
+                return word.size() <= 16 && layout.lineCount() > 1;
+            });
+        };
+        for (const QTableView* table : window.findChildren<QTableView*>()) {
+            if (!table->isVisibleTo(&window) || !table->wordWrap()) {
+                continue;
+            }
+            // The style's inset of an item's text and the wrapping delegate's inside it, on each side, and
+            // the grid line beside the cell.
+            const int inset = 4 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + (table->showGrid() ? 1 : 0);
+            const QAbstractItemModel* model = table->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    const QString text = index.data().toString();
+                    if (table->indexWidget(index) == nullptr &&
+                        splits(text, table->font(), table->columnWidth(column) - inset)) {
+                        found << what + ": " + testing::describe(table) +
+                                     QStringLiteral(" splits a word of \"%1\" in its %2 px column").arg(text).arg(table->columnWidth(column));
+                    }
+                }
+            }
+            for (const QLabel* label : table->viewport()->findChildren<QLabel*>()) {
+                if (label->isVisibleTo(table) && label->wordWrap() &&
+                    splits(label->text(), label->font(), label->contentsRect().width() - 2 * label->margin())) {
+                    found << what + ": " + testing::describe(label) +
+                                 QStringLiteral(" splits a word in its %1 px cell").arg(label->contentsRect().width());
+                }
             }
         }
         return found;
@@ -866,6 +970,12 @@ protected:
                                                      .at = roundedMilliseconds(start_) - 3 * 3'600'000 - 1'800'000, .target = 1003,
                                                      .targetName = "Mallory", .reportedAs = "Mallory", .reporter = 2, .reporterName = "Grace", .open = true});
         server.send("Ada", server::Blocked{.list = {BlockedMember{.name = "Mallory", .number = 1003}}});
+        // A welcome of two lines, which its field holds without scrolling in every face.
+        server.admin().server.motd = "Welcome to the loopback server.\nBe kind.";
+        // An invite code in the operators' Invites, its note a few words that wrap between words only.
+        server.admin().invites.push_back(AdminInvite{.code = "crew-7Q2K", .createdAt = roundedMilliseconds(start_) - 3'600'000,
+                                                     .maxUses = 1, .uses = 1, .note = "Grace's colleague", .status = "used",
+                                                     .usedBy = {"Grace"}, .createdBy = "Ada"});
         GroupChat crew{.id = "crew", .name = "Crew"};
         crew.members = {{.name = "Ada", .number = 1, .avatar = "🙂", .online = true},
                         {.name = "Grace", .number = 2, .avatar = "🙂", .online = true},
@@ -920,12 +1030,10 @@ protected:
         }, 10'000)) << "Grace typing to Ada in their IM and in the crew";
     }
 
-    // The profiles a search for "tea" finds, each saved by its member: Grace's, online, and Gus's, who
-    // signed off after saving his.
+    // The profiles a search for "tea" finds, each saved by its member: Grace's, online, and those of
+    // members who signed off after saving theirs. Eight rows fit the results in the looks' own faces and
+    // need a scroll bar under the skin's larger one.
     void saveSearchedProfiles() {
-        server.addAccount("Gus", "gus-pass");
-        testing::Signed gus;
-        signOn(gus, "Gus", "gus-pass");
         const auto save = [](testing::Signed& who, Account::ProfileDraft profile) {
             std::optional<std::optional<std::string>> answer;
             who->account().saveProfile(profile, [&answer](const std::optional<std::string>& error) { answer = error; });
@@ -933,9 +1041,22 @@ protected:
             ASSERT_EQ(*answer, std::nullopt);
         };
         ASSERT_NO_FATAL_FAILURE(save(grace, {.location = "Arlington", .interests = {"COBOL", "tea"}, .searchable = true}));
-        ASSERT_NO_FATAL_FAILURE(save(gus, {.location = "Helsinki", .interests = {"kernels", "tea"}, .searchable = true}));
-        gus->signOff();
-        ASSERT_TRUE(testing::eventually([&] { return gus->state() == ChatClient::State::signedOff && !server.isSignedOn("Gus"); }));
+        const std::vector<std::pair<std::string, Account::ProfileDraft>> gone{
+            {"Gus", {.location = "Helsinki", .interests = {"kernels", "tea"}, .searchable = true}},
+            {"Ida", {.location = "Lagos", .interests = {"tea", "chess"}, .searchable = true}},
+            {"Jun", {.location = "Osaka", .interests = {"tea"}, .searchable = true}},
+            {"Kit", {.location = "Cork", .interests = {"sailing", "tea"}, .searchable = true}},
+            {"Lev", {.location = "Riga", .interests = {"tea"}, .searchable = true}},
+            {"Max", {.location = "Graz", .interests = {"tea", "maps"}, .searchable = true}},
+            {"Noa", {.location = "Haifa", .interests = {"tea"}, .searchable = true}}};
+        for (const auto& [name, profile] : gone) {
+            server.addAccount(name, name + "-pass");
+            testing::Signed member;
+            signOn(member, name, name + "-pass");
+            ASSERT_NO_FATAL_FAILURE(save(member, profile));
+            member->signOff();
+            ASSERT_TRUE(testing::eventually([&] { return member->state() == ChatClient::State::signedOff && !server.isSignedOn(name); }));
+        }
     }
 
     // A session of Ada's on a server of its own, with buddies in its list, that goes: it waits to reconnect
