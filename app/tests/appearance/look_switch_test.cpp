@@ -353,8 +353,12 @@ protected:
                 window->hide();
             }
         }
+        // Up without the keys, each of them, so that an alert reads in the same state (inactive) as the
+        // one built in its look, whichever was opened last.
         for (const auto& [kind, window] : windows) {
             if (qobject_cast<QMessageBox*>(window) != nullptr) {
+                window->hide();
+                window->setAttribute(Qt::WA_ShowWithoutActivating);
                 window->show();
             }
         }
