@@ -220,7 +220,10 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     // ink there (its row marks' own first), else the view's text.
     const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text);
     const QColor ground = rowGround(option, dress.background);
-    const QColor primary = PaletteRules::inkIn(option.widget, dress.ink.value_or(ink), ground, Theme::bodyContrast);
+    // A chosen row's name stands on the tinted highlight, where a faded list's ink reads as drawn only
+    // with the margin a chosen row's texts are given.
+    const double nameContrast = (option.state & QStyle::State_Selected) != 0 ? Theme::smallTextContrast : Theme::bodyContrast;
+    const QColor primary = PaletteRules::inkIn(option.widget, dress.ink.value_or(ink), ground, nameContrast);
     // Secondary lines and faded names read at 4.5:1 on the row, whatever its look, as drawn in the
     // small face of the lines too.
     const QColor secondary = PaletteRules::inkIn(

@@ -1306,6 +1306,9 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
             wear(LookCase{name.c_str(), dark, colorway, false});
             for (const auto& [kind, window] : chosen) {
                 problems << chosenRowsApart(kind + QStringLiteral(", switched to ") + QString::fromStdString(name), *window);
+                if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                    save(*window, kind + "-" + QString::fromStdString(colorway.id + (desktopDark ? "-dark" : "-light")));
+                }
             }
         }
     }
