@@ -42,16 +42,35 @@ ColorwayFrame::ColorwayFrame(QWidget* content, QWidget* parent) : QWidget(parent
     apply();
 }
 
+namespace {
+
+QColor listGround(const QPalette& around, QPalette::ColorGroup group) {
+    if (const auto face = SkinDressing::faceOn(SkinSurfaceKind::window, around, group, QPalette::Base)) {
+        return *face;
+    }
+    const auto card = Theme::current().card();
+    return card && group != QPalette::Disabled ? *card : around.color(group, QPalette::Base);
+}
+
+} // namespace
+
 ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
     ColorwayDressing dressing = of(Theme::current());
     // The colorway's accent and paper over the application's palette, as rules: taken again on every
     // new look.
-    // A chosen row's texts are drawn on it, its small second and third lines too: the tint in a shade
-    // the highlighted text reads on as drawn, at its smallest.
-    PaletteRules::role(widget, QPalette::Highlight, [](const QPalette& around) {
+    // The lists' and fields' ground: under a skin, the face made for its window surface; else the
+    // colorway's card (a High Contrast list is black in dark, a Midnight one navy), else the desktop's.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        PaletteRules::role(widget, group, QPalette::Base, [group](const QPalette& around) { return listGround(around, group); });
+    }
+    // A chosen row stands out from the list it sits on as a state does, and its texts, its small second
+    // and third lines too, read on it as drawn: the tint in a shade that does both.
+    const auto selection = [](const QPalette& around) {
         const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
-        return Theme::readableOn(tint, around.color(QPalette::HighlightedText), Theme::smallTextContrast);
-    });
+        return Theme::selection(tint, listGround(around, QPalette::Active), around.color(QPalette::HighlightedText));
+    };
+    PaletteRules::role(widget, QPalette::Highlight, [selection](const QPalette& around) { return selection(around).highlight; });
+    PaletteRules::role(widget, QPalette::HighlightedText, [selection](const QPalette& around) { return selection(around).text; });
     // A link is text: the tint in a shade that reads on the fields' and the window's colours; under a
     // skin, on the skin's window surface, which may be light while the desktop is dark. That surface is
     // known by its average, and a gradient's darker end lies under it: the link keeps a margin there.

@@ -265,6 +265,12 @@ QColor SkinDressing::inkOn(SkinSurfaceKind surface, const QPalette& around, QPal
     return skinInk(surface).value_or(readableOn(surface, around.color(group, plain)));
 }
 
+std::optional<QColor> SkinDressing::faceOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
+                                           QPalette::ColorRole role) {
+    const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
+    return ground ? std::optional(facesFor(*ground, around).color(group, role)) : std::nullopt;
+}
+
 std::optional<QColor> skinGround(SkinSurfaceKind kind) {
     const auto& skin = LookSource::shared().look().skin;
     const auto surface = skin ? skin->surface(kind) : std::nullopt;

@@ -48,6 +48,10 @@ struct SkinDressing {
     // role where it reads on the surface, else black or white; without the surface, the palette's.
     static QColor inkOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
                         QPalette::ColorRole plain);
+    // The face a control's `role` takes on the surface (a list's or a field's base): the role of the
+    // palette as light or dark as the surface; nothing without the surface.
+    static std::optional<QColor> faceOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
+                                        QPalette::ColorRole role);
     // The surface's text shadow on what `widget` draws (blur halved); none without one.
     static void textShadow(QWidget& widget, SkinSurfaceKind surface);
     // A field's placeholder stands on the field's base, where the secondary ink made for the skin's

@@ -111,6 +111,20 @@ QColor Theme::readableOn(const QColor& color, const QColor& ground, double minim
     return extreme;
 }
 
+Theme::Selection Theme::selection(const QColor& tint, const QColor& ground, const QColor& text) {
+    const QColor onText = readableOn(tint, text, smallTextContrast);
+    if (contrast(onText, ground) >= symbolContrast) {
+        return {onText, text};
+    }
+    const QColor apart = readableOn(onText, ground, symbolContrast);
+    if (contrast(text, apart) >= smallTextContrast) {
+        return {apart, text};
+    }
+    const QColor other = extremeFor(text);
+    const QColor flipped = readableOn(tint, other, smallTextContrast);
+    return {readableOn(flipped, ground, symbolContrast), other};
+}
+
 QColor Theme::faded(const QColor& ink, const QColor& ground, double strength, double minimum) {
     QColor opaque = ink;
     opaque.setAlphaF(1);

@@ -82,6 +82,16 @@ public:
     // `color` where it reads at `minimum` on `ground`, else moved toward black or white, whichever the
     // ground favours, until it does (black or white itself when nothing between does).
     static QColor readableOn(const QColor& color, const QColor& ground, double minimum = bodyContrast);
+    // A chosen row's highlight and the text on it, made from a tint for a list whose ground is
+    // `ground`: the highlight stands out from the ground as a state does (3:1) and `text` reads on it
+    // as a chosen row's small lines need (`smallTextContrast`). Where no shade does both with `text`
+    // (white text on a dark list leaves no room between), the text turns to the other extreme and the
+    // highlight moves away from it.
+    struct Selection {
+        QColor highlight;
+        QColor text;
+    };
+    static Selection selection(const QColor& tint, const QColor& ground, const QColor& text);
     // Secondary and faded text: `ink` laid over `ground` at `strength` (0 to 1), made opaque, and never
     // fainter than reading at `minimum` (4.5:1, or a small font's `drawnContrastFor`) on it; an ink that
     // reads at less than 4.5:1 is not faded at all.

@@ -1,5 +1,7 @@
 #include "app/buddylist/avatar_picker.hpp"
 
+#include "app/widgets/emoji_picture.hpp"
+
 #include "app/widgets/failure_line.hpp"
 #include "app/account/icon_crop_view.hpp"
 #include "app/appearance/theme.hpp"
@@ -172,10 +174,8 @@ void AvatarPicker::refresh() {
     for (QPushButton* cell : cells_) {
         const bool current = cell->text().toStdString() == models_.account.myAvatar();
         cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-        // The current face on the accent at a quarter, light or dark.
-        PaletteRules::rounded(*cell, 6, [current](const QPalette& around) {
-            return current ? PaletteRules::tinted(around, around.color(QPalette::Highlight), 0.25) : QColor(Qt::transparent);
-        });
+        // Every face on its tile, the current one tinted with the accent, light or dark.
+        EmojiPicture::tiled(*cell, current ? EmojiPicture::Tile::chosen : EmojiPicture::Tile::plain);
         cell->setProperty("current", current);
     }
     iconSection_->setVisible(models_.server.supports(Capability::icons));

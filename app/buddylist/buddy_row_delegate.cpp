@@ -162,10 +162,25 @@ void BuddyRowDelegate::paintTint(QPainter& painter, const QStyleOptionViewItem& 
     painter.fillRect(option.rect, tint);
 }
 
+void BuddyRowDelegate::paintChosenMark(QPainter& painter, const QStyleOptionViewItem& option, bool skinSelection) {
+    // A tint light enough for the row's own inks does not stand out from the list as a state: the chosen
+    // row carries a bar at its leading edge, in the highlight moved to read on the list as a state does,
+    // and on the row as its text does, since it stands beside the row's words.
+    if ((option.state & QStyle::State_Selected) == 0) {
+        return;
+    }
+    const QColor under = skinGround(SkinSurfaceKind::buddyList).value_or(option.palette.color(QPalette::Base));
+    const QColor bar = Theme::readableOn(Theme::readableOn(option.palette.color(QPalette::Highlight), under, Theme::symbolContrast),
+                                         rowGround(option, skinSelection), Theme::smallTextContrast);
+    constexpr int barWidth = 3;
+    painter.fillRect(QRect(option.rect.left(), option.rect.top(), barWidth, option.rect.height()), bar);
+}
+
 void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* view = qobject_cast<const QTreeView*>(option.widget);
     const bool expanded = view != nullptr && view->isExpanded(index);
     paintTint(painter, option);
+    paintChosenMark(painter, option, false);
     const QColor ground = rowGround(option, false);
     QStyleOption arrow;
     arrow.rect = QRect(option.rect.left() + 6, option.rect.top() + (option.rect.height() - 10) / 2, 10, 10);
@@ -200,11 +215,15 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     if (!dress.background) {
         paintTint(painter, option);
     }
+    paintChosenMark(painter, option, dress.background);
     // A row's texts stand on the list's paper, which a skin keeps light in a dark desktop: the skin's
     // ink there (its row marks' own first), else the view's text.
     const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text);
     const QColor ground = rowGround(option, dress.background);
-    const QColor primary = PaletteRules::inkIn(option.widget, dress.ink.value_or(ink), ground, Theme::bodyContrast);
+    // A chosen row's name stands on the tinted highlight, where a faded list's ink reads as drawn only
+    // with the margin a chosen row's texts are given.
+    const double nameContrast = (option.state & QStyle::State_Selected) != 0 ? Theme::smallTextContrast : Theme::bodyContrast;
+    const QColor primary = PaletteRules::inkIn(option.widget, dress.ink.value_or(ink), ground, nameContrast);
     // Secondary lines and faded names read at 4.5:1 on the row, whatever its look, as drawn in the
     // small face of the lines too.
     const QColor secondary = PaletteRules::inkIn(

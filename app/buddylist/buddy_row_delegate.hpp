@@ -46,6 +46,8 @@ public:
 
 private:
     static void paintTint(QPainter& painter, const QStyleOptionViewItem& option);
+    // The bar a chosen row carries at its leading edge, reading at 3:1 on the list and on the row.
+    static void paintChosenMark(QPainter& painter, const QStyleOptionViewItem& option, bool skinSelection);
     void paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

@@ -1,5 +1,6 @@
 #include "app/groupchats/group_chat_window.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_menu.hpp"
@@ -192,6 +193,9 @@ QWidget* GroupChatWindow::buildContent() {
     people_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     people_->setResizeMode(QListView::Adjust);
     people_->setSelectionMode(QAbstractItemView::NoSelection);
+    // A list of people stands on the skin's list surface, as the buddy list does, in the surface's ink:
+    // the desktop's white base would show through a cream skin.
+    SkinDressing::surfaceBehind(*people_->viewport(), *people_, SkinSurfaceKind::buddyList, SurfaceInk::on);
     // The headings and the envelope are measured from the list's font, which a new look changes.
     people_->installEventFilter(this);
     followListFont();

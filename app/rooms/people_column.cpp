@@ -1,5 +1,6 @@
 #include "app/rooms/people_column.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/header_strip.hpp"
@@ -226,6 +227,9 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setUniformItemSizes(false);
     list_->setResizeMode(QListView::Adjust);
+    // A list of people stands on the skin's list surface, as the buddy list does, in the surface's ink:
+    // the desktop's white base would show through a cream skin.
+    SkinDressing::surfaceBehind(*list_->viewport(), *list_, SkinSurfaceKind::buddyList, SurfaceInk::on);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& point) {
         const QModelIndex index = list_->indexAt(point);

@@ -172,6 +172,7 @@ QWidget* PropsSheet::makeSuggestions() {
         button->setAccessibleName(QString::fromStdString(emoji));
         button->setAutoRaise(true);
         button->setFont(title3);
+        EmojiPicture::tiled(*button);
         connect(button, &QToolButton::clicked, this, [this, emoji] { add(Prop{.emoji = emoji}); });
         flow->addWidget(button);
     }

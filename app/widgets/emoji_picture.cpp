@@ -1,9 +1,11 @@
 #include "app/widgets/emoji_picture.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <QAbstractButton>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -92,6 +94,24 @@ QSizeF size(const QString& text, const QFont& font) {
     }
     kept.insert(key, measured);
     return measured;
+}
+
+QColor tileColor(const QPalette& around, Tile tile) {
+    const bool dark = around.color(QPalette::Window).lightness() < 128;
+    // Light enough that the darkest ink an emoji face draws in (near-black) reads on it as a symbol.
+    const QColor darkestInk(0x30, 0x30, 0x30);
+    const QColor plain = dark ? QColor(0xe4, 0xe4, 0xe8) : PaletteRules::tinted(around, around.color(QPalette::WindowText), 0.06);
+    if (tile == Tile::plain) {
+        return plain;
+    }
+    QPalette under = around;
+    under.setColor(QPalette::Window, plain);
+    const QColor chosen = PaletteRules::tinted(under, around.color(QPalette::Highlight), 0.3);
+    return Theme::readableOn(chosen, darkestInk, Theme::symbolContrast);
+}
+
+void tiled(QAbstractButton& button, Tile tile) {
+    PaletteRules::rounded(button, 6, [tile](const QPalette& around) { return tileColor(around, tile); });
 }
 
 } // namespace velmorin::EmojiPicture

@@ -8,8 +8,10 @@
 
 #include <string_view>
 
+class QAbstractButton;
 class QFont;
 class QLabel;
+class QPalette;
 class QString;
 
 namespace velmorin::EmojiPicture {
@@ -33,5 +35,14 @@ QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio, con
 void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box);
 // The shown emoji's advance and the font's line height, kept: measuring a colour emoji loads its bitmap.
 QSizeF size(const QString& emoji, const QFont& font);
+
+// Whether an emoji button is the one chosen now (the member's current face).
+enum class Tile { plain, chosen };
+// The tile an emoji button stands on, made of the palette around it: in a dark look a light one, since
+// a black emoji (a top hat, sunglasses) vanishes on a dark window; in a light look a faint one. The
+// chosen one is tinted with the highlight and stays as light.
+QColor tileColor(const QPalette& around, Tile tile);
+// Every emoji grid's buttons stand on that tile, taken again on every change of look.
+void tiled(QAbstractButton& button, Tile tile = Tile::plain);
 
 } // namespace velmorin::EmojiPicture

@@ -13,7 +13,10 @@
 // built once in each look — light, dark, a colorway, a skin, a skin in dark — and
 // switched live through every other look: after each switch every window reads as the same window
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
-// (3:1 for large text and symbols) and nothing in them is cut or runs past its window.
+// (3:1 for large text and symbols) and nothing in them is cut or runs past its window. In every list
+// a row is chosen, and in each look, and after a switch into every built-in colorway on a light and a
+// dark desktop, the chosen row stands out from its list at 3:1 (or carries a mark that does) with its
+// texts reading on it.
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/appearance/appearance_settings_pane.hpp"
@@ -71,10 +74,12 @@
 #include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QListView>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -326,6 +331,7 @@ protected:
             if (kind == QStringLiteral("chatlogs")) {
                 chooseFirstConversation(*window);
             }
+            chooseInEveryList(*window);
             if (std::find(withDraft.begin(), withDraft.end(), kind.toStdString()) != withDraft.end()) {
                 RichField* field = window->findChild<RichField*>();
                 ASSERT_NE(field, nullptr) << kind.toStdString();
@@ -691,6 +697,145 @@ protected:
             }
         }
         return found.isEmpty() ? QString() : QStringLiteral("; placed otherwise: ") + found.join(QStringLiteral(", "));
+    }
+
+    // The lists left unchosen: the room's people draw their emoji pictures in the band of the row's
+    // text, where a chosen row's picture is read as text would be.
+    static bool leftUnchosen(const QAbstractItemView& view) {
+        return view.objectName() == QStringLiteral("peopleList") && qobject_cast<const QListWidget*>(&view) == nullptr;
+    }
+
+    // The first row of every list that has none chosen, chosen as a member clicks it: a row of its own,
+    // under its heading in a list of headings, not one a widget of its own covers.
+    static void chooseInEveryList(QWidget& window) {
+        layOut(window);
+        for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+            QItemSelectionModel* selection = view->selectionModel();
+            if (selection == nullptr || view->selectionMode() == QAbstractItemView::NoSelection || selection->hasSelection() ||
+                !view->isVisibleTo(&window) || leftUnchosen(*view)) {
+                continue;
+            }
+            const QAbstractItemModel& model = *view->model();
+            const auto choosable = [&](const QModelIndex& index) {
+                return !model.hasChildren(index) && index.flags().testFlag(Qt::ItemIsSelectable) &&
+                       view->indexWidget(index) == nullptr && !view->visualRect(index).isEmpty();
+            };
+            QModelIndex first;
+            for (int row = 0; row < model.rowCount() && !first.isValid(); ++row) {
+                const QModelIndex top = model.index(row, 0);
+                if (choosable(top)) {
+                    first = top;
+                }
+                for (int child = 0; child < model.rowCount(top) && !first.isValid(); ++child) {
+                    if (choosable(model.index(child, 0, top))) {
+                        first = model.index(child, 0, top);
+                    }
+                }
+            }
+            if (first.isValid()) {
+                selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+        }
+    }
+
+    // The commonest colour of the picture within the boxes.
+    static QColor commonest(const QImage& picture, std::initializer_list<QRect> boxes) {
+        QHash<QRgb, int> counts;
+        for (const QRect& box : boxes) {
+            const QRect within = box & picture.rect();
+            for (int y = within.top(); y <= within.bottom(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                for (int x = within.left(); x <= within.right(); ++x) {
+                    ++counts[line[x]];
+                }
+            }
+        }
+        QRgb most = 0;
+        int seen = 0;
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+            if (count.value() > seen) {
+                most = count.key();
+                seen = count.value();
+            }
+        }
+        return seen > 0 ? QColor::fromRgb(most) : QColor();
+    }
+
+    // Whether a line of the box's pixels, its height or width through (a bar, an outline's side),
+    // reads at 3:1 on the ground.
+    static bool marked(const QImage& picture, const QRect& box, const QColor& ground) {
+        const auto reads = [&](QPoint from, QPoint step, int count) {
+            for (QPoint at = from; count-- > 0; at += step) {
+                if (Theme::contrast(picture.pixelColor(at), ground) < Theme::symbolContrast) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (reads({x, box.top()}, {0, 1}, box.height())) {
+                return true;
+            }
+        }
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            if (reads({box.left(), y}, {1, 0}, box.width())) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Every list's chosen row against the rest of its list: its highlight stands out at 3:1 (a state,
+    // read as a symbol is) or it carries a bar or outline that does, and the texts on it read. The list's
+    // ground is read in the rows' height above and below the chosen row. Drawn at 1×: the same colours
+    // fill a row at 2×, and the texts at 2× are read with the rest of the window's.
+    static QStringList chosenRowsApart(const QString& what, QWidget& window) {
+        QStringList found;
+        layOut(window);
+        testing::drawn(window, 1);
+        const QImage picture = testing::drawn(window, 1);
+        std::vector<testing::Measured> places;
+        for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+            const QItemSelectionModel* selection = view->selectionModel();
+            if (selection == nullptr || !selection->hasSelection() || !view->isVisibleTo(&window)) {
+                continue;
+            }
+            const QWidget* viewport = view->viewport();
+            const QRect area(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+            const QModelIndex first = selection->selectedIndexes().front();
+            QRect row;
+            for (const QModelIndex& index : selection->selectedIndexes()) {
+                if (index.row() == first.row() && index.parent() == first.parent()) {
+                    row |= view->visualRect(index).intersected(viewport->rect()).translated(area.topLeft());
+                }
+            }
+            if (row.isEmpty()) {
+                continue;
+            }
+            const QRect above = QRect(row.left(), row.top() - row.height(), row.width(), row.height()) & area;
+            const QRect below = QRect(row.left(), row.bottom() + 1, row.width(), row.height()) & area;
+            const QColor ground = commonest(picture, {above, below});
+            const QColor highlight = commonest(picture, {row});
+            const QString list = testing::describe(view);
+            if (ground.isValid() && Theme::contrast(highlight, ground) < Theme::symbolContrast && !marked(picture, row, ground)) {
+                found << what + QStringLiteral(": the chosen row of %1 stands out at %2:1 (%3 on %4)")
+                                    .arg(list).arg(Theme::contrast(highlight, ground), 0, 'f', 2).arg(highlight.name(), ground.name());
+            }
+            if (places.empty()) {
+                places = testing::measuredPlaces(window);
+            }
+            for (const testing::Measured& place : places) {
+                if (!place.box.intersects(row)) {
+                    continue;
+                }
+                if (const auto reading = testing::shortfall(picture, place, 1); reading && !allowed(place)) {
+                    found << what + QStringLiteral(": on the chosen row of %1, %2 reads at %3:1 (%4 on %5)")
+                                        .arg(list, place.what).arg(reading->ratio, 0, 'f', 2)
+                                        .arg(reading->ink.name(), reading->ground.name());
+                }
+            }
+        }
+        return found;
     }
 
     // Texts and symbols below their ratios, and what is cut or runs past its window.
@@ -1273,6 +1418,7 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
             problems << unreadable(kind + QStringLiteral(", built ") + looks()[look].name, *window);
             problems << offTheSkin(kind + QStringLiteral(", built ") + looks()[look].name, *window);
             problems << secondaryApart(kind + QStringLiteral(", built ") + looks()[look].name, *window);
+            problems << chosenRowsApart(kind + QStringLiteral(", built ") + looks()[look].name, *window);
         }
         compareAll(fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
     }
@@ -1282,6 +1428,31 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
         wear(looks()[look]);
         compareAll(built_[look], QStringLiteral("switched %1 → %2").arg(looks()[from].name, looks()[look].name));
         from = look;
+    }
+    // And the first set switched through every built-in colorway, light and dark: each list's chosen row
+    // read there. Only the windows with a chosen row are drawn.
+    std::vector<std::pair<QString, QWidget*>> chosen;
+    for (const auto& [kind, window] : built_.front().windows) {
+        const QList<QAbstractItemView*> views = window->findChildren<QAbstractItemView*>();
+        if (std::any_of(views.begin(), views.end(), [](const QAbstractItemView* view) {
+                return view->selectionModel() != nullptr && view->selectionModel()->hasSelection();
+            })) {
+            chosen.emplace_back(kind, window);
+        }
+    }
+    for (const Colorway& colorway : Colorway::builtIn()) {
+        for (const bool desktopDark : {false, true}) {
+            // A colorway of a fixed scheme draws in it whatever the desktop is, as the store makes it.
+            const bool dark = drawsDark(colorway.scheme, desktopDark);
+            const std::string name = colorway.id + (desktopDark ? " on a dark desktop" : " on a light desktop");
+            wear(LookCase{name.c_str(), dark, colorway, false});
+            for (const auto& [kind, window] : chosen) {
+                problems << chosenRowsApart(kind + QStringLiteral(", switched to ") + QString::fromStdString(name), *window);
+                if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                    save(*window, kind + "-" + QString::fromStdString(colorway.id + (desktopDark ? "-dark" : "-light")));
+                }
+            }
+        }
     }
     std::printf("the look switch check took %lld ms\n", static_cast<long long>(timer.elapsed()));
     EXPECT_TRUE(unmetSheets_.empty()) << "sheets no state met wants: " << ::testing::PrintToString(unmetSheets_);
