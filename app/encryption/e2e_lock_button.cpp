@@ -3,6 +3,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QHBoxLayout>
@@ -139,11 +140,8 @@ void E2ELockButton::openDetails() {
     padding->setContentsMargins(margin, margin, margin, margin);
     padding->setSizeConstraint(QLayout::SetFixedSize);
     padding->addWidget(new E2EDetails(encryption_, name_, encryption_.e2eStatus(name_), popover_));
-    popover_->adjustSize();
-    // It hangs below the lock, centred on it where the screen allows.
-    const QPoint below = button_->mapToGlobal(QPoint(button_->width() / 2, button_->height()));
-    popover_->move(below.x() - popover_->width() / 2, below.y());
-    popover_->show();
+    // It hangs below the lock, centred on it, as far as the screen has room.
+    PopupPlacement::showAt(*popover_, *button_, PopupPlacement::Across::centred);
 }
 
 } // namespace velmorin
