@@ -1,5 +1,6 @@
 #include "app/encryption/e2e_lock_button.hpp"
 
+#include "app/appearance/look.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -81,8 +82,13 @@ E2ELockButton::E2ELockButton(Encryption& encryption, std::string name, QWidget* 
     row->addWidget(button_);
     button_->setObjectName(QStringLiteral("lockButton"));
     button_->setAutoRaise(true);
-    const int body = TextStyles::font(TextRole::body).pixelSize();
-    button_->setIconSize(QSize(body, body));
+    // The lock stands as tall as the body text of the look worn now: a skin's larger face makes it larger.
+    const auto followFace = [this] {
+        const int body = TextStyles::font(TextRole::body).pixelSize();
+        button_->setIconSize(QSize(body, body));
+    };
+    connect(&LookSource::shared(), &LookSource::changed, this, followFace);
+    followFace();
     connect(button_, &QToolButton::clicked, this, &E2ELockButton::openDetails);
     // Statuses and safety numbers change only together with the generation, or with the session.
     for (const auto signal : {&Encryption::e2eGenerationChanged, &Encryption::signedOnChanged}) {
