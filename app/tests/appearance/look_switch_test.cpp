@@ -452,7 +452,8 @@ protected:
         picker->pictureChosen(wide);
         auto* use = picker->findChild<QPushButton*>(QStringLiteral("cropUse"));
         ASSERT_NE(use, nullptr);
-        ASSERT_TRUE(testing::eventually([&] { return use->isVisible(); }));
+        ASSERT_TRUE(testing::eventually([&] { return use->isVisible(); }))
+            << (picker->isVisible() ? "the picture's crop face never came" : "the picker was closed before its crop face came");
         windows.emplace_back(QStringLiteral("avatar picker cropping"), picker);
     }
 
