@@ -4,8 +4,11 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/plain_text.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QWidget>
@@ -88,12 +91,19 @@ void dress(QWidget& window) {
 
 void markFramed(QWidget& window) { window.setProperty(wornProperty, true); }
 
+bool drawnByTheStyle(const QWidget& popup) {
+    return qobject_cast<const QMenu*>(&popup) != nullptr || qobject_cast<const QAbstractItemView*>(&popup) != nullptr ||
+           qobject_cast<const QComboBox*>(popup.parentWidget()) != nullptr;
+}
+
 bool dressable(const QWidget& window) {
+    if (!window.isWindow()) {
+        return false;
+    }
     const Qt::WindowType type = window.windowType();
-    // A panel of the app's own that pops up (the avatar picker) is a window of its own too; a menu, a
-    // combo's list or a tooltip is the style's.
-    const bool ownPopup = type == Qt::Popup && QByteArrayView(window.metaObject()->className()).startsWith("velmorin::");
-    return window.isWindow() && (type == Qt::Dialog || type == Qt::Sheet || ownPopup);
+    // A panel that pops up holds widgets as a sheet does (the avatar picker, the lock's details), whatever
+    // class it is made of.
+    return type == Qt::Dialog || type == Qt::Sheet || (type == Qt::Popup && !drawnByTheStyle(window));
 }
 
 bool wearsTheLook(const QWidget& window) { return window.property(wornProperty).toBool(); }

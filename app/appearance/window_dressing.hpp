@@ -14,9 +14,12 @@ void install();
 void dress(QWidget& window);
 // A window whose content wears a frame of its own.
 void markFramed(QWidget& window);
-// Whether the window is one that is dressed: a dialog, a sheet or a panel of the app's own that pops
-// up, not a menu, a combo's list or a tooltip.
+// Whether the window is one that is dressed: a dialog, a sheet, or a panel that pops up; not what the
+// style draws whole (a tooltip, or a pop-up that is drawnByTheStyle).
 bool dressable(const QWidget& window);
+// Whether a pop-up is one the style draws whole, in the desktop's look, as it draws its own menus: a
+// menu, the list a combo box or a completer pops up.
+bool drawnByTheStyle(const QWidget& popup);
 // Whether the window wears the look: dressed, or framed.
 bool wearsTheLook(const QWidget& window);
 

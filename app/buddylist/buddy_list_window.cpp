@@ -37,6 +37,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/sentence_label.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -253,7 +254,7 @@ void BuddyListWindow::buildList() {
         auto* menu = new CommandMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         fill(*menu, items, performer());
-        menu->popup(tree_->viewport()->mapToGlobal(at));
+        PopupPlacement::popUp(*menu, *tree_->viewport(), at);
     });
     // Hover follows the pointer through the rows' redraws.
     tree_->viewport()->setAttribute(Qt::WA_Hover);

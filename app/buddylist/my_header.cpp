@@ -11,6 +11,7 @@
 #include "app/widgets/sentence_label.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QGraphicsDropShadowEffect>
@@ -155,14 +156,13 @@ void MyHeader::showStatusMenu() {
     menu->setObjectName("statusMenuItems");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     fill(*menu, MyHeaderRules::statusMenu(facts_()), perform_);
-    menu->popup(status_->mapToGlobal(QPoint(0, status_->height())));
+    PopupPlacement::popUp(*menu, *status_);
 }
 
 void MyHeader::showAvatarPicker() {
     auto* picker = new AvatarPicker(models_, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->move(avatar_->mapToGlobal(QPoint(0, avatar_->height())));
-    picker->show();
+    PopupPlacement::showAt(*picker, *avatar_, PopupPlacement::Across::fromLeft);
 }
 
 void MyHeader::paintEvent(QPaintEvent*) {

@@ -1,8 +1,10 @@
 #include "app/encryption/e2e_lock_button.hpp"
 
+#include "app/appearance/look.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QHBoxLayout>
@@ -80,8 +82,13 @@ E2ELockButton::E2ELockButton(Encryption& encryption, std::string name, QWidget* 
     row->addWidget(button_);
     button_->setObjectName(QStringLiteral("lockButton"));
     button_->setAutoRaise(true);
-    const int body = TextStyles::font(TextRole::body).pixelSize();
-    button_->setIconSize(QSize(body, body));
+    // The lock stands as tall as the body text of the look worn now: a skin's larger face makes it larger.
+    const auto followFace = [this] {
+        const int body = TextStyles::font(TextRole::body).pixelSize();
+        button_->setIconSize(QSize(body, body));
+    };
+    connect(&LookSource::shared(), &LookSource::changed, this, followFace);
+    followFace();
     connect(button_, &QToolButton::clicked, this, &E2ELockButton::openDetails);
     // Statuses and safety numbers change only together with the generation, or with the session.
     for (const auto signal : {&Encryption::e2eGenerationChanged, &Encryption::signedOnChanged}) {
@@ -139,11 +146,8 @@ void E2ELockButton::openDetails() {
     padding->setContentsMargins(margin, margin, margin, margin);
     padding->setSizeConstraint(QLayout::SetFixedSize);
     padding->addWidget(new E2EDetails(encryption_, name_, encryption_.e2eStatus(name_), popover_));
-    popover_->adjustSize();
-    // It hangs below the lock, centred on it where the screen allows.
-    const QPoint below = button_->mapToGlobal(QPoint(button_->width() / 2, button_->height()));
-    popover_->move(below.x() - popover_->width() / 2, below.y());
-    popover_->show();
+    // It hangs below the lock, centred on it, as far as the screen has room.
+    PopupPlacement::showAt(*popover_, *button_, PopupPlacement::Across::centred);
 }
 
 } // namespace velmorin

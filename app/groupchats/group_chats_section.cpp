@@ -19,6 +19,7 @@
 #include "app/widgets/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
@@ -81,9 +82,11 @@ protected:
         }
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        CommandMenu menu(this);
-        fillMenu_(menu);
-        menu.exec(event->globalPos());
+        // Not a nested loop: the row may be made again while its menu is open, and takes the menu with it.
+        auto* menu = new CommandMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        fillMenu_(*menu);
+        PopupPlacement::popUp(*menu, event->globalPos());
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "app/widgets/text_styles.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ QWidget* NetworkBlockView::makeHeader() {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         fill(*menu, headerMenu());
-        menu->popup(header->mapToGlobal(at));
+        PopupPlacement::popUp(*menu, *header, at);
     });
     return header;
 }

@@ -14,6 +14,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -309,7 +310,7 @@ void FindPeopleWindow::openMenu(const QPoint& at) {
     if (!models_.buddyList.buddies().contains(key)) {
         menu->addAction(QStringLiteral("Add Buddy"), this, [this, name] { models_.buddyList.addBuddy(name); });
     }
-    menu->popup(list_->viewport()->mapToGlobal(at));
+    PopupPlacement::popUp(*menu, *list_->viewport(), at);
 }
 
 } // namespace velmorin

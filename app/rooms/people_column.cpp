@@ -7,6 +7,7 @@
 #include "app/widgets/new_badge.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -236,7 +237,7 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
         if (index.isValid()) {
             QMenu* menu = menuFor(index.row(), this);
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(list_->viewport()->mapToGlobal(point));
+            PopupPlacement::popUp(*menu, *list_->viewport(), point);
         }
     });
     layout->addWidget(list_, 1);

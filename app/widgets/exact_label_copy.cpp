@@ -3,6 +3,7 @@
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/popup_placement.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,7 +68,7 @@ void showMenu(QLabel& label, const QPoint& where) {
     copying->setObjectName("copy");
     copying->setEnabled(label.hasSelectedText());
     menu->addAction(QStringLiteral("Select All"), &label, [&label] { selectAll(label); })->setObjectName("selectAll");
-    menu->popup(where);
+    PopupPlacement::popUp(*menu, where);
 }
 
 // Sees every event of the application: it looks at the type before anything else.

@@ -3,6 +3,7 @@
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/text_lines.hpp"
+#include "app/widgets/popup_placement.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -349,7 +350,7 @@ void WrappingLabel::contextMenuEvent(QContextMenuEvent* event) {
     copy->setObjectName("copy");
     copy->setEnabled(!selection().isEmpty());
     menu->addAction(QStringLiteral("Select All"), this, [this] { selectAll(); })->setObjectName("selectAll");
-    menu->popup(event->globalPos());
+    PopupPlacement::popUp(*menu, event->globalPos());
     event->accept();
 }
 

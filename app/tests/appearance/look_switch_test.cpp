@@ -16,7 +16,12 @@
 // (3:1 for large text and symbols) and nothing in them is cut or runs past its window. In every list
 // a row is chosen, and in each look, and after a switch into every built-in colorway on a light and a
 // dark desktop, the chosen row stands out from its list at 3:1 (or carries a mark that does) with its
-// texts reading on it.
+// texts reading on it. The panels their controls pop up (the avatar picker, an encrypted IM's lock
+// details) are opened by a click and read against the look of their window as well, after every switch.
+//
+// The scripted encryption comes first: its header waits with its own `eventually`.
+#include "clientkit/tests/e2e_session/scripted_encryption.hpp"
+
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/appearance/appearance_settings_pane.hpp"
@@ -225,6 +230,11 @@ const std::vector<std::string> withDraft{"im:grace", "groupchat"};
 const std::vector<std::pair<std::string, QString>> heldDown{{"im:grace", QStringLiteral("infoButton")},
                                                             {"groupchat", QStringLiteral("chatMenuButton")}};
 
+// The panels a window's controls pop up, clicked as a member clicks them: the avatar picker's emoji
+// grid and the lock's details (its crop face comes with a picture, below).
+const std::vector<std::pair<std::string, QString>> poppedUp{{"main", QStringLiteral("avatarButton")},
+                                                            {"im:encrypted", QStringLiteral("lockButton")}};
+
 // The fixed colours drawn below the ratios on purpose, by object name or the start of their text.
 const std::vector<QString> allowedBelow{"headerStripSubtitle", "symbol of Rainbow text"};
 
@@ -288,6 +298,9 @@ protected:
             waiting->resize(waiting->width(), shownHeights.at("main"));
             windows.emplace_back(QStringLiteral("main:reconnecting"), waiting);
         }
+        // An IM encrypted end to end, its lock in the header, from a session whose server offers encryption.
+        pages.push_back(std::make_unique<WindowRegistry>(*sealed_.client, *sealed_.defaults, outside_));
+        windows.emplace_back(QStringLiteral("im:encrypted"), pages.back()->open("im", std::string("Grace")));
         // The sign-on form, in the main window of a session not signed on.
         pages.push_back(std::make_unique<WindowRegistry>(*signedOff_.client, *signedOff_.defaults, outside_));
         if (QWidget* form = pages.back()->open("main"); form != nullptr) {
@@ -349,6 +362,7 @@ protected:
         addSheets(*registry, windows);
         ASSERT_NO_FATAL_FAILURE(pressOpeningButtons(looks()[look].name));
         ASSERT_NO_FATAL_FAILURE(cropAPicture(*registry, windows));
+        ASSERT_NO_FATAL_FAILURE(popUp(windows, looks()[look].name));
         // The server's answers (a profile, a search) come in before the windows are compared.
         QTest::qWait(500);
         // Drawn off the screen from here on: a shown window would repaint at every switch for nothing.
@@ -486,8 +500,47 @@ protected:
             ASSERT_NE(use, nullptr);
             testing::eventually([&] { return use->isVisible() || !picker->isVisible(); });
         }
-        ASSERT_TRUE(use->isVisible());
+        ASSERT_TRUE(use->isVisible())
+            << (picker->isVisible() ? "the picture's crop face never came" : "the picker was closed before its crop face came");
         windows.emplace_back(QStringLiteral("avatar picker cropping"), picker);
+    }
+
+    // Each panel of `poppedUp`, opened by a click on its control, kept to be drawn and switched with the
+    // windows, and read against its window's look in each look it is switched to.
+    void popUp(std::vector<std::pair<QString, QWidget*>>& windows, const char* look) {
+        std::vector<std::pair<QString, QWidget*>> opened;
+        for (const auto& [kind, window] : windows) {
+            for (const auto& [host, control] : poppedUp) {
+                if (kind.toStdString() != host) {
+                    continue;
+                }
+                auto* button = window->findChild<QWidget*>(control);
+                ASSERT_NE(button, nullptr) << host << " " << control.toStdString();
+                ASSERT_TRUE(testing::eventually([&] { return button->isVisible(); })) << host << " " << control.toStdString();
+                QTest::mouseClick(button, Qt::LeftButton);
+                QWidget* popup = QApplication::activePopupWidget();
+                ASSERT_NE(popup, nullptr) << host << " " << control.toStdString();
+                // Kept once a window shown after it closes it, as a popup is.
+                popup->setAttribute(Qt::WA_DeleteOnClose, false);
+                opened.emplace_back(kind + QStringLiteral(" ") + control + QStringLiteral(" pop-up"), popup);
+            }
+        }
+        for (const auto& [what, popup] : opened) {
+            popups_.emplace_back(what + QStringLiteral(", opened ") + look, popup);
+        }
+        windows.insert(windows.end(), opened.begin(), opened.end());
+        checkPopups(QString::fromLatin1(look));
+    }
+
+    // Every pop-up opened so far wears its window's look, the one worn now, whatever the rule for
+    // dressing says of it.
+    void checkPopups(const QString& worn) {
+        for (const auto& [what, popup] : popups_) {
+            if (!WindowDressing::wearsTheLook(*popup)) {
+                dressProblems_ << what + QStringLiteral(": a pop-up that wears no look");
+            }
+            dressProblems_ << wornApart(what + QStringLiteral(", in ") + worn, *popup);
+        }
     }
 
     // What a window opened over a registered one wears, against what that window's frame wears: the
@@ -1161,6 +1214,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(signOnOutside());
         ASSERT_NO_FATAL_FAILURE(signOnOutsideUnfinished());
         ASSERT_NO_FATAL_FAILURE(loseServer());
+        ASSERT_NO_FATAL_FAILURE(signOnSealed());
         ASSERT_TRUE(testing::eventually([&] {
             return changed_->trustPrompt().has_value() &&
                    ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
@@ -1206,6 +1260,21 @@ protected:
             member->signOff();
             ASSERT_TRUE(testing::eventually([&] { return member->state() == ChatClient::State::signedOff && !server.isSignedOn(name); }));
         }
+    }
+
+    // A session of Ada's on a server of its own that offers encryption, through the scripted link: her
+    // IM with Grace is encrypted end to end, with a safety number.
+    void signOnSealed() {
+        ChatClient::Environment environment = testing::sessionEnvironment(*sealed_.defaults, sealed_.timers);
+        environment.services.encryptionFactory = sealing_;
+        sealed_.client = std::make_unique<ChatClient>(std::move(environment));
+        testing::ScriptedLink& link = *sealing_->next;
+        link.fetchedNumber = 2;
+        link.statuses[2] = E2EStatus::encrypted;
+        link.safetyNumbers[2] = "98686 41436 66149 20240 69589 69021 52771 14366 20577 40817 27265 30123";
+        sealedServer_.addAccount("Ada", "op-secret-7");
+        sealed_->signOn({.host = "127.0.0.1", .port = sealedServer_.port(), .name = "Ada", .password = "op-secret-7"});
+        ASSERT_TRUE(testing::eventually([&] { return sealed_->state() == ChatClient::State::signedOn && sealing_->made == 1; }));
     }
 
     // A session of Ada's on a server of its own, with buddies in its list, that goes: it waits to reconnect
@@ -1350,6 +1419,9 @@ protected:
     testing::LoopbackServer lostServer_{testing::LoopbackServerOptions::withCapabilities({std::string(Capability::groupChats)})};
     testing::Signed lost_;
     testing::Signed signedOff_;
+    std::shared_ptr<testing::ScriptedFactory> sealing_ = std::make_shared<testing::ScriptedFactory>();
+    testing::LoopbackServer sealedServer_{testing::LoopbackServerOptions::withCapabilities({std::string(Capability::e2e)})};
+    testing::Signed sealed_;
     aimtest::LoopbackOSCARServer oscar_;
     aimtest::LoopbackOSCARServer gone_;
     aimtest::LoopbackTOCServer toc_;
@@ -1368,6 +1440,7 @@ protected:
     std::vector<Built> built_;
     std::set<std::string> unmetSheets_;
     QStringList dressProblems_;
+    std::vector<std::pair<QString, QWidget*>> popups_;
     Met met_;
 };
 
@@ -1426,6 +1499,7 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     std::size_t from = looks().size() - 1;
     for (const std::size_t look : wayBack()) {
         wear(looks()[look]);
+        checkPopups(QStringLiteral("%1 → %2").arg(looks()[from].name, looks()[look].name));
         compareAll(built_[look], QStringLiteral("switched %1 → %2").arg(looks()[from].name, looks()[look].name));
         from = look;
     }
