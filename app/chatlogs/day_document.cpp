@@ -49,7 +49,8 @@ void writeNoted(QTextCursor& cursor, const ChatLogReader::Parts& parts, const QT
         const auto from = static_cast<std::size_t>(span.from);
         const auto to = static_cast<std::size_t>(span.to);
         ExactCopy::insert(cursor, utf8(parts.text.substr(at, from - at)), format);
-        ExactCopy::insertLine(cursor, utf8(parts.text.substr(from, to - from)), format, LogWidths::name);
+        ExactCopy::insertLine(cursor, utf8(parts.text.substr(from, to - from)), format,
+                              span.said ? LogWidths::said : LogWidths::name);
         at = to;
     }
     ExactCopy::insert(cursor, utf8(parts.text.substr(at)), format);

@@ -108,6 +108,11 @@ public:
     void name(const std::string& name, const QTextCharFormat& format) {
         ExactCopy::insertLine(cursor_, QString::fromStdString(name), format, LogWidths::name);
     }
+    // What someone said, after the app's words (why a message wasn't delivered): isolated, within a few
+    // lines, cut when longer.
+    void said(const std::string& said, const QTextCharFormat& format) {
+        ExactCopy::insertLine(cursor_, QString::fromStdString(said), format, LogWidths::said);
+    }
     // Words of the app's own with outside pieces among them, each piece on one line and cut on its own.
     void sentence(const OutsideText::Sentence& sentence, const QTextCharFormat& format) {
         for (const OutsideText::Piece& piece : sentence.pieces) {
@@ -241,9 +246,11 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     case ChatLine::Delivery::State::failed:
         out.paragraph(1);
         out.symbol("exclamationmark.circle.fill", Theme::destructive(out.surface()), 11);
-        out.text(QString::fromUtf8(ChatLogTexts::failed.data(), int(ChatLogTexts::failed.size())) +
-                     QString::fromStdString(line.delivery.reason()),
+        out.text(QString::fromUtf8(ChatLogTexts::failed.data(), int(ChatLogTexts::failed.size())),
                  plain(caption, Theme::destructive(out.surface())));
+        if (!line.delivery.reason().empty()) {
+            out.said(line.delivery.reason(), plain(caption, Theme::destructive(out.surface())));
+        }
         break;
     case ChatLine::Delivery::State::delivered:
     case ChatLine::Delivery::State::sending:

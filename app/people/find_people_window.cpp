@@ -306,7 +306,11 @@ void FindPeopleWindow::openMenu(const QPoint& at) {
         open_("profile", leadsTo && *leadsTo != number ? ProfileRules::numberKey(number) : key);
     });
     menu->addAction(QStringLiteral("Send Message"), this,
-                    [this, name, number] { open_("im", models_.conversations.conversationWith(name, number)); });
+                    [this, name, number] {
+                        const std::string conversation = models_.conversations.conversationWith(name, number);
+                        // The name's own conversation opens titled as the result spells the name.
+                        open_("im", conversation == unicode::lowercased(name) ? name : conversation);
+                    });
     if (!models_.buddyList.buddies().contains(key)) {
         menu->addAction(QStringLiteral("Add Buddy"), this, [this, name] { models_.buddyList.addBuddy(name); });
     }

@@ -12,9 +12,9 @@ namespace {
 // the shapes that end in the client's words come first, and of those that end in a name the longer
 // first: the words a line ends with say the most about which sentence it is. What stands after words that
 // end in "#" is the client's own number of an account, not an outside piece: digits, a minus sign first
-// at most.
+// at most. What stands after words that end in ": " or ". " is what someone said (a reason, a topic).
 using Shape = std::initializer_list<std::string_view>;
-const std::array<Shape, 29> shapes{{
+const std::array<Shape, 30> shapes{{
     // A room's own lines.
     {"", " has joined the room"},
     {"", " has left the room"},
@@ -53,6 +53,7 @@ const std::array<Shape, 29> shapes{{
     {"You are in ", ". "},
     {"Random Chat matched you with ", ".", ""},
     {"Couldn't challenge ", ": ", ""},
+    {"not delivered: ", ""},
     {"", " is now known as ", ""},
     {"", " invited ", ""},
 }};
@@ -85,6 +86,7 @@ std::vector<TextSpan> piecesOf(std::string_view text, const Shape& shape) {
         const std::string_view before = *(shape.begin() + static_cast<std::ptrdiff_t>(index));
         if (!before.ends_with('#')) {
             outside.push_back(pieces[index]);
+            outside.back().said = before.ends_with(": ") || before.ends_with(". ");
             continue;
         }
         std::string_view number = text.substr(static_cast<std::size_t>(pieces[index].from),

@@ -300,7 +300,13 @@ void ChatClient::noteDevicesChanged(const std::string& name, const EncryptionDev
 }
 
 void ChatClient::noteUndecryptable(const E2EMessage& message) {
-    const std::string key = unicode::lowercased(message.from);
+    // The note is a line from the sender as much as the message would have been: another account under
+    // a buddy's name is pointed out and the note joins its conversation, not the buddy's.
+    const std::optional<int64_t> me = account_->state().accountNumber;
+    const bool mine = me && message.fromNumber == *me;
+    const std::string key = mine || message.fromNumber == 0
+                                ? unicode::lowercased(message.from)
+                                : conversationFrom({.name = message.from, .number = message.fromNumber});
     if (conversations_->holdsServerID(key, message.id)) {
         return;
     }

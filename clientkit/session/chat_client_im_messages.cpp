@@ -111,7 +111,8 @@ std::string ChatClient::nameOf(const std::string& key) const {
 
 std::string ChatClient::conversationFor(const std::string& name, int64_t number) {
     const std::string key = conversations_->currentKey(unicode::lowercased(name));
-    const std::optional<int64_t> talkingTo = buddyList_->number(key);
+    // A buddy listed without a number is still the account remembered for the name.
+    const std::optional<int64_t> talkingTo = buddyList_->number(key) ? buddyList_->number(key) : buddyList_->accountOf(key);
     if (!talkingTo || *talkingTo == number) {
         return key;
     }

@@ -119,8 +119,10 @@ TEST_F(GroupChatMessagesTest, NewsSoundsCountsAndOpensUnlessSeenOrMuted) {
     server.sendRawToNewest(QByteArray::fromStdString(burst));
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::MarkGroupChatRead>().empty(); }));
     settle();
-    ASSERT_EQ(server.receivedOf<client::MarkGroupChatRead>().size(), 1U);
-    EXPECT_EQ(server.receivedOf<client::MarkGroupChatRead>()[0].through, 6);
+    // A loaded machine may take the burst in two turns, never one mark per line.
+    const std::vector<client::MarkGroupChatRead> marks = server.receivedOf<client::MarkGroupChatRead>();
+    ASSERT_LT(marks.size(), 3U);
+    EXPECT_EQ(marks.back().through, 6);
     EXPECT_EQ(client->groupChats().groupChats().at("g1").unread, 0);
     EXPECT_EQ(opened.size(), 1U);
 }

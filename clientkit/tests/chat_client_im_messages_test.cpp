@@ -658,6 +658,21 @@ TEST_F(ChatClientIMMessagesTest, AProfilesSendMessageOpensTheConversationWithIts
     EXPECT_FALSE(client->addressRefusal("bob"));
 }
 
+// A buddy listed without a number is the account remembered from earlier runs: writing to another account
+// of the name (a Find People result) turns the conversation to it and says so, rather than writing to
+// the buddy's.
+TEST_F(ChatClientIMMessagesTest, WritingToAnotherAccountOfABuddyListedWithoutANumberTurnsTheConversation) {
+    constexpr int64_t other = 7777;
+    defaults->set("knownNumbers", std::map<std::string, int64_t>{{"cy", 78}});
+    ASSERT_NO_FATAL_FAILURE(start());
+    client->buddyList().setBuddies({{"cy", Presence{.name = "Cy"}}});
+    ASSERT_EQ(client->buddyList().accountOf("cy"), 78);
+    EXPECT_EQ(client->conversations().conversationWith("Cy", other), "cy");
+    EXPECT_EQ(client->buddyList().number("cy"), other);
+    ASSERT_FALSE(lines("cy").empty());
+    EXPECT_EQ(lines("cy").back().kind, ChatLine::Kind::warning);
+}
+
 TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups) {
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = bob}}});
     client->buddyList().setGroups({BuddyGroup{.name = "Friends", .members = {"Cy", "BOB"}}});

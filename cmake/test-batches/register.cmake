@@ -160,8 +160,10 @@ macro(velmorin_add_batch)
     set(results "${dir}/batch${batch}")
     list(JOIN members "\n" batch_text)
     file(WRITE "${batch_list}" "${batch_text}\n")
+    # A test's own limit is a backstop for one that hangs: the look-switch check alone takes minutes on a
+    # loaded two-core machine.
     add_test("${batch_name}" "${velmorin_batch_tools}/run-batch" --program "${program}" --tests "${batch_list}"
-        --results "${results}")
+        --results "${results}" --test-timeout 600)
     # Each test keeps its own time limit inside the batch (run-batch stops one that overruns it).
     set_tests_properties("${batch_name}" PROPERTIES
         FIXTURES_SETUP "${batch_name}" FIXTURES_REQUIRED "${${key}_needs}" LABELS "${velmorin_batch_label}"

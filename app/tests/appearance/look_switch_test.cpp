@@ -1387,6 +1387,36 @@ protected:
         }, 10'000)) << "a TOC sign-on held back and an OSCAR sign-on refused";
     }
 
+    // The first set switched through every built-in colorway, light and dark: each list's chosen row
+    // read there. Only the windows with a chosen row are drawn.
+    QStringList chosenRowsInEveryColorway() {
+        QStringList problems;
+        std::vector<std::pair<QString, QWidget*>> chosen;
+        for (const auto& [kind, window] : built_.front().windows) {
+            const QList<QAbstractItemView*> views = window->findChildren<QAbstractItemView*>();
+            if (std::any_of(views.begin(), views.end(), [](const QAbstractItemView* view) {
+                    return view->selectionModel() != nullptr && view->selectionModel()->hasSelection();
+                })) {
+                chosen.emplace_back(kind, window);
+            }
+        }
+        for (const Colorway& colorway : Colorway::builtIn()) {
+            for (const bool desktopDark : {false, true}) {
+                // A colorway of a fixed scheme draws in it whatever the desktop is, as the store makes it.
+                const bool dark = drawsDark(colorway.scheme, desktopDark);
+                const std::string name = colorway.id + (desktopDark ? " on a dark desktop" : " on a light desktop");
+                wear(LookCase{name.c_str(), dark, colorway, false});
+                for (const auto& [kind, window] : chosen) {
+                    problems << chosenRowsApart(kind + QStringLiteral(", switched to ") + QString::fromStdString(name), *window);
+                    if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                        save(*window, kind + "-" + QString::fromStdString(colorway.id + (desktopDark ? "-dark" : "-light")));
+                    }
+                }
+            }
+        }
+        return problems;
+    }
+
     // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
     // once, in the font a window was built in, shows as cut or wrapped text under it.
     SkinManifest largeFace() {
@@ -1503,35 +1533,23 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
         compareAll(built_[look], QStringLiteral("switched %1 → %2").arg(looks()[from].name, looks()[look].name));
         from = look;
     }
-    // And the first set switched through every built-in colorway, light and dark: each list's chosen row
-    // read there. Only the windows with a chosen row are drawn.
-    std::vector<std::pair<QString, QWidget*>> chosen;
-    for (const auto& [kind, window] : built_.front().windows) {
-        const QList<QAbstractItemView*> views = window->findChildren<QAbstractItemView*>();
-        if (std::any_of(views.begin(), views.end(), [](const QAbstractItemView* view) {
-                return view->selectionModel() != nullptr && view->selectionModel()->hasSelection();
-            })) {
-            chosen.emplace_back(kind, window);
-        }
-    }
-    for (const Colorway& colorway : Colorway::builtIn()) {
-        for (const bool desktopDark : {false, true}) {
-            // A colorway of a fixed scheme draws in it whatever the desktop is, as the store makes it.
-            const bool dark = drawsDark(colorway.scheme, desktopDark);
-            const std::string name = colorway.id + (desktopDark ? " on a dark desktop" : " on a light desktop");
-            wear(LookCase{name.c_str(), dark, colorway, false});
-            for (const auto& [kind, window] : chosen) {
-                problems << chosenRowsApart(kind + QStringLiteral(", switched to ") + QString::fromStdString(name), *window);
-                if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
-                    save(*window, kind + "-" + QString::fromStdString(colorway.id + (desktopDark ? "-dark" : "-light")));
-                }
-            }
-        }
-    }
     std::printf("the look switch check took %lld ms\n", static_cast<long long>(timer.elapsed()));
     EXPECT_TRUE(unmetSheets_.empty()) << "sheets no state met wants: " << ::testing::PrintToString(unmetSheets_);
     dressProblems_.removeDuplicates();
     EXPECT_TRUE(dressProblems_.isEmpty()) << dressProblems_.mid(0, 40).join('\n').toStdString();
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
+}
+
+// The windows built in the first look, each with a row chosen in every list, switched through every
+// built-in colorway on a light and a dark desktop: the chosen row stands out from its list. Apart from
+// the check above, so that each keeps well within a test's time.
+TEST_F(LookSwitch, EveryChosenRowStandsOutInEveryBuiltInColorway) {
+    meetStates();
+    wear(looks().front());
+    build(0);
+    ASSERT_EQ(built_.size(), 1U);
+    QStringList problems = chosenRowsInEveryColorway();
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
 }

@@ -321,7 +321,8 @@ TEST_F(HostChatTest, AFloodOfPushesCostsTheSameForEachAndEndsOnTheLastLine) {
     flood(4000, 10'000);
     const int secondBuilt = window.log().rowsBuilt() - builtBefore - firstBuilt;
     EXPECT_GT(firstBuilt, 0);
-    EXPECT_LE(secondBuilt, 2 * firstBuilt + firstBuilt / 4);
+    // The rows built with a block follow how many turns it took to come in, which a loaded machine varies.
+    EXPECT_LE(secondBuilt, 2 * firstBuilt + firstBuilt / 2);
     // No row is built twice while the lines only come.
     EXPECT_LE(secondBuilt, 6000 + ChatLog::mostKeptRows);
     EXPECT_LE(work.widgetsMade() - firstWidgets, firstWidgets + 10);

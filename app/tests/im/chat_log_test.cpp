@@ -175,6 +175,13 @@ TEST(ChatLogRowTest, WhatTheServerSaidReadsWholeWhereANameIsCut) {
             .document->toPlainText();
     EXPECT_TRUE(named.contains(QChar(0x2026))) << named.toStdString();
 
+    // Why a message wasn't delivered, under the member's own line, likewise.
+    ChatLine lost = lineOf("Ada", "lost");
+    lost.delivery = ChatLine::Delivery::failed(std::string(10'000, 'x') + " END");
+    const QString undelivered = ChatLogRow::build(lost, {}, lightContext()).document->toPlainText();
+    EXPECT_LT(undelivered.size(), 400);
+    EXPECT_FALSE(undelivered.contains(QStringLiteral(" END")));
+
     const QString endless = shownFor(std::string(10'000, 'r'));
     EXPECT_LT(endless.size(), 400);
     EXPECT_TRUE(endless.contains(QChar(0x2026)));

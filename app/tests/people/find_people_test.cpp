@@ -231,7 +231,7 @@ TEST_F(FindPeopleTest, TheMenuOpensTheResultsAccountWhereverTheNameLedBefore) {
     };
     menuAction(QStringLiteral("Get Info"));
     menuAction(QStringLiteral("Send Message"));
-    EXPECT_EQ(opened, (Opened{{"profile", "#" + std::to_string(linus)}, {"im", "linus"}}));
+    EXPECT_EQ(opened, (Opened{{"profile", "#" + std::to_string(linus)}, {"im", "Linus"}}));
     EXPECT_EQ(ada->buddyList().number("linus"), linus);
     EXPECT_EQ(ada->conversations().linesOf("linus").back().kind, ChatLine::Kind::warning);
 }

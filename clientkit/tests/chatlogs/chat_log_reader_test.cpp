@@ -75,6 +75,14 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
                                    "This Ada (#x) is a different account from the Ada you've talked to before (#9)."}) {
         EXPECT_TRUE(SystemLineShapes::outsidePieces(text).empty()) << text;
     }
+    // What someone said (a topic, a reason) is read as said, a name as a name.
+    const std::vector<TextSpan> topic = SystemLineShapes::outsidePieces("You are in Lobby. Be kind: no spam.");
+    ASSERT_EQ(topic.size(), 2U);
+    EXPECT_FALSE(topic[0].said);
+    EXPECT_TRUE(topic[1].said);
+    const std::vector<TextSpan> undelivered = SystemLineShapes::outsidePieces("not delivered: Ada is away.");
+    ASSERT_EQ(undelivered.size(), 1U);
+    EXPECT_TRUE(undelivered[0].said);
     // The browser reads a logged system line with its pieces.
     const ChatLogReader::Parts parts = ChatLogReader::parts("[09:00:00] *** Ada has joined the room", "ann", "Bob");
     EXPECT_EQ(piecesOf(std::string(parts.text), parts.outside), (std::vector<std::string>{"Ada"}));
