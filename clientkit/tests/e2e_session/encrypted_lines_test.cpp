@@ -195,6 +195,18 @@ TEST_F(EncryptedLinesTest, AFailureNoteIsShownOnceAndADecryptedCopyTakesItsPlace
     EXPECT_EQ(lines("grace")[0].kind, ChatLine::Kind::message);
 }
 
+// A message that can't be decrypted is a line from its sender as much as the message would have been:
+// from another account under a buddy's name it is pointed out, and the conversation turns to that account.
+TEST_F(EncryptedLinesTest, AFailureNoteFromAnotherAccountUnderABuddysNameIsPointedOut) {
+    client->buddyList().setBuddies({{"grace", Presence{.name = "Grace", .number = 7}}});
+    link().hooks.failed(E2EMessage{.id = "f2", .at = nowMilliseconds(), .from = "Grace", .fromNumber = 6666});
+    ASSERT_EQ(lines("grace").size(), 2U);
+    EXPECT_EQ(lines("grace")[0].kind, ChatLine::Kind::warning);
+    EXPECT_NE(lines("grace")[0].text.find("6666"), std::string::npos) << lines("grace")[0].text;
+    EXPECT_EQ(lines("grace")[1].text, "A message from Grace couldn't be decrypted on this device.");
+    EXPECT_EQ(client->buddyList().number("grace"), 6666);
+}
+
 TEST_F(EncryptedLinesTest, KeptHistoryIsShownAtSignOnWhenRecentIMsLoad) {
     client->signOff();
     client->conversations().setLoadsRecentIMs(true);
