@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace velmorin {
@@ -49,6 +50,19 @@ TEST(EmojiLook, LargeEmojiAreDrawnInColour) {
     QLabel plain(QStringLiteral("Ada"));
     plain.setFont(EmojiPicture::colourFont(TextStyles::font(TextRole::body)));
     EXPECT_EQ(saturatedPixels(plain), 0) << "letters still come from the text face";
+}
+
+// An emoji button of a grid (the avatar picker's, the props sheet's) stands on its tile in colour, however
+// small its face: a text face's black outline would take the button's ink, light on a light tile in dark.
+TEST(EmojiLook, AnEmojiButtonOnItsTileIsDrawnInColour) {
+    QPushButton cell(cool);
+    cell.setFlat(true);
+    cell.setFixedSize(30, 30);
+    QFont font = cell.font();
+    font.setPixelSize(22);
+    cell.setFont(font);
+    EmojiPicture::tiled(cell);
+    EXPECT_GT(saturatedPixels(cell), 40);
 }
 
 class SignOnLook : public testing::SessionFixture {};

@@ -111,6 +111,11 @@ QColor tileColor(const QPalette& around, Tile tile) {
 }
 
 void tiled(QAbstractButton& button, Tile tile) {
+    // In colour, not a text face's outline in the button's ink, which on a light tile in a dark look
+    // would be light on light.
+    if (button.font() != colourFont(button.font())) {
+        button.setFont(colourFont(button.font()));
+    }
     PaletteRules::rounded(button, 6, [tile](const QPalette& around) { return tileColor(around, tile); });
 }
 

@@ -42,7 +42,7 @@ enum class Tile { plain, chosen };
 // a black emoji (a top hat, sunglasses) vanishes on a dark window; in a light look a faint one. The
 // chosen one is tinted with the highlight and stays as light.
 QColor tileColor(const QPalette& around, Tile tile);
-// Every emoji grid's buttons stand on that tile, taken again on every change of look.
+// Every emoji grid's buttons stand on that tile, taken again on every change of look, in the colour face.
 void tiled(QAbstractButton& button, Tile tile = Tile::plain);
 
 } // namespace velmorin::EmojiPicture

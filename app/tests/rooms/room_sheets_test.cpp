@@ -317,7 +317,7 @@ TEST_F(RoomSheetsTest, PeopleAreLetInAndTakenOffAndARefusalKeepsTheTypedName) {
     EXPECT_FALSE(sheet->errorLine().isVisible());
     ASSERT_TRUE(eventually([&] { return !texts(*sheet, "personName").contains("Bob"); }))
         << texts(*sheet, "personName").join(u',').toStdString();
-    EXPECT_TRUE(sheet->newNameField().text().isEmpty());
+    EXPECT_TRUE(eventually([&] { return sheet->newNameField().text().isEmpty(); }));
 
     std::vector<client::RoomAccess> expected{
         {.room = "Den", .name = "Grace", .change = "allow"},
