@@ -58,7 +58,8 @@ bool LoopbackServer::listRooms(Peer& peer, const Tag& tag, const client::ListRoo
 bool LoopbackServer::join(Peer& peer, const Tag& tag, const client::Join& message) {
     Room* entered = room(message.room);
     if (entered == nullptr) {
-        return false;
+        write(peer, server::Error{.message = "There's no room by that name.", .code = ErrorCode::invalidRoom}, tag);
+        return true;
     }
     if (entered->overflowTo) {
         if (Room* overflow = room(*entered->overflowTo)) {

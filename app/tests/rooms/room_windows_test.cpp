@@ -281,6 +281,21 @@ TEST_F(RoomWindowsTest, GoingBackIntoARoomLeftByADoorOpensItsWindow) {
     EXPECT_NE(windows->find("room", "garden"), nullptr);
 }
 
+// A name typed for a room that isn't there, however long, opens a window that says so in the server's words.
+TEST_F(RoomWindowsTest, ANameTypedForNoRoomSaysThereIsNone) {
+    auto* directory = windows->open("directory")->findChild<DirectoryWindow*>();
+    const std::string typed = "Nowhere" + std::string(157, 'q');
+    QTest::keyClicks(&directory->nameField(), QString::fromStdString(typed));
+    QTest::keyClick(&directory->nameField(), Qt::Key_Return);
+    QPointer<QWidget> opened;
+    ASSERT_TRUE(eventually([&] {
+        opened = windows->find("room", unicode::lowercased(typed));
+        return !opened.isNull() && page(*opened->findChild<RoomWindow*>()) == "closedPage";
+    }));
+    EXPECT_EQ(opened->findChild<RoomWindow*>()->closedReason(), "There's no room by that name.");
+    EXPECT_FALSE(ada->rooms().rooms().contains(unicode::lowercased(typed)));
+}
+
 TEST_F(RoomWindowsTest, AfterSigningOffAndOnAnOpenRoomWindowSaysTheRoomWasLeft) {
     auto window = enter("Den");
     ASSERT_EQ(page(*window), "roomPage");
