@@ -59,7 +59,18 @@ std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invit
 
 OutsideText::Sentence invitation(const ChallengeInvite& invite) {
     // "rated " is the client's word before the game's name.
-    return OutsideText::sentence(SystemText::outside(invite.from) + " has invited you to play " + invite.gameLabel());
+    const SystemText from = invite.otherAccount
+                                ? SystemText::outside(invite.from) + " (#" + SystemText::words(std::to_string(*invite.otherAccount)) + ")"
+                                : SystemText::outside(invite.from);
+    return OutsideText::sentence(from + " has invited you to play " + invite.gameLabel());
+}
+
+std::optional<OutsideText::Sentence> otherAccountNote(const ChallengeInvite& invite) {
+    if (!invite.otherAccount) {
+        return std::nullopt;
+    }
+    return OutsideText::sentence("This is a different account from the " + SystemText::outside(invite.from) +
+                                 " you've talked to before.");
 }
 
 OutsideText::Sentence onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {

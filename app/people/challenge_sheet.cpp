@@ -56,6 +56,12 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     PlainByDefault::setMixedText(*invitation, ChallengeRules::invitation(invite_).pieces);
     invitation->setObjectName(QStringLiteral("challengeInvitation"));
     layout->addWidget(invitation);
+    if (const std::optional<OutsideText::Sentence> note = ChallengeRules::otherAccountNote(invite_)) {
+        QLabel* other = centred(QString(), TextRole::callout, this);
+        PlainByDefault::setMixedText(*other, note->pieces);
+        other->setObjectName(QStringLiteral("challengeOtherAccount"));
+        layout->addWidget(other);
+    }
     QLabel* app = centred(QString(), TextRole::callout, this);
     PlainByDefault::setMixedText(*app, ChallengeRules::onApp(apps_.apps(), invite_).pieces);
     app->setObjectName(QStringLiteral("challengeApp"));
@@ -92,6 +98,10 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
                         },
                         now_);
 
+    // The record kept under the name is the account known by it, not this one's.
+    if (invite_.otherAccount) {
+        return;
+    }
     const QPointer<ChallengeSheet> self(this);
     apps_.appRecords(invite_.from, [self](const std::vector<AppRecords>& records) {
         if (!self) {

@@ -101,6 +101,24 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
     EXPECT_EQ(server.receivedOf<client::GetTicket>().size(), 1U);
 }
 
+// A challenge under a buddy's name from another account carries that account's number for the sheet to
+// say; the buddy's own, and a stranger's, carry none.
+TEST_F(AppMessagesTest, AChallengeFromAnotherAccountUnderABuddysNameCarriesItsNumber) {
+    client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = 2002}}});
+    deliver(std::vector<ServerMessage>{
+        server::Challenged{.id = "c1", .from = "Bob", .fromNumber = 4546, .app = "chess", .game = "blitz",
+                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c2", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
+                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c3", .from = "Eve", .fromNumber = 9, .app = "chess", .game = "blitz",
+                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+    });
+    ASSERT_EQ(client->apps().challengeInvites().size(), 3U);
+    EXPECT_EQ(client->apps().challengeInvites()[0].otherAccount, std::optional<int64_t>(4546));
+    EXPECT_EQ(client->apps().challengeInvites()[1].otherAccount, std::nullopt);
+    EXPECT_EQ(client->apps().challengeInvites()[2].otherAccount, std::nullopt);
+}
+
 TEST_F(AppMessagesTest, ABlockedMembersChallengeLeavesNoTrace) {
     client->buddyList().setBlocked({BlockedMember{.name = "Mallory", .number = 6006}});
     client->conversations().setConversations({{"bob", {said("hello")}}});

@@ -6,6 +6,7 @@
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/records/challenge_step.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 
 #include <QUrl>
@@ -32,6 +33,9 @@ void Apps::apply(const server::Challenged& message) {
     // The challenger's number is who they are, as an IM's is: a challenge under a buddy's name from
     // another account joins that account's conversation (the identity check turns the name's to it and
     // says so), never the buddy's.
+    // Asked before the identity check, which may take the number as the name's from now on.
+    const std::optional<int64_t> known = buddies.accountOf(unicode::lowercased(message.from));
+    const bool another = known && *known != message.fromNumber;
     const std::string conversation = session_.conversationFrom({.name = message.from, .number = message.fromNumber});
     const SystemText label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
     state_.challengeGames.insert_or_assign(
@@ -45,7 +49,8 @@ void Apps::apply(const server::Challenged& message) {
                                                       .game = message.game,
                                                       .gameName = label.text,
                                                       .expiresAt = dateFromMilliseconds(message.expiresAt),
-                                                      .gameNameOutside = label.spans});
+                                                      .gameNameOutside = label.spans,
+                                                      .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt});
     emit challengeInviteChanged(message.id);
     addChallengeLine(conversation,
                      ChatLine::system(SystemText::outside(message.from) + " challenged you to " + label + "."));

@@ -3,6 +3,8 @@
 #include "clientkit/session/records/date.hpp"
 #include "clientkit/session/records/system_text.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct ChallengeInvite {
     // Where the game's own name stands in `gameName`, among the client's words; none takes all of it
     // for the game's.
     std::vector<TextSpan> gameNameOutside;
+    // The challenger's number when the name is known as another account's: the sheet says so rather
+    // than read as the buddy's challenge.
+    std::optional<int64_t> otherAccount;
 
     SystemText gameLabel() const {
         return gameNameOutside.empty() ? SystemText::outside(gameName) : SystemText::noted(gameName, gameNameOutside);
@@ -31,7 +36,8 @@ struct ChallengeInvite {
                           field("game", &ChallengeInvite::game),
                           field("gameName", &ChallengeInvite::gameName),
                           field("expiresAt", &ChallengeInvite::expiresAt),
-                          field("gameNameOutside", &ChallengeInvite::gameNameOutside)};
+                          field("gameNameOutside", &ChallengeInvite::gameNameOutside),
+                          field("otherAccount", &ChallengeInvite::otherAccount)};
     }
 };
 
