@@ -137,6 +137,16 @@ TEST_F(Reports, AnAlreadyBlockedMemberGetsNoToggleAndNoSecondBlock) {
     EXPECT_EQ(report->findChild<QLabel*>("alsoBlocked"), nullptr);
 }
 
+// The block list is the server's: signing on again hears it, so a block isn't forgotten with the session.
+TEST_F(Reports, ABlockHoldsAfterSigningOffAndOnAgain) {
+    client->buddyList().block("Grace");
+    ASSERT_TRUE(soon([&] { return client->buddyList().isBlocked("Grace"); }));
+    client->signOff();
+    ASSERT_TRUE(soon([&] { return client->state() != ChatClient::State::signedOn; }));
+    signOn();
+    EXPECT_TRUE(soon([&] { return client->buddyList().isBlocked("grace"); }));
+}
+
 TEST_F(Reports, TheIMWindowReportsItsConversationAndShowsTheBlockedBanner) {
     ChatClient grace(ChatClient::Environment{.defaults = defaults.get(), .random = [] { return 0.5; }});
     grace.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Grace", .password = "hopper"});
