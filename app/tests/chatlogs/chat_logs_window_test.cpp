@@ -5,6 +5,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/widgets/exact_copy.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -363,6 +365,54 @@ TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversat
     EXPECT_EQ(shown.size(), 4);
     EXPECT_TRUE(shown.contains("in the first folder") && shown.contains("the same day in the second"));
     EXPECT_EQ(shown.mid(2), (QStringList{"only in the second", "later in the first"}));
+}
+
+// A name longer than the column stays on one line, cut with an ellipsis, as tall as a short one's row;
+// its tooltip shows it whole through the app's plain tips, and a copy of the row gives it as the folder
+// holds it.
+TEST_F(ChatLogsWindowTest, ALongNameStaysOnOneLineWithItsWholeNameInTheTipAndTheCopy) {
+    {
+        FileTranscripts logs(*defaults);
+        logs.record(said("Bob", "hi", at(6, 11, 0)), Transcripts::IM{.me = "ann", .buddy = "Bob"});
+        logs.record(said("Cy", "hello", at(6, 11, 1)), Transcripts::IM{.me = "ann", .buddy = "Cy"});
+        logs.flush();
+    }
+    // Folders of an earlier build, or made by hand, hold names up to the file system's limit.
+    QString longName;
+    while (longName.size() < 250) {
+        longName += QStringLiteral("Wilhelmina <b>");
+    }
+    longName.truncate(250);
+    std::filesystem::rename(folder() + "/ann/Bob", folder() + "/ann/" + longName.toStdString());
+    ChatLogsWindow window([this] { return folder(); });
+    window.resize(860, 560);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 2; }));
+    auto* list = child<QTreeWidget>(window, "conversations");
+    const auto rowOf = [&](const QString& title) {
+        const auto items = list->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.size() == 1 ? items.front() : nullptr;
+    };
+    QTreeWidgetItem* item = rowOf(longName);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(rowOf(QStringLiteral("Cy")), nullptr);
+    const QRect row = list->visualItemRect(item);
+    EXPECT_EQ(row.height(), list->visualItemRect(rowOf(QStringLiteral("Cy"))).height());
+    EXPECT_LE(row.right(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+
+    QHelpEvent tip(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(list->viewport(), &tip);
+    ASSERT_TRUE(eventually([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), PlainByDefault::shownTip(longName));
+    QToolTip::hideText();
+
+    list->setFocus();
+    list->setCurrentItem(item);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longName);
+    testing::saveLightAndDarkScreenshots(window, "chat-logs-long-name");
 }
 
 // A room's day written by the writer with hostile names: each logged line shows on one line of the view,
