@@ -327,7 +327,7 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
             }
             filling_ = true;
             days_->setDays(folder, std::move(days->days.names), title, days->namesAccounts, alsoIn,
-                           std::move(days->days.in));
+                           std::move(days->days.in), std::move(days->days.alsoIn));
             filling_ = false;
             selectDay(ChatLogsRules::latestDay(days_->days()));
             emit loaded();
@@ -335,7 +335,8 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
 }
 
 void ChatLogsWindow::selectDay(std::optional<std::size_t> row) {
-    day_ = row ? std::optional(days_->path(*row)) : std::nullopt;
+    dayFiles_ = row ? days_->paths(*row) : std::vector<std::string>{};
+    day_ = row ? std::optional(dayFiles_.front()) : std::nullopt;
     ++readings_;
     filling_ = true;
     dayList_->setCurrentIndex(row ? days_->index(static_cast<int>(*row)) : QModelIndex());
@@ -354,10 +355,13 @@ void ChatLogsWindow::readPage(std::size_t page) {
     }
     const int reading = ++readings_;
     runInBackground<ChatLogsRules::DayPage>(
-        this, [path = *day_, page] { return ChatLogReader::dayPage(path, page); },
+        this, [paths = dayFiles_, page] { return ChatLogReader::dayPage(paths, page); },
         [this, reading](const ChatLogsRules::DayPage& read) {
             if (reading != readings_) {
                 return;
+            }
+            if (read.file < dayFiles_.size()) {
+                day_ = dayFiles_[read.file];
             }
             showPage(read);
             emit loaded();

@@ -76,6 +76,9 @@ TEST(ChatLogsRules, DayRowsAndText) {
                                           "Z.txt"}),
               (std::vector<std::string>{".2024-05-03.txt", "2024-05-01.txt", "2024-05-01.vlog", "2024-05-02.txt", "Z.txt",
                                         "Ä.txt"}));
+    // A day in several folders is one row, in the first folder it is in, with the others in order.
+    EXPECT_EQ(ChatLogsRules::mergedDays({{"b.txt", "a.txt"}, {"a.txt", "c.txt"}, {"a.txt"}}),
+              (ChatLogsRules::Days{.names = {"a.txt", "b.txt", "c.txt"}, .in = {0, 0, 1}, .alsoIn = {{0, {1, 2}}}}));
     EXPECT_EQ(ChatLogsRules::latestDay({"a.txt", "b.txt"}), 1U);
     EXPECT_EQ(ChatLogsRules::latestDay({}), std::nullopt);
     const struct {
@@ -319,8 +322,8 @@ TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
 }
 
 // Older builds made a folder for each letter case a name came in, the member's own name's too: the
-// browser shows one conversation, its days from every folder in order, a day of both folders once from
-// each, and each row opens its own file.
+// browser shows one conversation, its days from every folder in order, a day of both folders once,
+// showing the lines of both files, each file's in its order.
 TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversation) {
     const QTemporaryDir elsewhere;
     {
@@ -343,27 +346,40 @@ TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversat
     EXPECT_EQ(child<QTreeWidget>(window, "conversations")->topLevelItemCount(), 1);
     select(window, window.conversations().front().title);
     auto* days = child<QListView>(window, "days");
-    ASSERT_TRUE(eventually([&] { return days->model()->rowCount() == 4; }));
+    ASSERT_TRUE(eventually([&] { return days->model()->rowCount() == 3; }));
     QStringList rows;
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 3; ++row) {
         rows << days->model()->index(row, 0).data().toString();
     }
-    EXPECT_EQ(rows, (QStringList{"2026-03-05", "2026-03-05", "2026-03-06", "2026-03-07"}));
-    QStringList shown;
-    QSignalSpy loaded(&window, &ChatLogsWindow::loaded);
-    for (int row = 0; row < 4; ++row) {
-        const auto before = loaded.count();
-        days->setCurrentIndex(days->model()->index(row, 0));
-        ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
+    EXPECT_EQ(rows, (QStringList{"2026-03-05", "2026-03-06", "2026-03-07"}));
+    const QStringList lines{"in the first folder", "the same day in the second", "only in the second", "later in the first"};
+    const auto shownLines = [&] {
+        QStringList shown;
         const QString text = shownText(window);
-        for (const QString line : {"in the first folder", "the same day in the second", "only in the second", "later in the first"}) {
+        for (const QString& line : lines) {
             if (text.contains(line)) {
                 shown << line;
             }
         }
+        return shown;
+    };
+    QSignalSpy loaded(&window, &ChatLogsWindow::loaded);
+    QStringList shown;
+    for (int row = 0; row < 3; ++row) {
+        const auto before = loaded.count();
+        days->setCurrentIndex(days->model()->index(row, 0));
+        ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
+        // The day in both folders: one file's page, then the other's.
+        while (child<QPushButton>(window, "later")->isVisible() && child<QPushButton>(window, "later")->isEnabled()) {
+            shown << shownLines();
+            const auto turned = loaded.count();
+            QTest::mouseClick(child<QPushButton>(window, "later"), Qt::LeftButton);
+            ASSERT_TRUE(eventually([&] { return loaded.count() > turned; }));
+        }
+        shown << shownLines();
     }
-    EXPECT_EQ(shown.size(), 4);
-    EXPECT_TRUE(shown.contains("in the first folder") && shown.contains("the same day in the second"));
+    EXPECT_EQ(shown.size(), 4) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.mid(0, 2).contains("in the first folder") && shown.mid(0, 2).contains("the same day in the second"));
     EXPECT_EQ(shown.mid(2), (QStringList{"only in the second", "later in the first"}));
 }
 
