@@ -224,8 +224,8 @@ public:
     // The folder names a name has had: safe(name), then the one earlier builds made, which kept those
     // characters, when it differs. Read from both; write to the first.
     static std::vector<std::string> safeSpellings(std::string_view name);
-    // A folder's name as this build writes it: what visibleName() of a folder an earlier build made is the
-    // same as the folder this build makes for that name.
+    // A folder's name with those characters replaced: an earlier build's folder of a name, so changed, is
+    // the folder this build makes for that name, and the browser lists the two as one.
     static std::string visibleName(std::string_view folderName);
     static std::string groupChatFolder(std::string_view id, std::string_view name);
     // The plain day file of the conversation on the day of `on`.
