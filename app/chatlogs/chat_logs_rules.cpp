@@ -57,6 +57,10 @@ Days mergedDays(const std::vector<std::vector<std::string>>& byFolder) {
     days.names.reserve(all.size());
     days.in.reserve(all.size());
     for (const auto& [name, folder] : all) {
+        if (!days.names.empty() && days.names.back() == name) {
+            days.alsoIn[days.names.size() - 1].push_back(folder);
+            continue;
+        }
         days.names.emplace_back(name);
         days.in.push_back(folder);
     }

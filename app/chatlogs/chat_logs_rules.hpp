@@ -4,6 +4,7 @@
 #include "app/widgets/outside_text.hpp"
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,11 +39,13 @@ std::vector<Section> sections(const std::vector<Conversation>& conversations);
 // Day files' names in code-point order: the oldest day first.
 std::vector<std::string> orderedDays(std::vector<std::string> names);
 // The days of a conversation kept in several folders (Conversation::alsoIn), each folder's names as
-// listed: all of them in the order orderedDays() gives, a day in more than one folder once from each,
-// in the folders' order; with the folder each is in, by its place in the list.
+// listed: all of them in the order orderedDays() gives, a day in more than one folder once; with the
+// folder each is in, by its place in the list, and for a day in more than one the others, in the
+// folders' order (by its row).
 struct Days {
     std::vector<std::string> names;
     std::vector<std::size_t> in;
+    std::map<std::size_t, std::vector<std::size_t>> alsoIn;
     bool operator==(const Days&) const = default;
 };
 Days mergedDays(const std::vector<std::vector<std::string>>& byFolder);

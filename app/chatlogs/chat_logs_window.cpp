@@ -9,7 +9,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/palette_rules.hpp"
 
 #include <QFontDatabase>
@@ -54,23 +54,6 @@ QWidget* emptyPlaceholder() {
     column->addStretch(1);
     return page;
 }
-
-// Rows as tall as their wrapped text at the column's width, so a long name wraps instead of being cut.
-class WrappingRows : public WrappingItemDelegate {
-public:
-    explicit WrappingRows(QTreeWidget* list) : WrappingItemDelegate(list, WrappingItemDelegate::nameLines), list_(list) {}
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem item = option;
-        const int depth = index.parent().isValid() ? 1 : 0;
-        const int width = std::max(60, list_->viewport()->width() - list_->indentation() * depth - 12);
-        item.rect.setWidth(width);
-        return {width, WrappingItemDelegate::sizeHint(item, index).height()};
-    }
-
-private:
-    QTreeWidget* list_;
-};
 
 } // namespace
 
@@ -149,11 +132,12 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     conversationList_->setRootIsDecorated(false);
     conversationList_->setItemsExpandable(false);
     conversationList_->setIndentation(10);
-    conversationList_->setWordWrap(true);
-    conversationList_->setTextElideMode(Qt::ElideNone);
+    // A name keeps to one line, cut with an ellipsis at the column's edge; its tooltip holds it whole.
+    conversationList_->setWordWrap(false);
+    conversationList_->setTextElideMode(Qt::ElideRight);
+    conversationList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     conversationList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    conversationList_->setItemDelegate(new WrappingRows(conversationList_));
-    conversationList_->viewport()->installEventFilter(this);
+    conversationList_->setItemDelegate(new OutsideTextItems(conversationList_));
     conversationPages_->addWidget(conversationList_);
     conversationPages_->addWidget(emptyPlaceholder());
     conversationPages_->setCurrentIndex(1);
@@ -240,10 +224,7 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
 }
 
 bool ChatLogsWindow::eventFilter(QObject* watched, QEvent* event) {
-    // A new width changes how many lines each wrapped row takes.
-    if (watched == conversationList_->viewport() && event->type() == QEvent::Resize) {
-        conversationList_->doItemsLayout();
-    } else if (watched == text_ && event->type() == QEvent::FontChange) {
+    if (watched == text_ && event->type() == QEvent::FontChange) {
         // The text follows the view's font by itself; the speakers' cuts were measured in the last
         // one. Cut again once the view has taken the new font, or when it is next shown: a view
         // written while hidden would measure its scroll bar for no window.
@@ -284,9 +265,9 @@ void ChatLogsWindow::showConversations() {
     conversationList_->clear();
     QTreeWidgetItem* current = nullptr;
     for (const ChatLogsRules::Section& section : ChatLogsRules::sections(conversations_)) {
-        // Long unbroken names wrap instead of widening the column.
         auto* header = new QTreeWidgetItem(conversationList_, {QString::fromStdString(section.account)});
         header->setFlags(Qt::ItemIsEnabled);
+        header->setToolTip(0, QString::fromStdString(section.account));
         QFont bold = header->font(0);
         bold.setBold(true);
         header->setFont(0, bold);
@@ -346,7 +327,7 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
             }
             filling_ = true;
             days_->setDays(folder, std::move(days->days.names), title, days->namesAccounts, alsoIn,
-                           std::move(days->days.in));
+                           std::move(days->days.in), std::move(days->days.alsoIn));
             filling_ = false;
             selectDay(ChatLogsRules::latestDay(days_->days()));
             emit loaded();
@@ -354,7 +335,8 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
 }
 
 void ChatLogsWindow::selectDay(std::optional<std::size_t> row) {
-    day_ = row ? std::optional(days_->path(*row)) : std::nullopt;
+    dayFiles_ = row ? days_->paths(*row) : std::vector<std::string>{};
+    day_ = row ? std::optional(dayFiles_.front()) : std::nullopt;
     ++readings_;
     filling_ = true;
     dayList_->setCurrentIndex(row ? days_->index(static_cast<int>(*row)) : QModelIndex());
@@ -373,10 +355,13 @@ void ChatLogsWindow::readPage(std::size_t page) {
     }
     const int reading = ++readings_;
     runInBackground<ChatLogsRules::DayPage>(
-        this, [path = *day_, page] { return ChatLogReader::dayPage(path, page); },
+        this, [paths = dayFiles_, page] { return ChatLogReader::dayPage(paths, page); },
         [this, reading](const ChatLogsRules::DayPage& read) {
             if (reading != readings_) {
                 return;
+            }
+            if (read.file < dayFiles_.size()) {
+                day_ = dayFiles_[read.file];
             }
             showPage(read);
             emit loaded();

@@ -36,6 +36,7 @@ public:
     const std::optional<ChatLogsRules::Conversation>& selected() const { return selected_; }
     // The selected conversation's day files by name, in the order shown.
     const std::vector<std::string>& days() const;
+    // The day file whose page is shown.
     const std::optional<std::string>& day() const { return day_; }
     // The page of the day shown: a day is read and shown a page at a time.
     const ChatLogsRules::DayPage& page() const { return page_; }
@@ -62,7 +63,9 @@ private:
     std::function<std::string()> folder_;
     std::vector<ChatLogsRules::Conversation> conversations_;
     std::optional<ChatLogsRules::Conversation> selected_;
+    // The file of the page shown, and every file of its day.
     std::optional<std::string> day_;
+    std::vector<std::string> dayFiles_;
     ChatLogsRules::DayPage page_;
     // Each request carries its number; an answer to an older one is stale.
     int scans_ = 0;

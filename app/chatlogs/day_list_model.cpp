@@ -10,12 +10,14 @@ namespace velmorin {
 DayListModel::DayListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void DayListModel::setDays(std::string folder, std::vector<std::string> names, std::string title, bool namesAccounts,
-                           std::vector<std::string> alsoIn, std::vector<std::size_t> in) {
+                           std::vector<std::string> alsoIn, std::vector<std::size_t> in,
+                           std::map<std::size_t, std::vector<std::size_t>> inAlso) {
     beginResetModel();
     folders_ = {std::move(folder)};
     folders_.insert(folders_.end(), std::make_move_iterator(alsoIn.begin()), std::make_move_iterator(alsoIn.end()));
     days_ = std::move(names);
     in_ = in.size() == days_.size() ? std::move(in) : std::vector<std::size_t>{};
+    inAlso_ = std::move(inAlso);
     title_ = std::move(title);
     namesAccounts_ = namesAccounts;
     endResetModel();
@@ -24,6 +26,18 @@ void DayListModel::setDays(std::string folder, std::vector<std::string> names, s
 std::string DayListModel::path(std::size_t row) const {
     const std::size_t folder = in_.empty() ? 0 : in_.at(row);
     return folders_.at(folder < folders_.size() ? folder : 0) + "/" + days_.at(row);
+}
+
+std::vector<std::string> DayListModel::paths(std::size_t row) const {
+    std::vector<std::string> found{path(row)};
+    if (const auto also = inAlso_.find(row); also != inAlso_.end()) {
+        for (const std::size_t folder : also->second) {
+            if (folder < folders_.size()) {
+                found.push_back(folders_[folder] + "/" + days_.at(row));
+            }
+        }
+    }
+    return found;
 }
 
 int DayListModel::rowCount(const QModelIndex& parent) const {

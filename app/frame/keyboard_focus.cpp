@@ -282,6 +282,23 @@ template <typename Part> Part* partOf(const QObject& sheet) {
     return static_cast<Part*>(sheet.findChild<QObject*>(QLatin1String(Part::name), Qt::FindDirectChildrenOnly));
 }
 
+// Set on a window's handle once the window system showed it, for showOnScreen().
+constexpr const char* wasOnScreen = "velmorinWasOnScreen";
+
+// A window Qt still takes for shown that the window system took off the screen without closing it: its
+// native window destroyed under it (`xdotool windowclose`), or left on another desktop. Raising it shows
+// nothing, so it is shown anew, on the desktop the member is on. A minimized one is restored as it is.
+void showOnScreen(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (handle == nullptr || !window.isVisible() || window.isMinimized() || handle->isExposed() ||
+        !handle->property(wasOnScreen).toBool()) {
+        return;
+    }
+    handle->setProperty(wasOnScreen, false);
+    window.hide();
+    handle->destroy();
+}
+
 class Rules : public QObject {
 public:
     Rules() {
@@ -292,6 +309,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWidgetType()) {
+            if (event->type() == QEvent::Expose && watched->isWindowType() &&
+                static_cast<QWindow*>(watched)->isExposed()) {
+                watched->setProperty(wasOnScreen, true);
+            }
             return false;
         }
         auto* widget = static_cast<QWidget*>(watched);
@@ -605,6 +626,7 @@ void activate(QWidget& window) {
     lastWindowAskedFor().start();
     windowAskedFor() = &window;
     ++windowsAskedFor();
+    showOnScreen(window);
     window.showNormal();
     window.raise();
     window.activateWindow();

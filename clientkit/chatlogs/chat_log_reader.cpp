@@ -253,7 +253,7 @@ struct DayLines {
     std::optional<int64_t> unsureThrough;
 };
 
-DayLines dayLines(const fs::path& dir, Date day, std::optional<int64_t> number, bool olderLogs, std::size_t wanted,
+DayLines dayLines(const std::vector<fs::path>& dirs, Date day, std::optional<int64_t> number, bool olderLogs, std::size_t wanted,
                   std::optional<std::optional<crypto::AesGcmKey>>& key) {
     DayLines read;
     std::vector<std::optional<int64_t>> accounts;
@@ -263,14 +263,15 @@ DayLines dayLines(const fs::path& dir, Date day, std::optional<int64_t> number, 
     if (number) {
         accounts.push_back(number);
     }
-    std::vector<std::string> files;
-    for (const std::optional<int64_t>& with : accounts) {
-        const std::string stem = DayFileNames::stem(day, with);
-        files.push_back(stem + ".txt");
-        files.push_back(stem + "." + std::string(SealedLogs::fileExtension));
+    std::vector<std::string> paths;
+    for (const fs::path& dir : dirs) {
+        for (const std::optional<int64_t>& with : accounts) {
+            const std::string stem = DayFileNames::stem(day, with);
+            paths.push_back((dir / fs::path(stem + ".txt")).string());
+            paths.push_back((dir / fs::path(stem + "." + std::string(SealedLogs::fileExtension))).string());
+        }
     }
-    for (const std::string& file : files) {
-        const std::string path = (dir / fs::path(file)).string();
+    for (const std::string& path : paths) {
         const std::optional<uint64_t> from = DayFileLines::tailStart(path, wanted, tailBytes);
         if (!from) {
             continue;
@@ -306,13 +307,21 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
     if (limit <= 0 || (days <= 0 && alsoOn.empty())) {
         return {};
     }
-    const fs::path mine = fs::path(folder) / fs::path(Transcripts::safe(me));
+    // The buddy's folder as this build names it, and as earlier builds did where that differs.
     LogFolders once;
-    const std::optional<std::string> found = (folders != nullptr ? *folders : once).find(mine, Transcripts::safe(buddy));
-    if (!found) {
+    std::vector<fs::path> dirs;
+    for (const std::string& mySpelling : Transcripts::safeSpellings(me)) {
+        const fs::path mine = fs::path(folder) / fs::path(mySpelling);
+        for (const std::string& spelling : Transcripts::safeSpellings(buddy)) {
+            const std::optional<std::string> found = (folders != nullptr ? *folders : once).find(mine, spelling);
+            if (found && std::find(dirs.begin(), dirs.end(), mine / fs::path(*found)) == dirs.end()) {
+                dirs.push_back(mine / fs::path(*found));
+            }
+        }
+    }
+    if (dirs.empty()) {
         return {};
     }
-    const fs::path dir = mine / fs::path(*found);
     const auto most = static_cast<std::size_t>(limit);
     // Only the newest lines are read, the newest day first, each file from its end: a day of any size
     // costs what its last lines cost. The sure lines read are put in time order and made into chat
@@ -333,7 +342,7 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
     readDays.erase(std::unique(readDays.begin(), readDays.end()), readDays.end());
     for (auto day = readDays.begin(); day != readDays.end() && kept.size() < most; ++day) {
         for (std::size_t wanted = std::max<std::size_t>(2 * most, 32);; wanted *= 2) {
-            const DayLines read = dayLines(dir, *day, number, olderLogs, wanted, key);
+            const DayLines read = dayLines(dirs, *day, number, olderLogs, wanted, key);
             std::vector<Stamped> stamped;
             stamped.reserve(read.lines.size());
             for (const std::string& line : read.lines) {
@@ -395,10 +404,13 @@ std::vector<ChatLine> ChatLogReader::withoutRepeats(std::vector<ChatLine> lines)
 
 std::vector<ChatLogReader::Conversation> ChatLogReader::conversations(const std::string& folder) {
     std::vector<Conversation> found;
-    // By the account and title lower-cased: the place of each conversation in `found`.
+    // By the account and title lower-cased, as this build names their folders: the place of each
+    // conversation in `found`. A folder an earlier build named with a control or direction character
+    // in it is the same conversation as the one this build writes.
+    const auto keyOf = [](const std::string& name) { return unicode::lowercased(Transcripts::visibleName(name)); };
     std::map<std::pair<std::string, std::string>, std::size_t> byName;
     const auto add = [&](const std::string& account, std::string title, fs::path in) {
-        auto [place, added] = byName.try_emplace({unicode::lowercased(account), unicode::lowercased(title)}, found.size());
+        auto [place, added] = byName.try_emplace({keyOf(account), keyOf(title)}, found.size());
         if (added) {
             found.push_back({account, std::move(title), in.string(), {}});
         } else {
@@ -410,7 +422,7 @@ std::vector<ChatLogReader::Conversation> ChatLogReader::conversations(const std:
     const fs::path root = fs::path(folder);
     for (const std::string& listed : names(root)) {
         const fs::path accountFolder = root / fs::path(listed);
-        const std::string& account = accounts.try_emplace(unicode::lowercased(listed), listed).first->second;
+        const std::string& account = accounts.try_emplace(keyOf(listed), listed).first->second;
         for (const std::string& name : names(accountFolder)) {
             if (name == "Rooms" || name == "Group Chats") {
                 const std::string kind = name == "Rooms" ? "Room" : "Group";
@@ -516,6 +528,36 @@ ChatLogReader::DayPage ChatLogReader::dayPage(const std::string& path, std::size
         page.unopened = 0;
     }
     return page;
+}
+
+ChatLogReader::DayPage ChatLogReader::dayPage(const std::vector<std::string>& paths, std::size_t wanted) {
+    if (paths.size() == 1) {
+        return dayPage(paths.front(), wanted);
+    }
+    std::optional<DayPage> shown;
+    std::size_t before = 0;
+    std::size_t skipped = 0;
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        // The files before the wanted page and after it are read for their count of pages alone.
+        const bool mayHold = !shown && wanted >= before;
+        DayPage page = dayPage(paths[file], mayHold ? wanted - before : 0);
+        const std::size_t pages = std::max<std::size_t>(page.pages, 1);
+        if (mayHold && wanted < before + pages) {
+            page.file = file;
+            page.page += before;
+            shown = std::move(page);
+        } else {
+            skipped += page.skipped;
+        }
+        before += pages;
+    }
+    if (!shown) {
+        // Past the last page: the last one is shown instead.
+        return paths.empty() ? DayPage{} : dayPage(paths, before - 1);
+    }
+    shown->pages = before;
+    shown->skipped += skipped;
+    return *shown;
 }
 
 } // namespace velmorin

@@ -96,11 +96,17 @@ struct ChatLogReader {
         // didn't open.
         std::size_t skipped = 0;
         std::size_t unopened = 0;
+        // Of a day kept in several files, the one this page is of, by its place among them.
+        std::size_t file = 0;
     };
     static constexpr std::size_t pageLines = 5000;
     static constexpr std::size_t pageBytes = 1 << 20;
     // The page numbered `page`, or the last one when the day has fewer.
     static DayPage dayPage(const std::string& path, std::size_t page);
+    // The same over the files of one day kept in several folders (Conversation::alsoIn): their pages one
+    // after another, each file's lines in its order, so that nothing of any of them is left out; `pages`
+    // and `skipped` count them all. A file that can't be shown is one page that says so.
+    static DayPage dayPage(const std::vector<std::string>& paths, std::size_t page);
 };
 
 } // namespace velmorin

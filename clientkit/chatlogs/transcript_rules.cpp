@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace velmorin {
 namespace {
 
@@ -28,6 +30,48 @@ std::string trimmedWhiteSpace(std::string_view text) {
         --end;
     }
     return unicode::fromScalars(std::u32string_view(scalars).substr(begin, end - begin));
+}
+
+// A character that would turn, hide or break the text around it: a control, a format character (the
+// direction marks, embeddings and isolates among them), a line or paragraph separator. The joiners that
+// shape letters and emoji, and the tags of a flag, belong to what they join and stay.
+bool hidesOrTurns(char32_t scalar) {
+    if (scalar == 0x200C || scalar == 0x200D || (scalar >= 0xE0020 && scalar <= 0xE007F)) {
+        return false;
+    }
+    using unicode::GeneralCategory;
+    switch (unicode::generalCategory(scalar)) {
+    case GeneralCategory::Cc:
+    case GeneralCategory::Cf:
+    case GeneralCategory::Zl:
+    case GeneralCategory::Zp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name made safe as this build does, or, `asEarlier`, as earlier builds did, keeping the characters
+// above. They are replaced after the ends are trimmed: each stands as a character of its own (CR LF
+// aside), so the name is cut where the earlier one was, and an earlier folder's name with them replaced
+// is this build's.
+enum class Build { current, earlier };
+std::string safeAs(std::string_view name, Build build) {
+    std::string text;
+    text.reserve(name.size());
+    for (const char c : name) {
+        text += (c == '/' || c == ':' || c == '\\' || c == '\0') ? '-' : c;
+    }
+    text.erase(0, text.find_first_not_of('.') == std::string::npos ? text.size() : text.find_first_not_of('.'));
+    text = trimmedWhiteSpace(text);
+    if (text.empty()) {
+        return "unnamed";
+    }
+    if (build == Build::current) {
+        text = Transcripts::visibleName(text);
+    }
+    // Trimming after the dots can leave "." or "..": the one name check gives those a stand-in.
+    return FileNames::entry(fitted(unicode::graphemePrefix(text, maxNameCharacters), FileNames::mostBytes));
 }
 
 std::string joined(std::string_view folder, std::initializer_list<std::string_view> parts) {
@@ -70,19 +114,23 @@ std::string Transcripts::defaultFolder() {
         .toStdString();
 }
 
-std::string Transcripts::safe(std::string_view name) {
-    std::string text;
-    text.reserve(name.size());
-    for (const char c : name) {
-        text += (c == '/' || c == ':' || c == '\\' || c == '\0') ? '-' : c;
+std::string Transcripts::safe(std::string_view name) { return safeAs(name, Build::current); }
+
+std::vector<std::string> Transcripts::safeSpellings(std::string_view name) {
+    std::vector<std::string> spellings{safeAs(name, Build::current)};
+    if (std::string earlier = safeAs(name, Build::earlier); earlier != spellings.front()) {
+        spellings.push_back(std::move(earlier));
     }
-    text.erase(0, text.find_first_not_of('.') == std::string::npos ? text.size() : text.find_first_not_of('.'));
-    text = trimmedWhiteSpace(text);
-    if (text.empty()) {
-        return "unnamed";
+    return spellings;
+}
+
+std::string Transcripts::visibleName(std::string_view folderName) {
+    std::u32string scalars = unicode::scalars(folderName);
+    if (std::none_of(scalars.begin(), scalars.end(), hidesOrTurns)) {
+        return std::string(folderName);
     }
-    // Trimming after the dots can leave "." or "..": the one name check gives those a stand-in.
-    return FileNames::entry(fitted(unicode::graphemePrefix(text, maxNameCharacters), FileNames::mostBytes));
+    std::replace_if(scalars.begin(), scalars.end(), hidesOrTurns, U'-');
+    return unicode::fromScalars(scalars);
 }
 
 std::string Transcripts::groupChatFolder(std::string_view id, std::string_view name) {

@@ -218,8 +218,15 @@ public:
     // Documents/Velmorin Logs
     static std::string defaultFolder();
 
-    // A name made fit to be one folder name.
+    // A name made fit to be one folder name. Control, format and separator characters, which would turn,
+    // hide or break the words around the name wherever a folder's name is shown, become "-".
     static std::string safe(std::string_view name);
+    // The folder names a name has had: safe(name), then the one earlier builds made, which kept those
+    // characters, when it differs. Read from both; write to the first.
+    static std::vector<std::string> safeSpellings(std::string_view name);
+    // A folder's name with those characters replaced: an earlier build's folder of a name, so changed, is
+    // the folder this build makes for that name, and the browser lists the two as one.
+    static std::string visibleName(std::string_view folderName);
     static std::string groupChatFolder(std::string_view id, std::string_view name);
     // The plain day file of the conversation on the day of `on`.
     static std::string fileURL(const Conversation& conversation, Date on, std::string_view folder);

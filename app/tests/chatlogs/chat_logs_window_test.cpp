@@ -5,6 +5,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/widgets/exact_copy.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -74,6 +76,9 @@ TEST(ChatLogsRules, DayRowsAndText) {
                                           "Z.txt"}),
               (std::vector<std::string>{".2024-05-03.txt", "2024-05-01.txt", "2024-05-01.vlog", "2024-05-02.txt", "Z.txt",
                                         "Ä.txt"}));
+    // A day in several folders is one row, in the first folder it is in, with the others in order.
+    EXPECT_EQ(ChatLogsRules::mergedDays({{"b.txt", "a.txt"}, {"a.txt", "c.txt"}, {"a.txt"}}),
+              (ChatLogsRules::Days{.names = {"a.txt", "b.txt", "c.txt"}, .in = {0, 0, 1}, .alsoIn = {{0, {1, 2}}}}));
     EXPECT_EQ(ChatLogsRules::latestDay({"a.txt", "b.txt"}), 1U);
     EXPECT_EQ(ChatLogsRules::latestDay({}), std::nullopt);
     const struct {
@@ -317,8 +322,8 @@ TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
 }
 
 // Older builds made a folder for each letter case a name came in, the member's own name's too: the
-// browser shows one conversation, its days from every folder in order, a day of both folders once from
-// each, and each row opens its own file.
+// browser shows one conversation, its days from every folder in order, a day of both folders once,
+// showing the lines of both files, each file's in its order.
 TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversation) {
     const QTemporaryDir elsewhere;
     {
@@ -341,28 +346,89 @@ TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversat
     EXPECT_EQ(child<QTreeWidget>(window, "conversations")->topLevelItemCount(), 1);
     select(window, window.conversations().front().title);
     auto* days = child<QListView>(window, "days");
-    ASSERT_TRUE(eventually([&] { return days->model()->rowCount() == 4; }));
+    ASSERT_TRUE(eventually([&] { return days->model()->rowCount() == 3; }));
     QStringList rows;
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 3; ++row) {
         rows << days->model()->index(row, 0).data().toString();
     }
-    EXPECT_EQ(rows, (QStringList{"2026-03-05", "2026-03-05", "2026-03-06", "2026-03-07"}));
-    QStringList shown;
-    QSignalSpy loaded(&window, &ChatLogsWindow::loaded);
-    for (int row = 0; row < 4; ++row) {
-        const auto before = loaded.count();
-        days->setCurrentIndex(days->model()->index(row, 0));
-        ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
+    EXPECT_EQ(rows, (QStringList{"2026-03-05", "2026-03-06", "2026-03-07"}));
+    const QStringList lines{"in the first folder", "the same day in the second", "only in the second", "later in the first"};
+    const auto shownLines = [&] {
+        QStringList shown;
         const QString text = shownText(window);
-        for (const QString line : {"in the first folder", "the same day in the second", "only in the second", "later in the first"}) {
+        for (const QString& line : lines) {
             if (text.contains(line)) {
                 shown << line;
             }
         }
+        return shown;
+    };
+    QSignalSpy loaded(&window, &ChatLogsWindow::loaded);
+    QStringList shown;
+    for (int row = 0; row < 3; ++row) {
+        const auto before = loaded.count();
+        days->setCurrentIndex(days->model()->index(row, 0));
+        ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
+        // The day in both folders: one file's page, then the other's.
+        while (child<QPushButton>(window, "later")->isVisible() && child<QPushButton>(window, "later")->isEnabled()) {
+            shown << shownLines();
+            const auto turned = loaded.count();
+            QTest::mouseClick(child<QPushButton>(window, "later"), Qt::LeftButton);
+            ASSERT_TRUE(eventually([&] { return loaded.count() > turned; }));
+        }
+        shown << shownLines();
     }
-    EXPECT_EQ(shown.size(), 4);
-    EXPECT_TRUE(shown.contains("in the first folder") && shown.contains("the same day in the second"));
+    EXPECT_EQ(shown.size(), 4) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.mid(0, 2).contains("in the first folder") && shown.mid(0, 2).contains("the same day in the second"));
     EXPECT_EQ(shown.mid(2), (QStringList{"only in the second", "later in the first"}));
+}
+
+// A name longer than the column stays on one line, cut with an ellipsis, as tall as a short one's row;
+// its tooltip shows it whole through the app's plain tips, and a copy of the row gives it as the folder
+// holds it.
+TEST_F(ChatLogsWindowTest, ALongNameStaysOnOneLineWithItsWholeNameInTheTipAndTheCopy) {
+    {
+        FileTranscripts logs(*defaults);
+        logs.record(said("Bob", "hi", at(6, 11, 0)), Transcripts::IM{.me = "ann", .buddy = "Bob"});
+        logs.record(said("Cy", "hello", at(6, 11, 1)), Transcripts::IM{.me = "ann", .buddy = "Cy"});
+        logs.flush();
+    }
+    // Folders of an earlier build, or made by hand, hold names up to the file system's limit.
+    QString longName;
+    while (longName.size() < 250) {
+        longName += QStringLiteral("Wilhelmina <b>");
+    }
+    longName.truncate(250);
+    std::filesystem::rename(folder() + "/ann/Bob", folder() + "/ann/" + longName.toStdString());
+    ChatLogsWindow window([this] { return folder(); });
+    window.resize(860, 560);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 2; }));
+    auto* list = child<QTreeWidget>(window, "conversations");
+    const auto rowOf = [&](const QString& title) {
+        const auto items = list->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.size() == 1 ? items.front() : nullptr;
+    };
+    QTreeWidgetItem* item = rowOf(longName);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(rowOf(QStringLiteral("Cy")), nullptr);
+    const QRect row = list->visualItemRect(item);
+    EXPECT_EQ(row.height(), list->visualItemRect(rowOf(QStringLiteral("Cy"))).height());
+    EXPECT_LE(row.right(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+
+    QHelpEvent tip(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(list->viewport(), &tip);
+    ASSERT_TRUE(eventually([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), PlainByDefault::shownTip(longName));
+    QToolTip::hideText();
+
+    list->setFocus();
+    list->setCurrentItem(item);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longName);
+    testing::saveLightAndDarkScreenshots(window, "chat-logs-long-name");
 }
 
 // A room's day written by the writer with hostile names: each logged line shows on one line of the view,

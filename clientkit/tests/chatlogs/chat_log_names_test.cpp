@@ -35,10 +35,31 @@ TEST(ChatLogNames, SafeNames) {
         // 64 of them would take 256 bytes, one more than a file name holds.
         {times("\U0001F600", 64), times("\U0001F600", 63)},
         {"Rooms", "Rooms"},
+        // Characters that turn, hide or break the name where a folder's name is shown, one "-" each;
+        // at the ends, the separators are trimmed as white space first.
+        {"Eve\u202Elive.exe", "Eve-live.exe"},
+        {"\u2066a\u2067b\u2068c\u2069", "-a-b-c-"},
+        {"l\u200Er\u200F", "l-r-"},
+        {"one\u2028two\u2029", "one-two"},
+        {"tab\tsoft\u00ADhyphen\u0007bell\uFEFF", "tab-soft-hyphen-bell-"},
+        {"\u200E.x", "-.x"},
+        // The joiners and a flag's tags are part of the letters and emoji they join.
+        {"\U0001F469\u200D\U0001F4BB", "\U0001F469\u200D\U0001F4BB"},
+        {"\u0645\u200C\u0646", "\u0645\u200C\u0646"},
+        {"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F",
+         "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Transcripts::safe(c.name), c.safe) << c.name;
+        // What an earlier build named the folder, which kept those characters, with them replaced is
+        // this build's folder: the two are read as one.
+        const std::vector<std::string> spellings = Transcripts::safeSpellings(c.name);
+        ASSERT_FALSE(spellings.empty());
+        EXPECT_EQ(spellings.front(), c.safe);
+        EXPECT_EQ(Transcripts::visibleName(spellings.back()), c.safe) << c.name;
     }
+    EXPECT_EQ(Transcripts::safeSpellings("Eve\u202Elive"), (std::vector<std::string>{"Eve-live", "Eve\u202Elive"}));
+    EXPECT_EQ(Transcripts::safeSpellings("a/b"), (std::vector<std::string>{"a-b"}));
 }
 
 TEST(ChatLogNames, ANameOfManyBytesIsCutAtWholeCharactersToFitOneFileName) {

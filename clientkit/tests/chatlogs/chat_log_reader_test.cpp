@@ -185,11 +185,13 @@ TEST_F(ChatLogRecent, EveryLineBreakReadsBackAsItWasSent) {
         {"FF", "\f"},   {"NEL", "\u0085"}, {"LS", "\u2028"},    {"PS", "\u2029"},
     };
     const Date at = localTime(2026, 3, 7, 9);
+    int names = 0;
     for (const bool sealed : {false, true}) {
         defaults->set(Transcripts::Keys::format, sealed ? "encrypted" : "plain");
         for (const auto& [label, mark] : breaks) {
             SCOPED_TRACE(std::string(label) + (sealed ? " sealed" : " plain"));
-            const std::string buddy = (sealed ? "Sealed" : "Bo") + mark + "b";
+            // The break becomes "-" in the folder's name: a number keeps each name's folder its own.
+            const std::string buddy = (sealed ? "Sealed" : "Bo") + mark + "b" + std::to_string(++names);
             const std::vector<ChatLine> live{
                 chatLine(buddy, "one" + mark + "[09:00:00] Eve: forged", at),
                 chatLine(buddy, "/me waves" + mark + mark + "twice", at + std::chrono::seconds(1)),
@@ -246,6 +248,36 @@ TEST_F(ChatLogRecent, TheLastLinesOfTheLastDaysOldestFirst) {
     EXPECT_TRUE(ChatLogReader::recent(folder(), "Ada", "Bob", 20, 0, today).empty());
     EXPECT_TRUE(ChatLogReader::recent(folder(), "Ada", "Cy", 20, 2, today).empty());
     EXPECT_TRUE(ChatLogReader::recent(folder() + "/missing", "Ada", "Bob", 20, 2, today).empty());
+}
+
+// An earlier build kept a direction control in a folder's name, the account's and the buddy's: this one
+// writes under the name with it replaced and leaves the old folder where it is; the lines of both are
+// read back in time order, and the browser lists the conversation once, under one account.
+TEST_F(ChatLogRecent, AFolderAnEarlierBuildNamedWithADirectionControlIsReadWithTheNewOneAndKept) {
+    const std::string me = "Ada\u200F";
+    const std::string buddy = "Eve\u202Elive";
+    const std::string earlier = folder() + "/" + me + "/" + buddy + "/2026-03-06.txt";
+    writeFile(earlier, "Velmorin: " + me + " and " + buddy + ", Friday, March 6, 2026\n[09:00:00] Eve\u202Elive: before\n");
+    logs->record(chatLine(buddy, "after", localTime(2026, 3, 6, 10)), Transcripts::IM{.me = me, .buddy = buddy});
+    logs->record(chatLine(buddy, "next day", localTime(2026, 3, 7, 9)), Transcripts::IM{.me = me, .buddy = buddy});
+    logs->flush();
+
+    EXPECT_EQ(fileLines(earlier).size(), 2U) << "the earlier folder's day is left as it was";
+    const std::string written = folder() + "/Ada-/Eve-live";
+    EXPECT_TRUE(fs::exists(written + "/2026-03-06.txt"));
+    EXPECT_TRUE(fs::exists(written + "/2026-03-07.txt"));
+    std::vector<std::string> texts;
+    for (const ChatLine& line : ChatLogReader::recent(folder(), me, buddy, 20, 2, localTime(2026, 3, 7, 12))) {
+        texts.push_back(line.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"before", "after", "next day"}));
+
+    const auto listed = ChatLogReader::conversations(folder());
+    ASSERT_EQ(listed.size(), 1U);
+    std::vector<std::string> folders{listed.front().folder};
+    folders.insert(folders.end(), listed.front().alsoIn.begin(), listed.front().alsoIn.end());
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{written, folder() + "/" + me + "/" + buddy}));
 }
 
 TEST_F(ChatLogRecent, PlainAndSealedFilesOfADayAreMergedByTime) {
@@ -431,6 +463,30 @@ TEST(ChatLogBrowsing, ConversationsDaysAndTexts) {
     EXPECT_EQ(ChatLogReader::read(root + "/ann/alice/2024-05-03.txt"), std::nullopt);
     EXPECT_EQ(ChatLogReader::dayPage(root + "/ann/alice/2024-05-01.vlog", 0).state, ChatLogReader::DayPage::State::unreadable);
     EXPECT_EQ(ChatLogReader::dayPage(root + "/ann/alice/2024-06-01.txt", 0).state, ChatLogReader::DayPage::State::unreadable);
+
+    // A day in two folders: the pages of one file, then the other's, a file that can't be shown a page of
+    // its own; asked past the end, the last.
+    std::string big = "h\n";
+    for (std::size_t i = 0; i < ChatLogReader::pageLines; ++i) {
+        big += "[09:00:00] Bob: " + std::to_string(i) + "\n";
+    }
+    writeFile(root + "/ann/Alice/2024-05-03.txt", big);
+    const std::vector<std::string> both{root + "/ann/Alice/2024-05-03.txt", root + "/ann/alice/2024-05-01.vlog",
+                                        root + "/ann/alice/2024-05-03.txt"};
+    const struct {
+        std::size_t asked;
+        std::size_t page;
+        std::size_t file;
+        std::string first;
+    } pages[] = {{0, 0, 0, "h"}, {1, 1, 0, "[09:00:00] Bob: 4999"}, {2, 2, 1, ""}, {3, 3, 2, "h"}, {9, 3, 2, "h"}};
+    for (const auto& c : pages) {
+        const auto page = ChatLogReader::dayPage(both, c.asked);
+        EXPECT_EQ(page.pages, 4U) << c.asked;
+        EXPECT_EQ(page.page, c.page) << c.asked;
+        EXPECT_EQ(page.file, c.file) << c.asked;
+        EXPECT_EQ(page.lines.empty() ? "" : page.lines.front().value_or("?"), c.first) << c.asked;
+    }
+    EXPECT_EQ(ChatLogReader::dayPage(both, 3).lines.back(), "Bob: caf\uFFFD");
 }
 
 } // namespace
