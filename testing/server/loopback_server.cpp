@@ -439,10 +439,9 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
         write(peer, server::FirstSignOn{.interests = std::move(*interests)});
     }
     sendBuddies(account);
-    // The block list lives on the server: a new session hears it, or it would forget who is blocked.
-    if (!account.blocked.empty()) {
-        write(peer, server::Blocked{.list = account.blocked});
-    }
+    // The block list lives on the server: a new session hears it, empty too, so a block lifted elsewhere
+    // while this one was away isn't kept.
+    write(peer, server::Blocked{.list = account.blocked});
     if (options_.chat) {
         sendAppearance(peer, account);
         sendLocker(peer, account);

@@ -137,7 +137,8 @@ TEST_F(Reports, AnAlreadyBlockedMemberGetsNoToggleAndNoSecondBlock) {
     EXPECT_EQ(report->findChild<QLabel*>("alsoBlocked"), nullptr);
 }
 
-// The block list is the server's: signing on again hears it, so a block isn't forgotten with the session.
+// The block list is the server's: signing on again hears it, so a block isn't forgotten with the session,
+// nor one lifted elsewhere kept.
 TEST_F(Reports, ABlockHoldsAfterSigningOffAndOnAgain) {
     client->buddyList().block("Grace");
     ASSERT_TRUE(soon([&] { return client->buddyList().isBlocked("Grace"); }));
@@ -145,6 +146,13 @@ TEST_F(Reports, ABlockHoldsAfterSigningOffAndOnAgain) {
     ASSERT_TRUE(soon([&] { return client->state() != ChatClient::State::signedOn; }));
     signOn();
     EXPECT_TRUE(soon([&] { return client->buddyList().isBlocked("grace"); }));
+
+    // Lifted on another device while the connection was down: gone here too once it's back.
+    server.dropConnections();
+    ASSERT_TRUE(soon([&] { return client->state() == ChatClient::State::reconnecting; }));
+    server.account(member)->blocked.clear();
+    ASSERT_TRUE(soon([&] { return client->state() == ChatClient::State::signedOn; }));
+    EXPECT_TRUE(soon([&] { return !client->buddyList().isBlocked("grace"); }));
 }
 
 TEST_F(Reports, TheIMWindowReportsItsConversationAndShowsTheBlockedBanner) {
