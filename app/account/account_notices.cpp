@@ -41,7 +41,6 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     : QDialog(parent), buddies_(buddies), waiting_(nullptr) {
     setObjectName("buddyRequestSheet");
     setWindowTitle(QStringLiteral("Buddy Request"));
-    FaceSizes::hold(*this, {.fixedWidth = 380});
     const BuddyRequest request = buddies_.buddyRequests().empty() ? BuddyRequest{} : buddies_.buddyRequests().front();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -56,7 +55,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     avatar->setFont(big);
     avatar->setAlignment(Qt::AlignCenter);
     EmojiPicture::onGround(*avatar);
-    column->addWidget(avatar);
+    column->addWidget(avatar, 0, Qt::AlignHCenter);
     QLabel* asking =
         outsideNotice(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
     asking->setObjectName("buddyRequestText");

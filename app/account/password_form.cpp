@@ -16,7 +16,6 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, She
                                 SheetLook::OwnWords intro, const QString& action, const char* actionName,
                                 const std::function<void()>& refresh) {
     sheet.setWindowTitle(title.text());
-    FaceSizes::hold(sheet, {.fixedWidth = width});
     auto* outer = new QVBoxLayout(&sheet);
     outer->setContentsMargins(20, 20, 20, 20);
     outer->setSizeConstraint(QLayout::SetFixedSize);

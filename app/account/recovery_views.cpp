@@ -87,7 +87,6 @@ RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()
 RecoveryCodeSheet::RecoveryCodeSheet(const std::string& code, QWidget* parent) : QDialog(parent) {
     setObjectName("recoveryCodeSheet");
     setWindowTitle(QStringLiteral("Recovery Code"));
-    FaceSizes::hold(*this, {.fixedWidth = 380});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSizeConstraint(QLayout::SetFixedSize);

@@ -123,7 +123,6 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
       reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
     setObjectName("reportSheet");
     setWindowTitle(PlainText::title(reportTitle(target_)));
-    FaceSizes::hold(*this, {.fixedWidth = sheetWidth});
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
     outer->setSizeConstraint(QLayout::SetFixedSize);

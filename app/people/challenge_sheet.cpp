@@ -1,7 +1,6 @@
 #include "app/people/challenge_sheet.hpp"
 
 #include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/face_sizes.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
@@ -42,7 +41,6 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     : QDialog(parent), apps_(apps), invite_(std::move(invite)), now_(std::move(now)) {
     setObjectName(QStringLiteral("challengeSheet"));
     setWindowTitle(QStringLiteral("Challenge"));
-    FaceSizes::hold(*this, {.fixedWidth = 320});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
@@ -53,7 +51,7 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     QLabel* emoji = centred(QString::fromStdString(ChallengeRules::emoji(apps_.apps(), invite_)), this);
     emoji->setFont(big);
     EmojiPicture::onGround(*emoji);
-    layout->addWidget(emoji);
+    layout->addWidget(emoji, 0, Qt::AlignHCenter);
     // The wrapping label breaks a line between words, never at a hyphen inside a name ("8-Ball").
     QLabel* invitation = centred(QString(), TextRole::headline, this);
     PlainByDefault::setMixedText(*invitation, ChallengeRules::invitation(invite_).pieces);
