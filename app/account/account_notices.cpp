@@ -1,5 +1,7 @@
 #include "app/account/account_notices.hpp"
 
+#include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/outside_text.hpp"
@@ -39,7 +41,6 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     : QDialog(parent), buddies_(buddies), waiting_(nullptr) {
     setObjectName("buddyRequestSheet");
     setWindowTitle(QStringLiteral("Buddy Request"));
-    setFixedWidth(380);
     const BuddyRequest request = buddies_.buddyRequests().empty() ? BuddyRequest{} : buddies_.buddyRequests().front();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -49,15 +50,16 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     auto* avatar = new QLabel(QString::fromStdString(unicode::graphemePrefix(request.avatar, 1)));
     avatar->setObjectName("avatar");
     avatar->setTextFormat(Qt::PlainText);
-    QFont big = TextStyles::font(TextRole::body);
+    QFont big = EmojiPicture::colourFont(TextStyles::font(TextRole::body));
     big.setPixelSize(44);
     avatar->setFont(big);
     avatar->setAlignment(Qt::AlignCenter);
-    column->addWidget(avatar);
+    EmojiPicture::onGround(*avatar);
+    column->addWidget(avatar, 0, Qt::AlignHCenter);
     QLabel* asking =
         outsideNotice(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
     asking->setObjectName("buddyRequestText");
-    asking->setFixedWidth(340);
+    FaceSizes::hold(*asking, {.fixedWidth = 340});
     column->addWidget(asking);
     QLabel* meaning = noticeText("If you allow it, they'll see when you're online and away.",
                                  TextRole::caption, Qt::AlignHCenter);
@@ -107,7 +109,7 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
     // The title stands behind a megaphone.
     auto* title = findChild<QLabel*>("sheetTitle");
     column->removeWidget(title);
-    title->setFixedWidth(360 - 40 - 22);
+    FaceSizes::hold(*title, {.fixedWidth = 360 - 40 - 22});
     auto* titleRow = new QHBoxLayout;
     // Its own spacing: the column's 12 would widen the sheet past 360.
     titleRow->setSpacing(6);
@@ -119,7 +121,7 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
     QLabel* notice =
         outsideNotice(AccountRules::noticeText(operators.operatorNotice().value_or("")), TextRole::body);
     notice->setObjectName("noticeText");
-    notice->setFixedWidth(320);
+    FaceSizes::hold(*notice, {.fixedWidth = 320});
     column->addWidget(notice);
     auto* row = new QHBoxLayout;
     row->addStretch(1);

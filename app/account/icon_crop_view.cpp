@@ -1,5 +1,6 @@
 #include "app/account/icon_crop_view.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -128,7 +129,7 @@ IconCropView::IconCropView(double side, QWidget* parent)
     square->setObjectName("cropSquare");
     row->addWidget(square, 0, Qt::AlignTop);
     auto* previews = new QWidget;
-    previews->setFixedWidth(90);
+    FaceSizes::hold(*previews, {.fixedWidth = 90});
     auto* previewColumn = new QVBoxLayout(previews);
     previewColumn->setContentsMargins(0, 0, 0, 0);
     previewColumn->setSpacing(6);

@@ -1,5 +1,6 @@
 #include "app/account/password_form.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
@@ -15,13 +16,12 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, She
                                 SheetLook::OwnWords intro, const QString& action, const char* actionName,
                                 const std::function<void()>& refresh) {
     sheet.setWindowTitle(title.text());
-    sheet.setFixedWidth(width);
     auto* outer = new QVBoxLayout(&sheet);
     outer->setContentsMargins(20, 20, 20, 20);
     outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* widget = new QWidget;
     widget->setObjectName("asking");
-    widget->setFixedWidth(width - 40);
+    FaceSizes::hold(*widget, {.fixedWidth = width - 40});
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

@@ -1,5 +1,6 @@
 #include "app/account/password_sheets.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -119,7 +120,7 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
         return Symbols::pixmap("exclamationmark.triangle.fill", 14, Theme::destructive(palette), sign->devicePixelRatioF());
     });
     column->removeWidget(title);
-    title->setFixedWidth(380 - 40 - 20);
+    FaceSizes::hold(*title, {.fixedWidth = 380 - 40 - 20});
     titleRow->addWidget(sign, 0, Qt::AlignTop);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);

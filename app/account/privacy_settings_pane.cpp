@@ -1,5 +1,6 @@
 #include "app/account/privacy_settings_pane.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/account/password_form.hpp"
 #include "app/account/classic_password_views.hpp"
@@ -58,12 +59,12 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
     outer->setSizeConstraint(QLayout::SetFixedSize);
     signedOff_->setObjectName("signedOffLine");
     signedOff_->setContentsMargins(16, 12, 16, 12);
-    signedOff_->setFixedWidth(SettingsForm::width);
+    FaceSizes::hold(*signedOff_, {.fixedWidth = SettingsForm::width});
     SheetLook::makeSecondary(*signedOff_);
     outer->addWidget(signedOff_);
     outer->addWidget(form_);
 
-    form_->setFixedWidth(SettingsForm::width);
+    FaceSizes::hold(*form_, {.fixedWidth = SettingsForm::width});
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);

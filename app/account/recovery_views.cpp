@@ -1,5 +1,6 @@
 #include "app/account/recovery_views.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -86,12 +87,11 @@ RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()
 RecoveryCodeSheet::RecoveryCodeSheet(const std::string& code, QWidget* parent) : QDialog(parent) {
     setObjectName("recoveryCodeSheet");
     setWindowTitle(QStringLiteral("Recovery Code"));
-    setFixedWidth(380);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSizeConstraint(QLayout::SetFixedSize);
     auto* view = new RecoveryCodeView(code, [this] { accept(); });
-    view->setFixedWidth(340);
+    FaceSizes::hold(*view, {.fixedWidth = 340});
     column->addWidget(view);
     view->savedButton()->setDefault(true);
 }
@@ -126,7 +126,7 @@ void NewRecoveryCodeSheet::make() {
                 return;
             }
             // The code shows here once; it never passes through the session.
-            self->setFixedWidth(380);
+            FaceSizes::hold(*self, {.fixedWidth = 380});
             auto* view = new RecoveryCodeView(std::get<std::string>(answer), [self] {
                 if (self) {
                     self->account_.setRecoveryNeeded(false);

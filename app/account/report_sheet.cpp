@@ -1,5 +1,6 @@
 #include "app/account/report_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -122,11 +123,10 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
       reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
     setObjectName("reportSheet");
     setWindowTitle(PlainText::title(reportTitle(target_)));
-    setFixedWidth(sheetWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
     outer->setSizeConstraint(QLayout::SetFixedSize);
-    form_->setFixedWidth(sheetWidth - 40);
+    FaceSizes::hold(*form_, {.fixedWidth = sheetWidth - 40});
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -241,7 +241,7 @@ void ReportSheet::showThanks(bool blocked) {
     layout()->removeWidget(form_);
     auto* thanks = new QWidget;
     thanks->setObjectName("thanks");
-    thanks->setFixedWidth(sheetWidth - 40);
+    FaceSizes::hold(*thanks, {.fixedWidth = sheetWidth - 40});
     auto* column = new QVBoxLayout(thanks);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

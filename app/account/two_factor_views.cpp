@@ -1,5 +1,6 @@
 #include "app/account/two_factor_views.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/account/password_form.hpp"
 #include "app/frame/settings_form.hpp"
@@ -70,7 +71,7 @@ void TurnOnTwoFactorSheet::showStep(int step) {
     case AccountRules::TurnOnStep::key: step_ = keyStep(); break;
     case AccountRules::TurnOnStep::confirmed: step_ = confirmedStep(); break;
     }
-    step_->setFixedWidth(turnOnWidth - 40);
+    FaceSizes::hold(*step_, {.fixedWidth = turnOnWidth - 40});
     column_->addWidget(step_);
     if (action_ != nullptr) {
         // Made default only now that it is in the dialog.
@@ -142,7 +143,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     side->addWidget(copy, 0, Qt::AlignLeft);
     // Beside the code of a very long link there is no room even for the key's button: the key goes
     // under the code.
-    int besideCode = turnOnWidth - 40;
+    int besideCode = FaceSizes::width(*this, turnOnWidth - 40);
     const bool sideBeside =
         code != nullptr && besideCode - code->width() - row->spacing() >= copy->sizeHint().width();
     if (sideBeside) {

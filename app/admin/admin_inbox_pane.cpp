@@ -1,5 +1,6 @@
 #include "app/admin/admin_inbox_pane.hpp"
 
+#include "app/widgets/emoji_picture.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
@@ -161,6 +162,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     avatar->setText(AdminLook::avatar(conversation.avatar));
     // In the look's face, as every text of the row: a face taken once keeps the look it was taken in.
     TextStyles::give(*avatar, TextRole::body, [](QFont& font) { font.setPixelSize(20); });
+    EmojiPicture::onGround(*avatar);
     layout->addWidget(avatar);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);

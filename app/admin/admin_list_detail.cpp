@@ -1,5 +1,6 @@
 #include "app/admin/admin_list_detail.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/row_widgets.hpp"
@@ -24,7 +25,7 @@ AdminListDetail::AdminListDetail(const QString& listName, Empty emptyList, Empty
     : QSplitter(Qt::Horizontal, parent) {
     setChildrenCollapsible(false);
     auto* left = new QWidget;
-    left->setMinimumWidth(260);
+    FaceSizes::windowColumn(*left, 260);
     listStack_ = new QStackedLayout(left);
     list_ = new QListWidget;
     list_->setObjectName(listName);
@@ -43,7 +44,7 @@ AdminListDetail::AdminListDetail(const QString& listName, Empty emptyList, Empty
     addWidget(left);
 
     auto* right = new QWidget;
-    right->setMinimumWidth(380);
+    FaceSizes::windowColumn(*right, 380);
     right_ = new QStackedLayout(right);
     nothingChosen_ = emptyState(nothingChosen);
     right_->addWidget(nothingChosen_);

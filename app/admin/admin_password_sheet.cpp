@@ -1,5 +1,6 @@
 #include "app/admin/admin_password_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -23,7 +24,7 @@ AdminPasswordSheet::AdminPasswordSheet(const AdminAction& action,
     setObjectName("adminPasswordSheet");
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Confirm with your password"));
-    setFixedWidth(fixedWidth);
+    FaceSizes::hold(*this, {.fixedWidth = fixedWidth});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);

@@ -255,7 +255,7 @@ QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
         const AdminServerRules::Tile& tile = tiles[index];
         auto* cell = new QWidget;
         cell->setObjectName(qs(tile.label));
-        cell->setMinimumWidth(90);
+        FaceSizes::hold(*cell, {.minimumWidth = 90});
         auto* lines = new QVBoxLayout(cell);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
@@ -362,7 +362,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
         }
         rows->addStretch(1);
         QGroupBox* apps = box(QStringLiteral("Paired apps"), rows);
-        apps->setMinimumWidth(200);
+        FaceSizes::hold(*apps, {.minimumWidth = 200});
         first->addWidget(apps, 1, Qt::AlignTop);
     }
     if (info.offered) {
@@ -393,7 +393,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
         }
         rows->addStretch(1);
         QGroupBox* offered = box(QStringLiteral("On the website now"), rows);
-        offered->setMinimumWidth(200);
+        FaceSizes::hold(*offered, {.minimumWidth = 200});
         first->addWidget(offered, 1, Qt::AlignTop);
     }
     if (first->count() > 0) {
@@ -444,12 +444,12 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
     }
     QGroupBox* downloadsBox = box(QStringLiteral("App downloads, all time"), downloads);
     downloadsBox->setObjectName("downloads");
-    downloadsBox->setMinimumWidth(200);
+    FaceSizes::hold(*downloadsBox, {.minimumWidth = 200});
     second->addWidget(downloadsBox, 1, Qt::AlignTop);
     QGroupBox* visitors = box(QStringLiteral("Website visitors by country"),
                               counts(AdminServerRules::countries(info.topCountries), "None yet", 3));
     visitors->setObjectName("visitors");
-    visitors->setMinimumWidth(200);
+    FaceSizes::hold(*visitors, {.minimumWidth = 200});
     second->addWidget(visitors, 1, Qt::AlignTop);
     items->addLayout(second);
 

@@ -1,5 +1,6 @@
 #include "app/admin/admin_window.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_panes.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
@@ -86,7 +87,7 @@ void AdminWindow::openPanel() {
     splitter->setChildrenCollapsible(false);
     sidebar_ = new QListWidget;
     sidebar_->setObjectName("sidebar");
-    sidebar_->setMinimumWidth(150);
+    FaceSizes::windowColumn(*sidebar_, 150);
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const AdminPaneRow& row : AdminPanes::rows()) {
         // In the accent colour; the selected row draws it in the highlight's text colour.

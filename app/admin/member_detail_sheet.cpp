@@ -1,5 +1,6 @@
 #include "app/admin/member_detail_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -24,7 +25,7 @@ MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& me
     : QDialog(parent), ask_(ask), member_(member), inputs_(inputs), closed_(std::move(closed)) {
     setObjectName("memberAskSheet");
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(fixedWidth);
+    FaceSizes::hold(*this, {.fixedWidth = fixedWidth});
     const MemberDetailRules::AskSheet shown = MemberDetailRules::askSheet(ask, member);
     setWindowTitle(PlainText::title(shown.title));
     auto* outer = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "app/admin/members_pane.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_password_sheet.hpp"
@@ -58,7 +59,7 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
     outer->addWidget(split, 1);
 
     auto* listColumn = new QWidget;
-    listColumn->setMinimumWidth(240);
+    FaceSizes::windowColumn(*listColumn, 240);
     auto* listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
@@ -91,7 +92,7 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
     split->addWidget(listColumn);
 
     auto* detailColumn = new QWidget;
-    detailColumn->setMinimumWidth(380);
+    FaceSizes::windowColumn(*detailColumn, 380);
     detailStack_ = new QStackedLayout(detailColumn);
     noSelection_ = new EmptyState;
     noSelection_->setObjectName("noSelection");

@@ -1,5 +1,6 @@
 #include "app/admin/reports_pane.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_password_sheet.hpp"
@@ -56,7 +57,7 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
     outer->addWidget(split, 1);
 
     auto* listColumn = new QWidget;
-    listColumn->setMinimumWidth(260);
+    FaceSizes::windowColumn(*listColumn, 260);
     auto* listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
@@ -86,7 +87,7 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
     split->addWidget(listColumn);
 
     auto* detailColumn = new QWidget;
-    detailColumn->setMinimumWidth(360);
+    FaceSizes::windowColumn(*detailColumn, 360);
     detailStack_ = new QStackedLayout(detailColumn);
     noSelection_ = new EmptyState;
     noSelection_->setObjectName("noSelection");

@@ -1,5 +1,6 @@
 #include "app/admin/rooms_pane.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -114,7 +115,7 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
     splitter->setChildrenCollapsible(false);
     split_ = splitter;
     auto* left = new QWidget;
-    left->setMinimumWidth(420);
+    FaceSizes::windowColumn(*left, 420);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
@@ -161,7 +162,7 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
     splitter->addWidget(left);
 
     auto* right = new QWidget;
-    right->setMinimumWidth(300);
+    FaceSizes::windowColumn(*right, 300);
     right_ = new QStackedLayout(right);
     placeholder_ = new EmptyState;
     placeholder_->setObjectName("noRoom");
@@ -465,7 +466,7 @@ void AdminRoomsPane::openCategories() {
     sheet->setObjectName("categoriesSheet");
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->setFixedWidth(360);
+    FaceSizes::hold(*sheet, {.fixedWidth = 360});
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);

@@ -1,5 +1,6 @@
 #include "app/appearance/gallery_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/gallery_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -52,7 +53,6 @@ GallerySheet::GallerySheet(LockerSync& locker, Operators& operators, std::string
     : QDialog(parent), locker_(locker), operators_(operators), share_(std::move(share)) {
     setObjectName("gallerySheet");
     setWindowTitle(QStringLiteral("Gallery"));
-    setMinimumWidth(320);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(20, 20, 20, 20);
     frame->setSizeConstraint(QLayout::SetMinAndMaxSize);
@@ -87,8 +87,9 @@ void GallerySheet::rebuild() {
     column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(12);
-    // At least 320 wide with the margins.
-    content_->setMinimumWidth(280);
+    // At least 320 wide with the margins, in the standard face: the sheet's layout gives it its least
+    // width, that of what it shows.
+    FaceSizes::hold(*content_, {.minimumWidth = 280});
     layout()->addWidget(content_);
     fill();
     // The sheet takes the size of what it shows now, not of what it showed before.

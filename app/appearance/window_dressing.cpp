@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QWidget>
@@ -90,6 +91,15 @@ void dress(QWidget& window) {
 }
 
 void markFramed(QWidget& window) { window.setProperty(wornProperty, true); }
+
+void dressMenus(QMenuBar& bar) {
+    dress(bar);
+    for (const QAction* action : bar.actions()) {
+        if (QMenu* menu = action->menu()) {
+            dress(*menu);
+        }
+    }
+}
 
 bool drawnByTheStyle(const QWidget& popup) {
     return qobject_cast<const QMenu*>(&popup) != nullptr || qobject_cast<const QAbstractItemView*>(&popup) != nullptr ||

@@ -1,5 +1,6 @@
 #include "app/buddylist/avatar_picker.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/emoji_picture.hpp"
 
 #include "app/widgets/failure_line.hpp"
@@ -59,7 +60,7 @@ AvatarPicker::AvatarPicker(Models models, QWidget* parent)
 
 QWidget* AvatarPicker::makeChoiceFace() {
     auto* face = new QWidget;
-    face->setFixedWidth(290);
+    FaceSizes::hold(*face, {.fixedWidth = 290});
     auto* column = new QVBoxLayout(face);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);

@@ -36,26 +36,44 @@ constexpr int twoLineHeight = 36;
 constexpr int sectionHeight = 24;
 constexpr int leading = 24;
 
-// The dot's colour in a shade that reads at 3:1 on the list's ground, light or dark.
-// How much of the highlight tints a row: the chosen row more than the one under the pointer.
-double tintAmount(const QStyleOptionViewItem& option) {
-    if ((option.state & QStyle::State_Selected) != 0) {
-        return 0.3;
-    }
-    return (option.state & QStyle::State_MouseOver) != 0 ? 0.15 : 0;
+// The list's own ground under its rows: a skin's paper, or the view's base.
+QColor listGround(const QStyleOptionViewItem& option) {
+    return skinGround(SkinSurfaceKind::buddyList).value_or(option.palette.color(QPalette::Base));
 }
 
+bool chosen(const QStyleOptionViewItem& option) { return (option.state & QStyle::State_Selected) != 0; }
+
+// A chosen row is filled as every list's is: the highlight made from the tint so that it stands out
+// from the list at 3:1 and its text reads on it (made again here, on the buddy list's own ground, which a
+// skin's paper may give). The row under the pointer is a faint tint of it.
+Theme::Selection selectionOf(const QStyleOptionViewItem& option) {
+    return Theme::selection(option.palette.color(QPalette::Highlight), listGround(option), option.palette.color(QPalette::HighlightedText));
+}
+
+constexpr double hoverTint = 0.15;
+
 // What a row's texts and status stand on, as a reader sees it: the skin's selection where it was
-// painted, else the list's own ground (a skin's paper, or the view's base) under the row's tint.
+// painted, else the chosen row's highlight, else the list's own ground under the pointer's tint.
 QColor rowGround(const QStyleOptionViewItem& option, bool skinSelection) {
     if (const auto selection = skinSelection ? skinGround(SkinSurfaceKind::selection) : std::nullopt) {
         return *selection;
     }
-    const QColor under = skinGround(SkinSurfaceKind::buddyList).value_or(option.palette.color(QPalette::Base));
+    if (chosen(option)) {
+        return selectionOf(option).highlight;
+    }
+    const QColor under = listGround(option);
+    if ((option.state & QStyle::State_MouseOver) == 0) {
+        return under;
+    }
     const QColor tint = option.palette.color(QPalette::Highlight);
-    const double amount = tintAmount(option);
-    const auto part = [amount](double over, double base) { return static_cast<float>(over * amount + base * (1 - amount)); };
+    const auto part = [](double over, double base) { return static_cast<float>(over * hoverTint + base * (1 - hoverTint)); };
     return QColor::fromRgbF(part(tint.redF(), under.redF()), part(tint.greenF(), under.greenF()), part(tint.blueF(), under.blueF()));
+}
+
+// The ink a row's texts start from: on a chosen row the highlight's own text, as every list's chosen
+// row has it; else `plain`.
+QColor rowInk(const QStyleOptionViewItem& option, bool skinSelection, const QColor& plain) {
+    return chosen(option) && !skinSelection ? selectionOf(option).text : plain;
 }
 
 Theme::Presence presenceOf(const std::string& word) {
@@ -151,43 +169,23 @@ void BuddyRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 void BuddyRowDelegate::paintTint(QPainter& painter, const QStyleOptionViewItem& option) {
-    // The row chosen with the arrows stands out more than the one under the pointer; both are a tint
-    // of the highlight, so the row's own inks stay readable on it.
-    const double amount = tintAmount(option);
-    if (amount == 0) {
-        return;
+    if (chosen(option) || (option.state & QStyle::State_MouseOver) != 0) {
+        painter.fillRect(option.rect, rowGround(option, false));
     }
-    QColor tint = option.palette.color(QPalette::Highlight);
-    tint.setAlphaF(static_cast<float>(amount));
-    painter.fillRect(option.rect, tint);
-}
-
-void BuddyRowDelegate::paintChosenMark(QPainter& painter, const QStyleOptionViewItem& option, bool skinSelection) {
-    // A tint light enough for the row's own inks does not stand out from the list as a state: the chosen
-    // row carries a bar at its leading edge, in the highlight moved to read on the list as a state does,
-    // and on the row as its text does, since it stands beside the row's words.
-    if ((option.state & QStyle::State_Selected) == 0) {
-        return;
-    }
-    const QColor under = skinGround(SkinSurfaceKind::buddyList).value_or(option.palette.color(QPalette::Base));
-    const QColor bar = Theme::readableOn(Theme::readableOn(option.palette.color(QPalette::Highlight), under, Theme::symbolContrast),
-                                         rowGround(option, skinSelection), Theme::smallTextContrast);
-    constexpr int barWidth = 3;
-    painter.fillRect(QRect(option.rect.left(), option.rect.top(), barWidth, option.rect.height()), bar);
 }
 
 void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* view = qobject_cast<const QTreeView*>(option.widget);
     const bool expanded = view != nullptr && view->isExpanded(index);
     paintTint(painter, option);
-    paintChosenMark(painter, option, false);
     const QColor ground = rowGround(option, false);
     QStyleOption arrow;
     arrow.rect = QRect(option.rect.left() + 6, option.rect.top() + (option.rect.height() - 10) / 2, 10, 10);
     arrow.palette = option.palette;
     // A faded list's arrow fades as its heading does, still reading as a symbol.
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
-        arrow.palette.setColor(role, PaletteRules::inkIn(option.widget, option.palette.color(role), ground, Theme::symbolContrast));
+        arrow.palette.setColor(role, PaletteRules::inkIn(option.widget, rowInk(option, false, option.palette.color(role)), ground,
+                                                         Theme::symbolContrast));
     }
     QApplication::style()->drawPrimitive(expanded ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
                                          &arrow, &painter);
@@ -195,7 +193,8 @@ void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewIte
     font.setPixelSize(11);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(PaletteRules::inkIn(option.widget, option.palette.color(QPalette::WindowText), ground, Theme::contrastFor(font)));
+    painter.setPen(PaletteRules::inkIn(option.widget, rowInk(option, false, option.palette.color(QPalette::WindowText)), ground,
+                                       Theme::contrastFor(font)));
     const QRect place = option.rect.adjusted(20, 0, -6, 0);
     painter.drawText(place, Qt::AlignVCenter | Qt::AlignLeft,
                      fitted(index.data(Qt::DisplayRole).toString(), QFontMetrics(font), place.width(), Qt::ElideMiddle));
@@ -215,14 +214,14 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     if (!dress.background) {
         paintTint(painter, option);
     }
-    paintChosenMark(painter, option, dress.background);
     // A row's texts stand on the list's paper, which a skin keeps light in a dark desktop: the skin's
-    // ink there (its row marks' own first), else the view's text.
-    const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text);
+    // ink there (its row marks' own first), else the view's text; on a chosen row, the highlight's text.
+    const QColor ink = rowInk(option, dress.background,
+                              SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text));
     const QColor ground = rowGround(option, dress.background);
     // A chosen row's name stands on the tinted highlight, where a faded list's ink reads as drawn only
     // with the margin a chosen row's texts are given.
-    const double nameContrast = (option.state & QStyle::State_Selected) != 0 ? Theme::smallTextContrast : Theme::bodyContrast;
+    const double nameContrast = chosen(option) ? Theme::smallTextContrast : Theme::bodyContrast;
     const QColor primary = PaletteRules::inkIn(option.widget, dress.ink.value_or(ink), ground, nameContrast);
     // Secondary lines and faded names read at 4.5:1 on the row, whatever its look, as drawn in the
     // small face of the lines too.

@@ -45,9 +45,8 @@ public:
                      const QModelIndex& index) override;
 
 private:
+    // The chosen row's highlight, or the tint of the row under the pointer.
     static void paintTint(QPainter& painter, const QStyleOptionViewItem& option);
-    // The bar a chosen row carries at its leading edge, reading at 3:1 on the list and on the row.
-    static void paintChosenMark(QPainter& painter, const QStyleOptionViewItem& option, bool skinSelection);
     void paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

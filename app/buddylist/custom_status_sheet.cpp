@@ -1,5 +1,8 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/emoji_picture.hpp"
+
 #include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
@@ -68,8 +71,9 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     auto* fields = new QHBoxLayout;
     emoji_->setObjectName("statusEmoji");
     emoji_->setPlaceholderText(QStringLiteral("\U0001F642"));
-    emoji_->setFixedWidth(44);
+    FaceSizes::hold(*emoji_, {.fixedWidth = 44});
     emoji_->setAlignment(Qt::AlignCenter);
+    EmojiPicture::field(*emoji_);
     emoji_->setToolTip(QStringLiteral("An emoji to go with it (optional)"));
     text_->setObjectName("statusText");
     text_->setPlaceholderText(QStringLiteral("What are you up to?"));
@@ -84,7 +88,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     auto* clearRow = new QHBoxLayout;
     clearRow->addWidget(new QLabel(QStringLiteral("Clear after")));
     clearAfter_->setObjectName("clearAfter");
-    clearAfter_->setMaximumWidth(260);
+    FaceSizes::hold(*clearAfter_, {.maximumWidth = 260});
     for (ClearAfter choice : CustomStatusRules::clearAfterChoices) {
         clearAfter_->addItem(QString::fromStdString(CustomStatusRules::label(choice)), static_cast<int>(choice));
     }

@@ -1,5 +1,6 @@
 #include "app/encryption/devices_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/encryption/devices_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
@@ -22,7 +23,7 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
     line->setSpacing(8);
     auto* icon = new QLabel(row);
     icon->setObjectName(QStringLiteral("deviceIcon"));
-    icon->setFixedWidth(20);
+    FaceSizes::hold(*icon, {.fixedWidth = 20});
     icon->setAlignment(Qt::AlignCenter);
     PaletteRules::symbol(*icon, DevicesRules::icon(device), 16, QPalette::WindowText);
     line->addWidget(icon, 0, Qt::AlignVCenter);
@@ -63,7 +64,7 @@ DevicesSheet::DevicesSheet(Account& account, QWidget* parent) : QDialog(parent),
     list->setObjectName(QStringLiteral("deviceList"));
     list->setMinimumHeight(160);
     // Long device names wrap inside the list rather than widen the sheet.
-    list->setFixedWidth(fixedWidth - 40);
+    FaceSizes::hold(*list, {.fixedWidth = fixedWidth - 40});
     list->setWidgetResizable(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setBackgroundRole(QPalette::Base);

@@ -1,5 +1,6 @@
 #include "app/encryption/e2e_lock_button.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/look.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
@@ -19,7 +20,7 @@ E2EDetails::E2EDetails(Encryption& encryption, std::string name, E2EStatus statu
     setObjectName(QStringLiteral("e2eDetails"));
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(10);
-    setFixedWidth(fixedWidth);
+    FaceSizes::hold(*this, {.fixedWidth = fixedWidth});
     // A safety number that comes while the details are open shows up in them.
     for (const auto signal : {&Encryption::e2eGenerationChanged, &Encryption::signedOnChanged}) {
         connect(&encryption_, signal, this, &E2EDetails::rebuild);

@@ -1,5 +1,6 @@
 #include "app/encryption/restore_history_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/encryption/history_rules.hpp"
@@ -70,7 +71,7 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
     field_->setPlaceholderText(QStringLiteral("Your 15 words"));
     field_->setFont(EncryptionLook::monospacedBody());
     field_->setTabChangesFocus(true);
-    field_->setFixedWidth(fixedWidth - 40);
+    FaceSizes::hold(*field_, {.fixedWidth = fixedWidth - 40});
     column->addWidget(field_);
     hint_ = new PhraseHint(this);
     column->addWidget(hint_);

@@ -1,5 +1,6 @@
 #include "app/frame/settings_form.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -25,7 +26,7 @@ SettingsFooter::SettingsFooter(const QString& text, QWidget* parent) : WrappingL
 }
 
 SettingsForm::SettingsForm(QWidget* page) : column_(new QVBoxLayout(page)) {
-    page->setFixedWidth(width);
+    FaceSizes::hold(*page, {.fixedWidth = width});
     column_->setContentsMargins(16, 12, 16, 12);
     column_->setSpacing(6);
 }

@@ -221,6 +221,7 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     }
     if (fillMenus_) {
         fillMenus_(*window->menuBar());
+        WindowDressing::dressMenus(*window->menuBar());
     }
     window->resize(kind->size.expandedTo(window->minimumSizeHint()));
     open_[{id, key}] = window;

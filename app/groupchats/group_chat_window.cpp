@@ -1,5 +1,6 @@
 #include "app/groupchats/group_chat_window.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/frame/window_registry.hpp"
@@ -149,7 +150,7 @@ QWidget* GroupChatWindow::buildContent() {
     split->setObjectName(QStringLiteral("groupChatSplit"));
     split->setChildrenCollapsible(false);
     auto* talk = new QWidget(split);
-    talk->setMinimumWidth(300);
+    FaceSizes::windowColumn(*talk, 300);
     auto* talkLayout = new QVBoxLayout(talk);
     talkLayout->setContentsMargins(0, 0, 0, 0);
     talkLayout->setSpacing(0);
@@ -185,8 +186,8 @@ QWidget* GroupChatWindow::buildContent() {
 
     people_ = new QListWidget(split);
     people_->setObjectName(QStringLiteral("peopleList"));
-    people_->setMinimumWidth(140);
-    people_->setMaximumWidth(240);
+    FaceSizes::windowColumn(*people_, 140);
+    FaceSizes::hold(*people_, {.maximumWidth = 240});
     people_->setWordWrap(true);
     people_->setItemDelegate(new WrappingItemDelegate(people_, WrappingItemDelegate::nameLines));
     people_->setTextElideMode(Qt::ElideNone);

@@ -1,5 +1,6 @@
 #include "app/outside/accounts_settings_view.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/outside/account_rules.hpp"
@@ -124,9 +125,10 @@ private:
     // all its lines (nested rows do not ask a wrapped label for its height by themselves).
     void fitName() {
         const QFontMetricsF metrics(name_->font());
-        const int width = std::min(static_cast<int>(std::ceil(metrics.horizontalAdvance(name_->text()))) + 2, nameWidth);
-        name_->setFixedWidth(width);
-        name_->setMinimumHeight(name_->heightForWidth(width));
+        const int measured = std::min(static_cast<int>(std::ceil(metrics.horizontalAdvance(name_->text()))) + 2,
+                                      FaceSizes::width(*name_, nameWidth));
+        name_->setFixedWidth(measured);
+        name_->setMinimumHeight(name_->heightForWidth(measured));
     }
 
     Networks& networks_;

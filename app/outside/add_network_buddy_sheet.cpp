@@ -1,5 +1,6 @@
 #include "app/outside/add_network_buddy_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_window_rules.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -40,7 +41,7 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
 
     name_->setObjectName(QStringLiteral("screenName"));
     name_->setPlaceholderText(QStringLiteral("AIM screen name"));
-    name_->setFixedWidth(320 - 2 * 20);
+    FaceSizes::hold(*name_, {.fixedWidth = 320 - 2 * 20});
     column->addWidget(name_);
 
     const std::vector<std::string> names = AddNetworkBuddyRules::groupNames(network.groups(), initialGroup_);

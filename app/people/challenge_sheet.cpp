@@ -1,5 +1,6 @@
 #include "app/people/challenge_sheet.hpp"
 
+#include "app/widgets/emoji_picture.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
@@ -40,17 +41,17 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     : QDialog(parent), apps_(apps), invite_(std::move(invite)), now_(std::move(now)) {
     setObjectName(QStringLiteral("challengeSheet"));
     setWindowTitle(QStringLiteral("Challenge"));
-    setFixedWidth(320);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
     // As tall as its content, also when a new look's font makes the lines shorter.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    QFont big = font();
+    QFont big = EmojiPicture::colourFont(font());
     big.setPixelSize(44);
     QLabel* emoji = centred(QString::fromStdString(ChallengeRules::emoji(apps_.apps(), invite_)), this);
     emoji->setFont(big);
-    layout->addWidget(emoji);
+    EmojiPicture::onGround(*emoji);
+    layout->addWidget(emoji, 0, Qt::AlignHCenter);
     // The wrapping label breaks a line between words, never at a hyphen inside a name ("8-Ball").
     QLabel* invitation = centred(QString(), TextRole::headline, this);
     PlainByDefault::setMixedText(*invitation, ChallengeRules::invitation(invite_).pieces);

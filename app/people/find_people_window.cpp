@@ -1,4 +1,5 @@
 #include "app/people/find_people_window.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/spanning_rows.hpp"
 
 #include "app/appearance/theme.hpp"
@@ -68,7 +69,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     fieldGroup->addWidget(query_, 1);
     country_ = new CountryPicker(QStringLiteral("Country"), QStringLiteral("Anywhere"));
     country_->setObjectName(QStringLiteral("country"));
-    country_->setFixedWidth(130);
+    FaceSizes::hold(*country_, {.fixedWidth = 130});
     connect(country_, &CountryPicker::selectionChanged, this, &FindPeopleWindow::search);
     fieldGroup->addWidget(country_);
     onlineOnly_ = new QCheckBox(QStringLiteral("Online only"));

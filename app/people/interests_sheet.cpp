@@ -1,5 +1,6 @@
 #include "app/people/interests_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/interest_chip.hpp"
@@ -53,7 +54,7 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("interestChips"));
     // Held at the column's width: the chips wrap into rows instead of widening the sheet to one row.
-    chips_->setFixedWidth(sheetWidth - 40);
+    FaceSizes::hold(*chips_, {.fixedWidth = sheetWidth - 40});
     new FlowLayout(6, chips_);
     column->addWidget(chips_);
     auto* ownRow = new QHBoxLayout;
@@ -75,7 +76,7 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     peopleArea_ = new QWidget;
     peopleArea_->setObjectName(QStringLiteral("people"));
     // A long name wraps in its row rather than widening the sheet.
-    peopleArea_->setFixedWidth(sheetWidth - 40);
+    FaceSizes::hold(*peopleArea_, {.fixedWidth = sheetWidth - 40});
     peopleColumn_ = new QVBoxLayout(peopleArea_);
     peopleColumn_->setContentsMargins(0, 0, 0, 0);
     peopleColumn_->setSpacing(12);

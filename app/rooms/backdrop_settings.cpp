@@ -1,5 +1,6 @@
 #include "app/rooms/backdrop_settings.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/rooms/backdrop_settings_rules.hpp"
@@ -106,7 +107,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     progressBar_->setObjectName("backdropProgress");
     progressBar_->setRange(0, progressSteps);
     progressBar_->setTextVisible(false);
-    progressBar_->setFixedWidth(progressWidth);
+    FaceSizes::hold(*progressBar_, {.fixedWidth = progressWidth});
     progressBar_->setAccessibleName(QStringLiteral("Upload progress"));
     controls->addWidget(chooseButton_);
     controls->addWidget(useBuiltInButton_);

@@ -1,5 +1,6 @@
 #include "app/rooms/props_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/rooms/scene_painting.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/flow_layout.hpp"
@@ -68,7 +69,7 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
     QLabel* intro =
         SheetLook::wrappingLabel(PropsSheetRules::intro, TextRole::caption, this);
     intro->setObjectName("propsIntro");
-    intro->setFixedWidth(columnWidth);
+    FaceSizes::hold(*intro, {.fixedWidth = columnWidth});
     SheetLook::makeSecondary(*intro);
     column->addWidget(intro);
 
@@ -90,7 +91,7 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
 
     problemLine_ = SheetLook::errorLine(this);
     problemLine_->setObjectName("propsProblem");
-    problemLine_->setFixedWidth(columnWidth);
+    FaceSizes::hold(*problemLine_, {.fixedWidth = columnWidth});
     column->addWidget(problemLine_);
 
     auto* bottom = new QHBoxLayout;
@@ -139,9 +140,10 @@ QLineEdit* PropsSheet::cutField(const QString& placeholder, const char* objectNa
 }
 
 void PropsSheet::showsEmoji(QLineEdit& field) {
-    QFont large = EmojiPicture::colourFont(field.font());
+    QFont large = field.font();
     large.setPixelSize(emojiFieldPixels);
     field.setFont(large);
+    EmojiPicture::field(field);
 }
 
 bool PropsSheet::withWardrobe() const { return models_.server.supports(Capability::media); }
@@ -180,7 +182,7 @@ QWidget* PropsSheet::makeSuggestions() {
     column->addWidget(buttons);
     hint_ = SheetLook::wrappingLabel("", TextRole::caption2, suggestions_);
     hint_->setObjectName("suggestionsHint");
-    hint_->setFixedWidth(columnWidth);
+    FaceSizes::hold(*hint_, {.fixedWidth = columnWidth});
     SheetLook::makeSecondary(*hint_);
     column->addWidget(hint_);
     return suggestions_;
@@ -210,14 +212,14 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
             row);
         emoji->setObjectName("slotEmoji" + number);
         PrefilledField::prefill(*emoji, QString::fromStdString(slot.prop.emoji));
-        emoji->setFixedWidth(60);
+        FaceSizes::hold(*emoji, {.fixedWidth = 60});
         showsEmoji(*emoji);
         line->addWidget(emoji);
     }
     auto* spot = new QComboBox(row);
     spot->setObjectName("slotSpot" + number);
     spot->setAccessibleName(qs(PropsSheetRules::spotLabel));
-    spot->setFixedWidth(120);
+    FaceSizes::hold(*spot, {.fixedWidth = 120});
     for (const PropSpot each : PropSpots::all) {
         spot->addItem(qs(PropSpots::text(each)));
     }
@@ -231,7 +233,7 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
     size->setObjectName("slotSize" + number);
     size->setAccessibleName(qs(PropsSheetRules::sizeLabel));
     size->setToolTip(qs(PropsSheetRules::sizeLabel));
-    size->setFixedWidth(100);
+    FaceSizes::hold(*size, {.fixedWidth = 100});
     size->setRange(0, PropsSheetRules::sliderSteps);
     size->setValue(PropsSheetRules::stepOf(slot.size));
     connect(size, &QSlider::valueChanged, this, [this, index, size](int step) {

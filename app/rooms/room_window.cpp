@@ -1,5 +1,6 @@
 #include "app/rooms/room_window.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/account/report_sheet.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/frame/follows_room.hpp"
@@ -172,7 +173,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     rows_ = new QSplitter(Qt::Vertical, columns_);
     rows_->setObjectName(QStringLiteral("roomRows"));
     rows_->setChildrenCollapsible(false);
-    rows_->setMinimumWidth(480);
+    FaceSizes::windowColumn(*rows_, 480);
 
     auto* top = new QWidget(rows_);
     auto* topLayout = new QVBoxLayout(top);
@@ -268,8 +269,8 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
                                            hostWindow()->close();
                                        }},
                                columns_);
-    people_->setMinimumWidth(160);
-    people_->setMaximumWidth(260);
+    FaceSizes::windowColumn(*people_, 160);
+    FaceSizes::hold(*people_, {.maximumWidth = 260});
     columns_->addWidget(rows_);
     columns_->addWidget(people_);
     columns_->setStretchFactor(0, 1);
@@ -287,8 +288,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     auto* reason = new ReasonLabel;
     closedReason_ = reason;
     closedReason_->setObjectName(QStringLiteral("closedReason"));
-    closedReason_->setMaximumWidth(420);
-    closedReason_->setMinimumWidth(200);
+    FaceSizes::hold(*closedReason_, {.minimumWidth = 200, .maximumWidth = 420});
     auto* closedPage = centred(pages_, {closedIcon, closedTitle, closedReason_});
     closedPage->setObjectName(QStringLiteral("closedPage"));
     pages_->addWidget(closedPage);

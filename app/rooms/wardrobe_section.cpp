@@ -1,8 +1,10 @@
 // The props sheet's lower half: the member's wardrobe, and a picture of their own on its way into it.
 #include "app/rooms/props_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/rooms/wardrobe_rules.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/rooms/wardrobe_upload.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/remote_image.hpp"
@@ -62,15 +64,16 @@ public:
         : QFrame(parent), pressed_(std::move(pressed)) {
         setObjectName("wardrobeCell");
         setProperty("media", QString::fromStdString(item.media.id));
-        setFixedWidth(cellWidth);
+        FaceSizes::hold(*this, {.fixedWidth = cellWidth});
         setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         auto* placeholder = new QLabel(QString::fromStdString(item.emoji));
-        QFont emoji = font();
+        QFont emoji = EmojiPicture::colourFont(font());
         emoji.setPixelSize(28);
         placeholder->setFont(emoji);
+        EmojiPicture::onGround(*placeholder);
         placeholder->setAlignment(Qt::AlignCenter);
         placeholder->setFixedSize(48, 48);
         std::optional<QUrl> address;
@@ -159,7 +162,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
     emptyHint_ =
         SheetLook::wrappingLabel(WardrobeRules::emptyHint, TextRole::caption, section);
     emptyHint_->setObjectName("wardrobeHint");
-    emptyHint_->setFixedWidth(columnWidth);
+    FaceSizes::hold(*emptyHint_, {.fixedWidth = columnWidth});
     SheetLook::makeSecondary(*emptyHint_);
     column->addWidget(emptyHint_);
 
@@ -168,7 +171,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setWidgetResizable(true);
-    grid_->setFixedWidth(columnWidth);
+    FaceSizes::hold(*grid_, {.fixedWidth = columnWidth});
     auto* cells = new QWidget;
     cells_ = new QGridLayout(cells);
     cells_->setContentsMargins(0, 0, 0, 0);
@@ -180,7 +183,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
 
     noteLine_ = SheetLook::wrappingLabel("", TextRole::caption, section);
     noteLine_->setObjectName("wardrobeNote");
-    noteLine_->setFixedWidth(columnWidth);
+    FaceSizes::hold(*noteLine_, {.fixedWidth = columnWidth});
     SheetLook::makeSecondary(*noteLine_);
     column->addWidget(noteLine_);
     return section;
@@ -215,14 +218,14 @@ QWidget* PropsSheet::makeNewPropRow() {
         },
         row);
     standIn_->setToolTip(qs(WardrobeRules::standInTip));
-    standIn_->setFixedWidth(70);
+    FaceSizes::hold(*standIn_, {.fixedWidth = 70});
     showsEmoji(*standIn_);
     line->addWidget(standIn_);
     progressBar_ = new QProgressBar(row);
     progressBar_->setObjectName("newPropProgress");
     progressBar_->setRange(0, 1000);
     progressBar_->setTextVisible(false);
-    progressBar_->setFixedWidth(60);
+    FaceSizes::hold(*progressBar_, {.fixedWidth = 60});
     line->addWidget(progressBar_);
     save_ = new QPushButton(qs(WardrobeRules::save), row);
     save_->setObjectName("newPropSave");

@@ -6,6 +6,7 @@
 #include "app/screenshots/snapshot_scenes.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/shell/command_line.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/sounds/sound_board.hpp"
@@ -104,7 +105,9 @@ QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
     auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
     window->setAttribute(Qt::WA_DontShowOnScreen);
     window->setObjectName(QString::fromStdString(scene.id));
-    window->setFixedSize(scene.size);
+    // As wide as the scene in the looks' own face, and wider under a skin's larger one, as the sheet or
+    // pane it shows then is; never narrower than the scene, whose windows keep their least widths.
+    window->setFixedSize(std::max(scene.size.width(), FaceSizes::width(*window, scene.size.width())), scene.size.height());
     window->setAutoFillBackground(scene.backing);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "app/shell/about_dialog.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/wire/connection_constants.hpp"
@@ -51,7 +52,7 @@ AboutDialog::AboutDialog(const std::string& serverVersion, QWidget* parent) : QD
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    setMinimumWidth(280);
+    FaceSizes::hold(*this, {.minimumWidth = 280});
 }
 
 } // namespace velmorin

@@ -1,5 +1,6 @@
 #include "app/shell/trust_sheet.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -154,7 +155,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     explanation->setObjectName("trustExplanation");
     explanation->setTextFormat(Qt::PlainText);
     explanation->setWordWrap(true);
-    explanation->setFixedWidth(sheetWidth - 2 * padding);
+    FaceSizes::hold(*explanation, {.fixedWidth = sheetWidth - 2 * padding});
     column->addWidget(explanation);
 
     column->addWidget(fingerprintBox(QStringLiteral("Fingerprint (SHA-256)"), prompt_.fingerprint, "fingerprint"));
@@ -195,7 +196,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
 
 QWidget* TrustSheet::fingerprintBox(const QString& title, const std::string& fingerprint, const char* name) {
     auto* box = new QWidget;
-    box->setFixedWidth(sheetWidth - 2 * padding);
+    FaceSizes::hold(*box, {.fixedWidth = sheetWidth - 2 * padding});
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -212,7 +213,7 @@ QWidget* TrustSheet::fingerprintBox(const QString& title, const std::string& fin
     PaletteRules::rounded(*view, 6, [](const QPalette& around) {
         return PaletteRules::tinted(around, around.color(QPalette::WindowText), 0.08);
     });
-    view->setFixedWidth(sheetWidth - 2 * padding);
+    FaceSizes::hold(*view, {.fixedWidth = sheetWidth - 2 * padding});
     column->addWidget(view);
     return box;
 }

@@ -1,14 +1,25 @@
 // Emoji drawn where a text face also has them come out in the desktop's colour face: DejaVu Sans carries
-// a black 😎 and would otherwise win the fallback. And the sign-on form's avatar row fits its window.
+// a black 😎 and would otherwise win the fallback. An emoji shown by itself (a field, a label, an avatar)
+// stands where a black one reads, dark look or light. And the sign-on form's avatar row fits its window.
+#include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/look.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/shell/sign_on_form.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace velmorin {
 namespace {
@@ -63,6 +74,77 @@ TEST(EmojiLook, AnEmojiButtonOnItsTileIsDrawnInColour) {
     cell.setFont(font);
     EmojiPicture::tiled(cell);
     EXPECT_GT(saturatedPixels(cell), 40);
+}
+
+// The commonest colour of a widget as drawn in its window: what its emoji stands on.
+QColor groundOf(QWidget& widget) {
+    const QImage image = widget.window()->grab(widget.geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb most = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > counts.value(most)) {
+            most = count.key();
+        }
+    }
+    return QColor::fromRgb(most);
+}
+
+// A black emoji (a top hat) shown by itself in a field, a label or an avatar: in a dark look what it
+// stands on reads against near-black as a symbol; a light look keeps the part's own ground. Switched
+// live, as a desktop that turns dark at sunset does.
+TEST(EmojiLook, ABlackEmojiShownByItselfStandsWhereItReads) {
+    const QString hat = QString::fromUtf8("🎩");
+    const QColor darkestInk(0x30, 0x30, 0x30);
+    struct Shown {
+        const char* what;
+        std::function<QWidget*(QWidget&)> make;
+    };
+    const std::vector<Shown> shown{
+        {"a prop's field", [&](QWidget& window) {
+             auto* field = new QLineEdit(hat, &window);
+             EmojiPicture::field(*field);
+             return field;
+         }},
+        {"a label", [&](QWidget& window) {
+             auto* label = new QLabel(hat, &window);
+             EmojiPicture::onGround(*label);
+             return label;
+         }},
+        {"an avatar", [&](QWidget& window) {
+             QFont font = window.font();
+             font.setPixelSize(30);
+             return new AvatarIcon(Avatar{.emoji = hat.toStdString(), .size = 40, .font = font}, &window);
+         }},
+    };
+    const QPalette light = QApplication::style()->standardPalette();
+    const Look before = LookSource::shared().look();
+    for (const Shown& each : shown) {
+        QApplication::setPalette(AppearanceSync::palette(false, light));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QWidget* part = each.make(window);
+        layout->addWidget(part);
+        window.show();
+        const QColor lightGround = groundOf(*part);
+        EXPECT_EQ(lightGround, qobject_cast<QLineEdit*>(part) != nullptr ? part->palette().color(QPalette::Base)
+                                                                         : window.palette().color(QPalette::Window))
+            << each.what << ": a light look keeps its own ground";
+        QApplication::setPalette(AppearanceSync::palette(true, light));
+        Look dark = before;
+        dark.isDark = true;
+        LookSource::shared().setLook(dark);
+        QCoreApplication::processEvents();
+        const QColor darkGround = groundOf(*part);
+        EXPECT_GE(Theme::contrast(darkestInk, darkGround), Theme::symbolContrast)
+            << each.what << " in dark stands on " << darkGround.name().toStdString();
+        LookSource::shared().setLook(before);
+    }
+    QApplication::setPalette(light);
 }
 
 class SignOnLook : public testing::SessionFixture {};

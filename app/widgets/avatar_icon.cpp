@@ -1,5 +1,6 @@
 #include "app/widgets/avatar_icon.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/picture_canvas.hpp"
 #include "app/widgets/picture_requests.hpp"
@@ -101,7 +102,12 @@ QSize AvatarIcon::sizeHint() const {
 
 void AvatarIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
+    // An emoji stands on the tile where the window is too dark for a black one (a top hat, sunglasses).
+    const QColor window = palette().color(QPalette::Window);
+    const bool tiled = !painter_.showsPicture(avatar_) && EmojiPicture::paintGround(painter, QRectF(rect()), palette(), window);
+    painter.setPen(tiled ? Theme::readableOn(palette().color(QPalette::WindowText), EmojiPicture::groundFor(palette(), window),
+                                             Theme::symbolContrast)
+                         : palette().color(QPalette::WindowText));
     painter_.paint(painter, rect(), avatar_);
 }
 

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -72,8 +73,12 @@ QPixmap of(const QString& text, const QFont& font, QSizeF box, qreal ratio, cons
 }
 
 void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box) {
+    onGround(label);
     PaletteRules::picture(label, [&label, emoji, font, box](const QPalette& palette) {
-        return of(emoji, font, box, label.devicePixelRatioF(), palette.color(label.foregroundRole()));
+        // An outline emoji reads on the tile the label may stand on.
+        const QColor ground = groundFor(palette, palette.color(QPalette::Window));
+        return of(emoji, font, box, label.devicePixelRatioF(),
+                  Theme::readableOn(palette.color(label.foregroundRole()), ground, Theme::symbolContrast));
     });
 }
 
@@ -96,10 +101,17 @@ QSizeF size(const QString& text, const QFont& font) {
     return measured;
 }
 
+namespace {
+
+// The darkest ink an emoji face draws in: near-black.
+const QColor darkestInk(0x30, 0x30, 0x30);
+constexpr double tileRadius = 6;
+
+} // namespace
+
 QColor tileColor(const QPalette& around, Tile tile) {
     const bool dark = around.color(QPalette::Window).lightness() < 128;
-    // Light enough that the darkest ink an emoji face draws in (near-black) reads on it as a symbol.
-    const QColor darkestInk(0x30, 0x30, 0x30);
+    // Light enough that the darkest ink an emoji face draws in reads on it as a symbol.
     const QColor plain = dark ? QColor(0xe4, 0xe4, 0xe8) : PaletteRules::tinted(around, around.color(QPalette::WindowText), 0.06);
     if (tile == Tile::plain) {
         return plain;
@@ -116,7 +128,55 @@ void tiled(QAbstractButton& button, Tile tile) {
     if (button.font() != colourFont(button.font())) {
         button.setFont(colourFont(button.font()));
     }
-    PaletteRules::rounded(button, 6, [tile](const QPalette& around) { return tileColor(around, tile); });
+    PaletteRules::rounded(button, tileRadius, [tile](const QPalette& around) { return tileColor(around, tile); });
+}
+
+QColor groundFor(const QPalette& around, const QColor& ground) {
+    if (Theme::contrast(darkestInk, ground) >= Theme::symbolContrast) {
+        return ground;
+    }
+    QPalette dark = around;
+    dark.setColor(QPalette::Window, ground);
+    return tileColor(dark, Tile::plain);
+}
+
+void field(QLineEdit& field) {
+    if (field.font() != colourFont(field.font())) {
+        field.setFont(colourFont(field.font()));
+    }
+    // Polished first: the style gives every field its placeholder as it polishes it, which would
+    // replace the one that reads on this field's own ground.
+    field.ensurePolished();
+    const auto base = [](const QPalette& around) { return groundFor(around, around.color(QPalette::Base)); };
+    const auto text = [base](const QPalette& around) { return Theme::readableOn(around.color(QPalette::Text), base(around)); };
+    PaletteRules::role(field, QPalette::Base, base);
+    PaletteRules::role(field, QPalette::Text, text);
+    PaletteRules::role(field, QPalette::PlaceholderText, [base, text](const QPalette& around) {
+        constexpr double placeholderStrength = 0.55;
+        return Theme::faded(text(around), base(around), placeholderStrength);
+    });
+}
+
+bool paintGround(QPainter& painter, const QRectF& box, const QPalette& around, const QColor& ground) {
+    const QColor tile = groundFor(around, ground);
+    if (tile == ground) {
+        return false;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tile);
+    painter.drawRoundedRect(box, tileRadius, tileRadius);
+    painter.restore();
+    return true;
+}
+
+void onGround(QWidget& widget) {
+    PaletteRules::rounded(widget, tileRadius, [](const QPalette& around) {
+        const QColor ground = around.color(QPalette::Window);
+        const QColor tile = groundFor(around, ground);
+        return tile == ground ? QColor(Qt::transparent) : tile;
+    });
 }
 
 } // namespace velmorin::EmojiPicture

@@ -11,7 +11,11 @@
 class QAbstractButton;
 class QFont;
 class QLabel;
+class QLineEdit;
+class QWidget;
+class QPainter;
 class QPalette;
+class QRectF;
 class QString;
 
 namespace velmorin::EmojiPicture {
@@ -44,5 +48,19 @@ enum class Tile { plain, chosen };
 QColor tileColor(const QPalette& around, Tile tile);
 // Every emoji grid's buttons stand on that tile, taken again on every change of look, in the colour face.
 void tiled(QAbstractButton& button, Tile tile = Tile::plain);
+
+// What an emoji shown as a symbol stands on: `ground` itself where the darkest ink an emoji face draws
+// in reads on it at 3:1, else the plain tile. A dark look's field or window leaves a top hat or
+// sunglasses invisible; a light one keeps its own ground.
+QColor groundFor(const QPalette& around, const QColor& ground);
+// A field the member types an emoji into (a prop's, a status's) in the colour face, on `groundFor` its
+// base, its text and placeholder reading there, taken again on every change of look.
+void field(QLineEdit& field);
+// A widget that shows an emoji by itself (a label, a picture's stand-in while it loads) stands on a
+// tile wherever its window's ground is too dark for a dark emoji, taken again on every change of look.
+void onGround(QWidget& widget);
+// The same for an emoji a view paints on `ground` in `box`: the tile painted there when it is wanted.
+// Whether it was.
+bool paintGround(QPainter& painter, const QRectF& box, const QPalette& around, const QColor& ground);
 
 } // namespace velmorin::EmojiPicture

@@ -1,5 +1,6 @@
 #include "app/widgets/face_sizes.hpp"
 
+#include "app/appearance/look.hpp"
 #include "app/widgets/kept_child.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -30,7 +31,11 @@ public:
     }
 
 private:
-    explicit SizeKeeper(QWidget& widget) : QObject(&widget), widget_(widget) { widget.installEventFilter(this); }
+    explicit SizeKeeper(QWidget& widget) : QObject(&widget), widget_(widget) {
+        widget.installEventFilter(this);
+        // A part whose face is set by hand hears of no new face: the look's change is heard too.
+        connect(&LookSource::shared(), &LookSource::changed, this, &SizeKeeper::apply);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &widget_ && event->type() == QEvent::FontChange) {
@@ -45,6 +50,9 @@ private:
         }
         if (sizes_.minimumWidth) {
             widget_.setMinimumWidth(width(widget_, *sizes_.minimumWidth));
+        }
+        if (sizes_.maximumWidth) {
+            widget_.setMaximumWidth(width(widget_, *sizes_.maximumWidth));
         }
         if (sizes_.minimumHeight) {
             widget_.setMinimumHeight(height(widget_, *sizes_.minimumHeight));
@@ -62,13 +70,18 @@ private:
 
 void hold(QWidget& widget, Standard sizes) { SizeKeeper::of(widget).set(sizes); }
 
-int width(const QWidget& widget, int standard) {
-    return scaled(standard, QFontMetricsF(widget.font()).averageCharWidth(),
+void windowColumn(QWidget& column, int leastWidth) { column.setMinimumWidth(leastWidth); }
+
+// Measured in the look's body face, whatever face the widget itself is given (a sheet's headline, a
+// field's large emoji): the sizes follow the look, not the part's own role.
+int width(const QWidget&, int standard) {
+    return scaled(standard, QFontMetricsF(TextStyles::font(TextRole::body)).averageCharWidth(),
                   QFontMetricsF(TextStyles::standard(TextRole::body)).averageCharWidth());
 }
 
-int height(const QWidget& widget, int standard) {
-    return scaled(standard, QFontMetricsF(widget.font()).lineSpacing(), QFontMetricsF(TextStyles::standard(TextRole::body)).lineSpacing());
+int height(const QWidget&, int standard) {
+    return scaled(standard, QFontMetricsF(TextStyles::font(TextRole::body)).lineSpacing(),
+                  QFontMetricsF(TextStyles::standard(TextRole::body)).lineSpacing());
 }
 
 } // namespace velmorin::FaceSizes

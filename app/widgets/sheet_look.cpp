@@ -1,5 +1,6 @@
 #include "app/widgets/sheet_look.hpp"
 
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -143,15 +144,19 @@ namespace {
 // window. The contents wrap or are cut at the sheet's width instead.
 class SheetColumn : public QVBoxLayout {
 public:
-    SheetColumn(QWidget& sheet, int width) : QVBoxLayout(&sheet), width_(width) {}
+    SheetColumn(QWidget& sheet, int width) : QVBoxLayout(&sheet), sheet_(sheet), width_(width) {}
 
-    QSize sizeHint() const override { return {width_, QVBoxLayout::sizeHint().height()}; }
+    QSize sizeHint() const override { return {shownWidth(), QVBoxLayout::sizeHint().height()}; }
     QSize minimumSize() const override {
         const QSize least = QVBoxLayout::minimumSize();
-        return {std::min(least.width(), width_), least.height()};
+        return {std::min(least.width(), shownWidth()), least.height()};
     }
 
 private:
+    // The sheet's width in the face it wears now.
+    int shownWidth() const { return FaceSizes::width(sheet_, width_); }
+
+    const QWidget& sheet_;
     int width_;
 };
 
@@ -161,7 +166,7 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     sheet.setObjectName(QString::fromLatin1(frame.objectName));
     const OutsideText::Sentence title = frame.title.sentence();
     sheet.setWindowTitle(PlainText::title(title));
-    sheet.setFixedWidth(frame.width);
+    FaceSizes::hold(sheet, {.fixedWidth = frame.width});
     auto* column = new SheetColumn(sheet, frame.width);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(frame.spacing);
@@ -175,7 +180,7 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
         TextStyles::give(*heading, frame.titleRole, frame.titleAdjust);
     }
     heading->setObjectName("sheetTitle");
-    heading->setFixedWidth(frame.width - 40);
+    FaceSizes::hold(*heading, {.fixedWidth = frame.width - 40});
     column->addWidget(heading);
     return column;
 }

@@ -15,7 +15,7 @@
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
 // (3:1 for large text and symbols) and nothing in them is cut or runs past its window. In every list
 // a row is chosen, and in each look, and after a switch into every built-in colorway on a light and a
-// dark desktop, the chosen row stands out from its list at 3:1 (or carries a mark that does) with its
+// dark desktop, the chosen row fills at 3:1 against its list with its
 // texts reading on it. The panels their controls pop up (the avatar picker, an encrypted IM's lock
 // details) are opened by a click and read against the look of their window as well, after every switch.
 //
@@ -40,6 +40,7 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/outside/network_badge.hpp"
+#include "app/shell/app_menus.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/settings_window.hpp"
@@ -85,6 +86,8 @@
 #include <QMessageBox>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -272,6 +275,12 @@ protected:
         // look's windows alone.
         QCursor::setPos(QPoint(-10'000, -10'000));
         auto registry = std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_);
+        // Each window with the application's menu bar over it, as the program gives every one.
+        if (!menus_) {
+            menus_ = std::make_unique<AppMenus>(*ada.client, *ada.defaults, MenuCommands{.openWindow = [](const std::string&, const std::optional<std::string>&) {},
+                                                                                         .quit = [] {}});
+        }
+        registry->setMenus([menus = menus_.get()](QMenuBar& bar) { menus->addTo(bar); });
         std::vector<std::pair<QString, QWidget*>> windows;
         for (const WindowKind& kind : WindowKind::all()) {
             const auto value = shownValues.contains(kind.id) ? shownValues.at(kind.id) : std::nullopt;
@@ -814,32 +823,8 @@ protected:
         return seen > 0 ? QColor::fromRgb(most) : QColor();
     }
 
-    // Whether a line of the box's pixels, its height or width through (a bar, an outline's side),
-    // reads at 3:1 on the ground.
-    static bool marked(const QImage& picture, const QRect& box, const QColor& ground) {
-        const auto reads = [&](QPoint from, QPoint step, int count) {
-            for (QPoint at = from; count-- > 0; at += step) {
-                if (Theme::contrast(picture.pixelColor(at), ground) < Theme::symbolContrast) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        for (int x = box.left(); x <= box.right(); ++x) {
-            if (reads({x, box.top()}, {0, 1}, box.height())) {
-                return true;
-            }
-        }
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            if (reads({box.left(), y}, {1, 0}, box.width())) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Every list's chosen row against the rest of its list: its highlight stands out at 3:1 (a state,
-    // read as a symbol is) or it carries a bar or outline that does, and the texts on it read. The list's
+    // Every list's chosen row against the rest of its list: its fill stands out at 3:1 (a state, read as
+    // a symbol is; a bar at its edge alone is too thin to show which row it is), and the texts on it read. The list's
     // ground is read in the rows' height above and below the chosen row. Drawn at 1×: the same colours
     // fill a row at 2×, and the texts at 2× are read with the rest of the window's.
     static QStringList chosenRowsApart(const QString& what, QWidget& window) {
@@ -870,7 +855,7 @@ protected:
             const QColor ground = commonest(picture, {above, below});
             const QColor highlight = commonest(picture, {row});
             const QString list = testing::describe(view);
-            if (ground.isValid() && Theme::contrast(highlight, ground) < Theme::symbolContrast && !marked(picture, row, ground)) {
+            if (ground.isValid() && Theme::contrast(highlight, ground) < Theme::symbolContrast) {
                 found << what + QStringLiteral(": the chosen row of %1 stands out at %2:1 (%3 on %4)")
                                     .arg(list).arg(Theme::contrast(highlight, ground), 0, 'f', 2).arg(highlight.name(), ground.name());
             }
@@ -1072,6 +1057,25 @@ protected:
             dressed << window.findChildren<QWidget*>();
         }
         QStringList found;
+        // A window's menu bar stands beside its frame, and its menus pop up from it: both on the skin's
+        // surface too, not a dark strip over a light skin.
+        if (const auto* main = qobject_cast<const QMainWindow*>(&window); main != nullptr && main->menuWidget() != nullptr) {
+            if (const auto* bar = qobject_cast<const QMenuBar*>(main->menuWidget()); bar != nullptr && bar->isVisibleTo(&window)) {
+                std::vector<std::pair<QString, QColor>> grounds{{testing::describe(bar), bar->palette().color(QPalette::Window)}};
+                for (const QAction* action : bar->actions()) {
+                    if (const QMenu* menu = action->menu()) {
+                        menu->ensurePolished();
+                        grounds.emplace_back(QStringLiteral("its menu ") + action->text(), menu->palette().color(QPalette::Base));
+                    }
+                }
+                for (const auto& [part, ground] : grounds) {
+                    if (std::string_view(darkness(ground)) != darkness(*surface)) {
+                        found << what + ": " + part + " is " + darkness(ground) + " (" + ground.name() + ") on the skin's " +
+                                     darkness(*surface) + " surface";
+                    }
+                }
+            }
+        }
         for (const QWidget* widget : dressed) {
             const auto* button = qobject_cast<const QPushButton*>(widget);
             const bool faced = qobject_cast<const QComboBox*>(widget) != nullptr || (button != nullptr && !button->isFlat());
@@ -1467,6 +1471,7 @@ protected:
     QTemporaryDir folder_;
     std::shared_ptr<LoadedSkin> skin_ = std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());
     Look before_ = LookSource::shared().look();
+    std::unique_ptr<AppMenus> menus_;
     std::vector<Built> built_;
     std::set<std::string> unmetSheets_;
     QStringList dressProblems_;
