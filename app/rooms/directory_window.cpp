@@ -341,7 +341,7 @@ void DirectoryWindow::enter(const std::string& name) {
         return;
     }
     models_.rooms.join(*room);
-    windows_.open("room", unicode::lowercased(*room));
+    windows_.open("room", *room);
 }
 
 void DirectoryWindow::refreshFromServer() {

@@ -28,6 +28,7 @@
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/uploads.hpp"
 #include "clientkit/text/formatting_settings.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QDateTime>
 #include <QDialog>
@@ -135,8 +136,9 @@ QWidget* centred(QWidget* parent, const std::vector<QWidget*>& parts) {
 
 } // namespace
 
-RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string roomKey, QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), roomKey_(std::move(roomKey)) {
+RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string room, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows),
+      roomKey_(unicode::lowercased(room)), askedName_(std::move(room)) {
     setObjectName(QStringLiteral("roomWindow"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -285,6 +287,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     auto* closedTitle = new QLabel(qs(RoomWindowRules::closedTitle));
     closedTitle->setObjectName(QStringLiteral("closedTitle"));
     TextStyles::give(*closedTitle, TextRole::headline);
+    closedTitle_ = closedTitle;
     auto* reason = new ReasonLabel;
     closedReason_ = reason;
     closedReason_->setObjectName(QStringLiteral("closedReason"));
@@ -470,6 +473,7 @@ void RoomWindow::showRoom() {
         scene_->setRoom(room);
         scene_->setEditingDoors(editingDoors_);
         people_->refresh();
+        entered_ = true;
         if (pages_->currentIndex() != 0) {
             pages_->setCurrentIndex(0);
             readLines();
@@ -478,6 +482,12 @@ void RoomWindow::showRoom() {
     }
     case RoomWindowRules::Shown::closed:
         static_cast<ReasonLabel*>(closedReason_)->setText(QString::fromStdString(models_.rooms.roomClosed().at(key)));
+        if (!entered_) {
+            closedTitle_->setText(qs(RoomWindowRules::notEnteredTitle));
+            const QString title = PlainText::title(OutsideText::sentence("%1", {askedName_}));
+            setWindowTitle(title);
+            hostWindow()->setWindowTitle(title);
+        }
         pages_->setCurrentIndex(1);
         break;
     case RoomWindowRules::Shown::entering:

@@ -58,7 +58,8 @@ public:
         LinkWarning::ServerSource server;
     };
 
-    RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string roomKey,
+    // `room` as the member asked for it; the window keys it without regard to case.
+    RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string room,
                QWidget* parent = nullptr);
     ~RoomWindow() override;
 
@@ -116,6 +117,11 @@ private:
     WindowRegistry& windows_;
     // The room's key; a rename changes it, in this same window.
     std::string roomKey_;
+    // The name asked for, the window's title until the room is entered; and whether it ever was, so a
+    // refused join doesn't read as a room left.
+    std::string askedName_;
+    bool entered_ = false;
+    QLabel* closedTitle_ = nullptr;
     // Set when another window's room took this one's name: the reason this window's room ended, shown
     // from then on.
     std::optional<std::string> setAsideReason_;

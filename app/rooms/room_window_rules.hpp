@@ -19,6 +19,7 @@ namespace velmorin::RoomWindowRules {
 
 inline constexpr std::string_view textOnlySetting = "rooms.textOnly";
 inline constexpr std::string_view closedTitle = "You Left the Room";
+inline constexpr std::string_view notEnteredTitle = "Couldn't Enter the Room";
 inline constexpr std::string_view enteringText = "Entering room\u2026";
 inline constexpr std::string_view prompt = "Chat\u2026";
 inline constexpr std::string_view declineLabel = "No Thanks";

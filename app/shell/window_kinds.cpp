@@ -116,7 +116,7 @@ QWidget* roomContent(WindowContext& context, const std::optional<std::string>& k
     if (!key) {
         return new QWidget;
     }
-    return new RoomWindow(SessionModels::roomWindow(context.client), context.defaults, context.windows, caseless(*key));
+    return new RoomWindow(SessionModels::roomWindow(context.client), context.defaults, context.windows, *key);
 }
 
 QWidget* directoryContent(WindowContext& context, const std::optional<std::string>&) {

@@ -281,7 +281,8 @@ TEST_F(RoomWindowsTest, GoingBackIntoARoomLeftByADoorOpensItsWindow) {
     EXPECT_NE(windows->find("room", "garden"), nullptr);
 }
 
-// A name typed for a room that isn't there, however long, opens a window that says so in the server's words.
+// A name typed for a room that isn't there, however long, opens a window that says so in the server's words,
+// titled with the name.
 TEST_F(RoomWindowsTest, ANameTypedForNoRoomSaysThereIsNone) {
     auto* directory = windows->open("directory")->findChild<DirectoryWindow*>();
     const std::string typed = "Nowhere" + std::string(157, 'q');
@@ -294,6 +295,9 @@ TEST_F(RoomWindowsTest, ANameTypedForNoRoomSaysThereIsNone) {
     }));
     EXPECT_EQ(opened->findChild<RoomWindow*>()->closedReason(), "There's no room by that name.");
     EXPECT_FALSE(ada->rooms().rooms().contains(unicode::lowercased(typed)));
+    // Not a room left, and titled as typed, so two such windows can be told apart.
+    EXPECT_EQ(opened->findChild<QLabel*>(QStringLiteral("closedTitle"))->text(), "Couldn't Enter the Room");
+    EXPECT_TRUE(opened->windowTitle().startsWith(QStringLiteral("Nowhereqqq"))) << opened->windowTitle().toStdString();
 }
 
 TEST_F(RoomWindowsTest, AfterSigningOffAndOnAnOpenRoomWindowSaysTheRoomWasLeft) {
