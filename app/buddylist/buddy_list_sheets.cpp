@@ -14,7 +14,7 @@
 #include "app/people/interests_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
-#include "app/people/challenge_rules.hpp"
+#include "clientkit/session/records/challenge_queue.hpp"
 #include "app/people/challenge_sheet.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/prefilled_field.hpp"
@@ -118,10 +118,10 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                  host);
          }},
         // It stays for as long as its invite is the one to answer: one that runs out gives way to the
-        // next still running.
+        // next still running, and the session clears what ran out behind it once it is answered.
         {"challenge", 40,
          [this]() -> std::optional<std::string> {
-             const ChallengeInvite* invite = ChallengeRules::shown(models_.apps.challengeInvites(), challengeClock());
+             const ChallengeInvite* invite = ChallengeQueue::toAnswer(models_.apps.challengeInvites(), challengeClock());
              return invite ? std::optional(invite->id) : std::nullopt;
          },
          // Only an answer closes it.

@@ -22,6 +22,7 @@
 #include "app/groupchats/group_chats_section.hpp"
 #include "app/people/challenge_menu.hpp"
 #include "app/people/challenge_rules.hpp"
+#include "clientkit/session/records/challenge_queue.hpp"
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
 #include "app/frame/reconnecting_banner.hpp"
@@ -721,8 +722,8 @@ void BuddyListWindow::updateSheets() {
     sheets_->update();
     // The challenge on the sheet gives way when it runs out, so the sheets are looked at again then.
     const Date now = ScreenClock::now();
-    const ChallengeInvite* shown = ChallengeRules::shown(models_.apps.challengeInvites(), now);
-    if (shown == nullptr || ChallengeRules::expired(shown->expiresAt, now)) {
+    const ChallengeInvite* shown = ChallengeQueue::toAnswer(models_.apps.challengeInvites(), now);
+    if (shown == nullptr || ChallengeQueue::runOut(shown->expiresAt, now)) {
         challengeRunsOut_->stop();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/people/head_to_head.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "clientkit/session/records/challenge_queue.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -69,7 +70,8 @@ std::optional<OutsideText::Sentence> otherAccountNote(const ChallengeInvite& inv
     if (!invite.otherAccount) {
         return std::nullopt;
     }
-    return OutsideText::sentence("This is a different account from the " + SystemText::outside(invite.from) +
+    return OutsideText::sentence("This is a different account from the " +
+                                 SystemText::outside(invite.knownAs.value_or(invite.from)) +
                                  " you've talked to before.");
 }
 
@@ -99,25 +101,8 @@ OutsideText::Sentence recordLine(const AppRecord& record, const ChallengeInvite&
            OutsideText::sentence(" against %1 at %2.", {invite.from, record.name});
 }
 
-bool expired(Date expiresAt, Date now) {
-    return std::chrono::duration_cast<std::chrono::seconds>(expiresAt - now).count() <= 0;
-}
-
-const ChallengeInvite* shown(const std::vector<ChallengeInvite>& invites, Date now) {
-    const auto live = std::find_if(invites.begin(), invites.end(),
-                                   [now](const ChallengeInvite& invite) { return !expired(invite.expiresAt, now); });
-    if (live != invites.end()) {
-        return &*live;
-    }
-    const auto last = std::max_element(invites.begin(), invites.end(),
-                                       [](const ChallengeInvite& a, const ChallengeInvite& b) {
-                                           return a.expiresAt < b.expiresAt;
-                                       });
-    return last == invites.end() ? nullptr : &*last;
-}
-
 std::string countdown(Date expiresAt, Date now) {
-    if (expired(expiresAt, now)) {
+    if (ChallengeQueue::runOut(expiresAt, now)) {
         return "Time's up";
     }
     const auto left = std::chrono::duration_cast<std::chrono::seconds>(expiresAt - now).count();

@@ -42,11 +42,5 @@ std::optional<AppRecord> record(const std::vector<AppRecords>& records, const Ch
 OutsideText::Sentence recordLine(const AppRecord& record, const ChallengeInvite& invite);
 // Whole seconds left, cut toward zero: "Time's up" at 0 or less.
 std::string countdown(Date expiresAt, Date now);
-// Whether the challenge can no longer be accepted: its last second has run out.
-bool expired(Date expiresAt, Date now);
-// The invite the sheet answers now: the oldest still running, so one that ran out never hides a live
-// one; when all have run out, the one that ran out last, so the sheet doesn't swap one "Time's up"
-// for another. Null when none waits.
-const ChallengeInvite* shown(const std::vector<ChallengeInvite>& invites, Date now);
 
 } // namespace velmorin::ChallengeRules

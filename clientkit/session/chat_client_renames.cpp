@@ -225,9 +225,11 @@ void ChatClient::checkIdentity(const LineSender& sender, std::optional<int64_t> 
     const std::string& name = sender.name;
     const std::optional<int64_t> number = sender.number;
     const std::string key = unicode::lowercased(name);
+    // The account talked to before goes by the name the list shows, however this sender spells it.
     const std::optional<SystemText> note = IMRules::identityNote(
         name, number, sender.formerly, knownFor,
-        sender.formerly && buddyWentBy(key, *sender.formerly) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed);
+        sender.formerly && buddyWentBy(key, *sender.formerly) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed,
+        buddyList_->shownName(key));
     // A warning is given again when the conversation turns to the other account once more.
     const std::optional<int64_t> was = buddyList_->number(key);
     const bool turned = number && was && *was != *number;

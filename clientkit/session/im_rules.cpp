@@ -41,7 +41,8 @@ SystemText IMRules::warningNotice(const std::optional<std::string>& by, int64_t 
 
 std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::optional<int64_t> number,
                                                 const std::optional<FormerNameHint>& formerly,
-                                                std::optional<int64_t> knownNumber, FormerHolder formerHolder) {
+                                                std::optional<int64_t> knownNumber, FormerHolder formerHolder,
+                                                const std::optional<std::string>& knownAs) {
     const SystemText sent = SystemText::outside(sender);
     const bool talkedToAnother = number && knownNumber && *knownNumber != *number;
     if (formerly && !(number && *number == formerly->number)) {
@@ -65,8 +66,8 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
     if (!talkedToAnother) {
         return std::nullopt;
     }
-    return "This " + sent + " (#" + numbered(*number) + ") is a different account from the " + sent +
-           " you've talked to before (#" + numbered(*knownNumber) + ").";
+    return "This " + sent + " (#" + numbered(*number) + ") is a different account from the " +
+           SystemText::outside(knownAs.value_or(sender)) + " you've talked to before (#" + numbered(*knownNumber) + ").";
 }
 
 std::string IMRules::otherHolderReason(int64_t talkingTo, int64_t holder) {

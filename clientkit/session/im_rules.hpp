@@ -39,10 +39,12 @@ struct IMRules {
     // The warning line for a sender whose name and number no longer belong together, or nothing. A hint
     // says the member's buddy was renamed only when the session knows that buddy went by the name;
     // otherwise the line says what the session knows (the number talked to before), or gives the hint
-    // as the server's. A hint that names the sender's own number says nothing.
+    // as the server's. A hint that names the sender's own number says nothing. The account talked to
+    // before is named as the member knows it (`knownAs`: the buddy list's spelling), else as sent.
     static std::optional<SystemText> identityNote(const std::string& name, std::optional<int64_t> number,
                                                    const std::optional<FormerNameHint>& formerly,
-                                                   std::optional<int64_t> knownNumber, FormerHolder formerHolder = FormerHolder::unconfirmed);
+                                                   std::optional<int64_t> knownNumber, FormerHolder formerHolder = FormerHolder::unconfirmed,
+                                                   const std::optional<std::string>& knownAs = std::nullopt);
     // Why a reply isn't sent when the name leads to another account (`holder`, as the server lists it)
     // than the one the conversation is with now (`talkingTo`, as its window is headed): sent by name, it
     // would reach someone the window doesn't show, sealed with keys that aren't theirs.

@@ -5,6 +5,8 @@
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 namespace velmorin {
@@ -106,7 +108,7 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
 TEST_F(AppMessagesTest, AChallengeFromAnotherAccountUnderABuddysNameCarriesItsNumber) {
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = 2002}}});
     deliver(std::vector<ServerMessage>{
-        server::Challenged{.id = "c1", .from = "Bob", .fromNumber = 4546, .app = "chess", .game = "blitz",
+        server::Challenged{.id = "c1", .from = "bOB", .fromNumber = 4546, .app = "chess", .game = "blitz",
                            .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
         server::Challenged{.id = "c2", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
                            .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
@@ -115,8 +117,63 @@ TEST_F(AppMessagesTest, AChallengeFromAnotherAccountUnderABuddysNameCarriesItsNu
     });
     ASSERT_EQ(client->apps().challengeInvites().size(), 3U);
     EXPECT_EQ(client->apps().challengeInvites()[0].otherAccount, std::optional<int64_t>(4546));
+    // The account it is told apart from goes by the name the list shows, not the challenger's spelling.
+    EXPECT_EQ(client->apps().challengeInvites()[0].knownAs, std::optional<std::string>("Bob"));
+    EXPECT_EQ(client->apps().challengeInvites()[1].knownAs, std::nullopt);
     EXPECT_EQ(client->apps().challengeInvites()[1].otherAccount, std::nullopt);
     EXPECT_EQ(client->apps().challengeInvites()[2].otherAccount, std::nullopt);
+}
+
+// What ran out is cleared once the sheet passes it: when the one to answer is over or a live one
+// arrives. What ran out behind a Time's-up sheet still up stays, and nothing live is ever dropped.
+TEST_F(AppMessagesTest, ChallengesThatRanOutGoOnceTheSheetPassesThem) {
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const auto challenged = [](const std::string& id, int64_t expiresAt) -> ServerMessage {
+        return server::Challenged{.id = id, .from = "Eve", .fromNumber = 9, .app = "chess", .game = "blitz",
+                                  .gameName = "Blitz", .expiresAt = expiresAt};
+    };
+    const auto over = [](const std::string& id) -> ServerMessage {
+        return server::ChallengeUpdate{.id = id, .state = ChallengeState::cancelled};
+    };
+    const struct {
+        const char* what;
+        std::vector<ServerMessage> messages;
+        std::vector<std::string> waiting;
+    } cases[] = {
+        {"the live one on the sheet is over", {challenged("dead", now - 5'000), challenged("live", now + 60'000), over("live")}, {}},
+        {"one that ran out behind a live one is over", {challenged("dead", now - 5'000), challenged("live", now + 60'000), over("dead")}, {"live"}},
+        {"the Time's-up one on the sheet is over", {challenged("d1", now - 9'000), challenged("d2", now - 5'000), over("d2")}, {}},
+        {"one behind the Time's-up one is over", {challenged("d1", now - 9'000), challenged("d2", now - 5'000), over("d1")}, {"d2"}},
+        {"a live one arrives", {challenged("d1", now - 9'000), challenged("d2", now - 5'000), challenged("live", now + 60'000)}, {"live"}},
+        {"one that ran out arrives", {challenged("d1", now - 9'000), challenged("d2", now - 5'000)}, {"d1", "d2"}},
+    };
+    for (const auto& test : cases) {
+        client->apps().setChallengeInvites({});
+        deliver(test.messages);
+        std::vector<std::string> waiting;
+        for (const ChallengeInvite& invite : client->apps().challengeInvites()) {
+            waiting.push_back(invite.id);
+        }
+        EXPECT_EQ(waiting, test.waiting) << test.what;
+    }
+    // Those that ran out take no room from a live one.
+    client->apps().setChallengeInvites({});
+    std::vector<ServerMessage> piled;
+    for (std::size_t i = 0; i < Apps::maxWaitingChallenges; ++i) {
+        piled.push_back(challenged("dead" + std::to_string(i), now - 5'000));
+    }
+    piled.push_back(challenged("live", now + 60'000));
+    deliver(piled);
+    ASSERT_EQ(client->apps().challengeInvites().size(), 1U);
+    EXPECT_EQ(client->apps().challengeInvites().front().id, "live");
+    // Answering clears what ran out behind it, and sends only the one answer.
+    deliver(std::vector<ServerMessage>{challenged("live2", now + 60'000), challenged("d1", now - 9'000)});
+    const std::size_t before = server.receivedOf<client::AnswerChallenge>().size();
+    client->apps().answerChallenge(client->apps().challengeInvites().front(), false);
+    EXPECT_EQ(client->apps().challengeInvites().size(), 1U);
+    EXPECT_EQ(client->apps().challengeInvites().front().id, "live2");
+    settle();
+    EXPECT_EQ(server.receivedOf<client::AnswerChallenge>().size(), before + 1);
 }
 
 TEST_F(AppMessagesTest, ABlockedMembersChallengeLeavesNoTrace) {

@@ -216,8 +216,10 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
 }
 
 TEST_F(AppRequestTest, AnsweringAChallengeDropsItADeclineIsNotedAndAnAcceptOpensTheConversation) {
-    const ChallengeInvite blitz{.id = "c1", .from = "Moss", .app = "chess", .game = "blitz", .gameName = "rated Blitz"};
-    const ChallengeInvite go{.id = "c2", .from = "Fern", .app = "chess", .game = "go", .gameName = "Go"};
+    const Date later = std::chrono::system_clock::now() + std::chrono::minutes(10);
+    const ChallengeInvite blitz{.id = "c1", .from = "Moss", .app = "chess", .game = "blitz", .gameName = "rated Blitz",
+                                .expiresAt = later};
+    const ChallengeInvite go{.id = "c2", .from = "Fern", .app = "chess", .game = "go", .gameName = "Go", .expiresAt = later};
     client->apps().setChallengeInvites({blitz, go, blitz});
     client->apps().answerChallenge(blitz, false);
     EXPECT_EQ(client->apps().challengeInvites(), std::vector<ChallengeInvite>{go});

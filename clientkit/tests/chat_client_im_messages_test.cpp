@@ -200,6 +200,17 @@ TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce)
                                           std::to_string(bob) + ").");
 }
 
+// The warning names the buddy as the list shows them however the other account spells the name, and
+// reads the same for each spelling's next line, so it is given once.
+TEST_F(ChatClientIMMessagesTest, TheWarningNamesTheBuddyAsListed) {
+    deliver(server::Buddies{.list = {Presence{.name = "Alan", .number = 1500}}});
+    deliver(server::Im{.from = "aLAN", .text = "hi", .id = "a1", .fromNumber = 7777});
+    deliver(server::Im{.from = "aLAN", .text = "again", .id = "a2", .fromNumber = 7777});
+    EXPECT_EQ(texts("alan"),
+              (std::vector<std::string>{
+                  "This aLAN (#7777) is a different account from the Alan you've talked to before (#1500).", "hi", "again"}));
+}
+
 // A server's hint that the name's former holder is a buddy is taken as that only where the session
 // knows the buddy went by the name: listed under it, followed from it by a rename, or met under it.
 TEST_F(ChatClientIMMessagesTest, AFormerNameHintSaysABuddyWasRenamedOnlyWhereTheListBacksIt) {

@@ -145,6 +145,11 @@ TEST(IMRulesTest, IdentityNotes) {
         pieces.push_back(said.text.substr(span.from, span.to - span.from));
     }
     EXPECT_EQ(pieces, (std::vector<std::string>{"Bob", "Robert"}));
+    // The account talked to before is named as the member knows it; the sender as they spell it.
+    const SystemText spelled = *IMRules::identityNote("bOB", 2000, std::nullopt, 1002, unconfirmed, "Bob");
+    EXPECT_EQ(spelled.text, "This bOB (#2000) is a different account from the Bob you've talked to before (#1002).");
+    ASSERT_EQ(spelled.spans.size(), 2U);
+    EXPECT_EQ(spelled.text.substr(spelled.spans[1].from, spelled.spans[1].to - spelled.spans[1].from), "Bob");
 }
 
 TEST(IMRulesTest, ReadMarksOnlyMoveForward) {

@@ -677,8 +677,9 @@ TEST_F(BuddyListWindowTest, AGalleryLinkOpensTheGallerySheetAndClosingItClearsTh
 }
 
 TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
-    const ChallengeInvite first{.id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz"};
-    const ChallengeInvite second{.id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz"};
+    const Date later = std::chrono::system_clock::now() + std::chrono::minutes(10);
+    const ChallengeInvite first{.id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz", .expiresAt = later};
+    const ChallengeInvite second{.id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz", .expiresAt = later};
     client->apps().setChallengeInvites({first, second});
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "challengeSheet"; }));
     QPointer<QWidget> shown = list->sheet();
@@ -718,10 +719,82 @@ TEST_F(BuddyListWindowTest, AChallengeThatRanOutGivesWayToALiveOne) {
     client->apps().setChallengeInvites({dead, shortLived, live});
     ASSERT_TRUE(eventually([&] { return shownId() == "c2"; }));
     ASSERT_TRUE(eventually([&] { return shownId() == "ch-x1"; }, 6000));
-    // When the live one is answered, the one that ran out last shows "Time's up" and can be declined.
+    // When the live one is answered, those that ran out behind it go with it, unanswered.
     qobject_cast<QDialog*>(list->sheet())->reject();
-    ASSERT_TRUE(eventually([&] { return shownId() == "c2"; }));
-    EXPECT_EQ(qobject_cast<ChallengeSheet*>(list->sheet())->countdownLine().text(), "Time's up");
+    ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
+    EXPECT_TRUE(client->apps().challengeInvites().empty());
+}
+
+// As a server sends them: a run of challenges each running out in turn, and one running out behind
+// them. Each that runs out gives the sheet to the next, none comes back, at most one "Time's up" shows,
+// and an answer or a live arrival clears what ran out behind; only the sheet answered is answered.
+TEST_F(BuddyListWindowTest, ChallengesThatRanOutNeverComeBackAndOneAnswerClearsThem) {
+    const auto send = [&](const std::string& id, int64_t inMs) {
+        server.send(member, server::Challenged{.id = id, .from = "Ann", .fromNumber = 7000, .app = "chess",
+                                               .game = "blitz", .gameName = "Blitz",
+                                               .expiresAt = QDateTime::currentMSecsSinceEpoch() + inMs});
+    };
+    const auto shownId = [&] {
+        const auto* sheet = qobject_cast<ChallengeSheet*>(list->sheet());
+        return sheet ? sheet->invite().id : std::string();
+    };
+    const auto waiting = [&] {
+        std::vector<std::string> ids;
+        for (const ChallengeInvite& invite : client->apps().challengeInvites()) {
+            ids.push_back(invite.id);
+        }
+        return ids;
+    };
+    const auto answers = [&] { return server.receivedOf<client::AnswerChallenge>(); };
+
+    // Two in a row run out on screen, one behind them before either: the sheet walks on to the live one.
+    send("m0", 3'000);
+    send("m1", 4'500);
+    send("behind", 2'500);
+    send("own", 120'000);
+    send("next", 120'000);
+    ASSERT_TRUE(eventually([&] { return shownId() == "m0"; }));
+    ASSERT_TRUE(eventually([&] { return shownId() == "m1"; }));
+    ASSERT_TRUE(eventually([&] { return shownId() == "own"; }));
+    // Answering it clears those that ran out, and the next live one follows.
+    qobject_cast<QDialog*>(list->sheet())->reject();
+    ASSERT_TRUE(eventually([&] { return shownId() == "next"; }));
+    EXPECT_EQ(waiting(), std::vector<std::string>{"next"});
+    qobject_cast<QDialog*>(list->sheet())->reject();
+    ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return answers().size() == 2U; }));
+    EXPECT_EQ(answers()[0].id, "own");
+    EXPECT_EQ(answers()[1].id, "next");
+
+    // All running out: the last one on screen stays at "Time's up", and a live arrival takes its place
+    // and clears the rest.
+    send("a0", 1'500);
+    send("a1", 2'500);
+    ASSERT_TRUE(eventually([&] { return shownId() == "a1"; }));
+    ASSERT_TRUE(eventually([&] {
+        return qobject_cast<ChallengeSheet*>(list->sheet())->countdownLine().text() == "Time's up";
+    }));
+    EXPECT_EQ(waiting(), (std::vector<std::string>{"a0", "a1"}));
+    send("live", 120'000);
+    ASSERT_TRUE(eventually([&] { return shownId() == "live"; }));
+    EXPECT_EQ(waiting(), std::vector<std::string>{"live"});
+
+    // Answered at "Time's up", the one on screen is still answered (the server decides whether it
+    // counts), and what ran out behind it goes unanswered.
+    send("b0", 1'500);
+    send("b1", 2'500);
+    qobject_cast<QDialog*>(list->sheet())->reject();
+    ASSERT_TRUE(eventually([&] { return shownId() == "b1"; }));
+    ASSERT_TRUE(eventually([&] {
+        return qobject_cast<ChallengeSheet*>(list->sheet())->countdownLine().text() == "Time's up";
+    }));
+    qobject_cast<QDialog*>(list->sheet())->accept();
+    ASSERT_TRUE(eventually([&] { return answers().size() == 4U; }));
+    EXPECT_EQ(answers()[3].id, "b1");
+    EXPECT_TRUE(answers()[3].accept);
+    EXPECT_TRUE(waiting().empty());
+    QTest::qWait(100);
+    EXPECT_EQ(list->sheet(), nullptr);
 }
 
 TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheNotice) {

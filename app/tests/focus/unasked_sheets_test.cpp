@@ -308,7 +308,9 @@ TEST_F(UnderWindowManagerUnasked, ALiveChallengeShowsAtOnceOverOneThatRanOut) {
     EXPECT_TRUE(hasKeys(main));
     EXPECT_TRUE(list().tree().hasFocus());
     EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().empty());
-    EXPECT_EQ(grace->apps().challengeInvites().size(), 2U);
+    // The one that ran out went with the live arrival, unanswered: it doesn't come back after it.
+    ASSERT_EQ(grace->apps().challengeInvites().size(), 1U);
+    EXPECT_EQ(grace->apps().challengeInvites().front().id, "ch-x1");
 }
 
 // Two challenges wait over a sign-off, the older running out soon: whether it runs out while signed off

@@ -3,6 +3,7 @@
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "clientkit/session/records/challenge_queue.hpp"
 #include "clientkit/session/session_state.hpp"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(ChallengeRulesTest, TheSheetAnswersTheOldestLiveChallenge) {
         {"all run out: the one that ran out last", {invite("a", -60s), invite("b", -5s), invite("c", -30s)}, "b"},
     };
     for (const auto& test : cases) {
-        const ChallengeInvite* shown = ChallengeRules::shown(test.invites, now);
+        const ChallengeInvite* shown = ChallengeQueue::toAnswer(test.invites, now);
         EXPECT_EQ(shown ? shown->id : std::string(), test.shown) << test.name;
     }
 }

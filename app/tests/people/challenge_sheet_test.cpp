@@ -48,19 +48,20 @@ TEST(ChallengeSheetTest, TheTitleKeepsAHyphenatedNameWhole) {
     }
 }
 
-// Another account under a known name is named with its number and pointed out, and the record kept for
-// the name isn't shown as if it were theirs.
+// Another account under a known name is named with its number and pointed out against the name as the
+// member knows it, and the record kept for the name isn't shown as if it were theirs.
 TEST(ChallengeSheetTest, AChallengeFromAnotherAccountSaysSo) {
     testing::Member ada;
     const Date now = std::chrono::system_clock::now();
     ChallengeSheet sheet(ada->apps(),
-                         ChallengeInvite{.id = "c1", .from = "Hedy", .app = "chess", .game = "blitz",
-                                         .gameName = "Blitz", .expiresAt = now + 90s, .otherAccount = 4546},
+                         ChallengeInvite{.id = "c1", .from = "hEDY", .app = "chess", .game = "blitz",
+                                         .gameName = "Blitz", .expiresAt = now + 90s, .otherAccount = 4546,
+                                         .knownAs = "Hedy"},
                          [now] { return now; });
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     EXPECT_EQ(sheet.findChild<QLabel*>(QStringLiteral("challengeInvitation"))->text(),
-              QStringLiteral("Hedy (#4546) has invited you to play Blitz"));
+              QStringLiteral("hEDY (#4546) has invited you to play Blitz"));
     const auto* note = sheet.findChild<QLabel*>(QStringLiteral("challengeOtherAccount"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), QStringLiteral("This is a different account from the Hedy you've talked to before."));

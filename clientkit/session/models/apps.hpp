@@ -100,7 +100,8 @@ public:
     // A gallery link or an add-buddy link from outside; anything else does nothing.
     void openAddLink(std::string_view link);
     void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
-    // Takes its own copy: the invite may be one of challengeInvites(), which this changes.
+    // Takes its own copy: the invite may be one of challengeInvites(), which this changes. Those that
+    // ran out behind it go with it, unanswered.
     void answerChallenge(ChallengeInvite invite, bool accept);
     // At each welcome: a challenge that ran out while the member was away is over for the server too,
     // and nothing would answer an Accept of it; one still running waits on, as the server keeps it.
@@ -151,6 +152,9 @@ private:
     bool waitsChallenge(const std::string& id) const;
     // Takes the invite with this id out of challengeInvites(), announcing it when it was there.
     void dropChallengeInvite(std::string id);
+    // Takes out every invite that has run out on this clock, answering none: the server decides what
+    // became of them. `why` is for the log.
+    void dropRunOutInvites(Date now, std::string_view why);
     // A system line about a challenge in the conversation (by its key) with the other player; no log, no sound.
     void addChallengeLine(const std::string& conversation, const ChatLine& line);
     void challengeUpdated(const std::string& id, const ChallengeState& state,

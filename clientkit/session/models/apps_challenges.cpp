@@ -4,6 +4,7 @@
 
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/client_platform.hpp"
+#include "clientkit/session/records/challenge_queue.hpp"
 #include "clientkit/session/records/challenge_step.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -23,6 +24,13 @@ void Apps::apply(const server::Challenged& message) {
         Log::session().info("challenge " + message.id + " from a blocked member dropped");
         return;
     }
+    // A live challenge takes the sheet from any that ran out, and those never come back after it; nor do
+    // they take room a live one needs.
+    const Date now = std::chrono::system_clock::now();
+    const Date expiresAt = dateFromMilliseconds(message.expiresAt);
+    if (!ChallengeQueue::runOut(expiresAt, now)) {
+        dropRunOutInvites(now, "gave way to a live one");
+    }
     // The sheet shows one challenge at a time and each runs out within minutes: more than a few waiting
     // is a server piling them up, and those beyond the bound go unheard.
     if (state_.challengeInvites.size() >= maxWaitingChallenges && !waitsChallenge(message.id)) {
@@ -34,7 +42,8 @@ void Apps::apply(const server::Challenged& message) {
     // another account joins that account's conversation (the identity check turns the name's to it and
     // says so), never the buddy's.
     // Asked before the identity check, which may take the number as the name's from now on.
-    const std::optional<int64_t> known = buddies.accountOf(unicode::lowercased(message.from));
+    const std::string key = unicode::lowercased(message.from);
+    const std::optional<int64_t> known = buddies.accountOf(key);
     const bool another = known && *known != message.fromNumber;
     const std::string conversation = session_.conversationFrom({.name = message.from, .number = message.fromNumber});
     const SystemText label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
@@ -48,9 +57,11 @@ void Apps::apply(const server::Challenged& message) {
                                                       .app = message.app,
                                                       .game = message.game,
                                                       .gameName = label.text,
-                                                      .expiresAt = dateFromMilliseconds(message.expiresAt),
+                                                      .expiresAt = expiresAt,
                                                       .gameNameOutside = label.spans,
-                                                      .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt});
+                                                      .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt,
+                                                      .knownAs = another ? std::optional(buddies.shownName(key).value_or(message.from))
+                                                                         : std::nullopt});
     emit challengeInviteChanged(message.id);
     addChallengeLine(conversation,
                      ChatLine::system(SystemText::outside(message.from) + " challenged you to " + label + "."));
@@ -66,18 +77,19 @@ bool Apps::waitsChallenge(const std::string& id) const {
                        [&](const ChallengeInvite& invite) { return invite.id == id; });
 }
 
-void Apps::dropRunOutChallenges() {
-    const Date now = std::chrono::system_clock::now();
+void Apps::dropRunOutChallenges() { dropRunOutInvites(std::chrono::system_clock::now(), "ran out while signed off"); }
+
+void Apps::dropRunOutInvites(Date now, std::string_view why) {
     std::vector<std::string> gone;
     std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) {
-        const bool runOut = invite.expiresAt <= now;
+        const bool runOut = ChallengeQueue::runOut(invite.expiresAt, now);
         if (runOut) {
             gone.push_back(invite.id);
         }
         return runOut;
     });
     for (const std::string& id : gone) {
-        Log::session().info("challenge " + id + " ran out while signed off");
+        Log::session().info("challenge " + id + " " + std::string(why));
         emit challengeInviteChanged(id);
     }
 }
@@ -95,7 +107,14 @@ void Apps::addChallengeLine(const std::string& conversation, const ChatLine& lin
 void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
                             const std::optional<std::string>& url, const std::optional<std::string>& app,
                             const std::optional<std::string>& message) {
+    // Once the one on the sheet is over, those that ran out behind it are over on screen too.
+    const Date now = std::chrono::system_clock::now();
+    const ChallengeInvite* answering = ChallengeQueue::toAnswer(state_.challengeInvites, now);
+    const bool wasAnswering = answering != nullptr && answering->id == id;
     dropChallengeInvite(id);
+    if (wasAnswering) {
+        dropRunOutInvites(now, "passed with the one on the sheet");
+    }
 
     const auto found = state_.challengeGames.find(id);
     if (found == state_.challengeGames.end()) {

@@ -198,6 +198,9 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
 
 void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
     dropChallengeInvite(invite.id);
+    // What ran out behind the sheet answered doesn't come back after it; only this answer is sent, and
+    // the server decides whether it still counts.
+    dropRunOutInvites(std::chrono::system_clock::now(), "passed with an answer");
     session_.send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
         session_.conversations().note(invite.from, "You turned down " + SystemText::outside(invite.from) + "'s " +

@@ -24,6 +24,9 @@ struct ChallengeInvite {
     // The challenger's number when the name is known as another account's: the sheet says so rather
     // than read as the buddy's challenge.
     std::optional<int64_t> otherAccount;
+    // The name as the member knows the account it was known for (the buddy list's spelling, else the
+    // challenger's), for the note that tells the two apart.
+    std::optional<std::string> knownAs;
 
     SystemText gameLabel() const {
         return gameNameOutside.empty() ? SystemText::outside(gameName) : SystemText::noted(gameName, gameNameOutside);
@@ -37,7 +40,8 @@ struct ChallengeInvite {
                           field("gameName", &ChallengeInvite::gameName),
                           field("expiresAt", &ChallengeInvite::expiresAt),
                           field("gameNameOutside", &ChallengeInvite::gameNameOutside),
-                          field("otherAccount", &ChallengeInvite::otherAccount)};
+                          field("otherAccount", &ChallengeInvite::otherAccount),
+                          field("knownAs", &ChallengeInvite::knownAs)};
     }
 };
 
