@@ -78,8 +78,8 @@ struct Derived {
     bool overlay = false;
 };
 
-// The grid and overlay items ('iinf'); false when the box can't be read.
-bool derivedItems(std::string_view iinf, std::vector<Derived>& items) {
+// The grid and overlay items ('iinf'), and every item's type by id; false when the box can't be read.
+bool derivedItems(std::string_view iinf, std::vector<Derived>& items, std::map<uint64_t, std::string_view>& types) {
     Cursor cursor(iinf);
     const uint64_t version = cursor.number(1);
     cursor.number(3);
@@ -102,11 +102,43 @@ bool derivedItems(std::string_view iinf, std::vector<Derived>& items) {
         entry.number(2);
         const std::string_view itemType = entry.take(4);
         readable = readable && entry.ok();
+        if (entry.ok()) {
+            types[id] = itemType;
+        }
         if (entry.ok() && (itemType == "grid" || itemType == "iovl")) {
             items.push_back({.id = id, .overlay = itemType == "iovl"});
         }
     });
     return listed && readable;
+}
+
+// Whether every picture a derived item ('dimg' in 'iref') is made of is an item the decoder makes a
+// picture of. libheif asserts, ending the program, on one that names an item of another type or none.
+bool derivedFromPictures(std::string_view iref, const std::map<uint64_t, std::string_view>& types) {
+    static constexpr std::string_view pictures[] = {"hvc1", "av01", "grid", "iden", "iovl"};
+    Cursor cursor(iref);
+    const uint64_t version = cursor.number(1);
+    cursor.number(3);
+    if (!cursor.ok()) {
+        return false;
+    }
+    const std::size_t idSize = version == 0 ? 2 : 4;
+    bool sound = true;
+    const bool listed = eachBox(iref.substr(cursor.position()), [&](std::string_view type, std::string_view body) {
+        if (type != "dimg") {
+            return;
+        }
+        Cursor reference(body);
+        reference.number(idSize);
+        const uint64_t count = reference.number(2);
+        for (uint64_t i = 0; reference.ok() && i < count; ++i) {
+            const auto to = types.find(reference.number(idSize));
+            sound = sound && to != types.end() &&
+                    std::find(std::begin(pictures), std::end(pictures), to->second) != std::end(pictures);
+        }
+        sound = sound && reference.ok();
+    });
+    return listed && sound;
 }
 
 // The item locations ('iloc'); false when the box can't be read.
@@ -200,6 +232,7 @@ std::optional<uint64_t> largestDerived(std::string_view file) {
     std::string_view iinf;
     std::string_view iloc;
     std::string_view idat;
+    std::string_view iref;
     bool hasItems = false;
     const bool read = eachBox(meta.substr(4), [&](std::string_view type, std::string_view body) {
         if (type == "iinf" && !hasItems) {
@@ -209,10 +242,16 @@ std::optional<uint64_t> largestDerived(std::string_view file) {
             iloc = body;
         } else if (type == "idat" && idat.empty()) {
             idat = body;
+        } else if (type == "iref" && iref.empty()) {
+            iref = body;
         }
     });
     std::vector<Derived> derived;
-    if (!read || (hasItems && !derivedItems(iinf, derived))) {
+    std::map<uint64_t, std::string_view> types;
+    if (!read || (hasItems && !derivedItems(iinf, derived, types))) {
+        return std::nullopt;
+    }
+    if (!iref.empty() && !derivedFromPictures(iref, types)) {
         return std::nullopt;
     }
     if (derived.empty()) {

@@ -11,7 +11,7 @@ namespace velmorin::HeifCanvas {
 
 // The largest canvas, in pixels, that any grid or overlay item of the file declares: 0 when the file
 // has none. Nothing when the boxes that place such an item's data can't be read, which is as good as
-// an unbounded canvas.
+// an unbounded canvas, or when a derived item is made of an item that isn't a picture.
 std::optional<uint64_t> largestDerived(std::string_view file);
 
 } // namespace velmorin::HeifCanvas

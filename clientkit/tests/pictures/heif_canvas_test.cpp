@@ -71,5 +71,24 @@ TEST(HeifCanvas, TheReaderFindsGridsAndOverlaysWhereverTheirDataLies) {
     }
 }
 
+// A file whose 'iden' item 2 is made of item `to`, with item 1 of `type`.
+std::string derivedFrom(std::string_view type, uint16_t to) {
+    const std::string iinf = box("iinf", big(0, 4) + big(2, 2) + infe(1, type) + infe(2, "iden"));
+    const std::string iref = box("iref", big(0, 4) + box("dimg", big(2, 2) + big(1, 2) + big(to, 2)));
+    return box("ftyp", "heic" + big(0, 4) + "mif1heic") + box("meta", big(0, 4) + iinf + iref);
+}
+
+// The decoder ends the program on a derived picture made of something that isn't a picture: such a file
+// reads as unbounded, so it is refused before decoding.
+TEST(HeifCanvas, ADerivedPictureMadeOfAnythingButAPictureIsRefused) {
+    EXPECT_EQ(HeifCanvas::largestDerived(derivedFrom("hvc1", 1)), 0U);
+    EXPECT_EQ(HeifCanvas::largestDerived(derivedFrom("h)c1", 1)), std::nullopt) << "an item of no picture type";
+    EXPECT_EQ(HeifCanvas::largestDerived(derivedFrom("hvc1", 7)), std::nullopt) << "an item that isn't there";
+    const std::string whole = derivedFrom("hvc1", 1);
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        (void)HeifCanvas::largestDerived(std::string_view(whole).substr(0, length));
+    }
+}
+
 } // namespace
 } // namespace velmorin
