@@ -30,7 +30,7 @@ namespace {
 constexpr int headingLines = 2;
 constexpr int toggleLines = 3;
 
-constexpr int sheetWidth = 420;
+constexpr int reportSheetWidth = 420;
 
 OutsideText::Sentence reportTitle(const ReportTarget& target) { return OutsideText::sentence("Report %1", {target.name}); }
 OutsideText::Sentence alsoBlock(const ReportTarget& target) { return OutsideText::sentence("Also block %1", {target.name}); }
@@ -122,11 +122,11 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
       reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
     setObjectName("reportSheet");
     setWindowTitle(PlainText::title(reportTitle(target_)));
-    setFixedWidth(sheetWidth);
+    setFixedWidth(reportSheetWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
     outer->setSizeConstraint(QLayout::SetFixedSize);
-    form_->setFixedWidth(sheetWidth - 40);
+    form_->setFixedWidth(reportSheetWidth - 40);
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -241,7 +241,7 @@ void ReportSheet::showThanks(bool blocked) {
     layout()->removeWidget(form_);
     auto* thanks = new QWidget;
     thanks->setObjectName("thanks");
-    thanks->setFixedWidth(sheetWidth - 40);
+    thanks->setFixedWidth(reportSheetWidth - 40);
     auto* column = new QVBoxLayout(thanks);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
