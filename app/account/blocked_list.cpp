@@ -69,6 +69,7 @@ private:
 
 namespace {
 
+// Around a row's name: a one-row list stands as tall as the Unblock button beside it.
 constexpr int blockedRowPadding = 6;
 
 // The number's text at the row's trailing end.
@@ -104,7 +105,7 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const override {
-        return {std::max(option.rect.width(), 0), option.fontMetrics.height() + blockedRowPadding + 2};
+        return {std::max(option.rect.width(), 0), option.fontMetrics.height() + blockedRowPadding};
     }
 
     // A name shown cut has its whole name as its tooltip.
@@ -148,7 +149,7 @@ public:
 
     QSize sizeHint() const override {
         const int count = model() != nullptr ? model()->rowCount() : 0;
-        const int row = count > 0 ? sizeHintForRow(0) : fontMetrics().height() + blockedRowPadding + 2;
+        const int row = count > 0 ? sizeHintForRow(0) : fontMetrics().height() + blockedRowPadding;
         return {QListView::sizeHint().width(), std::clamp(count, 1, BlockedList::shownRows) * row + 2 * frameWidth()};
     }
     QSize minimumSizeHint() const override { return {QListView::minimumSizeHint().width(), sizeHint().height()}; }
