@@ -3,6 +3,7 @@
 #include "app/shell/sign_on_rules.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "protocol/unicode/blanks.hpp"
+#include "protocol/unicode/caseless_key.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QUrl>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <regex>
+#include <unordered_set>
 
 namespace velmorin::AccountRules {
 namespace {
@@ -37,6 +39,19 @@ std::string decimal(int64_t value) { return std::to_string(value); }
 
 std::string signedOnAs(const std::string& screenName, std::optional<int64_t> number) {
     return screenName + "  #" + (number ? decimal(*number) : std::string());
+}
+
+std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked) {
+    std::vector<BlockedMember> rows;
+    rows.reserve(blocked.size());
+    std::unordered_set<std::string> seen;
+    seen.reserve(blocked.size());
+    for (const BlockedMember& member : blocked) {
+        if (seen.insert(unicode::caselessKey(member.name)).second) {
+            rows.push_back(member);
+        }
+    }
+    return rows;
 }
 
 bool canChangePassword(const PasswordChange& input) {

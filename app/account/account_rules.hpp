@@ -3,6 +3,7 @@
 // is enabled, which step a sheet is on. The views read them and draw.
 #include "app/widgets/outside_text.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
+#include "protocol/records/members/blocked_member.hpp"
 #include "protocol/records/members/buddy_request.hpp"
 #include "protocol/records/members/buddy_summary.hpp"
 #include "protocol/records/presence.hpp"
@@ -22,6 +23,10 @@ namespace velmorin::AccountRules {
 inline constexpr std::string_view signedOffText = "Sign on to change your privacy and account settings.";
 // "Ada  #1001"; the "#" stays without a number.
 std::string signedOnAs(const std::string& screenName, std::optional<int64_t> number);
+// The block list as the pane lists it: one row per name compared without regard to case, with the
+// first spelling the server gave and its number. An unblock names only a name and lifts every spelling
+// of it, so a second row of another spelling would say it lifts less than it does.
+std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked);
 
 // Password change and account deletion. Texts are tested as typed, never trimmed.
 inline constexpr std::size_t shortestPassword = 6;

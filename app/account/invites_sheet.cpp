@@ -19,7 +19,7 @@
 namespace velmorin {
 namespace {
 
-constexpr int sheetWidth = 460;
+constexpr int invitesSheetWidth = 460;
 
 } // namespace
 
@@ -28,7 +28,7 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
       make_(new QPushButton(QStringLiteral("Make an Invite"))), rows_(nullptr),
       empty_(new QLabel(QStringLiteral("Invites you make show up here."))), list_(nullptr), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"invitesSheet", "Invite a Friend", sheetWidth, 12, TextRole::headline});
+        *this, {"invitesSheet", "Invite a Friend", invitesSheetWidth, 12, TextRole::headline});
     QLabel* about = SheetLook::wrappingLabel(
         SheetLook::ComposedWords(QStringLiteral("Velmorin grows by invitation. Each invite lets one person sign up within ") +
                                  QString::number(MemberInvite::lifetimeDays) +

@@ -2,6 +2,7 @@
 
 #include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
+#include "app/account/blocked_list.hpp"
 #include "app/account/password_form.hpp"
 #include "app/account/classic_password_views.hpp"
 #include "app/account/password_sheets.hpp"
@@ -9,7 +10,6 @@
 #include "app/account/two_factor_views.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/frame/settings_form.hpp"
-#include "app/widgets/outside_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -96,7 +96,6 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
     connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this, &PrivacySettingsPane::refresh);
     connect(&account, &Account::screenNameChanged, this, &PrivacySettingsPane::refresh);
     connect(&account, &Account::accountNumberChanged, this, &PrivacySettingsPane::refresh);
-    connect(&models_.buddyList, &BuddyList::blockedChanged, this, &PrivacySettingsPane::showBlocked);
     const auto reload = [this] {
         if (mine() != seen_) {
             load();
@@ -109,7 +108,6 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
         }
     });
     refresh();
-    showBlocked();
 }
 
 void PrivacySettingsPane::buildPrivacy(QVBoxLayout& column) {
@@ -136,7 +134,8 @@ void PrivacySettingsPane::buildPrivacy(QVBoxLayout& column) {
 
 void PrivacySettingsPane::buildBlocked(QVBoxLayout& column) {
     QGroupBox* box = group(column, QStringLiteral("Blocked"));
-    blockedRows_ = new QVBoxLayout(box);
+    auto* rows = new QVBoxLayout(box);
+    rows->addWidget(new BlockedList(models_.buddyList));
     column.addSpacing(8);
 }
 
@@ -180,39 +179,6 @@ void PrivacySettingsPane::refresh() {
     recovery_->setVisible(models_.connection.serverSupports("recovery"));
     twoFactorBlock_->setVisible(models_.connection.serverSupports("twoFactor"));
     classicBlock_->setVisible(models_.connection.serverSupports("classicPasswords"));
-}
-
-void PrivacySettingsPane::showBlocked() {
-    SheetLook::clear(*blockedRows_);
-    const std::vector<BlockedMember>& blocked = models_.buddyList.blocked();
-    if (blocked.empty()) {
-        auto* nobody = SheetLook::wrappingLabel(
-            "Nobody. Blocked people see you as offline, and their messages never reach you.", TextRole::caption);
-        nobody->setObjectName("nobodyBlocked");
-        SheetLook::makeSecondary(*nobody);
-        blockedRows_->addWidget(nobody);
-        return;
-    }
-    for (const BlockedMember& member : blocked) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("blocked:") + QString::number(member.number));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* name = SheetLook::outsideLabel(QString::fromStdString(member.name), OutsideText::Shape::line, TextRole::body);
-        name->setObjectName("blockedName");
-        // Centred on the row like the number and the button beside it.
-        line->addWidget(name, 1, Qt::AlignVCenter);
-        auto* number = new QLabel(QStringLiteral("#") + QString::number(member.number));
-        SheetLook::makeSecondary(*number);
-        line->addWidget(number);
-        auto* unblock = new QPushButton(QStringLiteral("Unblock"));
-        unblock->setObjectName("unblock");
-        line->addWidget(unblock);
-        // The row stays until the server's new block list arrives.
-        connect(unblock, &QPushButton::clicked, this,
-                [this, name = member.name] { models_.buddyList.unblock(name); });
-        blockedRows_->addWidget(row);
-    }
 }
 
 std::optional<Profile> PrivacySettingsPane::mine() const {

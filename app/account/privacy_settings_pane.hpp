@@ -55,7 +55,6 @@ private:
     void buildBlocked(QVBoxLayout& column);
     void buildAccount(QVBoxLayout& column);
     void refresh();
-    void showBlocked();
     // Copies the member's own profile into the controls, or asks for it.
     void load();
     void save();
@@ -69,7 +68,6 @@ private:
     QComboBox* messagesFrom_ = nullptr;
     QCheckBox* requireAuthorization_ = nullptr;
     SettingsFooter* footer_ = nullptr;
-    QVBoxLayout* blockedRows_ = nullptr;
     QLabel* signedOnAs_ = nullptr;
     QPushButton* recovery_ = nullptr;
     QWidget* twoFactorBlock_ = nullptr;

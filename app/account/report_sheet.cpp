@@ -31,7 +31,7 @@ namespace {
 constexpr int headingLines = 2;
 constexpr int toggleLines = 3;
 
-constexpr int sheetWidth = 420;
+constexpr int reportSheetWidth = 420;
 
 OutsideText::Sentence reportTitle(const ReportTarget& target) { return OutsideText::sentence("Report %1", {target.name}); }
 OutsideText::Sentence alsoBlock(const ReportTarget& target) { return OutsideText::sentence("Also block %1", {target.name}); }
@@ -126,7 +126,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
     outer->setSizeConstraint(QLayout::SetFixedSize);
-    FaceSizes::hold(*form_, {.fixedWidth = sheetWidth - 40});
+    FaceSizes::hold(*form_, {.fixedWidth = reportSheetWidth - 40});
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -241,7 +241,7 @@ void ReportSheet::showThanks(bool blocked) {
     layout()->removeWidget(form_);
     auto* thanks = new QWidget;
     thanks->setObjectName("thanks");
-    FaceSizes::hold(*thanks, {.fixedWidth = sheetWidth - 40});
+    FaceSizes::hold(*thanks, {.fixedWidth = reportSheetWidth - 40});
     auto* column = new QVBoxLayout(thanks);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

@@ -22,7 +22,7 @@
 namespace velmorin {
 namespace {
 
-constexpr int sheetWidth = 400;
+constexpr int visibleToSheetWidth = 400;
 
 } // namespace
 
@@ -31,7 +31,7 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
       invisible_(new QCheckBox(QStringLiteral("Appear Offline"))), rows_(nullptr), name_(new QLineEdit),
       buddiesMenu_(new QPushButton), add_(new QPushButton(QStringLiteral("Add"))), problem_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"visibleToSheet", "Visible To", sheetWidth, 12, TextRole::headline});
+        *this, {"visibleToSheet", "Visible To", visibleToSheetWidth, 12, TextRole::headline});
     QLabel* about = SheetLook::wrappingLabel(
         "While you appear offline, these people still see you online, and can buzz and challenge you. "
         "Everyone else sees you signed off.", TextRole::callout);

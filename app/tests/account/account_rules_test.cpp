@@ -18,6 +18,24 @@ TEST(AccountRules, SignedOnAsKeepsTwoSpacesAndABareHashWithoutANumber) {
     EXPECT_EQ(signedOnAs("Ada", std::nullopt), "Ada  #");
 }
 
+TEST(AccountRules, TheBlockListHasOneRowPerNameWhateverItsCaseTheFirstSpellingWithItsNumber) {
+    const auto rows = [](const std::vector<BlockedMember>& blocked) {
+        std::vector<std::pair<std::string, int64_t>> shown;
+        for (const BlockedMember& row : blockedRows(blocked)) {
+            shown.emplace_back(row.name, row.number);
+        }
+        return shown;
+    };
+    using Rows = std::vector<std::pair<std::string, int64_t>>;
+    EXPECT_EQ(rows({{"Hedy", 1005}, {"hedy", 9001}, {"HEDY", 9002}, {"Hedy", 1005}}), (Rows{{"Hedy", 1005}}));
+    // Distinct names keep the server's order; a later spelling never replaces the first.
+    EXPECT_EQ(rows({{"mallory", 7}, {"Hedy", 1005}, {"MALLORY", 8}, {"", 1}, {"", 2}}),
+              (Rows{{"mallory", 7}, {"Hedy", 1005}, {"", 1}}));
+    // Beyond ASCII the case is folded: "\u00C5SA" and "\u00E5sa" are one name, "Asa" another.
+    EXPECT_EQ(rows({{"\u00C5SA", 3}, {"\u00E5sa", 4}, {"Asa", 5}}), (Rows{{"\u00C5SA", 3}, {"Asa", 5}}));
+    EXPECT_TRUE(rows({}).empty());
+}
+
 TEST(AccountRules, ChangePasswordCountsGraphemesUntrimmedAndWantsACodeOnlyWhileCodesAreOn) {
     struct Case {
         PasswordChange input;

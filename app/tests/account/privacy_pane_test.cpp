@@ -1,15 +1,21 @@
 // The "Privacy & Account" pane and its password and deletion sheets on a real session signed on to
 // the loopback server: what they show, what they send and when.
+#include "app/account/blocked_list.hpp"
 #include "app/account/password_sheets.hpp"
 #include "app/account/privacy_settings_pane.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/account/account_test_support.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QMenu>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -35,6 +41,21 @@ protected:
         AccountViewTest::TearDown();
     }
     QGroupBox* privacy() const { return child<QGroupBox>(*pane, QStringLiteral("Privacy")); }
+    QListView* list() const { return child<QListView>(*pane, "blockedList"); }
+    QModelIndex row(int at) const { return list()->model()->index(at, 0); }
+    QStringList rows() const {
+        QStringList names;
+        for (int at = 0; at < list()->model()->rowCount(); ++at) {
+            names << row(at).data().toString();
+        }
+        return names;
+    }
+    QString chosen() const {
+        const QModelIndexList selected = list()->selectionModel()->selectedRows();
+        return selected.size() == 1 ? selected.front().data().toString() : QString();
+    }
+    static inline const QString nobody =
+        QStringLiteral("Nobody. Blocked people see you as offline, and their messages never reach you.");
 };
 
 TEST_F(PrivacyPane, SignedOffShowsOnlyTheSignOnLineAndAsksNothing) {
@@ -98,23 +119,97 @@ TEST_F(PrivacyPane, BlockedRowsFollowTheServersListOnly) {
     server.addAccount(testing::longName, "x");
     signOn();
     open();
-    EXPECT_TRUE(shows(*pane, "Nobody. Blocked people see you as offline, and their messages never reach you."));
+    EXPECT_TRUE(shows(*pane, nobody));
+    EXPECT_FALSE(list()->isVisible());
     for (const std::string& name : std::vector<std::string>{"Grace", "Linus", testing::longName}) {
         client->buddyList().block(name);
     }
-    ASSERT_TRUE(soon([&] { return pane->findChildren<QPushButton*>("unblock").size() == 3; }));
-    EXPECT_FALSE(shows(*pane, "Nobody. Blocked people see you as offline, and their messages never reach you."));
-    EXPECT_TRUE(soon([&] { return shows(*pane, "#" + QString::number(server.account("Grace")->number)); }));
+    ASSERT_TRUE(soon([&] { return rows() == QStringList{"Grace", "Linus", qs(testing::longName)}; }));
+    EXPECT_FALSE(shows(*pane, nobody));
+    EXPECT_EQ(row(0).data(Qt::AccessibleTextRole).toString(), "Grace #" + QString::number(server.account("Grace")->number));
+    auto* unblock = child<QPushButton>(*pane, "unblock");
+    // Nothing is chosen yet: the button has no row to act on.
+    EXPECT_FALSE(unblock->isEnabled());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(row(0)).center());
+    ASSERT_TRUE(unblock->isEnabled());
     server.setStalled(true);
-    QTest::mouseClick(pane->findChildren<QPushButton*>("unblock").front(), Qt::LeftButton);
+    QTest::mouseClick(unblock, Qt::LeftButton);
     ASSERT_TRUE(soon([&] { return sent<client::Unblock>() == 1U; }));
     EXPECT_EQ(server.receivedOf<client::Unblock>().front().name, "Grace");
     // Still there: only the server's new list takes it away.
-    EXPECT_EQ(pane->findChildren<QPushButton*>("unblock").size(), 3);
+    EXPECT_EQ(rows().size(), 3);
     server.setStalled(false);
     client->buddyList().unblock("Linus");
-    // The stalled server never took Grace's unblock; Linus's comes back as a list of two.
-    EXPECT_TRUE(soon([&] { return pane->findChildren<QPushButton*>("unblock").size() == 2; }));
+    // The stalled server never took Grace's unblock; Linus's comes back as a list of two, Grace still chosen.
+    ASSERT_TRUE(soon([&] { return rows() == QStringList{"Grace", qs(testing::longName)}; }));
+    EXPECT_EQ(chosen(), "Grace");
+}
+
+TEST_F(PrivacyPane, TenThousandBlockedNamesAreListedAtTheCostOfTheRowsOnShow) {
+    signOn();
+    open();
+    ASSERT_TRUE(soon([&] { return pane->loaded(); }));
+    // 10,000 names as short as they can be, so that the line (259 KB) stays within what the client reads.
+    std::vector<BlockedMember> many{{.name = "Hedy", .number = 1005}};
+    for (int at = 0; at < 10'000; ++at) {
+        many.push_back({.name = QString::number(at + 36, 36).toStdString(), .number = at % 10});
+    }
+    const auto widgets = pane->findChildren<QWidget*>().size();
+    // From the server's send to the pane drawn with the list, 259 KB on the wire.
+    QElapsedTimer clock;
+    clock.start();
+    server.send(member, server::Blocked{.list = many});
+    ASSERT_TRUE(soon([&] { return list()->isVisible() && list()->model()->rowCount() == 10'001; }));
+    pane->grab();
+    // A widget per name took minutes; the list's rows are drawn, not built.
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(pane->findChildren<QWidget*>().size(), widgets);
+    EXPECT_LE(list()->height(), (BlockedList::shownRows + 1) * list()->sizeHintForRow(0));
+
+    clock.restart();
+    PrivacySettingsPane again(SessionModels::privacySettings(*client));
+    again.show();
+    again.grab();
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(PrivacyPane, OneRowPerNameWhateverItsCaseAndKeysUnblockTheChosenOne) {
+    server.addAccount("Mallory", "x");
+    signOn();
+    // Hedy's spellings as a hostile server might list them, and Mallory.
+    server.account(member)->blocked = {{.name = "Hedy", .number = 1005}, {.name = "hedy", .number = 9001},
+                                       {.name = "HEDY", .number = 9002}, {.name = "Hedy", .number = 1005},
+                                       {.name = "Mallory", .number = server.account("Mallory")->number}};
+    server.send(member, server::Blocked{.list = server.account(member)->blocked});
+    ASSERT_TRUE(soon([&] { return client->buddyList().blocked().size() == 5; }));
+    open();
+    pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    ASSERT_EQ(rows(), (QStringList{"Hedy", "Mallory"}));
+    EXPECT_EQ(row(0).data(Qt::AccessibleTextRole).toString(), "Hedy #1005");
+
+    // The member tabs to the list: the row the focus lands on is the chosen one, and Delete unblocks it.
+    for (int presses = 0; presses < 12 && QApplication::focusWidget() != list(); ++presses) {
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), list());
+    EXPECT_EQ(chosen(), "Hedy");
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Delete);
+    ASSERT_TRUE(soon([&] { return rows() == QStringList{"Mallory"}; }));
+    ASSERT_EQ(sent<client::Unblock>(), 1U);
+    EXPECT_EQ(server.receivedOf<client::Unblock>().front().name, "Hedy");
+    // The row now in its place is chosen: the menu key opens its menu, whose Unblock lifts Mallory's block.
+    EXPECT_EQ(chosen(), "Mallory");
+    // The menu key, as the window system hands it over: a keyboard menu event to the focused widget.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(soon([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    EXPECT_EQ(menu->objectName(), "blockedMenu");
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(soon([&] { return shows(*pane, nobody); }));
+    EXPECT_EQ(server.receivedOf<client::Unblock>().back().name, "Mallory");
 }
 
 TEST_F(PrivacyPane, TheAccountRowAndTheSectionsFollowTheServersOffer) {

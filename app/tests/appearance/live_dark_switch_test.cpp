@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -128,11 +129,20 @@ std::vector<Place> places(const QWidget& scene) {
         // The outline only: the box's edge against what lies just outside it.
         found.push_back({"outline of " + box->text(), box, indicator, indicator.adjusted(-3, -3, 3, 3)});
     }
+    // A blocked member's number, drawn in the secondary ink at the trailing end of the block list's row.
+    for (const QListView* list : scene.findChildren<QListView*>(QStringLiteral("blockedList"))) {
+        if (list->isVisibleTo(&scene) && list->model()->rowCount() > 0) {
+            const QRect row = list->visualRect(list->model()->index(0, 0));
+            const QString number = list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().section(' ', -1);
+            found.push_back({"blocked number " + number, list->viewport(),
+                             row.adjusted(row.width() - list->fontMetrics().horizontalAdvance(number) - 12, 0, 0, 0),
+                             std::nullopt});
+        }
+    }
     return found;
 }
 
 const std::map<std::string, std::vector<QString>> namedTexts{
-    {"17-privacy", {"#10666"}},
     {"10c-settings-chat-logs", {"logFolder", "This server doesn't keep history."}},
     {"9-reconnecting", {"reconnectTitle", "reconnectDetail"}},
     {"7-certificate-changed", {"Fingerprint (SHA-256)", "Previously trusted", "trustSymbol"}},
