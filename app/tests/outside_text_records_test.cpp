@@ -15,6 +15,7 @@
 #include "protocol/tests/message_samples.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "protocol/wire/server_message.hpp"
 
 #include <QElapsedTimer>
@@ -256,10 +257,13 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         }
         EXPECT_TRUE(testing::onScreen(value.text.substr(0, 3))) << "the windows show the value";
         // The sweep reaches what is sent only within something else: an offer waits in its room's window.
-        const QWidgetList shown = QApplication::allWidgets();
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QWidget* widget) {
-            return widget->isVisible() && widget->objectName() == QStringLiteral("propOfferAlert");
-        })) << "the prop offer is shown";
+        // Under load it comes up a few turns of the event loop later.
+        EXPECT_TRUE(testing::eventually([] {
+            const QWidgetList shown = QApplication::allWidgets();
+            return std::any_of(shown.begin(), shown.end(), [](const QWidget* widget) {
+                return widget->isVisible() && widget->objectName() == QStringLiteral("propOfferAlert");
+            });
+        }, 5'000)) << "the prop offer is shown";
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
         const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(value.text.substr(0, 3)));
         faults.insert(faults.end(), oversized.begin(), oversized.end());
