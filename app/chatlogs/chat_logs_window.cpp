@@ -6,6 +6,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/platform/background_task.hpp"
 #include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -123,7 +124,7 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     layout->addWidget(splitter, 1);
 
     auto* conversationColumn = new QWidget;
-    conversationColumn->setMinimumWidth(180);
+    FaceSizes::windowColumn(*conversationColumn, 180);
     conversationPages_ = new QStackedLayout(conversationColumn);
     conversationList_ = new QTreeWidget;
     conversationList_->setObjectName("conversations");
@@ -147,7 +148,7 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     dayList_ = new DayList;
     dayList_->setObjectName("days");
     dayList_->setAccessibleName(QStringLiteral("Days"));
-    dayList_->setMinimumWidth(150);
+    FaceSizes::windowColumn(*dayList_, 150);
     dayList_->setSelectionMode(QAbstractItemView::SingleSelection);
     dayList_->setIconSize(QSize(16, 16));
     dayList_->setModel(days_);

@@ -7,7 +7,6 @@
 # cmake -DAPP=<app folder> -P face_widths.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
-# The chat-log browser's two columns are being reworked on a branch of their own, which takes them over.
 forbid_lines("set(Fixed|Minimum|Maximum)Width[ ]*\\([ ]*([0-9][0-9]|[A-Za-z_:]*[Ww]idth[ ]*[-+*/)])"
-             "/app/widgets/face_sizes\\.cpp$|/app/chatlogs/chat_logs_window\\.cpp$"
+             "/app/widgets/face_sizes\\.cpp$"
              "A width in pixels of the standard face alone; hold it with FaceSizes, which gives it in the face the widget wears")
