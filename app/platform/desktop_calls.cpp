@@ -84,7 +84,9 @@ bool openPage(const QUrl& page, QWidget* asking) {
         return true;
     }
     Log::app().info("no handler on this desktop opened a " + page.scheme().toStdString() + " address");
-    const QString address = page.toString(QUrl::FullyEncoded);
+    // Shown and copied without what may be a credential: an app's page carries the member's ticket in
+    // its fragment, and an address may carry a password.
+    const QString address = page.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
     sayFailed(asking, OutsideText::Sentence().words("Couldn't open the page"),
               OutsideText::sentence("This computer has no web browser set up to open %1.", {address.toStdString()}), address);
     return false;

@@ -70,7 +70,8 @@ protected:
 
 TEST_F(BareDesktop, APageNothingOpensIsSaidInTheWindowThatAskedWithItsAddressToCopy) {
     const QUrl rules(QStringLiteral("https://127.0.0.1/rules"));
-    EXPECT_FALSE(DesktopCalls::openPage(rules, &window_));
+    // An app's page carries the member's ticket: neither it nor a password in the address is shown or copied.
+    EXPECT_FALSE(DesktopCalls::openPage(QUrl(QStringLiteral("https://someone:secret@127.0.0.1/rules#ticket=T0K")), &window_));
     QMessageBox* alert = alertOnWindow();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
