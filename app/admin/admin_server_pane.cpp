@@ -1,5 +1,6 @@
 #include "app/admin/admin_server_pane.hpp"
 
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
@@ -23,7 +24,6 @@
 #include "clientkit/session/server_pages.hpp"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -536,7 +536,7 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
         auto* view = new QLabel(QStringLiteral("<a href=\"%1\">View the page</a>").arg(page->toString(QUrl::FullyEncoded).toHtmlEscaped()));
         view->setObjectName("rulesPage");
         PlainByDefault::allowRichText(*view);
-        view->setOpenExternalLinks(true);
+        connect(view, &QLabel::linkActivated, this, [this](const QString& url) { DesktopCalls::openPage(QUrl(url), this); });
         RichTextInk::follow(*view);
         row->addWidget(view);
     }

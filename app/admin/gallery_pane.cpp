@@ -1,5 +1,6 @@
 #include "app/admin/gallery_pane.hpp"
 
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
@@ -17,7 +18,6 @@
 #include "clientkit/session/connection_status.hpp"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -222,7 +222,7 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
         QPushButton* page = AdminTables::linkButton("Its page in the gallery", "galleryLink");
         page->setToolTip(*link);
         const QUrl address(*link);
-        connect(page, &QPushButton::clicked, this, [address] { QDesktopServices::openUrl(address); });
+        connect(page, &QPushButton::clicked, this, [this, address] { DesktopCalls::openPage(address, this); });
         column->addWidget(page, 0, Qt::AlignLeft);
     }
     const AdminGalleryRules::Decision decision = AdminGalleryRules::decision(share.item);

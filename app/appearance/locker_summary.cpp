@@ -1,6 +1,7 @@
 #include "app/appearance/locker_summary.hpp"
 
 #include "app/appearance/gallery_text.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/link_ink.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -8,7 +9,6 @@
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -53,7 +53,7 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
     connect(link_, &QPushButton::clicked, this, [this] {
         // The page is https on the host the member signed on to.
         if (const auto& page = locker_.galleryPage()) {
-            QDesktopServices::openUrl(*page);
+            DesktopCalls::openPage(*page, this);
         }
     });
     section->addWidget(link_, 0, Qt::AlignLeft);

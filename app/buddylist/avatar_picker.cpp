@@ -1,5 +1,6 @@
 #include "app/buddylist/avatar_picker.hpp"
 
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/emoji_picture.hpp"
 
@@ -210,11 +211,9 @@ void AvatarPicker::choosePicture() {
     // the panel steps aside, the chooser hangs off the window the panel came from, and the panel
     // comes back with the picture (or goes, when none was chosen).
     QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    auto* dialog = new QFileDialog(host, QStringLiteral("Choose a picture for your buddy icon"));
+    auto* dialog = DesktopCalls::panel(host, QStringLiteral("Choose a picture for your buddy icon"), QFileDialog::ExistingFile,
+                                       QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tif *.tiff)"));
     dialog->setObjectName("pictureDialog");
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tif *.tiff)"));
     const bool deletesOnClose = testAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DeleteOnClose, false);
     hide();

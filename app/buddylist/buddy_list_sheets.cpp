@@ -33,6 +33,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -151,7 +152,11 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          WindowOpening::bySession},
         {"addBuddy", 70, sheets_->asked("addBuddy"),
          [this](QWidget* host, const std::string&) { return new AddBuddySheet(models_.buddyList, addPrefill_, host); },
-         [this](const std::string&) { addPrefill_.clear(); }},
+         [this](const std::string&) {
+             addPrefill_.clear();
+             // An add link that came while the sheet was up comes up next.
+             QTimer::singleShot(0, this, &BuddyListWindow::handlePendingAdd);
+         }},
         {"gallery", 80, [this] { return client_.pendingGalleryShare(); },
          [this](QWidget* host, const std::string& share) {
              return new GallerySheet(LockerSync::shared(), models_.operators, share, host);

@@ -6,6 +6,7 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/outside/network_bar.hpp"
 #include "app/shell/main_window_rules.hpp"
@@ -704,7 +705,8 @@ MyStatusFacts BuddyListWindow::statusFacts() const {
 
 void BuddyListWindow::handlePendingAdd() {
     const auto pending = client_.pendingAdd();
-    if (!pending) {
+    // One on the Add a Buddy sheet already would be lost in it: the next waits for it to close.
+    if (!pending || qobject_cast<AddBuddySheet*>(sheets_->sheet()) != nullptr) {
         return;
     }
     client_.setPendingAdd(std::nullopt);

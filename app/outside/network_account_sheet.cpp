@@ -1,4 +1,5 @@
 #include "app/outside/network_account_sheet.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/link_ink.hpp"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,7 +110,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
         PaletteRules::linkText(*siteLink_);
         siteLink_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
         siteLink_->setAutoDefault(false);
-        connect(siteLink_, &QPushButton::clicked, this, [url = *site] { QDesktopServices::openUrl(url); });
+        connect(siteLink_, &QPushButton::clicked, this, [this, url = *site] { DesktopCalls::openPage(url, this); });
         column->addWidget(siteLink_, 0, Qt::AlignLeft);
     }
 

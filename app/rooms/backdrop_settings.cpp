@@ -1,5 +1,6 @@
 #include "app/rooms/backdrop_settings.hpp"
 
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
@@ -156,12 +157,8 @@ void BackdropSettings::choose() {
         chooser_->raise();
         return;
     }
-    chooser_ = new QFileDialog(sheet_);
+    chooser_ = DesktopCalls::panel(sheet_, QString(), QFileDialog::ExistingFile, imageFilter());
     chooser_->setObjectName("backdropChooser");
-    chooser_->setFileMode(QFileDialog::ExistingFile);
-    chooser_->setNameFilter(imageFilter());
-    chooser_->setAttribute(Qt::WA_DeleteOnClose);
-    chooser_->setWindowModality(Qt::WindowModal);
     connect(chooser_, &QFileDialog::fileSelected, this, &BackdropSettings::upload);
     chooser_->open();
 }

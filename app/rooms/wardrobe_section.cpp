@@ -1,5 +1,6 @@
 // The props sheet's lower half: the member's wardrobe, and a picture of their own on its way into it.
 #include "app/rooms/props_sheet.hpp"
+#include "app/platform/desktop_calls.hpp"
 
 #include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
@@ -316,12 +317,8 @@ void PropsSheet::openChooser() {
         chooser_->raise();
         return;
     }
-    chooser_ = new QFileDialog(this, qs(WardrobeRules::addPicture));
+    chooser_ = DesktopCalls::panel(this, qs(WardrobeRules::addPicture), QFileDialog::ExistingFile, imageFilter());
     chooser_->setObjectName("propPictureChooser");
-    chooser_->setFileMode(QFileDialog::ExistingFile);
-    chooser_->setNameFilter(imageFilter());
-    chooser_->setAttribute(Qt::WA_DeleteOnClose);
-    chooser_->setWindowModality(Qt::WindowModal);
     connect(chooser_, &QFileDialog::fileSelected, this, &PropsSheet::choose);
     chooser_->open();
 }

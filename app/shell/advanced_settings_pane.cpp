@@ -1,8 +1,8 @@
 #include "app/shell/advanced_settings_pane.hpp"
 
 #include "app/platform/app_updater.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/shell/diagnostic_export.hpp"
-#include "app/shell/file_manager.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/shell/update_settings_section.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
@@ -45,8 +45,8 @@ AdvancedSettingsPane::AdvancedSettingsPane(const ConnectionStatus& connection, A
             }
         });
     });
-    connect(showLog, &QPushButton::clicked, this, [] {
-        revealInFileManager(QString::fromStdString(DiagnosticLog::shared().file().string()));
+    connect(showLog, &QPushButton::clicked, this, [this] {
+        DesktopCalls::revealItem(QString::fromStdString(DiagnosticLog::shared().file().string()), this);
     });
 }
 

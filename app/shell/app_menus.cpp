@@ -1,5 +1,6 @@
 #include "app/shell/app_menus.hpp"
 
+#include "app/platform/desktop_calls.hpp"
 #include "app/shell/about_dialog.hpp"
 #include "app/shell/waiting_menu_rules.hpp"
 #include "app/shell/diagnostic_export.hpp"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,7 +43,7 @@ void openServerPage(const ChatClient& client, std::string_view path) {
     // The session's host as given: a "host:port" text split at every colon would cut an IPv6 address.
     if (const auto host = client.serverHost()) {
         if (const auto url = serverPage(*host, path)) {
-            QDesktopServices::openUrl(*url);
+            DesktopCalls::openPage(*url, nullptr);
         }
     }
 }
@@ -281,7 +281,7 @@ void AppMenus::showChatLogFolder() {
     const QString folder = QString::fromStdString(Transcripts::folder(defaults_));
     // A folder that cannot be made is no reason not to try showing it.
     QDir().mkpath(folder);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    DesktopCalls::showFolder(folder, nullptr);
 }
 
 } // namespace velmorin

@@ -3,7 +3,7 @@
 #include "app/encryption/history_rules.hpp"
 #include "app/encryption/history_settings_section.hpp"
 #include "app/frame/settings_form.hpp"
-#include "app/shell/file_manager.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -153,7 +154,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
     followSetting(this, defaults, Transcripts::Keys::folder,
                   [this, shownFolder] { shownFolder->setFullText(ChatLogSettings::shown(folder(), QDir::homePath())); });
     connect(choose, &QPushButton::clicked, this, &ChatLogSettingsPane::chooseFolder);
-    connect(show, &QPushButton::clicked, this, [this] { revealInFileManager(folder()); });
+    connect(show, &QPushButton::clicked, this, [this] { DesktopCalls::revealItem(folder(), this); });
     connect(read, &QPushButton::clicked, this, [openWindow] { openWindow("chatlogs"); });
 }
 
@@ -163,12 +164,13 @@ QString ChatLogSettingsPane::folder() const {
 }
 
 void ChatLogSettingsPane::chooseFolder() {
-    auto* panel = new QFileDialog(this, QStringLiteral("Choose the Chat Logs Folder"), folder());
+    auto* panel = DesktopCalls::panel(this, QStringLiteral("Choose the Chat Logs Folder"), QFileDialog::Directory);
     panel->setObjectName("chooseFolderPanel");
-    panel->setFileMode(QFileDialog::Directory);
-    panel->setOption(QFileDialog::ShowDirsOnly);
+    // The folder being changed, once it is there.
+    if (QFileInfo(folder()).isDir()) {
+        panel->setDirectory(folder());
+    }
     panel->setLabelText(QFileDialog::Accept, QStringLiteral("Use This Folder"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
         if (!chosen.isEmpty()) {
             defaults_.set(Transcripts::Keys::folder, chosen.toStdString());

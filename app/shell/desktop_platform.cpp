@@ -1,10 +1,10 @@
 #include "app/shell/desktop_platform.hpp"
 
+#include "app/platform/desktop_calls.hpp"
 #include "app/platform/sound_output.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QWidget>
 
 namespace velmorin {
@@ -22,7 +22,11 @@ void DesktopPlatform::play(SoundEvent event, const std::string& pack) {
     }
 }
 
-void DesktopPlatform::open(const QUrl& url) { QDesktopServices::openUrl(url); }
+void DesktopPlatform::open(const QUrl& url) {
+    // What the session opens, the member asked for in the window they are in.
+    QWidget* active = QApplication::activeWindow();
+    DesktopCalls::openPage(url, active != nullptr ? active : mainWindow_());
+}
 
 void DesktopPlatform::requestAttention() {
     if (QApplication::instance() == nullptr) {

@@ -1,16 +1,14 @@
 #include "app/shell/diagnostic_export.hpp"
 
 #include "app/platform/background_task.hpp"
-#include "app/shell/file_manager.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/logging/log.hpp"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace velmorin {
 
@@ -19,14 +17,12 @@ QString diagnosticExportName(const QDateTime& now) {
 }
 
 void exportDiagnosticLog(const std::optional<std::string>& server, QWidget* parent, std::function<void(bool)> busy) {
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(diagnosticExportName(QDateTime::currentDateTimeUtc()));
-    auto* panel = new QFileDialog(parent, QStringLiteral("Export Diagnostic Log"), suggested,
-                                  QStringLiteral("Plain text (*.txt)"));
+    auto* panel = DesktopCalls::panel(parent, QStringLiteral("Export Diagnostic Log"), QFileDialog::AnyFile,
+                                      QStringLiteral("Plain text (*.txt)"));
     panel->setObjectName("exportPanel");
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setDefaultSuffix(QStringLiteral("txt"));
-    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->selectFile(diagnosticExportName(QDateTime::currentDateTimeUtc()));
     QObject::connect(panel, &QFileDialog::fileSelected, panel, [server, parent = QPointer<QWidget>(parent), busy](const QString& file) {
         if (file.isEmpty()) {
             return;
@@ -53,7 +49,7 @@ void exportDiagnosticLog(const std::optional<std::string>& server, QWidget* pare
                     busy(false);
                 }
                 if (!failure) {
-                    revealInFileManager(file);
+                    DesktopCalls::revealItem(file, parent);
                     return;
                 }
                 Log::app().error("diagnostic export failed: " + *failure);

@@ -5,6 +5,7 @@
 #include "app/encryption/history_prompts.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/shell/app_delegate.hpp"
+#include "app/shell/handed_items.hpp"
 #include "app/shell/outside_im_opening.hpp"
 #include "app/shell/package_installers.hpp"
 #include "app/shell/session_models.hpp"
@@ -34,6 +35,7 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     connect(&client_, &ChatClient::stateChanged, this, &MainWindow::showContent);
     sheets_ = new SheetTable(*this);
     sheets_->add(sheetRows());
+    handed_ = new HandedItems(*this, [this](const QUrl& url) { showURL(url); });
     connect(&client_, &ChatClient::trustPromptChanged, sheets_, &SheetTable::update);
     connect(&client_.buddyList(), &BuddyList::buddyRequestsChanged, sheets_, &SheetTable::update);
     connect(&client_.operators(), &Operators::operatorNoticeChanged, sheets_, &SheetTable::update);
@@ -93,7 +95,9 @@ void MainWindow::installWindowCallbacks() {
     openOutsideIMsThroughTheBound(client_, networks_, windows_);
 }
 
-void MainWindow::openURL(const QUrl& url) {
+void MainWindow::openURL(const QUrl& url) { handed_->hand(url); }
+
+void MainWindow::showURL(const QUrl& url) {
     switch (MainWindowRules::destinationOf(url)) {
     case MainWindowRules::Destination::soundPackInstaller:
         installSoundPackAndSay(url, window());

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace velmorin {
 
 class Networks;
+class HandedItems;
 class SheetTable;
 struct SheetRow;
 class UserDefaults;
@@ -28,6 +29,7 @@ public:
     // The outside-network store is the registry's.
     MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent = nullptr);
 
+    // A link or file handed to the client: shown once no sheet is up on the window (handed_items.hpp).
     void openURL(const QUrl& url);
     QWidget* content() const { return content_; }
     QDialog* sheet() const;
@@ -41,6 +43,7 @@ private:
     void showContent();
     void installWindowCallbacks();
     std::vector<SheetRow> sheetRows();
+    void showURL(const QUrl& url);
 
     ChatClient& client_;
     UserDefaults& defaults_;
@@ -50,6 +53,7 @@ private:
     QWidget* content_ = nullptr;
     std::optional<MainWindowRules::Content> shown_;
     SheetTable* sheets_ = nullptr;
+    HandedItems* handed_ = nullptr;
 };
 
 } // namespace velmorin

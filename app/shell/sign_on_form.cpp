@@ -1,6 +1,7 @@
 #include "app/shell/sign_on_form.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/outside_text.hpp"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -260,7 +260,7 @@ QWidget* SignOnForm::buildAgreement() {
     TextStyles::give(*links, TextRole::caption);
     links->setOpenExternalLinks(false);
     RichTextInk::follow(*links);
-    connect(links, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+    connect(links, &QLabel::linkActivated, this, [this](const QString& url) { DesktopCalls::openPage(QUrl(url), this); });
     column->addWidget(rulesLinks_);
     return box;
 }
@@ -304,7 +304,7 @@ void SignOnForm::bindSettings() {
     connect(modeLink_, &QLabel::linkActivated, this, &SignOnForm::switchMode);
     connect(forgotLink_, &QLabel::linkActivated, this, [this] {
         if (const auto page = serverPage(SignOnRules::endpoint(fields_.server).host, "/recover")) {
-            QDesktopServices::openUrl(*page);
+            DesktopCalls::openPage(*page, this);
         }
     });
     connect(&client_, &ChatClient::stateChanged, this, &SignOnForm::refresh);

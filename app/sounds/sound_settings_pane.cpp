@@ -1,5 +1,6 @@
 #include "app/sounds/sound_settings_pane.hpp"
 
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/appearance/locker_summary.hpp"
 
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -134,10 +134,10 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
                 reloadPacks();
             });
     });
-    connect(openFolder, &QPushButton::clicked, this, [] {
+    connect(openFolder, &QPushButton::clicked, this, [this] {
         const QString folder = QString::fromStdString(SoundBoard::packsFolder().string());
         QDir().mkpath(folder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        DesktopCalls::showFolder(folder, this);
     });
     connect(refresh, &QPushButton::clicked, this, [this] {
         SoundBoard::clearSoundCache();

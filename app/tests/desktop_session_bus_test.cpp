@@ -2,8 +2,8 @@
 // launch guard on the real program under strace, the migration against a real keyring, and the
 // diagnostic export revealed through a file manager of the test's own. Elsewhere these tests skip.
 #include "app/platform/rename.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/shell/diagnostic_export.hpp"
-#include "app/shell/file_manager.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
 
@@ -178,7 +178,7 @@ TEST(OnSessionBus, TheExportHoldsBothGenerationsAndIsShownInTheFileManager) {
     EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(destination).toString()});
 
     // A folder that is not there yet: nothing is asked of the file manager.
-    revealInFileManager(folder.filePath(QStringLiteral("missing/deeper")), bus);
+    DesktopCalls::revealItem(folder.filePath(QStringLiteral("missing/deeper")), nullptr, bus);
     QTest::qWait(200);
     EXPECT_EQ(fileManager.shown.size(), 1);
     bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));

@@ -1,8 +1,8 @@
 #include "app/widgets/package_panels.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/plain_text.hpp"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -10,10 +10,8 @@
 namespace velmorin::PackagePanels {
 
 void chooseFile(QWidget* parent, const QString& title, const QString& filter, std::function<void(const QString&)> chosen) {
-    auto* panel = new QFileDialog(parent, title, QDir::homePath(), filter);
+    auto* panel = DesktopCalls::panel(parent, title, QFileDialog::ExistingFile, filter);
     panel->setObjectName("installPanel");
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(panel, &QFileDialog::fileSelected, parent, [chosen = std::move(chosen)](const QString& file) {
         if (!file.isEmpty()) {
             chosen(file);

@@ -50,6 +50,28 @@ TEST_F(AppRequestTest, AnOfferedAppOpensItsOwnPageWithTheMembersTicket) {
     EXPECT_EQ(platform->opened.size(), 2U);
 }
 
+TEST_F(AppRequestTest, AnAppWithNothingToOpenSaysSo) {
+    client->apps().setApps({chess, AppInfo{.id = "club", .name = "Book Club", .url = ""}});
+    struct Case {
+        std::optional<std::string> app;
+        std::optional<std::string> link;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"club", std::nullopt, "Couldn't open Book Club: it has no web page to open."},
+        {"chess", "javascript:alert(1)", "Couldn't open Chess Club: it has no web page to open."},
+        {"gone", std::nullopt, "Couldn't open gone: this server doesn't offer it."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.said);
+        client->setLastError(std::nullopt);
+        client->apps().openApp(test.app, test.link);
+        EXPECT_EQ(client->lastError(), test.said);
+    }
+    EXPECT_EQ(count<client::GetTicket>(), 0U);
+    EXPECT_TRUE(platform->opened.empty());
+}
+
 TEST_F(AppRequestTest, AnAddressTheAppDoesNotOwnGetsNoTicketAndWaitsForTheMember) {
     struct Case {
         const char* link;
@@ -213,6 +235,71 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     EXPECT_EQ(lines, (std::vector<std::string>{"You challenged Moss to rated Blitz. Waiting for an answer\u2026",
                                                "Couldn't challenge Moss: Moss is busy."}));
     EXPECT_FALSE(client->lastError());
+}
+
+TEST_F(AppRequestTest, AChallengeInProgressRunsOutAtItsEndWhenTheServerNeverSays) {
+    using std::chrono::seconds;
+    const auto nowMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+    struct Case {
+        const char* name;
+        // The server's end, from now; none: no end at all.
+        std::optional<seconds> serverEnd;
+        bool accepted;
+        // When it is over, from now: a few seconds after the server's end, or the client's own.
+        seconds over;
+    };
+    const seconds own = Apps::ownChallengeEnd;
+    const Case cases[] = {
+        {"the server's end", seconds(90), false, seconds(90) + Apps::challengeEndGrace},
+        {"an end already past", seconds(-5), false, own},
+        {"no end", std::nullopt, false, own},
+        {"an end past all reason", seconds(86'400), false, own},
+        {"an accepted challenge's table", seconds(90), true, own},
+    };
+    // All sent at once: the minutes passed below take the connection with them, not the challenges.
+    for (std::size_t n = 1; n <= std::size(cases); ++n) {
+        const Case& test = cases[n - 1];
+        client->apps().challenge("Moss", chess, chess.games->at(0), true);
+        const int64_t expiresAt = test.serverEnd ? nowMs() + std::chrono::milliseconds(*test.serverEnd).count() : 0;
+        answer(server::ChallengeSent{.id = test.name, .expiresAt = expiresAt}, tagOf<client::Challenge>(n));
+        if (test.accepted) {
+            server.send(member, server::ChallengeUpdate{.id = test.name, .state = ChallengeState::accepted});
+        }
+    }
+    roundTrip();
+    const auto ranOut = [&] {
+        const auto& lines = client->conversations().conversations().at("moss");
+        return std::count_if(lines.begin(), lines.end(), [](const ChatLine& line) {
+            return line.text == "The rated Blitz challenge with Moss ran out of time.";
+        });
+    };
+    seconds passed{0};
+    for (const seconds at : {own - seconds(1), own + seconds(1), seconds(89), seconds(94)}) {
+        timers.advance(at - passed);
+        passed = at;
+        std::ptrdiff_t over = 0;
+        for (const Case& test : cases) {
+            EXPECT_EQ(client->apps().challengeGames().contains(test.name), test.over > at) << test.name << " at " << at.count();
+            over += test.over <= at ? 1 : 0;
+        }
+        EXPECT_EQ(ranOut(), over) << at.count();
+    }
+}
+
+TEST_F(AppRequestTest, TheServersWordEndsAChallengeOnceAndItsOwnEndSaysNothingMore) {
+    client->apps().challenge("Moss", chess, chess.games->at(0), false);
+    answer(server::ChallengeSent{.id = "c1", .expiresAt = 0}, tagOf<client::Challenge>());
+    server.send(member, server::ChallengeUpdate{.id = "c1", .state = ChallengeState::declined});
+    roundTrip();
+    timers.advance(Apps::longestChallengeEnd);
+    std::vector<std::string> lines;
+    for (const ChatLine& line : client->conversations().conversations().at("moss")) {
+        lines.push_back(line.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"You challenged Moss to Blitz. Waiting for an answer\u2026",
+                                               "Moss said no to Blitz this time."}));
 }
 
 TEST_F(AppRequestTest, AnsweringAChallengeDropsItADeclineIsNotedAndAnAcceptOpensTheConversation) {

@@ -2,7 +2,8 @@
 // the certificate it prints is the one the trust question shows; the newcomer's first sign-on offers
 // interests; every resident has a profile with the join date the demo gives it, and a search finds them;
 // the statistics count the demo's own members; a room's residents speak to a member who steps in, and one
-// offers a prop; a resident invites the member into a group chat and answers there; a challenge arrives
+// offers a prop; the app the tour points at has a page the world serves, and a ticket for it; a resident
+// invites the member into a group chat and answers there; a challenge arrives
 // and, accepted, says the demo has no tables; the operator, with the password the program printed, is an
 // operator with something in every pane; the encrypted resident, a session of its own inside the
 // program, answers an IM end to end; and the outside account signs on to both outside servers, where its
@@ -23,11 +24,14 @@
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
 #include "clientkit/tests/session_environment.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/wire/server_message.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "testing/demo/demo_world.hpp"
 
 #include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTest>
 #include <QRegularExpression>
@@ -150,6 +154,28 @@ TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
     ASSERT_TRUE(eventually([&] { return !demo->rooms().propOffers().empty(); }, 10'000));
     EXPECT_EQ(demo->rooms().propOffers().front().from, "Hedy");
     EXPECT_EQ(demo->rooms().propOffers().front().room, "The Lobby");
+
+    // The app the tour points at has a page of its own, which the world serves, and a ticket for it.
+    const AppInfo* chess = demo->apps().app("chess");
+    ASSERT_NE(chess, nullptr);
+    ASSERT_TRUE(chess->link(chess->url, "ticket").has_value()) << chess->url;
+    QNetworkAccessManager web;
+    QNetworkReply* page = web.get(QNetworkRequest(QUrl(QString::fromStdString(chess->url))));
+    // The world's certificate is its own, as the chat server's is.
+    QObject::connect(page, &QNetworkReply::sslErrors, page, [page] { page->ignoreSslErrors(); });
+    ASSERT_TRUE(eventually([&] { return page->isFinished(); }));
+    EXPECT_EQ(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_TRUE(page->readAll().contains("Chess Club"));
+    page->deleteLater();
+    std::optional<std::string> ticket;
+    demo->request(client::GetTicket{.app = "chess"}, [&](const ServerMessage& reply) {
+        if (const auto* given = std::get_if<server::Ticket>(&reply)) {
+            ticket = given->token;
+        }
+        return Reply::taken;
+    }, ChatClient::nothingWaits());
+    ASSERT_TRUE(eventually([&] { return ticket.has_value(); }));
+    EXPECT_FALSE(ticket->empty());
 
     // Ada's group chat invitation and Alan's challenge arrive within the world's first steps.
     ASSERT_TRUE(eventually([&] { return !demo->groupChats().groupChatInvites().empty(); }, 15'000));

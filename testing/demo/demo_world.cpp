@@ -88,8 +88,10 @@ LoopbackServer::Options DemoWorld::options() {
 }
 
 DemoWorld::DemoWorld(LoopbackServer::Options options, int stepMs, QObject* parent)
-    : QObject(parent), server_(std::make_unique<LoopbackServer>(std::move(options))),
+    : QObject(parent), identity_(options.tls), web_(webServer(identity_, 0)),
+      server_(std::make_unique<LoopbackServer>(std::move(options))),
       operatorPassword_(freshPassword()), outsidePassword_(freshPassword()), encryptedPassword_(freshPassword()) {
+    answerPages(*web_);
     addResidents();
     addRooms();
     addOperatorDesk();
@@ -139,7 +141,7 @@ void DemoWorld::addResidents() {
     member.firstSignOn = std::vector<std::string>{"Chatting", "Games", "Music", "Science", "Films", "Travel"};
     // A game and a record against Alan, for the challenge and the head-to-head row.
     server_->apps().apps = std::vector<AppInfo>{
-        AppInfo{.id = "chess", .name = "Chess Club",
+        AppInfo{.id = "chess", .name = "Chess Club", .url = appPage().toString().toStdString(),
                 .games = std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true}}}};
     server_->apps().setRecords(memberName, "Alan", {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1, .losses = 2}}}});
     // The demo runs no game tables: an accepted challenge says so instead of opening a page that isn't there.

@@ -48,6 +48,15 @@ int main(int argc, char** argv) {
                     "Port %u with Protocol OSCAR or Port %u with Protocol TOC, Screen name %s, Password %s.\n",
                     static_cast<unsigned>(world.oscar().port()), static_cast<unsigned>(world.toc().port()),
                     DemoWorld::outsideName, world.outsidePassword().c_str());
+        // Where the client looks for the server's own pages: https on its host, never its port.
+        constexpr quint16 pagesPort = 443;
+        if (world.servePagesAt(pagesPort)) {
+            std::printf("House rules, privacy and password recovery: https://127.0.0.1/rules, /privacy, /recover.\n");
+        } else {
+            std::printf("House rules, privacy and password recovery are not served: port %u is taken or needs the right "
+                        "to listen there.\n",
+                        static_cast<unsigned>(pagesPort));
+        }
         std::fflush(stdout);
         return QCoreApplication::exec();
     } catch (const std::exception& error) {

@@ -110,6 +110,16 @@ bool LoopbackServer::cancelChallenge(Peer& peer, const Tag&, const client::Cance
     return false;
 }
 
+bool LoopbackServer::getTicket(Peer& peer, const Tag& tag, const client::GetTicket& message) {
+    const std::vector<AppInfo>& offered = apps_.apps ? *apps_.apps : std::vector<AppInfo>{};
+    if (std::none_of(offered.begin(), offered.end(), [&](const AppInfo& app) { return app.id == message.app; })) {
+        write(peer, server::Error{.message = "No such app."}, tag);
+        return true;
+    }
+    write(peer, server::Ticket{.app = message.app, .token = makeID("ticket"), .expiresAt = stamp() + 60'000}, tag);
+    return true;
+}
+
 bool LoopbackServer::appRecords(Peer& peer, const Tag& tag, const client::GetAppRecords& message) {
     const auto found = apps_.records.find({unicode::lowercased(me(peer)->name), unicode::lowercased(message.name)});
     write(peer,

@@ -322,6 +322,7 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::answerChallenge,
         &LoopbackServer::cancelChallenge,
         &LoopbackServer::appRecords,
+        &LoopbackServer::getTicket,
         &LoopbackServer::rename,
         &LoopbackServer::searchMembers,
         &LoopbackServer::randomPartner,

@@ -518,6 +518,8 @@ private:
     bool answerChallenge(Peer& peer, const Tag& tag, const client::AnswerChallenge& message);
     bool cancelChallenge(Peer& peer, const Tag& tag, const client::CancelChallenge& message);
     bool appRecords(Peer& peer, const Tag& tag, const client::GetAppRecords& message);
+    // A ticket for an app the welcome lists; an app it doesn't, refused.
+    bool getTicket(Peer& peer, const Tag& tag, const client::GetTicket& message);
     // Ahead of the admin side's own rows: the inbox queries and "hostReply", the rest passed on.
     bool hostInbox(Peer& peer, const Tag& tag, const client::AdminQueryMessage& message);
     bool hostReply(Peer& peer, const Tag& tag, const client::AdminActionMessage& message);

@@ -63,9 +63,9 @@ struct TestWebServer::Connection {
     bool answered = false;
 };
 
-TestWebServer::TestWebServer(Scheme scheme, QSslCertificate certificate, QSslKey key)
+TestWebServer::TestWebServer(Scheme scheme, QSslCertificate certificate, QSslKey key, quint16 port)
     : scheme_(scheme), certificate_(std::move(certificate)), key_(std::move(key)), listener_(new Listener(*this)) {
-    if (!listener_->listen(QHostAddress::LocalHost, 0)) {
+    if (!listener_->listen(QHostAddress::LocalHost, port)) {
         throw std::runtime_error("the test web server cannot listen");
     }
 }
@@ -115,6 +115,9 @@ void TestWebServer::serve(Connection* connection) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
     if (answer.declareLength) {
         head += "Content-Length: " + QByteArray::number(connection->remaining) + "\r\n";
+    }
+    if (!answer.contentType.isEmpty()) {
+        head += "Content-Type: " + answer.contentType + "\r\n";
     }
     if (!answer.location.isEmpty()) {
         head += "Location: " + answer.location + "\r\n";

@@ -24,6 +24,8 @@ struct WebAnswer {
     std::optional<qint64> generatedBodySize;
     // False sends no Content-Length and ends the body by closing the connection.
     bool declareLength = true;
+    // The Content-Type header, when set.
+    QByteArray contentType;
     // Never answers: the connection stays open and silent.
     bool stall = false;
     // A Location header (for 3xx statuses).
@@ -38,8 +40,10 @@ class TestWebServer : public QObject {
 public:
     enum class Scheme { http, https };
 
-    // HTTPS serves `certificate`; HTTP ignores it.
-    explicit TestWebServer(Scheme scheme, QSslCertificate certificate = QSslCertificate(), QSslKey key = QSslKey());
+    // HTTPS serves `certificate`; HTTP ignores it. Listens on 127.0.0.1 at `port`, or at a free port with 0;
+    // throws when it can't.
+    explicit TestWebServer(Scheme scheme, QSslCertificate certificate = QSslCertificate(), QSslKey key = QSslKey(),
+                           quint16 port = 0);
     ~TestWebServer() override;
 
     // The address of `pathAndQuery` on this server, by IP address.

@@ -434,6 +434,17 @@ TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
     EXPECT_TRUE(child<QPushButton>(*sheet, "add")->isEnabled());
+
+    // Another add link while the sheet is up waits for it, and comes up once it closes.
+    client->setPendingAdd("Moe");
+    EXPECT_EQ(client->pendingAdd(), std::optional<std::string>("Moe"));
+    EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
+    static_cast<QDialog*>(sheet)->reject();
+    ASSERT_TRUE(eventually([&] {
+        const auto* next = qobject_cast<AddBuddySheet*>(list->sheet());
+        return next != nullptr && child<QLineEdit>(*next, "buddyName")->text() == "Moe";
+    }));
+    EXPECT_FALSE(client->pendingAdd());
 }
 
 TEST_F(BuddyListWindowTest, GroupAndBuddyMenusSendTheirRequests) {

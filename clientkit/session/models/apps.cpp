@@ -27,7 +27,7 @@ Apps::~Apps() = default;
 const std::vector<Lived<Apps>>& Apps::lifetimes() {
     static const std::vector<Lived<Apps>> table{
         lived<&State::apps>(Lifetime::signOn, &Apps::appsChanged),
-        lived<&State::challengeGames>(Lifetime::account, &Apps::challengeGamesChanged),
+        lived<&State::challengeGames>(Lifetime::account, &Apps::challengeGamesEnded),
         lived<&State::challengeInvites>(Lifetime::account, &Apps::challengeInvitesChanged),
         lived<&State::liveAlerts>(Lifetime::account, &Apps::liveAlertsEnded),
         lived<&State::pendingLink>(Lifetime::account, &Apps::pendingLinkChanged),
@@ -38,6 +38,11 @@ const std::vector<Lived<Apps>>& Apps::lifetimes() {
 void Apps::liveAlertsEnded() {
     liveAlertExpiries_.clear();
     emit liveAlertsChanged();
+}
+
+void Apps::challengeGamesEnded() {
+    challengeEnds_.clear();
+    emit challengeGamesChanged();
 }
 
 const AppInfo* Apps::app(std::string_view id) const {

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,6 +65,12 @@ class Apps : public QObject, public StateHolder<Apps, AppsState> {
 public:
     // How many challenges may wait for an answer at once; later ones are dropped unheard.
     static constexpr std::size_t maxWaitingChallenges = 20;
+    // A challenge's end when the server gives none ahead (or one past all reason), and the wait for a
+    // table once a challenge was accepted: the server's own end for a challenge is a minute.
+    static constexpr std::chrono::seconds ownChallengeEnd{60};
+    static constexpr std::chrono::minutes longestChallengeEnd{10};
+    // How long after the server's end the client ends a challenge itself.
+    static constexpr std::chrono::seconds challengeEndGrace{2};
     // Defaults key of the settings window: whether buddies going live are shown.
     static constexpr std::string_view liveAlertsKey = "alerts.buddyLive";
 
@@ -143,6 +150,8 @@ signals:
 private:
     // The alerts' end of lifetime also stops their expiries.
     void liveAlertsEnded();
+    // The games' end of lifetime also stops their ends.
+    void challengeGamesEnded();
 
     // Helpers of links and challenges.
     // "Couldn't open" an app, and why: the app's name an outside piece of its own.
@@ -160,6 +169,10 @@ private:
     void challengeUpdated(const std::string& id, const ChallengeState& state,
                           const std::optional<std::string>& url, const std::optional<std::string>& app,
                           const std::optional<std::string>& message);
+    // Every challenge in progress has an end: the server's `expiresAt` (a little after it, so that the
+    // server's own word comes first) when that lies ahead within reason, else the client's own. What is
+    // still in progress then ran out, and its conversation says so as the server's "expired" would.
+    void endChallengeAt(const std::string& id, int64_t expiresAt);
     // Opens a ready game table with the member's ticket, and only at an https address that the app
     // offering the game owns: the ticket identifies the member to whatever page receives it.
     void openGameTable(const std::string& app, const std::string& url);
@@ -170,6 +183,8 @@ private:
     std::shared_ptr<SoundPlayer> sounds_;
     // The fifteen-minute expiry of each live alert, by the alert's id.
     std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
+    // The end of each challenge in progress, by the challenge's id.
+    std::map<std::string, std::unique_ptr<Timer>> challengeEnds_;
 };
 
 } // namespace velmorin

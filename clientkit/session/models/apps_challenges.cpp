@@ -4,6 +4,7 @@
 
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/client_platform.hpp"
+#include "clientkit/platform/timers.hpp"
 #include "clientkit/session/records/challenge_queue.hpp"
 #include "clientkit/session/records/challenge_step.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -50,6 +51,7 @@ void Apps::apply(const server::Challenged& message) {
     state_.challengeGames.insert_or_assign(
         message.id, ChallengeGame{.with = message.from, .conversation = conversation, .gameLabel = label, .sent = false});
     emit challengeGameChanged(message.id);
+    endChallengeAt(message.id, message.expiresAt);
     // The same id again takes the earlier one's place at the end.
     std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) { return invite.id == message.id; });
     state_.challengeInvites.push_back(ChallengeInvite{.id = message.id,
@@ -124,7 +126,11 @@ void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
     const ChallengeStep step = ChallengeStep::of(state, game, url, app, message);
     if (!step.keepsChallenge) {
         state_.challengeGames.erase(found);
+        challengeEnds_.erase(id);
         emit challengeGameChanged(id);
+    } else {
+        // Accepted: the table has an end of its own to come by.
+        endChallengeAt(id, 0);
     }
     if (step.line) {
         ChatLine line = ChatLine::system(*step.line, step.table);
@@ -134,6 +140,23 @@ void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
     if (step.table) {
         openGameTable(step.table->app, step.table->url);
     }
+}
+
+void Apps::endChallengeAt(const std::string& id, int64_t expiresAt) {
+    using std::chrono::milliseconds;
+    const auto ahead = std::chrono::duration_cast<milliseconds>(dateFromMilliseconds(expiresAt) - std::chrono::system_clock::now());
+    const milliseconds wait = ahead > milliseconds::zero() && ahead <= longestChallengeEnd ? ahead + challengeEndGrace
+                                                                                            : milliseconds(ownChallengeEnd);
+    std::unique_ptr<Timer>& end = challengeEnds_[id];
+    if (!end) {
+        end = timers_.make();
+    }
+    end->start(wait, [this, id] {
+        if (state_.challengeGames.contains(id)) {
+            Log::session().info("challenge " + id + " ended with no word from the server");
+            challengeUpdated(id, ChallengeState::expired, std::nullopt, std::nullopt, std::nullopt);
+        }
+    });
 }
 
 void Apps::openGameTable(const std::string& app, const std::string& url) {

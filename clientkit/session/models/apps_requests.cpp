@@ -74,6 +74,10 @@ void Apps::openApp(const std::optional<std::string>& app, const std::optional<st
         }
     }
     if (!link) {
+        // A button of an app this server no longer offers.
+        if (app) {
+            session_.setLastError(cannotOpen(*app, SystemText::words("this server doesn't offer it.")));
+        }
         return;
     }
     const QUrl url = parsed(*link);
@@ -88,6 +92,9 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && (scheme == u"https" || scheme == u"http")) {
             setPendingLink(target);
+        } else {
+            // An app with no address (or one that isn't a web page) has nothing to open: said, not dropped.
+            session_.setLastError(cannotOpen(app.name, SystemText::words("it has no web page to open.")));
         }
         return;
     }
@@ -182,6 +189,7 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
                                                                            .gameLabel = label,
                                                                            .sent = true});
             emit challengeGameChanged(sent->id);
+            endChallengeAt(sent->id, sent->expiresAt);
             session_.conversations().note(name, "You challenged " + SystemText::outside(name) + " to " + label +
                                                     ". Waiting for an answer\u2026");
             return Reply::taken;
