@@ -516,7 +516,6 @@ void FileTranscripts::place(Behind batch, PassKey& key) const {
         }
     }
     const bool first = behind_.empty();
-    behindLines_ += batch.entries.size();
     behind_.push_back(std::move(batch));
     tellBehind();
     if (first) {
@@ -540,7 +539,6 @@ bool FileTranscripts::catchUp(PassKey& key) const {
         for (const Journaled& in : first.journaled) {
             in.journal->placed(in.number);
         }
-        behindLines_ -= first.entries.size();
         behind_.pop_front();
     }
     Log::app().info("chat-log lines that waited for room are written");

@@ -8,7 +8,9 @@
 // Each batch is first appended to its account's journal of pending lines, in one write, and only then
 // placed into its day files on a queue of its own: a burst of new conversations, each with a folder and
 // a file to make, is on disk as fast as it is shown, and a killed client's lines are placed at the next
-// start of its logs.
+// start of its logs. Lines a day file has no room for (a full disk, a folder that can't be written) stay
+// in their journal and wait, in order, ahead of the lines after them, until the next line or a retry a
+// little later finds room; meanwhile the member is told that logging is behind (StoreNotices).
 #include "clientkit/chatlogs/log_folder_walk.hpp"
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/chatlogs/pending_lines_journal.hpp"
@@ -221,9 +223,8 @@ private:
     // By account folder, opened on the queue; an account whose journal can't be opened has none.
     mutable std::map<std::string, std::shared_ptr<PendingLinesJournal>> journals_;
     mutable std::set<std::string> replayed_;
-    // On the placer's queue: the batches that wait for room, oldest first, and their lines.
+    // On the placer's queue: the batches that wait for room, oldest first.
     mutable std::deque<Behind> behind_;
-    mutable std::size_t behindLines_ = 0;
     // The errno of a journal that couldn't take a batch, set on the writer's queue, until the logs catch up.
     mutable std::atomic<int> journalFailedWith_{0};
     // Whether the writer is still there, for a retry's timer on the main thread.
