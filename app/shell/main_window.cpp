@@ -4,6 +4,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/encryption/history_prompts.hpp"
 #include "app/frame/sheet_table.hpp"
+#include "app/frame/store_notice_banners.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/handed_items.hpp"
 #include "app/shell/outside_im_opening.hpp"
@@ -15,6 +16,7 @@
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/platform/store_notices.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -32,6 +34,8 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     setMinimumSize(240, 420);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
+    // Above whatever the window shows: the member hears of changes that can't be saved before signing on too.
+    layout_->addWidget(new StoreNoticeBanners(StoreNotices::shared()));
     connect(&client_, &ChatClient::stateChanged, this, &MainWindow::showContent);
     sheets_ = new SheetTable(*this);
     sheets_->add(sheetRows());

@@ -1,5 +1,6 @@
 #pragma once
-// The main window's content: the sign-on form until the session is signed on, then the buddy list.
+// The main window's content: the sign-on form until the session is signed on, then the buddy list, under
+// the notices of the files the app keeps.
 // It receives the links and files the desktop opens, gives the session the callbacks that open
 // windows, and shows one sheet at a time: the trust question, a buddy request, an operator notice.
 #include "app/shell/main_window_rules.hpp"

@@ -1,5 +1,7 @@
 #include "clientkit/appearance/package_folder.hpp"
 
+#include "clientkit/platform/file_replacement.hpp"
+
 #include <QUuid>
 
 #include <unicode/coll.h>
@@ -24,8 +26,8 @@ PackageFolders::Move& moveHook() {
 void move(const fs::path& from, const fs::path& to) {
     if (moveHook()) {
         moveHook()(from, to);
-    } else {
-        fs::rename(from, to);
+    } else if (const std::error_code error = FileReplacement::moveToFreeName(from, to)) {
+        throw fs::filesystem_error("Couldn't move the folder", from, to, error);
     }
 }
 
@@ -50,11 +52,11 @@ void PackageFolders::write(const fs::path& path, ByteView bytes) {
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path());
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        throw fs::filesystem_error("Couldn't write the file", path, std::make_error_code(std::errc::io_error));
+    // The installer says in its own sheet why a package couldn't be installed.
+    if (const auto failure = FileReplacement::replace(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            FileReplacement::Told::callerOnly)) {
+        throw fs::filesystem_error("Couldn't write the file", path, std::error_code(failure->code, std::generic_category()));
     }
 }
 
@@ -115,7 +117,7 @@ void PackageFolders::replace(const fs::path& staging, const fs::path& target, co
             move(path, hidden);
             aside.emplace_back(path, hidden);
         } catch (const fs::filesystem_error&) {
-            // It stays where it is; the move below replaces it or fails and leaves it whole.
+            // It stays where it is; the move below, which never goes over anything, fails and leaves it whole.
         }
     }
     std::error_code ignored;
@@ -132,7 +134,7 @@ void PackageFolders::replace(const fs::path& staging, const fs::path& target, co
         // Only when it is empty again; otherwise its name says that the install failed, so that the next start
         // puts back what is still in it even though the staging folder will be gone by then.
         if (!fs::remove(asideFolder, ignored) && !aside.empty()) {
-            fs::rename(asideFolder, target.parent_path() / (std::string(restorePrefix) + install), ignored);
+            FileReplacement::moveToFreeName(asideFolder, target.parent_path() / (std::string(restorePrefix) + install));
         }
         throw;
     }
@@ -161,7 +163,7 @@ void PackageFolders::recover(const fs::path& folder) {
             for (fs::directory_iterator it(asideFolder, error), end; !error && it != end; it.increment(error)) {
                 const fs::path home = folder / it->path().filename();
                 if (!fs::exists(fs::symlink_status(home, ignored))) {
-                    fs::rename(it->path(), home, ignored);
+                    FileReplacement::moveToFreeName(it->path(), home);
                 }
             }
         }

@@ -7,10 +7,12 @@
 #include "clientkit/chatlogs/sealed_logs.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/file_names.hpp"
+#include "clientkit/platform/store_notices.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -51,6 +53,14 @@ void locate(PendingLine& entry) {
 }
 
 void report(const std::string& path) { Log::app().error("couldn't write chat log " + path); }
+
+WriteFailure failure(int code) { return {.problem = WriteFailure::problemOf(code), .code = code, .step = "write"}; }
+
+// A failure that passes when the member makes room or mends the folder: the lines wait for it.
+bool waits(int code) { return failure(code).problem != WriteProblem::other; }
+
+// How long lines that wait for room wait before they are tried again, when no other line comes first.
+constexpr std::chrono::seconds retryAfter{20};
 
 const std::string& me(const Transcripts::Conversation& in) {
     return std::visit([](const auto& where) -> const std::string& { return where.me; }, in);
@@ -102,14 +112,26 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     off_t size() const { return ::lseek(fd_, 0, SEEK_END); }
 
-    // The piece and one LF in a single write: anything short of every byte is a failure.
-    bool write(std::string piece) const {
+    // The piece and one LF: every byte, or the file cut back to where it was and the errno of the write
+    // that failed (a full disk ends a write short first, then fails the rest with ENOSPC).
+    int write(std::string piece) const {
         piece += '\n';
-        ssize_t wrote = -1;
-        do {
-            wrote = ::write(fd_, piece.data(), piece.size());
-        } while (wrote < 0 && errno == EINTR);
-        return wrote == static_cast<ssize_t>(piece.size());
+        const off_t before = size();
+        for (std::size_t written = 0; written < piece.size();) {
+            const ssize_t wrote = ::write(fd_, piece.data() + written, piece.size() - written);
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                const int code = wrote < 0 ? errno : EIO;
+                if (before >= 0 && ::ftruncate(fd_, before) != 0) {
+                    Log::app().error("couldn't cut a line written in part off a chat log");
+                }
+                return code;
+            }
+            written += static_cast<std::size_t>(wrote);
+        }
+        return 0;
     }
 
     // The last bytes of the file, read in place without moving the offset; whether the read began
@@ -198,10 +220,7 @@ FileTranscripts::Batch& FileTranscripts::pending() const {
             }
             ++placing_;
             placer_.async([this, batch, key = passKey_, journaled = journal(batch->entries, *passKey_)] {
-                write(batch->entries, *key, journaled);
-                for (const Journaled& in : journaled) {
-                    in.journal->placed(in.number);
-                }
+                place({.entries = std::move(batch->entries), .journaled = journaled}, *key);
                 --placing_;
                 for (const auto& job : batch->after) {
                     job();
@@ -234,10 +253,8 @@ void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversatio
     later([this, line, im = *im, entry = std::move(*entry)]() mutable {
         locate(entry);
         if (!logged(line, entry, im)) {
-            const Entry* one = &entry;
-            LogFolderWalk walk(folders_);
             PassKey key;
-            append({&one, 1}, walk, key, {});
+            place({.entries = {std::move(entry)}}, key);
         }
     });
 }
@@ -476,9 +493,89 @@ std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vect
         const auto record = PendingLinesJournal::record(lines, account, sealed ? *key : std::nullopt);
         if (const uint64_t number = record ? journal->append(*record) : 0; number > 0) {
             journaled.push_back({.account = account, .journal = std::move(journal), .number = number});
+        } else if (record && journal->failedWith() != 0) {
+            // Placed now they are safe all the same; the member hears that lines may be lost only while
+            // the logs are behind as well.
+            journalFailedWith_ = journal->failedWith();
         }
     }
     return journaled;
+}
+
+void FileTranscripts::place(Behind batch, PassKey& key) const {
+    // Lines keep their order: while some wait for room, the later ones wait behind them.
+    if (catchUp(key)) {
+        if (auto stop = write(batch.entries, key, batch.journaled, batch.resume)) {
+            batch.from = *stop;
+        } else {
+            for (const Journaled& in : batch.journaled) {
+                in.journal->placed(in.number);
+            }
+            journalFailedWith_ = 0;
+            return;
+        }
+    }
+    const bool first = behind_.empty();
+    behind_.push_back(std::move(batch));
+    tellBehind();
+    if (first) {
+        retryLater();
+    }
+}
+
+bool FileTranscripts::catchUp(PassKey& key) const {
+    if (behind_.empty()) {
+        return true;
+    }
+    while (!behind_.empty()) {
+        Behind& first = behind_.front();
+        // Where it stopped says more than where a journal said it was.
+        if (auto stop = write(first.entries, key, first.journaled, first.from ? std::nullopt : first.resume,
+                              first.from ? &*first.from : nullptr)) {
+            first.from = *stop;
+            tellBehind();
+            return false;
+        }
+        for (const Journaled& in : first.journaled) {
+            in.journal->placed(in.number);
+        }
+        behind_.pop_front();
+    }
+    Log::app().info("chat-log lines that waited for room are written");
+    journalFailedWith_ = 0;
+    StoreNotices::shared().logsCaughtUp();
+    return true;
+}
+
+void FileTranscripts::tellBehind() const {
+    const Behind& first = behind_.front();
+    const WriteFailure& why = first.from ? first.from->failure : failure(ENOSPC);
+    // Lines not in a journal live only here until they are placed.
+    const bool unjournaled = std::any_of(behind_.begin(), behind_.end(), [](const Behind& batch) {
+        return batch.journaled.empty();
+    });
+    StoreNotices::shared().logsBehind(why, journalFailedWith_ != 0 || unjournaled);
+}
+
+void FileTranscripts::retryLater() const {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return;
+    }
+    // On the main thread, whose timers end with the writer: the token says whether it is still there.
+    QMetaObject::invokeMethod(app, [this, app, alive = std::weak_ptr<int>(alive_)] {
+        QTimer::singleShot(retryAfter, app, [this, alive] {
+            if (alive.expired()) {
+                return;
+            }
+            placer_.async([this] {
+                PassKey key;
+                if (!catchUp(key)) {
+                    retryLater();
+                }
+            });
+        });
+    }, Qt::QueuedConnection);
 }
 
 std::shared_ptr<PendingLinesJournal> FileTranscripts::journalOf(const std::string& logs, const std::string& account,
@@ -495,11 +592,15 @@ std::shared_ptr<PendingLinesJournal> FileTranscripts::journalOf(const std::strin
         placer_.async([this, account, opened = std::move(opened)] {
             PassKey key;
             for (const PendingLinesJournal::Unplaced& batch : opened.unplaced) {
-                write(batch.lines, key, {{.account = account, .journal = opened.journal, .number = batch.number}},
-                      batch.from);
-                opened.journal->placed(batch.number);
+                place({.entries = batch.lines,
+                       .journaled = {{.account = account, .journal = opened.journal, .number = batch.number}},
+                       .resume = batch.from},
+                      key);
             }
-            opened.journal->placed(opened.through);
+            // Batches that didn't read count as placed, once those before them are.
+            if (behind_.empty()) {
+                opened.journal->placed(opened.through);
+            }
         });
     }
     return journals_[account];
@@ -536,8 +637,9 @@ void FileTranscripts::replayOnce(const std::string& logs) const {
     }
 }
 
-void FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key, const std::vector<Journaled>& journaled,
-                            std::optional<Resume> resume) const {
+std::optional<FileTranscripts::Stop> FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key,
+                                                            const std::vector<Journaled>& journaled,
+                                                            std::optional<Resume> resume, const Stop* retry) const {
     // Each day file is opened once for all its lines of the batch, which keep their order in it.
     std::vector<const Entry*> order;
     order.reserve(entries.size());
@@ -548,7 +650,8 @@ void FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key, con
     LogFolderWalk walk(folders_);
     // Each journal learns of each of its day files before its lines go in: files counted per journal.
     std::vector<uint64_t> files(journaled.size(), 0);
-    for (auto begin = order.begin(); begin != order.end();) {
+    std::size_t group = 0;
+    for (auto begin = order.begin(); begin != order.end(); ++group) {
         const auto end = std::find_if(begin, order.end(), [&](const Entry* entry) { return entry->path != (*begin)->path; });
         const auto in = std::find_if(journaled.begin(), journaled.end(), [&](const Journaled& candidate) {
             return (*begin)->path.size() > candidate.account.size() && (*begin)->path.starts_with(candidate.account) &&
@@ -566,13 +669,26 @@ void FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key, con
             }
             placing.mark = [in, file](uint64_t size) { in->journal->placing(in->number, file, size); };
         }
-        append({begin, end}, walk, key, placing);
+        // Tried again: the day files before the one it stopped at are done, and that one goes on from
+        // its size then.
+        if (retry && group < retry->group) {
+            begin = end;
+            continue;
+        }
+        if (retry && group == retry->group) {
+            placing.from = retry->size;
+        }
+        if (auto stop = append({begin, end}, walk, key, placing)) {
+            stop->group = group;
+            return stop;
+        }
         begin = end;
     }
+    return std::nullopt;
 }
 
-void FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key,
-                             const Placing& placing) const {
+std::optional<FileTranscripts::Stop> FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWalk& walk,
+                                                             PassKey& key, const Placing& placing) const {
     // All of them go to one day file: the same folder, path, conversation, day and way of sealing.
     const Entry& first = *entries.front();
     if (first.sealed && !key) {
@@ -580,27 +696,37 @@ void FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWal
     }
     if (first.sealed && !*key) {
         Log::app().error("couldn't make the key for encrypted chat logs");
-        return;
+        return std::nullopt;
     }
     // Names come from outside: the walk keeps every one of them inside the log folder.
     const LockedFile file(walk, first.folder, first.path);
     if (!file.isOpen()) {
+        const int code = errno;
         report(first.path);
-        return;
+        // A full disk or a folder that can't be written passes: the lines wait for it. Anything else in
+        // the way (a link, a folder of the file's name) stays, and the lines are left out as before.
+        return waits(code) ? std::optional(Stop{.size = 0, .failure = failure(code)}) : std::nullopt;
     }
     const std::optional<crypto::AesGcmKey> none;
     const std::optional<crypto::AesGcmKey>& sealing = first.sealed ? *key : none;
     const off_t size = file.size();
     const std::size_t placed = placing.from ? placedFrom(entries, file, sealing, *placing.from, size) : 0;
+    // The size before the batch's first line in it, which may be before lines of it placed already.
     if (placing.mark && placed < entries.size()) {
-        placing.mark(static_cast<uint64_t>(std::max<off_t>(size, 0)));
+        placing.mark(placing.from.value_or(static_cast<uint64_t>(std::max<off_t>(size, 0))));
     }
     for (const Entry* entry : entries.subspan(placed)) {
         // Lines read back from a journal were handed over once: another writer's lines don't stand for them.
-        if (!append(*entry, file, sealing, !placing.replayed)) {
+        if (const int code = append(*entry, file, sealing, !placing.replayed); code != 0) {
             report(first.path);
+            if (waits(code)) {
+                // From the file's size before the first of them: those in it already are found there.
+                return Stop{.size = placing.from.value_or(static_cast<uint64_t>(std::max<off_t>(size, 0))),
+                            .failure = failure(code)};
+            }
         }
     }
+    return std::nullopt;
 }
 
 std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, const LockedFile& file,
@@ -636,8 +762,8 @@ std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, c
     return placed;
 }
 
-bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,
-                             bool checkRepeats) const {
+int FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,
+                            bool checkRepeats) const {
     // How a line is sealed and how a line of the file is opened, plain or sealed.
     const auto seal = [&](const std::string& text) -> std::optional<std::string> {
         return key ? SealedLogs::seal(text, *key) : std::optional(text);
@@ -664,7 +790,7 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
         if (key) {
             const auto box = SealedLogs::seal(header, *key);
             if (!box) {
-                return false;
+                return EINVAL;
             }
             begun = std::string(SealedLogs::marker) + "\n" + *box + "\n";
         } else {
@@ -690,17 +816,20 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
         if (byMe < inFile) {
             // Another writer put it there: remembered, so a real repeat from here is written after all.
             remember(entry.path, *stamped);
-            return true;
+            return 0;
         }
     }
     const auto box = seal(entry.text);
-    if (!box || !file.write(begun + *box)) {
-        return false;
+    if (!box) {
+        return EINVAL;
+    }
+    if (const int code = file.write(begun + *box); code != 0) {
+        return code;
     }
     if (stamped) {
         remember(entry.path, *stamped);
     }
-    return true;
+    return 0;
 }
 
 const std::string& FileTranscripts::fullDate(const Entry& entry) const {

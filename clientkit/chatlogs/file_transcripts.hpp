@@ -8,16 +8,20 @@
 // Each batch is first appended to its account's journal of pending lines, in one write, and only then
 // placed into its day files on a queue of its own: a burst of new conversations, each with a folder and
 // a file to make, is on disk as fast as it is shown, and a killed client's lines are placed at the next
-// start of its logs.
+// start of its logs. Lines a day file has no room for (a full disk, a folder that can't be written) stay
+// in their journal and wait, in order, ahead of the lines after them, until the next line or a retry a
+// little later finds room; meanwhile the member is told that logging is behind (StoreNotices).
 #include "clientkit/chatlogs/log_folder_walk.hpp"
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/chatlogs/pending_lines_journal.hpp"
 #include "crypto/aead/aes_gcm.hpp"
+#include "clientkit/platform/file_replacement.hpp"
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 #include "clientkit/session/session_services.hpp"
 
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <cstdint>
 #include <functional>
@@ -129,11 +133,34 @@ private:
     // At the first use of a log folder, before any line is placed in it or read from it: what the
     // journals of its accounts still hold is placed.
     void replayOnce(const std::string& logs) const;
+    // Where the lines of a batch stopped for want of room: the day file (counted in the order they are
+    // placed in) and its size before them, and why.
+    struct Stop {
+        std::size_t group = 0;
+        uint64_t size = 0;
+        WriteFailure failure;
+    };
     // On the placer's queue. Each journal that holds the batch hears of each day file before its lines
-    // go in. A batch read back from a journal goes on from where it stopped: `resume`.
+    // go in. A batch read back from a journal goes on from where it stopped: `resume`; a batch tried
+    // again from where it stopped in this run: `retry`. Where it stops when a day file has no room.
     using Resume = PendingLinesJournal::Resume;
-    void write(const std::vector<Entry>& entries, PassKey& key, const std::vector<Journaled>& journaled = {},
-               std::optional<Resume> resume = std::nullopt) const;
+    std::optional<Stop> write(const std::vector<Entry>& entries, PassKey& key, const std::vector<Journaled>& journaled = {},
+                              std::optional<Resume> resume = std::nullopt, const Stop* retry = nullptr) const;
+    // A batch whose lines couldn't all be placed, with what it needs to go on: it stays in its journals
+    // (which hear it is placed only once it is), and is placed when there is room.
+    struct Behind {
+        std::vector<Entry> entries;
+        std::vector<Journaled> journaled;
+        std::optional<Resume> resume;
+        std::optional<Stop> from;
+    };
+    // On the placer's queue: the batch placed after those that wait, or waiting behind them.
+    void place(Behind batch, PassKey& key) const;
+    // Places what waits, in order, as far as there is room: whether nothing waits any more.
+    bool catchUp(PassKey& key) const;
+    void tellBehind() const;
+    // Tries what waits again after a while, when no line comes to try it first.
+    void retryLater() const;
     // How the lines of one day file are placed: read back from a journal or not, the file's size before
     // them when some of them may be in it already, and what to tell the journal first.
     struct Placing {
@@ -142,9 +169,12 @@ private:
         std::function<void(uint64_t size)> mark;
     };
     // Lines of one day file, in their order.
-    void append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key, const Placing& placing) const;
-    bool append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,
-                bool checkRepeats) const;
+    // Where they stopped for want of room.
+    std::optional<Stop> append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key,
+                               const Placing& placing) const;
+    // The errno of a write that failed (the file as it was), or 0.
+    int append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,
+               bool checkRepeats) const;
     // How many of the entries, from the first, the file holds from byte `from` on (of its `size`).
     std::size_t placedFrom(std::span<const Entry* const> entries, const LockedFile& file,
                            const std::optional<crypto::AesGcmKey>& key, uint64_t from, off_t size) const;
@@ -193,6 +223,12 @@ private:
     // By account folder, opened on the queue; an account whose journal can't be opened has none.
     mutable std::map<std::string, std::shared_ptr<PendingLinesJournal>> journals_;
     mutable std::set<std::string> replayed_;
+    // On the placer's queue: the batches that wait for room, oldest first.
+    mutable std::deque<Behind> behind_;
+    // The errno of a journal that couldn't take a batch, set on the writer's queue, until the logs catch up.
+    mutable std::atomic<int> journalFailedWith_{0};
+    // Whether the writer is still there, for a retry's timer on the main thread.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // The key of the writer's pass, shared by the batches handed to the placer while it is busy.
     mutable std::shared_ptr<PassKey> passKey_;
     mutable std::atomic<int> placing_{0};

@@ -290,17 +290,28 @@ bool PendingLinesJournal::write(const std::string& bytes) {
     if (failed_) {
         return false;
     }
+    const off_t before = ::lseek(fd_, 0, SEEK_END);
     ssize_t wrote = -1;
     do {
         wrote = ::write(fd_, bytes.data(), bytes.size());
     } while (wrote < 0 && errno == EINTR);
-    // A write cut short would run into the next: the counts would no longer match the file's lines.
+    // A write cut short would run into the next: the counts would no longer match the file's lines. A
+    // full disk cuts it short first, and says why only at the write after.
     if (wrote != static_cast<ssize_t>(bytes.size())) {
+        failedWith_ = wrote < 0 ? errno : ENOSPC;
         failed_ = true;
+        if (wrote > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) {
+            Log::app().error("couldn't cut a batch written in part off the journal of chat-log lines " + path_);
+        }
         Log::app().error("couldn't write the journal of chat-log lines " + path_);
         return false;
     }
     return true;
+}
+
+int PendingLinesJournal::failedWith() const {
+    std::lock_guard lock(mutex_);
+    return failed_ ? failedWith_ : 0;
 }
 
 uint64_t PendingLinesJournal::append(std::string record) {

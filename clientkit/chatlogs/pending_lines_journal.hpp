@@ -95,6 +95,8 @@ public:
     // Appends a batch made by record(): its number, for placed(), or 0 when it wasn't written. After a
     // write that failed the journal takes no batch until every one it holds is placed and it is emptied.
     uint64_t append(std::string record);
+    // The errno of the write that failed, or 0 while none has.
+    int failedWith() const;
     // Batch `number` is about to place its lines into its day file `file` (counted from 0, in the order
     // of Resume), which is `size` bytes long.
     void placing(uint64_t number, uint64_t file, uint64_t size);
@@ -107,12 +109,13 @@ private:
     // With the lock held.
     bool write(const std::string& bytes);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     const int fd_;
     const std::string path_;
     uint64_t batches_;
     uint64_t placed_;
     bool failed_ = false;
+    int failedWith_ = 0;
 };
 
 } // namespace velmorin

@@ -1,5 +1,7 @@
 #include "clientkit/logging/diagnostic_log.hpp"
 
+#include "clientkit/platform/file_replacement.hpp"
+
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
@@ -119,7 +121,7 @@ void DiagnosticLog::rotateIfNeeded() {
         return;
     }
     fs::remove(previousFile(), error);
-    fs::rename(file(), previousFile(), error);
+    FileReplacement::moveToFreeName(file(), previousFile());
 }
 
 void DiagnosticLog::write(const std::string& line) {
@@ -151,12 +153,10 @@ void DiagnosticLog::exportTo(const fs::path& destination, const std::optional<st
         }
         text += "\n==> " + part.filename().string() + " <==\n" + body;
     }
-    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
+    // The export's sheet says why it failed.
+    if (const auto failure = FileReplacement::replace(destination, text, FileReplacement::Told::callerOnly)) {
         throw fs::filesystem_error("The diagnostic log could not be written", destination,
-                                   std::make_error_code(std::errc::io_error));
+                                   std::error_code(failure->code, std::generic_category()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "clientkit/pictures/decoded_picture.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
 #include "clientkit/pictures/remote_images.hpp"
+#include "clientkit/platform/file_replacement.hpp"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -58,8 +58,9 @@ std::optional<QString> save(const QByteArray& data, const Bytes& hash) {
         !std::equal(hash.begin(), hash.end(), reinterpret_cast<const uint8_t*>(digest.constData()))) {
         return std::nullopt;
     }
-    QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    // A cache: a write that fails leaves the icon unkept, which costs only a fetch later.
+    if (FileReplacement::replace(path->toStdString(), std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                                 FileReplacement::Told::callerOnly)) {
         return std::nullopt;
     }
     return path;

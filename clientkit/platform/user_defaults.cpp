@@ -1,12 +1,13 @@
 #include "clientkit/platform/user_defaults.hpp"
 
 #include "clientkit/logging/log.hpp"
+#include "clientkit/platform/file_replacement.hpp"
+#include "clientkit/platform/store_notices.hpp"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -33,18 +34,16 @@ struct UserDefaults::Store {
             return;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
         const std::string text = values.dump(2, ' ', false, json::error_handler_t::replace);
-        const bool saved = file.open(QIODevice::WriteOnly) &&
-                           file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-                           file.commit();
-        if (!saved && !unwritable) {
+        // The one writer keeps the old file whole when this fails, and tells the member.
+        const auto failure = FileReplacement::replace(path.toStdString(), text);
+        if (failure && !unwritable) {
             Log::app().error("settings file " + path.toStdString() + " could not be written (" +
-                             file.errorString().toStdString() + "); changes are kept for this run only");
-        } else if (saved && unwritable) {
+                             failure->describe(path.toStdString()) + "); changes are kept for this run only");
+        } else if (!failure && unwritable) {
             Log::app().info("settings file " + path.toStdString() + " is written again");
         }
-        unwritable = !saved;
+        unwritable = failure.has_value();
     }
 };
 
@@ -136,21 +135,24 @@ std::optional<std::map<std::string, T>> readMap(const json* value) {
     return out;
 }
 
-// Moves a settings file that is not a JSON object (or nests too deep) aside, under a name of its own, before anything can
-// write over it; if it cannot be moved, this run keeps its settings in memory only.
+// Moves a settings file that is not a JSON object (or nests too deep, or can't be read as a file: a folder
+// in its place) aside, under a name of its own, before anything can write over it; if it cannot be moved,
+// this run keeps its settings in memory only. The member is told either way, once, in the window.
 void keepDamagedFile(UserDefaults::Store& store) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
     QString kept = store.path + ".damaged-" + stamp;
     for (int n = 2; QFileInfo::exists(kept); ++n) {
         kept = store.path + ".damaged-" + stamp + "-" + QString::number(n);
     }
-    if (QFile::rename(store.path, kept)) {
+    if (!FileReplacement::moveToFreeName(store.path.toStdString(), kept.toStdString())) {
         Log::app().error("settings file " + store.path.toStdString() + " is damaged; kept as " +
                          kept.toStdString() + ", starting with empty settings");
+        StoreNotices::shared().setAsideAtStart({.file = store.path.toStdString(), .keptAs = kept.toStdString()});
         return;
     }
     Log::app().error("settings file " + store.path.toStdString() +
                      " is damaged and could not be moved aside; settings will not be saved this time");
+    StoreNotices::shared().setAsideAtStart({.file = store.path.toStdString(), .keptAs = std::nullopt});
     store.path.clear();
 }
 
@@ -181,16 +183,23 @@ std::unique_ptr<UserDefaults> UserDefaults::inMemory() {
 std::unique_ptr<UserDefaults> UserDefaults::atFile(const QString& path) {
     auto store = std::make_unique<Store>();
     store->path = path;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return std::unique_ptr<UserDefaults>(new UserDefaults(std::move(store)));
+    }
+    // Anything in the file's place that doesn't read as a settings object is set aside: a folder, a file
+    // that can't be read, an empty one, or one that isn't JSON.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    json parsed;
+    if (info.isFile() && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         file.close();
-        json parsed = parseBounded(bytes.constData(), bytes.constData() + bytes.size());
-        if (parsed.is_object()) {
-            store->values = std::move(parsed);
-        } else {
-            keepDamagedFile(*store);
-        }
+        parsed = parseBounded(bytes.constData(), bytes.constData() + bytes.size());
+    }
+    if (parsed.is_object()) {
+        store->values = std::move(parsed);
+    } else {
+        keepDamagedFile(*store);
     }
     return std::unique_ptr<UserDefaults>(new UserDefaults(std::move(store)));
 }

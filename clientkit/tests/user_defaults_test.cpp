@@ -110,13 +110,14 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-// A folder where the file belongs: every change fails to be written. The member's changes still hold for
-// the run, and the log says so once rather than once per change, and again only after a save succeeds.
+// A folder put where the file belongs while the program runs: every change fails to be written. The
+// member's changes still hold for the run, and the log says so once rather than once per change, and
+// again only after a save succeeds.
 TEST(UserDefaults, AFileThatCannotBeWrittenIsLoggedOnce) {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.json");
-    ASSERT_TRUE(QDir().mkpath(path + "/in-the-way"));
     auto defaults = UserDefaults::atFile(path);
+    ASSERT_TRUE(QDir().mkpath(path + "/in-the-way"));
     defaults->set("a", true);
     defaults->set("b", int64_t{2});
     defaults->remove("a");

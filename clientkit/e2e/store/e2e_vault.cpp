@@ -1,6 +1,7 @@
 #include "clientkit/e2e/store/e2e_vault.hpp"
 
 #include "clientkit/e2e/store/private_files.hpp"
+#include "clientkit/platform/file_replacement.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "crypto/aead/aes_gcm.hpp"
 #include "crypto/crypto_error.hpp"
@@ -116,9 +117,7 @@ std::filesystem::path E2EVault::setAside(std::string_view account, std::string_v
         kept = from;
         kept += ".damaged-" + stamp.toStdString() + "-" + std::to_string(n);
     }
-    std::error_code error;
-    std::filesystem::rename(from, kept, error);
-    if (error) {
+    if (const std::error_code error = FileReplacement::moveToFreeName(from, kept)) {
         throw std::system_error(error, "A damaged encryption file could not be moved aside");
     }
     return kept;

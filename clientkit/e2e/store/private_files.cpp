@@ -1,5 +1,7 @@
 #include "clientkit/e2e/store/private_files.hpp"
 
+#include "clientkit/platform/file_replacement.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -30,16 +32,9 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-void syncFolder(const std::filesystem::path& folder) {
-    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) {
-        ::fsync(dir.fd);
-    }
-}
-
-// What mkstemp turns into a fresh name for the file written beside the real one: its own word, so that no
-// other file of the folder (another account's name may end in ".device") is ever taken for one.
-constexpr std::string_view asidePrefix = ".tmp-";
+// The one writer's temporary beside the real file: its own word, so that no other file of the folder
+// (another account's name may end in ".device") is ever taken for one.
+constexpr std::string_view asidePrefix = FileReplacement::asideWord;
 constexpr std::string_view asideTemplate = "XXXXXX";
 
 bool isAsideName(std::string_view name, std::string_view of) {
@@ -92,35 +87,10 @@ std::optional<std::vector<uint8_t>> read(const std::filesystem::path& file) {
 }
 
 void write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::string aside = file.string() + std::string(asidePrefix) + std::string(asideTemplate);
-    // mkstemp creates the file 0600.
-    const Descriptor out(::mkstemp(aside.data()));
-    if (out.fd < 0) {
-        failWith(errno, "cannot create a file beside", file);
+    if (const auto failure = FileReplacement::replace(
+            file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        failWith(failure->code, "cannot " + failure->step, file);
     }
-    const auto abandon = [&](const char* what) {
-        const int code = errno;
-        ::unlink(aside.c_str());
-        failWith(code, what, file);
-    };
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(out.fd, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put < 0) {
-            abandon("cannot write");
-        }
-        written += static_cast<std::size_t>(put);
-    }
-    if (::fsync(out.fd) != 0) {
-        abandon("cannot flush");
-    }
-    if (::rename(aside.c_str(), file.c_str()) != 0) {
-        abandon("cannot replace");
-    }
-    syncFolder(file.parent_path());
 }
 
 void removeLeftovers(const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 #pragma once
-// Files only this user may read: folders 0700, files 0600, every write atomic (temp file, fsync, rename), so a
-// reader in any process sees the old file or the new one whole. Failures throw std::system_error.
+// Files only this user may read: folders 0700, files 0600, every write through the one writer
+// (FileReplacement), so a reader in any process sees the old file or the new one whole. Failures throw
+// std::system_error.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

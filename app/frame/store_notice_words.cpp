@@ -1,0 +1,73 @@
+#include "app/frame/store_notice_words.hpp"
+
+namespace velmorin::StoreNoticeWords {
+namespace {
+
+// Why, after "…: ", as the member reads it; the system's own words for anything else.
+OutsideText::Sentence because(WriteProblem problem, const std::string& reason, std::string_view after) {
+    OutsideText::Sentence why;
+    switch (problem) {
+    case WriteProblem::diskFull:
+        why.words("the disk is full.");
+        break;
+    case WriteProblem::folderUnwritable:
+        why.words("the folder can't be written.");
+        break;
+    case WriteProblem::other:
+        why = OutsideText::sentence("%1.", {reason});
+        break;
+    }
+    return why.words(after);
+}
+
+} // namespace
+
+OutsideText::Sentence saving(const StoreNotices::Saving& saving) {
+    OutsideText::Sentence text;
+    text.words("Changes can't be saved: ");
+    text += because(saving.problem, saving.reason, " What was saved before is kept as it was.");
+    return text;
+}
+
+OutsideText::Sentence logging(const StoreNotices::Logging& logging) {
+    OutsideText::Sentence text;
+    text.words("Chat logs are behind: ");
+    text += because(logging.problem, logging.reason,
+                    logging.journalToo ? " Lines shown now may be lost if Velmorin quits before there is room."
+                                       : " The lines wait, and are written once there is room.");
+    return text;
+}
+
+OutsideText::Sentence setAside(const StoreNotices::SetAside& file) {
+    if (file.keptAs) {
+        return OutsideText::sentence("Your settings couldn't be read, so Velmorin started with empty settings. "
+                                     "The file was set aside as %1.",
+                                     {*file.keptAs});
+    }
+    return OutsideText::sentence("Your settings couldn't be read, nor set aside (%1). Changes made now won't be saved.",
+                                 {file.file});
+}
+
+std::vector<Shown> shown(const StoreNotices& notices) {
+    std::vector<Shown> out;
+    const auto setAsideFiles = notices.setAside();
+    if (!setAsideFiles.empty()) {
+        OutsideText::Sentence text;
+        for (const auto& file : setAsideFiles) {
+            if (!text.pieces.empty()) {
+                text.words(" ");
+            }
+            text += setAside(file);
+        }
+        out.push_back({.kind = StoreNotices::Kind::setAside, .text = std::move(text)});
+    }
+    if (const auto now = notices.saving()) {
+        out.push_back({.kind = StoreNotices::Kind::saving, .text = saving(*now)});
+    }
+    if (const auto now = notices.logging()) {
+        out.push_back({.kind = StoreNotices::Kind::logging, .text = logging(*now)});
+    }
+    return out;
+}
+
+} // namespace velmorin::StoreNoticeWords

@@ -1,0 +1,121 @@
+// Chat logs on a full disk: lines a day file has no room for wait in their journal, in order, and are
+// placed once when there is room, in this run or at the next start; a line cut short is cut off the day
+// file; the member is told that logging is behind, and that lines may be lost while the journal has no
+// room either.
+#include "clientkit/chatlogs/pending_lines_journal.hpp"
+#include "clientkit/platform/store_notices.hpp"
+#include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
+#include "clientkit/tests/full_disk.hpp"
+
+#include <filesystem>
+
+namespace velmorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ChatLogFullDisk : public ChatLogTest {
+protected:
+    void useDisk(const std::string& folder) {
+        logsFolder = folder + "/logs";
+        defaults->set(Transcripts::Keys::folder, logsFolder);
+        logs = std::make_unique<FileTranscripts>(*defaults);
+    }
+    std::string dayFile(const std::string& buddy) const {
+        return Transcripts::fileURL(Transcripts::IM{.me = "Ada", .buddy = buddy}, at, logsFolder);
+    }
+    void say(const std::string& buddy, const std::string& text) {
+        logs->record(chatLine(buddy, text, at), Transcripts::IM{.me = "Ada", .buddy = buddy});
+    }
+    std::vector<std::string> day(const std::string& buddy, const std::vector<std::string>& texts) const {
+        std::vector<std::string> lines{Transcripts::header(Transcripts::IM{.me = "Ada", .buddy = buddy}, at)};
+        for (const std::string& text : texts) {
+            lines.push_back(Transcripts::format(chatLine(buddy, text, at), true));
+        }
+        return lines;
+    }
+    std::uintmax_t journalSize() const {
+        std::error_code error;
+        const auto size = fs::file_size(logsFolder + "/Ada/" + std::string(PendingLinesJournal::fileName), error);
+        return error ? 0 : size;
+    }
+    // Lines long enough that a few of them fill more than the pages left.
+    static std::string longLine(int n) { return "line " + std::to_string(n) + " " + std::string(1'500, 'x'); }
+
+    const Date at = localTime(2026, 3, 7, 9, 0, 0);
+    std::string logsFolder;
+};
+
+TEST_F(ChatLogFullDisk, LinesWithoutRoomWaitInTheJournalAndArePlacedAtTheNextStart) {
+    const auto disk = FullDisk::inside();
+    if (!disk) {
+        FullDisk::runInside();
+        return;
+    }
+    useDisk(disk->full);
+    say("Bob", "before");
+    logs->flush();
+    ASSERT_EQ(fileLines(dayFile("Bob")), day("Bob", {"before"}));
+    // One page free: the journal takes the batch, Carol's new day file has none.
+    FullDisk::fill(disk->full, 1);
+    FullDisk::spare(disk->full);
+    say("Carol", "one");
+    say("Carol", "two");
+    logs->flush();
+    EXPECT_FALSE(fs::exists(dayFile("Carol")) && !fileText(dayFile("Carol")).empty());
+    EXPECT_GT(journalSize(), 0u);
+    EXPECT_EQ(StoreNotices::shared().logging(), (StoreNotices::Logging{.problem = WriteProblem::diskFull}));
+
+    // Ended while behind, started again with room: placed once, in order.
+    logs.reset();
+    FullDisk::makeRoom(disk->full);
+    logs = std::make_unique<FileTranscripts>(*defaults);
+    logs->placeJournaled();
+    logs->flush();
+    EXPECT_EQ(fileLines(dayFile("Carol")), day("Carol", {"one", "two"}));
+    EXPECT_EQ(fileLines(dayFile("Bob")), day("Bob", {"before"}));
+}
+
+TEST_F(ChatLogFullDisk, LinesWithoutRoomEvenInTheJournalArePlacedWhenThereIsRoomAgain) {
+    const auto disk = FullDisk::inside();
+    if (!disk) {
+        FullDisk::runInside();
+        return;
+    }
+    useDisk(disk->full);
+    say("Bob", "before");
+    logs->flush();
+    // Two pages free: the first long lines take them, in the day file and the journal, and the later ones
+    // find room in neither.
+    FullDisk::fill(disk->full, 2);
+    FullDisk::spare(disk->full);
+    const int lines = 12;
+    for (int n = 0; n < lines; ++n) {
+        say("Bob", longLine(n));
+        logs->flush();
+    }
+    const auto told = StoreNotices::shared().logging();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->problem, WriteProblem::diskFull);
+    EXPECT_TRUE(told->journalToo);
+    // Nothing written in part: each line in the file is whole.
+    for (const std::string& line : fileLines(dayFile("Bob"))) {
+        EXPECT_TRUE(line.size() < 100 || line.ends_with(std::string(1'500, 'x'))) << line.substr(0, 30);
+    }
+
+    // With room, the next line places those that waited before it, each once.
+    FullDisk::makeRoom(disk->full);
+    say("Bob", "after");
+    logs->flush();
+    std::vector<std::string> texts{"before"};
+    for (int n = 0; n < lines; ++n) {
+        texts.push_back(longLine(n));
+    }
+    texts.push_back("after");
+    EXPECT_EQ(fileLines(dayFile("Bob")), day("Bob", texts));
+    EXPECT_FALSE(StoreNotices::shared().logging());
+    EXPECT_EQ(journalSize(), 0u);
+}
+
+} // namespace
+} // namespace velmorin::testing
