@@ -126,6 +126,13 @@ void balloon(const std::string& line) { benchmark::DoNotOptimize(Balloon::parse(
 void styledRuns(const std::string& line) {
     benchmark::DoNotOptimize(StyledText::attributed(line, std::nullopt, StyledText::Options{}));
 }
+// What a log row does with a line: cut to the longest message, then read into runs.
+void cutThenStyled(const std::string& line) {
+    std::string text = line;
+    std::optional<TextStyle> style;
+    MessageCut::toLongestMessage(text, style);
+    benchmark::DoNotOptimize(StyledText::attributed(text, style, StyledText::Options{}));
+}
 void messageCut(const std::string& line) {
     std::string text = line;
     std::optional<TextStyle> style;
@@ -138,6 +145,7 @@ BENCHMARK_CAPTURE(lineReader, links, links)->DenseRange(0, lineKinds - 1)->Unit(
 BENCHMARK_CAPTURE(lineReader, emoticons, emoticons)->DenseRange(0, lineKinds - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineReader, balloon, balloon)->DenseRange(0, lineKinds - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineReader, styledRuns, styledRuns)->DenseRange(0, lineKinds - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lineReader, cutThenStyled, cutThenStyled)->DenseRange(0, lineKinds - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineReader, messageCut, messageCut)->DenseRange(0, lineKinds - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -125,7 +125,7 @@ std::string plain(std::string_view html) {
             }
         } else if (c == U'&') {
             const std::size_t window = std::min<std::size_t>(10, chars.size() - i);
-            const auto semicolon = chars.substr(i, window).find(U';');
+            const auto semicolon = std::u32string_view(chars).substr(i, window).find(U';');
             if (semicolon != std::u32string::npos) {
                 if (auto value = decodeEntity(unicode::fromScalars(chars.substr(i + 1, semicolon - 1)))) {
                     out += *value;
