@@ -121,10 +121,12 @@ QSize FlowLayout::sizeHint() const {
 }
 
 QSize FlowLayout::minimumSize() const {
-    // One child to a row: the widest child's width, and the height that takes.
+    // One child to a row: the widest child's width. The height is what the rows take at the width the
+    // bar was last given (one row before it is placed): a window's least size holds every row.
     const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(sizesWithin(0), 0, spacing_), spacing_);
     const QMargins margins = contentsMargins();
-    return QSize(static_cast<int>(std::ceil(size.width())) + margins.left() + margins.right(), 0);
+    const int height = heldWidth_ ? heightForWidth(*heldWidth_) : sizeHint().height();
+    return QSize(static_cast<int>(std::ceil(size.width())) + margins.left() + margins.right(), height);
 }
 
 std::vector<bool> FlowLayout::separators() const {
@@ -142,6 +144,18 @@ std::vector<FlowArrangement::Row> FlowLayout::rowsWithin(double width) const {
 
 void FlowLayout::setGeometry(const QRect& bounds) {
     QLayout::setGeometry(bounds);
+    // Given a width whose rows are taller than the least height said, the least is said again, after
+    // this placing: the window grows to hold the rows instead of drawing them over what lies below.
+    const std::optional<int> before = heldWidth_;
+    heldWidth_ = bounds.width();
+    if (!before || heightForWidth(*before) != heightForWidth(bounds.width())) {
+        QMetaObject::invokeMethod(this, [this] {
+            invalidate();
+            if (QWidget* holder = parentWidget()) {
+                holder->updateGeometry();
+            }
+        }, Qt::QueuedConnection);
+    }
     const QRect area = bounds.marginsRemoved(contentsMargins());
     const std::vector<QSizeF> sizes = sizesWithin(area.width());
     double y = area.top();

@@ -8,6 +8,8 @@
 
 #include <QSizeF>
 
+#include <optional>
+
 #include <vector>
 
 namespace velmorin {
@@ -43,7 +45,8 @@ public:
     int heightForWidth(int width) const override;
     // Without a width: all in one row.
     QSize sizeHint() const override;
-    // The widest child, one that may shrink at its least size: narrower, a child would be cut.
+    // The widest child, one that may shrink at its least size: narrower, a child would be cut. Its
+    // height is that of the rows at the width last given, so a window's least size holds them all.
     QSize minimumSize() const override;
     void setGeometry(const QRect& bounds) override;
 
@@ -55,6 +58,8 @@ private:
     std::vector<FlowArrangement::Row> rowsWithin(double width) const;
 
     double spacing_;
+    // The width the layout was last placed in.
+    std::optional<int> heldWidth_;
 };
 
 } // namespace velmorin

@@ -24,27 +24,6 @@ const std::map<std::string, std::string, std::less<>>& table() {
 
 namespace {
 constexpr std::string_view trailingMarks = ".,!?";
-} // namespace
-
-Candidate candidate(std::string_view word) {
-    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(word);
-    // bounds holds the start of each character and the end; characters = bounds.size() - 1.
-    std::size_t characters = bounds.empty() ? 0 : bounds.size() - 1;
-    while (characters > 0) {
-        const std::string_view last = word.substr(bounds[characters - 1], bounds[characters] - bounds[characters - 1]);
-        if (last.size() != 1 || trailingMarks.find(last[0]) == std::string_view::npos) {
-            break;
-        }
-        if (characters < 2 || table().contains(word.substr(0, bounds[characters]))) {
-            break;
-        }
-        --characters;
-    }
-    const std::size_t end = characters == 0 ? 0 : bounds[characters];
-    return {word.substr(0, end), word.substr(end)};
-}
-
-namespace {
 
 std::size_t longestEmoticon() {
     static const std::size_t longest = [] {
@@ -56,6 +35,28 @@ std::size_t longestEmoticon() {
     }();
     return longest;
 }
+} // namespace
+
+Candidate candidate(std::string_view word) {
+    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(word);
+    // bounds holds the start of each character and the end; characters = bounds.size() - 1.
+    std::size_t characters = bounds.empty() ? 0 : bounds.size() - 1;
+    while (characters > 0) {
+        const std::string_view last = word.substr(bounds[characters - 1], bounds[characters] - bounds[characters - 1]);
+        if (last.size() != 1 || trailingMarks.find(last[0]) == std::string_view::npos) {
+            break;
+        }
+        // What is longer than every emoticon is none, and isn't looked up.
+        if (characters < 2 || (bounds[characters] <= longestEmoticon() && table().contains(word.substr(0, bounds[characters])))) {
+            break;
+        }
+        --characters;
+    }
+    const std::size_t end = characters == 0 ? 0 : bounds[characters];
+    return {word.substr(0, end), word.substr(end)};
+}
+
+namespace {
 
 // True when no emoticon can be the word with its trailing marks taken away: what is left is longer
 // than any emoticon. A long word is thus passed over without working out its characters.
@@ -75,6 +76,12 @@ std::string apply(std::string_view text) {
         }
         if (tooLongForAnEmoticon(word)) {
             output += word;
+            return;
+        }
+        // A word that doesn't end in a mark is its own candidate: its characters needn't be found.
+        if (trailingMarks.find(word.back()) == std::string_view::npos) {
+            const auto emoji = table().find(word);
+            output += emoji == table().end() ? word : std::string_view(emoji->second);
             return;
         }
         const Candidate found = candidate(word);

@@ -37,17 +37,16 @@ std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std
     std::size_t at = 0;
     while (at < last) {
         const int64_t position = offset + units[at];
-        const auto link = std::find_if(links.begin(), links.end(),
-                                       [&](const WebLink& l) { return l.from <= position && position < l.to; });
+        // The links come in order and never overlap: the first that ends past here holds this
+        // character or is the next to start, found without reading every link for every segment.
+        auto link = std::upper_bound(links.begin(), links.end(), position,
+                                     [](int64_t p, const WebLink& l) { return p < l.to; });
         std::optional<int64_t> end;
-        if (link != links.end()) {
+        if (link != links.end() && link->from <= position) {
             end = link->to;
-        } else {
-            for (const WebLink& l : links) {
-                if (l.from > position && (!end || l.from < *end)) {
-                    end = l.from;
-                }
-            }
+        } else if (link != links.end()) {
+            end = link->from;
+            link = links.end();
         }
         std::size_t next = last;
         if (end) {

@@ -40,18 +40,20 @@ std::string_view trimmed(std::string_view link) {
     const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(link);
     std::size_t count = bounds.size() - 1;
     const auto character = [&](std::size_t i) { return link.substr(bounds[i], bounds[i + 1] - bounds[i]); };
-    const auto occurrences = [&](std::string_view wanted) {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            n += character(i) == wanted ? 1 : 0;
-        }
-        return n;
-    };
+    // The brackets are counted once and kept in step as characters are taken off the end: counting
+    // them again for each ")" would read a link of closing brackets once per bracket.
+    std::size_t opening = 0;
+    std::size_t closing = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        opening += character(i) == "(" ? 1 : 0;
+        closing += character(i) == ")" ? 1 : 0;
+    }
     while (count > 0) {
         const std::string_view last = character(count - 1);
         if (last.size() == 1 && trailing.find(last[0]) != std::string_view::npos) {
             --count;
-        } else if (last == ")" && occurrences("(") < occurrences(")")) {
+        } else if (last == ")" && opening < closing) {
+            --closing;
             --count;
         } else {
             break;

@@ -30,6 +30,10 @@ TEST(OSCARText, PlainFromHTML) {
         {"<a href=\"http://x.org/?a=1&amp;b=2\"></a>", "http://x.org/?a=1&amp;b=2"},
         {"</a>closing alone", "closing alone"},
         {"1 < 2", "1 < 2"},
+        // A "<" after the last ">" stays; one before it opens a tag that runs to it.
+        {"<b>x</b> 1 < 2", "x 1 < 2"},
+        {"a < b <i>c</i>", "a c"},
+        {"<<<", "<<<"},
         {"&bogus; &abcdefghi; &AMP;", "&bogus; &abcdefghi; &"},
         {"&#65;&#x41;&#X41;", "AAA"},
         {"&#xD800;", "&#xD800;"},

@@ -108,11 +108,16 @@ std::string plain(std::string_view html) {
     const std::u32string chars = unicode::scalars(html);
     std::string out;
     std::optional<OpenLink> link;
+    // The next ">" at or after the reading point, looked for again only once it is passed: a search
+    // from every "<" would read the rest of the text for each, and a text of "<" alone never ends one.
+    std::size_t close = chars.find(U'>');
     std::size_t i = 0;
     while (i < chars.size()) {
         const char32_t c = chars[i];
         if (c == U'<') {
-            const auto close = chars.find(U'>', i);
+            if (close != std::u32string::npos && close < i) {
+                close = chars.find(U'>', i);
+            }
             if (close != std::u32string::npos) {
                 handleTag(unicode::fromScalars(chars.substr(i + 1, close - i - 1)), out, link);
                 i = close + 1;
@@ -120,7 +125,7 @@ std::string plain(std::string_view html) {
             }
         } else if (c == U'&') {
             const std::size_t window = std::min<std::size_t>(10, chars.size() - i);
-            const auto semicolon = chars.substr(i, window).find(U';');
+            const auto semicolon = std::u32string_view(chars).substr(i, window).find(U';');
             if (semicolon != std::u32string::npos) {
                 if (auto value = decodeEntity(unicode::fromScalars(chars.substr(i + 1, semicolon - 1)))) {
                     out += *value;

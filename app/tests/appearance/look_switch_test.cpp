@@ -80,6 +80,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHash>
 #include <QLabel>
 #include <QMainWindow>
@@ -643,6 +644,128 @@ protected:
             KeyboardFocus::activate(*active);
             QCoreApplication::processEvents();
         }
+    }
+
+    // Every kind of the table and its further states, opened in the look worn now and brought to the
+    // smallest size its window allows, as a member drags its corner in: what it shows, by `crowded`.
+    QStringList atSmallestSizes(const char* look) {
+        QStringList found;
+        WindowRegistry registry(*ada.client, *ada.defaults, outside_);
+        std::vector<std::pair<std::string, std::optional<std::string>>> opened;
+        for (const WindowKind& kind : WindowKind::all()) {
+            opened.emplace_back(kind.id, shownValues.contains(kind.id) ? shownValues.at(kind.id) : std::nullopt);
+        }
+        for (const auto& [kind, valueOf] : moreStates) {
+            opened.emplace_back(kind, valueOf(met_));
+        }
+        for (const auto& [kind, value] : opened) {
+            QWidget* window = registry.open(kind, value);
+            if (window == nullptr) {
+                found << QString::fromStdString(kind) + QStringLiteral(": doesn't open");
+                continue;
+            }
+            const std::string shown = kind + (value ? ":" + (*value == met_.outsideBuddy ? std::string("online") : *value) : "");
+            const bool draft = std::find(withDraft.begin(), withDraft.end(), shown) != withDraft.end() ||
+                               std::find(withDraft.begin(), withDraft.end(), kind) != withDraft.end();
+            if (RichField* field = window->findChild<RichField*>(); field != nullptr && draft) {
+                QTest::keyClicks(field->view(), QStringLiteral("a draft, not sent"));
+            }
+            const QString what = QString::fromStdString(shown) + QStringLiteral(" at its smallest, ") + look;
+            toSmallest(*window);
+            if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                save(*window, QString::fromStdString(shown) + "-smallest-" + look);
+            }
+            found << crowded(what, *window);
+        }
+        return found;
+    }
+
+    // The window at the least size it allows, once its parts have said what they need at that width:
+    // a part that wraps needs more height the narrower it is.
+    static void toSmallest(QWidget& window) {
+        for (int turn = 0; turn < 5; ++turn) {
+            layOut(window);
+            const QSize least = window.minimumSize().isEmpty() ? window.minimumSizeHint() : window.minimumSize();
+            if (window.size() == least && turn > 0) {
+                return;
+            }
+            window.resize(least);
+            testing::settle();
+        }
+    }
+
+    // Whether `widget` is placed by a layout of its parent's (its own, or one inside it).
+    static bool laidOut(const QWidget& widget) {
+        const std::function<bool(const QLayout&)> holds = [&](const QLayout& layout) {
+            for (int index = 0; index < layout.count(); ++index) {
+                QLayoutItem* item = layout.itemAt(index);
+                if (item->widget() == &widget || (item->layout() != nullptr && holds(*item->layout()))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const QWidget* parent = widget.parentWidget();
+        return parent != nullptr && parent->layout() != nullptr && holds(*parent->layout());
+    }
+
+    // Two parts a grid puts in one cell on purpose: a strip and the buttons standing over its end.
+    static bool sharingACell(const QWidget& one, const QWidget& other) {
+        const auto* grid = qobject_cast<const QGridLayout*>(one.parentWidget()->layout());
+        if (grid == nullptr || grid->indexOf(&one) < 0 || grid->indexOf(&other) < 0) {
+            return false;
+        }
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(&one), &row, &column, &rows, &columns);
+        int otherRow = 0, otherColumn = 0;
+        grid->getItemPosition(grid->indexOf(&other), &otherRow, &otherColumn, &rows, &columns);
+        return row == otherRow && column == otherColumn;
+    }
+
+    // What a window shows drawn over itself or past its edge: a shown part a layout places over a
+    // sibling it also places, or one the window's edge cuts (a part scrolled in a list is the list's).
+    static QStringList crowded(const QString& what, QWidget& window) {
+        QStringList found;
+        const QRect bounds = window.rect();
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (widget->window() != &window || !widget->isVisibleTo(&window) || widget->size().isEmpty()) {
+                continue;
+            }
+            bool scrolled = false;
+            for (const QWidget* at = widget->parentWidget(); at != nullptr && at != &window; at = at->parentWidget()) {
+                const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
+                scrolled = scrolled || (area != nullptr && area->viewport() == at);
+            }
+            if (scrolled) {
+                continue;
+            }
+            const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            if (!bounds.contains(place)) {
+                found << what + QStringLiteral(": %1 is cut by the window's edge (%2,%3 %4×%5 in %6×%7)")
+                                    .arg(testing::describe(widget)).arg(place.x()).arg(place.y())
+                                    .arg(place.width()).arg(place.height()).arg(bounds.width()).arg(bounds.height());
+            }
+            if (!laidOut(*widget)) {
+                continue;
+            }
+            for (const QObject* object : widget->parentWidget()->children()) {
+                const auto* sibling = qobject_cast<const QWidget*>(object);
+                // Each pair once, the later sibling against the earlier.
+                if (sibling == widget) {
+                    break;
+                }
+                if (sibling == nullptr || sibling->isWindow() || !sibling->isVisibleTo(&window) || sibling->size().isEmpty() ||
+                    !laidOut(*sibling) || sharingACell(*widget, *sibling)) {
+                    continue;
+                }
+                if (const QRect both = widget->geometry().intersected(sibling->geometry()); !both.isEmpty()) {
+                    found << what + QStringLiteral(": %1 is drawn over %2 (%3×%4 of them)")
+                                        .arg(testing::describe(widget), testing::describe(sibling))
+                                        .arg(both.width()).arg(both.height());
+                }
+            }
+        }
+        return found;
     }
 
     // Where a switched window differs from the one built in its look, in words; nothing when alike.
@@ -1542,6 +1665,24 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     EXPECT_TRUE(unmetSheets_.empty()) << "sheets no state met wants: " << ::testing::PrintToString(unmetSheets_);
     dressProblems_.removeDuplicates();
     EXPECT_TRUE(dressProblems_.isEmpty()) << dressProblems_.mid(0, 40).join('\n').toStdString();
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
+}
+
+// Every window kind of the table, and its further states, at the smallest size its window allows, in
+// each look: nothing it shows is drawn over another part or cut by the window's edge. The reading is of
+// where the parts lie, which is the same at 1× and 2× (a 2× screen draws the same layout with twice the
+// pixels). Its cost: see the time it prints.
+TEST_F(LookSwitch, EveryWindowKindHoldsWhatItShowsAtItsSmallestSize) {
+    meetStates();
+    QElapsedTimer timer;
+    timer.start();
+    QStringList problems;
+    for (const LookCase& look : looks()) {
+        wear(look);
+        problems << atSmallestSizes(look.name);
+    }
+    std::printf("the smallest sizes took %lld ms\n", static_cast<long long>(timer.elapsed()));
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
 }

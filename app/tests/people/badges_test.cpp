@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
@@ -96,6 +97,37 @@ TEST(FlowLayoutTest, PlacesRowsTopAndLeftAlignedInTheBoundsWidth) {
     EXPECT_EQ(b->geometry(), QRect(56, 5, 50, 24));
     // The shorter child of a row sits at its top; the next row starts below the tallest.
     EXPECT_EQ(c->geometry(), QRect(10, 35, 30, 10));
+}
+
+// A window's least size holds every row of its bar: the flow's least height is that of its rows at the
+// width it was last given, and a window at its narrowest grows to hold a bar that wraps there, rather
+// than drawing the second row over the field below.
+TEST(FlowLayoutTest, ItsLeastHeightHoldsTheRowsAtItsWidth) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* flow = new FlowLayout(6);
+    column->addLayout(flow);
+    for (int i = 0; i < 3; ++i) {
+        flow->addWidget(new FixedBox({40, 20}, &window));
+    }
+    auto* below = new FixedBox({60, 30}, &window);
+    below->setMinimumSize(60, 30);
+    column->addWidget(below);
+    // Before it is placed, one row.
+    EXPECT_EQ(flow->minimumSize(), QSize(40, 20));
+    window.resize(132, 50);
+    window.show();
+    QCoreApplication::processEvents();
+    // 40 + 6 + 40 + 6 + 40 = 132: one row.
+    EXPECT_EQ(window.minimumSize(), QSize(60, 50));
+    // Narrower, two rows: the window's least height takes the second, and the window grows to it.
+    window.resize(90, 50);
+    ASSERT_TRUE(testing::eventually([&] { return window.minimumHeight() == 76; })) << window.minimumHeight();
+    EXPECT_EQ(flow->minimumSize(), QSize(40, 46));
+    EXPECT_GE(window.height(), 76);
+    EXPECT_GE(below->geometry().top(), 46);
 }
 
 // A child that may shrink (a chip of a long interest) takes the row's width where it asks for more, and

@@ -270,7 +270,8 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
     IndexedRun current;
     const auto flush = [&] {
         if (!current.run.text.empty()) {
-            result.push_back(current);
+            // Moved out rather than copied: a line of markers is a run for every few characters.
+            result.push_back(std::move(current));
             current.run.text.clear();
             current.starts.clear();
         }
