@@ -87,7 +87,7 @@ std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const Me
 }
 
 std::string addOnNetworkTitle(const NetworkConnection& connection, bool withScreenName) {
-    std::string title = "Add Buddy on " + connection.account().serviceName();
+    std::string title = "Add Buddy on " + connection.serviceLabel();
     if (withScreenName) {
         title += " (" + connection.screenName() + ")";
     }
@@ -106,9 +106,9 @@ std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFact
     }
     items.push_back(MenuItem::divider());
     for (NetworkConnection* connection : facts.onlineNetworks) {
-        const std::string service = connection->account().serviceName();
+        const std::string service = connection->serviceLabel();
         const auto sharing = std::count_if(facts.onlineNetworks.begin(), facts.onlineNetworks.end(),
-                                           [&](const NetworkConnection* other) { return other->account().serviceName() == service; });
+                                           [&](const NetworkConnection* other) { return other->serviceLabel() == service; });
         items.push_back(MenuItem::button(addOnNetworkTitle(*connection, sharing >= 2),
                                          Command::AddNetworkBuddy{connection, section.name}));
     }

@@ -469,7 +469,8 @@ void IMWindow::shake(QWidget* window) {
     const QPointer<QWidget> held(window);
     for (std::size_t i = 0; i < IMWindowRules::shakeOffsets.size(); ++i) {
         QTimer::singleShot(static_cast<int>(i) * IMWindowRules::shakeStepMilliseconds, window, [held, origin, i] {
-            if (held) {
+            // Moving a window the member minimized meanwhile would bring it back, with the keys.
+            if (held && !held->isMinimized()) {
                 held->move(origin.x() + IMWindowRules::shakeOffsets[i], origin.y());
             }
         });

@@ -23,7 +23,7 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
       add_(new QPushButton(QStringLiteral("Add"))) {
     setObjectName(QStringLiteral("addNetworkBuddySheet"));
     setWindowModality(Qt::WindowModal);
-    const QString service = QString::fromStdString(network.account().serviceName());
+    const QString service = QString::fromStdString(network.serviceLabel());
     setWindowTitle(PlainText::title(QStringLiteral("Add a Buddy on ") + service));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);

@@ -228,8 +228,8 @@ void NetworkBar::askAway(const QUuid& id) {
     prompt_->setObjectName(QStringLiteral("networkAwayPrompt"));
     prompt_->setAttribute(Qt::WA_DeleteOnClose);
     prompt_->setWindowModality(Qt::WindowModal);
-    prompt_->setWindowTitle(PlainText::title(qs(NetworkBarRules::awayTitle(connection->account().serviceName()))));
-    prompt_->setLabelText(qs(NetworkBarRules::awayTitle(connection->account().serviceName())) + u'\n' +
+    prompt_->setWindowTitle(PlainText::title(qs(NetworkBarRules::awayTitle(connection->serviceLabel()))));
+    prompt_->setLabelText(qs(NetworkBarRules::awayTitle(connection->serviceLabel())) + u'\n' +
                           qs(NetworkBarRules::awayMessage(connection->screenName())));
     prompt_->setOkButtonText(QStringLiteral("I'm Away"));
     prompt_->setCancelButtonText(QStringLiteral("Cancel"));

@@ -92,7 +92,7 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     painter.setFont(nameFont);
     painter.setPen(content.secondary ? secondary : primary);
     const QString name = OutsideText::line(content.name);
-    const QString badge = QString::fromStdString(row.connection->account().serviceName());
+    const QString badge = QString::fromStdString(row.connection->serviceLabel());
     const QFont small = TextStyles::font(TextRole::caption2);
     const QString warning = content.warning ? OutsideText::line(*content.warning) : QString();
     const int tail = NetworkBadge::sizeFor(badge).width() + 4 +

@@ -178,7 +178,7 @@ void NetworkIMWindow::refreshHeader() {
         return;
     }
     const NetworkConnection& connection = *connection_;
-    const std::string service = connection.account().serviceName();
+    const std::string service = connection.serviceLabel();
     const auto buddy = connection.buddies().find(split_.key);
     const OSCARBuddy* found = buddy != connection.buddies().end() ? &buddy->second : nullptr;
     const std::string name = connection.displayName(split_.key);

@@ -161,7 +161,7 @@ void NetworkInfoWindow::showInfo() {
         return;
     }
     const NetworkConnection& connection = *connection_;
-    const std::string service = connection.account().serviceName();
+    const std::string service = connection.serviceLabel();
     const std::string name = connection.displayName(split_.key);
     header_->setTitle(qs(name));
     header_->setSubtitle(OutsideText::shownSentence(NetworkInfoRules::subtitle(service)));

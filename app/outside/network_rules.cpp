@@ -75,9 +75,9 @@ std::string NetworkBarRules::label(const NetworkConnection& connection, const st
     std::vector<std::string> names;
     names.reserve(among.size());
     for (const NetworkConnection* other : among) {
-        names.push_back(other->account().serviceName());
+        names.push_back(other->serviceLabel());
     }
-    return label(connection.account().serviceName(), connection.screenName(), names);
+    return label(connection.serviceLabel(), connection.screenName(), names);
 }
 
 ConnectionLook NetworkBarRules::look(const NetworkConnection::State& state, bool invisible,
@@ -133,7 +133,7 @@ std::string NetworkBarRules::stateText(const NetworkConnection& connection, cons
 }
 
 std::string NetworkBarRules::chipTooltip(const NetworkConnection& connection, const TimeText& time) {
-    return connection.screenName() + " on " + connection.account().serviceName() + ": " + stateText(connection, time);
+    return connection.screenName() + " on " + connection.serviceLabel() + ": " + stateText(connection, time);
 }
 
 std::vector<MenuItem> NetworkBarRules::chipMenu(const NetworkConnection& connection, const TimeText& time,
@@ -204,7 +204,7 @@ OutsideText::Sentence NetworkBarRules::badgeTooltip(const std::string& name) { r
 std::vector<NetworkSections::Block> NetworkSections::blocks(const std::vector<NetworkConnection*>& active) {
     std::vector<Block> made;
     for (NetworkConnection* connection : active) {
-        const std::string badge = connection->account().serviceName();
+        const std::string badge = connection->serviceLabel();
         if (!connection->isOnline()) {
             made.push_back({Block::Kind::state, connection, connection->account().screenName, badge});
             continue;
@@ -223,7 +223,7 @@ std::vector<MenuItem> NetworkSections::headerMenu(const NetworkConnection& conne
     if (!connection.isOnline()) {
         return {MenuItem::button("Sign On " + connection.account().screenName, actions.signOn)};
     }
-    return {MenuItem::button("Add Buddy on " + connection.account().serviceName() + "…", actions.addBuddy),
+    return {MenuItem::button("Add Buddy on " + connection.serviceLabel() + "…", actions.addBuddy),
             MenuItem::divider(), MenuItem::button("Sign Off " + connection.screenName(), actions.signOff)};
 }
 

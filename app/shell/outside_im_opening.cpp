@@ -20,7 +20,7 @@ void openOutsideIMsThroughTheBound(ChatClient& client, Networks& networks, Windo
         client.conversations().openUnaskedOutside({.kind = WaitingConversation::Kind::outsideIM,
                                                    .key = MainWindowRules::outsideConversation(account, key),
                                                    .name = connection->displayName(key),
-                                                   .network = connection->account().serviceName(),
+                                                   .network = connection->serviceLabel(),
                                                    .buddy = connection->buddies().contains(key)});
     });
 }

@@ -225,8 +225,10 @@ Awaited::Awaited(void* call, Start start) {
     while (pending->result == nullptr && !g_cancellable_is_cancelled(current)) {
         g_main_context_iteration(context, TRUE);
     }
-    if (pending->result == nullptr) {
-        // Given up: a moment to end as cancelled, as a call that is not stuck does.
+    // Given up at its deadline: a moment to end as cancelled, as a call that is not stuck does. Given up
+    // because the program is ending, it is left at once: the end comes within a second, however many
+    // calls wait on prompts, and a prompt nobody answers may never let a cancelled call finish.
+    if (pending->result == nullptr && !SecretServiceWaits::shared().ending()) {
         bool graceOver = false;
         GSource* grace = g_timeout_source_new(1'000);
         g_source_set_callback(

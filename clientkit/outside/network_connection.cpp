@@ -103,6 +103,10 @@ NetworkConnection::NetworkConnection(NetworkAccount account, std::string screenN
     : QObject(parent), id_(QUuid::createUuid()), account_(std::move(account)), screenName_(std::move(screenName)),
       services_(std::make_shared<NetworkServices>()) {}
 
+std::string NetworkConnection::serviceLabel() const {
+    return networks_ ? account_.serviceLabel(networks_->accounts()) : account_.serviceName();
+}
+
 NetworkConnection::~NetworkConnection() = default;
 
 bool NetworkConnection::isSignedOnOrTrying() const {

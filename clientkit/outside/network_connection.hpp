@@ -116,6 +116,9 @@ public:
     // Keys of buddies, conversations, typing, icons and infos are OSCAR::normalize'd screen names.
     const QUuid& id() const { return id_; }
     const NetworkAccount& account() const { return account_; }
+    // The account's service as rows, titles and menus name it, told apart from the store's other
+    // accounts on the same host (NetworkAccount::serviceLabel).
+    std::string serviceLabel() const;
     const State& state() const { return state_; }
     const std::string& screenName() const { return screenName_; }
     const std::vector<OSCARGroup>& groups() const { return groups_; }

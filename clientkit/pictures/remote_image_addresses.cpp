@@ -49,6 +49,10 @@ bool startsWith(const Q_IPV6ADDR& bytes, std::initializer_list<uint8_t> prefix) 
     return true;
 }
 
+uint32_t sixToFourRelay(const Q_IPV6ADDR& bytes) {
+    return uint32_t{bytes[2]} << 24 | uint32_t{bytes[3]} << 16 | uint32_t{bytes[4]} << 8 | uint32_t{bytes[5]};
+}
+
 bool isPublicIPv6(const Q_IPV6ADDR& bytes) {
     // ::/96 holds the unspecified and loopback addresses and the old IPv4-compatible form; ::ffff:0:0/96
     // maps IPv4 addresses; 64:ff9b::/96 reaches IPv4 through NAT64. Each carries an IPv4 address.
@@ -56,6 +60,15 @@ bool isPublicIPv6(const Q_IPV6ADDR& bytes) {
         startsWith(bytes, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}) ||
         startsWith(bytes, {0x00, 0x64, 0xFF, 0x9B, 0, 0, 0, 0, 0, 0, 0, 0})) {
         return isPublicIPv4(lastFourBytes(bytes));
+    }
+    // 64:ff9b:1::/48 is NAT64 for one network's own use: where in it the IPv4 address sits is that
+    // network's choice, and what it reaches is its own, so none of it counts as public.
+    if (startsWith(bytes, {0x00, 0x64, 0xFF, 0x9B, 0x00, 0x01})) {
+        return false;
+    }
+    // 2002::/16, 6to4, carries its relay's IPv4 address in the next 32 bits.
+    if (startsWith(bytes, {0x20, 0x02})) {
+        return isPublicIPv4(sixToFourRelay(bytes));
     }
     const uint8_t first = bytes[0];
     const uint8_t second = bytes[1];

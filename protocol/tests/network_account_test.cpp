@@ -63,6 +63,41 @@ TEST(NetworkAccount, DerivedNames) {
     EXPECT_EQ(spaced.keychainAccount(), other.keychainAccount());
 }
 
+// Two accounts on one host read apart by their protocol; one account alone, or two over one protocol
+// (told apart by their screen names), show the service as it is.
+TEST(NetworkAccount, TheServiceLabelNamesTheProtocolOnlyWhereTwoShareAHost) {
+    const auto on = [](std::string host, AIMProtocol kind) {
+        NetworkAccount account = NetworkAccount::make("Grace");
+        account.host = std::move(host);
+        account.kind = kind;
+        return account;
+    };
+    const NetworkAccount oscar = on("127.0.0.1", AIMProtocol::oscar);
+    const NetworkAccount toc = on("127.0.0.1", AIMProtocol::toc);
+    const NetworkAccount elsewhere = on("chat.example", AIMProtocol::toc);
+    const NetworkAccount secondOscar = on("127.0.0.1", AIMProtocol::oscar);
+    const NetworkAccount dede = on(std::string(build_info::dedeHost), AIMProtocol::oscar);
+    const NetworkAccount dedeToc = on("DEDE", AIMProtocol::toc);
+    const struct {
+        const NetworkAccount& account;
+        std::vector<NetworkAccount> among;
+        std::string label;
+    } cases[] = {
+        {oscar, {oscar}, "127.0.0.1"},
+        {oscar, {}, "127.0.0.1"},
+        {oscar, {oscar, toc}, "127.0.0.1 OSCAR"},
+        {toc, {oscar, toc}, "127.0.0.1 TOC"},
+        {toc, {oscar, toc, elsewhere}, "127.0.0.1 TOC"},
+        {elsewhere, {oscar, toc, elsewhere}, "chat.example"},
+        {oscar, {oscar, secondOscar}, "127.0.0.1"},
+        // The DEDE login host and a host written "DEDE" both read as DEDE.
+        {dede, {dede, dedeToc}, "DEDE OSCAR"},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(entry.account.serviceLabel(entry.among), entry.label) << entry.label;
+    }
+}
+
 TEST(NetworkAccount, EveryStatusRoundTrips) {
     for (const NetworkStatus& status : {NetworkStatus::velmorin(), NetworkStatus::available(),
                                         NetworkStatus::away("out to lunch"), NetworkStatus::away(""),

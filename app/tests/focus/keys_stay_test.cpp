@@ -75,6 +75,7 @@ TEST_F(UnderWindowManager, AnIncomingIMOrBuzzComesForwardWithoutTakingTheKeys) {
     settle();
     typeWhereFocused("!");
     fromLinus->showMinimized();
+    ASSERT_TRUE(eventually([&] { return fromLinus->isMinimized() && !testing::onScreen(fromLinus); }));
     settle();
     linus->conversations().sendIM("Grace", "still there?", {});
     ASSERT_TRUE(eventually([&] { return grace.linesWith("linus").size() >= 3; }));
@@ -113,7 +114,7 @@ TEST_F(UnderWindowManager, APropOfferWaitsBesideItsRoomWithoutTakingTheKeys) {
     ASSERT_EQ(opened("room", "den"), room->window());
     typeWhereFocused("hi all ");
     pressWhereFocused(Qt::Key_Return);
-    settle();
+    settleWithServer();
     EXPECT_TRUE(grace->rooms().myProps().empty());
     EXPECT_EQ(grace->rooms().propOffers().size(), 2U);
     // One alert at a time, the first offer's; the next comes when it is answered.

@@ -12,6 +12,10 @@
 namespace velmorin {
 namespace {
 
+using testing::decorated;
+using testing::eventually;
+using testing::gone;
+using testing::onScreen;
 using testing::settle;
 
 using UnderWindowManagerReopened = testing::UnderWindowManager;
@@ -24,11 +28,6 @@ QString run(const QString& program, const QStringList& arguments) {
 }
 
 QString idOf(QWidget* window) { return QString::number(window->winId()); }
-
-// What the X server says of the window: mapped and viewable is on the member's screen.
-bool onScreen(QWidget* window) {
-    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), idOf(window)}).contains(QLatin1String("IsViewable"));
-}
 
 struct Way {
     const char* name;
@@ -61,18 +60,19 @@ TEST_F(UnderWindowManagerReopened, AWindowPutAwayByTheWindowManagerComesBackWhen
         for (const Way& way : ways) {
             SCOPED_TRACE(kind + ", " + way.name);
             QPointer<QWidget> window = opened(kind, value);
-            settle();
-            ASSERT_TRUE(onScreen(window));
+            // Framed, with the title bar whose close button is clicked.
+            ASSERT_TRUE(eventually([&] { return decorated(window); }));
             way.putAway(window);
+            // Put away, it is off the member's screen.
+            ASSERT_TRUE(eventually([&] { return gone(window); }))
+                << "still on screen: the way of putting it away did nothing";
+            // As the member asks again only once they saw it go: the application heard of it too.
             settle();
-            // Closed by its button, it is gone.
-            ASSERT_FALSE(window && onScreen(window)) << "still on screen: the way of putting it away did nothing";
-            QWidget* again = opened(kind, value);
-            settle();
-            EXPECT_TRUE(onScreen(again));
+            QPointer<QWidget> again = opened(kind, value);
+            EXPECT_TRUE(eventually([&] { return onScreen(again); }));
             EXPECT_TRUE(testing::hasKeys(again));
             again->close();
-            settle();
+            ASSERT_TRUE(eventually([&] { return gone(again); }));
         }
     }
 }

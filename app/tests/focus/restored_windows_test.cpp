@@ -53,7 +53,6 @@ TEST_F(UnderWindowManagerRestored, FifteenRestoredIMWindowsLeaveTheKeysWithTheBu
         });
     }));
     settle();
-    settle();
     ASSERT_NE(QGuiApplication::focusWindow(), nullptr) << "no window has the keys";
     EXPECT_TRUE(hasKeys(list));
     // In sight, too: a window the keys are in under fifteen others is a keyboard that does nothing.

@@ -29,7 +29,8 @@ using testing::draftOf;
 using testing::eventually;
 using testing::hasKeys;
 using testing::pressWhereFocused;
-using testing::typeWhereFocused;
+using testing::settle;
+using testing::typeSteadily;
 
 class UnderWindowManagerSweep : public testing::UnderWindowManager {
 protected:
@@ -94,14 +95,6 @@ protected:
         return found;
     }
 
-    // A key at a time, with the time a member leaves between keys.
-    static void typeSteadily(std::string_view text) {
-        for (const char key : text) {
-            typeWhereFocused(std::string_view(&key, 1));
-            QTest::qWait(60);
-        }
-    }
-
     // Where the keys are, for a failure to say.
     static std::string keysAt() {
         const QWidget* window = QApplication::activeWindow();
@@ -149,7 +142,7 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
             typeOn(kind.id.substr(0, 1));
             EXPECT_EQ(typedAt(place, toAda), typed) << "after a window of kind " << kind.id << "; " << keysAt();
         }
-        QTest::qWait(300);
+        settle();
         typeOn(" ");
 
         // Every sheet the session puts up on the main window, while the member keeps typing.
@@ -157,7 +150,7 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
             SCOPED_TRACE(row.kind);
             row.arrival->arrive();
             typeOn("t");
-            QTest::qWait(200);
+            settle();
             typeOn("k ");
             EXPECT_EQ(typedAt(place, toAda), typed) << "as the sheet " << row.kind << " arrived; " << keysAt();
             row.arrival->withdraw();
@@ -192,7 +185,9 @@ TEST_F(UnderWindowManagerSweep, WhatTheSessionPutsUpOverTheIdleListWaitsForTheMe
         row.arrival->arrive();
         ASSERT_TRUE(eventually([&] { return sheets->sheet() != nullptr && sheets->sheet()->isVisible(); }));
         QDialog* sheet = sheets->sheet();
-        QTest::qWait(1500);
+        // Past its first moment.
+        QTest::qWait(KeyboardFocus::firstMomentMs);
+        settle();
         EXPECT_TRUE(hasKeys(main)) << keysAt();
         // Its first buddy is current: Return opens her window, and answers nothing.
         pressWhereFocused(Qt::Key_Space);

@@ -42,16 +42,8 @@ using testing::hasKeys;
 using testing::pressWhereFocused;
 using testing::settle;
 using testing::shown;
+using testing::typeSteadily;
 using testing::typeWhereFocused;
-
-// Typed as a member types, a key at a time with a little time between, so that what arrives meanwhile
-// arrives while they type.
-void typeSteadily(std::string_view text) {
-    for (const char key : text) {
-        typeWhereFocused(std::string_view(&key, 1));
-        QTest::qWait(70);
-    }
-}
 
 QWidget* visibleWindow(const QString& name) {
     if (name.isEmpty()) {
@@ -169,7 +161,7 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfT
                     ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
                     pressWhereFocused(Qt::Key_Space);
                     pressWhereFocused(Qt::Key_Return);
-                    settle();
+                    settleWithServer();
                     EXPECT_TRUE(shown(sheet));
                 }
             }
@@ -205,13 +197,14 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberIsIdleComesUpQuietlyA
         arrival.arrive();
         QWidget* sheet = nullptr;
         ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow(arrival.sheet)) != nullptr; }));
-        // Long after its first moment, it still has neither the keys nor a button that answers Return.
-        QTest::qWait(1500);
+        // After its first moment, it still has neither the keys nor a button that answers Return.
+        QTest::qWait(KeyboardFocus::firstMomentMs);
+        settle();
         EXPECT_TRUE(hasKeys(main));
         EXPECT_FALSE(hasDefaultButton(sheet));
         pressWhereFocused(Qt::Key_Space);
         pressWhereFocused(Qt::Key_Return);
-        settle();
+        settleWithServer();
         EXPECT_FALSE(arrival.answered());
         EXPECT_TRUE(shown(sheet));
         // The list under it answers the keys: the first arrow chooses Ada, Return opens her window.
@@ -231,7 +224,7 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberIsIdleComesUpQuietlyA
         ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
         EXPECT_TRUE(hasDefaultButton(sheet));
         pressWhereFocused(Qt::Key_Return);
-        settle();
+        settleWithServer();
         EXPECT_FALSE(arrival.answered());
         arrival.withdraw();
         ASSERT_TRUE(eventually([&] { return visibleWindow(arrival.sheet) == nullptr; }));
@@ -466,8 +459,9 @@ TEST_F(UnderWindowManagerUnasked, SigningOffWhileRequestsWaitLeavesNothingOverTh
 
         grace->signOff();
         ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
-        // Long past a pause in typing: neither her sheet nor what waited comes up over the form.
-        QTest::qWait(KeyboardFocus::typingPauseMs + 600);
+        // Past a pause in typing: neither her sheet nor what waited comes up over the form.
+        QTest::qWait(KeyboardFocus::typingPauseMs);
+        settle();
         EXPECT_EQ(visibleWindow(arrival.sheet), nullptr) << "it came up over the sign-on form";
         EXPECT_EQ(visibleWindow("customStatusSheet"), nullptr) << "her sheet stayed over the sign-on form";
         EXPECT_TRUE(hasKeys(main));
@@ -475,7 +469,8 @@ TEST_F(UnderWindowManagerUnasked, SigningOffWhileRequestsWaitLeavesNothingOverTh
         // The next account on this computer sees nothing of hers, and the server heard no answer.
         signOn(grace, "Hedy", "lamarr");
         ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
-        QTest::qWait(KeyboardFocus::typingPauseMs + 600);
+        QTest::qWait(KeyboardFocus::typingPauseMs);
+        settleWithServer();
         EXPECT_EQ(visibleWindow(arrival.sheet), nullptr) << "the last account's request came to the next";
         EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().empty());
         EXPECT_TRUE(server.receivedOf<client::AnswerBuddyRequest>().empty());
@@ -495,8 +490,9 @@ TEST_F(UnderWindowManagerUnasked, TheMembersWalkTakesTheKeysAndARoomHandedToAnot
     auto* den = opened("room", "den")->findChild<RoomWindow*>();
     ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("den"); }));
     // Through a door she clicks: the next room opens for her, its field taking what she types.
-    QTest::qWait(100);
     SceneView& scene = den->scene();
+    ASSERT_TRUE(eventually([&] { return scene.isVisible() && !scene.size().isEmpty(); }));
+    settle();
     const QRectF door = SceneGeometry::doorRect(grace->rooms().rooms().at("den").info.doors->front(), scene.size());
     QTest::mouseClick(&scene, Qt::LeftButton, {}, door.center().toPoint());
     QWidget* garden = nullptr;
@@ -613,7 +609,7 @@ TEST_F(UnderWindowManagerUnasked, ARoomRenamedByTheServerStaysInItsWindowAndLeav
     ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("lobby"); }));
     QWidget* lobby = opened("room", "lobby");
     server.send("Grace", server::RoomRenamed{.from = "Games Den", .to = "Lobby"});
-    settle();
+    settleWithServer();
     ASSERT_TRUE(grace->rooms().rooms().contains("games den"));
     ASSERT_TRUE(grace->rooms().rooms().contains("lobby"));
     EXPECT_EQ(grace->rooms().rooms().at("lobby").info.topic, "Hello") << "the other room was overwritten";

@@ -6,6 +6,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window.hpp"
+#include "app/tests/focus/window_manager_sync.hpp"
 #include "app/tests/im/im_test_support.hpp"
 
 #include <QDateTime>
@@ -32,14 +33,26 @@ inline void typeWhereFocused(std::string_view text) {
     }
 }
 
+// Typed as a member types, a key at a time with a little time between, so that what arrives meanwhile
+// arrives while they type.
+inline void typeSteadily(std::string_view text) {
+    for (const char key : text) {
+        typeWhereFocused(std::string_view(&key, 1));
+        QTest::qWait(70);
+    }
+}
+
 inline void pressWhereFocused(Qt::Key key) {
     QWindow* focused = QGuiApplication::focusWindow();
     ASSERT_NE(focused, nullptr) << "no window of the application has the keyboard";
     QTest::keyClick(focused, key);
 }
 
-// Time for the window manager to act on what was just shown, raised or asked for.
-inline void settle() { QTest::qWait(400); }
+// Until the window manager has acted on what was just shown, raised or asked for, and the application
+// has heard what it did: then where the keys are is where they stay.
+inline void settle() {
+    ASSERT_TRUE(windowManagerCaughtUp()) << "the window manager never answered";
+}
 
 // A challenge's end, ten minutes ahead, in the server's milliseconds: its Accept stays on meanwhile.
 inline int64_t tenMinutesAhead() { return QDateTime::currentMSecsSinceEpoch() + 600'000; }
@@ -71,6 +84,26 @@ inline bool stackedAbove(const QWidget* upper, const QWidget* lower) {
 
 inline bool shown(QWidget* window) { return window != nullptr && window->isVisible(); }
 
+// What the X server says of the window: mapped and viewable is on the member's screen.
+inline bool onScreen(const QWidget* window) {
+    if (window == nullptr) {
+        return false;
+    }
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    xwininfo.waitForFinished(5000);
+    return QString::fromLatin1(xwininfo.readAllStandardOutput()).contains(QLatin1String("IsViewable"));
+}
+
+// On screen in the window manager's frame, whose edges the application knows: its title bar can be
+// clicked where the window manager draws it.
+inline bool decorated(const QWidget* window) {
+    return onScreen(window) && window->frameGeometry() != window->geometry();
+}
+
+// Off the member's screen, or closed and deleted.
+inline bool gone(const QWidget* window) { return window == nullptr || !onScreen(window); }
+
 inline std::string draftOf(QWidget* window) {
     if (auto* im = window != nullptr ? window->findChild<IMWindow*>() : nullptr) {
         return im->compose().draft();
@@ -100,6 +133,13 @@ protected:
     }
 
     BuddyListWindow& list() const { return *main->findChild<BuddyListWindow*>(); }
+
+    // The window manager caught up, and the server has read all Grace sent and she all it sent: what
+    // a key answered has reached the server, and what the server sent has reached her windows.
+    void settleWithServer() {
+        settle();
+        testing::settle(*grace, server);
+    }
 
     // The window the member opened, with the keyboard.
     QWidget* opened(const std::string& kind, const std::optional<std::string>& value) {

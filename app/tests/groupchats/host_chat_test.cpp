@@ -166,6 +166,36 @@ TEST_F(HostChatTest, TheInboxLoadsOnAppearingOnItsCountAndOnRefresh) {
     waitFor<client::AdminQueryMessage>(3);
 }
 
+// A reply an operator sent, pushed to every operator, answers its row at once: its badge and bold go
+// without a Refresh, and come back with the member's next message.
+TEST_F(HostChatTest, APushedReplyAnswersItsInboxRowAndTheMembersNextMessageMakesItWaitAgain) {
+    AdminInboxPane pane({.operators = ada->operators(),
+                         .signedOn = [this] { return ada->state() == ChatClient::State::signedOn; },
+                         .openChat = [](const std::string&) {}});
+    pane.resize(420, 400);
+    pane.show();
+    const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
+    HostConversation waiting{.name = "Bob", .number = 7, .avatar = "\U0001F477", .last = message(1, true, "help?"), .unanswered = true};
+    server.send("Ada", server::AdminDataMessage{.data = AdminData{.inbox = std::vector<HostConversation>{waiting}}}, tag);
+    const auto row = [&] { return pane.list().count() == 1 ? pane.list().itemWidget(pane.list().item(0)) : nullptr; };
+    const auto badged = [&] { return row() != nullptr && row()->findChild<QLabel*>("waitingBadge") != nullptr; };
+    const auto bold = [&] { return row() != nullptr && row()->findChild<QLabel*>("inboxName")->font().bold(); };
+    ASSERT_TRUE(testing::eventually([&] { return badged(); }));
+    EXPECT_TRUE(bold());
+
+    server.send("Ada", server::HostMessageMessage{.member = "Bob", .message = message(2, false, "On it.", "Rita")});
+    ASSERT_TRUE(testing::eventually([&] { return row() != nullptr && !badged(); })) << "still waiting after the reply";
+    EXPECT_FALSE(bold());
+    EXPECT_FALSE(ada->operators().inbox().front().unanswered);
+    EXPECT_EQ(row()->findChild<QLabel*>("inboxPreview")->text(), QStringLiteral("Rita: On it."));
+
+    server.send("Ada", server::HostMessageMessage{.member = "bob", .message = message(3, true, "Thanks, and one more thing")});
+    ASSERT_TRUE(testing::eventually([&] { return badged(); }));
+    EXPECT_TRUE(bold());
+    // Nothing was asked again for it.
+    EXPECT_EQ(count<client::AdminQueryMessage>(), 1U);
+}
+
 TEST_F(HostChatTest, AReplyWaitsForItsAnswerAndShowsOnlyWhenPushed) {
     ada->operators().setHost(HostAccount{.name = "Hosts", .number = 1});
     HostChatWindow window(models(), "bob");

@@ -100,12 +100,15 @@ void Operators::followInInbox(const std::string& member, const HostMessage& mess
     if (found == inboxRows_.end()) {
         return;
     }
-    HostMessage& last = state_.inbox[found->second].last;
+    HostConversation& row = state_.inbox[found->second];
     // A repeat, or a message older than the one the row shows, changes nothing.
-    if (message.id == last.id || message.at < last.at) {
+    if (message.id == row.last.id || message.at < row.last.at) {
         return;
     }
-    last = message;
+    row.last = message;
+    // The newest message says whether the talk waits for the hosts: an operator's reply answers it, and
+    // the member's next message makes it wait again.
+    row.unanswered = message.fromMember;
     emit inboxRowChanged(static_cast<int>(found->second));
 }
 

@@ -268,7 +268,8 @@ TEST(KeychainPrompt, TheProgramsEndGivesUpACallWaitingOnAPrompt) {
     const auto ending = std::chrono::steady_clock::now();
     ChatClient::setQuitting(true);
     expectThePoolToFinish();
-    EXPECT_LT(std::chrono::steady_clock::now() - ending, 3s);
+    // Within the second the program has to end in: nothing waits for the cancelled prompt to finish.
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, 1s);
     EXPECT_EQ(save.endedWith(0ms), "The keychain could not save the item: the program is ending");
     const auto asking = std::chrono::steady_clock::now();
     EXPECT_THROW(Keychain::password(Keychain::account("gina", "h")), KeychainUnavailable);
@@ -309,7 +310,8 @@ TEST(KeychainPrompt, AQuitSignalGivesUpAMainThreadCallWaitingOnAPrompt) {
 
     ASSERT_GT(prompter.asked(), 0) << "the daemon never prompted";
     EXPECT_EQ(ended, "The keychain could not save the item: the program is ending");
-    EXPECT_LT(returned - signalled.load(), 2s);
+    // Within the second the program has to end in: nothing waits for the cancelled prompt.
+    EXPECT_LT(returned - signalled.load(), 1s);
     const auto asking = std::chrono::steady_clock::now();
     EXPECT_THROW(Keychain::password(Keychain::account("hana", "h")), KeychainUnavailable);
     EXPECT_LT(std::chrono::steady_clock::now() - asking, 1s);
@@ -339,7 +341,8 @@ TEST(KeychainPrompt, AWelcomesSaveKeepsTheLoopTurningUntilQuit) {
     });
     const qint64 afterQuit = sinceQuit.elapsed();
     ChatClient::setQuitting(false);
-    EXPECT_LT(afterQuit, 3'000);
+    // Within the second the program has to end in, where a wait for the cancelled prompt took one alone.
+    EXPECT_LT(afterQuit, 1'000);
     EXPECT_LT(showed, 20s);
 }
 

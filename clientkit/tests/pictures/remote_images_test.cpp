@@ -215,7 +215,10 @@ TEST(RemoteImageAddressesTest, OnlyPublicAddressesAreReachable) {
         {"255.255.255.255", false}, {"240.0.0.1", false},    {"::1", false},            {"::", false},
         {"fe80::1", false},        {"fec0::1", false},       {"fc00::1", false},        {"fd12:3456::1", false},
         {"ff02::1", false},        {"::ffff:127.0.0.1", false}, {"::ffff:10.0.0.1", false}, {"::127.0.0.1", false},
-        {"64:ff9b::7f00:1", false}, {"64:ff9b::a9fe:a9fe", false},
+        {"64:ff9b::7f00:1", false}, {"64:ff9b::a9fe:a9fe", false}, {"64:ff9b::808:808", true},
+        {"64:ff9b:1::a9fe:a9fe", false}, {"64:ff9b:1::808:808", false}, {"64:ff9b:1:7f00:1::", false},
+        {"2002:7f00:1::1", false}, {"2002:a9fe:a9fe::1", false},
+        {"2002:c0a8:101:1::9", false}, {"2002:808:808::1", true}, {"2002::1", false},
     };
     for (const auto& entry : cases) {
         const QHostAddress address(QString::fromLatin1(entry.address));

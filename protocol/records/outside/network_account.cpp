@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -278,6 +279,14 @@ NetworkAccount NetworkAccount::make(std::string screenName) {
 
 std::string NetworkAccount::serviceName() const {
     return unicode::caseInsensitiveEqual(host, build_info::dedeHost) ? std::string("DEDE") : host;
+}
+
+std::string NetworkAccount::serviceLabel(const std::vector<NetworkAccount>& accounts) const {
+    const std::string service = serviceName();
+    const bool otherProtocol = std::any_of(accounts.begin(), accounts.end(), [&](const NetworkAccount& other) {
+        return other.kind != kind && other.serviceName() == service;
+    });
+    return otherProtocol ? service + " " + std::string(AIMProtocols::label(kind)) : service;
 }
 
 std::string NetworkAccount::keychainAccount() const {

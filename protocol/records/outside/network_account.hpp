@@ -85,6 +85,10 @@ struct NetworkAccount {
 
     // "DEDE" for the DEDE login host in any letter case, else the host as entered.
     std::string serviceName() const;
+    // The one name rows, titles and menus show for the account's service: `serviceName`, followed by
+    // the protocol's name when another of `accounts` has the same service name over the other protocol,
+    // so that an OSCAR and a TOC account on one host read apart ("127.0.0.1 TOC").
+    std::string serviceLabel(const std::vector<NetworkAccount>& accounts) const;
     // "aim:" + the normalized screen name + "@" + the host in lower case: no port or protocol, so
     // accounts differing only in those share one keyring item.
     std::string keychainAccount() const;
