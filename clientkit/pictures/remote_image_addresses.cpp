@@ -70,6 +70,11 @@ bool isPublicIPv6(const Q_IPV6ADDR& bytes) {
     if (startsWith(bytes, {0x20, 0x02})) {
         return isPublicIPv4(sixToFourRelay(bytes));
     }
+    // 2001::/32, Teredo, carries its client's IPv4 address in the last 32 bits with every bit turned
+    // over; a relay would carry the fetch on to that address.
+    if (startsWith(bytes, {0x20, 0x01, 0x00, 0x00})) {
+        return isPublicIPv4(~lastFourBytes(bytes));
+    }
     const uint8_t first = bytes[0];
     const uint8_t second = bytes[1];
     if ((first & 0xFE) == 0xFC) {

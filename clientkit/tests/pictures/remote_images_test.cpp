@@ -219,6 +219,8 @@ TEST(RemoteImageAddressesTest, OnlyPublicAddressesAreReachable) {
         {"64:ff9b:1::a9fe:a9fe", false}, {"64:ff9b:1::808:808", false}, {"64:ff9b:1:7f00:1::", false},
         {"2002:7f00:1::1", false}, {"2002:a9fe:a9fe::1", false},
         {"2002:c0a8:101:1::9", false}, {"2002:808:808::1", true}, {"2002::1", false},
+        {"2001:0:4136:e378:8000:63bf:80ff:fffe", false}, {"2001:0:4136:e378:8000:63bf:f5ff:fffe", false},
+        {"2001:0:4136:e378:8000:63bf:f7f7:f7f7", true},
     };
     for (const auto& entry : cases) {
         const QHostAddress address(QString::fromLatin1(entry.address));
