@@ -266,17 +266,15 @@ TEST(OutsideText, MarkedLettersShowAsLetterAndOneMarkInOnePieceAndCopyWhole) {
     }
     const ChatLogRow row = ChatLogRow::build(ChatLine::now("Mallory", text, ChatLine::Kind::message), {}, ChatLogContext{});
     const QString shown = row.document->toPlainText();
-    // What Mallory wrote is isolated beside the row's own words, to read in its own direction.
-    EXPECT_EQ(shown, QStringLiteral("Mallory: ") + fsi +
-                         QStringLiteral("w\uFFFD").repeated(49).append(QStringLiteral(" \uFFFD")).repeated(20) + pdi);
+    EXPECT_EQ(shown, QStringLiteral("Mallory: ") + QStringLiteral("w\uFFFD").repeated(49).append(QStringLiteral(" \uFFFD")).repeated(20));
     EXPECT_LE(fragmentsOf(*row.document), 4);
     QTextCursor whole(row.document.get());
     whole.select(QTextCursor::Document);
     EXPECT_EQ(ExactCopy::selection(whole), QStringLiteral("Mallory: ") + QString::fromStdString(text));
     // One letter and its mark copy as the letter and all its marks.
     QTextCursor one(row.document.get());
-    one.setPosition(12);
-    one.setPosition(14, QTextCursor::KeepAnchor);
+    one.setPosition(11);
+    one.setPosition(13, QTextCursor::KeepAnchor);
     EXPECT_EQ(ExactCopy::selection(one), QStringLiteral("w") + marks(30));
 }
 
@@ -339,8 +337,7 @@ TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
             const QString shown = row.document->toPlainText();
             EXPECT_EQ(row.document->blockCount(), 1) << shown.toStdString();
             EXPECT_LT(shown.size(), 400);
-            // What the sender wrote stands isolated after the app's words.
-            EXPECT_TRUE(QString(shown).remove(fsi).remove(pdi).endsWith(c.after)) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(c.after)) << shown.toStdString();
             EXPECT_FALSE(shown.contains(QChar(0x85)) || shown.contains(QChar(0x2028)) || shown.contains(u'\v'));
             if (name.size() > 200) {
                 EXPECT_TRUE(shown.contains(QChar(0x2026)));

@@ -173,7 +173,8 @@ TEST(TextDirection, OrdinaryWritingShowsAsWritten) {
             EXPECT_EQ(QString(OutsideText::shown(text, shape)).remove(QChar(0x2068)).remove(QChar(0x2069)), text);
         }
         const ChatLogRow row = laidOut(ChatLine::now("Hedy", text.toStdString(), ChatLine::Kind::message));
-        EXPECT_FALSE(std::any_of(row.document->toPlainText().begin(), row.document->toPlainText().end(), testing::shownMark));
+        const QString shown = row.document->toPlainText();
+        EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), testing::shownMark)) << shown.toStdString();
     }
 }
 

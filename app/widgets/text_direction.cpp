@@ -148,7 +148,10 @@ void writtenAfterWords(QTextCursor& cursor, int from) {
     }
     const QTextBlock first = document.findBlock(from);
     const int lineEnd = std::min(first.position() + first.length() - 1, cursor.position());
-    if (lineEnd > from) {
+    // Only a line that reads otherwise than the row's words needs an isolate of its own: one of the
+    // interface's direction reads as it should where it stands.
+    const QString line = first.text().mid(from - first.position(), lineEnd - from);
+    if (lineEnd > from && of(line, Words::written) != of(first.text(), Words::app)) {
         // The isolation marks copy as nothing. The closing one first, so that `from` still stands.
         QTextCursor at(&document);
         at.setPosition(lineEnd);

@@ -49,8 +49,8 @@ std::vector<OutsideText::Part> marked(std::vector<OutsideText::Part> parts, Word
 QString title(const QString& text);
 
 // Notes that what was written into the document from `from` to the cursor is a member's, after the
-// app's words on its first line: the rest of that line is isolated, so that it reads in its own
-// direction beside them, and each line after it is a paragraph of its own.
+// app's words on its first line: the rest of that line, where it reads in another direction than they
+// do, is isolated, so that it reads in its own beside them; each line after it is a paragraph of its own.
 void writtenAfterWords(QTextCursor& cursor, int from);
 // Sets each paragraph's direction on it, for a view that lays the document out as Qt does.
 void setOn(QTextDocument& document);
