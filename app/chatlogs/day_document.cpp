@@ -2,6 +2,7 @@
 
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/log_widths.hpp"
+#include "app/widgets/text_direction.hpp"
 #include "clientkit/text/message_cut.hpp"
 
 #include <QTextCursor>
@@ -65,6 +66,7 @@ void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_
     const QTextCharFormat plain;
     if (page.state != ChatLogsRules::DayPage::State::shown) {
         ExactCopy::insert(cursor, utf8(ChatLogsRules::shownText(page, path)), plain);
+        TextDirection::setOn(*cursor.document());
         return;
     }
     QTextCharFormat named;
@@ -89,12 +91,15 @@ void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_
         }
         ExactCopy::insert(cursor, utf8(parts.between), plain);
         if (parts.outside.empty()) {
+            const int written = cursor.position();
             writeText(cursor, parts.text, plain);
+            TextDirection::writtenAfterWords(cursor, written);
         } else {
             writeNoted(cursor, parts, plain);
         }
         ExactCopy::insert(cursor, QStringLiteral("\n"), plain);
     }
+    TextDirection::setOn(*cursor.document());
 }
 
 } // namespace velmorin::DayDocument

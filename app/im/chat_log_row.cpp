@@ -8,6 +8,7 @@
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/log_widths.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_direction.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/message_cut.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -181,6 +182,10 @@ public:
         }
     }
 
+    // What someone wrote, from `from` to here, after the row's own words on its first line: it reads in
+    // its own direction beside them, each line after the first a paragraph of its own.
+    void writtenFrom(int from) { TextDirection::writtenAfterWords(cursor_, from); }
+
     // The row is written; it is laid out when first measured.
     void finish() { cursor_.endEditBlock(); }
 
@@ -215,8 +220,10 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         for (StyledText::Run& run : runs) {
             run.italic = true;
         }
+        const int written = out.position();
         out.runs(std::move(runs), format);
         out.restOfText();
+        out.writtenFrom(written);
     } else {
         QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(own));
         out.name(line.from, name);
@@ -225,12 +232,14 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
             out.sentence(*by, plain(systemFont(11), out.secondary()));
         }
         out.text(QStringLiteral(": "), name);
+        const int written = out.position();
         if (context.plainText) {
             out.text(QString::fromStdString(line.text), plain(systemFont(messageSize), out.textColor()));
         } else {
             out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
         }
         out.restOfText();
+        out.writtenFrom(written);
     }
     if (line.delivery.state() == ChatLine::Delivery::State::sending) {
         out.fadeFrom(start, fadedOpacity);
@@ -271,8 +280,10 @@ void writeAutoResponse(RowWriter& out, const ChatLine& line) {
     out.text(QString::fromUtf8(ChatLogTexts::autoResponse.data(), int(ChatLogTexts::autoResponse.size())),
              plain(systemFont(10, QFont::Bold), out.secondary()));
     StyledText::Options options = out.options(false);
+    const int written = out.position();
     out.runs(StyledText::attributed(line.text, std::nullopt, options), QTextCharFormat());
     out.restOfText();
+    out.writtenFrom(written);
 }
 
 void writeSystem(RowWriter& out, const ChatLine& line) {

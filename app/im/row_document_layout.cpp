@@ -1,5 +1,6 @@
 #include "app/im/row_document_layout.hpp"
 
+#include "app/widgets/text_direction.hpp"
 #include "app/widgets/text_lines.hpp"
 
 #include <QFontMetricsF>
@@ -50,8 +51,11 @@ void RowDocumentLayout::layOut() {
         const qreal width = wraps ? std::max<qreal>(pageWidth - left - margin - format.rightMargin(), 1)
                                   : std::numeric_limits<int>::max() / 256.0;
         QTextOption option = doc.defaultTextOption();
-        option.setTextDirection(block.textDirection());
-        option.setAlignment(QStyle::visualAlignment(block.textDirection(), format.alignment()));
+        // Decided, not guessed from the first strong letter: a row that begins with a right-to-left
+        // name reads in the interface's direction.
+        const Qt::LayoutDirection direction = TextDirection::of(block);
+        option.setTextDirection(direction);
+        option.setAlignment(QStyle::visualAlignment(direction, format.alignment()));
         if (!wraps || format.nonBreakableLines()) {
             option.setWrapMode(QTextOption::NoWrap);
         }

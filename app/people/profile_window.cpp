@@ -363,7 +363,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     // Shown whole up to the longest about text a member can save, in its scrolling box; a server's longer
     // one is cut there.
     constexpr OutsideText::Bounds aboutBounds{.characters = static_cast<int>(Profile::maximumAbout), .lines = 60};
-    PlainByDefault::setCutText(*about, qs(aboutText), OutsideText::Shape::paragraph, aboutBounds);
+    PlainByDefault::setCutText(*about, qs(aboutText), OutsideText::Shape::paragraph, aboutBounds,
+                               placeholder ? TextDirection::Words::app : TextDirection::Words::written);
     about->setMostLines(aboutBounds.lines);
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);

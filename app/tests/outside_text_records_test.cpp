@@ -1,10 +1,12 @@
 // Every kind of message a server sends, made from the records' own field tables with every text field
 // filled with one hostile value, applied to a signed-on member's session with every kind of window
 // open and every sheet of their sheet tables that the session's state wants or the member can ask for:
-// whatever the value, each place shows the sent text's own characters, nothing in it hides, turns or
-// breaks the words around it, nothing takes it for markup or a mnemonic, and drawing every window
-// costs little. The windows are made once and reused for every value; a new message kind or field, a
-// new kind of window or a new sheet row joins the sweep by being in its table.
+// whatever the value, each place shows the sent text's own characters (ordinary writing of any script
+// with no mark added), nothing in it hides, turns or breaks the words around it (as laid out, the app's
+// words keep their order and side and each paragraph reads in its own direction), nothing takes it for
+// markup or a mnemonic, and drawing every window costs little. The windows are made once and reused for
+// every value; a new message kind or field, a new kind of window or a new sheet row joins the sweep by
+// being in its table.
 #include "app/frame/sheet_table.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/frame/window_registry.hpp"
@@ -255,7 +257,8 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
             EXPECT_TRUE(!window->isVisible() || (window->width() <= 2000 && window->height() <= 2000))
                 << window->metaObject()->className() << ' ' << window->width() << "×" << window->height();
         }
-        EXPECT_TRUE(testing::onScreen(value.text.substr(0, 3))) << "the windows show the value";
+        const std::string marker = testing::markerOf(value.text);
+        EXPECT_TRUE(testing::onScreen(marker)) << "the windows show the value";
         // The sweep reaches what is sent only within something else: an offer waits in its room's window.
         // Under load it comes up a few turns of the event loop later.
         EXPECT_TRUE(testing::eventually([] {
@@ -265,7 +268,7 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
             });
         }, 5'000)) << "the prop offer is shown";
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
-        const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(value.text.substr(0, 3)));
+        const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(marker));
         faults.insert(faults.end(), oversized.begin(), oversized.end());
         const std::vector<std::string> unshown = testing::unshownOnScreen();
         faults.insert(faults.end(), unshown.begin(), unshown.end());
@@ -281,6 +284,12 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         faults.insert(faults.end(), numbers.begin(), numbers.end());
         const std::vector<std::string> copied = testing::copiedAsShown(value.text);
         faults.insert(faults.end(), copied.begin(), copied.end());
+        const std::vector<std::string> turned = testing::turnedOnScreen(value.text);
+        faults.insert(faults.end(), turned.begin(), turned.end());
+        if (value.writing) {
+            const std::vector<std::string> marked = testing::marksAddedOnScreen(QString::fromStdString(marker));
+            faults.insert(faults.end(), marked.begin(), marked.end());
+        }
         // Each kind of fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
         EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));

@@ -4,6 +4,8 @@
 // views, text views, and the tooltip shown wherever the pointer may rest — for outside text drawn as
 // markup or taken for a mnemonic, a title marker lost, a character inserted, or a copy that differs
 // from the text.
+#include "app/im/chat_log.hpp"
+#include "app/im/chat_log_row.hpp"
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -37,7 +39,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QToolTip>
 #include <QWindow>
@@ -215,6 +219,12 @@ inline bool documentTookMarkup(const QTextDocument& document) {
     return false;
 }
 
+// Whether a text on screen holds a zero-width space its sent text doesn't: a break the program inserted.
+// One that was sent is writing, and shows as it came.
+inline bool insertsBreaks(const QString& shown, const QString& sent) {
+    return shown.count(QChar(0x200B)) > sent.count(QChar(0x200B));
+}
+
 // Whether a sweep rests the pointer on every spot that may show a tooltip: only text with markup in
 // it can be drawn as markup, and the hovers take most of a sweep's time.
 enum class Hovers { everySpot, none };
@@ -279,7 +289,7 @@ private:
                 const auto* drawn = qobject_cast<const QStyledItemDelegate*>(view.itemDelegate());
                 const QVariant data = model.data(index);
                 const QString shown = drawn != nullptr ? drawn->displayText(data, view.locale()) : data.toString();
-                if (shown.contains(QChar(0x200B))) {
+                if (insertsBreaks(shown, data.toString())) {
                     fault(view, QStringLiteral("item text changed"));
                 }
                 if (column == 0 && model.hasChildren(index)) {
@@ -362,7 +372,7 @@ private:
         }
         // As it is drawn: a plain label's text through OutsideText (plain_by_default.hpp).
         const QString drawn = PlainByDefault::drawsMarkup(label) ? label.text() : OutsideText::paragraph(label.text());
-        if (drawn.contains(QChar(0x200B))) {
+        if (insertsBreaks(drawn, PlainByDefault::sentText(label).text)) {
             fault(label, QStringLiteral("label text changed"));
         }
         if ((label.textInteractionFlags() & Qt::TextSelectableByMouse) != 0 && !label.text().isEmpty() &&
@@ -531,7 +541,16 @@ inline std::string brokenText() {
 struct HostileValue {
     const char* name;
     std::string text;
+    // Writing of a member of another script: nothing in it hides or breaks the words around it, so every
+    // place shows it as it was sent, with no mark, and the app's words keep their order and side.
+    bool writing = false;
 };
+// The "HX" and letter of its own every hostile value holds, which the sweeps look for on screen: at its
+// start, or after the right-to-left words it begins with.
+inline std::string markerOf(const std::string& text) {
+    const std::size_t at = text.find("HX");
+    return text.substr(at == std::string::npos ? 0 : at, 3);
+}
 inline std::vector<HostileValue> hostileValues() {
     const auto repeated = [](std::string_view piece, std::size_t times) {
         std::string text;
@@ -541,7 +560,7 @@ inline std::vector<HostileValue> hostileValues() {
         }
         return text;
     };
-    // Each begins with "HX" and a letter of its own, which the sweeps look for on screen.
+    // Each holds "HX" and a letter of its own (markerOf), which the sweeps look for on screen.
     return {
         {"markup", "HXm <h1 style=\"color:red\">Ada & Bo</h1><img src=x width=900><a href=\"https://evil.example\">x</a>"},
         {"an ampersand", "HXa Ada & Bo"},
@@ -552,6 +571,14 @@ inline std::vector<HostileValue> hostileValues() {
         {"zero-width characters", "HXz Ad\u200Ba\u200C\u200D\u2060\uFEFF"},
         {"a 10,000-character word", "HXw" + std::string(10'000, 'w')},
         {"a 10,000-character sentence", "HXt " + repeated("word ", 2'000)},
+        {"right-to-left text", "\u05E9\u05DC\u05D5\u05DD HXh", true},
+        {"a mixed line: right-to-left words, numbers and a question",
+         "\u05D0\u05D3\u05D4: 123 hello? HXx", true},
+        {"a Persian word with a zero-width non-joiner", "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 HXp", true},
+        {"a flag with tag characters",
+         "HXf \U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", true},
+        {"a soft hyphen", "HXy co\u00ADop", true},
+        {"an Arabic line with an Arabic letter mark", "\u0645\u0631\u062D\u0628\u0627 \u061C-5 HXb", true},
     };
 }
 
@@ -1019,6 +1046,202 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
             }
         }
     }
+    return faults;
+}
+
+// The direction a paragraph reads in by UAX #9 (P2–P3): that of its first strong letter outside
+// isolates, the interface's where it has none. A line of the app's words, its outside pieces isolated,
+// reads in the interface's; a line of what a member wrote standing on its own, in its own.
+inline Qt::LayoutDirection paragraphDirection(const QString& paragraph) {
+    int depth = 0;
+    for (const char32_t c : paragraph.toUcs4()) {
+        if (c == 0x2066 || c == 0x2067 || c == 0x2068) {
+            ++depth;
+        } else if (c == 0x2069) {
+            depth = std::max(depth - 1, 0);
+        } else if (depth == 0 && QChar::direction(c) == QChar::DirL) {
+            return Qt::LeftToRight;
+        } else if (depth == 0 && (QChar::direction(c) == QChar::DirR || QChar::direction(c) == QChar::DirAL)) {
+            return Qt::RightToLeft;
+        }
+    }
+    return QGuiApplication::layoutDirection();
+}
+
+// Every shown chat log's rows, as the log draws them.
+inline void forEachShownRow(const std::function<void(const QWidget&, const QTextDocument&)>& each) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* log = qobject_cast<ChatLog*>(widget);
+        if (log == nullptr || !log->isVisible()) {
+            continue;
+        }
+        for (int row = 0; row < log->model().rowCount(); ++row) {
+            const ChatLogRow drawn = log->rowFor(row);
+            drawn.document->setTextWidth(std::max(log->viewport()->width(), 200));
+            drawn.document->documentLayout()->documentSize();
+            each(*log, *drawn.document);
+        }
+    }
+}
+
+// Every place on screen that shows the value (its `marker`) with a mark in it: a value of ordinary
+// writing holds nothing a place shows otherwise, so each shows the characters as they were sent.
+inline std::vector<std::string> marksAddedOnScreen(const QString& marker) {
+    std::vector<std::string> faults;
+    const auto check = [&](const QObject& where, const QString& shown) {
+        if (shown.contains(marker) && std::any_of(shown.begin(), shown.end(), shownMark)) {
+            faults.push_back((describe(where) + QStringLiteral(": a mark where writing was sent: ") + shown.left(60)).toStdString());
+        }
+    };
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        if (widget->isWindow()) {
+            check(*widget, widget->windowTitle());
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            check(*label, label->text());
+        }
+        if (auto* view = qobject_cast<QTextEdit*>(widget)) {
+            check(*view, view->document()->toPlainText());
+        }
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget);
+            view != nullptr && view->model() != nullptr && qobject_cast<QHeaderView*>(view) == nullptr) {
+            const QAbstractItemModel& model = *view->model();
+            for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
+                const QModelIndex index = model.index(row, 0, view->rootIndex());
+                const auto* drawn = qobject_cast<const QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+                const QVariant data = model.data(index);
+                check(*view, drawn != nullptr ? drawn->displayText(data, view->locale()) : data.toString());
+            }
+        }
+    }
+    forEachShownRow([&](const QWidget& log, const QTextDocument& row) { check(log, row.toPlainText()); });
+    return faults;
+}
+
+// Where the laid-out characters [from, to) of a paragraph stand across it, as its carets show them.
+inline std::pair<qreal, qreal> extentOf(const QTextLayout& layout, int from, int to) {
+    qreal least = std::numeric_limits<qreal>::max();
+    qreal most = std::numeric_limits<qreal>::lowest();
+    const QTextLine line = layout.lineForTextPosition(from);
+    for (int at = from; at <= to && line.isValid() && at <= line.textStart() + line.textLength(); ++at) {
+        const qreal x = line.cursorToX(at);
+        least = std::min(least, x);
+        most = std::max(most, x);
+    }
+    return {least, most};
+}
+
+// The paragraphs of a document, as laid out, that read in another direction than their words give
+// (paragraphDirection), and the rows whose sender's ": " leaves the side of the name it follows: a row
+// that begins with a right-to-left name reads in the interface's direction, name first.
+inline void checkLaidOutRows(const QWidget& where, const QTextDocument& document, std::vector<std::string>& faults) {
+    const bool leftToRight = QGuiApplication::layoutDirection() != Qt::RightToLeft;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QString text = block.text();
+        if (layout == nullptr || layout->lineCount() == 0 || text.isEmpty()) {
+            continue;
+        }
+        if (layout->textOption().textDirection() != paragraphDirection(text)) {
+            faults.push_back((describe(where) + QStringLiteral(": a paragraph laid out in the other direction: ") +
+                              text.left(60)).toStdString());
+        }
+        // The sender's ": ", outside every isolate, after the name that begins the row.
+        int depth = 0;
+        for (int at = 0; at + 1 < text.size(); ++at) {
+            const char16_t c = text.at(at).unicode();
+            depth += (c == 0x2066 || c == 0x2067 || c == 0x2068) ? 1 : (c == 0x2069 && depth > 0 ? -1 : 0);
+            if (depth != 0 || text.at(at) != u':' || text.at(at + 1) != u' ' || at < 2 || text.at(0) != QChar(0x2068)) {
+                continue;
+            }
+            const auto [nameLeast, nameMost] = extentOf(*layout, 1, at - 1);
+            const qreal colon = layout->lineForTextPosition(at).cursorToX(at + 1);
+            if (leftToRight ? colon < nameMost : colon > nameLeast) {
+                faults.push_back((describe(where) + QStringLiteral(": the \": \" stands on the far side of the name: ") +
+                                  text.left(60)).toStdString());
+            }
+            break;
+        }
+    }
+}
+
+// Every shown window whose title, as the window manager draws it, doesn't begin with the interface's
+// direction mark; every laid-out row and text view paragraph in the wrong direction; and every shown
+// label of the app's words around a right-to-left value in which, as drawn, a word of the app's leaves
+// its side of the value.
+inline std::vector<std::string> turnedOnScreen(const std::string& value) {
+    std::vector<std::string> faults;
+    const bool leftToRight = QGuiApplication::layoutDirection() != Qt::RightToLeft;
+    const QString sent = QString::fromStdString(value);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const auto rightToLeft = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+        });
+    };
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        if (widget->isWindow() && widget->windowHandle() != nullptr && !widget->windowHandle()->title().isEmpty() &&
+            widget->windowHandle()->title().front() != QChar(leftToRight ? 0x200E : 0x200F)) {
+            faults.push_back((describe(*widget) + QStringLiteral(": title left to the window manager's guess")).toStdString());
+        }
+        if (auto* view = qobject_cast<QTextEdit*>(widget)) {
+            checkLaidOutRows(*view, *view->document(), faults);
+        }
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr || PlainByDefault::drawsMarkup(*label) || !rightToLeft(sent)) {
+            continue;
+        }
+        const QString given = PlainByDefault::sentText(*label).text;
+        const qsizetype first = given.indexOf(sent);
+        if (first < 0) {
+            continue;
+        }
+        DrawnText drawn(label->size());
+        label->render(&drawn);
+        QRectF value;
+        for (const DrawnText::Run& run : drawn.runs()) {
+            if (rightToLeft(run.text)) {
+                value = value.isNull() ? run.place : value.united(run.place);
+            }
+        }
+        if (value.isNull()) {
+            continue;
+        }
+        // On the value's line, each word of the app's stands on its own side of it.
+        const auto side = [&](const QString& words, bool before) {
+            for (const QString& word : words.split(space, Qt::SkipEmptyParts)) {
+                if (word.size() < 3 ||
+                    !std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter() && c.direction() == QChar::DirL; })) {
+                    continue;
+                }
+                bool found = false;
+                bool kept = false;
+                for (const DrawnText::Run& run : drawn.runs()) {
+                    if (!run.text.contains(word) || rightToLeft(run.text) || run.place.bottom() <= value.top() ||
+                        run.place.top() >= value.bottom()) {
+                        continue;
+                    }
+                    found = true;
+                    const bool leftOf = run.place.right() <= value.left() + 1;
+                    const bool rightOf = run.place.left() >= value.right() - 1;
+                    kept = kept || (before == leftToRight ? leftOf : rightOf);
+                }
+                if (found && !kept) {
+                    faults.push_back((describe(*label) + QStringLiteral(": the app's word \"") + word +
+                                      QStringLiteral("\" moved to the other side of the outside text")).toStdString());
+                }
+            }
+        };
+        side(given.left(first), true);
+        side(withoutValue(given.mid(given.lastIndexOf(sent)), sent), false);
+    }
+    forEachShownRow([&](const QWidget& log, const QTextDocument& row) { checkLaidOutRows(log, row, faults); });
     return faults;
 }
 

@@ -75,21 +75,41 @@ const Case cases[] = {
      "a" + mark + "b" + mark + "c"},
     {"a right-to-left paragraph", QStringLiteral("\u05D0\n\u05D1"), fsi + QStringLiteral("\u05D0 \u05D1") + pdi,
      fsi + QStringLiteral("\u05D0") + pdi + QStringLiteral("\n") + fsi + QStringLiteral("\u05D1") + pdi},
-    {"zero-width characters", QStringLiteral("Ad\u200Ba\u2060\uFEFF"), "Ad" + mark + "a" + mark + mark,
-     "Ad" + mark + "a" + mark + mark},
+    // Writing: the characters that join, part or hyphenate words, the direction marks and an emoji
+    // flag's tags show as they were written.
+    {"zero-width characters", QStringLiteral("Ad\u200Ba\u2060\uFEFF"), QStringLiteral("Ad\u200Ba\u2060\uFEFF"),
+     QStringLiteral("Ad\u200Ba\u2060\uFEFF")},
+    {"a Persian word with a zero-width non-joiner", QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+     fsi + QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645") + pdi,
+     fsi + QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645") + pdi},
+    {"a soft hyphen and direction marks", QStringLiteral("co\u00ADop \u200E\u200F\u061C"),
+     fsi + QStringLiteral("co\u00ADop \u200E\u200F\u061C") + pdi, fsi + QStringLiteral("co\u00ADop \u200E\u200F\u061C") + pdi},
+    {"a flag with its tags", QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
+     QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
+     QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")},
+    {"an emoji with its variation selector", QStringLiteral("\u2764\uFE0F"), QStringLiteral("\u2764\uFE0F"),
+     QStringLiteral("\u2764\uFE0F")},
+    // An embedding or override closed within its line stays, and the line is isolated so that it ends
+    // there; one closed across a line break or inside an isolate that ends first shows as a mark.
+    {"a closed override", QStringLiteral("a\u202Eb\u202Cc"), fsi + QStringLiteral("a\u202Eb\u202Cc") + pdi,
+     fsi + QStringLiteral("a\u202Eb\u202Cc") + pdi},
+    {"an override closed on another line of a paragraph", QStringLiteral("a\u202Eb\n\u202Cc"),
+     fsi + QStringLiteral("a\u202Eb \u202Cc") + pdi, "a" + mark + "b\n" + mark + "c"},
+    {"an embedding ended by the isolate around it", "a" + fsi + QStringLiteral("\u202Bb") + pdi + QStringLiteral("\u202C"),
+     "a" + fsi + mark + "b" + pdi + mark, "a" + fsi + mark + "b" + pdi + mark},
     {"an emoji joined by ZWJ", QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB"),
      QStringLiteral("\U0001F469\u200D\U0001F4BB")},
     {"a letter with a few marks keeps them", "a" + marks(4) + "b", "a" + marks(4) + "b", "a" + marks(4) + "b"},
     {"a letter with 30 marks shows one mark for them", "a" + marks(30) + "b", "a" + mark + "b", "a" + mark + "b"},
     // Side by side, marked letters and controls are one piece, each character copying as its own.
-    {"marked letters and controls in a row", "\U0001D400" + marks(9) + "b" + marks(5) + "\u0001\u200B" + marks(6) + "\r\nc",
-     "\U0001D400" + mark + "b" + mark + "\u2401" + mark + mark + " c", "\U0001D400" + mark + "b" + mark + "\u2401" + mark + mark + "\r\nc"},
+    {"marked letters and controls in a row", "\U0001D400" + marks(9) + "b" + marks(5) + "\u0001\u0085" + marks(6) + "\r\nc",
+     "\U0001D400" + mark + "b" + mark + "\u2401 " + mark + " c", "\U0001D400" + mark + "b" + mark + "\u2401 " + mark + "\r\nc"},
     // A run of controls goes on past a line break, but a right-to-left line is isolated on its own.
     {"controls on both sides of a break", QStringLiteral("\u0001\v\u0002\u05D0"), fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi,
      fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi},
     {"controls on both sides of a line feed", QStringLiteral("\u0001\n\u0002\u05D0"), fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi,
      QStringLiteral("\u2401\n") + fsi + QStringLiteral("\u2402\u05D0") + pdi},
-    {"a tag outside the BMP", QStringLiteral("x\U000E0041y"), "x" + mark + "y", "x" + mark + "y"},
+    {"a tag outside the BMP", QStringLiteral("x\U000E0041y"), QStringLiteral("x\U000E0041y"), QStringLiteral("x\U000E0041y")},
 };
 
 TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) {
@@ -199,8 +219,8 @@ int fragmentsOf(const QTextDocument& document) {
 // Ten thousand controls of every kind in a row made ten thousand pieces, each a format and a fragment of
 // its own in a document: now they are one piece, whose characters each still copy as what they were sent.
 TEST(OutsideText, ALongRunOfControlsIsOnePieceAndEachOfItsCharactersCopiesAsSent) {
-    const QString kinds[] = {QStringLiteral("\u0001"), QStringLiteral("\u0085"), QStringLiteral("\u200B"),
-                             QStringLiteral("\U000E0041"), QStringLiteral("\v"), QStringLiteral("\u202E")};
+    const QString kinds[] = {QStringLiteral("\u0001"), QStringLiteral("\u0085"), QStringLiteral("\u2066"),
+                             QStringLiteral("\u202A"), QStringLiteral("\v"), QStringLiteral("\u202E")};
     QString sent;
     for (int n = 0; n < 10'000; ++n) {
         sent += kinds[n % std::size(kinds)];

@@ -2,7 +2,6 @@
 
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/records/system_text.hpp"
-#include "protocol/records/text_limits.hpp"
 
 #include <QTextBoundaryFinder>
 
@@ -19,6 +18,11 @@ constexpr char16_t popDirectionalIsolate = 0x2069;
 const QChar replacement(QChar::ReplacementCharacter);
 
 bool opensIsolate(char32_t c) { return c == 0x2066 || c == 0x2067 || c == 0x2068; }
+bool isolateControl(char32_t c) { return opensIsolate(c) || c == popDirectionalIsolate; }
+// An embedding's or an override's start: LRE, RLE, LRO, RLO.
+bool opensEmbedding(char32_t c) { return c >= 0x202a && c <= 0x202e && c != 0x202c; }
+constexpr char16_t popDirectionalFormatting = 0x202c;
+bool directionControl(char32_t c) { return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069); }
 
 // A break a line shows as a space, and how many UTF-16 units it takes.
 int lineBreakAt(QStringView text, qsizetype at) {
@@ -58,10 +62,20 @@ QChar markFor(char32_t c) {
     return QChar(QChar::ReplacementCharacter);
 }
 
-bool clean(char32_t c) {
-    // Printable ASCII, the bulk of every text, without a table look-up. A document reads the two
-    // noncharacters it marks a frame's edges with as the end of a paragraph.
-    return (c >= 0x20 && c < 0x7f) || (TextLimits::isCleanScalar(c) && c != 0xfdd0 && c != 0xfdd1);
+// Whether a character shows as it is: all but what hides or breaks the words around it. Controls and
+// the line and paragraph separators are the places' own business (marks, spaces); a direction control
+// stays only when it is closed within its line (`pairedControls`). The other format characters are
+// part of writing: joiners and non-joiners, the soft hyphen, the word joiner, the direction marks, the
+// tags of an emoji flag. A document reads the two noncharacters it marks a frame's edges with as the end
+// of a paragraph.
+bool asWritten(char32_t c) {
+    if (c >= 0x20 && c < 0x7f) {
+        return true;
+    }
+    if (c < 0xa0 || c == 0x2028 || c == 0x2029 || c == 0xfdd0 || c == 0xfdd1) {
+        return false;
+    }
+    return !directionControl(c);
 }
 
 bool rightToLeft(char32_t c) {
@@ -98,22 +112,34 @@ qsizetype marksEnd(QStringView line, qsizetype from) {
     return at;
 }
 
-// The isolates of one line that close within it: the only direction controls that stay, as they end
-// where they begin. Each entry says whether the UTF-16 unit at that place is one of a matched pair.
-std::vector<bool> matchedIsolates(QStringView line) {
-    std::vector<bool> matched(static_cast<std::size_t>(line.size()), false);
+// The direction controls of one line that close within it: the only ones that stay, as they end where
+// they begin. An embedding or override closes at the PDF that follows it with no isolate open in
+// between; an isolate at the PDI that follows it, which also ends the embeddings opened inside it, and
+// those stay unpaired. Each entry says whether the UTF-16 unit at that place is one of a pair.
+std::vector<bool> pairedControls(QStringView line) {
+    std::vector<bool> paired(static_cast<std::size_t>(line.size()), false);
     std::vector<qsizetype> open;
+    int isolatesOpen = 0;
     for (qsizetype at = 0; at < line.size(); ++at) {
         const char16_t c = line.at(at).unicode();
-        if (opensIsolate(c)) {
+        if (opensIsolate(c) || opensEmbedding(c)) {
             open.push_back(at);
-        } else if (c == popDirectionalIsolate && !open.empty()) {
-            matched[static_cast<std::size_t>(open.back())] = true;
-            matched[static_cast<std::size_t>(at)] = true;
+            isolatesOpen += opensIsolate(c) ? 1 : 0;
+        } else if (c == popDirectionalFormatting && !open.empty() && opensEmbedding(line.at(open.back()).unicode())) {
+            paired[static_cast<std::size_t>(open.back())] = true;
+            paired[static_cast<std::size_t>(at)] = true;
             open.pop_back();
+        } else if (c == popDirectionalIsolate && isolatesOpen > 0) {
+            while (!opensIsolate(line.at(open.back()).unicode())) {
+                open.pop_back();
+            }
+            paired[static_cast<std::size_t>(open.back())] = true;
+            paired[static_cast<std::size_t>(at)] = true;
+            open.pop_back();
+            --isolatesOpen;
         }
     }
-    return matched;
+    return paired;
 }
 
 class Writer {
@@ -181,14 +207,14 @@ private:
 };
 
 // Whether the line is one isolate already, as an earlier pass made it.
-bool isolatedWhole(QStringView line, const std::vector<bool>& matched) {
-    if (line.size() < 2 || line.front() != QChar(firstStrongIsolate) || !matched.front()) {
+bool isolatedWhole(QStringView line, const std::vector<bool>& paired) {
+    if (line.size() < 2 || line.front() != QChar(firstStrongIsolate) || !paired.front()) {
         return false;
     }
     int depth = 0;
     for (qsizetype at = 0; at < line.size(); ++at) {
         const char16_t c = line.at(at).unicode();
-        if (!matched[static_cast<std::size_t>(at)]) {
+        if (!paired[static_cast<std::size_t>(at)] || !isolateControl(c)) {
             continue;
         }
         depth += c == popDirectionalIsolate ? -1 : 1;
@@ -201,7 +227,7 @@ bool isolatedWhole(QStringView line, const std::vector<bool>& matched) {
 
 // One line: no break of a paragraph in it (a line's breaks are spaces).
 void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) {
-    const std::vector<bool> matched = matchedIsolates(line);
+    const std::vector<bool> paired = pairedControls(line);
     const std::size_t start = out.startLine();
     // Right-to-left letters outside the isolates already there: those inside can't reach out.
     bool rtl = false;
@@ -257,13 +283,15 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
             run = at;
             continue;
         }
-        const bool keep = (c == u'\t' && shape == Shape::paragraph) || (matched[static_cast<std::size_t>(at)]) ||
-                          (clean(c) && c != u'\n');
-        if (matched[static_cast<std::size_t>(at)]) {
+        const bool pairedHere = paired[static_cast<std::size_t>(at)];
+        const bool keep = (c == u'\t' && shape == Shape::paragraph) || pairedHere || asWritten(c);
+        if (pairedHere && isolateControl(c)) {
             depth += c == popDirectionalIsolate ? -1 : 1;
         }
         if (keep) {
-            rtl = rtl || (depth == 0 && rightToLeft(c));
+            // An embedding or override closed within the line turns only what it holds, and the line is
+            // isolated so that it ends there too.
+            rtl = rtl || (depth == 0 && (rightToLeft(c) || opensEmbedding(c)));
             at += length;
             continue;
         }
@@ -280,7 +308,7 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
         run = at;
     }
     flush(line.size());
-    if (rtl && isolation == Isolation::isolated && !isolatedWhole(line, matched)) {
+    if (rtl && isolation == Isolation::isolated && !isolatedWhole(line, paired)) {
         out.isolate(start);
     }
 }
@@ -292,7 +320,7 @@ bool plainAlready(const QString& text, Shape shape) {
         if (unit >= 0x20 && unit < 0x7f) {
             continue;
         }
-        if (unit >= 0xa0 && unit < 0x300 && unit != 0xad) {
+        if (unit >= 0xa0 && unit < 0x300) {
             continue;
         }
         if (shape == Shape::paragraph && (unit == u'\n' || unit == u'\t')) {
@@ -385,12 +413,12 @@ qsizetype cutAt(const QString& text, Shape shape, Bounds bounds) {
 
 } // namespace
 
-std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds) {
+std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds, Isolation isolation) {
     const qsizetype at = cutAt(text, shape, bounds);
     if (at == text.size()) {
-        return parts(text, shape);
+        return parts(text, shape, isolation);
     }
-    std::vector<Part> result = parts(text.left(at), shape);
+    std::vector<Part> result = parts(text.left(at), shape, isolation);
     result.push_back(Part{.shown = QString(QChar(0x2026)), .sent = text.mid(at), .changed = true});
     return result;
 }

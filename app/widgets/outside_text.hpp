@@ -4,17 +4,22 @@
 // control or a right-to-left name turn the app's own words around it, breaks a one-line place at a line
 // separator, and stacks any number of combining marks on one letter. Shown through here, a text keeps its
 // own characters in order, and:
-//   - a control, format or separator character that does not belong in a clean text (the service's own
-//     rule for names) shows as a visible mark: a control picture for C0, "\uFFFD" for the others; a
-//     line break or tab shows as a space, but that a paragraph keeps its line feeds (and CR LF) and tabs:
-//     a line or paragraph separator, NEL, a vertical tab, a form feed or a lone CR can't break one;
-//   - a text with right-to-left letters is isolated, so that its direction ends where it does;
+//   - what hides or breaks the words around it shows as a visible mark: a control picture for a C0
+//     control and DEL, "\uFFFD" for a C1 control, a direction control that doesn't close within its
+//     line (an embedding, an override or an isolate) and the two noncharacters a document ends a
+//     paragraph at; a line break or tab shows as a space, but that a paragraph keeps its line feeds (and
+//     CR LF) and tabs: a line or paragraph separator, NEL, a vertical tab, a form feed or a lone CR can't
+//     break one. What a name may hold is the name rule's business (TextLimits::isClean), not this one's;
+//   - everything else is writing and shows as written: the joiners and the non-joiner, the soft hyphen,
+//     the word joiner, variation selectors, the tags of an emoji flag, the direction marks;
+//   - a text with right-to-left letters (or a direction control closed within it) is isolated, so that
+//     its direction ends where it does;
 //   - a letter with more than `marksShown` combining marks (a few: what the scripts that stack them
 //     need) shows as the letter and one "\uFFFD" standing for all of them: stacked, they only overflow
 //     the lines around it, and each mark shaped costs as much as a letter.
-// The zero-width joiner stays, for emoji. A mnemonic "&" stays an "&" (PlainText::command doubles it
-// where Qt would read it). Only what is shown changes: what is stored, logged and copied is what was
-// sent (`parts` and `sentSlice` map the one onto the other).
+// A mnemonic "&" stays an "&" (PlainText::command doubles it where Qt would read it). Only what is
+// shown changes: what is stored, logged and copied is what was sent (`parts` and `sentSlice` map the one
+// onto the other). Which direction a paragraph is laid out in is text_direction.hpp's.
 //
 // The shown form of a shown form is itself, so a text may pass through here more than once: as a window
 // builds it, and again in the application-wide check that every label, button and title passes through
@@ -96,7 +101,7 @@ enum class Isolation { isolated, none };
 std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation = Isolation::isolated);
 
 // As `parts`, within the bounds: past them, a last piece "\u2026" stands for the rest of the text.
-std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds);
+std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds, Isolation isolation = Isolation::isolated);
 
 // The part of a sent text that positions [from, to) of its shown form stand for.
 QString sentSlice(const QString& sent, Shape shape, int from, int to);

@@ -18,6 +18,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -53,9 +54,22 @@ std::vector<OutsideText::Part> keptParts(const QLabel& label) {
     return parts;
 }
 
-void setParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
+// The text last put in a label here, and whether it is a member's writing: a text a window set since
+// is the app's, and is shown when the label is next drawn.
+constexpr const char* shownProperty = "velmorinShownText";
+constexpr const char* writtenProperty = "velmorinWrittenText";
+
+void setParts(QLabel& label, std::vector<OutsideText::Part> parts, TextDirection::Words words) {
+    parts = TextDirection::marked(std::move(parts), words);
     keepParts(label, parts);
-    label.setText(OutsideText::joinedShown(parts));
+    const QString shown = OutsideText::joinedShown(parts);
+    label.setText(shown);
+    label.setProperty(shownProperty, shown);
+    label.setProperty(writtenProperty, words == TextDirection::Words::written);
+}
+
+OutsideText::Isolation isolationFor(TextDirection::Words words) {
+    return words == TextDirection::Words::written ? OutsideText::Isolation::none : OutsideText::Isolation::isolated;
 }
 
 bool allowed(const QLabel& label) { return label.property(richTextAllowed).toBool(); }
@@ -69,10 +83,17 @@ void showLabelText(QLabel& label) {
         return;
     }
     const QString text = label.text();
-    const std::vector<OutsideText::Part> parts = OutsideText::parts(text, OutsideText::Shape::paragraph);
-    if (OutsideText::joinedShown(parts) != text) {
+    if (label.property(shownProperty).toString() == text) {
+        return;
+    }
+    std::vector<OutsideText::Part> parts =
+        TextDirection::marked(OutsideText::parts(text, OutsideText::Shape::paragraph), TextDirection::Words::app);
+    if (OutsideText::joinedShown(parts) == text) {
+        label.setProperty(shownProperty, text);
+        label.setProperty(writtenProperty, false);
+    } else {
         const QSize before = label.sizeHint();
-        setParts(label, parts);
+        setParts(label, std::move(parts), TextDirection::Words::app);
         if (label.isWindow()) {
             label.resize(label.size() + (label.sizeHint() - before));
         }
@@ -218,6 +239,18 @@ bool paintChoice(QComboBox& box) {
     return true;
 }
 
+// The title the window manager draws begins with the interface's mark, so that a title that begins
+// with a right-to-left name ("%1 — Chat") reads in the interface's direction there too. The widget's
+// own title stays as the window set it.
+void markTitle(QWidget& window) {
+    if (QWindow* handle = window.windowHandle(); handle != nullptr && window.isWindow()) {
+        const QString marked = TextDirection::title(handle->title());
+        if (marked != handle->title()) {
+            handle->setTitle(marked);
+        }
+    }
+}
+
 // Sees every event of the application: a polish, a paint and a title's change are all it acts on, so it
 // looks at the type first.
 class PlainLabels : public QObject {
@@ -240,6 +273,14 @@ protected:
             // A tooltip takes its size before it shows: shown now, it is sized for its shown form.
             if (auto* label = qobject_cast<QLabel*>(watched); label != nullptr && label->isWindow()) {
                 showLabelText(*label);
+            }
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                markTitle(*widget);
+            }
+            return false;
+        case QEvent::ModifiedChange:
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                markTitle(*widget);
             }
             return false;
         case QEvent::Paint:
@@ -275,6 +316,7 @@ protected:
                 if (shown != widget->windowTitle()) {
                     widget->setWindowTitle(shown);
                 }
+                markTitle(*widget);
             }
             return false;
         default:
@@ -356,16 +398,23 @@ void allowRichText(QLabel& label) {
     label.setTextFormat(Qt::RichText);
 }
 
-void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape) {
-    setParts(label, OutsideText::parts(sent, shape));
+void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape, TextDirection::Words words) {
+    setParts(label, OutsideText::parts(sent, shape, isolationFor(words)), words);
 }
 
-void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds) {
-    setParts(label, OutsideText::cutParts(sent, shape, bounds));
+void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds,
+                TextDirection::Words words) {
+    setParts(label, OutsideText::cutParts(sent, shape, bounds, isolationFor(words)), words);
 }
 
 void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces) {
-    setParts(label, OutsideText::mixedLine(pieces));
+    setParts(label, OutsideText::mixedLine(pieces), TextDirection::Words::app);
+}
+
+TextDirection::Words wordsOf(const QLabel& label) {
+    return label.property(shownProperty).toString() == label.text() && label.property(writtenProperty).toBool()
+               ? TextDirection::Words::written
+               : TextDirection::Words::app;
 }
 
 SentText sentText(const QLabel& label) {

@@ -7,7 +7,9 @@
 //
 // Each plain label's and button's text, each text field's placeholder, each window's title and each item of a view that draws its items
 // as Qt does is shown through OutsideText as it is drawn (outside_text.hpp): a control character, a direction control or a line separator in it can't
-// hide, turn or break the words around it, though the window that set it never thought of that. A
+// hide, turn or break the words around it, though the window that set it never thought of that. Each
+// label's paragraphs and each title the window manager draws read in the direction text_direction.hpp
+// decides, not in one Qt guesses from a name at their start. A
 // choice box grows for a long item only so far, whenever the item comes, and draws its current item cut
 // with an ellipsis.
 //
@@ -19,6 +21,7 @@
 //   - the operators' window's closed notice
 //   - the classic password shown once, its first eight characters marked
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/text_direction.hpp"
 
 #include <QString>
 
@@ -40,10 +43,14 @@ void showTip(const QPoint& globalPos, const QString& text, QWidget* widget, int 
 // What a tooltip of this text shows: cut, its long lines broken.
 QString shownTip(const QString& text);
 // Puts outside text in a label in the shape it takes there; a copy of the label gives the text as sent.
-void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape);
+// A label's paragraphs read in the interface's direction (text_direction.hpp), but for what a member
+// wrote standing on its own (a profile's words): each of its paragraphs reads in its own.
+void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape,
+                    TextDirection::Words words = TextDirection::Words::app);
 // The same within bounds (OutsideText::cutParts): a long text ends in an ellipsis, and a copy of the
 // label still gives the whole text as sent.
-void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds);
+void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds,
+                TextDirection::Words words = TextDirection::Words::app);
 // Puts the app's words with outside text among them in a label, on one line (OutsideText::mixedLine);
 // a copy gives the outside pieces as sent.
 void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces);
@@ -57,6 +64,8 @@ struct SentText {
     QString slice(int from, int to) const;
 };
 SentText sentText(const QLabel& label);
+// Whose words a label's paragraphs are, for the direction they read in.
+TextDirection::Words wordsOf(const QLabel& label);
 // Whether the label draws its text as markup.
 bool drawsMarkup(const QLabel& label);
 

@@ -108,15 +108,25 @@ OutsideText::Bounds outsideBounds(OutsideText::Shape shape) {
     return OutsideText::lineBounds;
 }
 
+namespace {
+
+// Outside text standing alone as a paragraph (a message, a note) reads in its own direction; a name
+// alone on its line is isolated, in the interface's.
+TextDirection::Words outsideWords(OutsideText::Shape shape) {
+    return shape == OutsideText::Shape::paragraph ? TextDirection::Words::written : TextDirection::Words::app;
+}
+
+} // namespace
+
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, const QFont& font, QWidget* parent) {
     QLabel* label = wordsLabel(QString(), font, parent);
-    PlainByDefault::setCutText(*label, sent, shape, outsideBounds(shape));
+    PlainByDefault::setCutText(*label, sent, shape, outsideBounds(shape), outsideWords(shape));
     return label;
 }
 
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole role, QWidget* parent) {
     QLabel* label = wordsLabel(QString(), role, parent);
-    PlainByDefault::setCutText(*label, sent, shape, outsideBounds(shape));
+    PlainByDefault::setCutText(*label, sent, shape, outsideBounds(shape), outsideWords(shape));
     return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -166,9 +167,23 @@ void draw(QPainter& painter, const QTextLayout& layout, const QPointF& at,
 QPointF ellipsisAt(const QTextLayout& layout) {
     const QTextLine last = layout.lineAt(layout.lineCount() - 1);
     // Where the line's words end as they are drawn: a centred or right-aligned line starts inside the
-    // width, and the ellipsis drawn from the line's left would land on its own words.
-    const qreal start = last.cursorToX(last.textStart());
-    return {start + last.naturalTextWidth(), last.y() + last.ascent()};
+    // width, and the ellipsis drawn from the line's left would land on its own words. The words are
+    // placed by the paragraph's alignment, not by where its first character stands: that may be the far
+    // end of a right-to-left run. A right-to-left paragraph ends at its left.
+    const QTextOption& option = layout.textOption();
+    const bool rightToLeft = option.textDirection() == Qt::RightToLeft ||
+                             (option.textDirection() == Qt::LayoutDirectionAuto && layout.text().isRightToLeft());
+    const Qt::Alignment alignment =
+        QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, option.alignment());
+    const qreal natural = last.naturalTextWidth();
+    qreal left = last.x();
+    if ((alignment & Qt::AlignRight) != 0) {
+        left += last.width() - natural;
+    } else if ((alignment & Qt::AlignHCenter) != 0) {
+        left += (last.width() - natural) / 2;
+    }
+    const qreal x = rightToLeft ? left - QFontMetricsF(layout.font()).horizontalAdvance(ellipsis) : left + natural;
+    return {x, last.y() + last.ascent()};
 }
 
 } // namespace velmorin::TextLines

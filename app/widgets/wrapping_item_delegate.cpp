@@ -2,6 +2,7 @@
 
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/text_direction.hpp"
 #include "app/widgets/text_lines.hpp"
 
 #include <QAbstractItemView>
@@ -39,7 +40,10 @@ int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width, i
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout.setText(text);
     layout.setFont(option.font);
-    QTextOption textOption(QStyle::visualAlignment(option.direction, option.displayAlignment & Qt::AlignHorizontal_Mask));
+    // An item is a line of the app's, its outside text isolated: it reads in the interface's direction.
+    const Qt::LayoutDirection direction = TextDirection::of(text, TextDirection::Words::app);
+    QTextOption textOption(QStyle::visualAlignment(direction, option.displayAlignment & Qt::AlignHorizontal_Mask));
+    textOption.setTextDirection(direction);
     textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) != 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                                                     : QTextOption::NoWrap);
     layout.setTextOption(textOption);

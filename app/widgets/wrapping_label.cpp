@@ -2,6 +2,7 @@
 
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text_direction.hpp"
 #include "app/widgets/text_lines.hpp"
 #include "app/widgets/popup_placement.hpp"
 
@@ -62,7 +63,13 @@ QRect WrappingLabel::textArea() const {
 }
 
 int WrappingLabel::layOut(QTextLayout& layout, int width) const {
-    QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
+    // The direction its first paragraph is to read in, as every label's.
+    const QString shown = layout.text();
+    const qsizetype end = shown.indexOf(QChar::LineSeparator);
+    const Qt::LayoutDirection direction =
+        TextDirection::of(QStringView(shown).left(end < 0 ? shown.size() : end), PlainByDefault::wordsOf(*this));
+    QTextOption option(QStyle::visualAlignment(direction, alignment() & Qt::AlignHorizontal_Mask));
+    option.setTextDirection(direction);
     option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setFont(font());
     layout.setTextOption(option);

@@ -142,7 +142,7 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             answerEveryQuery(data);
             // Made afresh as it is selected, the pane loads.
             window.select(pane);
-            ASSERT_TRUE(comesOnScreen(text.substr(0, 3)))
+            ASSERT_TRUE(comesOnScreen(testing::markerOf(text)))
                 << "pane " << static_cast<int>(pane) << " shows the records";
             testing::settle();
             chooseFirstRows(window);
@@ -153,7 +153,7 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
                 testing::faultsOnScreen(markup ? testing::Hovers::everySpot : testing::Hovers::none);
             for (std::vector<std::string> more :
                  {testing::unshownOnScreen(), testing::splitSentences(text), testing::brokenParagraphs(), testing::cutItemsOnScreen(text),
-                  testing::copiedAsShown(text), testing::oversizedOnScreen(QString::fromStdString(text.substr(0, 3)))}) {
+                  testing::copiedAsShown(text), testing::oversizedOnScreen(QString::fromStdString(testing::markerOf(text)))}) {
                 found.insert(found.end(), more.begin(), more.end());
             }
             for (const std::string& fault : found) {

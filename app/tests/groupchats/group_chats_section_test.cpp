@@ -232,7 +232,9 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
         QTest::qWait(20);
         SentenceLabel* by = nullptr;
         for (auto* label : section.findChildren<SentenceLabel*>(QStringLiteral("invitedBy"))) {
-            if (label->isVisibleTo(&section) && label->text().startsWith(OutsideText::cutLine(name).left(3))) {
+            // A sentence that begins with a right-to-left name begins with the interface's direction mark.
+            if (label->isVisibleTo(&section) &&
+                QString(label->text()).remove(QChar(0x200E)).startsWith(OutsideText::cutLine(name).left(3))) {
                 by = label;
             }
         }
