@@ -78,9 +78,9 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
         const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Link));
         if (const auto surface = skinGround(SkinSurfaceKind::window)) {
             constexpr double gradientMargin = 1.3;
-            return Theme::readableOn(tint, *surface, Theme::bodyContrast * gradientMargin);
+            return ColorMath::readableOn(tint, *surface, Theme::bodyContrast * gradientMargin);
         }
-        return Theme::readableOn(Theme::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
+        return ColorMath::readableOn(ColorMath::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
     });
     PaletteRules::role(widget, QPalette::Window, [](const QPalette&) {
         const ColorwayDressing dressing = ColorwayDressing::of(Theme::current());

@@ -146,7 +146,7 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
                 return choice;
             }
         }
-        return Theme::readableOn(choices.back(), *ground);
+        return ColorMath::readableOn(choices.back(), *ground);
     });
 }
 

@@ -105,11 +105,9 @@ protected:
         } else {
             ColorwaySwatch{swatch_}.paint(painter, frame.topLeft());
         }
-        if (isChecked() || hasFocus()) {
-            // The keyboard's place shows as a fainter ring.
-            QColor ring = palette().color(QPalette::Highlight);
-            ring.setAlphaF(isChecked() ? 1.0F : 0.45F);
-            painter.setPen(QPen(ring, 2));
+        if (isChecked()) {
+            // The chosen one; the keyboard's place is the style's ring.
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(frame.adjusted(-3, -3, 3, 3), 8, 8);
         }

@@ -130,7 +130,7 @@ double faintestReading(const QColor& color, const QColor& ground) {
     double full = 1;
     for (int step = 0; step < 10; ++step) {
         const double middle = (faint + full) / 2;
-        (Theme::contrast(over(middle), ground) >= Theme::symbolContrast * 1.1 ? full : faint) = middle;
+        (ColorMath::contrast(over(middle), ground) >= Theme::symbolContrast * 1.1 ? full : faint) = middle;
     }
     return full;
 }

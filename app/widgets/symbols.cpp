@@ -189,7 +189,7 @@ QColor readableOn(const QColor& ink, const QColor& ground, const QColor& text) {
             return moved;
         }
     }
-    return Theme::readableOn(opaque, ground, Theme::symbolContrast);
+    return ColorMath::readableOn(opaque, ground, Theme::symbolContrast);
 }
 
 // A symbol's colour, found when it is drawn: a rule over the palette of the surface under it at that

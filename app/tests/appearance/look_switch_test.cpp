@@ -47,6 +47,7 @@
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
+#include "app/tests/edges_and_focus.hpp"
 #include "app/tests/sample_skin.hpp"
 #include "app/widgets/package_panels.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -855,9 +856,9 @@ protected:
             const QColor ground = commonest(picture, {above, below});
             const QColor highlight = commonest(picture, {row});
             const QString list = testing::describe(view);
-            if (ground.isValid() && Theme::contrast(highlight, ground) < Theme::symbolContrast) {
+            if (ground.isValid() && ColorMath::contrast(highlight, ground) < Theme::symbolContrast) {
                 found << what + QStringLiteral(": the chosen row of %1 stands out at %2:1 (%3 on %4)")
-                                    .arg(list).arg(Theme::contrast(highlight, ground), 0, 'f', 2).arg(highlight.name(), ground.name());
+                                    .arg(list).arg(ColorMath::contrast(highlight, ground), 0, 'f', 2).arg(highlight.name(), ground.name());
             }
             if (places.empty()) {
                 places = testing::measuredPlaces(window);
@@ -1106,7 +1107,7 @@ protected:
         constexpr double apart = 1.5;
         QStringList found;
         const auto check = [&](const QString& shown, const QColor& secondary, const QColor& primary) {
-            if (const double ratio = Theme::contrast(secondary, primary); ratio < apart) {
+            if (const double ratio = ColorMath::contrast(secondary, primary); ratio < apart) {
                 found << what + QStringLiteral(": secondary %1 stands at %2:1 from its text (%3 by %4)")
                                     .arg(shown).arg(ratio, 0, 'f', 2).arg(secondary.name(), primary.name());
             }
@@ -1557,6 +1558,50 @@ TEST_F(LookSwitch, EveryChosenRowStandsOutInEveryBuiltInColorway) {
     QStringList problems = chosenRowsInEveryColorway();
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
+}
+
+// The windows built in the first look, switched into each look and into High Contrast light and dark
+// (a switched window draws as the one built in its look, above): every control that takes input stands
+// out from what is around it at 3:1, and every Tab stop, with the keys on it, differs from itself
+// without them by 3:1 along its ring, at 1× and 2×. Each window is shown and given the keys for its
+// stops; a pop-up, which would take the pointer, is read by the check above alone.
+TEST_F(LookSwitch, EveryEdgeAndKeyboardPlaceShowsInEveryLook) {
+    meetStates();
+    wear(looks().front());
+    build(0);
+    ASSERT_EQ(built_.size(), 1U);
+    std::vector<LookCase> worn = looks();
+    worn.push_back({"contrast", false, Colorway::highContrast(), false});
+    worn.push_back({"contrast-dark", true, Colorway::highContrast(), false});
+    QElapsedTimer timer;
+    timer.start();
+    QStringList problems;
+    for (const LookCase& look : worn) {
+        wear(look);
+        for (const auto& [kind, window] : built_.front().windows) {
+            const QString what = kind + QStringLiteral(", in ") + look.name;
+            layOut(*window);
+            for (const int scale : {1, 2}) {
+                problems << testing::edgesApart(what, *window, testing::drawn(*window, scale), scale);
+            }
+            if (window->windowType() == Qt::Popup) {
+                continue;
+            }
+            const bool hidden = !window->isVisible();
+            KeyboardFocus::activate(*window);
+            if (testing::eventually([&] { return window->isActiveWindow(); }, 5'000)) {
+                problems << testing::focusUnseen(what, *window);
+            } else {
+                problems << what + QStringLiteral(": never took the keys");
+            }
+            if (hidden) {
+                window->hide();
+            }
+        }
+        std::printf("edges and keyboard places in %s: %lld ms\n", look.name, static_cast<long long>(timer.elapsed()));
+    }
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 150).join('\n').toStdString();
 }
 
 } // namespace
