@@ -244,7 +244,7 @@ SkinPicker::SkinPicker(AppearanceStore& store, QWidget* lockerSummary, QWidget* 
     }
     column->addWidget(new SettingsFooter(qs(SkinPickerRules::footer)));
 
-    connect(&store_, &AppearanceStore::skinChanged, this, &SkinPicker::refresh);
+    connect(&store_, &AppearanceStore::skinChanged, this, &SkinPicker::followInstalled);
     connect(&store_, &AppearanceStore::appearanceChanged, this, &SkinPicker::refresh);
     connect(&store_, &AppearanceStore::systemDarkChanged, this, &SkinPicker::refresh);
     reloadSkins();
@@ -267,6 +267,23 @@ void SkinPicker::reloadSkins() {
         tiles_.push_back(tile);
     }
     refresh();
+}
+
+void SkinPicker::followInstalled() {
+    // A skin installed from the desktop (or by another window) while the pane is open is worn at once:
+    // its tile, and its Remove, come with the new skin. The tiles stay as they are when no skin came or went.
+    const auto ids = [](const std::vector<SkinStore::Installed>& skins) {
+        std::vector<std::string> found;
+        for (const SkinStore::Installed& skin : skins) {
+            found.push_back(skin.id);
+        }
+        return found;
+    };
+    if (ids(SkinStore::installed(SkinStore::folder())) != ids(skins_)) {
+        reloadSkins();
+    } else {
+        refresh();
+    }
 }
 
 void SkinPicker::refresh() {

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -70,8 +71,11 @@ inline bool edged(const QWidget& widget) {
 }
 
 // The widget's place in the window, where the window shows all of it; empty where a part of it is
-// hidden (scrolled away, cut by what holds it).
+// hidden (scrolled away, cut by what holds it) or that is no longer in the window.
 inline QRect wholePlace(const QWidget& widget, const QWidget& window) {
+    if (!window.isAncestorOf(&widget)) {
+        return {};
+    }
     const QRect place(widget.mapTo(&window, QPoint(0, 0)), widget.size());
     QRect shown = place;
     for (const QWidget* at = widget.parentWidget(); at != nullptr && at != &window; at = at->parentWidget()) {
@@ -174,14 +178,22 @@ inline QStringList focusUnseen(const QString& what, QWidget& window) {
         window.render(&picture, QPoint(), QRegion(around));
         return picture;
     };
-    for (QWidget* stop : stops) {
+    // A stop may go as the keys move (a list's rows made again): each is read while it lasts.
+    std::vector<QPointer<QWidget>> kept(stops.begin(), stops.end());
+    for (const QPointer<QWidget>& stop : kept) {
         if (QWidget* focused = QApplication::focusWidget()) {
             focused->clearFocus();
         }
         QCoreApplication::processEvents();
+        if (stop.isNull() || edges::wholePlace(*stop, window).isEmpty()) {
+            continue;
+        }
         const QImage without[] = {region(*stop, 1), region(*stop, 2)};
         stop->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
+        if (stop.isNull() || edges::wholePlace(*stop, window).isEmpty()) {
+            continue;
+        }
         if (!stop->hasFocus()) {
             found << what + ": " + describe(stop) + " takes Tab but not the keys";
             continue;
