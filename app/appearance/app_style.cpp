@@ -7,6 +7,7 @@
 #include "app/widgets/text_styles.hpp"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
@@ -50,6 +51,90 @@ QPalette edged(const QPalette& palette) {
     }
     return readable;
 }
+
+// Draws the keyboard's ring over the widget that has the keys, after it and every filter of its own
+// have painted it; and has the parts the ring runs round painted again as the keys come and go.
+class FocusRings : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && event != resending_ && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (showsFocus(*widget) && !ringedAsDrawn(*widget)) {
+                QEvent* outer = resending_;
+                resending_ = event;
+                QCoreApplication::sendEvent(widget, event);
+                resending_ = outer;
+                QPainter painter(widget);
+                AppStyle::drawFocusRing(painter, ringArea(*widget), widget->palette());
+                return true;
+            }
+        }
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            // A list repaints only its current row as the keys come and go; its ring runs round its edge.
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(watched)) {
+                area->viewport()->update();
+            }
+            if (auto* area = qobject_cast<QScrollArea*>(watched); area != nullptr && area->widget() != nullptr) {
+                area->widget()->update();
+            }
+            if (watched->isWidgetType()) {
+                static_cast<QWidget*>(watched)->update();
+            }
+        }
+        return false;
+    }
+
+    // A picker's and a spin box's paint reach no filter, not even the application's: the style draws
+    // their ring as it draws them.
+    static bool ringedAsDrawn(const QWidget& widget) {
+        return qobject_cast<const QComboBox*>(&widget) != nullptr || qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
+    }
+    static void drawnWith(QPainter& painter, const QStyleOption& option, const QWidget* widget) {
+        if (widget != nullptr && ringedAsDrawn(*widget) && showsFocus(*widget)) {
+            AppStyle::drawFocusRing(painter, QRectF(option.rect), option.palette);
+        }
+    }
+
+    // The scroll area whose content this widget is, which covers its viewport whole.
+    static QScrollArea* scrolling(const QWidget& widget) {
+        const QWidget* viewport = widget.parentWidget();
+        auto* area = qobject_cast<QScrollArea*>(viewport != nullptr ? viewport->parentWidget() : nullptr);
+        return area != nullptr && area->viewport() == viewport && area->widget() == &widget ? area : nullptr;
+    }
+
+    // The widget the keyboard's ring is drawn on: the one with the focus, or the viewport of the list or
+    // text that has it (which covers the list's own ground), or the part of a scroll area's content it
+    // shows.
+    static bool showsFocus(const QWidget& widget) {
+        const QWidget* parent = widget.parentWidget();
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent); area != nullptr && area->viewport() == &widget) {
+            return area->hasFocus() && area->focusProxy() == nullptr;
+        }
+        if (const QScrollArea* area = scrolling(widget)) {
+            return area->hasFocus() && area->focusProxy() == nullptr;
+        }
+        // A picker or a spin box that hands the keys to its own field is ringed itself, its field not;
+        // any other widget that hands them on leaves the ring to the one that takes them.
+        const QWidget* proxy = widget.focusProxy();
+        if (widget.isWindow() || !widget.hasFocus() || (proxy != nullptr && !ringedAsDrawn(widget)) ||
+            qobject_cast<const QAbstractScrollArea*>(&widget) != nullptr) {
+            return false;
+        }
+        return parent == nullptr || !ringedAsDrawn(*parent);
+    }
+
+    // Where the ring runs on the widget: round it, or for a scroll area's content round the part of it
+    // the area shows.
+    static QRectF ringArea(const QWidget& widget) {
+        if (const QScrollArea* area = scrolling(widget)) {
+            return QRectF(QRect(-widget.pos(), area->viewport()->size()));
+        }
+        return QRectF(widget.rect());
+    }
+
+private:
+    QEvent* resending_ = nullptr;
+};
 
 class ReadableFusion : public QProxyStyle {
 public:
@@ -123,10 +208,7 @@ public:
             readable.palette = edged(combo->palette);
             const Edging once(edging_);
             QProxyStyle::drawComplexControl(control, &readable, painter, widget);
-            // A picker's and a spin box's paint reach no filter: their ring is drawn with them.
-            if (widget != nullptr && showsFocus(*widget)) {
-                AppStyle::drawFocusRing(*painter, QRectF(option->rect), option->palette);
-            }
+            FocusRings::drawnWith(*painter, *option, widget);
         } else if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option); spin != nullptr && !edging_) {
             QStyleOptionSpinBox readable = *spin;
             readable.palette = edged(spin->palette);
@@ -141,9 +223,7 @@ public:
                 painter->drawRoundedRect(QRectF(spin->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
                 painter->restore();
             }
-            if (widget != nullptr && showsFocus(*widget)) {
-                AppStyle::drawFocusRing(*painter, QRectF(option->rect), option->palette);
-            }
+            FocusRings::drawnWith(*painter, *option, widget);
         } else {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
         }
@@ -194,8 +274,22 @@ public:
             qobject_cast<QPlainTextEdit*>(widget) != nullptr) {
             SkinDressing::fieldPlaceholder(*widget);
         }
-        // Every widget, for the keyboard's ring drawn over what it paints (and the measures below).
-        widget->installEventFilter(this);
+        if (qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QScrollArea*>(widget) != nullptr ||
+            scrolledIn(widget) != nullptr) {
+            widget->installEventFilter(this);
+        }
+    }
+
+    // The keyboard's ring is drawn over whatever widget has the keys, by a filter of the whole
+    // application: a widget's own filters may be set up before the style's, or under a style sheet.
+    void polish(QApplication* application) override {
+        QProxyStyle::polish(application);
+        application->installEventFilter(&rings_);
+    }
+
+    void unpolish(QApplication* application) override {
+        application->removeEventFilter(&rings_);
+        QProxyStyle::unpolish(application);
     }
 
     void unpolish(QWidget* widget) override {
@@ -204,28 +298,6 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && event != resending_ && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (showsFocus(*widget) && qobject_cast<QComboBox*>(widget) == nullptr && qobject_cast<QAbstractSpinBox*>(widget) == nullptr) {
-                // The widget paints as it would, every filter with it; then the ring goes over it.
-                QEvent* outer = resending_;
-                resending_ = event;
-                QCoreApplication::sendEvent(widget, event);
-                resending_ = outer;
-                QPainter painter(widget);
-                AppStyle::drawFocusRing(painter, widget->rect(), widget->palette());
-                return true;
-            }
-        }
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            // A list repaints only its current row as the keys come and go; its ring runs round its edge.
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(watched)) {
-                area->viewport()->update();
-            }
-            if (watched->isWidgetType()) {
-                static_cast<QWidget*>(watched)->update();
-            }
-        }
         if (event->type() == QEvent::FontChange && qobject_cast<QComboBox*>(watched) != nullptr) {
             QEvent measureAgain(QEvent::StyleChange);
             QCoreApplication::sendEvent(watched, &measureAgain);
@@ -242,23 +314,6 @@ public:
     }
 
 private:
-    // The widget the keyboard's ring is drawn on: the one with the focus, or the viewport of the list or
-    // text that has it (which covers the list's own ground). A part that takes the keys for its parent
-    // (a spin box's field) leaves the ring to its parent.
-    static bool showsFocus(const QWidget& widget) {
-        const QWidget* parent = widget.parentWidget();
-        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent); area != nullptr && area->viewport() == &widget) {
-            return area->hasFocus() && area->focusProxy() == nullptr;
-        }
-        // A widget that hands the keys to a part of its own (a spin box's field) is ringed itself.
-        const QWidget* proxy = widget.focusProxy();
-        if (widget.isWindow() || !widget.hasFocus() || (proxy != nullptr && !widget.isAncestorOf(proxy)) ||
-            qobject_cast<const QAbstractScrollArea*>(&widget) != nullptr) {
-            return false;
-        }
-        return parent == nullptr || parent->focusProxy() != &widget;
-    }
-
     // A primitive's option drawn with another palette: a copy of its own kind.
     template <class Draw>
     static void withPalette(const QStyleOption& option, const QPalette& palette, Draw draw) {
@@ -308,9 +363,8 @@ private:
 
     // The scroll area that fits this widget, its content, to its width; none for any other widget.
     static QScrollArea* scrolledIn(QWidget* widget) {
-        QWidget* viewport = widget->parentWidget();
-        auto* area = qobject_cast<QScrollArea*>(viewport != nullptr ? viewport->parentWidget() : nullptr);
-        return area != nullptr && area->widgetResizable() && area->widget() == widget ? area : nullptr;
+        QScrollArea* area = FocusRings::scrolling(*widget);
+        return area != nullptr && area->widgetResizable() ? area : nullptr;
     }
 
     // Fusion centres a push button's title and symbol together; a button of a list of choices keeps its
@@ -358,7 +412,7 @@ private:
     static constexpr int startInset = 8;
     static constexpr int symbolSpacing = 4;
     mutable bool edging_ = false;
-    QEvent* resending_ = nullptr;
+    FocusRings rings_;
 };
 
 } // namespace
@@ -367,8 +421,9 @@ QStyle* AppStyle::create() { return new ReadableFusion; }
 
 QColor AppStyle::edge(const QPalette& palette) {
     // The least step from the window toward its text that stands out at 3:1 (with a margin for the
-    // smoothing of a rounded corner): no stronger, so the keyboard's ring stands out from it in turn.
-    constexpr double drawnMargin = 0.6;
+    // smoothing of a rounded corner, and for a skin's surface, lighter and darker than its average), and
+    // no stronger, so the keyboard's ring stands out from it in turn.
+    constexpr double drawnMargin = 1.0;
     return ColorMath::apartFrom(palette.color(QPalette::Window), palette.color(QPalette::WindowText),
                                 ColorMath::edgeContrast + drawnMargin);
 }

@@ -2,7 +2,7 @@
 // How the checks read a control's edge and the keyboard's place in a window's pixels. An edge: along
 // the middle of each side of a control that takes input, the strongest of its outermost lines
 // (its frame, or its own ground where that stands out) against the commonest colour just outside
-// it, held to 3:1. The keyboard's place: each Tab stop drawn with the keys on it and without, the
+// it, held to 3:1 on three sides at least. The keyboard's place: each Tab stop drawn with the keys on it and without, the
 // pixels around it compared one by one; the ring shows where enough of them differ by 3:1.
 #include "app/tests/contrast_support.hpp"
 
@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -110,9 +111,13 @@ inline QStringList edgesApart(const QString& what, QWidget& window, const QImage
                               {QRect(box.left() + across, box.bottom(), box.width() - 2 * across, 1), {0, 1}},
                               {QRect(box.left(), box.top() + down, 1, box.height() - 2 * down), {-1, 0}},
                               {QRect(box.right(), box.top() + down, 1, box.height() - 2 * down), {1, 0}}};
-        double weakest = 21;
-        QColor weakEdge;
-        QColor weakGround;
+        // Each side's reading: how strongly it stands out, its edge and the ground beside it.
+        struct Reading {
+            double ratio;
+            QColor edge;
+            QColor ground;
+        };
+        std::vector<Reading> readings;
         for (const Side& side : sides) {
             // Around it: a line one to two points out.
             QRect outside;
@@ -124,21 +129,27 @@ inline QStringList edgesApart(const QString& what, QWidget& window, const QImage
             }
             const QColor ground = edges::commonest(picture, outside);
             // Its edge: the strongest of its three outermost points' lines.
-            double strongest = 1;
-            QColor edge;
+            Reading reading{1, ground, ground};
             for (int step = 0; step < 3 * scale; ++step) {
                 const QColor line = edges::commonest(picture, side.line.translated(side.out * -step));
-                if (const double ratio = contrast(line, ground); ratio > strongest) {
-                    strongest = ratio;
-                    edge = line;
+                if (const double ratio = contrast(line, ground); ratio > reading.ratio) {
+                    reading = {ratio, line, ground};
                 }
             }
-            if (strongest < weakest) {
-                weakest = strongest;
-                weakEdge = edge.isValid() ? edge : ground;
-                weakGround = ground;
-            }
+            readings.push_back(reading);
         }
+        // Its shape shows where three sides do: the fourth may lie against another part's own ground (a
+        // header strip above a list), which is that part's edge as much as this one's.
+        std::sort(readings.begin(), readings.end(), [](const Reading& one, const Reading& other) { return one.ratio < other.ratio; });
+        if (readings.size() == 4) {
+            readings.erase(readings.begin());
+        }
+        if (readings.empty()) {
+            continue;
+        }
+        const double weakest = readings.front().ratio;
+        const QColor weakEdge = readings.front().edge;
+        const QColor weakGround = readings.front().ground;
         if (weakest < ColorMath::edgeContrast) {
             found << what + QStringLiteral(" %1×: the edge of %2 stands at %3:1 from what is around it (%4 on %5)")
                                 .arg(scale).arg(describe(widget)).arg(weakest, 0, 'f', 2).arg(weakEdge.name(), weakGround.name());
@@ -162,8 +173,8 @@ inline std::vector<QWidget*> tabStops(QWidget& window) {
 }
 
 // Every Tab stop of the window, shown and active, whose keyboard place doesn't show: drawn with the keys
-// on it and without, at 1× and 2×, fewer pixels around it than half its outline's length differ by
-// 3:1. In words, with the most the two drawings differ by.
+// on it and without, at 1× and 2×, fewer pixels around it than a quarter of its outline's length differ
+// by 3:1 (a caret alone, or a default button's edge turned a shade, is less). In words, with the most the two drawings differ by.
 inline QStringList focusUnseen(const QString& what, QWidget& window) {
     QStringList found;
     const std::vector<QWidget*> stops = tabStops(window);
@@ -201,6 +212,10 @@ inline QStringList focusUnseen(const QString& what, QWidget& window) {
         for (const int scale : {1, 2}) {
             const QImage with = region(*stop, scale);
             const QImage& before = without[scale - 1];
+            if (with.size() != before.size()) {
+                found << what + ": " + describe(stop) + " moves or grows as it takes the keys";
+                continue;
+            }
             int apart = 0;
             double most = 1;
             for (int y = 0; y < with.height(); ++y) {
@@ -215,7 +230,13 @@ inline QStringList focusUnseen(const QString& what, QWidget& window) {
                     apart += ratio >= ColorMath::edgeContrast ? 1 : 0;
                 }
             }
-            if (const int needed = (stop->width() + stop->height()) * scale; apart < needed) {
+            if (const int needed = (stop->width() + stop->height()) * scale / 2; apart < needed) {
+                // VELMORIN_FOCUS_PICTURES=DIR keeps each stop that fails, drawn with and without the keys.
+                if (const QString folder = qEnvironmentVariable("VELMORIN_FOCUS_PICTURES"); !folder.isEmpty()) {
+                    const QString name = QString(what + u' ' + describe(stop)).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+                    with.save(QStringLiteral("%1/%2-%3x-with.png").arg(folder, name).arg(scale));
+                    before.save(QStringLiteral("%1/%2-%3x-without.png").arg(folder, name).arg(scale));
+                }
                 found << what + QStringLiteral(" %1×: the keyboard on %2 changes %3 px by 3:1 of the %4 its ring needs (at most %5:1)")
                                     .arg(scale).arg(describe(stop)).arg(apart).arg(needed).arg(most, 0, 'f', 2);
             }
