@@ -18,6 +18,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -73,6 +74,19 @@ public:
             // A list repaints only its current row as the keys come and go; its ring runs round its edge.
             if (auto* area = qobject_cast<QAbstractScrollArea*>(watched)) {
                 area->viewport()->update();
+                // A list scrolls by moving what it drew, its ring with it, and paints only the strip it
+                // uncovers: while it has the keys it is painted whole at each step, ring in place.
+                QWidget* painted = area->viewport();
+                if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll != nullptr && scroll->widget() != nullptr) {
+                    painted = scroll->widget();
+                }
+                for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+                    if (event->type() == QEvent::FocusIn) {
+                        connect(bar, &QScrollBar::valueChanged, painted, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+                    } else {
+                        disconnect(bar, &QScrollBar::valueChanged, painted, qOverload<>(&QWidget::update));
+                    }
+                }
             }
             if (auto* area = qobject_cast<QScrollArea*>(watched); area != nullptr && area->widget() != nullptr) {
                 area->widget()->update();

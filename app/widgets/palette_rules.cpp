@@ -1,5 +1,6 @@
 #include "app/widgets/palette_rules.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/kept_child.hpp"
@@ -42,8 +43,7 @@ QColor named(Ink ink, const QPalette& palette) {
         }
         const QColor text = palette.color(QPalette::Text);
         const double amount = SheetLook::secondaryStrength(text, base);
-        const auto part = [amount](double over, double under) { return static_cast<float>(over * amount + under * (1 - amount)); };
-        return QColor::fromRgbF(part(text.redF(), base.redF()), part(text.greenF(), base.greenF()), part(text.blueF(), base.blueF()));
+        return ColorMath::mix(base, text, amount);
     }
     case Ink::destructive:
         return Theme::destructive(palette);
@@ -72,9 +72,7 @@ bool isOwn(const QPalette& palette, QPalette::ColorGroup group, QPalette::ColorR
 
 QColor tinted(const QPalette& around, const QColor& tint, double amount) {
     const QColor ground = around.color(QPalette::Window);
-    const auto mix = [amount](double under, double over) { return static_cast<float>(under * (1 - amount) + over * amount); };
-    return QColor::fromRgbF(mix(ground.redF(), tint.redF()), mix(ground.greenF(), tint.greenF()),
-                            mix(ground.blueF(), tint.blueF()));
+    return ColorMath::mix(ground, tint, amount);
 }
 
 namespace {

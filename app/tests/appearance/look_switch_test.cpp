@@ -1580,7 +1580,9 @@ const std::vector<std::pair<QString, QString>> edgesToFollow{
 
 bool toFollow(const QString& problem) {
     return std::any_of(edgesToFollow.begin(), edgesToFollow.end(), [&](const auto& place) {
-        return problem.startsWith(place.first + QStringLiteral(", in ")) && problem.contains(place.second);
+        // The kind, in any of its states ("find" and "find:tea").
+        return (problem.startsWith(place.first + QStringLiteral(", in ")) || problem.startsWith(place.first + u':')) &&
+               problem.contains(place.second);
     });
 }
 
