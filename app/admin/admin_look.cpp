@@ -67,7 +67,7 @@ QString avatar(const std::string& sent) { return OutsideText::line(unicode::grap
 void makeColored(QLabel& label, Ink ink) {
     // A status word is often a small badge: its colour reads on the window as drawn in the label's face.
     PaletteRules::role(label, QPalette::WindowText, [&label, ink = std::move(ink)](const QPalette& around) {
-        return Theme::readableOn(ink(around), around.color(QPalette::Window), Theme::drawnContrastFor(label.font()));
+        return ColorMath::readableOn(ink(around), around.color(QPalette::Window), Theme::drawnContrastFor(label.font()));
     });
     label.setForegroundRole(QPalette::WindowText);
 }

@@ -1,5 +1,6 @@
 #include "app/admin/admin_tables.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/link_ink.hpp"
@@ -386,10 +387,8 @@ QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column) {
 CapsuleBadge statusBadge(const std::string& text, const QColor& color, const QPalette& palette) {
     // A tint of the list's ground, opaque, so that the word reads on a selected row's highlight too.
     const QColor ground = palette.color(QPalette::Base);
-    const auto mixed = [](double under, double over) { return under * 0.85 + over * 0.15; };
-    const QColor fill = QColor::fromRgbF(static_cast<float>(mixed(ground.redF(), color.redF())),
-                                         static_cast<float>(mixed(ground.greenF(), color.greenF())),
-                                         static_cast<float>(mixed(ground.blueF(), color.blueF())));
+    constexpr double tint = 0.15;
+    const QColor fill = ColorMath::mix(ground, color, tint);
     return CapsuleBadge{QString::fromStdString(text), color, fill};
 }
 

@@ -1,10 +1,14 @@
 #include "app/appearance/app_style.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/field_width.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -14,13 +18,18 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
 #include <QStyleOptionToolButton>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
+#include <iterator>
 
 namespace velmorin {
 namespace {
@@ -30,18 +39,116 @@ constexpr const char* smallControl = "velmorinSmallControl";
 constexpr const char* startedTitle = "velmorinTitleAtStart";
 constexpr const char* bareButton = "velmorinBare";
 
-// Fusion outlines a box a shade darker than the window: on a dark window that line is all but black
-// on near-black, and even on a light one it is faint. The outline here lies a little past half-way
-// from the window to its text, whichever way round they are.
-QColor readableOutline(const QPalette& palette) {
-    const QColor window = palette.color(QPalette::Window);
-    const QColor text = palette.color(QPalette::WindowText);
-    constexpr double towardText = 0.55;
-    const auto mix = [](double from, double to) { return from + (to - from) * towardText; };
-    return QColor::fromRgbF(static_cast<float>(mix(window.redF(), text.redF())),
-                            static_cast<float>(mix(window.greenF(), text.greenF())),
-                            static_cast<float>(mix(window.blueF(), text.blueF())));
+// Fusion outlines a control (a field, a box, a button, a list, a picker) in the window colour
+// darkened by 140 %: on a dark window that line is all but black on near-black, on a window the
+// fields share (High Contrast's) the field has no edge at all, and even on a light one it is faint.
+// Fusion is handed, in place of the window colour, the one that darkens to the control's edge.
+QPalette edged(const QPalette& palette) {
+    QPalette readable = palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QPalette around = palette;
+        around.setCurrentColorGroup(group);
+        readable.setColor(group, QPalette::Window, AppStyle::edge(around).lighter(140));
+    }
+    return readable;
 }
+
+// Draws the keyboard's ring over the widget that has the keys, after it and every filter of its own
+// have painted it; and has the parts the ring runs round painted again as the keys come and go.
+class FocusRings : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && event != resending_ && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (showsFocus(*widget) && !ringedAsDrawn(*widget)) {
+                QEvent* outer = resending_;
+                resending_ = event;
+                QCoreApplication::sendEvent(widget, event);
+                resending_ = outer;
+                QPainter painter(widget);
+                AppStyle::drawFocusRing(painter, ringArea(*widget), widget->palette());
+                return true;
+            }
+        }
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            // A list repaints only its current row as the keys come and go; its ring runs round its edge.
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(watched)) {
+                area->viewport()->update();
+                // A list scrolls by moving what it drew, its ring with it, and paints only the strip it
+                // uncovers: while it has the keys it is painted whole at each step, ring in place.
+                QWidget* painted = area->viewport();
+                if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll != nullptr && scroll->widget() != nullptr) {
+                    painted = scroll->widget();
+                }
+                for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+                    if (event->type() == QEvent::FocusIn) {
+                        connect(bar, &QScrollBar::valueChanged, painted, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+                    } else {
+                        disconnect(bar, &QScrollBar::valueChanged, painted, qOverload<>(&QWidget::update));
+                    }
+                }
+            }
+            if (auto* area = qobject_cast<QScrollArea*>(watched); area != nullptr && area->widget() != nullptr) {
+                area->widget()->update();
+            }
+            if (watched->isWidgetType()) {
+                static_cast<QWidget*>(watched)->update();
+            }
+        }
+        return false;
+    }
+
+    // A picker's and a spin box's paint reach no filter, not even the application's: the style draws
+    // their ring as it draws them.
+    static bool ringedAsDrawn(const QWidget& widget) {
+        return qobject_cast<const QComboBox*>(&widget) != nullptr || qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
+    }
+    static void drawnWith(QPainter& painter, const QStyleOption& option, const QWidget* widget) {
+        if (widget != nullptr && ringedAsDrawn(*widget) && showsFocus(*widget)) {
+            AppStyle::drawFocusRing(painter, QRectF(option.rect), option.palette);
+        }
+    }
+
+    // The scroll area whose content this widget is, which covers its viewport whole.
+    static QScrollArea* scrolling(const QWidget& widget) {
+        const QWidget* viewport = widget.parentWidget();
+        auto* area = qobject_cast<QScrollArea*>(viewport != nullptr ? viewport->parentWidget() : nullptr);
+        return area != nullptr && area->viewport() == viewport && area->widget() == &widget ? area : nullptr;
+    }
+
+    // The widget the keyboard's ring is drawn on: the one with the focus, or the viewport of the list or
+    // text that has it (which covers the list's own ground), or the part of a scroll area's content it
+    // shows.
+    static bool showsFocus(const QWidget& widget) {
+        const QWidget* parent = widget.parentWidget();
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent); area != nullptr && area->viewport() == &widget) {
+            return area->hasFocus() && area->focusProxy() == nullptr;
+        }
+        if (const QScrollArea* area = scrolling(widget)) {
+            return area->hasFocus() && area->focusProxy() == nullptr;
+        }
+        // A picker or a spin box that hands the keys to its own field is ringed itself, its field not;
+        // any other widget that hands them on leaves the ring to the one that takes them.
+        const QWidget* proxy = widget.focusProxy();
+        if (widget.isWindow() || !widget.hasFocus() || (proxy != nullptr && !ringedAsDrawn(widget)) ||
+            qobject_cast<const QAbstractScrollArea*>(&widget) != nullptr) {
+            return false;
+        }
+        return parent == nullptr || !ringedAsDrawn(*parent);
+    }
+
+    // Where the ring runs on the widget: round it, or for a scroll area's content round the part of it
+    // the area shows.
+    static QRectF ringArea(const QWidget& widget) {
+        if (const QScrollArea* area = scrolling(widget)) {
+            return QRectF(QRect(-widget.pos(), area->viewport()->size()));
+        }
+        return QRectF(widget.rect());
+    }
+
+private:
+    QEvent* resending_ = nullptr;
+};
 
 class ReadableFusion : public QProxyStyle {
 public:
@@ -49,15 +156,21 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        // The edges of what takes input, drawn once: an editable picker draws its field's frame inside.
+        if ((element == PE_FrameLineEdit || element == PE_PanelButtonCommand || element == PE_Frame) && !edging_) {
+            const Edging once(edging_);
+            withPalette(*option, edged(option->palette), [&](const QStyleOption& readable) {
+                QProxyStyle::drawPrimitive(element, &readable, painter, widget);
+            });
+            return;
+        }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || button == nullptr) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        // Fusion takes its outline as the window colour darkened by 140 %; the window colour it is
-        // handed is the one that darkens to the readable outline. Nothing else in a box uses it.
         QStyleOptionButton readable = *button;
-        readable.palette.setColor(QPalette::Window, readableOutline(button->palette).lighter(140));
+        readable.palette = edged(button->palette);
         QProxyStyle::drawPrimitive(element, &readable, painter, widget);
     }
 
@@ -90,9 +203,6 @@ public:
         QProxyStyle::drawControl(element, &flat, painter, widget);
     }
 
-    // Fusion marks a focused tool button only by the tint of a raised one; on a checked one (the page a
-    // toolbar shows) the keyboard's place would not show at all. A focused tool button is ringed in the
-    // palette's highlight, as fields are.
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
@@ -107,19 +217,30 @@ public:
             QStyleOptionToolButton plain = *tool;
             plain.features &= ~QStyleOptionToolButton::HasMenu;
             QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        } else if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo != nullptr && !edging_) {
+            QStyleOptionComboBox readable = *combo;
+            readable.palette = edged(combo->palette);
+            const Edging once(edging_);
+            QProxyStyle::drawComplexControl(control, &readable, painter, widget);
+            FocusRings::drawnWith(*painter, *option, widget);
+        } else if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option); spin != nullptr && !edging_) {
+            QStyleOptionSpinBox readable = *spin;
+            readable.palette = edged(spin->palette);
+            const Edging once(edging_);
+            QProxyStyle::drawComplexControl(control, &readable, painter, widget);
+            // Fusion draws a spin box's outline off the pixel grid at 2×, half as strong: drawn again on it.
+            if (spin->frame) {
+                painter->save();
+                painter->setRenderHint(QPainter::Antialiasing);
+                painter->setPen(QPen(AppStyle::edge(spin->palette), 1));
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRoundedRect(QRectF(spin->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+                painter->restore();
+            }
+            FocusRings::drawnWith(*painter, *option, widget);
         } else {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
         }
-        if (control != CC_ToolButton || !option->state.testFlag(State_HasFocus)) {
-            return;
-        }
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(option->palette.color(QPalette::Highlight), focusRing));
-        painter->setBrush(Qt::NoBrush);
-        const qreal inset = focusRing / 2;
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), 3, 3);
-        painter->restore();
     }
 
     // Fusion leaves a push button's title a few pixels from its edge; a long title then touches the
@@ -173,6 +294,18 @@ public:
         }
     }
 
+    // The keyboard's ring is drawn over whatever widget has the keys, by a filter of the whole
+    // application: a widget's own filters may be set up before the style's, or under a style sheet.
+    void polish(QApplication* application) override {
+        QProxyStyle::polish(application);
+        application->installEventFilter(&rings_);
+    }
+
+    void unpolish(QApplication* application) override {
+        application->removeEventFilter(&rings_);
+        QProxyStyle::unpolish(application);
+    }
+
     void unpolish(QWidget* widget) override {
         widget->removeEventFilter(this);
         QProxyStyle::unpolish(widget);
@@ -195,6 +328,34 @@ public:
     }
 
 private:
+    // A primitive's option drawn with another palette: a copy of its own kind.
+    template <class Draw>
+    static void withPalette(const QStyleOption& option, const QPalette& palette, Draw draw) {
+        const auto drawn = [&](auto copy) {
+            copy.palette = palette;
+            draw(copy);
+        };
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option)) {
+            drawn(*frame);
+        } else if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option)) {
+            drawn(*button);
+        } else {
+            drawn(option);
+        }
+    }
+
+    // Set while a control's edge is drawn, so the parts it draws inside are not edged again.
+    class Edging {
+    public:
+        explicit Edging(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Edging() { flag_ = false; }
+        Edging(const Edging&) = delete;
+        Edging& operator=(const Edging&) = delete;
+
+    private:
+        bool& flag_;
+    };
+
     // A hidden content's layouts hold what they measured until it is shown: laid out from the inside
     // out, the content measures its new font, and the area sizes it to that.
     static void fitHiddenContent(QScrollArea& area) {
@@ -216,9 +377,8 @@ private:
 
     // The scroll area that fits this widget, its content, to its width; none for any other widget.
     static QScrollArea* scrolledIn(QWidget* widget) {
-        QWidget* viewport = widget->parentWidget();
-        auto* area = qobject_cast<QScrollArea*>(viewport != nullptr ? viewport->parentWidget() : nullptr);
-        return area != nullptr && area->widgetResizable() && area->widget() == widget ? area : nullptr;
+        QScrollArea* area = FocusRings::scrolling(*widget);
+        return area != nullptr && area->widgetResizable() ? area : nullptr;
     }
 
     // Fusion centres a push button's title and symbol together; a button of a list of choices keeps its
@@ -265,12 +425,65 @@ private:
     static constexpr int titleInset = 12;
     static constexpr int startInset = 8;
     static constexpr int symbolSpacing = 4;
-    static constexpr qreal focusRing = 2;
+    mutable bool edging_ = false;
+    FocusRings rings_;
 };
 
 } // namespace
 
 QStyle* AppStyle::create() { return new ReadableFusion; }
+
+QColor AppStyle::edge(const QPalette& palette) {
+    // The least step from the window toward its text that stands out at 3:1 (with a margin for the
+    // smoothing of a rounded corner, and for a skin's surface, lighter and darker than its average), and
+    // no stronger, so the keyboard's ring stands out from it in turn.
+    constexpr double drawnMargin = 1.0;
+    return ColorMath::apartFrom(palette.color(QPalette::Window), palette.color(QPalette::WindowText),
+                                ColorMath::edgeContrast + drawnMargin);
+}
+
+QColor AppStyle::focusInk(const QPalette& palette) {
+    // The highlight, moved toward the window's text by the least step that stands out at 3:1 (with a
+    // margin for its smoothed corners) from every ground a ring lies on: a window, a field, a button's
+    // face, and the edge of the control it goes round.
+    constexpr double margin = 3.3;
+    const QColor grounds[] = {palette.color(QPalette::Window), palette.color(QPalette::Base), palette.color(QPalette::Button),
+                              edge(palette)};
+    const auto weakest = [&](const QColor& ink) {
+        double least = 21;
+        for (const QColor& ground : grounds) {
+            least = std::min(least, ColorMath::contrast(ink, ground));
+        }
+        return least;
+    };
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor text = palette.color(QPalette::WindowText);
+    QColor best = text;
+    for (int step = 0; step <= 10; ++step) {
+        const QColor ink = ColorMath::mix(highlight, text, step / 10.0);
+        if (weakest(ink) >= margin) {
+            return ink;
+        }
+        best = weakest(ink) > weakest(best) ? ink : best;
+    }
+    return best;
+}
+
+void AppStyle::drawFocusRing(QPainter& painter, const QRectF& area, const QPalette& palette) {
+    const QColor ink = focusInk(palette);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ink, focusRingWidth));
+    const qreal half = focusRingWidth / 2;
+    painter.drawRoundedRect(area.adjusted(half, half, -half, -half), focusRadius, focusRadius);
+    // Inside it a line of the extreme apart from the ring: wherever the ring falls on its own colour
+    // (a default button's edge, a chosen row), the line still shows the keyboard's place.
+    painter.setPen(QPen(ColorMath::extremeFor(ink), 1));
+    const qreal inner = focusRingWidth + 0.5;
+    painter.drawRoundedRect(area.adjusted(inner, inner, -inner, -inner), focusRadius - half, focusRadius - half);
+    painter.restore();
+}
 
 void AppStyle::withoutMenuArrow(QToolButton& button) { button.setProperty(noMenuArrow, true); }
 

@@ -1,8 +1,15 @@
 #pragma once
-// The application's style: Fusion, with the outlines of check boxes and radio buttons drawn so that
-// they read on the palette in use, light or dark, and every text field at least as wide as its
-// placeholder in its face.
+// The application's style: Fusion, with the edge of every control that takes input (a field, a box, a
+// button, a list, a picker, a spin box) standing out from the window at 3:1 in every look, the keyboard's
+// place ringed on whatever widget has it, and every text field at least as wide as its placeholder in
+// its face. The ring is the one way the keyboard's place is drawn: the style draws it over every
+// focused widget as it paints, so a widget that paints itself draws no focus of its own.
+#include <QColor>
+#include <QPalette>
+
+class QPainter;
 class QPushButton;
+class QRectF;
 class QStyle;
 class QToolButton;
 
@@ -11,6 +18,16 @@ namespace velmorin {
 struct AppStyle {
     // A new style object for QApplication::setStyle.
     static QStyle* create();
+    // The edge of a control that takes input on this palette's window: the window's colour moved toward
+    // its text until it stands out from the window at 3:1.
+    static QColor edge(const QPalette& palette);
+    // The keyboard's ring, `focusRingWidth` wide just inside `area`: the highlight, moved toward the
+    // window's text until it stands out at 3:1 from the window, the fields, the buttons and the edges
+    // it goes round; a line of the extreme apart from it runs inside it.
+    static void drawFocusRing(QPainter& painter, const QRectF& area, const QPalette& palette);
+    static QColor focusInk(const QPalette& palette);
+    static constexpr double focusRingWidth = 2;
+    static constexpr double focusRadius = 4;
     // A tool button whose menu is its second use (held, or the only use of a "…" button) shows no
     // arrow for it. The style leaves it out, since a style sheet on the button would draw it in
     // place of the style and its symbol would no longer take the ink of its surface.

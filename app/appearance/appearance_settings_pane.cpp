@@ -65,11 +65,9 @@ protected:
         const QRectF line(padding, padding + ColorwaySwatch::height + spacing, width() - 2 * padding, fontMetrics().height());
         painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
                          fontMetrics().elidedText(name_, Qt::ElideRight, static_cast<int>(line.width())));
-        if (isChecked() || hasFocus()) {
-            // Two points wide, inside the edge; the keyboard's place shows fainter.
-            QColor outline = palette().color(QPalette::Highlight);
-            outline.setAlphaF(isChecked() ? 1.0F : 0.45F);
-            painter.setPen(QPen(outline, 2));
+        if (isChecked()) {
+            // Two points wide, inside the edge; the keyboard's place is the style's ring.
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
         }

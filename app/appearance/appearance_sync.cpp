@@ -1,5 +1,6 @@
 #include "app/appearance/appearance_sync.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
 #include "app/platform/portal_settings.hpp"
 #include "app/screenshots/snapshots.hpp"
@@ -75,10 +76,7 @@ QPalette withReadablePlaceholder(QPalette palette) {
         const QColor text = palette.color(group == QPalette::Disabled ? QPalette::Active : group, QPalette::WindowText);
         const QColor window = palette.color(group, QPalette::Window);
         const double strength = SheetLook::secondaryStrength(text, window);
-        const auto mix = [strength](double ink, double ground) { return static_cast<float>(ink * strength + ground * (1 - strength)); };
-        palette.setColor(group, QPalette::PlaceholderText,
-                         QColor::fromRgbF(mix(text.redF(), window.redF()), mix(text.greenF(), window.greenF()),
-                                          mix(text.blueF(), window.blueF())));
+        palette.setColor(group, QPalette::PlaceholderText, ColorMath::mix(window, text, strength));
     }
     return palette;
 }

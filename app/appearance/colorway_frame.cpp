@@ -52,6 +52,20 @@ QColor listGround(const QPalette& around, QPalette::ColorGroup group) {
     return card && group != QPalette::Disabled ? *card : around.color(group, QPalette::Base);
 }
 
+// The frame's window colour: the colorway's paper, else a skin's window surface (a part that fills its
+// own ground, a settings page or a list's frame, fills it with the colour the surface's ink reads on),
+// else the desktop's.
+QColor frameWindow() {
+    const ColorwayDressing dressing = ColorwayDressing::of(Theme::current());
+    if (dressing.background == ColorwayDressing::Background::paper) {
+        return *dressing.paper;
+    }
+    const std::optional<QColor> surface = dressing.background == ColorwayDressing::Background::skinSurface
+                                              ? skinGround(SkinSurfaceKind::window)
+                                              : std::nullopt;
+    return surface.value_or(QApplication::palette().color(QPalette::Window));
+}
+
 } // namespace
 
 ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
@@ -78,22 +92,24 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
         const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Link));
         if (const auto surface = skinGround(SkinSurfaceKind::window)) {
             constexpr double gradientMargin = 1.3;
-            return Theme::readableOn(tint, *surface, Theme::bodyContrast * gradientMargin);
+            return ColorMath::readableOn(tint, *surface, Theme::bodyContrast * gradientMargin);
         }
-        return Theme::readableOn(Theme::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
+        return ColorMath::readableOn(ColorMath::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
     });
-    PaletteRules::role(widget, QPalette::Window, [](const QPalette&) {
-        const ColorwayDressing dressing = ColorwayDressing::of(Theme::current());
-        if (dressing.background == ColorwayDressing::Background::paper) {
-            return *dressing.paper;
-        }
-        // A part that fills its own ground (a settings page, a list's frame) fills it with the surface's
-        // colour, which the surface's ink reads on.
-        const std::optional<QColor> surface = dressing.background == ColorwayDressing::Background::skinSurface
-                                                  ? skinGround(SkinSurfaceKind::window)
-                                                  : std::nullopt;
-        return surface.value_or(QApplication::palette().color(QPalette::Window));
-    });
+    PaletteRules::role(widget, QPalette::Window, [](const QPalette&) { return frameWindow(); });
+    // A control that can't be used still says what it is: its words read at 3:1 on its ground (with a
+    // margin for a button face's gradient), in every look.
+    constexpr double disabledMargin = 1.2;
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> disabledInks[] = {
+        {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base}, {QPalette::ButtonText, QPalette::Button}};
+    for (const auto& [ink, ground] : disabledInks) {
+        PaletteRules::role(widget, QPalette::Disabled, ink, [ink, ground](const QPalette& around) {
+            const QColor under = ground == QPalette::Window ? frameWindow()
+                                 : ground == QPalette::Base ? listGround(around, QPalette::Disabled)
+                                                            : around.color(QPalette::Disabled, ground);
+            return ColorMath::readableOn(around.color(QPalette::Disabled, ink), under, ColorMath::edgeContrast * disabledMargin);
+        });
+    }
     widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));
     return dressing;
 }

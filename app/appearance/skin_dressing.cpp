@@ -1,5 +1,7 @@
 #include "app/appearance/skin_dressing.hpp"
 
+#include "app/appearance/color_math.hpp"
+
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_geometry.hpp"
@@ -7,7 +9,6 @@
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "protocol/records/text/readable_color.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -33,24 +34,14 @@ QColor disabledInk(QColor ink) {
     return ink;
 }
 
-double contrast(const QColor& one, const QColor& other) {
-    const auto components = [](const QColor& color) { return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()}; };
-    return ReadableColor::contrast(components(one), components(other));
-}
-
-QColor mix(const QColor& ink, const QColor& ground, double amount) {
-    const auto part = [amount](double over, double under) { return static_cast<float>(over * amount + under * (1 - amount)); };
-    return QColor::fromRgbF(part(ink.redF(), ground.redF()), part(ink.greenF(), ground.greenF()), part(ink.blueF(), ground.blueF()));
-}
-
 // A colour for text straight on a surface of the skin: as it is where it reads on the surface, else
 // black or white, whichever reads better.
 QColor readableOn(SkinSurfaceKind surface, const QColor& color) {
     const auto ground = skinGround(surface);
-    if (!ground || contrast(color, *ground) >= 4.5) {
+    if (!ground || ColorMath::contrast(color, *ground) >= 4.5) {
         return color;
     }
-    return contrast(Qt::black, *ground) >= contrast(Qt::white, *ground) ? QColor(Qt::black) : QColor(Qt::white);
+    return ColorMath::extremeFor(*ground);
 }
 
 // The controls' faces for a surface of the skin: the palette around them where it is as light or dark
@@ -92,7 +83,7 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
                                          : readableOn(surface, around.color(group, QPalette::Text));
             return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
         }
-        if (ink && contrast(*ink, faces.color(group, face)) >= 4.5) {
+        if (ink && ColorMath::contrast(*ink, faces.color(group, face)) >= 4.5) {
             return group == QPalette::Disabled ? disabledInk(*ink) : *ink;
         }
         return plain;
@@ -118,7 +109,7 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
                 return unskinned(around, group, QPalette::PlaceholderText);
             }
             const QColor ink = onSurface(around, QPalette::Active, QPalette::WindowText, QPalette::NoRole);
-            return mix(ink, *ground, SheetLook::secondaryStrength(ink, *ground));
+            return ColorMath::mix(*ground, ink, SheetLook::secondaryStrength(ink, *ground));
         });
     }
     if (accent) {
@@ -142,11 +133,11 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
         choices.push_back(plain);
         choices.push_back(facesFor(*ground, around).color(QPalette::Active, QPalette::Link));
         for (const QColor& choice : choices) {
-            if (contrast(choice, *ground) >= Theme::bodyContrast) {
+            if (ColorMath::contrast(choice, *ground) >= Theme::bodyContrast) {
                 return choice;
             }
         }
-        return Theme::readableOn(choices.back(), *ground);
+        return ColorMath::readableOn(choices.back(), *ground);
     });
 }
 

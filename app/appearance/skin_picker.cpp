@@ -105,11 +105,9 @@ protected:
         } else {
             ColorwaySwatch{swatch_}.paint(painter, frame.topLeft());
         }
-        if (isChecked() || hasFocus()) {
-            // The keyboard's place shows as a fainter ring.
-            QColor ring = palette().color(QPalette::Highlight);
-            ring.setAlphaF(isChecked() ? 1.0F : 0.45F);
-            painter.setPen(QPen(ring, 2));
+        if (isChecked()) {
+            // The chosen one; the keyboard's place is the style's ring.
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(frame.adjusted(-3, -3, 3, 3), 8, 8);
         }
@@ -246,7 +244,7 @@ SkinPicker::SkinPicker(AppearanceStore& store, QWidget* lockerSummary, QWidget* 
     }
     column->addWidget(new SettingsFooter(qs(SkinPickerRules::footer)));
 
-    connect(&store_, &AppearanceStore::skinChanged, this, &SkinPicker::refresh);
+    connect(&store_, &AppearanceStore::skinChanged, this, &SkinPicker::followInstalled);
     connect(&store_, &AppearanceStore::appearanceChanged, this, &SkinPicker::refresh);
     connect(&store_, &AppearanceStore::systemDarkChanged, this, &SkinPicker::refresh);
     reloadSkins();
@@ -269,6 +267,23 @@ void SkinPicker::reloadSkins() {
         tiles_.push_back(tile);
     }
     refresh();
+}
+
+void SkinPicker::followInstalled() {
+    // A skin installed from the desktop (or by another window) while the pane is open is worn at once:
+    // its tile, and its Remove, come with the new skin. The tiles stay as they are when no skin came or went.
+    const auto ids = [](const std::vector<SkinStore::Installed>& skins) {
+        std::vector<std::string> found;
+        for (const SkinStore::Installed& skin : skins) {
+            found.push_back(skin.id);
+        }
+        return found;
+    };
+    if (ids(SkinStore::installed(SkinStore::folder())) != ids(skins_)) {
+        reloadSkins();
+    } else {
+        refresh();
+    }
 }
 
 void SkinPicker::refresh() {

@@ -82,6 +82,7 @@ public:
 
 private:
     void reloadSkins();
+    void followInstalled();
     void refresh();
     void chooseFile();
     void removeLoaded();

@@ -1,6 +1,8 @@
 #include "app/appearance/skin_row_marks.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/skin_geometry.hpp"
 #include "app/platform/portal_settings.hpp"
 #include "app/widgets/animation_ticker.hpp"
@@ -15,7 +17,34 @@
 
 namespace velmorin {
 
-bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status, const QRectF& box) {
+namespace {
+
+// The colour a picture shows: the average of its opaque pixels.
+QColor shownColor(const QImage& picture) {
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double weight = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double alpha = qAlpha(line[x]) / 255.0;
+            red += qRed(line[x]) * alpha;
+            green += qGreen(line[x]) * alpha;
+            blue += qBlue(line[x]) * alpha;
+            weight += alpha;
+        }
+    }
+    return weight > 0 ? QColor::fromRgbF(static_cast<float>(red / weight / 255), static_cast<float>(green / weight / 255),
+                                         static_cast<float>(blue / weight / 255))
+                      : QColor();
+}
+
+} // namespace
+
+bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status, const QRectF& box,
+                         const QColor& ground) {
     if (!skin.manifest.statusIcons) {
         return false;
     }
@@ -31,8 +60,18 @@ bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::st
             return false;
         }
         painter.save();
+        const QRectF place = SkinGeometry::statusIconRect(box, picture.size());
+        // A skin's picture is drawn as the skin made it; where it doesn't stand out from the row under it
+        // at 3:1 (an away dot on the chosen row), it stands on a disc of the extreme apart from it.
+        if (const QColor shown = shownColor(picture); shown.isValid() && ColorMath::contrast(shown, ground) < ColorMath::edgeContrast) {
+            constexpr double halo = 1.5;
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ColorMath::extremeFor(shown));
+            painter.drawEllipse(place.adjusted(-halo, -halo, halo, halo));
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(SkinGeometry::statusIconRect(box, picture.size()), picture);
+        painter.drawImage(place, picture);
         painter.restore();
         return true;
     }
@@ -66,7 +105,11 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
             dress.shadow = selection->textShadow;
         }
     }
-    dress.statusIcon = paintSkinStatusIcon(painter, *skin, status, statusBox);
+    const bool chosen = (option.state & QStyle::State_Selected) != 0;
+    const QColor rowGround = dress.background ? skinGround(SkinSurfaceKind::selection).value_or(option.palette.color(QPalette::Highlight))
+                             : chosen          ? option.palette.color(QPalette::Highlight)
+                                               : option.palette.color(QPalette::Base);
+    dress.statusIcon = paintSkinStatusIcon(painter, *skin, status, statusBox, rowGround);
     paintMarker(painter, *skin, option, hovering);
     return dress;
 }

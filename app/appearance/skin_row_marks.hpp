@@ -30,7 +30,9 @@ struct SkinRowDress {
 };
 
 // The skin's status icon for a status word, fitted and centred in `box`; false when the skin has none.
-bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status, const QRectF& box);
+// It stands on a disc of black or white where it doesn't read at 3:1 on `ground`, the row under it.
+bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status, const QRectF& box,
+                         const QColor& ground);
 
 class SkinRowMarks {
 public:

@@ -1,5 +1,6 @@
 #include "app/appearance/theme.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
@@ -55,30 +56,11 @@ QColor Theme::onWindow(const QPalette& palette, const QColor& onLight, const QCo
     for (const SkinSurfaceKind surface : {SkinSurfaceKind::window, SkinSurfaceKind::panel, SkinSurfaceKind::buddyList,
                                           SkinSurfaceKind::input}) {
         if (const auto ground = skinGround(surface); ground && (ground->lightness() < 128) == dark) {
-            shade = readableOn(shade, *ground);
+            shade = ColorMath::readableOn(shade, *ground);
         }
     }
     return shade;
 }
-
-double Theme::contrast(const QColor& one, const QColor& other) {
-    const auto components = [](const QColor& color) { return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()}; };
-    return ReadableColor::contrast(components(one), components(other));
-}
-
-namespace {
-
-QColor mixed(const QColor& over, const QColor& under, double amount) {
-    const auto part = [amount](double top, double bottom) { return static_cast<float>(top * amount + bottom * (1 - amount)); };
-    return QColor::fromRgbF(part(over.redF(), under.redF()), part(over.greenF(), under.greenF()), part(over.blueF(), under.blueF()));
-}
-
-// Black or white, whichever reads better on the ground.
-QColor extremeFor(const QColor& ground) {
-    return Theme::contrast(Qt::black, ground) >= Theme::contrast(Qt::white, ground) ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-} // namespace
 
 double Theme::contrastFor(const QFont& font) {
     const int pixels = QFontInfo(font).pixelSize();
@@ -94,53 +76,18 @@ double Theme::drawnContrastFor(const QFont& font) {
     return pixels < 13 ? needed * (smallTextContrast / bodyContrast) : needed;
 }
 
-QColor Theme::readableOn(const QColor& color, const QColor& ground, double minimum) {
-    QColor opaque = color;
-    opaque.setAlphaF(1);
-    if (contrast(opaque, ground) >= minimum) {
-        return opaque;
-    }
-    const QColor extreme = extremeFor(ground);
-    // The least step toward the extreme that reads keeps as much of the colour's own hue as it can.
-    for (int step = 1; step <= 20; ++step) {
-        const QColor moved = mixed(extreme, opaque, step / 20.0);
-        if (contrast(moved, ground) >= minimum) {
-            return moved;
-        }
-    }
-    return extreme;
-}
-
 Theme::Selection Theme::selection(const QColor& tint, const QColor& ground, const QColor& text) {
-    const QColor onText = readableOn(tint, text, smallTextContrast);
-    if (contrast(onText, ground) >= symbolContrast) {
+    const QColor onText = ColorMath::readableOn(tint, text, smallTextContrast);
+    if (ColorMath::contrast(onText, ground) >= symbolContrast) {
         return {onText, text};
     }
-    const QColor apart = readableOn(onText, ground, symbolContrast);
-    if (contrast(text, apart) >= smallTextContrast) {
+    const QColor apart = ColorMath::readableOn(onText, ground, symbolContrast);
+    if (ColorMath::contrast(text, apart) >= smallTextContrast) {
         return {apart, text};
     }
-    const QColor other = extremeFor(text);
-    const QColor flipped = readableOn(tint, other, smallTextContrast);
-    return {readableOn(flipped, ground, symbolContrast), other};
-}
-
-QColor Theme::faded(const QColor& ink, const QColor& ground, double strength, double minimum) {
-    QColor opaque = ink;
-    opaque.setAlphaF(1);
-    if (contrast(opaque, ground) < bodyContrast) {
-        return opaque;
-    }
-    // A little above the line: small text at 1× has no fully covered pixel, so it reads a shade fainter
-    // than its ink.
-    constexpr double drawnMargin = 0.1;
-    for (double amount = std::clamp(strength, 0.0, 1.0); amount < 1; amount += 0.02) {
-        const QColor shown = mixed(opaque, ground, amount);
-        if (contrast(shown, ground) >= minimum + drawnMargin) {
-            return shown;
-        }
-    }
-    return opaque;
+    const QColor other = ColorMath::extremeFor(text);
+    const QColor flipped = ColorMath::readableOn(tint, other, smallTextContrast);
+    return {ColorMath::readableOn(flipped, ground, symbolContrast), other};
 }
 
 QColor Theme::secondaryOn(const QColor& ink, const QColor& ground, double strength, double minimum) {
@@ -148,12 +95,12 @@ QColor Theme::secondaryOn(const QColor& ink, const QColor& ground, double streng
     if (look.skin && look.skin->manifest.colorway) {
         if (const auto colours = look.skin->manifest.colorway->colorway()) {
             const std::string& muted = colours->palette(look.isDark).muted;
-            if (ReadableColor::components(muted) && contrast(color(muted), ground) >= minimum) {
+            if (ReadableColor::components(muted) && ColorMath::contrast(color(muted), ground) >= minimum) {
                 return color(muted);
             }
         }
     }
-    return faded(ink, ground, strength, minimum);
+    return ColorMath::faded(ink, ground, strength, minimum);
 }
 
 namespace {
@@ -164,13 +111,13 @@ constexpr double headerContrast = 5.6;
 
 // A shade of the header's gradient, deepened (away from the ink) until the ink reads on it.
 QColor headerShade(const QColor& shade, const QColor& ink) {
-    if (Theme::contrast(ink, shade) >= headerContrast) {
+    if (ColorMath::contrast(ink, shade) >= headerContrast) {
         return shade;
     }
-    const QColor away = Theme::contrast(ink, Qt::black) >= Theme::contrast(ink, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor away = ColorMath::extremeFor(ink);
     for (int step = 1; step <= 20; ++step) {
-        const QColor moved = mixed(away, shade, step / 20.0);
-        if (Theme::contrast(ink, moved) >= headerContrast) {
+        const QColor moved = ColorMath::mix(shade, away, step / 20.0);
+        if (ColorMath::contrast(ink, moved) >= headerContrast) {
             return moved;
         }
     }
@@ -189,12 +136,12 @@ QColor Theme::headerInk(double height, double from, double to, double minimum) c
     constexpr int samples = 8;
     for (int i = 0; i <= samples; ++i) {
         const double y = std::clamp(from + (to - from) * i / samples, 0.0, std::max(height, 1.0));
-        under.push_back(mixed(bottom, top, height > 0 ? y / height : 0));
+        under.push_back(ColorMath::mix(top, bottom, height > 0 ? y / height : 0));
     }
     const auto worst = [&under](const QColor& ink) {
         double least = 21;
         for (const QColor& ground : under) {
-            least = std::min(least, contrast(ink, ground));
+            least = std::min(least, ColorMath::contrast(ink, ground));
         }
         return least;
     };
@@ -232,7 +179,7 @@ QColor Theme::presence(Presence presence, const QPalette& palette, const QColor&
     if (row == std::end(table)) {
         row = std::end(table) - 1;
     }
-    return readableOn(onWindow(palette, row->onLight, row->onDark), ground, symbolContrast);
+    return ColorMath::readableOn(onWindow(palette, row->onLight, row->onDark), ground, symbolContrast);
 }
 
 QColor Theme::yellow(const QPalette& palette) {

@@ -2,6 +2,7 @@
 // The interface's colours, taken from a look: the current palette's colours as ready colours, the
 // header gradient and the chat log's background. A palette colour that is not "#rrggbb" shows as the
 // desktop's accent colour; the texts are never handed to a lenient colour parser.
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
 
 #include <QColor>
@@ -64,8 +65,8 @@ public:
     // One of two shades of a colour, the one made for this palette's window: light or dark.
     static QColor onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark);
     // What text (4.5:1) and large text and symbols (3:1) need on their ground.
-    static constexpr double bodyContrast = 4.5;
-    static constexpr double symbolContrast = 3.0;
+    static constexpr double bodyContrast = ColorMath::textContrast;
+    static constexpr double symbolContrast = ColorMath::edgeContrast;
     // What any text on a saturated ground (a chosen row's) needs of its ink to read at 4.5:1 as drawn.
     static constexpr double smallTextContrast = bodyContrast * 1.3;
     // What a pale or coloured text under 12 px (a member's "Operator" tag) needs of its ink: at 1× its
@@ -77,11 +78,6 @@ public:
     // drawn: under 12 px `smallFaceContrast`; at 12 px (a skin's caption among them) its strokes cover no
     // pixel whole at 1× and it reads some 10 % fainter than its ink, so `smallTextContrast`.
     static double drawnContrastFor(const QFont& font);
-    // The WCAG 2 contrast of two opaque colours, 1 to 21.
-    static double contrast(const QColor& one, const QColor& other);
-    // `color` where it reads at `minimum` on `ground`, else moved toward black or white, whichever the
-    // ground favours, until it does (black or white itself when nothing between does).
-    static QColor readableOn(const QColor& color, const QColor& ground, double minimum = bodyContrast);
     // A chosen row's highlight and the text on it, made from a tint for a list whose ground is
     // `ground`: the highlight stands out from the ground as a state does (3:1) and `text` reads on it
     // as a chosen row's small lines need (`smallTextContrast`). Where no shade does both with `text`
@@ -92,10 +88,6 @@ public:
         QColor text;
     };
     static Selection selection(const QColor& tint, const QColor& ground, const QColor& text);
-    // Secondary and faded text: `ink` laid over `ground` at `strength` (0 to 1), made opaque, and never
-    // fainter than reading at `minimum` (4.5:1, or a small font's `drawnContrastFor`) on it; an ink that
-    // reads at less than 4.5:1 is not faded at all.
-    static QColor faded(const QColor& ink, const QColor& ground, double strength, double minimum = bodyContrast);
     // The skin's own secondary colour ("muted") where the skin gives one that reads at `minimum` on
     // `ground`; else the surface's `ink` faded to `strength` over it.
     static QColor secondaryOn(const QColor& ink, const QColor& ground, double strength, double minimum = bodyContrast);

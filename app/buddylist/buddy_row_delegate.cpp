@@ -1,5 +1,6 @@
 #include "app/buddylist/buddy_row_delegate.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_row_badges.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
@@ -66,8 +67,7 @@ QColor rowGround(const QStyleOptionViewItem& option, bool skinSelection) {
         return under;
     }
     const QColor tint = option.palette.color(QPalette::Highlight);
-    const auto part = [](double over, double base) { return static_cast<float>(over * hoverTint + base * (1 - hoverTint)); };
-    return QColor::fromRgbF(part(tint.redF(), under.redF()), part(tint.greenF(), under.greenF()), part(tint.blueF(), under.blueF()));
+    return ColorMath::mix(under, tint, hoverTint);
 }
 
 // The ink a row's texts start from: on a chosen row the highlight's own text, as every list's chosen

@@ -1,5 +1,6 @@
 #include "app/buddylist/my_header.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_picker.hpp"
@@ -133,8 +134,7 @@ void MyHeader::applyInk() {
         const double at = height() > 0 ? status_->geometry().center().y() / static_cast<double>(height()) : 0;
         const QColor top = theme.headerTop();
         const QColor bottom = theme.headerBottom();
-        const auto mix = [at](double from, double to) { return static_cast<float>(from + (to - from) * at); };
-        return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()), mix(top.blueF(), bottom.blueF()));
+        return ColorMath::mix(top, bottom, at);
     });
 }
 

@@ -25,7 +25,7 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     // The accent in a shade that reads on the window's ground: a skin's light surface stays light when
     // the desktop turns dark, where the dark palette's light accent would all but vanish.
     PaletteRules::symbol(*symbol, "laptopcomputer.and.iphone", 16, [](const QPalette& palette) {
-        return Theme::readableOn(palette.color(QPalette::Link), palette.color(QPalette::Window), Theme::symbolContrast);
+        return ColorMath::readableOn(palette.color(QPalette::Link), palette.color(QPalette::Window), Theme::symbolContrast);
     });
     row->addWidget(symbol, 0, Qt::AlignTop);
     // The notice names a device as its owner named it.

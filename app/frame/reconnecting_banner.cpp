@@ -65,7 +65,7 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     signOff->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The link's colour on the banner's own ground.
     PaletteRules::role(*signOff, QPalette::ButtonText, [](const QPalette& around) {
-        return Theme::readableOn(PaletteRules::color(PaletteRules::Ink::link, around), ground(around));
+        return ColorMath::readableOn(PaletteRules::color(PaletteRules::Ink::link, around), ground(around));
     });
     connect(signOff, &QPushButton::clicked, this, [this] { client_.signOff(); });
     row->addWidget(signOff, 0, Qt::AlignTop);

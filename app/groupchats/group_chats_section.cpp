@@ -63,24 +63,6 @@ protected:
         }
         QFrame::keyPressEvent(event);
     }
-    void focusInEvent(QFocusEvent* event) override {
-        QFrame::focusInEvent(event);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QFrame::focusOutEvent(event);
-        update();
-    }
-    void paintEvent(QPaintEvent* event) override {
-        QFrame::paintEvent(event);
-        if (hasFocus()) {
-            // The row the keys are on, in the tint the list gives its chosen row.
-            QPainter painter(this);
-            QColor tint = palette().color(QPalette::Highlight);
-            tint.setAlphaF(0.3);
-            painter.fillRect(rect(), tint);
-        }
-    }
     void contextMenuEvent(QContextMenuEvent* event) override {
         // Not a nested loop: the row may be made again while its menu is open, and takes the menu with it.
         auto* menu = new CommandMenu(this);

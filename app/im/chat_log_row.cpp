@@ -70,7 +70,7 @@ public:
     QColor secondary() const { return Theme::secondaryOn(text_, ground(), 0.62); }
     QColor ground() const { return QColor(QString::fromStdString(context_.background)); }
     // The colours the app chooses for a sender's name read as text on the log.
-    QColor senderInk(bool own) const { return Theme::readableOn(own ? context_.mine : context_.theirs, ground()); }
+    QColor senderInk(bool own) const { return ColorMath::readableOn(own ? context_.mine : context_.theirs, ground()); }
     // The log's surface as a palette, for the theme's fixed colours in the shade made for it.
     QPalette surface() const { return QPalette(QColor(QString::fromStdString(context_.background))); }
 
@@ -174,7 +174,7 @@ public:
             part.setPosition(piece.end, QTextCursor::KeepAnchor);
             QTextCharFormat format;
             // Faded toward the log, but never below 4.5:1 on it (nor any further, for a colour already below).
-            format.setForeground(Theme::faded(piece.format.foreground().color(), ground(), opacity));
+            format.setForeground(ColorMath::faded(piece.format.foreground().color(), ground(), opacity));
             if (piece.format.hasProperty(QTextFormat::BackgroundBrush)) {
                 format.setBackground(withAlpha(piece.format.background().color(), opacity));
             }
@@ -209,7 +209,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     const int start = out.position();
     const std::optional<std::string> action = context.plainText ? std::nullopt : Emote::action(line.text);
     if (action) {
-        const std::string emote = hexOf(Theme::readableOn(Theme::emote(), out.ground()));
+        const std::string emote = hexOf(ColorMath::readableOn(Theme::emote(), out.ground()));
         QTextCharFormat format = plain(systemFont(messageSize), QColor(QString::fromStdString(emote)));
         format.setFontItalic(true);
         out.text(QStringLiteral("* "), format);

@@ -1,5 +1,6 @@
 #include "app/outside/network_badge.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
@@ -121,16 +122,12 @@ namespace {
 // The least opacity at which `color` laid over `ground` still reads as a symbol (3:1) there, with a
 // tenth to spare for the tint a bar's material or a faded list lays over the ground.
 double faintestReading(const QColor& color, const QColor& ground) {
-    const auto over = [&](double opacity) {
-        const auto part = [opacity](double ink, double under) { return static_cast<float>(ink * opacity + under * (1 - opacity)); };
-        return QColor::fromRgbF(part(color.redF(), ground.redF()), part(color.greenF(), ground.greenF()),
-                                part(color.blueF(), ground.blueF()));
-    };
+    const auto over = [&](double opacity) { return ColorMath::mix(ground, color, opacity); };
     double faint = 0;
     double full = 1;
     for (int step = 0; step < 10; ++step) {
         const double middle = (faint + full) / 2;
-        (Theme::contrast(over(middle), ground) >= Theme::symbolContrast * 1.1 ? full : faint) = middle;
+        (ColorMath::contrast(over(middle), ground) >= Theme::symbolContrast * 1.1 ? full : faint) = middle;
     }
     return full;
 }

@@ -166,8 +166,8 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     // small face.
     const QColor ground = palette.color(selected ? QPalette::Highlight : QPalette::Base);
     const double drawnAt = Theme::drawnContrastFor(TextStyles::font(TextRole::caption));
-    const QColor secondary = Theme::faded(ink, ground, 0.55, drawnAt);
-    const QColor tertiary = Theme::faded(ink, ground, 0.35, drawnAt);
+    const QColor secondary = ColorMath::faded(ink, ground, 0.55, drawnAt);
+    const QColor tertiary = ColorMath::faded(ink, ground, 0.35, drawnAt);
     const auto layout = MemberRowLayout::of(*member, QRectF(option.rect));
 
     painter->setFont(avatarFont());

@@ -140,7 +140,7 @@ TEST(EmojiLook, ABlackEmojiShownByItselfStandsWhereItReads) {
         LookSource::shared().setLook(dark);
         QCoreApplication::processEvents();
         const QColor darkGround = groundOf(*part);
-        EXPECT_GE(Theme::contrast(darkestInk, darkGround), Theme::symbolContrast)
+        EXPECT_GE(ColorMath::contrast(darkestInk, darkGround), Theme::symbolContrast)
             << each.what << " in dark stands on " << darkGround.name().toStdString();
         LookSource::shared().setLook(before);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the tests over screenshot mode's scenes and over drawn pixels share: the scenes' windows made
 // as screenshot mode makes them, on settings of their own, and the contrast of two colours.
+#include "app/appearance/color_math.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/screenshots/sample_sessions.hpp"
 #include "app/screenshots/snapshot_scenes.hpp"
@@ -21,18 +22,9 @@
 
 namespace velmorin::testing {
 
-// The contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white).
-inline double contrast(const QColor& one, const QColor& other) {
-    const auto luminance = [](const QColor& color) {
-        const auto channel = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-    };
-    const double a = luminance(one);
-    const double b = luminance(other);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
+// The contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white), as the windows
+// measure it.
+inline double contrast(const QColor& one, const QColor& other) { return ColorMath::contrast(one, other); }
 
 // A widget in a scene's report: its class and its object's name.
 inline QString describe(const QWidget* widget) {

@@ -204,7 +204,7 @@ TEST(Theme, SecondaryTextReadsOnTheSkinsSurfaces) {
         }
     }
     const QColor pale(0x99, 0x88, 0x66);
-    EXPECT_EQ(Theme::faded(pale, QColor(Qt::white), 0.5), pale);
+    EXPECT_EQ(ColorMath::faded(pale, QColor(Qt::white), 0.5), pale);
 }
 
 // The fixed inks for status and warnings, made for a white window, read on every tinted surface a skin

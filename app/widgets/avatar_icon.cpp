@@ -105,7 +105,7 @@ void AvatarIcon::paintEvent(QPaintEvent*) {
     // An emoji stands on the tile where the window is too dark for a black one (a top hat, sunglasses).
     const QColor window = palette().color(QPalette::Window);
     const bool tiled = !painter_.showsPicture(avatar_) && EmojiPicture::paintGround(painter, QRectF(rect()), palette(), window);
-    painter.setPen(tiled ? Theme::readableOn(palette().color(QPalette::WindowText), EmojiPicture::groundFor(palette(), window),
+    painter.setPen(tiled ? ColorMath::readableOn(palette().color(QPalette::WindowText), EmojiPicture::groundFor(palette(), window),
                                              Theme::symbolContrast)
                          : palette().color(QPalette::WindowText));
     painter_.paint(painter, rect(), avatar_);

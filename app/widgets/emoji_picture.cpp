@@ -78,7 +78,7 @@ void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box) {
         // An outline emoji reads on the tile the label may stand on.
         const QColor ground = groundFor(palette, palette.color(QPalette::Window));
         return of(emoji, font, box, label.devicePixelRatioF(),
-                  Theme::readableOn(palette.color(label.foregroundRole()), ground, Theme::symbolContrast));
+                  ColorMath::readableOn(palette.color(label.foregroundRole()), ground, Theme::symbolContrast));
     });
 }
 
@@ -119,7 +119,7 @@ QColor tileColor(const QPalette& around, Tile tile) {
     QPalette under = around;
     under.setColor(QPalette::Window, plain);
     const QColor chosen = PaletteRules::tinted(under, around.color(QPalette::Highlight), 0.3);
-    return Theme::readableOn(chosen, darkestInk, Theme::symbolContrast);
+    return ColorMath::readableOn(chosen, darkestInk, Theme::symbolContrast);
 }
 
 void tiled(QAbstractButton& button, Tile tile) {
@@ -132,7 +132,7 @@ void tiled(QAbstractButton& button, Tile tile) {
 }
 
 QColor groundFor(const QPalette& around, const QColor& ground) {
-    if (Theme::contrast(darkestInk, ground) >= Theme::symbolContrast) {
+    if (ColorMath::contrast(darkestInk, ground) >= Theme::symbolContrast) {
         return ground;
     }
     QPalette dark = around;
@@ -148,12 +148,12 @@ void field(QLineEdit& field) {
     // replace the one that reads on this field's own ground.
     field.ensurePolished();
     const auto base = [](const QPalette& around) { return groundFor(around, around.color(QPalette::Base)); };
-    const auto text = [base](const QPalette& around) { return Theme::readableOn(around.color(QPalette::Text), base(around)); };
+    const auto text = [base](const QPalette& around) { return ColorMath::readableOn(around.color(QPalette::Text), base(around)); };
     PaletteRules::role(field, QPalette::Base, base);
     PaletteRules::role(field, QPalette::Text, text);
     PaletteRules::role(field, QPalette::PlaceholderText, [base, text](const QPalette& around) {
         constexpr double placeholderStrength = 0.55;
-        return Theme::faded(text(around), base(around), placeholderStrength);
+        return ColorMath::faded(text(around), base(around), placeholderStrength);
     });
 }
 

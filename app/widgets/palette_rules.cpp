@@ -1,5 +1,6 @@
 #include "app/widgets/palette_rules.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/kept_child.hpp"
@@ -37,13 +38,12 @@ QColor named(Ink ink, const QPalette& palette) {
         // dark base that a dark desktop leaves under it).
         const QColor placeholder = palette.color(QPalette::PlaceholderText);
         const QColor base = palette.color(QPalette::Base);
-        if (Theme::contrast(placeholder, base) >= 4.5) {
+        if (ColorMath::contrast(placeholder, base) >= 4.5) {
             return placeholder;
         }
         const QColor text = palette.color(QPalette::Text);
         const double amount = SheetLook::secondaryStrength(text, base);
-        const auto part = [amount](double over, double under) { return static_cast<float>(over * amount + under * (1 - amount)); };
-        return QColor::fromRgbF(part(text.redF(), base.redF()), part(text.greenF(), base.greenF()), part(text.blueF(), base.blueF()));
+        return ColorMath::mix(base, text, amount);
     }
     case Ink::destructive:
         return Theme::destructive(palette);
@@ -62,7 +62,7 @@ QColor named(Ink ink, const QPalette& palette) {
 QColor color(Ink ink, const QPalette& palette) {
     // An item's text stands on its view's base, which a skin's window ink around it need not read on
     // (a skin's dark ink on a dark desktop's list): brought to read there.
-    return Theme::readableOn(named(ink, palette), palette.color(QPalette::Base));
+    return ColorMath::readableOn(named(ink, palette), palette.color(QPalette::Base));
 }
 
 bool isOwn(const QPalette& palette, QPalette::ColorGroup group, QPalette::ColorRole role) {
@@ -72,9 +72,7 @@ bool isOwn(const QPalette& palette, QPalette::ColorGroup group, QPalette::ColorR
 
 QColor tinted(const QPalette& around, const QColor& tint, double amount) {
     const QColor ground = around.color(QPalette::Window);
-    const auto mix = [amount](double under, double over) { return static_cast<float>(under * (1 - amount) + over * amount); };
-    return QColor::fromRgbF(mix(ground.redF(), tint.redF()), mix(ground.greenF(), tint.greenF()),
-                            mix(ground.blueF(), tint.blueF()));
+    return ColorMath::mix(ground, tint, amount);
 }
 
 namespace {
@@ -249,7 +247,7 @@ private:
                 if (given.group != QPalette::All && given.group != group) {
                     continue;
                 }
-                const QColor wanted = fades ? Theme::faded(made[index], *ground, fadedStrength, minimum) : made[index];
+                const QColor wanted = fades ? ColorMath::faded(made[index], *ground, fadedStrength, minimum) : made[index];
                 if (palette.color(group, given.role) != wanted || !isOwn(palette, group, given.role)) {
                     palette.setColor(group, given.role, wanted);
                     changed = true;
@@ -449,8 +447,8 @@ bool isFaded(const QWidget* widget) {
 QColor inkIn(const QWidget* widget, const QColor& ink, const QColor& ground, double minimum) {
     // An ink picked for the list's paper may not read on the ground it lands on (a skin's selection
     // under an away buddy's orange note): it is raised to the minimum there, faded or not.
-    const QColor drawn = isFaded(widget) ? Theme::faded(ink, ground, fadedStrength, minimum) : ink;
-    return Theme::readableOn(drawn, ground, minimum);
+    const QColor drawn = isFaded(widget) ? ColorMath::faded(ink, ground, fadedStrength, minimum) : ink;
+    return ColorMath::readableOn(drawn, ground, minimum);
 }
 
 double pictureOpacityIn(const QWidget* widget) { return isFaded(widget) ? fadedPictures : 1.0; }

@@ -1,5 +1,6 @@
 #include "app/widgets/sheet_look.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
@@ -38,14 +39,10 @@ double secondaryStrength(const QColor& ink, const QColor& ground) {
     constexpr double roomy = 7.0;
     constexpr double apart = 1.75;
     constexpr double smallest = 4.5 * 1.3;
-    const double wanted = std::min(roomy, std::max(smallest, Theme::contrast(ink, ground) / apart));
-    const auto over = [&](double amount) {
-        const auto part = [amount](double top, double under) { return static_cast<float>(top * amount + under * (1 - amount)); };
-        return QColor::fromRgbF(part(ink.redF(), ground.redF()), part(ink.greenF(), ground.greenF()),
-                                part(ink.blueF(), ground.blueF()));
-    };
+    const double wanted = std::min(roomy, std::max(smallest, ColorMath::contrast(ink, ground) / apart));
+    const auto over = [&](double amount) { return ColorMath::mix(ground, ink, amount); };
     double amount = secondaryOpacity;
-    while (amount < 1 && Theme::contrast(over(amount), ground) < wanted) {
+    while (amount < 1 && ColorMath::contrast(over(amount), ground) < wanted) {
         amount = std::min(1.0, amount + 0.05);
     }
     return amount;

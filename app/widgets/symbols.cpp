@@ -1,7 +1,7 @@
 #include "app/widgets/symbols.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/theme.hpp"
-#include "protocol/records/text/readable_color.hpp"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -149,13 +149,6 @@ std::optional<QPalette::ColorRole> inkRole(const QColor& color) {
     return std::nullopt;
 }
 
-double contrast(const QColor& one, const QColor& other) {
-    const auto components = [](const QColor& color) {
-        return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()};
-    };
-    return ReadableColor::contrast(components(one), components(other));
-}
-
 // The text role that is drawn on a ground role.
 QPalette::ColorRole textOn(QPalette::ColorRole ground) {
     switch (ground) {
@@ -177,19 +170,16 @@ QPalette::ColorRole textOn(QPalette::ColorRole ground) {
 QColor readableOn(const QColor& ink, const QColor& ground, const QColor& text) {
     QColor opaque = ink;
     opaque.setAlphaF(1);
-    if (contrast(opaque, ground) >= Theme::symbolContrast) {
+    if (ColorMath::contrast(opaque, ground) >= Theme::symbolContrast) {
         return opaque;
     }
     for (int step = 1; step <= 10; ++step) {
-        const double amount = step / 10.0;
-        const auto mix = [amount](double from, double to) { return static_cast<float>(from + (to - from) * amount); };
-        const QColor moved = QColor::fromRgbF(mix(opaque.redF(), text.redF()), mix(opaque.greenF(), text.greenF()),
-                                              mix(opaque.blueF(), text.blueF()));
-        if (contrast(moved, ground) >= Theme::symbolContrast) {
+        const QColor moved = ColorMath::mix(opaque, text, step / 10.0);
+        if (ColorMath::contrast(moved, ground) >= Theme::symbolContrast) {
             return moved;
         }
     }
-    return Theme::readableOn(opaque, ground, Theme::symbolContrast);
+    return ColorMath::readableOn(opaque, ground, Theme::symbolContrast);
 }
 
 // A symbol's colour, found when it is drawn: a rule over the palette of the surface under it at that
@@ -226,7 +216,7 @@ struct SymbolInk {
         // with its own face behind the symbol (hovered, held down, its menu open) puts the face there,
         // where the colour may vanish: the face's text reads on it.
         const bool onFace = mode == QIcon::Active || (surface != nullptr && ground == QPalette::Button);
-        if (onFace && mode != QIcon::Disabled && contrast(fixed, palette.color(QPalette::Button)) < Theme::symbolContrast) {
+        if (onFace && mode != QIcon::Disabled && ColorMath::contrast(fixed, palette.color(QPalette::Button)) < Theme::symbolContrast) {
             return palette.color(QPalette::ButtonText);
         }
         return fixed;

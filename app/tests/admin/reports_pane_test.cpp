@@ -115,9 +115,9 @@ TEST_F(ReportsPaneTest, AFiledReportIsResolvedWithASuspension) {
         const QColor ink = title->palette().color(title->foregroundRole());
         const QColor given = colour(mark->palette());
         EXPECT_NEAR(ink.hslHue(), given.hslHue(), 6) << shownText(title);
-        EXPECT_GE(Theme::contrast(ink, mark->palette().color(QPalette::Window)), Theme::drawnContrastFor(title->font())) << shownText(title);
-        EXPECT_LE(Theme::contrast(ink, mark->palette().color(QPalette::Window)),
-                  std::max(Theme::contrast(given, mark->palette().color(QPalette::Window)), Theme::drawnContrastFor(title->font()) * 1.15))
+        EXPECT_GE(ColorMath::contrast(ink, mark->palette().color(QPalette::Window)), Theme::drawnContrastFor(title->font())) << shownText(title);
+        EXPECT_LE(ColorMath::contrast(ink, mark->palette().color(QPalette::Window)),
+                  std::max(ColorMath::contrast(given, mark->palette().color(QPalette::Window)), Theme::drawnContrastFor(title->font()) * 1.15))
             << shownText(title);
     }
     EXPECT_TRUE(marks[2]->isHidden());

@@ -77,7 +77,7 @@ TEST(ContrastReading, ASmallPaleLineFadedForItsFaceReadsAsDrawn) {
     const QFont small = TextStyles::font(TextRole::caption2);
     const QColor darkBase(0x1e, 0x1e, 0x21);
     for (const auto& [ink, ground] : {std::pair{QColor(Qt::black), QColor(Qt::white)}, std::pair{QColor(0xee, 0xee, 0xf0), darkBase}}) {
-        const QColor faded = Theme::faded(ink, ground, 0.55, Theme::drawnContrastFor(small));
+        const QColor faded = ColorMath::faded(ink, ground, 0.55, Theme::drawnContrastFor(small));
         for (const int scale : {1, 2}) {
             QImage picture(QSize(220, 15) * scale, QImage::Format_ARGB32);
             picture.setDevicePixelRatio(scale);
@@ -106,7 +106,7 @@ double asDrawn(const QImage& picture, const QRect& box) {
     const QColor ground(std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first);
     std::vector<double> inks;
     for (const auto& [rgb, count] : counts) {
-        if (const double ratio = Theme::contrast(QColor(rgb), ground); ratio >= 1.5) {
+        if (const double ratio = ColorMath::contrast(QColor(rgb), ground); ratio >= 1.5) {
             inks.insert(inks.end(), static_cast<std::size_t>(count), ratio);
         }
     }

@@ -47,6 +47,7 @@
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
+#include "app/tests/edges_and_focus.hpp"
 #include "app/tests/sample_skin.hpp"
 #include "app/widgets/package_panels.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -978,9 +979,9 @@ protected:
             const QColor ground = commonest(picture, {above, below});
             const QColor highlight = commonest(picture, {row});
             const QString list = testing::describe(view);
-            if (ground.isValid() && Theme::contrast(highlight, ground) < Theme::symbolContrast) {
+            if (ground.isValid() && ColorMath::contrast(highlight, ground) < Theme::symbolContrast) {
                 found << what + QStringLiteral(": the chosen row of %1 stands out at %2:1 (%3 on %4)")
-                                    .arg(list).arg(Theme::contrast(highlight, ground), 0, 'f', 2).arg(highlight.name(), ground.name());
+                                    .arg(list).arg(ColorMath::contrast(highlight, ground), 0, 'f', 2).arg(highlight.name(), ground.name());
             }
             if (places.empty()) {
                 places = testing::measuredPlaces(window);
@@ -1229,7 +1230,7 @@ protected:
         constexpr double apart = 1.5;
         QStringList found;
         const auto check = [&](const QString& shown, const QColor& secondary, const QColor& primary) {
-            if (const double ratio = Theme::contrast(secondary, primary); ratio < apart) {
+            if (const double ratio = ColorMath::contrast(secondary, primary); ratio < apart) {
                 found << what + QStringLiteral(": secondary %1 stands at %2:1 from its text (%3 by %4)")
                                     .arg(shown).arg(ratio, 0, 'f', 2).arg(secondary.name(), primary.name());
             }
@@ -1611,6 +1612,11 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     QStringList problems;
     const auto compareAll = [&](const Built& fresh, const QString& how) {
         std::printf("%s: %lld ms\n", qPrintable(how), static_cast<long long>(timer.elapsed()));
+        // Every window drawn without the keys, whichever window was shown last: the keyboard's ring is
+        // read by the check of edges and keyboard places.
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
         std::vector<QImage> pictures;
         for (const auto& [kind, window] : fresh.windows) {
             pictures.push_back(picture(*window));
@@ -1698,6 +1704,69 @@ TEST_F(LookSwitch, EveryChosenRowStandsOutInEveryBuiltInColorway) {
     QStringList problems = chosenRowsInEveryColorway();
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
+}
+
+// The windows built in the first look, switched into each look and into High Contrast light and dark
+// (a switched window draws as the one built in its look, above): every control that takes input stands
+// out from what is around it at 3:1, and every Tab stop, with the keys on it, differs from itself
+// without them by 3:1 along its ring, at 1× and 2×. Each window is shown and given the keys for its
+// stops; a pop-up, which would take the pointer, is read by the check above alone.
+// Left to follow: the places where this reading still falls short, by window kind and control.
+const std::vector<std::pair<QString, QString>> edgesToFollow{
+    // Framed lists beside a coloured strip or a grey neighbour.
+    {"find", "QListView \"results\""}, {"directory", "QTreeView \"directoryList\""},
+    {"groupchat", "QListWidget \"peopleList\""}, {"room:workshop", "QListView \"peopleList\""},
+    // The reconnecting banner's button on its own painted ground; the Invites table behind its overlay.
+    {"main:reconnecting", "QPushButton \"signOn\""}, {"admin:Invites", "QTableWidget \"invites\""}};
+
+bool toFollow(const QString& problem) {
+    return std::any_of(edgesToFollow.begin(), edgesToFollow.end(), [&](const auto& place) {
+        // The kind, in any of its states ("find" and "find:tea").
+        return (problem.startsWith(place.first + QStringLiteral(", in ")) || problem.startsWith(place.first + u':')) &&
+               problem.contains(place.second);
+    });
+}
+
+TEST_F(LookSwitch, EveryEdgeAndKeyboardPlaceShowsInEveryLook) {
+    meetStates();
+    wear(looks().front());
+    build(0);
+    ASSERT_EQ(built_.size(), 1U);
+    std::vector<LookCase> worn = looks();
+    worn.push_back({"contrast", false, Colorway::highContrast(), false});
+    worn.push_back({"contrast-dark", true, Colorway::highContrast(), false});
+    QElapsedTimer timer;
+    timer.start();
+    QStringList problems;
+    for (const LookCase& look : worn) {
+        wear(look);
+        for (const auto& [kind, window] : built_.front().windows) {
+            const QString what = kind + QStringLiteral(", in ") + look.name;
+            layOut(*window);
+            for (const int scale : {1, 2}) {
+                problems << testing::edgesApart(what, *window, testing::drawn(*window, scale), scale);
+            }
+            if (window->windowType() == Qt::Popup) {
+                continue;
+            }
+            const bool hidden = !window->isVisible();
+            KeyboardFocus::activate(*window);
+            if (testing::eventually([&] { return window->isActiveWindow(); }, 5'000)) {
+                problems << testing::focusUnseen(what, *window);
+            } else {
+                problems << what + QStringLiteral(": never took the keys");
+            }
+            if (hidden) {
+                window->hide();
+            }
+        }
+        std::printf("edges and keyboard places in %s: %lld ms\n", look.name, static_cast<long long>(timer.elapsed()));
+    }
+    problems.removeDuplicates();
+    const auto followed = std::remove_if(problems.begin(), problems.end(), toFollow);
+    std::printf("left to follow: %lld\n", static_cast<long long>(problems.end() - followed));
+    problems.erase(followed, problems.end());
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 150).join('\n').toStdString();
 }
 
 } // namespace

@@ -25,9 +25,9 @@ TEST(PaletteInk, AnInkIsRaisedToItsMinimumOnTheGroundItIsDrawnOn) {
     };
     QWidget plain;
     for (const Case& c : cases) {
-        EXPECT_LT(Theme::contrast(c.ink, c.ground), c.minimum) << c.what << ": the case must start below";
+        EXPECT_LT(ColorMath::contrast(c.ink, c.ground), c.minimum) << c.what << ": the case must start below";
         const QColor drawn = PaletteRules::inkIn(&plain, c.ink, c.ground, c.minimum);
-        EXPECT_GE(Theme::contrast(drawn, c.ground), c.minimum) << c.what << " reads at " << Theme::contrast(drawn, c.ground);
+        EXPECT_GE(ColorMath::contrast(drawn, c.ground), c.minimum) << c.what << " reads at " << ColorMath::contrast(drawn, c.ground);
     }
     // An ink that reads keeps its colour: the plain light's orange on white.
     const QColor orange(0x93, 0x4a, 0x00);

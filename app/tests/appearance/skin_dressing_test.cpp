@@ -175,7 +175,7 @@ TEST_F(SkinDressingTest, ALinkReadsOnTheSkinsSurfaceWithOrWithoutItsAccentInEith
             dress(window, SkinSurfaceKind::window);
             use(skin);
             const QColor shown = link->palette().color(QPalette::Link);
-            EXPECT_GE(Theme::contrast(shown, cream), 4.5) << how << (dark ? ", dark: " : ", light: ") << qPrintable(shown.name());
+            EXPECT_GE(ColorMath::contrast(shown, cream), 4.5) << how << (dark ? ", dark: " : ", light: ") << qPrintable(shown.name());
             use(nullptr);
             EXPECT_EQ(link->palette().color(QPalette::Link), QApplication::palette().color(QPalette::Link)) << how << dark;
         }

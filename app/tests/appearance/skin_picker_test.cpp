@@ -131,14 +131,28 @@ TEST_F(SkinPickerTest, ASkinChosenElsewhereIsMissingHereUntilTheDefaultIsChosen)
     EXPECT_TRUE(notHere->isHidden());
 }
 
-TEST_F(SkinPickerTest, ASkinInstalledElsewhereMeanwhileHasNoTileUntilThePickerIsMadeAgain) {
+// A skin installed while the pane is open (the desktop opened its file, or another window installed
+// it) has its tile and its Remove at once, as a picker made afresh shows it; choosing a tile keeps the
+// tiles as they are.
+TEST_F(SkinPickerTest, ASkinInstalledElsewhereMeanwhileHasItsTileAndRemoveAtOnce) {
     SkinPicker picker(store());
     SkinStore::install(skinPackage(QStringLiteral("late"), QStringLiteral("Late")));
     ASSERT_NE(store().skin(), nullptr);
-    EXPECT_EQ(tiles(picker), std::vector<std::string>{"none"});
-    EXPECT_TRUE(remove(picker)->isHidden());
+    EXPECT_EQ(tiles(picker), (std::vector<std::string>{"none", "late*"}));
+    EXPECT_FALSE(remove(picker)->isHidden());
+    EXPECT_EQ(remove(picker)->text(), QString::fromUtf8("Remove \u201CLate\u201D"));
     SkinPicker again(store());
-    EXPECT_EQ(tiles(again), (std::vector<std::string>{"none", "late*"}));
+    EXPECT_EQ(tiles(again), tiles(picker));
+
+    bool done = false;
+    installSkinFile(&picker, path(skinPackage(QStringLiteral("later"), QStringLiteral("Later"))),
+                    [&done](const SkinInstallResult&) { done = true; });
+    ASSERT_TRUE(eventually([&] { return done; }));
+    EXPECT_EQ(tiles(picker), (std::vector<std::string>{"none", "late", "later*"}));
+    QAbstractButton* none = child<QAbstractButton>(picker, QStringLiteral("skin:none"));
+    none->click();
+    EXPECT_EQ(child<QAbstractButton>(picker, QStringLiteral("skin:none")), none) << "choosing a tile made the tiles again";
+    EXPECT_EQ(tiles(picker), (std::vector<std::string>{"none*", "late", "later"}));
 }
 
 TEST_F(SkinPickerTest, TheLockerSummarySitsBetweenTheNotesAndTheFooter) {

@@ -258,8 +258,8 @@ TEST(ChatLogRowTest, LogLinesActionsTimesAndFading) {
         const ChatLogRow faded = ChatLogRow::build(fading, {}, context);
         const QColor shown = formatAt(*faded.document, 6).foreground().color();
         EXPECT_EQ(shown.alphaF(), 1);
-        EXPECT_LT(Theme::contrast(shown, ground), Theme::contrast(plain, ground));
-        EXPECT_GE(Theme::contrast(shown, ground), 4.5);
+        EXPECT_LT(ColorMath::contrast(shown, ground), ColorMath::contrast(plain, ground));
+        EXPECT_GE(ColorMath::contrast(shown, ground), 4.5);
     }
 }
 

@@ -1,0 +1,70 @@
+#include "app/appearance/color_math.hpp"
+
+#include "protocol/records/text/readable_color.hpp"
+
+#include <algorithm>
+
+namespace velmorin::ColorMath {
+
+QColor mix(const QColor& from, const QColor& to, double share) {
+    const double amount = std::clamp(share, 0.0, 1.0);
+    const auto part = [amount](double start, double end) { return static_cast<float>(start + (end - start) * amount); };
+    return QColor::fromRgbF(part(from.redF(), to.redF()), part(from.greenF(), to.greenF()), part(from.blueF(), to.blueF()));
+}
+
+double contrast(const QColor& one, const QColor& other) {
+    const auto components = [](const QColor& color) { return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()}; };
+    return ReadableColor::contrast(components(one), components(other));
+}
+
+QColor extremeFor(const QColor& ground) {
+    return contrast(Qt::black, ground) >= contrast(Qt::white, ground) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor readableOn(const QColor& color, const QColor& ground, double minimum) {
+    QColor opaque = color;
+    opaque.setAlphaF(1);
+    if (contrast(opaque, ground) >= minimum) {
+        return opaque;
+    }
+    const QColor extreme = extremeFor(ground);
+    // The least step toward the extreme that reads keeps as much of the colour's own hue as it can.
+    for (int step = 1; step <= 20; ++step) {
+        const QColor moved = mix(opaque, extreme, step / 20.0);
+        if (contrast(moved, ground) >= minimum) {
+            return moved;
+        }
+    }
+    return extreme;
+}
+
+QColor apartFrom(const QColor& ground, const QColor& toward, double minimum, double from) {
+    for (double share = from; share < 1; share += 0.05) {
+        const QColor moved = mix(ground, toward, share);
+        if (contrast(moved, ground) >= minimum) {
+            return moved;
+        }
+    }
+    // A text colour too close to its ground for any step: the extreme that reads there.
+    return contrast(toward, ground) >= minimum ? toward : extremeFor(ground);
+}
+
+QColor faded(const QColor& ink, const QColor& ground, double strength, double minimum) {
+    QColor opaque = ink;
+    opaque.setAlphaF(1);
+    if (contrast(opaque, ground) < textContrast) {
+        return opaque;
+    }
+    // A little above the line: small text at 1× has no fully covered pixel, so it reads a shade fainter
+    // than its ink.
+    constexpr double drawnMargin = 0.1;
+    for (double amount = std::clamp(strength, 0.0, 1.0); amount < 1; amount += 0.02) {
+        const QColor shown = mix(ground, opaque, amount);
+        if (contrast(shown, ground) >= minimum + drawnMargin) {
+            return shown;
+        }
+    }
+    return opaque;
+}
+
+} // namespace velmorin::ColorMath

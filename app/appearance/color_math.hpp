@@ -1,0 +1,32 @@
+#pragma once
+// The one home of the windows' colour arithmetic: mixing two colours, their WCAG 2 contrast, an ink
+// moved until it reads on a ground, the extreme (black or white) that reads best, and a text faded
+// toward its ground no further than it must read. Whatever the windows draw in a colour made of
+// others goes through these, so every place agrees on what reads. The "#rrggbb" texts of messages
+// are measured by the same luminance (`ReadableColor`), one layer down.
+#include <QColor>
+
+namespace velmorin::ColorMath {
+
+// What text needs of its ground (4.5:1), and what large text, symbols, control edges and the keyboard
+// focus need (3:1).
+constexpr double textContrast = 4.5;
+constexpr double edgeContrast = 3.0;
+
+// `from` moved `share` (0 to 1) of the way to `to`, opaque.
+QColor mix(const QColor& from, const QColor& to, double share);
+// The WCAG 2 contrast of two opaque colours, 1 to 21.
+double contrast(const QColor& one, const QColor& other);
+// Black or white, whichever reads better on the ground.
+QColor extremeFor(const QColor& ground);
+// `color` where it reads at `minimum` on `ground`, else moved toward black or white, whichever the
+// ground favours, until it does (black or white itself when nothing between does).
+QColor readableOn(const QColor& color, const QColor& ground, double minimum = textContrast);
+// `ground` moved toward `toward` (a text colour), from `from` of the way on, by the least step that
+// stands out from `ground` at `minimum`: a line or an edge drawn in the ground's own hue.
+QColor apartFrom(const QColor& ground, const QColor& toward, double minimum, double from = 0);
+// Secondary and faded text: `ink` laid over `ground` at `strength` (0 to 1), made opaque, and never
+// fainter than reading at `minimum` on it; an ink that reads at less than 4.5:1 is not faded at all.
+QColor faded(const QColor& ink, const QColor& ground, double strength, double minimum = textContrast);
+
+} // namespace velmorin::ColorMath
