@@ -377,7 +377,10 @@ TEST_F(ChatClientStateTest, ALongSavedListReopensABoundedNumberOfWindows) {
         EXPECT_EQ(conversation.kind, WaitingConversation::Kind::im);
         waiting.insert(conversation.key);
     }
-    EXPECT_EQ(waiting, KeySet(names.begin() + bound, names.end()));
+    // The newest of them wait, by the one keeping rule; the rest are counted.
+    const auto kept = static_cast<std::ptrdiff_t>(Conversations::keptUnseen);
+    EXPECT_EQ(waiting, KeySet(names.end() - kept, names.end()));
+    EXPECT_EQ(client->conversations().waitingDropped(), names.size() - Conversations::strangersWindows - Conversations::keptUnseen);
     QCoreApplication::processEvents();
     EXPECT_EQ(defaults->stringListMap("openIMs")->at("ada@127.0.0.1").size(), Conversations::strangersWindows);
 
