@@ -10,9 +10,9 @@
 // `--benchmark_filter=REGEX` picks kinds.
 #include "app/frame/window_registry.hpp"
 #include "app/shell/outside_im_opening.hpp"
+#include "bench/catalogue_run.hpp"
 #include "bench/peak_memory.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
-#include "clientkit/keychain/keychain.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -204,6 +203,8 @@ struct KindResult {
     double lateBytes = 0;
     double logMiB = 0;
     std::size_t windows = 0;
+    // Lines the connection took into its conversations: every IM's, when the client kept up.
+    int64_t lines = 0;
 };
 
 std::vector<KindResult>& results() {
@@ -227,6 +228,7 @@ KindResult drive(const std::string& name, Server& server, AIMProtocol protocol, 
     OutsideWorld world(protocol, port);
     server.keepFrames(false);
     KindResult result{.name = name};
+    QObject::connect(world.connection, &NetworkConnection::lineAppended, [&result] { ++result.lines; });
     const double before = bench::residentMegabytes();
     double halfway = before;
     bench::startPeak();
@@ -246,8 +248,14 @@ KindResult drive(const std::string& name, Server& server, AIMProtocol protocol, 
             halfway = bench::residentMegabytes();
         }
     }
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // What the socket still holds is read until a quarter of a second passes with nothing new.
+    for (int64_t seen = -1; seen != result.lines;) {
+        seen = result.lines;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 250) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
     if (world.transcripts) {
         world.transcripts->flush();
@@ -271,6 +279,7 @@ void record(benchmark::State& state, const KindResult& result) {
     state.counters["lateBytesPerMessage"] = result.lateBytes;
     state.counters["logMiB"] = result.logMiB;
     state.counters["windows"] = static_cast<double>(result.windows);
+    state.counters["lines"] = static_cast<double>(result.lines);
     results().push_back(result);
 }
 
@@ -331,21 +340,16 @@ void registerEveryKind() {
 bool isBounded(const KindResult& result) { return result.lateBytes < 50; }
 
 void printSummary() {
-    std::printf("\n%-30s %8s %9s %9s %11s %11s %8s  %s\n", "kind", "sent", "peak MiB", "grew MiB", "B/message",
-                "late B/msg", "windows", logsIMs ? "log MiB" : "");
+    std::printf("\n%-30s %9s %9s %9s %9s %11s %11s %8s  %s\n", "kind", "sent", "lines", "peak MiB", "grew MiB",
+                "B/message", "late B/msg", "windows", logsIMs ? "log MiB" : "");
     for (const KindResult& result : results()) {
         const bool finished = result.sent == messageCount;
-        std::printf("%-30s %8lld %9.1f %9.1f %11.1f %11.1f %8zu  %s%s\n", result.name.c_str(),
-                    static_cast<long long>(result.sent), result.peakMiB, result.growthMiB,
+        std::printf("%-30s %9lld %9lld %9.1f %9.1f %11.1f %11.1f %8zu  %s%s\n", result.name.c_str(),
+                    static_cast<long long>(result.sent), static_cast<long long>(result.lines), result.peakMiB, result.growthMiB,
                     result.sent > 0 ? result.growthMiB * 1024.0 * 1024.0 / static_cast<double>(result.sent) : 0.0,
                     result.lateBytes, result.windows, logsIMs ? fmt::format("{:7.1f} ", result.logMiB).c_str() : "",
                     !finished ? "UNFINISHED" : (isBounded(result) ? "" : "GROWS"));
     }
-}
-
-int64_t fromEnvironment(const char* name, int64_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::atoll(value) : fallback;
 }
 
 } // namespace
@@ -353,8 +357,8 @@ int64_t fromEnvironment(const char* name, int64_t fallback) {
 
 int main(int argc, char** argv) {
     using namespace velmorin;
-    messageCount = fromEnvironment("VELMORIN_BENCH_COUNT", messageCount);
-    budgetSeconds = fromEnvironment("VELMORIN_BENCH_BUDGET", budgetSeconds);
+    messageCount = bench::fromEnvironment("VELMORIN_BENCH_COUNT", messageCount);
+    budgetSeconds = bench::fromEnvironment("VELMORIN_BENCH_BUDGET", budgetSeconds);
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg(argv[i]);
@@ -366,19 +370,7 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
         }
     }
-    // The chat logs, settings and caches a kind may write go to a folder of the run's own.
-    QTemporaryDir home;
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toUtf8());
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int count = static_cast<int>(args.size());
-    QApplication application(count, args.data());
-    Keychain::setBackend(makeMemoryKeychain());
-    registerEveryKind();
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runCatalogue(std::move(args), registerEveryKind);
     std::printf("\n%lld messages of each kind from a hostile outside server%s", static_cast<long long>(messageCount),
                 logsIMs ? ", IMs logged" : "");
     printSummary();
