@@ -287,6 +287,11 @@ bool FileTranscripts::readsBackLinesOf(const IM& with) const {
     return !with.stranger || strangers_.holds(strangerKey(with));
 }
 
+void FileTranscripts::limitStrangersADay(std::size_t most) {
+    std::lock_guard lock(strangersMutex_);
+    strangers_ = StrangerKeeping::LogBudget(most);
+}
+
 uint64_t FileTranscripts::strangersLinesUnlogged() const {
     std::lock_guard lock(strangersMutex_);
     return strangers_.unlogged();

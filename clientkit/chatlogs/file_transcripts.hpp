@@ -61,6 +61,8 @@ public:
     bool readsBackLinesOf(const IM& with) const override;
     // The lines of strangers past the day's bound that were left out of the log (stranger_keeping.hpp).
     uint64_t strangersLinesUnlogged() const;
+    // For tests: how many strangers a day the log takes, from now on.
+    void limitStrangersADay(std::size_t most);
     std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const override;
     // Within the days read when the settings show recent lines: the calendar days of the computer's time zone.
     bool readsBack(Date time, int64_t days, Date now) const override;

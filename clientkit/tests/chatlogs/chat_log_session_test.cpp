@@ -148,6 +148,8 @@ TEST_F(ChatLogSession, AConversationOpenedInAnotherLetterCaseKeepsOneFolder) {
 
 TEST_F(ChatLogSession, StrangersNobodySeesAreLetGoOnceLoggedAndReadBackWhenOpened) {
     constexpr std::size_t kept = Conversations::keptUnseen;
+    // As many strangers a day as are kept, so that a short flood passes the log's bound as well.
+    files->limitStrangersADay(kept);
     const int senders = static_cast<int>(kept) + 40;
     const Date at = strangersFlood(senders);
     const Conversations& talks = client->conversations();

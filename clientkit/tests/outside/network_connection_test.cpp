@@ -172,6 +172,8 @@ TEST_F(Connection, StrangersPastTheBoundLiveInTheLogAndComeBackWhenShown) {
     defaults->set(Transcripts::Keys::folder, folder.path().toStdString());
     NetworkServices made = services();
     auto files = std::make_shared<FileTranscripts>(*defaults);
+    // As many strangers a day as are kept, so that a short flood passes the log's bound as well.
+    files->limitStrangersADay(NetworkConnection::keptStrangers);
     made.transcripts = files;
     Networks store(*defaults, made);
     NetworkAccount ann = NetworkAccount::make("Ann Example");
