@@ -7,7 +7,8 @@
 // lasting (under 50 bytes a message). With `--logs` the chat log keeps IMs, in the run's own folder, and
 // the row also gives the log's size on disk. A kind that runs past its budget (60 s, or
 // VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got. Google Benchmark's own
-// `--benchmark_filter=REGEX` picks kinds.
+// `--benchmark_filter=REGEX` picks kinds; a kind run after others may reuse memory they freed, so its
+// growth is its own when it runs alone (`--benchmark_filter='^oscar IM new name/'`).
 #include "app/frame/window_registry.hpp"
 #include "app/shell/outside_im_opening.hpp"
 #include "bench/catalogue_run.hpp"
