@@ -601,11 +601,12 @@ TEST(WaitingMenuRulesTest, BuddiesComeFirstAndThePagesReachEveryOne) {
         std::size_t count;
         std::vector<Page> pages;
     };
-    std::vector<Page> tens;
-    for (std::size_t first = 20; first < 320; first += 30) {
-        tens.push_back({first, 30});
+    // Nine pages at most beside the first twenty: the menu's last place is the count of those let go.
+    std::vector<Page> nines;
+    for (std::size_t first = 20; first < 290; first += 30) {
+        nines.push_back({first, 30});
     }
-    for (const Case& c : {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{320, tens}, Case{321, {{20, 301}}}}) {
+    for (const Case& c : {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{290, nines}, Case{291, {{20, 271}}}}) {
         EXPECT_EQ(WaitingMenuRules::pages(c.count), c.pages) << c.count;
     }
     EXPECT_EQ(WaitingMenuRules::pagesOf({20, 30}), std::vector<Page>{});
