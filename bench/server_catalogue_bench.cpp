@@ -11,15 +11,14 @@
 // `--words`): what a hostile server's long names and messages cost (`--count=20 --text=10000`, a frame a
 // message at most). Google Benchmark's own `--benchmark_filter=REGEX` picks kinds.
 #include "bench/catalogue_messages.hpp"
+#include "bench/catalogue_run.hpp"
 #include "bench/peak_memory.hpp"
 #include "bench/signed_on_world.hpp"
-#include "clientkit/keychain/keychain.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/session_messages.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -139,18 +138,13 @@ void printSummary() {
     }
 }
 
-int64_t fromEnvironment(const char* name, int64_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::atoll(value) : fallback;
-}
-
 } // namespace
 } // namespace velmorin
 
 int main(int argc, char** argv) {
     using namespace velmorin;
-    messageCount = fromEnvironment("VELMORIN_BENCH_COUNT", messageCount);
-    budgetSeconds = fromEnvironment("VELMORIN_BENCH_BUDGET", budgetSeconds);
+    messageCount = bench::fromEnvironment("VELMORIN_BENCH_COUNT", messageCount);
+    budgetSeconds = bench::fromEnvironment("VELMORIN_BENCH_BUDGET", budgetSeconds);
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg(argv[i]);
@@ -166,19 +160,7 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
         }
     }
-    // The chat logs, settings and caches a kind may write go to a folder of the run's own.
-    QTemporaryDir home;
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toUtf8());
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int count = static_cast<int>(args.size());
-    QApplication application(count, args.data());
-    Keychain::setBackend(makeMemoryKeychain());
-    registerEveryKind();
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runCatalogue(std::move(args), registerEveryKind);
     std::printf("\n%lld messages of each kind", static_cast<long long>(messageCount));
     printSummary();
     return 0;

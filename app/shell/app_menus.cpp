@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLocale>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,6 +184,12 @@ void AppMenus::listWaiting() {
         }));
     listWaiting(*waiting_, *ordered, {.first = 0, .count = std::min(ordered->size(), WaitingMenuRules::listedFirst)});
     addWaitingPages(*waiting_, ordered, WaitingMenuRules::pages(ordered->size()));
+    // Strangers' conversations let go by the keeping rule are told as a count, in the member's digits.
+    if (const uint64_t dropped = client_.conversations().waitingDropped(); dropped > 0) {
+        QAction* more = waiting_->addAction(QStringLiteral("and %1 more").arg(QLocale().toString(static_cast<qulonglong>(dropped))));
+        more->setObjectName(QStringLiteral("waitingDropped"));
+        more->setEnabled(false);
+    }
 }
 
 void AppMenus::addWaitingPages(QMenu& menu, const std::shared_ptr<const std::vector<WaitingConversation>>& ordered,
@@ -263,7 +270,7 @@ void AppMenus::followSession() {
     update();
     // Shown only while a conversation waits.
     auto updateWaiting = [this] {
-        const bool any = !client_.conversations().waiting().empty();
+        const bool any = !client_.conversations().waiting().empty() || client_.conversations().waitingDropped() > 0;
         waitingSeparator_->setVisible(any);
         waiting_->menuAction()->setVisible(any);
     };

@@ -34,7 +34,8 @@ std::vector<Page> pages(std::size_t count) {
     if (count <= listedFirst) {
         return {};
     }
-    return cut({.first = listedFirst, .count = count - listedFirst}, mostItems - listedFirst);
+    // One place is kept for the count of those let go by the keeping rule.
+    return cut({.first = listedFirst, .count = count - listedFirst}, mostItems - listedFirst - 1);
 }
 
 std::vector<Page> pagesOf(const Page& page) {

@@ -2,7 +2,8 @@
 // What the Window menu offers of the conversations waiting for the member: buddies' first, then the
 // rest, the newest first in each; the first few at the top, and every other one in a tree of "More"
 // submenus, each level holding at most `mostItems`, so that each waiting conversation is reached
-// however many there are, every level fits on the screen, and opening one costs what it shows.
+// however many there are, every level fits on the screen, and opening one costs what it shows. The
+// menu itself ends with how many strangers' conversations the keeping rule let go ("and 12,345 more").
 #include "clientkit/session/records/waiting_conversations.hpp"
 
 #include <cstddef>

@@ -182,6 +182,12 @@ std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& l
     if (!defaults_.flag(key).value_or(false)) {
         return std::nullopt;
     }
+    if (const IM* im = std::get_if<IM>(&in); im != nullptr && im->stranger) {
+        std::lock_guard lock(strangersMutex_);
+        if (!strangers_.admits(strangerKey(*im), std::chrono::system_clock::now())) {
+            return std::nullopt;
+        }
+    }
     // The path is named on the queue (locate()).
     return Entry{.text = format(line, includesTimestamps(defaults_)),
                  .folder = folder(defaults_),
@@ -287,6 +293,26 @@ void FileTranscripts::waitForLines() const {
 }
 
 bool FileTranscripts::showsRecent() const { return Transcripts::showsRecent(defaults_); }
+
+std::string FileTranscripts::strangerKey(const IM& with) { return with.me + '\n' + unicode::lowercased(with.buddy); }
+
+bool FileTranscripts::readsBackLinesOf(const IM& with) const {
+    if (!showsRecent()) {
+        return false;
+    }
+    std::lock_guard lock(strangersMutex_);
+    return !with.stranger || strangers_.holds(strangerKey(with));
+}
+
+void FileTranscripts::limitStrangersADay(std::size_t most) {
+    std::lock_guard lock(strangersMutex_);
+    strangers_ = StrangerKeeping::LogBudget(most);
+}
+
+uint64_t FileTranscripts::strangersLinesUnlogged() const {
+    std::lock_guard lock(strangersMutex_);
+    return strangers_.unlogged();
+}
 
 bool FileTranscripts::readsBack(Date time, int64_t days, Date now) const {
     if (days <= 0 || !showsRecent()) {

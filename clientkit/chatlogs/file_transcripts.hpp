@@ -18,6 +18,7 @@
 #include "clientkit/platform/file_replacement.hpp"
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/platform/serial_queue.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/session_services.hpp"
 
 #include <atomic>
@@ -61,6 +62,11 @@ public:
     void note(const std::string& text, const Conversation& in, Date at) override;
     void flush() override;
     bool showsRecent() const override;
+    bool readsBackLinesOf(const IM& with) const override;
+    // The lines of strangers past the day's bound that were left out of the log (stranger_keeping.hpp).
+    uint64_t strangersLinesUnlogged() const;
+    // For tests: how many strangers a day the log takes, from now on.
+    void limitStrangersADay(std::size_t most);
     std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const override;
     // Within the days read when the settings show recent lines: the calendar days of the computer's time zone.
     bool readsBack(Date time, int64_t days, Date now) const override;
@@ -210,6 +216,10 @@ private:
     };
     // The batch whose job is queued and hasn't taken it yet: later lines and readings join it.
     Batch& pending() const;
+    // Which strangers' lines the log takes, by account and lower-cased name.
+    static std::string strangerKey(const IM& with);
+    mutable std::mutex strangersMutex_;
+    mutable StrangerKeeping::LogBudget strangers_;
     mutable std::mutex pendingMutex_;
     mutable std::shared_ptr<Batch> pending_;
     // Read and changed only on the placer's queue; the files by their latest line.

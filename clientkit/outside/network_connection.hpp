@@ -3,8 +3,11 @@
 // sign-on, carries out what the session asks (connections, bytes, links, events) in order over plain
 // TCP, keeps the connection alive, signs on again after a drop, and keeps the observed buddy list,
 // presence, conversations, icons and infos that the windows show. Main thread only.
+#include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/records/chat_line.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
+#include "clientkit/session/session_services.hpp"
 #include "oscar/session/aim_session.hpp"
 #include "protocol/packages/sounds/sound_event.hpp"
 #include "protocol/records/outside/network_account.hpp"
@@ -31,7 +34,6 @@ namespace velmorin {
 
 class Networks;
 class SoundPlayer;
-class Transcripts;
 
 // What the connections of one store share: where sounds and chat-log lines go, the clocks, and how a
 // sign-on's protocol session is made.
@@ -158,11 +160,11 @@ public:
     void setTyping(const std::string& key, bool typing);
     // A window stopped showing the conversation: it may be let go from memory again.
     void conversationClosed(const std::string& key);
-    // The conversations of senders off the buddy list that no window shows are kept in memory for this
-    // many with the newest news; an older one whose every line is in the chat log is let go and read
-    // back from the log when a window shows it, so that a flood of strangers costs bounded memory and
-    // loses no line (network_connection_strangers.cpp).
-    static constexpr std::size_t keptStrangers = 1'000;
+    // The conversations of senders off the buddy list that no window shows go by the one keeping rule:
+    // kept in memory for this many with the newest news; an older one whose every line is in the chat log
+    // is let go and read back from the log when a window shows it, any other dropped, so that a flood of
+    // strangers costs bounded memory (network_connection_strangers.cpp).
+    static constexpr std::size_t keptStrangers = StrangerKeeping::kept;
     // Whether the conversation under `key` is let go, its lines in the chat log only.
     bool holdsInLogOnly(const std::string& key) const { return inLogOnly_.contains(key); }
     void fetchInfo(const std::string& key);
@@ -263,6 +265,8 @@ private:
     bool letGo(const std::string& key);
     void readBack(const std::string& key);
     void record(const ChatLine& line, const std::string& key);
+    // Where the conversation's lines are logged.
+    Transcripts::IM logOf(const std::string& key) const;
     void play(SoundEvent sound);
     void setState(State state);
     void setProblem(std::optional<std::string> problem);
@@ -280,11 +284,12 @@ private:
     std::map<std::string, std::vector<ChatLine>> conversations_;
     // Keys whose conversation a window shows.
     std::set<std::string> shown_;
-    // Strangers' conversations in memory that no window shows, newest news first, and where each is.
-    std::list<std::string> strangers_;
-    std::unordered_map<std::string, std::list<std::string>::iterator> strangerAt_;
-    // Let-go conversations and the times of their lines, which name the day files they went to.
+    // Strangers' conversations in memory that no window shows, by their newest news.
+    RecentKeys strangers_;
+    // Let-go conversations and the times of their lines, which name the day files they went to, and
+    // the order they were let go in.
     std::map<std::string, std::vector<Date>> inLogOnly_;
+    RecentKeys inLogOrder_;
     std::set<std::string> typing_;
     std::optional<std::string> problem_;
     std::optional<std::string> awayMessage_;

@@ -3,6 +3,7 @@
 #include "clientkit/outside/aim_icons.hpp"
 #include "clientkit/outside/network_connection.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "oscar/oscar.hpp"
 
@@ -299,15 +300,22 @@ void NetworkConnection::setDelivery(const ChatLine::Delivery& delivery, const st
 
 void NetworkConnection::append(const std::string& key, ChatLine line) {
     const QUuid id = line.id;
-    conversations_[key].push_back(std::move(line));
+    std::vector<ChatLine>& lines = conversations_[key];
+    lines.push_back(std::move(line));
+    // A window reads a trimmed conversation afresh, as its row count no longer follows.
+    KeptLines::trimmed(lines);
     noteNews(key);
     emit lineAppended(qkey(key), id);
 }
 
 void NetworkConnection::record(const ChatLine& line, const std::string& key) {
     if (services_->transcripts) {
-        services_->transcripts->record(line, Transcripts::IM{.me = account_.logName(), .buddy = key});
+        services_->transcripts->record(line, logOf(key));
     }
+}
+
+Transcripts::IM NetworkConnection::logOf(const std::string& key) const {
+    return Transcripts::IM{.me = account_.logName(), .buddy = key, .stranger = !buddies_.contains(key)};
 }
 
 void NetworkConnection::play(SoundEvent sound) {
@@ -317,6 +325,10 @@ void NetworkConnection::play(SoundEvent sound) {
 }
 
 void NetworkConnection::setTypingEntry(const std::string& key, bool typing) {
+    // Typing shows only in a conversation's window, or beside a buddy: a stranger's with neither is not kept.
+    if (typing && !buddies_.contains(key) && !conversations_.contains(key) && !shown_.contains(key)) {
+        return;
+    }
     const bool changed = typing ? typing_.insert(key).second : typing_.erase(key) > 0;
     if (changed) {
         emit typingChanged(qkey(key));

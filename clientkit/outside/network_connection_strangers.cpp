@@ -1,6 +1,7 @@
-// The bound on strangers' conversations in memory: those that no window shows and whose sender is off
-// the buddy list are ordered by their newest news, and past the bound the oldest is let go when the
-// chat log holds its every line. A window that shows one again reads its lines back from the log.
+// Strangers' conversations under the one keeping rule (stranger_keeping.hpp): those that no window shows
+// and whose sender is off the buddy list are ordered by their newest news, and past the bound the oldest
+// is let go when the chat log holds its every line, or dropped. A window that shows a let-go one again
+// reads its lines back from the log.
 #include "clientkit/outside/network_connection.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_services.hpp"
@@ -14,30 +15,26 @@
 namespace velmorin {
 
 void NetworkConnection::noteNews(const std::string& key) {
-    forgetNews(key);
     if (shown_.contains(key) || buddies_.contains(key)) {
+        strangers_.forget(key);
         return;
     }
-    strangers_.push_front(key);
-    strangerAt_[key] = strangers_.begin();
+    strangers_.use(key);
     while (strangers_.size() > keptStrangers) {
-        const std::string oldest = strangers_.back();
-        forgetNews(oldest);
-        // One the log can't give back stays in memory, out of the order until its next news.
-        (void)letGo(oldest);
+        const std::string oldest = *strangers_.takeOldest();
+        if (!letGo(oldest)) {
+            conversations_.erase(oldest);
+            typing_.erase(oldest);
+        }
     }
 }
 
-void NetworkConnection::forgetNews(const std::string& key) {
-    if (const auto found = strangerAt_.find(key); found != strangerAt_.end()) {
-        strangers_.erase(found->second);
-        strangerAt_.erase(found);
-    }
-}
+void NetworkConnection::forgetNews(const std::string& key) { strangers_.forget(key); }
 
 bool NetworkConnection::letGo(const std::string& key) {
     const auto conversation = conversations_.find(key);
-    if (conversation == conversations_.end() || !services_->transcripts || !services_->transcripts->showsRecent()) {
+    if (conversation == conversations_.end() || !services_->transcripts ||
+        !services_->transcripts->readsBackLinesOf(logOf(key))) {
         return false;
     }
     // Only the stranger's own lines, which went to the log as they came; the member's lines carry a
@@ -55,7 +52,13 @@ bool NetworkConnection::letGo(const std::string& key) {
     if (kept.size() > KeptLines::keptLines) {
         kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(KeptLines::keptLines));
     }
+    // Where the let-go ones' lines are is kept for as many: an older one is found in the chat-log browser.
+    inLogOrder_.use(key);
+    while (inLogOrder_.size() > keptStrangers) {
+        inLogOnly_.erase(*inLogOrder_.takeOldest());
+    }
     conversations_.erase(conversation);
+    typing_.erase(key);
     return true;
 }
 
@@ -69,6 +72,7 @@ void NetworkConnection::readBack(const std::string& key) {
         }
     }
     inLogOnly_.erase(found);
+    inLogOrder_.forget(key);
     services_->transcripts->recentInBackground(
         Transcripts::IM{.me = account_.logName(), .buddy = key}, static_cast<int64_t>(KeptLines::keptLines), 1,
         QDateTime::currentDateTimeUtc(), days,

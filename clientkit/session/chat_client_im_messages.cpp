@@ -34,7 +34,8 @@ Transcripts::IM ChatClient::imLog(const std::string& key, const std::string& bud
     return Transcripts::IM{.me = account_->state().screenName,
                            .buddy = buddy,
                            .number = number,
-                           .ownsOlderLogs = !number || ownsName(key, *number)};
+                           .ownsOlderLogs = !number || ownsName(key, *number),
+                           .stranger = !buddyList_->shownName(key).has_value()};
 }
 
 bool ChatClient::ownsName(const std::string& key, int64_t number) const {

@@ -124,6 +124,9 @@ public:
         // number, by builds before numbers were, are its, read back and moved with it and no other account.
         // Without a number they are all there is to read.
         bool ownsOlderLogs = false;
+        // Whether the other side is off the member's buddy list: the log keeps such parties' lines under
+        // the one keeping rule (stranger_keeping.hpp).
+        bool stranger = false;
         bool operator==(const IM&) const = default;
     };
     struct Room {
@@ -169,6 +172,9 @@ public:
     virtual void flush() {}
     // Whether instant messages are logged and the recent lines are to be shown.
     virtual bool showsRecent() const { return false; }
+    // Whether the conversation's lines of today went to the log and are read back: showsRecent(), and for
+    // a stranger, one of those the log takes today.
+    virtual bool readsBackLinesOf(const IM& with) const { return showsRecent() && !with.stranger; }
     // At most `limit` lines of the conversation from the last `days` days, oldest first, each marked as
     // coming from the log: with its account's number, the lines logged with that number or with none.
     virtual std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const {

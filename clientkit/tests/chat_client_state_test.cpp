@@ -269,6 +269,26 @@ TEST_F(ChatClientStateTest, KnownNumbersAreSavedOncePerIntervalAndKeepTheLatestS
     EXPECT_FALSE(saved.contains("stranger0"));
 }
 
+// A server sending list after list, each of one new buddy: the session's numbers keep the names on the
+// list now, those whose conversation is held, and the newest others by the one keeping rule.
+TEST_F(ChatClientStateTest, ListsOfEverNewBuddiesLeaveBoundedNumberMaps) {
+    auto client = makeClient();
+    BuddyList& list = client->buddyList();
+    client->conversations().startConversation("held");
+    list.rememberChecked("Held", 77);
+    constexpr int lists = 8 * static_cast<int>(StrangerKeeping::kept);
+    for (int i = 0; i < lists; ++i) {
+        client->handle(server::Buddies{.list = {Presence{.name = "Buddy" + std::to_string(i), .number = 10'000 + i}}});
+    }
+    EXPECT_LE(list.numbers().size(), StrangerKeeping::kept * 5 / 4 + 2);
+    const std::string last = "buddy" + std::to_string(lists - 1);
+    EXPECT_EQ(list.number(last), 10'000 + lists - 1);
+    EXPECT_EQ(list.lastKeyOf(10'000 + lists - 1), last);
+    EXPECT_EQ(list.number("held"), 77) << "a held conversation keeps whom it is with";
+    EXPECT_FALSE(list.number("buddy0"));
+    EXPECT_FALSE(list.lastKeyOf(10'000)) << "a number forgotten leads to no name";
+}
+
 TEST_F(ChatClientStateTest, ConversationsArePrefilledOnceFromTheLogsAfterTheWelcome) {
     LoopbackServer server;
     server.addAccount("Ada", "lovelace");
@@ -377,7 +397,10 @@ TEST_F(ChatClientStateTest, ALongSavedListReopensABoundedNumberOfWindows) {
         EXPECT_EQ(conversation.kind, WaitingConversation::Kind::im);
         waiting.insert(conversation.key);
     }
-    EXPECT_EQ(waiting, KeySet(names.begin() + bound, names.end()));
+    // The newest of them wait, by the one keeping rule; the rest are counted.
+    const auto kept = static_cast<std::ptrdiff_t>(Conversations::keptUnseen);
+    EXPECT_EQ(waiting, KeySet(names.end() - kept, names.end()));
+    EXPECT_EQ(client->conversations().waitingDropped(), names.size() - Conversations::strangersWindows - Conversations::keptUnseen);
     QCoreApplication::processEvents();
     EXPECT_EQ(defaults->stringListMap("openIMs")->at("ada@127.0.0.1").size(), Conversations::strangersWindows);
 

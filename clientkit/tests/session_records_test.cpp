@@ -4,6 +4,7 @@
 #include "clientkit/session/records/joined_room.hpp"
 #include "clientkit/session/records/live_alert.hpp"
 #include "clientkit/session/records/record_texts.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/records/waiting_conversations.hpp"
 
@@ -48,6 +49,52 @@ TEST(WaitingConversations, KeepEachOnceNewestFirstAndCopyWhole) {
     EXPECT_TRUE(copy.remove({Kind::groupChat, "g1"}));
     EXPECT_FALSE(copy == assigned);
     EXPECT_EQ(keys(assigned), (std::vector<std::string>{"ada=ADA", "rob=Rob", "g1="}));
+}
+
+// The strangers among those waiting are found oldest first, through adds, renames, removes and copies;
+// buddies and group chats are not among them.
+TEST(WaitingConversations, KnowTheirStrangersOldestFirst) {
+    using Kind = WaitingConversation::Kind;
+    WaitingConversations waiting;
+    waiting.add({.kind = Kind::im, .key = "grace", .buddy = true});
+    waiting.add({.kind = Kind::groupChat, .key = "g1"});
+    waiting.add({.kind = Kind::im, .key = "eve"});
+    waiting.add({.kind = Kind::outsideIM, .key = "aim/mal"});
+    waiting.add({.kind = Kind::outsideIM, .key = "aim/ron", .buddy = true});
+    EXPECT_EQ(waiting.strangers(), 2U);
+    EXPECT_EQ(waiting.oldestStranger()->key, "eve");
+    waiting.add({.kind = Kind::im, .key = "eve"});
+    EXPECT_EQ(waiting.oldestStranger()->key, "aim/mal") << "news made eve the newest";
+    EXPECT_TRUE(waiting.rename({Kind::outsideIM, "aim/mal"}, {Kind::outsideIM, "aim/mallory"}));
+    const WaitingConversations copy = waiting;
+    EXPECT_EQ(copy.oldestStranger()->key, "aim/mallory");
+    EXPECT_TRUE(waiting.remove({Kind::outsideIM, "aim/mallory"}));
+    EXPECT_TRUE(waiting.remove({Kind::im, "eve"}));
+    EXPECT_EQ(waiting.strangers(), 0U);
+    EXPECT_FALSE(waiting.oldestStranger());
+    EXPECT_EQ(copy.strangers(), 2U);
+    EXPECT_EQ(waiting.size(), 3U);
+}
+
+// The log takes the first strangers of each day whole, every line of theirs that day, and counts the
+// lines of the others; the next day begins afresh.
+TEST(StrangerKeeping, TheLogTakesEachDaysFirstStrangers) {
+    constexpr std::size_t most = 4;
+    StrangerKeeping::LogBudget budget(most);
+    const Date day = std::chrono::system_clock::now();
+    for (std::size_t i = 0; i < most; ++i) {
+        EXPECT_TRUE(budget.admits("s" + std::to_string(i), day)) << i;
+    }
+    EXPECT_FALSE(budget.admits("late", day));
+    EXPECT_FALSE(budget.admits("late", day));
+    EXPECT_TRUE(budget.admits("s0", day)) << "one taken today goes on being taken";
+    EXPECT_TRUE(budget.holds("s1"));
+    EXPECT_FALSE(budget.holds("late"));
+    EXPECT_EQ(budget.unlogged(), 2U);
+    const Date next = day + std::chrono::hours(24);
+    EXPECT_TRUE(budget.admits("late", next));
+    EXPECT_FALSE(budget.holds("s1"));
+    EXPECT_EQ(budget.unlogged(), 2U);
 }
 
 TEST(TwoFactorSetup, SpacedSecretGroupsFourCharacters) {

@@ -73,11 +73,27 @@ Outputs OSCARSession::feedbagArrived() {
 
 Outputs OSCARSession::feedbagPushed(const SNAC& message) {
     OSCARReader reader = message.reader();
+    std::vector<std::string> buddiesPushed;
     while (!reader.isAtEnd()) {
         const FeedbagItem item = FeedbagItem::read(reader);
         std::erase_if(feedbag_, [&](const FeedbagItem& existing) { return sameIdentity(existing, item); });
         if (message.subGroup != OSCAR::Feedbag::deleteItem) {
             feedbag_.push_back(item);
+        }
+        if (item.classID == OSCAR::Feedbag::classBuddy) {
+            buddiesPushed.push_back(item.name);
+        }
+    }
+    // A buddy listed from elsewhere has a presence from now on; one no longer listed has none.
+    for (const std::string& name : buddiesPushed) {
+        const std::string key = OSCAR::normalize(name);
+        const bool listed = std::any_of(feedbag_.begin(), feedbag_.end(), [&](const FeedbagItem& item) {
+            return item.classID == OSCAR::Feedbag::classBuddy && OSCAR::normalize(item.name) == key;
+        });
+        if (listed) {
+            buddies_.try_emplace(key, OSCARBuddy{.name = name});
+        } else {
+            buddies_.erase(key);
         }
     }
     if (phase_ != Phase::online) {

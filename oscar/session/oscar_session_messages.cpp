@@ -241,7 +241,12 @@ Outputs OSCARSession::arrivals(const SNAC& message) {
 Outputs OSCARSession::arrived(const OSCARUserInfo& info) {
     const std::string name = OSCAR::normalize(info.screenName);
     const auto found = buddies_.find(name);
-    OSCARBuddy buddy = found != buddies_.end() ? found->second : OSCARBuddy{.name = info.screenName};
+    // Only the list's names have a presence: one for a name the member never listed would grow the
+    // buddies, and ask for an away message, without end.
+    if (found == buddies_.end()) {
+        return {};
+    }
+    OSCARBuddy buddy = found->second;
     const bool wasAway = buddy.away;
     buddy.name = info.screenName;
     buddy.online = true;
@@ -280,11 +285,11 @@ Outputs OSCARSession::departures(const SNAC& message) {
         const OSCARUserInfo info = OSCARUserInfo::read(reader);
         const std::string name = OSCAR::normalize(info.screenName);
         const auto found = buddies_.find(name);
-        OSCARBuddy buddy{.name = found != buddies_.end() ? found->second.name : info.screenName};
-        if (found != buddies_.end()) {
-            buddy.iconHash = found->second.iconHash;
+        if (found == buddies_.end()) {
+            continue;
         }
-        buddies_[name] = buddy;
+        OSCARBuddy buddy{.name = found->second.name, .iconHash = found->second.iconHash};
+        found->second = buddy;
         awayAsked_.erase(name);
         out.push_back(event(OSCAREvent::Buddy{buddy}));
     }

@@ -129,6 +129,15 @@ TEST_F(OSCARMessages, AwayProfileInvisibleAndIdle) {
 }
 
 TEST_F(OSCARMessages, PresenceArrivalsAndDepartures) {
+    // Listed from elsewhere, as a server pushes a change of the list.
+    const auto items = [](const std::vector<FeedbagItem>& list) {
+        OSCARWriter writer;
+        for (const FeedbagItem& item : list) {
+            item.write(writer);
+        }
+        return writer.bytes;
+    };
+    session.received(serverSNAC(0x13, 0x08, items({{"Ann", 7, 4, 0, {}}, {"Cy", 7, 5, 0, {}}})));
     const TLVs awayIdle{TLV::u16(1, 0x0020), TLV::u16(4, 10), TLV::u32(3, 42)};
     Outputs out = session.received(serverSNAC(3, 0x0B, concat({userInfo("Ann", awayIdle, 457), userInfo("Cy")})));
     auto buddies = eventsOf<OSCAREvent::Buddy>(out);
@@ -161,8 +170,13 @@ TEST_F(OSCARMessages, PresenceArrivalsAndDepartures) {
     out = session.received(serverSNAC(3, 0x0C, userInfo("ANN")));
     const OSCARBuddy gone = eventsOf<OSCAREvent::Buddy>(out).at(0).buddy;
     EXPECT_EQ(gone, (OSCARBuddy{.name = "Ann"}));
-    EXPECT_EQ(eventsOf<OSCAREvent::Buddy>(session.received(serverSNAC(3, 0x0C, userInfo("New")))).at(0).buddy,
-              (OSCARBuddy{.name = "New"}));
+    // A name never listed has no presence, and asks for no away message: a hostile server's flood of
+    // them grows nothing.
+    EXPECT_TRUE(session.received(serverSNAC(3, 0x0C, userInfo("New"))).empty());
+    EXPECT_TRUE(session.received(serverSNAC(3, 0x0B, userInfo("New", awayIdle))).empty());
+    // Taken off the list from elsewhere, a buddy has none from then on.
+    session.received(serverSNAC(0x13, 0x0A, items({{"Cy", 7, 5, 0, {}}})));
+    EXPECT_TRUE(session.received(serverSNAC(3, 0x0B, userInfo("Cy"))).empty());
 }
 
 TEST_F(OSCARMessages, GetInfoAnswersAndFailures) {

@@ -147,7 +147,9 @@ TEST_F(TOC, ServerLines) {
     EXPECT_EQ(eventsOf<OSCAREvent::Buddy>(session.received(line("UPDATE_BUDDY2:Ann:T:10:500:5: OU"))).at(0).buddy.idleSince,
               ann.idleSince);
     EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Bob:F:0:0:0")).empty());
-    EXPECT_EQ(events(session.received(line("UPDATE_BUDDY2:Newcomer:F:0:0:0"))).size(), 1u);
+    // A name never listed has no presence, whatever the server says of it.
+    EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Newcomer:F:0:0:0")).empty());
+    EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Newcomer:T:0:500:0: O")).empty());
 
     for (const auto& [text, state] : {std::pair{"2", OSCARTyping::typing}, {"1", OSCARTyping::typed}, {"7", OSCARTyping::none}}) {
         EXPECT_EQ(session.received(line(std::string("CLIENT_EVENT2:Bob:") + text)), (Outputs{event(OSCAREvent::Typing{"Bob", state})}));

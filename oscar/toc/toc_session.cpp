@@ -298,8 +298,13 @@ Outputs TOCSession::presence(std::string_view word, std::string_view rest) {
     }
     const std::string key = OSCAR::normalize(f[0]);
     const auto stored = buddies_.find(key);
-    OSCARBuddy buddy = stored != buddies_.end() ? stored->second : OSCARBuddy{.name = f[0]};
-    const bool wasOnline = stored != buddies_.end() && stored->second.online;
+    // Only the list's names have a presence: one for a name the member never listed would grow the
+    // buddies without end.
+    if (stored == buddies_.end()) {
+        return {};
+    }
+    OSCARBuddy buddy = stored->second;
+    const bool wasOnline = stored->second.online;
     buddy.name = f[0];
     buddy.online = f[1] == "T";
     if (!buddy.online) {
@@ -309,7 +314,7 @@ Outputs TOCSession::presence(std::string_view word, std::string_view rest) {
         buddy.onlineSince.reset();
         buddy.idleSince.reset();
         buddy.awayMessage.reset();
-        if (!wasOnline && stored != buddies_.end()) {
+        if (!wasOnline) {
             stored->second = buddy;
             return {};
         }

@@ -77,8 +77,20 @@ void FlapPeers::send(Peer& peer, uint8_t channel, const QByteArray& payload) {
     sendRaw(peer, flap(channel, peer.sequence++, payload));
 }
 
+qint64 FlapPeers::unsentTo(const std::string& name) const {
+    qint64 unsent = 0;
+    for (const auto& [socket, peer] : peers_) {
+        if (peer.member == key(name)) {
+            unsent += socket->bytesToWrite();
+        }
+    }
+    return unsent;
+}
+
 void FlapPeers::sendRaw(Peer& peer, const QByteArray& bytes) {
-    frames_.push_back({false, peer.member, bytes});
+    if (keepsFrames_) {
+        frames_.push_back({false, peer.member, bytes});
+    }
     peer.socket->write(bytes);
 }
 
@@ -90,7 +102,9 @@ void FlapPeers::readFrames(QTcpSocket* socket) {
             if (!next) {
                 return;
             }
-            frames_.push_back({true, peer->member, flap(next->channel, next->sequence, next->payload)});
+            if (keepsFrames_) {
+                frames_.push_back({true, peer->member, flap(next->channel, next->sequence, next->payload)});
+            }
             frame(*peer, *next);
         } catch (const ShortFrame&) {
             // A frame too short for what it names: the connection is cut as a real server would.

@@ -26,6 +26,10 @@ public:
     };
 
     const std::vector<Frame>& frames() const { return frames_; }
+    // A flood of many frames is sent unrecorded, so that the server costs what a real one would.
+    void keepFrames(bool keep) { keepsFrames_ = keep; }
+    // The bytes sent to a member's connections that its socket still holds.
+    qint64 unsentTo(const std::string& name) const;
     // Cuts a member's connection without a word.
     void drop(const std::string& name);
 
@@ -71,6 +75,7 @@ private:
 
     std::map<QTcpSocket*, Peer> peers_;
     std::vector<Frame> frames_;
+    bool keepsFrames_ = true;
 };
 
 } // namespace velmorin::aimtest

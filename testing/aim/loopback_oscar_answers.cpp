@@ -50,6 +50,8 @@ std::string blockText(const QByteArray& block) {
     return {};
 }
 
+} // namespace
+
 // A message block with the text: ASCII when it is, UCS-2 otherwise.
 QByteArray textBlock(const std::string& text) {
     const QString unicode = QString::fromStdString(text);
@@ -68,8 +70,6 @@ QByteArray textBlock(const std::string& text) {
     block.u8(fragmentText).u8(1).u16(static_cast<uint16_t>(body.bytes.size())).raw(body.bytes);
     return block.bytes;
 }
-
-} // namespace
 
 void LoopbackOSCARServer::addAnsweringBuddy(const std::string& name,
                                             std::function<std::string(const std::string& text)> answers) {

@@ -85,6 +85,12 @@ void LoopbackOSCARServer::inject(const std::string& name, const QByteArray& byte
     }
 }
 
+void LoopbackOSCARServer::sendSnacTo(const std::string& name, uint16_t family, uint16_t subtype, const QByteArray& body) {
+    if (Peer* peer = peerOf(key(name)); peer != nullptr && peer->role == bosRole) {
+        sendSnac(*peer, family, subtype, 0, body);
+    }
+}
+
 void LoopbackOSCARServer::joined(Peer& peer) { send(peer, 1, Writer().u32(1).bytes); }
 
 void LoopbackOSCARServer::frame(Peer& peer, const Flap& frame) {

@@ -45,6 +45,8 @@ public:
     bool isOnline(const std::string& name) const;
     // An IM to a signed-on member from `from`, who needs no account here.
     void sendIMFrom(const std::string& from, const std::string& to, const std::string& text);
+    // A SNAC to a signed-on member's BOS connection, in the connection's own sequence.
+    void sendSnacTo(const std::string& name, uint16_t family, uint16_t subtype, const QByteArray& body);
     // Raw bytes to a signed-on member's BOS connection.
     void inject(const std::string& name, const QByteArray& bytes);
     // The IMs stored for a member who is offline.
@@ -118,5 +120,8 @@ private:
     int challenges_ = 0;
     int refusals_ = 0;
 };
+
+// An IM's message block with the text: ASCII when it is, UCS-2 otherwise.
+QByteArray textBlock(const std::string& text);
 
 } // namespace velmorin::aimtest

@@ -13,6 +13,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QAction>
+#include <QLocale>
 #include <QMenu>
 
 #include <algorithm>
@@ -170,9 +171,9 @@ TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait
     }
 }
 
-// Far more strangers than the conversations kept in memory, with no chat log to read them back from:
-// every one that waits is in the Window menu, and the oldest, let go from memory, opens with its line.
-TEST_F(IMFloodTest, EveryStrangerOfALongFloodIsReachableAndOpensWithItsLine) {
+// Far more strangers than the keeping rule keeps, with no chat log to let them go to: the newest wait,
+// each in the Window menu, and open with their line; the oldest are let go, and the menu counts them.
+TEST_F(IMFloodTest, TheNewestStrangersOfALongFloodAreReachableAndTheRestCounted) {
     const std::size_t senders = Conversations::keptUnseen + 60;
     const auto name = [](std::size_t i) { return "Flood " + std::to_string(1000 + i); };
     for (std::size_t i = 0; i < senders; ++i) {
@@ -182,22 +183,28 @@ TEST_F(IMFloodTest, EveryStrangerOfALongFloodIsReachableAndOpensWithItsLine) {
     ASSERT_TRUE(eventually([&] { return !ada.linesWith(last).empty(); }));
     QCoreApplication::processEvents();
     const Conversations& talks = ada->conversations();
-    ASSERT_LT(talks.conversations().size(), senders) << "the oldest were let go";
+    EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
+    EXPECT_EQ(talks.waiting().size(), Conversations::keptUnseen);
+    EXPECT_EQ(talks.waitingDropped(), senders - Conversations::strangersWindows - Conversations::keptUnseen);
 
     const std::map<std::string, QAction*> listed = listedWaiting();
     EXPECT_EQ(listed.size(), talks.waiting().size());
     for (const WaitingConversation& waiting : talks.waiting().newestFirst()) {
         EXPECT_TRUE(listed.contains(waiting.key)) << waiting.key;
     }
+    QAction* count = menus->action(QStringLiteral("waitingConversations"))->menu()->actions().back();
+    EXPECT_EQ(count->objectName(), QStringLiteral("waitingDropped"));
+    EXPECT_EQ(count->text(), QStringLiteral("and %1 more").arg(QLocale().toString(static_cast<qulonglong>(talks.waitingDropped()))));
+    EXPECT_FALSE(count->isEnabled());
     const std::string oldest = talks.waiting().newestFirst().back().key;
-    ASSERT_FALSE(talks.conversations().contains(oldest));
+    const std::size_t first = senders - Conversations::keptUnseen;
     const auto pick = listed.find(oldest);
     ASSERT_NE(pick, listed.end());
-    EXPECT_EQ(pick->second->text().toStdString(), name(Conversations::strangersWindows));
+    EXPECT_EQ(pick->second->text().toStdString(), name(first));
     pick->second->trigger();
     ASSERT_NE(imWindow(oldest), nullptr);
     ASSERT_EQ(imWindow(oldest)->log().model().rowCount(), 1);
-    EXPECT_EQ(imWindow(oldest)->log().model().line(0).text, "line of " + name(Conversations::strangersWindows));
+    EXPECT_EQ(imWindow(oldest)->log().model().line(0).text, "line of " + name(first));
     EXPECT_FALSE(talks.waits(oldest));
 }
 

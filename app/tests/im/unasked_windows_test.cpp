@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -115,6 +116,16 @@ protected:
         return items;
     }
 
+    // The menu's last item, the count of strangers let go by the keeping rule, taken off the items.
+    static QAction* takeCount(std::vector<QAction*>& items) {
+        if (items.empty() || items.back()->objectName() != QStringLiteral("waitingDropped")) {
+            return nullptr;
+        }
+        QAction* count = items.back();
+        items.pop_back();
+        return count;
+    }
+
     static void addItems(QMenu& menu, std::vector<QAction*>& items) {
         EXPECT_LE(menu.actions().size(), static_cast<qsizetype>(WaitingMenuRules::mostItems)) << menu.title().toStdString();
         for (QAction* action : menu.actions()) {
@@ -135,7 +146,11 @@ protected:
 TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
     constexpr std::size_t strangers = 1'000;
     strangersWrite(strangers, "Stranger");
-    ASSERT_TRUE(eventually([&] { return waiting(Kind::im) == strangers - Conversations::strangersWindows; }));
+    // The newest wait by the one keeping rule; the rest are counted.
+    ASSERT_TRUE(eventually([&] {
+        return waiting(Kind::im) == Conversations::keptUnseen &&
+               ada->conversations().waitingDropped() == strangers - Conversations::strangersWindows - Conversations::keptUnseen;
+    })) << waiting(Kind::im) << " waiting, " << ada->conversations().waitingDropped() << " counted";
     QCoreApplication::processEvents();
     EXPECT_EQ(open<IMWindow>(), Conversations::strangersWindows);
 
@@ -170,8 +185,12 @@ TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
     // Grace first, then the newest stranger; and every waiting conversation once, through the pages.
     const std::size_t count = ada->conversations().waiting().size();
     EXPECT_EQ(waitingMenu().actions().size(),
-              static_cast<qsizetype>(WaitingMenuRules::listedFirst + WaitingMenuRules::pages(count).size()));
-    const std::vector<QAction*> items = everyWaitingItem();
+              static_cast<qsizetype>(WaitingMenuRules::listedFirst + WaitingMenuRules::pages(count).size() + 1));
+    std::vector<QAction*> items = everyWaitingItem();
+    QAction* dropped = takeCount(items);
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(dropped->text(),
+              QStringLiteral("and %1 more").arg(QLocale().toString(static_cast<qulonglong>(ada->conversations().waitingDropped()))));
     ASSERT_GE(items.size(), 2U);
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:grace"));
     EXPECT_EQ(items[0]->text(), QStringLiteral("Grace"));
@@ -183,8 +202,8 @@ TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
     EXPECT_EQ(listed.size(), items.size());
     EXPECT_EQ(listed.size(), count);
 
-    // The oldest waiting stranger (the first ones got windows), last on the last page, opens with its line.
-    const std::string oldest = "stranger" + std::to_string(Conversations::strangersWindows);
+    // The oldest waiting stranger, last on the last page, opens with its line.
+    const std::string oldest = ada->conversations().waiting().newestFirst().back().key;
     ASSERT_EQ(items.back()->objectName(), QStringLiteral("waiting:") + QString::fromStdString(oldest));
     items.back()->trigger();
     auto* window = windows->find("im", oldest);
@@ -317,20 +336,19 @@ TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAnOpenWindowsNumberComesToThatWi
     EXPECT_TRUE(header.endsWith(QStringLiteral("#") + QString::number(*number))) << header.toStdString();
 }
 
-// The same with no window: a conversation waiting in the Window menu, with its lines in memory or let
-// go from it, goes on under the new name, still waiting, in its one place in the menu.
+// The same with no window: a conversation waiting in the Window menu goes on under the new name, still
+// waiting, in its one place in the menu.
 TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAWaitingConversationsNumberCarriesThatConversation) {
     strangersWrite(Conversations::strangersWindows, "Stranger");
     const auto write = [&](const std::string& from, int64_t number, const std::string& text) {
         server.send("Ada", server::Im{.from = from, .text = text, .id = from + text, .fromNumber = number});
     };
     write("Early", 700'001, "first");
-    // Enough news after it that the early one is let go from memory, waiting on.
-    strangersWrite(Conversations::keptUnseen + 10, "Later");
+    // News after it, short of what would let the early one go by the keeping rule.
+    strangersWrite(Conversations::keptUnseen - 30, "Later");
     write("Late", 700'002, "first");
     ASSERT_TRUE(eventually([&] { return ada->conversations().waits("late"); }));
     ASSERT_TRUE(ada->conversations().waits("early"));
-    ASSERT_TRUE(eventually([&] { return !ada->conversations().conversations().contains("early"); })) << "let go from memory";
     ASSERT_TRUE(ada->conversations().conversations().contains("late"));
     const std::size_t waitingBefore = ada->conversations().waiting().size();
 
@@ -459,7 +477,8 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     for (int i = 0; i < strangers; ++i) {
         toc.inject("Tia Toc", fmt::format("IM_IN2:T{:05}:F:F:toc burst line {}", i, i));
     }
-    ASSERT_TRUE(eventually([&] { return waiting(Kind::outsideIM) == strangers - Conversations::strangersWindows; }, 300'000))
+    const auto waitingOutside = std::min<std::size_t>(strangers - Conversations::strangersWindows, Conversations::keptUnseen);
+    ASSERT_TRUE(eventually([&] { return waiting(Kind::outsideIM) == waitingOutside; }, 300'000))
         << waiting(Kind::outsideIM) << " waiting";
     QCoreApplication::processEvents();
     EXPECT_EQ(open<NetworkIMWindow>(), Conversations::strangersWindows);
@@ -471,8 +490,15 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     ASSERT_TRUE(eventually([&] { return ada->conversations().waits("late0"); }));
     EXPECT_EQ(open<IMWindow>(), 0U);
 
-    // Each waiting conversation once, the newest first, an outside one named with its network.
-    const std::vector<QAction*> items = everyWaitingItem();
+    // Each waiting conversation once, the newest first, an outside one named with its network; the
+    // strangers let go by the keeping rule, the Velmorin one's place among them too, are counted.
+    std::vector<QAction*> items = everyWaitingItem();
+    const std::size_t letGo = strangers - Conversations::strangersWindows + 1 - Conversations::keptUnseen;
+    if (QAction* dropped = takeCount(items)) {
+        EXPECT_EQ(dropped->text(), QStringLiteral("and %1 more").arg(letGo));
+    } else {
+        EXPECT_EQ(static_cast<std::size_t>(strangers) - Conversations::strangersWindows + 1, Conversations::keptUnseen);
+    }
     EXPECT_EQ(items.size(), ada->conversations().waiting().size());
     ASSERT_GE(items.size(), 2U);
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:late0"));
@@ -480,7 +506,7 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     EXPECT_EQ(items[1]->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target(newest)));
     EXPECT_EQ(items[1]->text(), QString::fromStdString(newest + " (127.0.0.1)"));
     // The oldest waiting one, last, opens its window with its line and waits no more.
-    const std::string oldest = target(fmt::format("T{:05}", Conversations::strangersWindows));
+    const std::string oldest = target(fmt::format("T{:05}", Conversations::strangersWindows + letGo));
     ASSERT_EQ(items.back()->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(oldest));
     items.back()->trigger();
     QWidget* window = windows->find("aim", oldest);
@@ -575,11 +601,12 @@ TEST(WaitingMenuRulesTest, BuddiesComeFirstAndThePagesReachEveryOne) {
         std::size_t count;
         std::vector<Page> pages;
     };
-    std::vector<Page> tens;
-    for (std::size_t first = 20; first < 320; first += 30) {
-        tens.push_back({first, 30});
+    // Nine pages at most beside the first twenty: the menu's last place is the count of those let go.
+    std::vector<Page> nines;
+    for (std::size_t first = 20; first < 290; first += 30) {
+        nines.push_back({first, 30});
     }
-    for (const Case& c : {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{320, tens}, Case{321, {{20, 301}}}}) {
+    for (const Case& c : {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{290, nines}, Case{291, {{20, 271}}}}) {
         EXPECT_EQ(WaitingMenuRules::pages(c.count), c.pages) << c.count;
     }
     EXPECT_EQ(WaitingMenuRules::pagesOf({20, 30}), std::vector<Page>{});

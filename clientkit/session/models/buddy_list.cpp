@@ -3,6 +3,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/wire/messages/server/buddy_list.hpp"
@@ -329,6 +330,37 @@ void BuddyList::take(const std::string& name, int64_t number, bool checked) {
         emit numberChanged(key);
     }
     keepKnown(key, number, checked);
+    numbersOrder_.use(key);
+    forgetOldNumbers();
+}
+
+void BuddyList::forgetOldNumbers() {
+    const std::size_t kept = StrangerKeeping::kept + state_.buddies.size();
+    if (numbersOrder_.size() <= std::max(kept + StrangerKeeping::kept / 4, numbersTrimmedAt_)) {
+        return;
+    }
+    const Conversations& talks = session_.conversations();
+    // Each key is looked at once a pass, the oldest first; a listed name's, or one whose conversation is
+    // held, goes to the newest end and stays.
+    for (std::size_t looked = numbersOrder_.size(); looked > 0 && numbersOrder_.size() > kept; --looked) {
+        const std::string oldest = *numbersOrder_.takeOldest();
+        if (isListed(oldest) || talks.state().conversations.contains(oldest) || talks.waits(oldest) ||
+            talks.holdsPacked(oldest)) {
+            numbersOrder_.use(oldest);
+            continue;
+        }
+        const std::optional<int64_t> held = number(oldest);
+        const bool erased = (state_.numbers.erase(oldest) + state_.checkedNumbers.erase(oldest)) > 0;
+        if (const auto last = held ? lastKeys_.find(*held) : lastKeys_.end();
+            last != lastKeys_.end() && last->second == oldest && !knownNumber(oldest)) {
+            lastKeys_.erase(last);
+        }
+        if (erased) {
+            emit numberChanged(oldest);
+        }
+    }
+    // Those that stay are not looked at again until as many again are new: a flood costs a pass per quarter.
+    numbersTrimmedAt_ = numbersOrder_.size() + StrangerKeeping::kept / 4;
 }
 
 void BuddyList::keepKnown(const std::string& key, int64_t number, bool checked) {

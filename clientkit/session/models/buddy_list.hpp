@@ -6,6 +6,7 @@
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/records/system_text.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/members/blocked_member.hpp"
@@ -140,7 +141,7 @@ public:
     void rememberChecked(const std::string& name, int64_t number);
     // Writes what remember() left unsaved.
     void saveKnownNumbers();
-    static constexpr std::size_t rememberedStrangers = 1'000;
+    static constexpr std::size_t rememberedStrangers = StrangerKeeping::kept;
     static constexpr int knownNumbersSaveInterval = 2'000;
     static constexpr std::size_t unaskedProfilesKept = 50;
 
@@ -258,6 +259,11 @@ private:
     void indexLastKeys();
     // Forgets the oldest strangers' numbers once they are well over the bound, buddies' never.
     void forgetOldStrangers();
+    // The same for the session's numbers (this sign-on's and the identity check's) by the one keeping
+    // rule: those of names on the list, or whose conversation is held, stay; of the rest the newest.
+    void forgetOldNumbers();
+    RecentKeys numbersOrder_;
+    std::size_t numbersTrimmedAt_ = 0;
     // The number becomes the name's this sign-on and the installation's record of it; `checked` when
     // it is the identity check's, from whoever wrote under the name.
     void take(const std::string& name, int64_t number, bool checked);

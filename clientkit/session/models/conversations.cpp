@@ -51,6 +51,7 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
         lived<&State::openIMs, Conversations>(Lifetime::installation, nullptr),
         lived<&State::openOutsideIMs, Conversations>(Lifetime::installation, nullptr),
         lived<&State::waiting>(Lifetime::account, &Conversations::waitingChanged),
+        lived<&State::waitingDropped>(Lifetime::account, &Conversations::waitingChanged),
         lived<&State::reopenedIMs, Conversations>(Lifetime::installation, nullptr),
         lived<&State::imAccount, Conversations>(Lifetime::account, nullptr),
     };
@@ -62,7 +63,9 @@ void Conversations::conversationsEnded() {
     byNews_.clear();
     unlogged_.clear();
     readBackOn_.clear();
+    readBackOrder_.clear();
     packed_.clear();
+    packedOrder_.clear();
     emit conversationsChanged();
 }
 
@@ -105,6 +108,7 @@ void Conversations::setConversations(const LinesByKey& value) {
     if (state_.conversations != value || !packed_.empty()) {
         state_.conversations = value;
         packed_.clear();
+        packedOrder_.clear();
         serverIDs_.clear();
         emit conversationsChanged();
     }
@@ -171,16 +175,52 @@ void Conversations::letGoUnseen() {
             continue;
         }
         const auto found = state_.conversations.find(key);
-        if (letGo->packs) {
+        const bool drops = letGo->packs && !transcripts_->showsRecent();
+        if (letGo->packs && !drops) {
             packed_.insert_or_assign(key, PackedLines::packed(found->second));
+            packedOrder_.use(key);
         } else if (!letGo->alsoOn.empty()) {
             readBackOn_.insert_or_assign(key, std::move(letGo->alsoOn));
+            // Where as many let go are read back from is kept; an older one reads the recent days alone.
+            readBackOrder_.use(key);
+            while (readBackOrder_.size() > keptUnseen) {
+                readBackOn_.erase(*readBackOrder_.takeOldest());
+            }
         }
         state_.conversations.erase(found);
         state_.recentLinesAdded.erase(key);
         unlogged_.erase(key);
         serverIDs_.erase(key);
         emit conversationRemoved(key);
+        if (drops) {
+            dropped(key);
+        }
+        while (packedOrder_.size() > keptUnseen) {
+            const std::string oldest = *packedOrder_.takeOldest();
+            packed_.erase(oldest);
+            dropped(oldest);
+        }
+    }
+}
+
+void Conversations::dropped(const std::string& key) {
+    if (state_.waiting.remove({WaitingConversation::Kind::im, key})) {
+        ++state_.waitingDropped;
+        emit waitingChanged();
+    }
+}
+
+void Conversations::boundWaiting() {
+    while (state_.waiting.strangers() > keptUnseen) {
+        const WaitingConversation oldest = *state_.waiting.oldestStranger();
+        state_.waiting.remove(oldest);
+        ++state_.waitingDropped;
+        // Packed lines go too; lines let go to the log stay there.
+        if (oldest.kind == WaitingConversation::Kind::im) {
+            if (packedOrder_.forget(oldest.key)) {
+                packed_.erase(oldest.key);
+            }
+        }
     }
 }
 
@@ -191,6 +231,7 @@ void Conversations::bringBack(const std::string& key) {
     }
     std::vector<ChatLine> lines = PackedLines::unpacked(found->second);
     packed_.erase(found);
+    packedOrder_.forget(key);
     // Its lines are all here: the log is not read for them, and it is packed again when let go.
     state_.recentLinesAdded.insert(key);
     unlogged_.insert(key);
@@ -213,7 +254,7 @@ std::optional<Conversations::LetGo> Conversations::howToLetGo(const std::string&
         return std::nullopt;
     }
     const std::vector<ChatLine>& lines = found->second;
-    if (!unlogged_.contains(key)) {
+    if (!unlogged_.contains(key) && transcripts_->readsBackLinesOf(session_.imLog(key, key))) {
         if (std::optional<std::vector<Date>> alsoOn = logDaysOf(key, lines, now)) {
             return LetGo{.alsoOn = std::move(*alsoOn)};
         }
@@ -405,6 +446,7 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
         if (const auto further = readBackOn_.find(key); further != readBackOn_.end()) {
             alsoOn = std::move(further->second);
             readBackOn_.erase(further);
+            readBackOrder_.forget(key);
         }
         // With the account the conversation is with: another's lines under the name stay out of it.
         logs.recentInBackground(session_.imLog(key, buddy), recentLineLimit, days, QDateTime::currentDateTimeUtc(),
@@ -477,8 +519,9 @@ void Conversations::openUnasked(const std::string& name) {
     // A name that leads on to a renamed member's conversation opens the window already open on it.
     const std::string current = currentKey(key);
     const std::string shown = current == key ? name : current;
-    openUnasked({WaitingConversation::Kind::im, current, shown}, state_.openIMs.contains(key) || state_.openIMs.contains(current),
-                session_.buddyList().shownName(current).has_value(), session_.openIMWindow(), shown);
+    const bool buddy = session_.buddyList().shownName(current).has_value();
+    openUnasked({.kind = WaitingConversation::Kind::im, .key = current, .name = shown, .buddy = buddy},
+                state_.openIMs.contains(key) || state_.openIMs.contains(current), buddy, session_.openIMWindow(), shown);
 }
 
 void Conversations::openUnaskedGroupChat(const std::string& id) {
@@ -506,6 +549,7 @@ void Conversations::openUnasked(const WaitingConversation& conversation, bool op
     if (!open && openWindows() >= (buddy ? unaskedWindows : strangersWindows)) {
         // Already waiting, it moves up to the newest; only a newcomer changes what waits.
         if (state_.waiting.add(conversation)) {
+            boundWaiting();
             emit waitingChanged();
         }
         return;

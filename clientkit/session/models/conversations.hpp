@@ -14,6 +14,7 @@
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/records/waiting_conversations.hpp"
 #include "clientkit/session/session_state.hpp"
 
@@ -62,6 +63,9 @@ struct ConversationsState {
     // Conversations and group chats whose window the session would have opened (news came, or the
     // window was open at the last quit) but did not, because too many were open; until the member opens them.
     WaitingConversations waiting{};
+    // How many strangers' conversations stopped waiting by the one keeping rule, unopened: the Window
+    // menu says "and 12,345 more".
+    uint64_t waitingDropped{};
     // The accounts with saved IM windows that this run reopened.
     KeySet reopenedIMs{};
     // The account the saved IM windows are filed under: "name@host".
@@ -95,6 +99,7 @@ public:
     std::optional<std::string> renamedName(const std::string& key) const;
     bool loadsRecentIMs() const { return state_.loadsRecentIMs; }
     const WaitingConversations& waiting() const { return state_.waiting; }
+    uint64_t waitingDropped() const { return state_.waitingDropped; }
     // Whether the one-to-one conversation under `key` waits for the member to open it.
     bool waits(const std::string& key) const;
 
@@ -164,16 +169,18 @@ public:
     // as a replacement. The server identifiers that tell a repeat are those of the lines kept.
     static constexpr std::size_t keptLines = KeptLines::keptLines;
     static constexpr std::size_t trimmedLines = KeptLines::trimmedLines;
-    // A conversation the member can't see (no IM window, not a buddy's, nobody typing) is let go from
-    // memory, at the end of the event-loop turn, once this many conversations had news after it; one
-    // that waited waits on, marked. When the chat log holds its every line and gives them back, opening
-    // it reads them back from the day files they went to; otherwise (the logs keep no IMs, or a line is
-    // the client's own) its lines are kept packed, a few bytes over their texts, until it is opened or
-    // has news. A flood of new senders costs a small, fixed share of memory each.
-    static constexpr std::size_t keptUnseen = 256;
+    // The one keeping rule (stranger_keeping.hpp). A conversation the member can't see (no IM window,
+    // not a buddy's, nobody typing) is let go from memory, at the end of the event-loop turn, once this
+    // many conversations had news after it; one that waited waits on, marked. When the chat log holds
+    // its every line and gives them back, opening it reads them back from the day files they went to.
+    // When the logs keep no IMs it is dropped, and stops waiting, counted. Otherwise (a line is the
+    // client's own, or the log took no more strangers today) its lines are kept packed, a few bytes over
+    // their texts, until it is opened or has news, for as many again; past them the oldest is dropped.
+    // Of the strangers' conversations waiting, as many wait; the oldest past them stop waiting, counted.
+    static constexpr std::size_t keptUnseen = StrangerKeeping::kept;
     // Buzz counts are kept for the open IM windows, which shake when theirs changes, and for this many
     // of the newest others.
-    static constexpr std::size_t keptBuzzes = 100;
+    static constexpr std::size_t keptBuzzes = StrangerKeeping::kept;
     // Adds one line at the end of one conversation, at a cost that does not grow with its length.
     void appendLine(const std::string& key, const ChatLine& line);
     // Changes the line with the id in place (its delivery, say): one row's change. False when the
@@ -259,6 +266,10 @@ private:
     // The days outside the recent ones that reading the conversation back must read, when the chat log
     // holds its every line.
     std::optional<std::vector<Date>> logDaysOf(const std::string& key, const std::vector<ChatLine>& lines, Date now) const;
+    // The conversation let go with nothing kept of it: it no longer waits, counted.
+    void dropped(const std::string& key);
+    // The strangers' conversations waiting past the bound stop waiting, counted.
+    void boundWaiting();
     // Whether an IM window shows the conversation under `key`.
     bool shownInWindow(const std::string& key) const;
     // saveOpenIMs() at the end of this event-loop turn.
@@ -285,8 +296,10 @@ private:
     KeySet unlogged_;
     // Conversations let go with lines outside the days opening one reads back: the days those lines went to.
     std::map<std::string, std::vector<Date>> readBackOn_;
-    // The lines of the conversations let go packed, by key.
+    RecentKeys readBackOrder_;
+    // The lines of the conversations let go packed, by key, and the order they were packed in.
     std::unordered_map<std::string, std::string> packed_;
+    RecentKeys packedOrder_;
     // The open IM windows' names lower-cased, and the names they were made from.
     mutable KeySet openKeys_;
     mutable KeySet openKeysOf_;

@@ -7,8 +7,20 @@ namespace velmorin {
 WaitingConversations::WaitingConversations(const WaitingConversations& other)
     : turns_(other.turns_), nextTurn_(other.nextTurn_) {
     for (auto turn = turns_.cbegin(); turn != turns_.cend(); ++turn) {
-        byTurn_.emplace(turn->second, turn);
+        place(turn);
     }
+}
+
+void WaitingConversations::place(Turns::const_iterator turn) {
+    byTurn_.emplace(turn->second, turn);
+    if (turn->first.stranger()) {
+        strangersByTurn_.emplace(turn->second, turn);
+    }
+}
+
+void WaitingConversations::unplace(Turns::const_iterator turn) {
+    byTurn_.erase(turn->second);
+    strangersByTurn_.erase(turn->second);
 }
 
 WaitingConversations& WaitingConversations::operator=(const WaitingConversations& other) {
@@ -21,18 +33,18 @@ WaitingConversations& WaitingConversations::operator=(const WaitingConversations
 bool WaitingConversations::add(const WaitingConversation& conversation) {
     const auto found = turns_.find(conversation);
     if (found == turns_.end()) {
-        byTurn_.emplace(nextTurn_, turns_.emplace(conversation, nextTurn_).first);
+        place(turns_.emplace(conversation, nextTurn_).first);
         ++nextTurn_;
         return true;
     }
-    byTurn_.erase(found->second);
+    unplace(found);
     // The name is not part of what the conversation is: the newest news's name replaces it in place.
     auto node = turns_.extract(found);
     node.key().name = conversation.name;
     node.key().network = conversation.network;
     node.key().buddy = conversation.buddy;
-    node.mapped() = nextTurn_;
-    byTurn_.emplace(nextTurn_++, turns_.insert(std::move(node)).position);
+    node.mapped() = nextTurn_++;
+    place(turns_.insert(std::move(node)).position);
     return false;
 }
 
@@ -41,7 +53,7 @@ bool WaitingConversations::remove(const WaitingConversation& conversation) {
     if (found == turns_.end()) {
         return false;
     }
-    byTurn_.erase(found->second);
+    unplace(found);
     turns_.erase(found);
     return true;
 }
@@ -52,14 +64,17 @@ bool WaitingConversations::rename(const WaitingConversation& from, const Waiting
         return found != turns_.end();
     }
     uint64_t turn = found->second;
-    byTurn_.erase(turn);
+    // The renamed one stays what it was: a buddy's or a stranger's.
+    WaitingConversation renamed = to;
+    renamed.buddy = found->first.buddy;
+    unplace(found);
     turns_.erase(found);
-    if (const auto there = turns_.find(to); there != turns_.end()) {
-        byTurn_.erase(there->second);
+    if (const auto there = turns_.find(renamed); there != turns_.end()) {
+        unplace(there);
         turn = std::max(turn, there->second);
         turns_.erase(there);
     }
-    byTurn_.emplace(turn, turns_.emplace(to, turn).first);
+    place(turns_.emplace(renamed, turn).first);
     return true;
 }
 

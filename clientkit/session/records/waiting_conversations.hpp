@@ -24,10 +24,13 @@ struct WaitingConversation {
     // by while its lines may be only in the chat log. Not part of what the conversation is; nor are
     // the two below.
     std::string name;
-    // For an outside IM: the network it came over, as its window's title names it, and whether the
-    // sender was on that account's buddy list.
+    // For an outside IM: the network it came over, as its window's title names it. Whether the sender
+    // was on the buddy list (that account's, for an outside IM) when the news came.
     std::string network;
     bool buddy = false;
+
+    // A party the member never listed: kept by the one keeping rule.
+    bool stranger() const { return kind != Kind::groupChat && !buddy; }
 
     auto operator<=>(const WaitingConversation& other) const {
         return std::tie(kind, key) <=> std::tie(other.kind, other.key);
@@ -60,6 +63,11 @@ public:
     }
     bool empty() const { return turns_.empty(); }
     std::size_t size() const { return turns_.size(); }
+    // How many waiting are strangers', and the one of them with the oldest news.
+    std::size_t strangers() const { return strangersByTurn_.size(); }
+    std::optional<WaitingConversation> oldestStranger() const {
+        return strangersByTurn_.empty() ? std::nullopt : std::optional(strangersByTurn_.begin()->second->first);
+    }
     // The newest news first.
     std::vector<WaitingConversation> newestFirst() const;
 
@@ -72,7 +80,12 @@ private:
     // waiting strangers holds each name once.
     Turns turns_;
     std::map<uint64_t, Turns::const_iterator> byTurn_;
+    // The strangers' among them.
+    std::map<uint64_t, Turns::const_iterator> strangersByTurn_;
     uint64_t nextTurn_ = 0;
+
+    void place(Turns::const_iterator turn);
+    void unplace(Turns::const_iterator turn);
 };
 
 } // namespace velmorin

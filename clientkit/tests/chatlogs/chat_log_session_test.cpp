@@ -147,37 +147,45 @@ TEST_F(ChatLogSession, AConversationOpenedInAnotherLetterCaseKeepsOneFolder) {
 }
 
 TEST_F(ChatLogSession, StrangersNobodySeesAreLetGoOnceLoggedAndReadBackWhenOpened) {
-    const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
+    constexpr std::size_t kept = Conversations::keptUnseen;
+    // As many strangers a day as are kept, so that a short flood passes the log's bound as well.
+    files->limitStrangersADay(kept);
+    const int senders = static_cast<int>(kept) + 40;
     const Date at = strangersFlood(senders);
     const Conversations& talks = client->conversations();
-    // The windows' conversations and the newest others stay; every one that waited waits on, by its name.
-    EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
+    // The windows' conversations and the newest others stay; the newest that waited wait on, by their
+    // names, and the oldest are counted.
+    EXPECT_EQ(talks.conversations().size(), kept + Conversations::strangersWindows);
     EXPECT_TRUE(talks.conversations().contains("stranger 0"));
     EXPECT_FALSE(talks.conversations().contains("stranger 20"));
     const std::vector<WaitingConversation> waiting = talks.waiting().newestFirst();
-    ASSERT_EQ(waiting.size(), static_cast<std::size_t>(senders) - Conversations::strangersWindows);
-    EXPECT_EQ(waiting.back().name, "Stranger 15");
+    ASSERT_EQ(waiting.size(), kept);
+    EXPECT_EQ(talks.waitingDropped(), static_cast<uint64_t>(senders) - Conversations::strangersWindows - kept);
+    EXPECT_EQ(waiting.back().name, "Stranger 40");
+    // The log takes the day's first strangers whole, and none of the others' lines.
     for (int n = 0; n < senders; ++n) {
         const std::string name = "Stranger " + std::to_string(n);
-        EXPECT_TRUE(fileText(imFile(name, at)).ends_with(name + ": hello " + std::to_string(n) + "\n")) << name;
+        EXPECT_EQ(fileText(imFile(name, at)).ends_with(name + ": hello " + std::to_string(n) + "\n"), n < static_cast<int>(kept))
+            << name;
     }
+    EXPECT_EQ(files->strangersLinesUnlogged(), 40U);
 
-    // Opened, a conversation that was let go reads its line back from the log, and still waits until shown.
+    // Opened, a conversation that was let go reads its line back from the log.
     client->conversations().startConversation("stranger 20");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !talks.linesOf("stranger 20").empty(); }, 10'000));
     EXPECT_EQ(talks.linesOf("stranger 20").front().text, "hello 20");
     EXPECT_EQ(talks.linesOf("stranger 20").front().from, "Stranger 20");
-    EXPECT_TRUE(talks.waits("stranger 20"));
 
-    // Renamed while it waits, it waits on under the new name, and its log follows it there.
-    deliver({server::Renamed{.number = 4321, .from = "Stranger 21", .to = "Stranger Renamed"}});
+    // Renamed while it waits, it waits on under the new name, and its lines follow it there.
+    EXPECT_TRUE(talks.waits("stranger 50"));
+    deliver({server::Renamed{.number = 4321, .from = "Stranger 50", .to = "Stranger Renamed"}});
     const std::vector<WaitingConversation> after = talks.waiting().newestFirst();
     const auto renamed = std::find_if(after.begin(), after.end(), [](const auto& c) { return c.key == "stranger renamed"; });
     ASSERT_NE(renamed, after.end());
     EXPECT_EQ(renamed->name, "Stranger Renamed");
     ASSERT_TRUE(QTest::qWaitFor([&] { return talks.linesOf("stranger renamed").size() == 2; }, 10'000));
-    EXPECT_EQ(talks.linesOf("stranger renamed").front().text, "hello 21");
-    EXPECT_EQ(talks.linesOf("stranger renamed").back().text, "Stranger 21 is now known as Stranger Renamed.");
+    EXPECT_EQ(talks.linesOf("stranger renamed").front().text, "hello 50");
+    EXPECT_EQ(talks.linesOf("stranger renamed").back().text, "Stranger 50 is now known as Stranger Renamed.");
 }
 
 TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWhenOpened) {
@@ -199,12 +207,12 @@ TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWh
     deliver({flood});
     QCoreApplication::processEvents();
     EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
-    ASSERT_EQ(talks.waiting().newestFirst().size(), static_cast<std::size_t>(senders) - Conversations::strangersWindows);
+    ASSERT_EQ(talks.waiting().newestFirst().size(), Conversations::keptUnseen);
     for (int n = 0; n < senders; ++n) {
         EXPECT_FALSE(talks.holdsPacked("stranger " + std::to_string(n))) << "the log gives back a line of any date";
     }
 
-    // Those let go, whatever their line's date, come back whole when opened.
+    // Those let go, whatever their line's date, come back whole when opened, also once they no longer wait.
     for (const int n : {20, 21, 22, 23, 24}) {
         SCOPED_TRACE(n);
         const std::string key = "stranger " + std::to_string(n);
@@ -248,35 +256,29 @@ TEST_F(ChatLogSession, AFirstLineHoldingABreakIsShownOnceBesideTheLinesReadBack)
     }
 }
 
-TEST_F(ChatLogSession, WithoutIMLogsStrangersNobodySeesAreKeptPackedAndOpenWithTheirLines) {
+// Without IM logs a stranger's conversation past the bound has nowhere to go: it is dropped, and
+// stops waiting, counted.
+TEST_F(ChatLogSession, WithoutIMLogsStrangersNobodySeesPastTheBoundAreDroppedAndCounted) {
     defaults->set(Transcripts::Keys::ims, false);
-    const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
+    constexpr std::size_t kept = Conversations::keptUnseen;
+    const int senders = static_cast<int>(kept) + 40;
     strangersFlood(senders);
     Conversations& talks = client->conversations();
-    EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
+    EXPECT_EQ(talks.conversations().size(), kept + Conversations::strangersWindows);
     for (int n = 0; n < senders; ++n) {
         const std::string key = "stranger " + std::to_string(n);
-        EXPECT_NE(talks.conversations().contains(key), talks.holdsPacked(key)) << key;
+        EXPECT_FALSE(talks.holdsPacked(key)) << key;
+        EXPECT_EQ(talks.conversations().contains(key), n < 15 || n >= 40) << key;
+        EXPECT_EQ(talks.waits(key), n >= 40) << key;
     }
-    EXPECT_TRUE(talks.holdsPacked("stranger 20"));
+    EXPECT_EQ(talks.waitingDropped(), 25U);
 
-    // Opened, its line is back at once, as it came.
-    talks.startConversation("stranger 20");
+    // A dropped one that writes again is a new conversation, and waits again.
+    deliver({server::Im{.from = "Stranger 20", .text = "again", .id = "s20b"}});
     ASSERT_EQ(talks.linesOf("stranger 20").size(), 1U);
-    EXPECT_EQ(talks.linesOf("stranger 20").front().text, "hello 20");
-    EXPECT_EQ(talks.linesOf("stranger 20").front().from, "Stranger 20");
+    EXPECT_EQ(talks.linesOf("stranger 20").front().text, "again");
     EXPECT_TRUE(talks.waits("stranger 20"));
-
-    // The server's repeat of a packed line is known, and news or a rename brings the lines along.
-    deliver({server::Im{.from = "Stranger 22", .text = "hello 22", .id = "s22"},
-             server::Im{.from = "Stranger 23", .text = "again", .id = "s23b"},
-             server::Renamed{.number = 4321, .from = "Stranger 24", .to = "Stranger Renamed"}});
-    EXPECT_EQ(talks.linesOf("stranger 22").size(), 1U);
-    ASSERT_EQ(talks.linesOf("stranger 23").size(), 2U);
-    EXPECT_EQ(talks.linesOf("stranger 23").front().text, "hello 23");
-    ASSERT_EQ(talks.linesOf("stranger renamed").size(), 2U);
-    EXPECT_EQ(talks.linesOf("stranger renamed").front().text, "hello 24");
-    EXPECT_FALSE(talks.holdsPacked("stranger 24"));
+    EXPECT_EQ(talks.waitingDropped(), 26U) << "the oldest waiting gave its place";
     // Nothing was written to a log.
     EXPECT_FALSE(fs::exists(path("Ada/Stranger 20")));
 }

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <filesystem>
+
 namespace velmorin::test {
 namespace {
 
@@ -160,14 +162,19 @@ TEST_F(Connection, MessagesSoundsAndTheWindowHook) {
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"sendIM Bob Smith: yes"}));
 }
 
-// A flood of strangers, logged to real day files: past the bound the oldest conversations live in the
-// log alone, a buddy's and a shown one stay, and a window that shows a let-go one gets every line back once.
+// A flood of strangers, logged to real day files, under the one keeping rule: past the bound the oldest
+// conversations live in the log alone, a buddy's and a shown one stay, and a window that shows a let-go
+// one gets every line back once. The log takes the day's first strangers only, so that the flood makes
+// a bounded number of folders; the conversations of the others past the bound are dropped.
 TEST_F(Connection, StrangersPastTheBoundLiveInTheLogAndComeBackWhenShown) {
     QTemporaryDir folder;
     defaults->set(Transcripts::Keys::ims, true);
     defaults->set(Transcripts::Keys::folder, folder.path().toStdString());
     NetworkServices made = services();
-    made.transcripts = std::make_shared<FileTranscripts>(*defaults);
+    auto files = std::make_shared<FileTranscripts>(*defaults);
+    // As many strangers a day as are kept, so that a short flood passes the log's bound as well.
+    files->limitStrangersADay(NetworkConnection::keptStrangers);
+    made.transcripts = files;
     Networks store(*defaults, made);
     NetworkAccount ann = NetworkAccount::make("Ann Example");
     ann.host = "aim.example";
@@ -183,17 +190,30 @@ TEST_F(Connection, StrangersPastTheBoundLiveInTheLogAndComeBackWhenShown) {
     event(connection, OSCAREvent::Message{{.from = "Bob", .text = "first of all"}});
     event(connection, OSCAREvent::Message{{.from = name(0), .text = "shown from the start"}});
     connection.startConversation(key(0));
-    constexpr std::size_t strangers = NetworkConnection::keptStrangers + 500;
+    constexpr std::size_t kept = NetworkConnection::keptStrangers;
+    constexpr std::size_t strangers = kept + 500;
     for (std::size_t i = 1; i <= strangers; ++i) {
         event(connection, OSCAREvent::Message{{.from = name(i), .text = "line " + std::to_string(i)}});
     }
-    EXPECT_EQ(connection.conversations().size(), NetworkConnection::keptStrangers + 2) << "the bound, Bob and the shown one";
+    EXPECT_EQ(connection.conversations().size(), kept + 2) << "the bound, Bob and the shown one";
     EXPECT_TRUE(connection.conversations().contains("bob"));
     EXPECT_TRUE(connection.conversations().contains(key(0)));
+    // The shown one and the next ones are the day's strangers the log takes.
     EXPECT_TRUE(connection.holdsInLogOnly(key(1)));
-    EXPECT_TRUE(connection.holdsInLogOnly(key(500)));
-    EXPECT_FALSE(connection.holdsInLogOnly(key(501)));
+    EXPECT_TRUE(connection.holdsInLogOnly(key(kept - 1)));
+    for (const std::size_t dropped : {kept, std::size_t{500}}) {
+        EXPECT_FALSE(connection.holdsInLogOnly(key(dropped))) << dropped;
+        EXPECT_FALSE(connection.conversations().contains(key(dropped))) << dropped;
+    }
+    EXPECT_TRUE(connection.conversations().contains(key(501)));
     EXPECT_TRUE(connection.conversations().contains(key(strangers)));
+    files->flush();
+    std::size_t logged = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path().toStdString())) {
+        logged += entry.is_directory() && entry.path().filename().string().starts_with("s0") ? 1 : 0;
+    }
+    EXPECT_EQ(logged, kept) << "a folder for each of the day's first strangers, none for the rest";
+    EXPECT_EQ(files->strangersLinesUnlogged(), strangers + 1 - kept);
 
     // One let go writes again: memory holds the new line; the window shows both, each once.
     event(connection, OSCAREvent::Message{{.from = name(2), .text = "are you there?"}});
@@ -218,8 +238,8 @@ TEST_F(Connection, StrangersPastTheBoundLiveInTheLogAndComeBackWhenShown) {
     connection.conversationClosed(key(1));
     event(connection, OSCAREvent::Message{{.from = name(strangers + 1), .text = "one more"}});
     EXPECT_FALSE(connection.holdsInLogOnly(key(1)));
-    EXPECT_FALSE(connection.holdsInLogOnly(key(503)));
-    EXPECT_TRUE(connection.holdsInLogOnly(key(502))) << "the oldest left went instead";
+    EXPECT_TRUE(connection.conversations().contains(key(1)));
+    EXPECT_EQ(connection.conversations().size(), kept + 3) << "the bound, Bob and the two shown";
 }
 
 TEST_F(Connection, DeliveryOfSentMessages) {

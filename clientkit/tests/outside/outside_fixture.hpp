@@ -189,8 +189,9 @@ inline void expectBurstHandledInSlices(OutsideMember& member,
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return arrived == senders; }, 120'000)) << arrived << " of " << senders;
     QObject::disconnect(counting);
+    // Each reached its conversation; the newest are kept, under the one keeping rule.
     const auto& conversations = member.connection().conversations();
-    EXPECT_EQ(conversations.size(), static_cast<std::size_t>(senders));
+    EXPECT_EQ(conversations.size(), std::min(static_cast<std::size_t>(senders), NetworkConnection::keptStrangers));
     const auto last = conversations.find(OSCAR::normalize(name(senders - 1)));
     ASSERT_NE(last, conversations.end());
     EXPECT_EQ(last->second.back().text, "burst line " + std::to_string(senders - 1));

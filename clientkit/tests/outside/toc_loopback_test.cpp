@@ -132,8 +132,11 @@ TEST_F(TOCLoopback, ASignOnBehindAFloodIsNotGivenUpWhileTheServerKeepsSending) {
     }
     server.sendBeforeConfig(std::move(lines));
     auto tia = member("Tia Toc", "tia-pass");
+    // Each line reaches its conversation; the strangers' kept are bounded, so the lines are counted.
+    std::size_t arrived = 0;
+    QObject::connect(&tia->connection(), &NetworkConnection::lineAppended, [&] { ++arrived; });
     tia->networks->velmorinDidSignOn();
-    const auto heard = [&] { return tia->connection().conversations().size(); };
+    const auto heard = [&] { return arrived; };
     // Forty seconds pass whenever another two thousand have been handled: more than a minute from the
     // start long before the sign-on completes, never a minute without bytes from the server.
     std::size_t seen = 0;
