@@ -14,6 +14,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,6 +84,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
         });
         row->addWidget(button);
         if (!choice.accept) {
+            deny_ = button;
             row->addStretch(1);
         }
         both = button;
@@ -95,6 +97,14 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     both->setDefault(true);
     connect(&buddies_, &BuddyList::buddyRequestsChanged, this, &BuddyRequestSheet::showWaiting);
     showWaiting();
+}
+
+void BuddyRequestSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        deny_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BuddyRequestSheet::showWaiting() {
