@@ -57,6 +57,9 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     avatar->setAlignment(Qt::AlignCenter);
     EmojiPicture::onGround(*avatar);
     column->addWidget(avatar, 0, Qt::AlignHCenter);
+    // A request without one shows none: an empty label in the emoji face measures thousands of pixels
+    // wide and took the sheet's buttons off the screen.
+    avatar->setVisible(!avatar->text().isEmpty());
     QLabel* asking =
         outsideNotice(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
     asking->setObjectName("buddyRequestText");

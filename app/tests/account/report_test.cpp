@@ -230,6 +230,7 @@ TEST_F(AccountNotices, ARequestClosesOnlyByAnAnswerEscapeDeniesAndTheNextTakesIt
     // Escape is "Deny"; both entries of one member number go with one answer.
     BuddyRequestSheet next(client->buddyList());
     next.show();
+    EXPECT_LE(next.width(), 400) << "a request without an avatar is as wide as one with";
     QTest::keyClick(&next, Qt::Key_Escape);
     EXPECT_TRUE(client->buddyList().buddyRequests().empty());
     ASSERT_TRUE(soon([&] { return sent<client::AnswerBuddyRequest>() == 2U; }));
