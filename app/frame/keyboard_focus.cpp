@@ -431,8 +431,9 @@ private:
         focusFirstField(widget);
     }
 
-    // Shown beside its window, which stays the member's to use by keys and mouse, answering nothing
-    // until the member goes to it. A dialog sets up its default button as it shows, after this.
+    // Shown beside its window, hiding none of it, which stays the member's to use by keys and mouse,
+    // answering nothing until the member goes to it. A dialog sets up its default button and its place
+    // as it shows, after this: placed here, it keeps this place.
     static void comesUpQuietly(QWidget& sheet) {
         sheet.setWindowModality(Qt::NonModal);
         if (!sheet.property(unaskedSheet).toBool()) {
@@ -444,10 +445,18 @@ private:
             new KeyGuard(sheet);
         }
         QuietSheet::quieten(sheet);
+        QPointer<QWidget> host = hostOf(sheet);
+        if (host) {
+            SheetBeside::place(sheet, *host);
+        }
         raiseUnderTheKeys(sheet);
-        QTimer::singleShot(0, &sheet, [held = QPointer<QWidget>(&sheet)] {
+        QTimer::singleShot(0, &sheet, [held = QPointer<QWidget>(&sheet), host] {
             if (held && QuietSheet::waitsForMember(*held)) {
                 QuietSheet::quieten(*held);
+            }
+            // An alert settles its size as it shows: one that grew over its window goes beside it again.
+            if (held && host && held->frameGeometry().intersects(host->frameGeometry())) {
+                SheetBeside::place(*held, *host);
             }
         });
     }
