@@ -14,6 +14,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,6 +57,9 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     avatar->setAlignment(Qt::AlignCenter);
     EmojiPicture::onGround(*avatar);
     column->addWidget(avatar, 0, Qt::AlignHCenter);
+    // A request without one shows none: an empty label in the emoji face measures thousands of pixels
+    // wide and took the sheet's buttons off the screen.
+    avatar->setVisible(!avatar->text().isEmpty());
     QLabel* asking =
         outsideNotice(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
     asking->setObjectName("buddyRequestText");
@@ -83,6 +87,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
         });
         row->addWidget(button);
         if (!choice.accept) {
+            deny_ = button;
             row->addStretch(1);
         }
         both = button;
@@ -95,6 +100,14 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     both->setDefault(true);
     connect(&buddies_, &BuddyList::buddyRequestsChanged, this, &BuddyRequestSheet::showWaiting);
     showWaiting();
+}
+
+void BuddyRequestSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        deny_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BuddyRequestSheet::showWaiting() {

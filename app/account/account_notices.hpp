@@ -8,7 +8,9 @@
 
 #include <string>
 
+class QKeyEvent;
 class QLabel;
+class QPushButton;
 
 namespace velmorin {
 
@@ -16,7 +18,8 @@ class BuddyList;
 class Operators;
 
 // Asks about the first waiting request. It closes only by an answer: the answer takes the request
-// off the list at once, and the main window then shows the next one or nothing.
+// off the list at once, and the main window then shows the next one or nothing. Escape answers as
+// "Deny" does; closed any other way (the main window taking it down), it answers nothing.
 class BuddyRequestSheet : public QDialog {
     Q_OBJECT
 
@@ -25,11 +28,15 @@ public:
 
     void reject() override {}
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showWaiting();
 
     BuddyList& buddies_;
     QLabel* waiting_;
+    QPushButton* deny_ = nullptr;
 };
 
 // Closing it in any way clears the notice; the main window does that when the sheet finishes.

@@ -431,8 +431,9 @@ private:
         focusFirstField(widget);
     }
 
-    // Shown beside its window, which stays the member's to use by keys and mouse, answering nothing
-    // until the member goes to it. A dialog sets up its default button as it shows, after this.
+    // Shown beside its window, hiding none of it, which stays the member's to use by keys and mouse,
+    // answering nothing until the member goes to it. A dialog sets up its default button and its place
+    // as it shows, after this: placed here, it keeps this place.
     static void comesUpQuietly(QWidget& sheet) {
         sheet.setWindowModality(Qt::NonModal);
         if (!sheet.property(unaskedSheet).toBool()) {
@@ -444,10 +445,18 @@ private:
             new KeyGuard(sheet);
         }
         QuietSheet::quieten(sheet);
+        QPointer<QWidget> host = hostOf(sheet);
+        if (host) {
+            SheetBeside::place(sheet, *host);
+        }
         raiseUnderTheKeys(sheet);
-        QTimer::singleShot(0, &sheet, [held = QPointer<QWidget>(&sheet)] {
+        QTimer::singleShot(0, &sheet, [held = QPointer<QWidget>(&sheet), host] {
             if (held && QuietSheet::waitsForMember(*held)) {
                 QuietSheet::quieten(*held);
+            }
+            // An alert settles its size as it shows: one that grew over its window goes beside it again.
+            if (held && host && held->frameGeometry().intersects(host->frameGeometry())) {
+                SheetBeside::place(*held, *host);
             }
         });
     }
@@ -497,7 +506,8 @@ private:
     }
 
     // A sheet that closes with the keyboard gives it back to its window and the field that had it,
-    // instead of leaving the window manager to pick a window, perhaps one the session put up.
+    // instead of leaving the window manager to pick a window, perhaps one the session put up: asked once,
+    // as it closes.
     void hides(QWidget& sheet) {
         if (sheet.property(unaskedThisTime).toBool()) {
             sheet.setProperty(unaskedThisTime, false);
@@ -517,9 +527,9 @@ private:
     }
 
     // The keys go back once the window manager activates the window, however late that comes on a busy
-    // desktop, and stay there: until the member types or clicks, keys that land nowhere or in a window
-    // the member didn't go to are asked back, also when the window manager, settling the sheet's going
-    // after the window had them, drops them. One that keeps refusing is asked a few times, not fought.
+    // desktop. The hand-back ends at the first thing the member does after the close, a key or a press
+    // (below) or a window they activate (keysMoved), and a window manager that keeps refusing is asked a
+    // few times, not fought.
     void askBack() {
         QWidget* host = handBack_.host;
         const bool askedForAnother = windowsAskedFor() != handBack_.windowsAskedFor && windowAskedFor() != host;
@@ -539,14 +549,22 @@ private:
         host->activateWindow();
     }
 
+    // Where the window manager put the keys while a hand-back is pending. In the window, they stay. In
+    // another window of the application, that is where the desktop put them: the member's click on that
+    // window brings its activation before the click itself arrives, so the click can't be waited for,
+    // and the hand-back ends there. Nowhere, as when the window manager drops them while settling the
+    // sheet's going after the window had them, they are asked back.
     void keysMoved(const QWindow* keys) {
         // What the window manager does this long after the sheet went is the member's doing.
         constexpr int settlesWithinMs = 3000;
-        if (handBack_.host && handBack_.since.elapsed() > settlesWithinMs) {
+        if (!handBack_.host || handBack_.since.elapsed() > settlesWithinMs) {
             handBack_ = {};
+            return;
         }
-        if (handBack_.host && (keys == nullptr || keys != handBack_.host->windowHandle())) {
+        if (keys == nullptr) {
             QTimer::singleShot(0, this, [this] { askBack(); });
+        } else if (keys != handBack_.host->windowHandle()) {
+            handBack_ = {};
         }
     }
 

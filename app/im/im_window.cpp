@@ -362,7 +362,7 @@ void IMWindow::showWarnResult(const SystemText& result) {
 
 void IMWindow::send() {
     const std::string draft = compose_->draft();
-    if (draft.empty()) {
+    if (!compose_->holdsMessage()) {
         return;
     }
     if (IMWindowRules::isBuzzCommand(draft)) {

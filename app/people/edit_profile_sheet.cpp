@@ -212,6 +212,13 @@ EditProfileRules::Form EditProfileSheet::form() const {
             .badgeDays = badgeDays_->currentData().toInt()};
 }
 
+void EditProfileSheet::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (visible) {
+        newName_->deselect();
+    }
+}
+
 void EditProfileSheet::update() {
     const std::string about = about_->exactText().toStdString();
     renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026") : QStringLiteral("Change Screen Name"));

@@ -38,6 +38,10 @@ public:
     EditProfileRules::Form form() const;
     bool loaded() const { return loaded_; }
 
+    // A dialog that shows gives its first field the keys with its text selected: the keys start after
+    // the screen name instead, which a key pressed at once would otherwise replace.
+    void setVisible(bool visible) override;
+
 private:
     const Profile* myProfile() const;
     void update();

@@ -203,7 +203,7 @@ TEST_F(Reports, TheIMWindowReportsItsConversationAndShowsTheBlockedBanner) {
 
 class AccountNotices : public testing::AccountViewTest {};
 
-TEST_F(AccountNotices, ARequestClosesOnlyByAnAnswerAndTheNextTakesItsPlace) {
+TEST_F(AccountNotices, ARequestClosesOnlyByAnAnswerEscapeDeniesAndTheNextTakesItsPlace) {
     signOn();
     client->buddyList().setBuddyRequests({{.name = testing::longName, .number = 1906, .avatar = "\U0001F916"},
                                           {.name = "Linus", .number = 42},
@@ -215,8 +215,10 @@ TEST_F(AccountNotices, ARequestClosesOnlyByAnAnswerAndTheNextTakesItsPlace) {
     EXPECT_EQ(child<QLabel>(sheet, "moreWaiting")->text(), "2 more waiting");
     EXPECT_TRUE(child<QPushButton>(sheet, "allowAndAddBack")->isDefault());
     testing::saveScreenshots(sheet, "buddy_request_sheet");
-    QTest::keyClick(&sheet, Qt::Key_Escape);
-    EXPECT_TRUE(sheet.isVisible());
+    // Taken down by the main window, it answers nothing.
+    sheet.close();
+    EXPECT_EQ(client->buddyList().buddyRequests().size(), 3U);
+    sheet.show();
     QTest::mouseClick(child<QPushButton>(sheet, "allow"), Qt::LeftButton);
     ASSERT_EQ(client->buddyList().buddyRequests().size(), 2U);
     EXPECT_TRUE(child<QLabel>(sheet, "moreWaiting")->isHidden() || child<QLabel>(sheet, "moreWaiting")->text() == "1 more waiting");
@@ -225,10 +227,17 @@ TEST_F(AccountNotices, ARequestClosesOnlyByAnAnswerAndTheNextTakesItsPlace) {
     EXPECT_EQ(answer.name, "1906");
     EXPECT_TRUE(answer.accept);
     EXPECT_EQ(answer.addBack, false);
+    // Escape is "Deny"; both entries of one member number go with one answer.
     BuddyRequestSheet next(client->buddyList());
-    QTest::mouseClick(child<QPushButton>(next, "deny"), Qt::LeftButton);
-    // Both entries of one member number go with one answer.
+    next.show();
+    EXPECT_LE(next.width(), 400) << "a request without an avatar is as wide as one with";
+    QTest::keyClick(&next, Qt::Key_Escape);
     EXPECT_TRUE(client->buddyList().buddyRequests().empty());
+    ASSERT_TRUE(soon([&] { return sent<client::AnswerBuddyRequest>() == 2U; }));
+    const client::AnswerBuddyRequest denied = server.receivedOf<client::AnswerBuddyRequest>().back();
+    EXPECT_EQ(denied.name, "42");
+    EXPECT_FALSE(denied.accept);
+    EXPECT_EQ(denied.addBack, false);
 }
 
 TEST_F(AccountNotices, TheNoticeLosesOnlyALeadingOperatorsPrefix) {

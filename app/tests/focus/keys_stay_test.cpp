@@ -103,6 +103,9 @@ TEST_F(UnderWindowManager, APropOfferWaitsBesideItsRoomWithoutTakingTheKeys) {
     ada->rooms().offerProp("\U0001F3A9", std::nullopt, "Grace", "Den");
     ASSERT_TRUE(eventually([&] { return room->offerAlert() != nullptr && room->offerAlert()->isVisible(); }));
     settle();
+    // Beside the room, hiding neither the giver's avatar in its scene nor its conversation.
+    EXPECT_TRUE(eventually([&] { return !room->offerAlert()->frameGeometry().intersects(room->window()->frameGeometry()); }))
+        << "the alert is over the room";
     typeWhereFocused("me there");
     EXPECT_EQ(draftOf(toAda), "Meet me there");
     EXPECT_TRUE(toAda->isActiveWindow());

@@ -17,6 +17,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
@@ -256,6 +257,11 @@ TEST_F(ProfileWindowTest, TheOwnProfileIsEditedAndSaved) {
     ASSERT_TRUE(eventually([&] { return sheet->loaded(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     EXPECT_EQ(sheet->width(), 420) << "the switches' words wrap within it";
+    // The keys start in the screen name, after it: what is typed at once doesn't replace it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_EQ(sheet->findChild<QLineEdit*>(QStringLiteral("screenName"))->text(), QStringLiteral("Adax"));
+    sheet->findChild<QLineEdit*>(QStringLiteral("screenName"))->setText(QStringLiteral("Ada"));
     // Clicking a switch's words switches it, as its own text would.
     auto* hideFormerNames = sheet->findChild<QCheckBox*>(QStringLiteral("hideFormerNames"));
     QTest::mouseClick(hideFormerNames->parentWidget()->findChild<QLabel*>(), Qt::LeftButton);

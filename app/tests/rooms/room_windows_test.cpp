@@ -177,14 +177,16 @@ TEST_F(RoomWindowsTest, TalkingInBalloonsThatExpireAtTheFirstTickOfTheirEighthSe
     grace->rooms().say("Den", "^note to self", std::nullopt);
     ASSERT_TRUE(eventually([&] { return window->scene().balloonOf("Grace").kind == Balloon::Kind::sticky; }));
 
-    // An empty draft sends nothing; one space is sent as it is.
+    // An empty draft, and a draft of white space only, send nothing; a message keeps its spaces.
     const std::size_t said = sentByAda<client::Say>().size();
-    window->compose().setDraft("", {});
-    window->say();
-    window->compose().setDraft(" ", {});
+    for (const char* blank : {"", " ", " \n\t "}) {
+        window->compose().setDraft(blank, {});
+        window->say();
+    }
+    window->compose().setDraft(" hi ", {});
     window->say();
     ASSERT_TRUE(eventually([&] { return sentByAda<client::Say>().size() == said + 1; }));
-    EXPECT_EQ(sentByAda<client::Say>().back().text, " ");
+    EXPECT_EQ(sentByAda<client::Say>().back().text, " hi ");
 
     // 7.9 s old at a tick: still up. The first tick at 8 s or more takes it down; the note stays.
     now += 7900ms;
