@@ -13,7 +13,6 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/records/text/readable_color.hpp"
-#include "protocol/unicode/white_space.hpp"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -162,8 +161,6 @@ void ComposeField::addTrailing(QWidget* widget) { row_->addWidget(widget, 0, Qt:
 void ComposeField::setOnSubmit(std::function<void()> submit) { field_->setOnSubmit(std::move(submit)); }
 
 const std::string& ComposeField::draft() const { return field_->text(); }
-
-bool ComposeField::holdsMessage() const { return !unicode::trimmedWhiteSpace(draft()).text.empty(); }
 
 const std::vector<TextStyle::Span>& ComposeField::spans() const { return field_->spans(); }
 

@@ -38,9 +38,6 @@ public:
     void setOnSubmit(std::function<void()> submit);
 
     const std::string& draft() const;
-    // Whether the draft holds more than white space: a draft of spaces and line breaks is no message,
-    // and Return or Send sends nothing (a space pressed before Return sends no blank line).
-    bool holdsMessage() const;
     const std::vector<TextStyle::Span>& spans() const;
     // The owner sets or clears the draft (after sending); the field shows it, style included.
     void setDraft(const std::string& text, const std::vector<TextStyle::Span>& spans);

@@ -362,7 +362,7 @@ void IMWindow::showWarnResult(const SystemText& result) {
 
 void IMWindow::send() {
     const std::string draft = compose_->draft();
-    if (!compose_->holdsMessage()) {
+    if (draft.empty()) {
         return;
     }
     if (IMWindowRules::isBuzzCommand(draft)) {

@@ -559,7 +559,7 @@ void RoomWindow::occupantsChanged(const std::string& key) {
 
 void RoomWindow::say() {
     const std::string draft = compose_->draft();
-    if (!compose_->holdsMessage()) {
+    if (draft.empty()) {
         return;
     }
     const auto room = models_.rooms.rooms().find(roomKey_);
