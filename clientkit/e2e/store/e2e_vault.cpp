@@ -12,6 +12,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <system_error>
 
 namespace velmorin {
@@ -38,6 +39,13 @@ std::vector<uint8_t> associatedData(std::string_view account, std::string_view k
 E2EVault::E2EVault(std::filesystem::path folder, std::string service, KeychainBackend& keychain)
     : folder_(std::move(folder)), service_(std::move(service)), keychain_(&keychain) {}
 
+const std::filesystem::path& E2EVault::folder() const {
+    if (!folder_.is_absolute()) {
+        throw std::runtime_error("the encryption folder \"" + folder_.string() + "\" is not a full path");
+    }
+    return folder_;
+}
+
 E2EVault E2EVault::standard(KeychainBackend& keychain) {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return E2EVault(std::filesystem::path(data.toStdString()) / "E2E", std::string(serviceName), keychain);
@@ -48,15 +56,15 @@ std::string E2EVault::name(int64_t number, std::string_view host) {
 }
 
 std::filesystem::path E2EVault::file(std::string_view account, std::string_view kind) const {
-    return folder_ / (stem(account) + "." + std::string(kind));
+    return folder() / (stem(account) + "." + std::string(kind));
 }
 
 std::filesystem::path E2EVault::lockFile(std::string_view account) const {
-    return folder_ / (stem(account) + ".lock");
+    return folder() / (stem(account) + ".lock");
 }
 
 std::filesystem::path E2EVault::preparedLockFile(std::string_view account) const {
-    PrivateFiles::makeFolder(folder_);
+    PrivateFiles::makeFolder(folder());
     return lockFile(account);
 }
 
@@ -125,7 +133,7 @@ std::filesystem::path E2EVault::setAside(std::string_view account, std::string_v
 
 void E2EVault::save(const std::vector<uint8_t>& bytes, std::string_view account, std::string_view kind) const {
     const auto raw = keyCreatingIfAbsent(account);
-    PrivateFiles::makeFolder(folder_);
+    PrivateFiles::makeFolder(folder());
     PrivateFiles::write(file(account, kind),
                         crypto::aesGcmSealCombined(crypto::AesGcmKey(raw), bytes, associatedData(account, kind)));
 }

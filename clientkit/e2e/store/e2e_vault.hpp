@@ -31,7 +31,9 @@ public:
     // The member number in decimal, "@", the host in lower case.
     static std::string name(int64_t number, std::string_view host);
 
-    const std::filesystem::path& folder() const { return folder_; }
+    // Throws std::runtime_error when the folder is not a full path (a standard location that came back
+    // empty, a temporary folder that could not be made): the keys are never written in the current folder.
+    const std::filesystem::path& folder() const;
     const std::string& service() const { return service_; }
 
     // The opened file of the kind; nullopt when there is no file, no key, or the file does not open under

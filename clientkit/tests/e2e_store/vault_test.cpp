@@ -119,6 +119,18 @@ TEST_F(VaultTest, AFileThatCannotBeReadIsAnErrorNotAnAbsentFile) {
     EXPECT_EQ(files(), (std::vector<std::filesystem::path>{"1@host.device", "1@host.history"}));
 }
 
+TEST_F(VaultTest, AFolderThatIsNoFullPathIsRefusedAndNothingLandsInTheCurrentFolder) {
+    // As when a temporary folder could not be made and its path came back empty.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(temp.path().toStdString());
+    const E2EVault relative(std::filesystem::path() / "E2E", "Velmorin E2E test", keychain);
+    EXPECT_THROW(relative.save(bytesOf("x"), "1@host", "device"), std::runtime_error);
+    EXPECT_THROW(relative.locked("1@host", [] {}), std::runtime_error);
+    EXPECT_THROW(relative.load("1@host", "device"), std::runtime_error);
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(temp.path().toStdString()) / "E2E"));
+}
+
 TEST_F(VaultTest, EraseRemovesFilesAndKeyButKeepsTheLockFile) {
     vault.locked("1@host", [&] { vault.save(bytesOf("x"), "1@host", "device"); });
     vault.save(bytesOf("y"), "1@host", "history");
