@@ -4,11 +4,13 @@
 #include "clientkit/platform/file_replacement.hpp"
 #include "clientkit/platform/store_notices.hpp"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +25,10 @@ struct UserDefaults::Store {
     QString path;  // empty for an in-memory store
     // Set while saves fail, so that a file that cannot be written is reported once, not on every change.
     bool unwritable = false;
+    // While saves fail the file is tried again now and then, and once more as the program ends: room may
+    // come back with no further change to save, and what was set meanwhile must still reach the file.
+    QTimer retry;
+    static constexpr int retryMs = 5'000;
 
     const json* find(std::string_view key) const {
         const auto it = values.find(std::string(key));
@@ -44,6 +50,11 @@ struct UserDefaults::Store {
             Log::app().info("settings file " + path.toStdString() + " is written again");
         }
         unwritable = failure.has_value();
+        if (!unwritable) {
+            retry.stop();
+        } else if (!retry.isActive()) {
+            retry.start(retryMs);
+        }
     }
 };
 
@@ -158,7 +169,16 @@ void keepDamagedFile(UserDefaults::Store& store) {
 
 } // namespace
 
-UserDefaults::UserDefaults(std::unique_ptr<Store> store) : store_(std::move(store)) {}
+UserDefaults::UserDefaults(std::unique_ptr<Store> store) : store_(std::move(store)) {
+    connect(&store_->retry, &QTimer::timeout, this, [this] { store_->save(); });
+    if (QCoreApplication::instance() != nullptr) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (store_->unwritable) {
+                store_->save();
+            }
+        });
+    }
+}
 UserDefaults::~UserDefaults() = default;
 
 UserDefaults& UserDefaults::standard() {
@@ -174,6 +194,7 @@ void UserDefaults::isolate() {
     // The values stay as read; only the file is let go, so nothing set from now on reaches it.
     store_->path.clear();
     store_->unwritable = false;
+    store_->retry.stop();
 }
 
 std::unique_ptr<UserDefaults> UserDefaults::inMemory() {

@@ -4,6 +4,7 @@
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/store_notices.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/full_disk.hpp"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,28 @@ TEST(FullDiskStores, EachStoreKeepsItsFileWholeAndTheMemberIsToldOnce) {
     EXPECT_FALSE(StoreNotices::shared().saving());
     EXPECT_EQ(UserDefaults::atFile(QString::fromStdString(settings))->flag("tour.done"), false);
     EXPECT_EQ(UserDefaults::atFile(QString::fromStdString(settings))->flag(Networks::Keys::aimEnabled), true);
+}
+
+// What was set while the disk was full reaches the file once room comes back, with no further change.
+TEST(FullDiskStores, SettingsSetWhileTheDiskWasFullAreSavedWhenRoomComesBack) {
+    const auto disk = FullDisk::inside();
+    if (!disk) {
+        FullDisk::runInside();
+        return;
+    }
+    const std::string settings = disk->full + "/config/Velmorin/settings.json";
+    auto defaults = UserDefaults::atFile(QString::fromStdString(settings));
+    defaults->set("tour.done", false);
+    FullDisk::fill(disk->full);
+    defaults->set("tour.done", true);
+    defaults->set("skins.chosen", std::string(20'000, 's'));
+    ASSERT_EQ(UserDefaults::atFile(QString::fromStdString(settings))->flag("tour.done"), false);
+    ASSERT_TRUE(StoreNotices::shared().saving());
+
+    FullDisk::makeRoom(disk->full);
+    EXPECT_TRUE(testing::eventually(
+        [&] { return UserDefaults::atFile(QString::fromStdString(settings))->flag("tour.done") == true; }, 30'000));
+    EXPECT_TRUE(testing::eventually([] { return !StoreNotices::shared().saving(); }));
 }
 
 } // namespace
