@@ -6,6 +6,7 @@
 #include "app/widgets/picture_requests.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/text_direction.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
 
@@ -492,6 +493,13 @@ std::unique_ptr<QTextDocument> document(const SceneGeometry::ShownBalloon& ballo
         cursor.select(QTextCursor::Document);
         cursor.mergeCharFormat(heavy);
     }
+    // Each line of a message reads in its own direction, as Qt's guess from any first strong letter
+    // would not always have it.
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setLayoutDirection(TextDirection::of(block.text(), TextDirection::Words::written));
+        QTextCursor(block).setBlockFormat(format);
+    }
     // Four lines at most: the rest is cut.
     doc->documentLayout();
     int lines = 0;
@@ -507,6 +515,9 @@ std::unique_ptr<QTextDocument> document(const SceneGeometry::ShownBalloon& ballo
         }
         lines += inBlock;
     }
+    // The bubble is as wide as the longest line: laid out that wide, a right-to-left line, which stands
+    // at the right of its width, stays inside it.
+    doc->setTextWidth(std::ceil(doc->idealWidth()));
     return doc;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -187,6 +189,34 @@ TEST(BalloonView, FourLinesAtMostAndTheBubbleStandsAtTheBottom) {
     EXPECT_EQ(BalloonView::bubble(box, QSizeF(50, 14), Balloon::Kind::say), QRectF(67, 96, 66, 24));
     EXPECT_EQ(BalloonView::bubble(box, QSizeF(50, 14), Balloon::Kind::think).bottom(), 106);
     EXPECT_EQ(BalloonView::bubble(box, QSizeF(50, 14), Balloon::Kind::shout), QRectF(59, 82, 82, 38));
+}
+
+TEST(BalloonView, EachLineReadsInItsOwnDirectionInsideTheBubble) {
+    const std::pair<const char*, std::vector<Qt::LayoutDirection>> cases[] = {
+        {"Hello, everyone!", {Qt::LeftToRight}},
+        {"\u05e9\u05dc\u05d5\u05dd \u05dc\u05db\u05d5\u05dc\u05dd", {Qt::RightToLeft}},
+        // An Arabic letter mark, then digits: the mark is the line's first strong letter.
+        {"\u061c123 \u0645\u0631\u062d\u0628\u0627 456", {Qt::RightToLeft}},
+        {"\u05e9\u05dc\u05d5\u05dd means hello", {Qt::RightToLeft}},
+        {"123 hello?\n\u05e9\u05dc\u05d5\u05dd", {Qt::LeftToRight, Qt::RightToLeft}},
+    };
+    for (const auto& [text, directions] : cases) {
+        SCOPED_TRACE(text);
+        const auto doc = BalloonView::document({.text = text}, {});
+        const double width = std::ceil(doc->idealWidth());
+        std::vector<Qt::LayoutDirection> seen;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            seen.push_back(block.textDirection());
+            QTextLayout& layout = *block.layout();
+            for (int at = 0; at < layout.lineCount(); ++at) {
+                // What the bubble, as wide as the longest line, is drawn around.
+                const QRectF line = layout.lineAt(at).naturalTextRect().translated(layout.position());
+                EXPECT_GE(line.left(), -0.5);
+                EXPECT_LE(line.right(), width + 0.5);
+            }
+        }
+        EXPECT_EQ(seen, directions);
+    }
 }
 
 TEST(Backdrops, WordsAreComparedExactly) {
