@@ -55,9 +55,11 @@ uint32_t sixToFourRelay(const Q_IPV6ADDR& bytes) {
 
 bool isPublicIPv6(const Q_IPV6ADDR& bytes) {
     // ::/96 holds the unspecified and loopback addresses and the old IPv4-compatible form; ::ffff:0:0/96
-    // maps IPv4 addresses; 64:ff9b::/96 reaches IPv4 through NAT64. Each carries an IPv4 address.
+    // maps IPv4 addresses and ::ffff:0:0:0/96 translates them; 64:ff9b::/96 reaches IPv4 through NAT64.
+    // Each carries an IPv4 address.
     if (startsWith(bytes, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) ||
         startsWith(bytes, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}) ||
+        startsWith(bytes, {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}) ||
         startsWith(bytes, {0x00, 0x64, 0xFF, 0x9B, 0, 0, 0, 0, 0, 0, 0, 0})) {
         return isPublicIPv4(lastFourBytes(bytes));
     }
@@ -77,6 +79,9 @@ bool isPublicIPv6(const Q_IPV6ADDR& bytes) {
     }
     const uint8_t first = bytes[0];
     const uint8_t second = bytes[1];
+    if (first == 0) {
+        return false;  // the rest of ::/8, reserved
+    }
     if ((first & 0xFE) == 0xFC) {
         return false;  // unique local, fc00::/7
     }

@@ -221,6 +221,8 @@ TEST(RemoteImageAddressesTest, OnlyPublicAddressesAreReachable) {
         {"2002:c0a8:101:1::9", false}, {"2002:808:808::1", true}, {"2002::1", false},
         {"2001:0:4136:e378:8000:63bf:80ff:fffe", false}, {"2001:0:4136:e378:8000:63bf:f5ff:fffe", false},
         {"2001:0:4136:e378:8000:63bf:f7f7:f7f7", true},
+        {"::ffff:0:7f00:1", false}, {"::ffff:0:a9fe:a9fe", false}, {"::ffff:0:808:808", true},
+        {"::1:0:0:1", false}, {"0:1::7f00:1", false},
     };
     for (const auto& entry : cases) {
         const QHostAddress address(QString::fromLatin1(entry.address));
