@@ -1,5 +1,6 @@
 #include "app/im/rich_field.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/im/base_font.hpp"
 #include "app/im/format_runs.hpp"
 #include "app/im/message_text_view.hpp"
@@ -252,10 +253,11 @@ void RichField::restyle() {
 }
 
 void RichField::paintEvent(QPaintEvent*) {
-    // A text field's face and outline, from the palette, so that it follows light and dark.
+    // A text field's face and outline, from the palette, so that it follows light and dark: the outline
+    // the style gives every field, which stands out from the window in every look.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.setPen(QPen(AppStyle::edge(palette()), 1));
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }

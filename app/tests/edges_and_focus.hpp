@@ -4,6 +4,7 @@
 // (its frame, or its own ground where that stands out) against the commonest colour just outside
 // it, held to 3:1 on three sides at least. The keyboard's place: each Tab stop drawn with the keys on it and without, the
 // pixels around it compared one by one; the ring shows where enough of them differ by 3:1.
+#include "app/im/rich_field.hpp"
 #include "app/tests/contrast_support.hpp"
 
 #include <QAbstractItemView>
@@ -54,6 +55,10 @@ inline bool edged(const QWidget& widget) {
     }
     if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
         return field->hasFrame();
+    }
+    // A compose field draws its own face and outline round its frameless text.
+    if (qobject_cast<const RichField*>(&widget) != nullptr) {
+        return true;
     }
     if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
         return !button->isFlat();
