@@ -157,7 +157,8 @@ TEST_F(ServerAnswersTest, AnOperatorsReplyIsFiledPushedToOperatorsAndReloadsTheI
         return pane.conversations().size() == 1 && !pane.conversations()[0].unanswered &&
                pane.conversations()[0].last.by == std::optional<std::string>("Ada");
     }));
-    EXPECT_EQ(ada->operators().adminWaiting().inbox, 0);
+    // The reply itself answers the row; the count the server pushes after it may come a moment later.
+    EXPECT_TRUE(testing::eventually([&] { return ada->operators().adminWaiting().inbox == 0; }));
     EXPECT_EQ(server.apps().hostChat("grace")->messages.size(), 2U);
 }
 
