@@ -2,6 +2,7 @@
 
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/field_width.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -11,6 +12,8 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -25,6 +28,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
 #include <QStyleOptionToolButton>
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -51,6 +55,80 @@ QPalette edged(const QPalette& palette) {
         readable.setColor(group, QPalette::Window, AppStyle::edge(around).lighter(140));
     }
     return readable;
+}
+
+// Whether a character a reader counts as one is an emoji: a pictograph beyond the first plane's
+// symbols, or any symbol asked to show as an emoji.
+bool isEmoji(QStringView character) {
+    if (character.contains(QChar(0xFE0F))) {
+        return true;
+    }
+    for (const char32_t point : character.toUcs4()) {
+        if (point >= 0x1F000 && QChar::category(point) == QChar::Symbol_Other) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How much of an emoji's drawing reads at 3:1 on `ground`: the share of its solid pixels that do.
+double readsOn(const QImage& drawn, const QColor& ground) {
+    int solid = 0;
+    int reading = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qAlpha(line[x]) < 192) {
+                continue;
+            }
+            ++solid;
+            reading += ColorMath::contrast(QColor::fromRgb(qUnpremultiply(line[x])), ground) >= ColorMath::edgeContrast ? 1 : 0;
+        }
+    }
+    return solid == 0 ? 1 : static_cast<double>(reading) / solid;
+}
+
+// Whether an emoji reads better on its tile than on `face`, as drawn in `font`: a phone or headphones
+// vanish on a dark face, a light cloud on the tile. Measured once for each emoji, face and tile.
+bool betterOnTile(QStringView emoji, const QFont& font, const QColor& face, const QColor& tile) {
+    static QHash<QString, bool> kept;
+    const QString key = emoji.toString() + QChar(0) + font.key() + QChar(0) + face.name() + tile.name();
+    if (const auto found = kept.constFind(key); found != kept.constEnd()) {
+        return *found;
+    }
+    const QSizeF box = EmojiPicture::size(emoji.toString(), font);
+    const QImage drawn = EmojiPicture::of(emoji.toString(), font, box, 1, face).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool better = readsOn(drawn, tile) > readsOn(drawn, face);
+    if (kept.size() > 1024) {
+        kept.clear();
+    }
+    kept.insert(key, better);
+    return better;
+}
+
+// Behind each emoji among a button's words, drawn in `box` with `flags`, the tile an emoji stands on
+// where it reads better there than on the button's face (a phone or headphones on a dark face).
+void tileEmoji(QPainter& painter, const QRect& box, int flags, const QPalette& palette, const QString& text) {
+    const QColor face = palette.color(QPalette::Button);
+    const QColor tile = EmojiPicture::groundFor(palette, face);
+    if (tile == face) {
+        return;
+    }
+    const QFontMetricsF metrics(painter.font());
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    const QRectF words = metrics.boundingRect(QRectF(box), flags, text);
+    const bool rightToLeft = painter.layoutDirection() == Qt::RightToLeft;
+    for (qsizetype start = 0, end = characters.toNextBoundary(); end != -1; start = end, end = characters.toNextBoundary()) {
+        const QStringView character = QStringView(text).mid(start, end - start);
+        if (!isEmoji(character) || !betterOnTile(character, painter.font(), face, tile)) {
+            continue;
+        }
+        const qreal before = metrics.horizontalAdvance(text.left(start));
+        const qreal width = metrics.horizontalAdvance(character.toString());
+        const qreal left = rightToLeft ? words.right() - before - width : words.left() + before;
+        const QRectF area(left - 2, words.center().y() - metrics.height() / 2, width + 4, metrics.height());
+        EmojiPicture::paintGround(painter, area, palette, face);
+    }
 }
 
 // Draws the keyboard's ring over the widget that has the keys, after it and every filter of its own
@@ -201,6 +279,15 @@ public:
         }
         const Symbols::Surface surface(flat.palette, QPalette::Window);
         QProxyStyle::drawControl(element, &flat, painter, widget);
+    }
+
+    // Emoji among a button's words stand on their tile wherever the face would hide them.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole) const override {
+        if (textRole == QPalette::ButtonText && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate() || c == QChar(0xFE0F); })) {
+            tileEmoji(*painter, rect, flags, palette, text);
+        }
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

@@ -27,11 +27,12 @@ std::optional<SkinSurface> currentSurface(SkinSurfaceKind kind) {
     return skin ? skin->surface(kind) : std::nullopt;
 }
 
-// The ink of a control that can't be used: the skin's ink, faded, so it still belongs to the skin
-// but no longer reads as something to press.
-QColor disabledInk(QColor ink) {
-    ink.setAlphaF(0.4F);
-    return ink;
+// The ink of a control that can't be used: the skin's ink faded toward the ground it is drawn on, so
+// it still belongs to the skin and no longer reads as something to press, yet its words still read
+// at 3:1 there. Without a known ground it stays as it is.
+QColor disabledInk(const QColor& ink, const std::optional<QColor>& ground) {
+    constexpr double disabledStrength = 0.4;
+    return ground ? ColorMath::faded(ink, *ground, disabledStrength, ColorMath::edgeContrast) : ink;
 }
 
 // A colour for text straight on a surface of the skin: as it is where it reads on the surface, else
@@ -81,10 +82,10 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
         if (role == QPalette::WindowText || face == QPalette::NoRole || (textOnSurface && role == QPalette::Text)) {
             const QColor chosen = useInk ? SkinDressing::inkOn(surface, around, group, QPalette::Text)
                                          : readableOn(surface, around.color(group, QPalette::Text));
-            return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
+            return group == QPalette::Disabled ? disabledInk(chosen, ground) : chosen;
         }
         if (ink && ColorMath::contrast(*ink, faces.color(group, face)) >= 4.5) {
-            return group == QPalette::Disabled ? disabledInk(*ink) : *ink;
+            return group == QPalette::Disabled ? disabledInk(*ink, faces.color(group, face)) : *ink;
         }
         return plain;
     };
@@ -238,7 +239,7 @@ void SkinDressing::flatInk(QWidget& widget, SkinSurfaceKind surface) {
                 return around.color(group, QPalette::ButtonText);
             }
             const QColor chosen = inkOn(surface, around, QPalette::Active, QPalette::ButtonText);
-            return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
+            return group == QPalette::Disabled ? disabledInk(chosen, skinGround(surface)) : chosen;
         });
     }
 }
