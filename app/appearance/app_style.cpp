@@ -7,6 +7,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QAbstractSpinBox>
@@ -88,16 +89,24 @@ double readsOn(const QImage& drawn, const QColor& ground) {
     return solid == 0 ? 1 : static_cast<double>(reading) / solid;
 }
 
-// Whether an emoji reads better on its tile than on `face`, as drawn in `font`: a phone or headphones
-// vanish on a dark face, a light cloud on the tile. Measured once for each emoji, face and tile.
-bool betterOnTile(QStringView emoji, const QFont& font, const QColor& face, const QColor& tile) {
+// Whether an emoji reads better on its tile than on `face`, drawn as the button draws it, in its font
+// and `ink` (a text face's outline emoji takes the ink): a phone or headphones in colour vanish on a
+// dark face, a light cloud on the tile. Measured once for each emoji, font and colours.
+bool betterOnTile(QStringView emoji, const QFont& font, const QColor& ink, const QColor& face, const QColor& tile) {
     static QHash<QString, bool> kept;
-    const QString key = emoji.toString() + QChar(0) + font.key() + QChar(0) + face.name() + tile.name();
+    const QString key = emoji.toString() + QChar(0) + font.key() + QChar(0) + ink.name() + face.name() + tile.name();
     if (const auto found = kept.constFind(key); found != kept.constEnd()) {
         return *found;
     }
-    const QSizeF box = EmojiPicture::size(emoji.toString(), font);
-    const QImage drawn = EmojiPicture::of(emoji.toString(), font, box, 1, face).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QFontMetrics metrics(font);
+    QImage drawn(std::max(1, metrics.horizontalAdvance(emoji.toString())), std::max(1, metrics.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(drawn.rect(), Qt::AlignCenter | Qt::TextSingleLine, emoji.toString());
+    painter.end();
     const bool better = readsOn(drawn, tile) > readsOn(drawn, face);
     if (kept.size() > 1024) {
         kept.clear();
@@ -120,7 +129,7 @@ void tileEmoji(QPainter& painter, const QRect& box, int flags, const QPalette& p
     const bool rightToLeft = painter.layoutDirection() == Qt::RightToLeft;
     for (qsizetype start = 0, end = characters.toNextBoundary(); end != -1; start = end, end = characters.toNextBoundary()) {
         const QStringView character = QStringView(text).mid(start, end - start);
-        if (!isEmoji(character) || !betterOnTile(character, painter.font(), face, tile)) {
+        if (!isEmoji(character) || !betterOnTile(character, painter.font(), palette.color(QPalette::ButtonText), face, tile)) {
             continue;
         }
         const qreal before = metrics.horizontalAdvance(text.left(start));
@@ -129,6 +138,67 @@ void tileEmoji(QPainter& painter, const QRect& box, int flags, const QPalette& p
         const QRectF area(left - 2, words.center().y() - metrics.height() / 2, width + 4, metrics.height());
         EmojiPicture::paintGround(painter, area, palette, face);
     }
+}
+
+// The sides of a framed list that lie against another part of its window (a coloured header strip, a
+// bar, a row of controls just above) rather than against the window's own ground, which its edge is
+// made to stand out from: a part within two points outside that side.
+Qt::Edges againstOtherParts(const QWidget& view) {
+    const QWidget* window = view.window();
+    const QRect place(view.mapTo(window, QPoint(0, 0)), view.size());
+    constexpr int reach = 2;
+    const std::pair<Qt::Edge, QRect> bands[] = {
+        {Qt::TopEdge, QRect(place.left(), place.top() - reach, place.width(), reach)},
+        {Qt::BottomEdge, QRect(place.left(), place.bottom() + 1, place.width(), reach)},
+        {Qt::LeftEdge, QRect(place.left() - reach, place.top(), reach, place.height())},
+        {Qt::RightEdge, QRect(place.right() + 1, place.top(), reach, place.height())}};
+    Qt::Edges found;
+    for (const QWidget* level = &view; level != nullptr && level != window; level = level->parentWidget()) {
+        const QWidget* parent = level->parentWidget();
+        if (parent == nullptr) {
+            break;
+        }
+        for (const QObject* child : parent->children()) {
+            const auto* other = qobject_cast<const QWidget*>(child);
+            if (other == nullptr || other == level || other->isWindow() || !other->isVisibleTo(window)) {
+                continue;
+            }
+            const QRect otherPlace(other->mapTo(window, QPoint(0, 0)), other->size());
+            for (const auto& [edge, band] : bands) {
+                if (otherPlace.intersects(band)) {
+                    found |= edge;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// Along those sides a framed list's outermost line is drawn in the window's text colour, which stands
+// out from the mid-tones those parts are made of where the edge, made for the window, may not.
+void lineAgainstOtherParts(QPainter& painter, const QRect& frame, const QWidget& view, const QPalette& palette) {
+    const Qt::Edges sides = againstOtherParts(view);
+    if (sides == Qt::Edges()) {
+        return;
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(QPalette::WindowText));
+    const QRectF box(frame);
+    constexpr qreal line = 1;
+    if (sides.testFlag(Qt::TopEdge)) {
+        painter.drawRect(QRectF(box.left(), box.top(), box.width(), line));
+    }
+    if (sides.testFlag(Qt::BottomEdge)) {
+        painter.drawRect(QRectF(box.left(), box.bottom() - line, box.width(), line));
+    }
+    if (sides.testFlag(Qt::LeftEdge)) {
+        painter.drawRect(QRectF(box.left(), box.top(), line, box.height()));
+    }
+    if (sides.testFlag(Qt::RightEdge)) {
+        painter.drawRect(QRectF(box.right() - line, box.top(), line, box.height()));
+    }
+    painter.restore();
 }
 
 // Draws the keyboard's ring over the widget that has the keys, after it and every filter of its own
@@ -240,6 +310,9 @@ public:
             withPalette(*option, edged(option->palette), [&](const QStyleOption& readable) {
                 QProxyStyle::drawPrimitive(element, &readable, painter, widget);
             });
+            if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); element == PE_Frame && view != nullptr) {
+                lineAgainstOtherParts(*painter, option->rect, *view, option->palette);
+            }
             return;
         }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
@@ -546,12 +619,16 @@ QColor AppStyle::focusInk(const QPalette& palette) {
     const QColor highlight = palette.color(QPalette::Highlight);
     const QColor text = palette.color(QPalette::WindowText);
     QColor best = text;
-    for (int step = 0; step <= 10; ++step) {
-        const QColor ink = ColorMath::mix(highlight, text, step / 10.0);
-        if (weakest(ink) >= margin) {
-            return ink;
+    // A text of its own (a faint one on a tinted ground) may leave no step of the way to it apart from
+    // them all: then the way to black or white.
+    for (const QColor& toward : {text, ColorMath::extremeFor(grounds[0]), ColorMath::extremeFor(grounds[2])}) {
+        for (int step = 0; step <= 10; ++step) {
+            const QColor ink = ColorMath::mix(highlight, toward, step / 10.0);
+            if (weakest(ink) >= margin) {
+                return ink;
+            }
+            best = weakest(ink) > weakest(best) ? ink : best;
         }
-        best = weakest(ink) > weakest(best) ? ink : best;
     }
     return best;
 }
