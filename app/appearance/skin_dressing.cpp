@@ -27,12 +27,14 @@ std::optional<SkinSurface> currentSurface(SkinSurfaceKind kind) {
     return skin ? skin->surface(kind) : std::nullopt;
 }
 
-// The ink of a control that can't be used: the skin's ink faded toward the ground it is drawn on, so
-// it still belongs to the skin and no longer reads as something to press, yet its words still read
-// at 3:1 there. Without a known ground it stays as it is.
-QColor disabledInk(const QColor& ink, const std::optional<QColor>& ground) {
+// The ink of a control that can't be used: the skin's ink, faded, so it still belongs to the skin
+// but no longer reads as something to press; drawn at the opacity that still reads at 3:1 on the ground
+// it is drawn on, so a disabled control's words stay readable. Laid over what the skin paints there.
+QColor disabledInk(QColor ink, const std::optional<QColor>& ground) {
     constexpr double disabledStrength = 0.4;
-    return ground ? ColorMath::faded(ink, *ground, disabledStrength, ColorMath::edgeContrast) : ink;
+    ink.setAlphaF(static_cast<float>(ground ? ColorMath::fadedShare(ink, *ground, disabledStrength, ColorMath::edgeContrast)
+                                            : disabledStrength));
+    return ink;
 }
 
 // A colour for text straight on a surface of the skin: as it is where it reads on the surface, else
