@@ -155,6 +155,7 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     table_->viewport()->installEventFilter(this);
     // The Note and the code wrap: the rows follow the columns' widths.
     AdminTables::followColumns(table_);
+    AdminTables::keysToCells(table_);
     stack_->addWidget(table_);
     failed_ = AdminLook::failure();
     stack_->addWidget(failed_);

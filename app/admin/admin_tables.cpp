@@ -174,6 +174,8 @@ private:
 
 } // namespace
 
+void keysToCells(QTableWidget* table) { table->setFocusPolicy(Qt::NoFocus); }
+
 void followColumns(QTableWidget* table) {
     // A stretched column changes width with the table; one refit per turn of the event loop however
     // many columns moved.

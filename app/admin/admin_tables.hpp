@@ -33,6 +33,10 @@ namespace velmorin::AdminTables {
 QTableWidget* table(const QStringList& titles, const QString& name);
 // Refits a table's rows whenever a column changes width, as `table` does for its own.
 void followColumns(QTableWidget* table);
+// A table that chooses no rows, whose cells' own widgets (a code to select, a row's buttons) take the
+// keys: no stop of its own, since it hands the keys to its current cell's widget as it takes them and
+// so never shows them; Tab goes through the cells' widgets, and the table scrolls to each.
+void keysToCells(QTableWidget* table);
 // Columns at given widths (in the modes the table set), each widened to its title in the table's face,
 // and the stretched columns
 // kept at least as wide as their titles; given again whenever the face changes (a skin's larger font),

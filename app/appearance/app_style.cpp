@@ -2,15 +2,19 @@
 
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/field_width.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -25,6 +29,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
 #include <QStyleOptionToolButton>
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -51,6 +56,149 @@ QPalette edged(const QPalette& palette) {
         readable.setColor(group, QPalette::Window, AppStyle::edge(around).lighter(140));
     }
     return readable;
+}
+
+// Whether a character a reader counts as one is an emoji: a pictograph beyond the first plane's
+// symbols, or any symbol asked to show as an emoji.
+bool isEmoji(QStringView character) {
+    if (character.contains(QChar(0xFE0F))) {
+        return true;
+    }
+    for (const char32_t point : character.toUcs4()) {
+        if (point >= 0x1F000 && QChar::category(point) == QChar::Symbol_Other) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How much of an emoji's drawing reads at 3:1 on `ground`: the share of its solid pixels that do.
+double readsOn(const QImage& drawn, const QColor& ground) {
+    int solid = 0;
+    int reading = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qAlpha(line[x]) < 192) {
+                continue;
+            }
+            ++solid;
+            reading += ColorMath::contrast(QColor::fromRgb(qUnpremultiply(line[x])), ground) >= ColorMath::edgeContrast ? 1 : 0;
+        }
+    }
+    return solid == 0 ? 1 : static_cast<double>(reading) / solid;
+}
+
+// Whether an emoji reads better on its tile than on `face`, drawn as the button draws it, in its font
+// and `ink` (a text face's outline emoji takes the ink): a phone or headphones in colour vanish on a
+// dark face, a light cloud on the tile. Measured once for each emoji, font and colours.
+bool betterOnTile(QStringView emoji, const QFont& font, const QColor& ink, const QColor& face, const QColor& tile) {
+    static QHash<QString, bool> kept;
+    const QString key = emoji.toString() + QChar(0) + font.key() + QChar(0) + ink.name() + face.name() + tile.name();
+    if (const auto found = kept.constFind(key); found != kept.constEnd()) {
+        return *found;
+    }
+    const QFontMetrics metrics(font);
+    QImage drawn(std::max(1, metrics.horizontalAdvance(emoji.toString())), std::max(1, metrics.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(drawn.rect(), Qt::AlignCenter | Qt::TextSingleLine, emoji.toString());
+    painter.end();
+    const bool better = readsOn(drawn, tile) > readsOn(drawn, face);
+    if (kept.size() > 1024) {
+        kept.clear();
+    }
+    kept.insert(key, better);
+    return better;
+}
+
+// Behind each emoji among a button's words, drawn in `box` with `flags`, the tile an emoji stands on
+// where it reads better there than on the button's face (a phone or headphones on a dark face).
+void tileEmoji(QPainter& painter, const QRect& box, int flags, const QPalette& palette, const QString& text) {
+    const QColor face = palette.color(QPalette::Button);
+    const QColor tile = EmojiPicture::groundFor(palette, face);
+    if (tile == face) {
+        return;
+    }
+    const QFontMetricsF metrics(painter.font());
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    const QRectF words = metrics.boundingRect(QRectF(box), flags, text);
+    const bool rightToLeft = painter.layoutDirection() == Qt::RightToLeft;
+    for (qsizetype start = 0, end = characters.toNextBoundary(); end != -1; start = end, end = characters.toNextBoundary()) {
+        const QStringView character = QStringView(text).mid(start, end - start);
+        if (!isEmoji(character) || !betterOnTile(character, painter.font(), palette.color(QPalette::ButtonText), face, tile)) {
+            continue;
+        }
+        const qreal before = metrics.horizontalAdvance(text.left(start));
+        const qreal width = metrics.horizontalAdvance(character.toString());
+        const qreal left = rightToLeft ? words.right() - before - width : words.left() + before;
+        const QRectF area(left - 2, words.center().y() - metrics.height() / 2, width + 4, metrics.height());
+        EmojiPicture::paintGround(painter, area, palette, face);
+    }
+}
+
+// The sides of a framed list that lie against another part of its window (a coloured header strip, a
+// bar, a row of controls just above) rather than against the window's own ground, which its edge is
+// made to stand out from: a part within two points outside that side.
+Qt::Edges againstOtherParts(const QWidget& view) {
+    const QWidget* window = view.window();
+    const QRect place(view.mapTo(window, QPoint(0, 0)), view.size());
+    constexpr int reach = 2;
+    const std::pair<Qt::Edge, QRect> bands[] = {
+        {Qt::TopEdge, QRect(place.left(), place.top() - reach, place.width(), reach)},
+        {Qt::BottomEdge, QRect(place.left(), place.bottom() + 1, place.width(), reach)},
+        {Qt::LeftEdge, QRect(place.left() - reach, place.top(), reach, place.height())},
+        {Qt::RightEdge, QRect(place.right() + 1, place.top(), reach, place.height())}};
+    Qt::Edges found;
+    for (const QWidget* level = &view; level != nullptr && level != window; level = level->parentWidget()) {
+        const QWidget* parent = level->parentWidget();
+        if (parent == nullptr) {
+            break;
+        }
+        for (const QObject* child : parent->children()) {
+            const auto* other = qobject_cast<const QWidget*>(child);
+            if (other == nullptr || other == level || other->isWindow() || !other->isVisibleTo(window)) {
+                continue;
+            }
+            const QRect otherPlace(other->mapTo(window, QPoint(0, 0)), other->size());
+            for (const auto& [edge, band] : bands) {
+                if (otherPlace.intersects(band)) {
+                    found |= edge;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// Along those sides a framed list's outermost line is drawn in the window's text colour, which stands
+// out from the mid-tones those parts are made of where the edge, made for the window, may not.
+void lineAgainstOtherParts(QPainter& painter, const QRect& frame, const QWidget& view, const QPalette& palette) {
+    const Qt::Edges sides = againstOtherParts(view);
+    if (sides == Qt::Edges()) {
+        return;
+    }
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(QPalette::WindowText));
+    const QRectF box(frame);
+    constexpr qreal line = 1;
+    if (sides.testFlag(Qt::TopEdge)) {
+        painter.drawRect(QRectF(box.left(), box.top(), box.width(), line));
+    }
+    if (sides.testFlag(Qt::BottomEdge)) {
+        painter.drawRect(QRectF(box.left(), box.bottom() - line, box.width(), line));
+    }
+    if (sides.testFlag(Qt::LeftEdge)) {
+        painter.drawRect(QRectF(box.left(), box.top(), line, box.height()));
+    }
+    if (sides.testFlag(Qt::RightEdge)) {
+        painter.drawRect(QRectF(box.right() - line, box.top(), line, box.height()));
+    }
+    painter.restore();
 }
 
 // Draws the keyboard's ring over the widget that has the keys, after it and every filter of its own
@@ -162,6 +310,9 @@ public:
             withPalette(*option, edged(option->palette), [&](const QStyleOption& readable) {
                 QProxyStyle::drawPrimitive(element, &readable, painter, widget);
             });
+            if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); element == PE_Frame && view != nullptr) {
+                lineAgainstOtherParts(*painter, option->rect, *view, option->palette);
+            }
             return;
         }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
@@ -201,6 +352,15 @@ public:
         }
         const Symbols::Surface surface(flat.palette, QPalette::Window);
         QProxyStyle::drawControl(element, &flat, painter, widget);
+    }
+
+    // Emoji among a button's words stand on their tile wherever the face would hide them.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole) const override {
+        if (textRole == QPalette::ButtonText && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate() || c == QChar(0xFE0F); })) {
+            tileEmoji(*painter, rect, flags, palette, text);
+        }
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -459,12 +619,16 @@ QColor AppStyle::focusInk(const QPalette& palette) {
     const QColor highlight = palette.color(QPalette::Highlight);
     const QColor text = palette.color(QPalette::WindowText);
     QColor best = text;
-    for (int step = 0; step <= 10; ++step) {
-        const QColor ink = ColorMath::mix(highlight, text, step / 10.0);
-        if (weakest(ink) >= margin) {
-            return ink;
+    // A text of its own (a faint one on a tinted ground) may leave no step of the way to it apart from
+    // them all: then the way to black or white.
+    for (const QColor& toward : {text, ColorMath::extremeFor(grounds[0]), ColorMath::extremeFor(grounds[2])}) {
+        for (int step = 0; step <= 10; ++step) {
+            const QColor ink = ColorMath::mix(highlight, toward, step / 10.0);
+            if (weakest(ink) >= margin) {
+                return ink;
+            }
+            best = weakest(ink) > weakest(best) ? ink : best;
         }
-        best = weakest(ink) > weakest(best) ? ink : best;
     }
     return best;
 }

@@ -49,22 +49,28 @@ QColor apartFrom(const QColor& ground, const QColor& toward, double minimum, dou
     return contrast(toward, ground) >= minimum ? toward : extremeFor(ground);
 }
 
-QColor faded(const QColor& ink, const QColor& ground, double strength, double minimum) {
+double fadedShare(const QColor& ink, const QColor& ground, double strength, double minimum) {
     QColor opaque = ink;
     opaque.setAlphaF(1);
     if (contrast(opaque, ground) < textContrast) {
-        return opaque;
+        return 1;
     }
     // A little above the line: small text at 1× has no fully covered pixel, so it reads a shade fainter
     // than its ink.
     constexpr double drawnMargin = 0.1;
     for (double amount = std::clamp(strength, 0.0, 1.0); amount < 1; amount += 0.02) {
-        const QColor shown = mix(ground, opaque, amount);
-        if (contrast(shown, ground) >= minimum + drawnMargin) {
-            return shown;
+        if (contrast(mix(ground, opaque, amount), ground) >= minimum + drawnMargin) {
+            return amount;
         }
     }
-    return opaque;
+    return 1;
+}
+
+QColor faded(const QColor& ink, const QColor& ground, double strength, double minimum) {
+    QColor opaque = ink;
+    opaque.setAlphaF(1);
+    const double share = fadedShare(ink, ground, strength, minimum);
+    return share >= 1 ? opaque : mix(ground, opaque, share);
 }
 
 } // namespace velmorin::ColorMath

@@ -28,5 +28,8 @@ QColor apartFrom(const QColor& ground, const QColor& toward, double minimum, dou
 // Secondary and faded text: `ink` laid over `ground` at `strength` (0 to 1), made opaque, and never
 // fainter than reading at `minimum` on it; an ink that reads at less than 4.5:1 is not faded at all.
 QColor faded(const QColor& ink, const QColor& ground, double strength, double minimum = textContrast);
+// How much of `ink` that faded text lays over `ground`, 0 to 1: the opacity to draw `ink` at where what
+// lies under it may differ from `ground` in places (a skin's picture).
+double fadedShare(const QColor& ink, const QColor& ground, double strength, double minimum = textContrast);
 
 } // namespace velmorin::ColorMath

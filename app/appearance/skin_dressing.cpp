@@ -28,9 +28,12 @@ std::optional<SkinSurface> currentSurface(SkinSurfaceKind kind) {
 }
 
 // The ink of a control that can't be used: the skin's ink, faded, so it still belongs to the skin
-// but no longer reads as something to press.
-QColor disabledInk(QColor ink) {
-    ink.setAlphaF(0.4F);
+// but no longer reads as something to press; drawn at the opacity that still reads at 3:1 on the ground
+// it is drawn on, so a disabled control's words stay readable. Laid over what the skin paints there.
+QColor disabledInk(QColor ink, const std::optional<QColor>& ground) {
+    constexpr double disabledStrength = 0.4;
+    ink.setAlphaF(static_cast<float>(ground ? ColorMath::fadedShare(ink, *ground, disabledStrength, ColorMath::edgeContrast)
+                                            : disabledStrength));
     return ink;
 }
 
@@ -81,10 +84,10 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
         if (role == QPalette::WindowText || face == QPalette::NoRole || (textOnSurface && role == QPalette::Text)) {
             const QColor chosen = useInk ? SkinDressing::inkOn(surface, around, group, QPalette::Text)
                                          : readableOn(surface, around.color(group, QPalette::Text));
-            return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
+            return group == QPalette::Disabled ? disabledInk(chosen, ground) : chosen;
         }
         if (ink && ColorMath::contrast(*ink, faces.color(group, face)) >= 4.5) {
-            return group == QPalette::Disabled ? disabledInk(*ink) : *ink;
+            return group == QPalette::Disabled ? disabledInk(*ink, faces.color(group, face)) : *ink;
         }
         return plain;
     };
@@ -238,7 +241,7 @@ void SkinDressing::flatInk(QWidget& widget, SkinSurfaceKind surface) {
                 return around.color(group, QPalette::ButtonText);
             }
             const QColor chosen = inkOn(surface, around, QPalette::Active, QPalette::ButtonText);
-            return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
+            return group == QPalette::Disabled ? disabledInk(chosen, skinGround(surface)) : chosen;
         });
     }
 }

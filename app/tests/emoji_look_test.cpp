@@ -2,6 +2,7 @@
 // a black 😎 and would otherwise win the fallback. An emoji shown by itself (a field, a label, an avatar)
 // stands where a black one reads, dark look or light. And the sign-on form's avatar row fits its window.
 #include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/shell/sign_on_form.hpp"
@@ -143,6 +144,39 @@ TEST(EmojiLook, ABlackEmojiShownByItselfStandsWhereItReads) {
         EXPECT_GE(ColorMath::contrast(darkestInk, darkGround), Theme::symbolContrast)
             << each.what << " in dark stands on " << darkGround.name().toStdString();
         LookSource::shared().setLook(before);
+    }
+    QApplication::setPalette(light);
+}
+
+// Dark emoji among a button's words (the status presets' 📞 and 🎧) in a dark look stand on their tile,
+// where the darkest ink an emoji face draws in reads as a symbol, not on the button's dark face.
+TEST(EmojiLook, DarkEmojiAmongAButtonsWordsStandWhereTheyRead) {
+    const QPalette light = QApplication::style()->standardPalette();
+    QApplication::setPalette(AppearanceSync::palette(true, light));
+    for (const char* emoji : {"\U0001F4DE", "\U0001F3A7"}) {
+        QPushButton button(QString::fromUtf8(emoji) + QStringLiteral(" On the phone"));
+        button.ensurePolished();
+        button.resize(button.sizeHint());
+        const QImage drawn = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor face = button.palette().color(QPalette::Button);
+        // The emoji's square, at the start of the centred words.
+        const QFontMetrics metrics = button.fontMetrics();
+        const QRect square((button.width() - metrics.horizontalAdvance(button.text())) / 2, (button.height() - metrics.height()) / 2,
+                           metrics.horizontalAdvance(QString::fromUtf8(emoji)), metrics.height());
+        QHash<QRgb, int> counts;
+        for (int y = square.top(); y <= square.bottom(); ++y) {
+            for (int x = square.left(); x <= square.right(); ++x) {
+                ++counts[drawn.pixel(x, y)];
+            }
+        }
+        QRgb commonest = 0;
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+            commonest = count.value() > counts.value(commonest) ? count.key() : commonest;
+        }
+        const QColor ground = QColor::fromRgb(commonest);
+        ASSERT_NE(ground, face) << emoji << " stands on the button's face";
+        EXPECT_GE(ColorMath::contrast(QColor(0x30, 0x30, 0x30), ground), Theme::symbolContrast)
+            << emoji << " stands on " << ground.name().toStdString();
     }
     QApplication::setPalette(light);
 }

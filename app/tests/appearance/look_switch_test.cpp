@@ -1711,22 +1711,6 @@ TEST_F(LookSwitch, EveryChosenRowStandsOutInEveryBuiltInColorway) {
 // out from what is around it at 3:1, and every Tab stop, with the keys on it, differs from itself
 // without them by 3:1 along its ring, at 1× and 2×. Each window is shown and given the keys for its
 // stops; a pop-up, which would take the pointer, is read by the check above alone.
-// Left to follow: the places where this reading still falls short, by window kind and control.
-const std::vector<std::pair<QString, QString>> edgesToFollow{
-    // Framed lists beside a coloured strip or a grey neighbour.
-    {"find", "QListView \"results\""}, {"directory", "QTreeView \"directoryList\""},
-    {"groupchat", "QListWidget \"peopleList\""}, {"room:workshop", "QListView \"peopleList\""},
-    // The reconnecting banner's button on its own painted ground; the Invites table behind its overlay.
-    {"main:reconnecting", "QPushButton \"signOn\""}, {"admin:Invites", "QTableWidget \"invites\""}};
-
-bool toFollow(const QString& problem) {
-    return std::any_of(edgesToFollow.begin(), edgesToFollow.end(), [&](const auto& place) {
-        // The kind, in any of its states ("find" and "find:tea").
-        return (problem.startsWith(place.first + QStringLiteral(", in ")) || problem.startsWith(place.first + u':')) &&
-               problem.contains(place.second);
-    });
-}
-
 TEST_F(LookSwitch, EveryEdgeAndKeyboardPlaceShowsInEveryLook) {
     meetStates();
     wear(looks().front());
@@ -1763,9 +1747,6 @@ TEST_F(LookSwitch, EveryEdgeAndKeyboardPlaceShowsInEveryLook) {
         std::printf("edges and keyboard places in %s: %lld ms\n", look.name, static_cast<long long>(timer.elapsed()));
     }
     problems.removeDuplicates();
-    const auto followed = std::remove_if(problems.begin(), problems.end(), toFollow);
-    std::printf("left to follow: %lld\n", static_cast<long long>(problems.end() - followed));
-    problems.erase(followed, problems.end());
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 150).join('\n').toStdString();
 }
 

@@ -367,6 +367,8 @@ TEST_F(SkinnedIMWindowTest, IMWindow) {
     ASSERT_TRUE(eventually([&] { return send->isEnabled(); }));
     const double enabled = titleContrast();
     EXPECT_GT(enabled, disabled * 1.5) << "enabled " << enabled << ", disabled " << disabled;
+    // Fainter, and still readable.
+    EXPECT_GE(disabled, 3.0) << "disabled " << disabled;
 
     grace->sendIM("Ada", "hi! did you see the new skin? :-)", {});
     ASSERT_TRUE(eventually([&] { return im->log().model().rowCount() == 1; }));
