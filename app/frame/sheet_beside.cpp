@@ -1,5 +1,7 @@
 #include "app/frame/sheet_beside.hpp"
 
+#include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QWidget>
 
@@ -28,7 +30,7 @@ QSize framedSize(const QWidget& sheet, const QWidget& window) {
 
 } // namespace
 
-QPoint besideWindow(QSize size, const QRect& window, const QRect& room) {
+QPoint besideWindow(QSize size, const QRect& window, const QRect& room, const std::vector<QRect>& taken) {
     const int right = window.right() + 1 + gap;
     const int left = window.left() - gap - size.width();
     int x = room.right() - size.width() + 1;
@@ -37,8 +39,21 @@ QPoint besideWindow(QSize size, const QRect& window, const QRect& room) {
     } else if (left >= room.left()) {
         x = left;
     }
-    return {keptWithin(x, size.width(), room.left(), room.right()),
-            keptWithin(window.top(), size.height(), room.top(), room.bottom())};
+    const QPoint first(keptWithin(x, size.width(), room.left(), room.right()),
+                       keptWithin(window.top(), size.height(), room.top(), room.bottom()));
+    // Each step passes one sheet, so it ends within as many steps as there are sheets.
+    QRect at(first, size);
+    for (std::size_t step = 0; step <= taken.size(); ++step) {
+        const auto over = std::find_if(taken.begin(), taken.end(), [&at](const QRect& other) { return other.intersects(at); });
+        if (over == taken.end()) {
+            return at.topLeft();
+        }
+        at.moveTop(over->bottom() + 1 + gap);
+        if (at.bottom() > room.bottom()) {
+            break;
+        }
+    }
+    return first;
 }
 
 void place(QWidget& sheet, const QWidget& window) {
@@ -46,7 +61,13 @@ void place(QWidget& sheet, const QWidget& window) {
     if (screen == nullptr || !window.isVisible()) {
         return;
     }
-    sheet.move(besideWindow(framedSize(sheet, window), window.frameGeometry(), screen->availableGeometry()));
+    std::vector<QRect> taken;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &sheet && other != &window && other->isVisible() && qobject_cast<const QDialog*>(other) != nullptr) {
+            taken.push_back(other->frameGeometry());
+        }
+    }
+    sheet.move(besideWindow(framedSize(sheet, window), window.frameGeometry(), screen->availableGeometry(), taken));
 }
 
 void follow(QWidget& sheet, const QPoint& by) {

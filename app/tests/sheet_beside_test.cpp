@@ -34,5 +34,29 @@ TEST(SheetBeside, ASheetComesUpBesideItsWindowWhereTheScreenHasRoom) {
     EXPECT_FALSE(QRect(SheetBeside::besideWindow(alert, cases[2].window, screen), alert).intersects(cases[2].window));
 }
 
+// Sheets already showing where it would come up: it steps down past each, and where the screen has no
+// room below them, it stays at its first place.
+TEST(SheetBeside, ASheetStepsPastTheSheetsAlreadyShowingThere) {
+    const QRect screen(0, 0, 1600, 1200);
+    const QSize alert(300, 140);
+    const QRect window(100, 50, 860, 640);
+    struct Case {
+        const char* what;
+        std::vector<QRect> taken;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"nothing there", {}, {968, 50}},
+        {"a sheet elsewhere", {{0, 900, 200, 200}}, {968, 50}},
+        {"a sheet over its place", {{900, 0, 500, 300}}, {968, 308}},
+        {"two sheets in a column, the lower found after the upper", {{1100, 400, 400, 200}, {900, 0, 500, 300}}, {968, 608}},
+        {"sheets down to the screen's foot", {{900, 0, 500, 1200}}, {968, 50}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        EXPECT_EQ(SheetBeside::besideWindow(alert, window, screen, each.taken), each.at);
+    }
+}
+
 } // namespace
 } // namespace velmorin
