@@ -710,10 +710,13 @@ void BuddyListWindow::handlePendingAdd() {
         return;
     }
     client_.setPendingAdd(std::nullopt);
-    if (auto prefill = BuddyListRules::addPrefill(*pending, models_.buddyList.buddies(), models_.account.screenName())) {
-        addPrefill_ = *prefill;
-        sheets_->ask("addBuddy");
+    auto prefill = BuddyListRules::addPrefill(*pending, models_.buddyList.buddies(), models_.account.screenName());
+    if (auto* said = std::get_if<SystemText>(&prefill)) {
+        client_.setLastError(std::move(*said));
+        return;
     }
+    addPrefill_ = std::get<std::string>(std::move(prefill));
+    sheets_->ask("addBuddy");
 }
 
 QWidget* BuddyListWindow::sheet() const {

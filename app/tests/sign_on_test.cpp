@@ -20,7 +20,9 @@
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -181,6 +183,42 @@ TEST_F(SignOnTest, PlainSignOnShowsTheWarningThenTheBuddyList) {
     ASSERT_EQ(signOns.size(), 1U);
     EXPECT_EQ(signOns[0].avatar, std::nullopt) << "no avatar was picked";
     EXPECT_EQ(defaults->string("avatar"), "\U0001F642") << "the account's avatar comes back for next time";
+}
+
+// Each link handed over (as a second start hands them on the session bus) that the app won't act on
+// says why on the buddy list's line, once, its outside text shown cut and with marks for its controls;
+// an add link for a buddy already listed says so instead of nothing.
+TEST_F(SignOnTest, HandedLinksTheAppWontOpenSayWhyOnTheBuddyList) {
+    LoopbackServer server;
+    signOnPlain(server);
+    server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace"}}}});
+    server.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online}}});
+    ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().contains("grace"); }));
+    auto* list = main->findChild<QWidget*>("buddyList");
+    auto* line = child<SentenceLabel>(*list, "errorText");
+    const std::string huge(100'000, 'g');
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("velmorin://add/grace"), QStringLiteral("Grace is already your buddy.")},
+        {QStringLiteral("javascript:alert(1)"),
+         QStringLiteral("Velmorin can't open this link: javascript:alert(1) isn't a link Velmorin takes.")},
+        {QStringLiteral("file:///tmp/notes.txt"),
+         QStringLiteral("Velmorin can't open notes.txt: it isn't a sound pack or a skin.")},
+        {QStringLiteral("velmorin://add/Ev%E2%80%AEil%07"), QStringLiteral(" isn't a screen name.")},
+        {QString::fromStdString("velmorin://add/" + huge), QStringLiteral(" isn't a screen name.")},
+    };
+    for (const auto& [link, words] : cases) {
+        SCOPED_TRACE(link.left(40).toStdString());
+        client->setLastError(std::nullopt);
+        main->openURL(QUrl(link));
+        ASSERT_TRUE(eventually([&] { return child<QWidget>(*list, "errorStrip")->isVisible(); }));
+        const QString drawn = line->drawnText();
+        EXPECT_TRUE(drawn.endsWith(words)) << drawn.right(80).toStdString();
+        // The name's controls show as marks, and a huge one is cut to a few lines.
+        EXPECT_FALSE(drawn.contains(QChar(0x202E)));
+        EXPECT_FALSE(drawn.contains(QChar(0x0007)));
+        EXPECT_LT(drawn.size(), 1'000);
+        EXPECT_EQ(main->sheet(), nullptr) << "no sheet for a link that does nothing";
+    }
 }
 
 TEST_F(SignOnTest, ARefusalShowsTheSessionsSentence) {

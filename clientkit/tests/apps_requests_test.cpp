@@ -1,6 +1,8 @@
 // Opening apps and links, and game challenges, against the loopback server with a recording platform.
 #include "clientkit/tests/request_fixture.hpp"
 
+#include "clientkit/session/models/link_rules.hpp"
+
 namespace velmorin {
 namespace {
 
@@ -115,8 +117,18 @@ TEST_F(AppRequestTest, WithoutAnOfferedAppOnlyHttpsOpensAndOwnLinksAreFollowed) 
     for (const Case& test : cases) {
         SCOPED_TRACE(test.link.value_or("no link"));
         platform->opened.clear();
+        client->setLastError(std::nullopt);
         client->apps().openApp(test.app, test.link);
         EXPECT_EQ(platform->opened.size(), test.opens ? 1U : 0U);
+        // What isn't opened is said, the address kept apart as outside text.
+        if (test.opens) {
+            EXPECT_FALSE(client->lastError());
+        } else if (test.link) {
+            EXPECT_EQ(client->lastErrorPieces(), LinkRules::notSecure(*test.link));
+            EXPECT_EQ(client->lastError(), "Velmorin can't open this link: " + *test.link + " isn't a secure (https) web page.");
+        } else {
+            EXPECT_EQ(client->lastError(), "Couldn't open unknown: this server doesn't offer it.");
+        }
     }
     EXPECT_EQ(count<client::GetTicket>(), 0U);
     EXPECT_FALSE(client->apps().pendingLink());
@@ -151,10 +163,14 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
         windows.clear();
         platform->opened.clear();
         client->setPendingAdd(std::nullopt);
+        client->setLastError(std::nullopt);
         client->apps().openVelmorinLink(test.link);
         EXPECT_EQ(windows, test.windows);
         EXPECT_EQ(platform->opened, test.opened);
         EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
+        // A link that does nothing says so.
+        const bool acted = !test.windows.empty() || !test.opened.empty() || test.pendingAdd;
+        EXPECT_EQ(client->lastErrorPieces(), acted ? std::nullopt : std::optional(LinkRules::notTaken(test.link)));
         EXPECT_FALSE(client->pendingGalleryShare());
         if (!test.windows.empty() && test.windows[0].starts_with("room:")) {
             const auto [join, tag] = sent<client::Join>(++joins);
@@ -169,37 +185,66 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
     platform->opened.clear();
     client->apps().openVelmorinLink("velmorin://rules");
     EXPECT_TRUE(platform->opened.empty());
+    EXPECT_EQ(client->lastError(), "Velmorin can't open this link: you aren't signed on to a server.");
 }
 
-TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare) {
+// A link from another program adds a plain screen name or opens a gallery share; any other is refused
+// in words, once, with what it carried shown as outside text however hostile or long.
+TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShareAndSayWhyNot) {
     struct Case {
-        const char* link;
+        std::string link;
         std::optional<std::string> pendingAdd;
+        // The refusal's words, and the outside piece in them.
+        std::string said;
+        std::string outside;
     };
     const std::string longest(32, 'a');
     const std::string tooLong(33, 'a');
+    const std::string huge(100'000, 'g');
+    const std::string notAName = " isn't a screen name.";
+    const std::string notTaken = " isn't a link Velmorin takes.";
+    const std::string refused = "Velmorin can't open this link: ";
     const Case cases[] = {
-        {"velmorin://add/Moss_2", "Moss_2"},
-        {"Velmorin://ADD/%20Moss%09", "Moss"},
-        {"velmorin://add/moss-1", std::nullopt},
-        {"velmorin://add/M%C3%B6ss", std::nullopt},
-        {"velmorin://add/%20", std::nullopt},
-        {"velmorin://add", std::nullopt},
-        {"velmorin://find/Moss", std::nullopt},
+        {"velmorin://add/Moss_2", "Moss_2", "", ""},
+        {"Velmorin://ADD/%20Moss%09", "Moss", "", ""},
+        {"velmorin://add/" + longest, longest, "", ""},
+        {"velmorin://add/moss-1", {}, refused + "moss-1" + notAName, "moss-1"},
+        {"velmorin://add/M%C3%B6ss", {}, refused + "M\u00F6ss" + notAName, "M\u00F6ss"},
+        {"velmorin://add/" + tooLong, {}, refused + tooLong + notAName, tooLong},
+        {"velmorin://add/" + huge, {}, refused + huge + notAName, huge},
+        {"velmorin://add/Ev%E2%80%AEil", {}, refused + "Ev\u202Eil" + notAName, "Ev\u202Eil"},
+        {"velmorin://add/a%07b%0Dc", {}, refused + "a\ab\rc" + notAName, "a\ab\rc"},
+        {"velmorin://add/%20", {}, refused + "it names nobody to add.", ""},
+        {"velmorin://add", {}, refused + "it names nobody to add.", ""},
+        {"velmorin://find/Moss", {}, refused + "velmorin://find/Moss" + notTaken, "velmorin://find/Moss"},
+        {"velmorin://room/Den", {}, refused + "velmorin://room/Den" + notTaken, "velmorin://room/Den"},
+        {"javascript:alert(1)", {}, refused + "javascript:alert(1)" + notTaken, "javascript:alert(1)"},
+        {"https://example.com/", {}, refused + "https://example.com/" + notTaken, "https://example.com/"},
+        {"file:///tmp/notes.txt", {}, "Velmorin can't open notes.txt: it isn't a sound pack or a skin.", "notes.txt"},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.link);
+        SCOPED_TRACE(test.link.substr(0, 40));
         client->setPendingAdd(std::nullopt);
+        client->setLastError(std::nullopt);
         const int before = platform->activations;
         client->apps().openAddLink(test.link);
         EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
         EXPECT_EQ(platform->activations - before, test.pendingAdd ? 1 : 0);
+        if (test.pendingAdd) {
+            EXPECT_FALSE(client->lastError());
+            continue;
+        }
+        const auto said = client->lastErrorPieces();
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->text, test.said);
+        if (test.outside.empty()) {
+            EXPECT_TRUE(said->spans.empty());
+        } else {
+            ASSERT_EQ(said->spans.size(), 1U);
+            const TextSpan& span = said->spans[0];
+            EXPECT_EQ(said->text.substr(span.from, span.to - span.from), test.outside);
+        }
     }
-    client->apps().openAddLink("velmorin://add/" + longest);
-    EXPECT_EQ(client->pendingAdd(), longest);
-    client->setPendingAdd(std::nullopt);
-    client->apps().openAddLink("velmorin://add/" + tooLong);
-    EXPECT_FALSE(client->pendingAdd());
 
     const int before = platform->activations;
     client->apps().openAddLink("velmorin://gallery/abcdefgh");

@@ -440,9 +440,13 @@ TEST(AvatarChoices, GridTypedEmojiAndNotes) {
 
 TEST(BuddyListRules, PendingAddNewcomersAndStats) {
     Buddies buddies{{"bob", Presence{.name = "Bob"}}};
-    EXPECT_FALSE(BuddyListRules::addPrefill("BOB", buddies, "Ada"));
-    EXPECT_FALSE(BuddyListRules::addPrefill("aDA", buddies, "Ada"));
-    EXPECT_EQ(BuddyListRules::addPrefill("Cy", buddies, "Ada"), "Cy");
+    // A buddy already listed is named as the list has them, the name kept apart as outside text.
+    const SystemText listed = std::get<SystemText>(BuddyListRules::addPrefill("BOB", buddies, "Ada"));
+    EXPECT_EQ(listed.text, "Bob is already your buddy.");
+    EXPECT_EQ(listed.spans, (std::vector<TextSpan>{{.from = 0, .to = 3}}));
+    EXPECT_EQ(std::get<SystemText>(BuddyListRules::addPrefill("aDA", buddies, "Ada")).text,
+              "You can't add yourself as a buddy.");
+    EXPECT_EQ(std::get<std::string>(BuddyListRules::addPrefill("Cy", buddies, "Ada")), "Cy");
     using Sheet = BuddyListRules::NewcomerSheet;
     EXPECT_EQ(BuddyListRules::newcomerSheet(true, true), Sheet::recoveryCode);
     EXPECT_EQ(BuddyListRules::newcomerSheet(false, true), Sheet::interests);

@@ -100,11 +100,12 @@ public:
     // Links and challenges (apps_requests.cpp, apps_challenges.cpp).
     // Opens an app's page with the member's ticket, a link of the service's own scheme, or an https
     // page. A ticket only ever goes to an https address the app owns; any other address an app offers
-    // waits in pendingLink for the member to confirm, without a ticket.
+    // waits in pendingLink for the member to confirm, without a ticket. A bare link that isn't https is
+    // refused in lastError.
     void openApp(const std::optional<std::string>& app, const std::optional<std::string>& link);
-    // "velmorin://room/<name>", "find", "rules" and "add/<name>"; anything else does nothing.
+    // "velmorin://room/<name>", "find", "rules" and "add/<name>"; anything else is refused in lastError.
     void openVelmorinLink(std::string_view link);
-    // A gallery link or an add-buddy link from outside; anything else does nothing.
+    // A gallery link or an add-buddy link from outside; anything else is refused in lastError.
     void openAddLink(std::string_view link);
     void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
     // Takes its own copy: the invite may be one of challengeInvites(), which this changes. Those that

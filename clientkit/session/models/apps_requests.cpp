@@ -2,44 +2,28 @@
 #include "clientkit/session/models/apps.hpp"
 
 #include "clientkit/platform/client_platform.hpp"
+#include "clientkit/session/models/link_rules.hpp"
 #include "clientkit/session/server_pages.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/gallery/gallery.hpp"
-#include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
 #include <QUrl>
 
-#include <algorithm>
 #include <variant>
 
 namespace velmorin {
 namespace {
 
-constexpr std::string_view ownScheme = "velmorin";
-constexpr std::size_t longestAddName = 32;
-
-QUrl parsed(std::string_view text) {
-    return QUrl(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
-}
+using LinkRules::firstPathItem;
+using LinkRules::ownScheme;
+using LinkRules::parsed;
 
 // The scheme as written in the text, letter case kept.
 std::string_view writtenScheme(std::string_view text) {
     const auto colon = text.find(':');
     return colon == std::string_view::npos ? std::string_view{} : text.substr(0, colon);
-}
-
-// The first item of the path after the root, decoded; empty when there is none.
-std::string firstPathItem(const QUrl& url) {
-    return url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts).value(0).toStdString();
-}
-
-bool isAddName(std::string_view name) {
-    return !name.empty() && name.size() <= longestAddName &&
-           std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-           });
 }
 
 void openOnPlatform(const QUrl& url) {
@@ -83,6 +67,8 @@ void Apps::openApp(const std::optional<std::string>& app, const std::optional<st
     const QUrl url = parsed(*link);
     if (url.isValid() && writtenScheme(*link) == "https") {
         openOnPlatform(url);
+    } else {
+        session_.setLastError(LinkRules::notSecure(*link));
     }
 }
 
@@ -121,15 +107,15 @@ SystemText Apps::cannotOpen(std::string_view app, const SystemText& why) {
 
 void Apps::openVelmorinLink(std::string_view link) {
     const QUrl url = parsed(link);
-    if (!url.isValid() || url.scheme().compare(QLatin1String(ownScheme), Qt::CaseInsensitive) != 0) {
+    const std::string host = url.host().toLower().toStdString();
+    const std::string room = host == "room" ? firstPathItem(url) : std::string();
+    const bool taken = url.isValid() && url.scheme().compare(QLatin1String(ownScheme), Qt::CaseInsensitive) == 0 &&
+                       (!room.empty() || host == "find" || host == "rules" || host == "add");
+    if (!taken) {
+        session_.setLastError(LinkRules::notTaken(link));
         return;
     }
-    const std::string host = url.host().toLower().toStdString();
     if (host == "room") {
-        const std::string room = firstPathItem(url);
-        if (room.empty()) {
-            return;
-        }
         session_.send(client::Join{.room = room});
         if (const auto& openRoomWindow = session_.openRoomWindow()) {
             openRoomWindow(room, WindowOpening::byMember);
@@ -149,6 +135,7 @@ void Apps::openRulesPage() {
     // The host as the member gave it: splitting "host:port" would cut an IPv6 address apart.
     const auto host = session_.serverHost();
     if (!host) {
+        session_.setLastError(LinkRules::refused("you aren't signed on to a server."));
         return;
     }
     if (const auto url = serverPage(*host, "/rules")) {
@@ -162,17 +149,13 @@ void Apps::openAddLink(std::string_view link) {
         session_.setPendingGalleryShare(*share);
         return;
     }
-    const QUrl url = parsed(link);
-    if (!url.isValid() || url.scheme().compare(QLatin1String(ownScheme), Qt::CaseInsensitive) != 0 ||
-        url.host().compare(u"add", Qt::CaseInsensitive) != 0) {
-        return;
-    }
-    const std::string name = unicode::trimmedBlanks(firstPathItem(url));
-    if (!isAddName(name)) {
+    auto name = LinkRules::addName(link);
+    if (const auto* refusal = std::get_if<SystemText>(&name)) {
+        session_.setLastError(*refusal);
         return;
     }
     activateApplication();
-    session_.setPendingAdd(name);
+    session_.setPendingAdd(std::get<std::string>(std::move(name)));
 }
 
 void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
