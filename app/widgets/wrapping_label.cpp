@@ -4,6 +4,7 @@
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/text_direction.hpp"
 #include "app/widgets/text_lines.hpp"
+#include "app/widgets/text_paragraphs.hpp"
 #include "app/widgets/popup_placement.hpp"
 
 #include <QApplication>
@@ -27,15 +28,6 @@ namespace {
 constexpr int longestUnbrokenCharacters = 16;
 // The widest a label asks to be, in average characters, as QLabel asks for a wrapped text.
 constexpr int widestCharacters = 80;
-
-// The text as the layout reads it: a line feed or a paragraph separator becomes a line separator, one
-// character for one, so positions in the layout are positions in the text.
-QString laidOutText(const QString& text) {
-    QString shown = text;
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    shown.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
-    return shown;
-}
 
 } // namespace
 
@@ -62,19 +54,20 @@ QRect WrappingLabel::textArea() const {
     return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
 }
 
-int WrappingLabel::layOut(QTextLayout& layout, int width) const {
-    // The direction its first paragraph is to read in, as every label's.
-    const QString shown = layout.text();
-    const qsizetype end = shown.indexOf(QChar::LineSeparator);
-    const Qt::LayoutDirection direction =
-        TextDirection::of(QStringView(shown).left(end < 0 ? shown.size() : end), PlainByDefault::wordsOf(*this));
-    QTextOption option(QStyle::visualAlignment(direction, alignment() & Qt::AlignHorizontal_Mask));
-    option.setTextDirection(direction);
-    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setFont(font());
-    layout.setTextOption(option);
-    return TextLines::layOut(layout, width, mostLines_);
+TextParagraphs WrappingLabel::paragraphs(const QString& text) const {
+    return TextParagraphs(text, {.font = font(),
+                                 .alignment = alignment(),
+                                 .wrap = wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap,
+                                 .words = PlainByDefault::wordsOf(*this)});
 }
+
+TextParagraphs WrappingLabel::laidOut(const QString& text, int width) const {
+    TextParagraphs lines = paragraphs(text);
+    lines.layOut(width, mostLines_);
+    return lines;
+}
+
+TextParagraphs WrappingLabel::shownLines() const { return laidOut(text(), textArea().width()); }
 
 int WrappingLabel::heightForWidth(int width) const {
     if (!plain()) {
@@ -94,11 +87,9 @@ WrappingLabel::Lines WrappingLabel::linesAt(int width) const {
             return kept.lines;
         }
     }
-    QTextLayout layout(laidOutText(shown));
-    Lines lines{.height = layOut(layout, width)};
-    for (int index = 0; index < layout.lineCount(); ++index) {
-        lines.widest = std::max(lines.widest, layout.lineAt(index).naturalTextWidth());
-    }
+    TextParagraphs laid = paragraphs(shown);
+    Lines lines{.height = laid.layOut(width, mostLines_)};
+    lines.widest = laid.widest();
     measured_[nextMeasured_] = {.text = shown, .font = font(), .width = width, .mostLines = mostLines_,
                                 .wraps = wordWrap(), .lines = lines};
     nextMeasured_ = (nextMeasured_ + 1) % measured_.size();
@@ -106,9 +97,7 @@ WrappingLabel::Lines WrappingLabel::linesAt(int width) const {
 }
 
 bool WrappingLabel::showsWhole(const QString& text) const {
-    QTextLayout layout(laidOutText(text));
-    layOut(layout, textArea().width());
-    return !TextLines::cut(layout);
+    return !laidOut(text, textArea().width()).cut();
 }
 
 bool WrappingLabel::hasHeightForWidth() const { return wordWrap(); }
@@ -185,41 +174,26 @@ void WrappingLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     drawFrame(&painter);
     const QRect area = textArea();
-    QTextLayout layout(laidOutText(text()));
-    const int height = layOut(layout, area.width());
+    TextParagraphs lines = paragraphs(text());
+    const int height = lines.layOut(area.width(), mostLines_);
     qreal top = area.top();
     if ((alignment() & Qt::AlignVCenter) != 0) {
         top += (area.height() - height) / 2.0;
     } else if ((alignment() & Qt::AlignBottom) != 0) {
         top += area.height() - height;
     }
-    QList<QTextLayout::FormatRange> selected;
     const int from = std::clamp(std::min(anchor_, cursor_), 0, static_cast<int>(text().size()));
     const int to = std::clamp(std::max(anchor_, cursor_), 0, static_cast<int>(text().size()));
-    if (selectable() && to > from) {
-        QTextLayout::FormatRange range;
-        range.start = from;
-        range.length = to - from;
-        range.format.setBackground(palette().brush(QPalette::Highlight));
-        range.format.setForeground(palette().brush(QPalette::HighlightedText));
-        selected.append(range);
-    }
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
     painter.setPen(palette().color(foregroundRole()));
-    TextLines::draw(painter, layout, QPointF(area.left(), top), selected);
+    lines.draw(painter, QPointF(area.left(), top), from, selectable() ? to : from, selected);
 }
 
 int WrappingLabel::positionAt(const QPoint& point) const {
     const QRect area = textArea();
-    QTextLayout layout(laidOutText(text()));
-    layOut(layout, area.width());
-    const qreal y = point.y() - area.top();
-    for (int index = 0; index < layout.lineCount(); ++index) {
-        const QTextLine line = layout.lineAt(index);
-        if (y < line.y() + line.height() || index == layout.lineCount() - 1) {
-            return line.xToCursor(point.x() - area.left());
-        }
-    }
-    return 0;
+    return laidOut(text(), area.width()).positionAt(point - area.topLeft());
 }
 
 QString WrappingLabel::selection() const {
@@ -333,10 +307,9 @@ void WrappingLabel::keyPressEvent(QKeyEvent* event) {
         selectAll();
     } else if ((textInteractionFlags() & Qt::TextSelectableByKeyboard) != 0 &&
                (event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar))) {
-        QTextLayout layout(laidOutText(text()));
-        layOut(layout, textArea().width());
-        cursor_ = event->matches(QKeySequence::SelectNextChar) ? layout.nextCursorPosition(cursor_)
-                                                               : layout.previousCursorPosition(cursor_);
+        const TextParagraphs lines = laidOut(text(), textArea().width());
+        cursor_ = event->matches(QKeySequence::SelectNextChar) ? lines.nextCursorPosition(cursor_)
+                                                               : lines.previousCursorPosition(cursor_);
         update();
     } else {
         QLabel::keyPressEvent(event);

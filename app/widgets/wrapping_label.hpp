@@ -1,12 +1,13 @@
 #pragma once
 // A label of plain text that wraps, long unbroken words included, without changing its text.
+#include "app/widgets/text_paragraphs.hpp"
+
 #include <QClipboard>
 #include <QFont>
 #include <QLabel>
 
 #include <array>
 
-class QTextLayout;
 
 namespace velmorin {
 
@@ -34,6 +35,8 @@ public:
     // The part of the text selected now, exactly as given.
     QString selection() const;
     void selectAll();
+    // The text's paragraphs laid out as the label draws them now, from its text area's top left.
+    TextParagraphs shownLines() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -55,8 +58,10 @@ private:
     // Whether the text is longer than its most lines can show at the widest the label asks for.
     bool longerThanShown() const;
     QRect textArea() const;
-    // Lays the text out in lines as wide as the width and gives back the height of the lines.
-    int layOut(QTextLayout& layout, int width) const;
+    // The text's paragraphs as the label lays them out, each in its own direction; laid out in lines as
+    // wide as the width.
+    TextParagraphs paragraphs(const QString& text) const;
+    TextParagraphs laidOut(const QString& text, int width) const;
     // The height of the lines at a width and the widest of them. A layout asks for the same few widths
     // again and again as a window opens, and a long text costs at each: the last few are kept.
     struct Lines {
