@@ -54,9 +54,14 @@ std::optional<std::string> urlOf(std::string_view link) {
 
 std::string_view trimmed(std::string_view link) {
     static constexpr std::string_view trailing = ".,!?;:'\"*_~";
-    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(link);
-    std::size_t count = bounds.size() - 1;
-    const auto character = [&](std::size_t i) { return link.substr(bounds[i], bounds[i + 1] - bounds[i]); };
+    // In ASCII without a CR (which a LF joins) each byte is a character: the many short links of a
+    // long line are trimmed without working out their characters.
+    const bool bytewise = std::all_of(link.begin(), link.end(),
+                                      [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; });
+    const std::vector<std::size_t> bounds = bytewise ? std::vector<std::size_t>{} : unicode::graphemeBoundaries(link);
+    const auto start = [&](std::size_t i) { return bytewise ? i : bounds[i]; };
+    std::size_t count = bytewise ? link.size() : bounds.size() - 1;
+    const auto character = [&](std::size_t i) { return link.substr(start(i), start(i + 1) - start(i)); };
     // The brackets are counted once and kept in step as characters are taken off the end: counting
     // them again for each ")" would read a link of closing brackets once per bracket.
     std::size_t opening = 0;
@@ -76,7 +81,7 @@ std::string_view trimmed(std::string_view link) {
             break;
         }
     }
-    return link.substr(0, bounds[count]);
+    return link.substr(0, start(count));
 }
 
 std::vector<WebLink> webLinks(std::string_view text) {

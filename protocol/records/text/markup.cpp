@@ -44,11 +44,13 @@ struct Character {
 // The characters (grapheme clusters) of a text with where each starts in it.
 struct Characters {
     std::string_view text;
-    std::vector<std::size_t> bounds; // the start of each character, then the text's end
+    // The start of each character, then the text's end; none when each byte is a character.
+    std::vector<std::size_t> bounds;
     std::vector<Character> at;
 
     std::size_t size() const { return at.size(); }
-    std::string_view textOf(std::size_t i) const { return text.substr(bounds[i], bounds[i + 1] - bounds[i]); }
+    std::size_t byteOf(std::size_t i) const { return bounds.empty() ? i : bounds[i]; }
+    std::string_view textOf(std::size_t i) const { return text.substr(byteOf(i), byteOf(i + 1) - byteOf(i)); }
 };
 
 bool isBoundary(char32_t first) {
@@ -115,6 +117,21 @@ Kind kindOf(char32_t first) {
 
 // The characters (grapheme clusters) of a text; each is judged by its first scalar.
 Characters charactersOf(std::string_view text) {
+    // ASCII without a CR (which joins a LF after it) is a character a byte: no boundaries are kept.
+    if (std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; })) {
+        Characters characters{.text = text, .bounds = {}, .at = {}};
+        characters.at.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const Kind kind = kindOf(static_cast<unsigned char>(text[i]));
+            characters.at.push_back({
+                .start = static_cast<std::uint32_t>(i),
+                .ascii = text[i],
+                .whitespace = kind.whitespace,
+                .boundary = kind.boundary,
+            });
+        }
+        return characters;
+    }
     Characters characters{.text = text, .bounds = unicode::graphemeBoundaries(text), .at = {}};
     const std::vector<std::size_t>& bounds = characters.bounds;
     characters.at.reserve(bounds.size() - 1);
@@ -254,6 +271,12 @@ std::vector<MarkerPairs::Pair> MarkerPairs::of(const std::vector<Slot>& s) {
     std::vector<std::size_t> cursor(closers.size(), 0);
     std::vector<bool> used(n, false);
     std::vector<Pair> pairs;
+    // Each pair takes a closer and two characters at least: made once, not grown a line of markers long.
+    std::size_t closerCount = 0;
+    for (const std::size_t count : counts) {
+        closerCount += count;
+    }
+    pairs.reserve(std::min(closerCount, n / 2));
     std::size_t p = 0;
     while (p < n) {
         if (used[p] || !s[p].mark) {
@@ -332,7 +355,7 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
             while (end < upTo && !pendingCloser[end]) {
                 ++end;
             }
-            current.run.text.append(text.substr(c.bounds[p], c.bounds[end] - c.bounds[p]));
+            current.run.text.append(text.substr(c.byteOf(p), c.byteOf(end) - c.byteOf(p)));
             current.starts.reserve(current.starts.size() + (end - p));
             for (; p < end; ++p) {
                 current.starts.push_back(c.at[p].start);
