@@ -27,10 +27,8 @@ std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std
     if (links.empty()) {
         return {{text, nullptr}};
     }
-    // In ASCII without a CR (which a LF joins) each byte is a character and a unit: a long piece
-    // needs no table of its characters.
-    const bool bytewise = std::all_of(text.begin(), text.end(),
-                                      [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; });
+    // A character and a unit a byte: a long piece needs no table of its characters.
+    const bool bytewise = unicode::eachByteIsACharacter(text);
     std::vector<std::size_t> bounds;
     std::vector<int64_t> units;
     if (!bytewise) {

@@ -54,10 +54,9 @@ std::optional<std::string> urlOf(std::string_view link) {
 
 std::string_view trimmed(std::string_view link) {
     static constexpr std::string_view trailing = ".,!?;:'\"*_~";
-    // In ASCII without a CR (which a LF joins) each byte is a character: the many short links of a
-    // long line are trimmed without working out their characters.
-    const bool bytewise = std::all_of(link.begin(), link.end(),
-                                      [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; });
+    // A character a byte: the many short links of a long line are trimmed without working out
+    // their characters.
+    const bool bytewise = unicode::eachByteIsACharacter(link);
     const std::vector<std::size_t> bounds = bytewise ? std::vector<std::size_t>{} : unicode::graphemeBoundaries(link);
     const auto start = [&](std::size_t i) { return bytewise ? i : bounds[i]; };
     std::size_t count = bytewise ? link.size() : bounds.size() - 1;
@@ -85,10 +84,12 @@ std::string_view trimmed(std::string_view link) {
 }
 
 std::vector<WebLink> webLinks(std::string_view text) {
+    const std::vector<LinkDetector::Candidate> candidates = LinkDetector::candidates(text);
     std::vector<WebLink> links;
+    links.reserve(candidates.size());
     std::size_t counted = 0;
     int64_t units = 0;
-    for (const LinkDetector::Candidate& candidate : LinkDetector::candidates(text)) {
+    for (const LinkDetector::Candidate& candidate : candidates) {
         const std::string_view link = trimmed(text.substr(candidate.begin, candidate.end - candidate.begin));
         std::optional<std::string> url = urlOf(link);
         if (!url) {

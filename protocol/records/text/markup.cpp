@@ -117,8 +117,8 @@ Kind kindOf(char32_t first) {
 
 // The characters (grapheme clusters) of a text; each is judged by its first scalar.
 Characters charactersOf(std::string_view text) {
-    // ASCII without a CR (which joins a LF after it) is a character a byte: no boundaries are kept.
-    if (std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; })) {
+    // A character a byte: no boundaries are kept.
+    if (unicode::eachByteIsACharacter(text)) {
         Characters characters{.text = text, .bounds = {}, .at = {}};
         characters.at.reserve(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
