@@ -1,10 +1,10 @@
 #include "clientkit/text/link_address.hpp"
 
 #include "crypto/encoding/hex.hpp"
-#include "protocol/unicode/unicode.hpp"
 
 #include <boost/url/parse.hpp>
 
+#include <array>
 #include <string>
 
 namespace velmorin {
@@ -32,8 +32,16 @@ std::pair<std::size_t, std::size_t> authorityOf(std::string_view text) {
 }
 
 bool needsEscape(unsigned char c) {
-    static constexpr std::string_view excluded = "\"<>\\^`{|}";
-    return c <= 0x20 || c >= 0x7F || excluded.find(static_cast<char>(c)) != std::string_view::npos;
+    // A table rather than a search of the excluded characters for each byte of each link.
+    static constexpr std::array<bool, 256> escaped = [] {
+        constexpr std::string_view excluded = "\"<>\\^`{|}";
+        std::array<bool, 256> table{};
+        for (std::size_t b = 0; b < table.size(); ++b) {
+            table[b] = b <= 0x20 || b >= 0x7F || excluded.find(static_cast<char>(b)) != std::string_view::npos;
+        }
+        return table;
+    }();
+    return escaped[c];
 }
 
 // The text with every byte that an RFC 3986 address may not hold where it stands escaped: non-ASCII,
@@ -82,7 +90,11 @@ std::optional<LinkAddress> readLink(std::string_view text) {
     LinkAddress address;
     if (parsed->has_scheme()) {
         const auto scheme = parsed->scheme();
-        address.scheme = unicode::lowercased(std::string_view(scheme.data(), scheme.size()));
+        // A scheme is ASCII letters, digits, "+", "-" and ".": lowered byte by byte.
+        address.scheme.assign(scheme.data(), scheme.size());
+        for (char& c : address.scheme) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
     }
     if (parsed->has_authority()) {
         const auto host = parsed->encoded_host();

@@ -41,10 +41,28 @@ std::vector<Candidate> candidates(std::string_view text) {
     std::vector<Candidate> found;
     // Character boundaries are worked out only once a start is seen: most texts hold no link.
     std::optional<std::vector<std::size_t>> bounds;
+    std::optional<bool> bytewise;
     std::size_t at = 0;
     while (at < text.size()) {
         if (!startsAt(text, at)) {
             ++at;
+            continue;
+        }
+        if (!bytewise) {
+            // A character a byte: no boundaries needed.
+            bytewise = unicode::eachByteIsACharacter(text);
+        }
+        if (*bytewise) {
+            if (at > 0 && character::isLetterOrDigit(text.substr(at - 1, 1))) {
+                ++at;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < text.size() && !unicode::isWhiteSpace(static_cast<unsigned char>(text[end]))) {
+                ++end;
+            }
+            found.push_back({at, end});
+            at = end;
             continue;
         }
         if (!bounds) {

@@ -27,16 +27,32 @@ std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std
     if (links.empty()) {
         return {{text, nullptr}};
     }
-    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(text);
-    std::vector<int64_t> units(bounds.size(), 0);
-    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        units[i + 1] = units[i] + static_cast<int64_t>(unicode::utf16Length(text.substr(bounds[i], bounds[i + 1] - bounds[i])));
+    // A character and a unit a byte: a long piece needs no table of its characters.
+    const bool bytewise = unicode::eachByteIsACharacter(text);
+    std::vector<std::size_t> bounds;
+    std::vector<int64_t> units;
+    if (!bytewise) {
+        bounds = unicode::graphemeBoundaries(text);
+        units.assign(bounds.size(), 0);
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+            units[i + 1] = units[i] + static_cast<int64_t>(unicode::utf16Length(text.substr(bounds[i], bounds[i + 1] - bounds[i])));
+        }
     }
-    const std::size_t last = bounds.size() - 1;
+    const auto byteOf = [&](std::size_t i) { return bytewise ? i : bounds[i]; };
+    const auto unitOf = [&](std::size_t i) { return bytewise ? static_cast<int64_t>(i) : units[i]; };
+    // The first character after `at` that starts at or after `unit`, or the end.
+    const std::size_t last = bytewise ? text.size() : bounds.size() - 1;
+    const auto characterAt = [&](std::size_t at, int64_t unit) {
+        if (bytewise) {
+            return static_cast<std::size_t>(std::clamp<int64_t>(unit, static_cast<int64_t>(at) + 1, static_cast<int64_t>(last)));
+        }
+        const auto after = std::lower_bound(units.begin() + static_cast<std::ptrdiff_t>(at) + 1, units.end(), unit);
+        return std::min(static_cast<std::size_t>(after - units.begin()), last);
+    };
     std::vector<Segment> segments;
     std::size_t at = 0;
     while (at < last) {
-        const int64_t position = offset + units[at];
+        const int64_t position = offset + unitOf(at);
         // The links come in order and never overlap: the first that ends past here holds this
         // character or is the next to start, found without reading every link for every segment.
         auto link = std::upper_bound(links.begin(), links.end(), position,
@@ -50,10 +66,9 @@ std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std
         }
         std::size_t next = last;
         if (end) {
-            const auto after = std::lower_bound(units.begin() + static_cast<std::ptrdiff_t>(at) + 1, units.end(), *end - offset);
-            next = std::min(static_cast<std::size_t>(after - units.begin()), last);
+            next = characterAt(at, *end - offset);
         }
-        segments.push_back({text.substr(bounds[at], bounds[next] - bounds[at]), link != links.end() ? &*link : nullptr});
+        segments.push_back({text.substr(byteOf(at), byteOf(next) - byteOf(at)), link != links.end() ? &*link : nullptr});
         at = next;
     }
     return segments;
@@ -114,6 +129,9 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
     const std::optional<std::string> override = colorOf(options.colorOverride);
 
     std::vector<Run> runs;
+    // A run for each piece and for each link and what follows it, but for a rainbow's characters:
+    // made once rather than grown, a line of links being a run every few bytes.
+    runs.reserve(pieces.size() + 2 * links.size());
     Rainbow rainbowColors;
     int64_t offset = 0;
     for (const Markup::Piece& piece : pieces) {

@@ -19,14 +19,31 @@ struct Prefix {
 constexpr std::array<Prefix, 3> prefixes{{{"https://", ""}, {"http://", ""}, {"www.", "https://"}}};
 
 // What a trimmed link opens, or absent when it is only its prefix or not an address.
+// True when `text` starts with the ASCII `prefix` in any case. No other letter lowercases to one of
+// the prefixes' ASCII letters, so this is what lowercasing the whole link and comparing would say,
+// without a copy of the link for every link of a long line.
+bool startsWithFolded(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<std::string> urlOf(std::string_view link) {
-    const std::string lower = unicode::lowercased(link);
     const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
-                                     [&](const Prefix& p) { return lower.starts_with(p.text); });
+                                     [&](const Prefix& p) { return startsWithFolded(link, p.text); });
     if (prefix == prefixes.end() || unicode::graphemeCount(link) <= prefix->text.size()) {
         return std::nullopt;
     }
-    std::string url = std::string(prefix->opens) + std::string(link);
+    std::string url;
+    url.reserve(prefix->opens.size() + link.size());
+    url.append(prefix->opens).append(link);
     if (!readLink(url)) {
         return std::nullopt;
     }
@@ -37,9 +54,13 @@ std::optional<std::string> urlOf(std::string_view link) {
 
 std::string_view trimmed(std::string_view link) {
     static constexpr std::string_view trailing = ".,!?;:'\"*_~";
-    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(link);
-    std::size_t count = bounds.size() - 1;
-    const auto character = [&](std::size_t i) { return link.substr(bounds[i], bounds[i + 1] - bounds[i]); };
+    // A character a byte: the many short links of a long line are trimmed without working out
+    // their characters.
+    const bool bytewise = unicode::eachByteIsACharacter(link);
+    const std::vector<std::size_t> bounds = bytewise ? std::vector<std::size_t>{} : unicode::graphemeBoundaries(link);
+    const auto start = [&](std::size_t i) { return bytewise ? i : bounds[i]; };
+    std::size_t count = bytewise ? link.size() : bounds.size() - 1;
+    const auto character = [&](std::size_t i) { return link.substr(start(i), start(i + 1) - start(i)); };
     // The brackets are counted once and kept in step as characters are taken off the end: counting
     // them again for each ")" would read a link of closing brackets once per bracket.
     std::size_t opening = 0;
@@ -59,14 +80,16 @@ std::string_view trimmed(std::string_view link) {
             break;
         }
     }
-    return link.substr(0, bounds[count]);
+    return link.substr(0, start(count));
 }
 
 std::vector<WebLink> webLinks(std::string_view text) {
+    const std::vector<LinkDetector::Candidate> candidates = LinkDetector::candidates(text);
     std::vector<WebLink> links;
+    links.reserve(candidates.size());
     std::size_t counted = 0;
     int64_t units = 0;
-    for (const LinkDetector::Candidate& candidate : LinkDetector::candidates(text)) {
+    for (const LinkDetector::Candidate& candidate : candidates) {
         const std::string_view link = trimmed(text.substr(candidate.begin, candidate.end - candidate.begin));
         std::optional<std::string> url = urlOf(link);
         if (!url) {

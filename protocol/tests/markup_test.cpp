@@ -224,6 +224,11 @@ TEST(Markup, StartsCountUtf16UnitsWithTheMarkers) {
                                             {.run = {"a "}, .starts = {0, 1}},
                                             {.run = {"b", true}, .starts = {3}},
                                         }));
+    // CR LF is one character of two units, in ASCII text as in any other.
+    EXPECT_EQ(Markup::indexed("a\r\n*b*"), (std::vector<Markup::IndexedRun>{
+                                                {.run = {"a\r\n"}, .starts = {0, 1}},
+                                                {.run = {"b", true}, .starts = {4}},
+                                            }));
     // The emoji takes two units; the family emoji is one character of eleven units.
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
     EXPECT_EQ(Markup::indexed("\xF0\x9F\x98\x80 _" + family + "x_"),

@@ -1,6 +1,7 @@
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/unicode/first_scalar.hpp"
 
+#include <algorithm>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -308,6 +309,10 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
         return boundaries;
     }
     return boundariesUpTo(text, std::numeric_limits<std::size_t>::max());
+}
+
+bool eachByteIsACharacter(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; });
 }
 
 std::size_t graphemeCount(std::string_view text) {

@@ -40,6 +40,9 @@ std::string graphemePrefix(std::string_view text, std::size_t count);
 std::string shortened(std::string_view text, std::size_t count);
 // Byte offsets where each cluster starts, plus the text's length at the end.
 std::vector<std::size_t> graphemeBoundaries(std::string_view text);
+// True when each byte of `text` is a cluster of its own and one UTF-16 unit, so that a reader of a
+// long line needs no table of its clusters: ASCII without a CR (which a LF after it joins).
+bool eachByteIsACharacter(std::string_view text);
 
 // General categories, in the order of the Unicode Character Database's short names.
 enum class GeneralCategory {

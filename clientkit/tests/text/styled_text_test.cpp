@@ -120,6 +120,9 @@ TEST(StyledTextAttributed, CutsStayOnCharactersBehindSurrogatePairsAndRemovedMar
     const Runs runs = StyledText::attributed("\U0001F600\U0001F600 *see* www.a.org!", style, {});
     EXPECT_EQ(textsOf(runs), (std::vector<std::string>{"\U0001F600\U0001F600", " ", "see", " ", "www.a.org", "!"}));
     EXPECT_EQ(runs[4].link, "https://www.a.org");
+    // CR LF is one character of two units in ASCII text too.
+    EXPECT_EQ(StyledText::attributed("a\r\nwww.a.org b", std::nullopt, {}),
+              (Runs{{.text = "a\r\n"}, {.text = "www.a.org", .underline = true, .link = "https://www.a.org"}, {.text = " b"}}));
 }
 
 TEST(StyledTextForeground, BlackUnlessTheBackgroundIsDark) {

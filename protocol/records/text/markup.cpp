@@ -31,12 +31,26 @@ constexpr std::array<Mark, 4> marks{{
     {"~", &Run::strike},
 }};
 
+// What the readers keep of each character, eight bytes of it: a long line has one for every byte.
+// Its text is found from the cluster boundaries it was made from.
 struct Character {
-    std::string_view text;
-    int64_t start = 0; // UTF-16 code units
+    std::uint32_t start = 0; // UTF-16 code units
+    char ascii = 0;          // the character when it is one ASCII byte, which every marker is
     bool whitespace = false;
     bool boundary = false; // whitespace, punctuation or symbol
     bool link = false;
+};
+
+// The characters (grapheme clusters) of a text with where each starts in it.
+struct Characters {
+    std::string_view text;
+    // The start of each character, then the text's end; none when each byte is a character.
+    std::vector<std::size_t> bounds;
+    std::vector<Character> at;
+
+    std::size_t size() const { return at.size(); }
+    std::size_t byteOf(std::size_t i) const { return bounds.empty() ? i : bounds[i]; }
+    std::string_view textOf(std::size_t i) const { return text.substr(byteOf(i), byteOf(i + 1) - byteOf(i)); }
 };
 
 bool isBoundary(char32_t first) {
@@ -102,21 +116,38 @@ Kind kindOf(char32_t first) {
 }
 
 // The characters (grapheme clusters) of a text; each is judged by its first scalar.
-std::vector<Character> charactersOf(std::string_view text) {
-    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(text);
-    std::vector<Character> characters;
-    characters.reserve(bounds.size());
-    int64_t start = 0;
+Characters charactersOf(std::string_view text) {
+    // A character a byte: no boundaries are kept.
+    if (unicode::eachByteIsACharacter(text)) {
+        Characters characters{.text = text, .bounds = {}, .at = {}};
+        characters.at.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const Kind kind = kindOf(static_cast<unsigned char>(text[i]));
+            characters.at.push_back({
+                .start = static_cast<std::uint32_t>(i),
+                .ascii = text[i],
+                .whitespace = kind.whitespace,
+                .boundary = kind.boundary,
+            });
+        }
+        return characters;
+    }
+    Characters characters{.text = text, .bounds = unicode::graphemeBoundaries(text), .at = {}};
+    const std::vector<std::size_t>& bounds = characters.bounds;
+    characters.at.reserve(bounds.size() - 1);
+    std::uint32_t start = 0;
     for (std::size_t i = 1; i < bounds.size(); ++i) {
         const std::string_view piece = text.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
-        const Kind kind = kindOf(unicode::firstScalar(piece));
-        characters.push_back({
-            .text = piece,
+        const auto first = static_cast<unsigned char>(piece[0]);
+        // A one-byte character is ASCII: one code unit, its own first scalar.
+        const Kind kind = kindOf(piece.size() == 1 ? first : unicode::firstScalar(piece));
+        characters.at.push_back({
             .start = start,
+            .ascii = piece.size() == 1 && first < 0x80 ? static_cast<char>(first) : '\0',
             .whitespace = kind.whitespace,
             .boundary = kind.boundary,
         });
-        start += static_cast<int64_t>(unicode::utf16Length(piece));
+        start += piece.size() == 1 ? 1 : static_cast<std::uint32_t>(unicode::utf16Length(piece));
     }
     return characters;
 }
@@ -169,13 +200,13 @@ void markLinks(std::string_view text, std::vector<Character>& characters) {
 }
 
 // The slot of each character: its mark (an index into `marks`), if one starts there, and its kind.
-std::vector<MarkerPairs::Slot> slotsOf(const std::vector<Character>& characters) {
+std::vector<MarkerPairs::Slot> slotsOf(const Characters& characters) {
     std::vector<MarkerPairs::Slot> slots(characters.size());
     for (std::size_t p = 0; p < characters.size(); ++p) {
         MarkerPairs::Slot& slot = slots[p];
-        slot.whitespace = characters[p].whitespace;
-        slot.boundary = characters[p].boundary;
-        if (characters[p].link) {
+        slot.whitespace = characters.at[p].whitespace;
+        slot.boundary = characters.at[p].boundary;
+        if (characters.at[p].link) {
             continue;
         }
         for (std::size_t m = 0; m < marks.size() && !slot.mark; ++m) {
@@ -185,7 +216,7 @@ std::vector<MarkerPairs::Slot> slotsOf(const std::vector<Character>& characters)
             }
             bool fits = true;
             for (std::size_t i = 0; i < marker.size() && fits; ++i) {
-                fits = characters[p + i].text == marker.substr(i, 1);
+                fits = characters.at[p + i].ascii == marker[i];
             }
             if (fits) {
                 slot.mark = static_cast<std::uint8_t>(m);
@@ -196,9 +227,9 @@ std::vector<MarkerPairs::Slot> slotsOf(const std::vector<Character>& characters)
     return slots;
 }
 
-std::vector<Character> charactersWithLinks(std::string_view text) {
-    std::vector<Character> characters = charactersOf(text);
-    markLinks(text, characters);
+Characters charactersWithLinks(std::string_view text) {
+    Characters characters = charactersOf(text);
+    markLinks(text, characters.at);
     return characters;
 }
 
@@ -213,21 +244,39 @@ std::vector<MarkerPairs::Pair> MarkerPairs::of(const std::vector<Slot>& s) {
     // Where each marker may close, in order. Openers of one marker are met left to right, each looking
     // past itself, so a closer it passes over or finds used is never wanted again: one cursor per marker
     // keeps the whole scan in step with the text, however many openers find no closer.
-    std::vector<std::vector<std::size_t>> closers;
+    const auto closes = [&](std::size_t q) {
+        return s[q].mark && !s[q - 1].whitespace && q + s[q].length <= n &&
+               (q + s[q].length == n || s[q + s[q].length].boundary);
+    };
+    // Counted first, so that each list is made once at its size: a line of markers is one closer a
+    // character, and growing the lists was most of what pairing it cost.
+    std::vector<std::size_t> counts;
     for (std::size_t q = 1; q < n; ++q) {
-        if (!s[q].mark || s[q - 1].whitespace || q + s[q].length > n) {
-            continue;
-        }
-        if (q + s[q].length == n || s[q + s[q].length].boundary) {
-            if (closers.size() <= *s[q].mark) {
-                closers.resize(*s[q].mark + 1);
+        if (closes(q)) {
+            if (counts.size() <= *s[q].mark) {
+                counts.resize(*s[q].mark + 1, 0);
             }
+            ++counts[*s[q].mark];
+        }
+    }
+    std::vector<std::vector<std::size_t>> closers(counts.size());
+    for (std::size_t m = 0; m < counts.size(); ++m) {
+        closers[m].reserve(counts[m]);
+    }
+    for (std::size_t q = 1; q < n; ++q) {
+        if (closes(q)) {
             closers[*s[q].mark].push_back(q);
         }
     }
     std::vector<std::size_t> cursor(closers.size(), 0);
     std::vector<bool> used(n, false);
     std::vector<Pair> pairs;
+    // Each pair takes a closer and two characters at least: made once, not grown a line of markers long.
+    std::size_t closerCount = 0;
+    for (const std::size_t count : counts) {
+        closerCount += count;
+    }
+    pairs.reserve(std::min(closerCount, n / 2));
     std::size_t p = 0;
     while (p < n) {
         if (used[p] || !s[p].mark) {
@@ -263,7 +312,7 @@ std::vector<MarkerPairs::Pair> MarkerPairs::of(const std::vector<Slot>& s) {
 }
 
 std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
-    const std::vector<Character> c = charactersWithLinks(text);
+    const Characters c = charactersWithLinks(text);
     const std::vector<MarkerPairs::Pair> pairs = MarkerPairs::of(velmorin::slotsOf(c));
 
     std::vector<IndexedRun> result;
@@ -299,9 +348,18 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
             current.run.*mark.flag = false;
             p += mark.marker.size();
         } else {
-            current.run.text += c[p].text;
-            current.starts.push_back(c[p].start);
-            ++p;
+            // Plain characters up to the next marker of a pair are taken in one piece, the run made
+            // once at its size.
+            const std::size_t upTo = next < pairs.size() ? pairs[next].opener : c.size();
+            std::size_t end = p + 1;
+            while (end < upTo && !pendingCloser[end]) {
+                ++end;
+            }
+            current.run.text.append(text.substr(c.byteOf(p), c.byteOf(end) - c.byteOf(p)));
+            current.starts.reserve(current.starts.size() + (end - p));
+            for (; p < end; ++p) {
+                current.starts.push_back(c.at[p].start);
+            }
         }
     }
     flush();
@@ -364,7 +422,9 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
     std::vector<Piece> result;
     if (spans.empty()) {
         // Every character has the base look: each run is one piece.
-        for (IndexedRun& indexedRun : indexed(text)) {
+        std::vector<IndexedRun> runs = indexed(text);
+        result.reserve(runs.size());
+        for (IndexedRun& indexedRun : runs) {
             result.push_back(Piece{.run = std::move(indexedRun.run),
                                    .color = readable(baseColor, std::nullopt),
                                    .size = sizeOf(baseSize),
