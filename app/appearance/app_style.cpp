@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QImage>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -240,7 +241,11 @@ public:
                 area->widget()->update();
             }
             if (watched->isWidgetType()) {
-                static_cast<QWidget*>(watched)->update();
+                auto* widget = static_cast<QWidget*>(watched);
+                widget->update();
+                if (QWidget* holder = widget->parentWidget(); holder != nullptr && ringsForItsField(*holder)) {
+                    holder->update();
+                }
             }
         }
         return false;
@@ -264,21 +269,36 @@ public:
         return area != nullptr && area->viewport() == viewport && area->widget() == &widget ? area : nullptr;
     }
 
+    // A widget that hands the keys to a frameless field of its own (a compose field's text) draws that
+    // field's face and outline: the ring runs round its outline, clear of the text drawn to the field's
+    // edge.
+    static bool ringsForItsField(const QWidget& widget) {
+        const auto* field = qobject_cast<const QFrame*>(widget.focusProxy());
+        return field != nullptr && field->parentWidget() == &widget && field->frameShape() == QFrame::NoFrame;
+    }
+    static bool ringedByHolder(const QWidget& widget) {
+        const QWidget* holder = widget.parentWidget();
+        return holder != nullptr && holder->focusProxy() == &widget && ringsForItsField(*holder);
+    }
+
     // The widget the keyboard's ring is drawn on: the one with the focus, or the viewport of the list or
     // text that has it (which covers the list's own ground), or the part of a scroll area's content it
-    // shows.
+    // shows, or the holder of a frameless field.
     static bool showsFocus(const QWidget& widget) {
         const QWidget* parent = widget.parentWidget();
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent); area != nullptr && area->viewport() == &widget) {
-            return area->hasFocus() && area->focusProxy() == nullptr;
+            return area->hasFocus() && area->focusProxy() == nullptr && !ringedByHolder(*area);
         }
         if (const QScrollArea* area = scrolling(widget)) {
-            return area->hasFocus() && area->focusProxy() == nullptr;
+            return area->hasFocus() && area->focusProxy() == nullptr && !ringedByHolder(*area);
+        }
+        if (ringsForItsField(widget)) {
+            return widget.hasFocus();
         }
         // A picker or a spin box that hands the keys to its own field is ringed itself, its field not;
         // any other widget that hands them on leaves the ring to the one that takes them.
         const QWidget* proxy = widget.focusProxy();
-        if (widget.isWindow() || !widget.hasFocus() || (proxy != nullptr && !ringedAsDrawn(widget)) ||
+        if (widget.isWindow() || !widget.hasFocus() || ringedByHolder(widget) || (proxy != nullptr && !ringedAsDrawn(widget)) ||
             qobject_cast<const QAbstractScrollArea*>(&widget) != nullptr) {
             return false;
         }
@@ -313,6 +333,17 @@ public:
             if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); element == PE_Frame && view != nullptr) {
                 lineAgainstOtherParts(*painter, option->rect, *view, option->palette);
             }
+            return;
+        }
+        // A menu lies over a window of its own colour (all of High Contrast's black): its outline is the
+        // edge of what takes input, drawn over Fusion's faint one.
+        if (element == PE_FrameMenu) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            painter->save();
+            painter->setPen(QPen(AppStyle::edge(option->palette), 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->restore();
             return;
         }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
@@ -592,6 +623,40 @@ private:
 } // namespace
 
 QStyle* AppStyle::create() { return new ReadableFusion; }
+
+std::pair<QColor, QColor> AppStyle::buttonFace(const QPalette& palette, QPalette::ColorGroup group) {
+    // Painted once per button colour and state: the face depends on nothing else inside its frame.
+    static QHash<QPair<QRgb, int>, std::pair<QColor, QColor>> painted;
+    const QPair<QRgb, int> key(palette.color(group, QPalette::Button).rgba(), static_cast<int>(group));
+    if (const auto known = painted.constFind(key); known != painted.constEnd()) {
+        return *known;
+    }
+    constexpr int side = 32;
+    constexpr int frame = 3;
+    QImage face(side, side, QImage::Format_RGB32);
+    face.fill(palette.color(group, QPalette::Window));
+    QStyleOptionButton option;
+    option.rect = face.rect();
+    option.palette = palette;
+    option.palette.setCurrentColorGroup(group);
+    option.state = group == QPalette::Disabled ? QStyle::State_None : QStyle::State_Enabled;
+    {
+        QPainter painter(&face);
+        QApplication::style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, nullptr);
+    }
+    std::pair<QColor, QColor> extremes{QColor(Qt::black), QColor(Qt::white)};
+    for (int y = frame; y < side - frame; ++y) {
+        const QColor at = face.pixelColor(side / 2, y);
+        extremes.first = ColorMath::contrast(at, Qt::black) > ColorMath::contrast(extremes.first, Qt::black) ? at : extremes.first;
+        extremes.second = ColorMath::contrast(at, Qt::white) > ColorMath::contrast(extremes.second, Qt::white) ? at : extremes.second;
+    }
+    painted.insert(key, extremes);
+    return extremes;
+}
+
+const QWidget& AppStyle::ringedOn(const QWidget& focused) {
+    return FocusRings::ringedByHolder(focused) ? *focused.parentWidget() : focused;
+}
 
 QColor AppStyle::edge(const QPalette& palette) {
     // The least step from the window toward its text that stands out at 3:1 (with a margin for the

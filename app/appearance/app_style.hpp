@@ -7,11 +7,14 @@
 #include <QColor>
 #include <QPalette>
 
+#include <utility>
+
 class QPainter;
 class QPushButton;
 class QRectF;
 class QStyle;
 class QToolButton;
+class QWidget;
 
 namespace velmorin {
 
@@ -26,6 +29,13 @@ struct AppStyle {
     // it goes round; a line of the extreme apart from it runs inside it.
     static void drawFocusRing(QPainter& painter, const QRectF& area, const QPalette& palette);
     static QColor focusInk(const QPalette& palette);
+    // The lightest and the darkest colour of a push button's face as the style paints it in the
+    // palette's `group`: Fusion lightens the palette's button colour into a gradient, so words that
+    // must read on a face are measured on these, not on that colour.
+    static std::pair<QColor, QColor> buttonFace(const QPalette& palette, QPalette::ColorGroup group);
+    // The widget whose outline the ring runs round while `focused` has the keys: the widget itself, or
+    // the holder that draws the outline of a frameless field it hands the keys to.
+    static const QWidget& ringedOn(const QWidget& focused);
     static constexpr double focusRingWidth = 2;
     static constexpr double focusRadius = 4;
     // A tool button whose menu is its second use (held, or the only use of a "…" button) shows no

@@ -1,5 +1,7 @@
 #include "app/appearance/colorway_frame.hpp"
 
+#include "app/appearance/app_style.hpp"
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/window_dressing.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -97,17 +99,21 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
         return ColorMath::readableOn(ColorMath::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
     });
     PaletteRules::role(widget, QPalette::Window, [](const QPalette&) { return frameWindow(); });
-    // A control that can't be used still says what it is: its words read at 3:1 on its ground (with a
-    // margin for a button face's gradient), in every look.
+    // A control that can't be used still says what it is: its words read at 3:1 on its ground, a
+    // button's on every shade of the face the style paints (with a margin for the smoothing of thin
+    // strokes), in every look.
     constexpr double disabledMargin = 1.2;
     const std::pair<QPalette::ColorRole, QPalette::ColorRole> disabledInks[] = {
         {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base}, {QPalette::ButtonText, QPalette::Button}};
     for (const auto& [ink, ground] : disabledInks) {
         PaletteRules::role(widget, QPalette::Disabled, ink, [ink, ground](const QPalette& around) {
-            const QColor under = ground == QPalette::Window ? frameWindow()
-                                 : ground == QPalette::Base ? listGround(around, QPalette::Disabled)
-                                                            : around.color(QPalette::Disabled, ground);
-            return ColorMath::readableOn(around.color(QPalette::Disabled, ink), under, ColorMath::edgeContrast * disabledMargin);
+            constexpr double wanted = ColorMath::edgeContrast * disabledMargin;
+            if (ground == QPalette::Button) {
+                const auto [lightest, darkest] = AppStyle::buttonFace(around, QPalette::Disabled);
+                return ColorMath::readableOn(ColorMath::readableOn(around.color(QPalette::Disabled, ink), lightest, wanted), darkest, wanted);
+            }
+            const QColor under = ground == QPalette::Window ? frameWindow() : listGround(around, QPalette::Disabled);
+            return ColorMath::readableOn(around.color(QPalette::Disabled, ink), under, wanted);
         });
     }
     widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));

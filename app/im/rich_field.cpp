@@ -67,6 +67,8 @@ RichField::RichField(MessageBox& box, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, inset, 6, inset);
     layout->addWidget(view_);
+    // The keys go to the text; the keyboard's ring runs round this outline, clear of the text.
+    setFocusProxy(view_);
     highlighter_ = new StyleHighlighter(*this, view_->document());
     box_.setView(view_);
     connect(view_->document(), &QTextDocument::contentsChanged, this, &RichField::contentsChanged);

@@ -1,5 +1,6 @@
 #include "app/people/interest_chip.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/look.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/outside_text_items.hpp"
@@ -51,8 +52,10 @@ void InterestChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = area.height() / 2;
-    painter.setPen(look.stroke.alpha() == 0 ? QPen(Qt::NoPen) : QPen(look.stroke, 1));
+    // Rounded, with straight ends: a whole half circle's end is all smoothing at 1×, with no line of
+    // the edge whole enough to stand out.
+    const double radius = area.height() / 4;
+    painter.setPen(QPen(look.stroke.alpha() == 0 ? AppStyle::edge(palette()) : look.stroke, 1));
     painter.setBrush(look.fill);
     painter.drawRoundedRect(area, radius, radius);
     painter.setFont(look.font);

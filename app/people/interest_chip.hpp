@@ -15,7 +15,7 @@ struct ChipLook {
     int horizontalPadding = 8;
     int verticalPadding = 3;
     QColor fill;
-    // Transparent for none.
+    // Its outline; transparent for the style's edge, which stands out from the window in every look.
     QColor stroke = Qt::transparent;
 };
 

@@ -1,6 +1,7 @@
 #include "app/people/interests_sheet.hpp"
 
 #include "app/widgets/face_sizes.hpp"
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/interest_chip.hpp"
@@ -31,8 +32,10 @@ ChipLook chipLook(bool chosen, const QPalette& palette) {
     QColor purple = Theme::current().purple();
     QColor fill = chosen ? purple : palette.color(QPalette::WindowText);
     fill.setAlphaF(chosen ? 0.18f : 0.1f);
-    QColor stroke = purple;
-    stroke.setAlphaF(chosen ? 0.6f : 0.0f);
+    // A chosen chip's edge is the purple it is tinted with, standing out from the window as the style's
+    // edge of the others does.
+    const QColor stroke = chosen ? ColorMath::readableOn(purple, palette.color(QPalette::Window), ColorMath::edgeContrast + 1)
+                                 : QColor(Qt::transparent);
     return {.font = TextStyles::font(TextRole::callout), .horizontalPadding = 10, .verticalPadding = 4, .fill = fill,
             .stroke = stroke};
 }

@@ -4,7 +4,9 @@
 // (its frame, or its own ground where that stands out) against the commonest colour just outside
 // it, held to 3:1 on three sides at least. The keyboard's place: each Tab stop drawn with the keys on it and without, the
 // pixels around it compared one by one; the ring shows where enough of them differ by 3:1.
+#include "app/appearance/app_style.hpp"
 #include "app/im/rich_field.hpp"
+#include "app/people/interest_chip.hpp"
 #include "app/tests/contrast_support.hpp"
 
 #include <QAbstractItemView>
@@ -57,7 +59,7 @@ inline bool edged(const QWidget& widget) {
         return field->hasFrame();
     }
     // A compose field draws its own face and outline round its frameless text.
-    if (qobject_cast<const RichField*>(&widget) != nullptr) {
+    if (qobject_cast<const RichField*>(&widget) != nullptr || qobject_cast<const InterestChip*>(&widget) != nullptr) {
         return true;
     }
     if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
@@ -88,6 +90,20 @@ inline QRect wholePlace(const QWidget& widget, const QWidget& window) {
         shown &= QRect(at->mapTo(&window, QPoint(0, 0)), at->size());
     }
     return shown == place && window.rect().contains(place) ? place : QRect();
+}
+
+// Where a text view's text lies, in the picture of `ringed` drawn with a margin of 2 (empty for any
+// other stop): its viewport inside the document's margin.
+inline QRect textArea(const QWidget& stop, const QWidget& ringed) {
+    const auto* edit = qobject_cast<const QTextEdit*>(&stop);
+    const auto* plain = qobject_cast<const QPlainTextEdit*>(&stop);
+    const QAbstractScrollArea* area = edit != nullptr ? static_cast<const QAbstractScrollArea*>(edit) : plain;
+    if (area == nullptr) {
+        return {};
+    }
+    const int margin = static_cast<int>(edit != nullptr ? edit->document()->documentMargin() : plain->document()->documentMargin());
+    const QWidget* viewport = area->viewport();
+    return QRect(viewport->mapTo(&ringed, QPoint(0, 0)) + QPoint(2, 2), viewport->size()).adjusted(margin, margin, -margin, -margin);
 }
 
 } // namespace edges
@@ -186,8 +202,9 @@ inline QStringList focusUnseen(const QString& what, QWidget& window) {
     if (stops.empty()) {
         return found;
     }
+    // Round the outline the ring goes round: the stop's own, or its holder's.
     const auto region = [&](const QWidget& stop, int scale) {
-        const QRect around = edges::wholePlace(stop, window).adjusted(-2, -2, 2, 2) & window.rect();
+        const QRect around = edges::wholePlace(AppStyle::ringedOn(stop), window).adjusted(-2, -2, 2, 2) & window.rect();
         QImage picture(around.size() * scale, QImage::Format_RGB32);
         picture.setDevicePixelRatio(scale);
         picture.fill(window.palette().color(QPalette::Window));
@@ -221,7 +238,11 @@ inline QStringList focusUnseen(const QString& what, QWidget& window) {
                 found << what + ": " + describe(stop) + " moves or grows as it takes the keys";
                 continue;
             }
+            // Where a text view lays out its text, only the caret may change: a ring there covers letters.
+            const QRect text = edges::textArea(*stop, AppStyle::ringedOn(*stop));
+            const QRect textBox(text.topLeft() * scale, text.size() * scale);
             int apart = 0;
+            int overText = 0;
             double most = 1;
             for (int y = 0; y < with.height(); ++y) {
                 const auto* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
@@ -233,9 +254,15 @@ inline QStringList focusUnseen(const QString& what, QWidget& window) {
                     const double ratio = contrast(QColor::fromRgb(a[x]), QColor::fromRgb(b[x]));
                     most = std::max(most, ratio);
                     apart += ratio >= ColorMath::edgeContrast ? 1 : 0;
+                    overText += ratio >= ColorMath::edgeContrast && textBox.contains(x, y) ? 1 : 0;
                 }
             }
-            if (const int needed = (stop->width() + stop->height()) * scale / 2; apart < needed) {
+            if (const int caret = 3 * textBox.height(); overText > caret) {
+                found << what + QStringLiteral(" %1×: the keyboard's ring on %2 covers its text (%3 px changed where the text lies)")
+                                    .arg(scale).arg(describe(stop)).arg(overText);
+            }
+            const QWidget& ringed = AppStyle::ringedOn(*stop);
+            if (const int needed = (ringed.width() + ringed.height()) * scale / 2; apart < needed) {
                 // VELMORIN_FOCUS_PICTURES=DIR keeps each stop that fails, drawn with and without the keys.
                 if (const QString folder = qEnvironmentVariable("VELMORIN_FOCUS_PICTURES"); !folder.isEmpty()) {
                     const QString name = QString(what + u' ' + describe(stop)).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));

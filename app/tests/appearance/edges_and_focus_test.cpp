@@ -2,6 +2,7 @@
 // look whose edges went missing once: light, dark, and High Contrast light and dark, where the fields
 // share the window's colour. Every edge stands out from the window at 3:1, and the keys on each control
 // change its ring by 3:1, a default button's too. The windows' own reading is the look-switch check's.
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
@@ -19,6 +20,7 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace velmorin {
 namespace {
@@ -84,6 +86,39 @@ TEST_P(EdgesAndFocus, EveryControlsEdgeAndRingStandOut) {
     EXPECT_GE(testing::tabStops(window).size(), 11U) << "every control is a Tab stop";
     problems << testing::focusUnseen(QString::fromLatin1(name), window);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+// A text view drawn to its own edge (no frame, no margin round its document) is ringed by the widget
+// that draws its outline and hands it the keys, clear of its letters; one ringed itself is read as
+// covering them.
+TEST_F(EdgesAndFocus, TheRingOfATextDrawnToItsEdgeGoesRoundItsHolder) {
+    const auto frameless = [](const QString& name) {
+        auto* text = new QTextEdit(QStringLiteral("Wg jump"));
+        text->setObjectName(name);
+        text->setFrameShape(QFrame::NoFrame);
+        text->document()->setDocumentMargin(0);
+        text->setFixedHeight(24);
+        return text;
+    };
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(12, 12, 12, 12);
+    auto* holder = new QWidget;
+    auto* inside = new QVBoxLayout(holder);
+    inside->setContentsMargins(6, 4, 6, 4);
+    QTextEdit* held = frameless(QStringLiteral("held"));
+    inside->addWidget(held);
+    holder->setFocusProxy(held);
+    layout->addWidget(holder);
+    layout->addWidget(frameless(QStringLiteral("bare")));
+    ColorwayFrame window(form);
+    window.resize(240, 120);
+    KeyboardFocus::activate(window);
+    ASSERT_TRUE(testing::eventually([&] { return window.isActiveWindow(); }));
+    EXPECT_EQ(&AppStyle::ringedOn(*held), holder);
+    const QString problems = testing::focusUnseen(QStringLiteral("light"), window).join('\n');
+    EXPECT_TRUE(problems.contains(QStringLiteral("\"bare\" covers its text"))) << problems.toStdString();
+    EXPECT_FALSE(problems.contains(QStringLiteral("\"held\""))) << problems.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, EdgesAndFocus,
