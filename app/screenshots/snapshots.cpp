@@ -78,35 +78,41 @@ bool Snapshots::SkinFolder::isValid() const { return folder_->isValid(); }
 
 QString Snapshots::SkinFolder::path() const { return folder_->path(); }
 
-std::unique_ptr<Snapshots::SkinFolder> Snapshots::isolateSettings(UserDefaults& defaults,
-                                                                  const std::vector<std::string>& arguments) {
+Snapshots::Isolated Snapshots::isolateSettings(UserDefaults& defaults, const std::vector<std::string>& arguments) {
     defaults.isolate();
     for (const auto& [key, value] : neutralDefaults()) {
         std::visit([&defaults, &key](const auto& v) { defaults.set(key, v); }, value);
     }
-    std::unique_ptr<SkinFolder> skins;
+    Isolated isolated;
     std::optional<std::string> skin;
     if (const auto package = optionValue(arguments, "--skin")) {
+        const auto cantWear = [&package](const std::string& why) {
+            return "couldn't wear the skin " + *package + ": " + why;
+        };
         QFile file(QString::fromStdString(*package));
-        if (file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            isolated.skinProblem = cantWear(file.errorString().toStdString());
+        } else {
             const QByteArray bytes = file.readAll();
-            skins = std::make_unique<SkinFolder>();
-            if (skins->isValid()) {
+            isolated.skins = std::make_unique<SkinFolder>();
+            if (!isolated.skins->isValid()) {
+                isolated.skinProblem = cantWear("no private folder could be made for it");
+            } else {
                 try {
-                    const std::filesystem::path folder(skins->path().toStdString());
+                    const std::filesystem::path folder(isolated.skins->path().toStdString());
                     const auto installed = SkinStore::install(
                         ByteView(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())),
                         SkinStore::folder(), folder / "Sound Packs",
                         [](ByteView) -> std::optional<std::string> { return std::nullopt; });
                     skin = installed.skin.id;
-                } catch (const std::exception&) {
-                    // A package that does not install leaves the pictures without a skin.
+                } catch (const std::exception& error) {
+                    isolated.skinProblem = cantWear(error.what());
                 }
             }
         }
     }
     defaults.setJsonText("appearance", appearanceJson(optionValue(arguments, "--colorway"), skin));
-    return skins;
+    return isolated;
 }
 
 } // namespace velmorin

@@ -55,11 +55,16 @@ struct Snapshots {
         std::unique_ptr<QTemporaryDir> folder_;
     };
 
+    // What isolating the settings leaves: the skin folder when "--skin" named a readable file (keep it
+    // for as long as the mode runs), and why the skin can't be worn when it can't ("--skin" named a file
+    // that can't be read or doesn't install), so that the mode says so instead of drawing without it.
+    struct Isolated {
+        std::unique_ptr<SkinFolder> skins;
+        std::optional<std::string> skinProblem;
+    };
     // The settings the session already holds stop being saved, and the neutral values and the
-    // appearance of the command line lie over the member's. Returns the skin folder when "--skin"
-    // named a readable file; keep it for as long as the mode runs.
-    static std::unique_ptr<SkinFolder> isolateSettings(UserDefaults& defaults,
-                                                       const std::vector<std::string>& arguments);
+    // appearance of the command line lie over the member's.
+    static Isolated isolateSettings(UserDefaults& defaults, const std::vector<std::string>& arguments);
     // The demonstration content (demo_data.cpp); every name and address in it is invented.
     // Each value in it that a server or another member would send — a name, a status, a message, a
     // topic — passes through sampleText as it is filled in: as written, unless a test puts hostile

@@ -104,7 +104,15 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
 
     // 8. Screenshot mode: the settings the session already holds become neutral and volatile.
     if (screenshotDirectory_) {
-        snapshotSkins_ = Snapshots::isolateSettings(defaults_, arguments_);
+        Snapshots::Isolated isolated = Snapshots::isolateSettings(defaults_, arguments_);
+        snapshotSkins_ = std::move(isolated.skins);
+        if (isolated.skinProblem) {
+            // Pictures without the look asked for would pass for pictures of it: none are drawn, as
+            // when their folder can't be made.
+            std::fputs(("velmorin: " + *isolated.skinProblem + "\n").c_str(), stderr);
+            QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
+            return;
+        }
         publishLooks(AppearanceStore::shared(), this);
         QTimer::singleShot(0, this, [this, directory = *screenshotDirectory_] { Snapshots::run(directory, defaults_, arguments_); });
         return;

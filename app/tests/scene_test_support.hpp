@@ -11,6 +11,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -37,7 +39,11 @@ inline QString describe(const QWidget* widget) {
 class SceneWindows {
 public:
     explicit SceneWindows(const std::vector<std::string>& arguments = {}) {
-        skins_ = Snapshots::isolateSettings(*defaults, arguments);
+        Snapshots::Isolated isolated = Snapshots::isolateSettings(*defaults, arguments);
+        skins_ = std::move(isolated.skins);
+        if (isolated.skinProblem) {
+            ADD_FAILURE() << *isolated.skinProblem;
+        }
     }
 
     // Makes the windows of the scenes the filter takes, in the table's order.

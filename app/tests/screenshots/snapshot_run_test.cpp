@@ -1,6 +1,6 @@
 // The program in screenshot mode, as CI runs it: every scene written at twice its size, each file a
 // sound PNG by an independent checker, the sign-in code scene's QR code readable back; and a folder
-// that can't be made ends the run with a failure instead of a silent success.
+// that can't be made, or a skin that can't be worn, ends the run with a failure instead of a silent success.
 #include "app/screenshots/snapshot_scenes.hpp"
 
 #include <QFile>
@@ -22,7 +22,7 @@ struct Finished {
 };
 
 // The real program, off screen, with a private home and the given scale.
-Finished runProgram(const QString& home, const QString& folder, const char* scale) {
+Finished runProgram(const QString& home, const QString& folder, const char* scale, const QStringList& more = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
@@ -32,7 +32,7 @@ Finished runProgram(const QString& home, const QString& folder, const char* scal
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELMORIN_PROGRAM),
-                  {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--snapshots"), folder});
+                  QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--snapshots"), folder} + more);
     EXPECT_TRUE(program.waitForFinished(240'000));
     Finished finished;
     finished.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
@@ -103,6 +103,23 @@ TEST(SnapshotRun, AFolderThatCantBeMadeFailsLoudly) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.out.filter(QStringLiteral("wrote ")).isEmpty());
     EXPECT_TRUE(run.err.contains(QStringLiteral("couldn't write 1-sign-on")));
+}
+
+TEST(SnapshotRun, ASkinItCantWearEndsTheRunSayingWhyWithoutPictures) {
+    QTemporaryDir home;
+    const QString broken = home.filePath(QStringLiteral("broken.velskin"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a zip");
+    file.close();
+    for (const QString& skin : {broken, home.filePath(QStringLiteral("missing.velskin"))}) {
+        const QString folder = home.filePath(QStringLiteral("shots"));
+        const Finished run = runProgram(home.path(), folder, "1", {QStringLiteral("--skin"), skin});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.out.filter(QStringLiteral("wrote ")).isEmpty());
+        EXPECT_TRUE(run.err.contains(QStringLiteral("couldn't wear the skin ") + skin + QStringLiteral(": "))) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/1-sign-on.png")));
+    }
 }
 
 TEST(SnapshotRun, ARunStoppedByASignalBeforeItsPicturesDoesNotSaySuccess) {

@@ -104,8 +104,9 @@ TEST(SnapshotSettings, TheMembersFileIsUnchangedAndKeysOutsideTheTableStillReadT
     std::vector<QString> changed;
     QObject::connect(defaults.get(), &UserDefaults::changed, [&changed](const QString& key) { changed.push_back(key); });
 
-    const auto skins = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--snapshots", "x", "--colorway", "mint"});
-    EXPECT_EQ(skins, nullptr);
+    const auto isolated = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--snapshots", "x", "--colorway", "mint"});
+    EXPECT_EQ(isolated.skins, nullptr);
+    EXPECT_FALSE(isolated.skinProblem);
     EXPECT_EQ(defaults->string("screenName"), "");
     EXPECT_EQ(defaults->string("server"), "localhost");
     EXPECT_EQ(defaults->flag("encrypted"), true);
@@ -121,21 +122,27 @@ TEST(SnapshotSettings, TheMembersFileIsUnchangedAndKeysOutsideTheTableStillReadT
     EXPECT_EQ(readAll(path), stored);
 }
 
-TEST(SnapshotSettings, ASkinThatCannotBeReadOrInstalledIsLeftOutSilently) {
+TEST(SnapshotSettings, ASkinThatCannotBeReadOrInstalledIsNamedWithWhy) {
     QTemporaryDir folder;
     auto defaults = UserDefaults::inMemory();
-    EXPECT_EQ(Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", folder.filePath("missing.velskin").toStdString()}),
-              nullptr);
+    const std::string missing = folder.filePath("missing.velskin").toStdString();
+    const auto unread = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", missing});
+    EXPECT_EQ(unread.skins, nullptr);
+    ASSERT_TRUE(unread.skinProblem);
+    EXPECT_TRUE(unread.skinProblem->starts_with("couldn't wear the skin " + missing + ": ")) << *unread.skinProblem;
     EXPECT_FALSE(SkinStore::folderOverride.has_value()) << "without a skin the member's skins folder stays";
     EXPECT_EQ(*defaults->jsonText("appearance"), "{}");
 
     writeAll(folder.filePath(QStringLiteral("broken.velskin")), "not a zip");
     QString privateFolder;
     {
-        const auto skins = Snapshots::isolateSettings(
-            *defaults, Args{"velmorin", "--skin", folder.filePath("broken.velskin").toStdString(), "--colorway", "mint"});
-        ASSERT_NE(skins, nullptr);
-        privateFolder = skins->path();
+        const std::string broken = folder.filePath("broken.velskin").toStdString();
+        const auto isolated = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", broken, "--colorway", "mint"});
+        ASSERT_NE(isolated.skins, nullptr);
+        ASSERT_TRUE(isolated.skinProblem);
+        EXPECT_TRUE(isolated.skinProblem->starts_with("couldn't wear the skin " + broken + ": ")) << *isolated.skinProblem;
+        EXPECT_GT(isolated.skinProblem->size(), ("couldn't wear the skin " + broken + ": ").size()) << "and why";
+        privateFolder = isolated.skins->path();
         EXPECT_TRUE(QFileInfo(privateFolder).isDir());
         EXPECT_EQ(QFileInfo(privateFolder).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
         EXPECT_FALSE(privateFolder.contains(QString::number(QCoreApplication::applicationPid())));
