@@ -67,7 +67,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     column->addWidget(asking);
     QLabel* meaning = noticeText("If you allow it, they'll see when you're online and away.",
                                  TextRole::caption, Qt::AlignHCenter);
-    SheetLook::makeSecondary(*meaning);
+    meaning->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(meaning);
     auto* row = new QHBoxLayout;
     struct Choice {
@@ -95,7 +95,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     column->addLayout(row);
     waiting_ = noticeText("", TextRole::caption2, Qt::AlignHCenter);
     waiting_->setObjectName("moreWaiting");
-    SheetLook::makeSecondary(*waiting_);
+    waiting_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(waiting_);
     both->setDefault(true);
     connect(&buddies_, &BuddyList::buddyRequestsChanged, this, &BuddyRequestSheet::showWaiting);

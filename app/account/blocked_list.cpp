@@ -197,7 +197,7 @@ BlockedList::BlockedList(BuddyList& buddyList, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     nobody_->setObjectName("nobodyBlocked");
-    SheetLook::makeSecondary(*nobody_);
+    nobody_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(nobody_);
 
     auto* line = new QHBoxLayout(rows_);

@@ -135,11 +135,11 @@ IconCropView::IconCropView(double side, QWidget* parent)
     previewColumn->setSpacing(6);
     auto* preview = new QLabel(QStringLiteral("Preview"));
     TextStyles::give(*preview, TextRole::caption);
-    SheetLook::makeSecondary(*preview);
+    preview->setForegroundRole(QPalette::PlaceholderText);
     previewColumn->addWidget(preview);
     previewColumn->addWidget(new PictureSquare(*this, 64, 8, false));
     previewColumn->addWidget(new PictureSquare(*this, 24, 4, false));
-    SheetLook::makeSecondary(*animated_);
+    animated_->setForegroundRole(QPalette::PlaceholderText);
     animated_->setObjectName("staysAnimated");
     previewColumn->addWidget(animated_);
     previewColumn->addStretch(1);

@@ -34,7 +34,7 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
                                  QString::number(MemberInvite::lifetimeDays) +
                                  QStringLiteral(" days, and you'll show as the one who invited them. Only invite people you know.")),
         TextRole::caption);
-    SheetLook::makeSecondary(*about);
+    about->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(about);
 
     waiting_->setObjectName("waiting");
@@ -67,7 +67,7 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
     empty_->setObjectName("noInvites");
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setMinimumHeight(60);
-    SheetLook::makeSecondary(*empty_);
+    empty_->setForegroundRole(QPalette::PlaceholderText);
     inner->addWidget(empty_);
     column->addWidget(content_);
     column->addWidget(error_);
@@ -122,7 +122,7 @@ void InvitesSheet::showInvites() {
         lines->addWidget(code);
         QLabel* detail = SheetLook::sentenceLabel(AccountRules::inviteDetail(invite), TextRole::caption);
         detail->setObjectName("detail");
-        SheetLook::makeSecondary(*detail);
+        detail->setForegroundRole(QPalette::PlaceholderText);
         lines->addWidget(detail);
         line->addLayout(lines, 1);
         if (AccountRules::offersInviteButtons(invite)) {

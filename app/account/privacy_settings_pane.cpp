@@ -60,7 +60,7 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
     signedOff_->setObjectName("signedOffLine");
     signedOff_->setContentsMargins(16, 12, 16, 12);
     FaceSizes::hold(*signedOff_, {.fixedWidth = SettingsForm::width});
-    SheetLook::makeSecondary(*signedOff_);
+    signedOff_->setForegroundRole(QPalette::PlaceholderText);
     outer->addWidget(signedOff_);
     outer->addWidget(form_);
 

@@ -43,7 +43,7 @@ void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QS
     }
     column.addWidget(box);
     QLabel* under = SheetLook::wrappingLabel(caption, TextRole::caption);
-    SheetLook::makeSecondary(*under);
+    under->setForegroundRole(QPalette::PlaceholderText);
     column.addWidget(under);
     auto* row = new QHBoxLayout;
     auto* copy = new QPushButton(QStringLiteral("Copy"));

@@ -154,7 +154,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     noteColumn->setSpacing(4);
     QLabel* noteLabel = SheetLook::wrappingLabel(
         "Anything else the operators should know? (optional)", TextRole::caption);
-    SheetLook::makeSecondary(*noteLabel);
+    noteLabel->setForegroundRole(QPalette::PlaceholderText);
     noteColumn->addWidget(noteLabel);
     note_->setObjectName("note");
     note_->setFixedHeight(60);
@@ -172,7 +172,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
         QLabel* only = SheetLook::wrappingLabel(
             "Only these messages are sent, and only to the server's operators.",
             TextRole::caption2);
-        SheetLook::makeSecondary(*only);
+        only->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(only);
         connect(includeMessages_, &QCheckBox::toggled, this, [preview, only](bool on) {
             preview->setVisible(on);
@@ -258,7 +258,7 @@ void ReportSheet::showThanks(bool blocked) {
         QLabel* also =
             boundedLabel(OutsideText::sentence("You've also blocked %1.", {target_.name}), TextRole::body, toggleLines);
         also->setObjectName("alsoBlocked");
-        SheetLook::makeSecondary(*also);
+        also->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(also);
     }
     QPushButton* done = SheetLook::addDoneRow(*this, *column);

@@ -124,7 +124,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     auto* side = new QVBoxLayout;
     side->setSpacing(8);
     QLabel* caption = SheetLook::wrappingLabel("Setup key", TextRole::caption);
-    SheetLook::makeSecondary(*caption);
+    caption->setForegroundRole(QPalette::PlaceholderText);
     side->addWidget(caption);
     auto* key = new WrappingLabel(QString::fromStdString(setup_->spacedSecret()));
     key->setObjectName("setupKey");
@@ -355,7 +355,7 @@ void TwoFactorSection::showState() {
         return line;
     };
     if (!state) {
-        SheetLook::makeSecondary(*caption("Loading…"));
+        caption("Loading…")->setForegroundRole(QPalette::PlaceholderText);
         return;
     }
     auto* button = new QPushButton(state->on ? QStringLiteral("Turn Off Sign-In Codes…") : QStringLiteral("Turn On Sign-In Codes…"));
@@ -381,7 +381,7 @@ void TwoFactorSection::showState() {
         lines->addWidget(name);
         QLabel* last = SheetLook::outsideLabel(QString::fromStdString(AccountRules::lastSignedOn(device.lastUsed)),
                                                OutsideText::Shape::line, TextRole::caption);
-        SheetLook::makeSecondary(*last);
+        last->setForegroundRole(QPalette::PlaceholderText);
         lines->addWidget(last);
         line->addLayout(lines, 1);
         auto* forget = new QPushButton(QStringLiteral("Forget"));

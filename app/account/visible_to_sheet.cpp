@@ -35,7 +35,7 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     QLabel* about = SheetLook::wrappingLabel(
         "While you appear offline, these people still see you online, and can buzz and challenge you. "
         "Everyone else sees you signed off.", TextRole::callout);
-    SheetLook::makeSecondary(*about);
+    about->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(about);
     invisible_->setObjectName("appearOffline");
     column->addWidget(invisible_);
@@ -99,7 +99,7 @@ void VisibleToSheet::showList() {
     if (listed.empty()) {
         QLabel* nobody = SheetLook::wrappingLabel("Nobody yet.", TextRole::body);
         nobody->setObjectName("nobodyYet");
-        SheetLook::makeSecondary(*nobody);
+        nobody->setForegroundRole(QPalette::PlaceholderText);
         rows_->addWidget(nobody);
     }
     for (const BuddySummary& entry : listed) {

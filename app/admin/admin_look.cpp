@@ -43,7 +43,7 @@ namespace {
 
 QLabel* captioned(QLabel* label) {
     TextStyles::give(*label, TextRole::caption);
-    makeSecondary(*label);
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -52,8 +52,6 @@ QLabel* captioned(QLabel* label) {
 QLabel* caption(const std::string& words) { return captioned(text(words)); }
 
 QLabel* caption(const OutsideText::Sentence& sentence) { return captioned(text(sentence)); }
-
-void makeSecondary(QLabel& label) { label.setForegroundRole(QPalette::PlaceholderText); }
 
 QLabel* inRow(QLabel* label) {
     if (auto* wrapping = qobject_cast<WrappingLabel*>(label)) {
@@ -113,7 +111,7 @@ QLabel* failure() {
     QLabel* label = text(std::string());
     label->setObjectName("failure");
     label->setAlignment(Qt::AlignCenter);
-    makeSecondary(*label);
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 

@@ -33,7 +33,6 @@ QLabel* caption(const std::string& text);
 // on one line, and a copy gives it as it was sent.
 QLabel* text(const OutsideText::Sentence& sentence);
 QLabel* caption(const OutsideText::Sentence& sentence);
-void makeSecondary(QLabel& label);
 // A label of `text` or `caption` made into one of a row's texts (a list's row, a table's cell made of
 // widgets): a few wrapped lines at most, as the tables' own cells show, the last ending in an
 // ellipsis; a copy still gives it whole.

@@ -76,7 +76,7 @@ QLayout* counts(const std::vector<std::pair<Name, int64_t>>& pairs, const std::s
     QVBoxLayout* list = column(spacing);
     if (pairs.empty()) {
         QLabel* none = AdminLook::text(empty);
-        AdminLook::makeSecondary(*none);
+        none->setForegroundRole(QPalette::PlaceholderText);
         list->addWidget(none);
     }
     for (const auto& [name, count] : pairs) {
@@ -334,7 +334,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
         QVBoxLayout* rows = column(4);
         if (info.apps->empty()) {
             QLabel* none = AdminLook::text("None. See --app in DEPLOY.md.");
-            AdminLook::makeSecondary(*none);
+            none->setForegroundRole(QPalette::PlaceholderText);
             rows->addWidget(none);
         }
         for (const AdminAppLink& link : *info.apps) {
@@ -410,7 +410,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
         const auto shown = AdminServerRules::downloads(*info.downloadsByPlatform);
         if (shown.empty()) {
             QLabel* none = AdminLook::text("None yet");
-            AdminLook::makeSecondary(*none);
+            none->setForegroundRole(QPalette::PlaceholderText);
             platforms->addWidget(none);
         }
         for (const AdminServerRules::PlatformDownloads& platform : shown) {
@@ -428,10 +428,10 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             for (const auto& [name, count] : files) {
                 auto* row = new QHBoxLayout;
                 QLabel* file = AdminLook::text(OutsideText::Sentence().outside(name));
-                AdminLook::makeSecondary(*file);
+                file->setForegroundRole(QPalette::PlaceholderText);
                 row->addWidget(file, 1);
                 QLabel* number = digits(count);
-                AdminLook::makeSecondary(*number);
+                number->setForegroundRole(QPalette::PlaceholderText);
                 row->addWidget(number);
                 lines->addLayout(row);
             }
@@ -469,7 +469,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
     QVBoxLayout* backups = column(4);
     if (!info.backups || info.backups->empty()) {
         QLabel* none = AdminLook::text("No backups are reporting. See \u201CBackups\u201D in DEPLOY.md to set them up.");
-        AdminLook::makeSecondary(*none);
+        none->setForegroundRole(QPalette::PlaceholderText);
         backups->addWidget(none);
     } else {
         for (const BackupStatus& status : *info.backups) {

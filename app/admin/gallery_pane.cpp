@@ -191,7 +191,7 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
     facts->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     QLabel* bytes = AdminLook::text(AdminGalleryRules::bytesText(share.item));
     bytes->setObjectName("bytes");
-    AdminLook::makeSecondary(*bytes);
+    bytes->setForegroundRole(QPalette::PlaceholderText);
     facts->addWidget(bytes);
     QPushButton* view = AdminTables::linkButton(AdminGalleryRules::viewTitle(share.item), "viewSharer");
     const std::string number = AdminTexts::decimal(share.sharerNumber);

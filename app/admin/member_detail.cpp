@@ -108,7 +108,7 @@ QWidget* AdminMemberDetail::header() {
     name->setFont(bold);
     title->addWidget(name);
     QLabel* number = AdminLook::text(MembersPaneRules::numberText(member_.number));
-    AdminLook::makeSecondary(*number);
+    number->setForegroundRole(QPalette::PlaceholderText);
     number->setWordWrap(false);
     title->addWidget(number, 0, Qt::AlignBottom);
     title->addStretch(1);
@@ -131,7 +131,7 @@ QGridLayout* factGrid(QWidget& box) {
 void addFact(QGridLayout& grid, const std::string& label, QWidget* value) {
     QLabel* name = AdminLook::text(label);
     name->setWordWrap(false);
-    AdminLook::makeSecondary(*name);
+    name->setForegroundRole(QPalette::PlaceholderText);
     const int row = grid.rowCount();
     grid.addWidget(name, row, 0, Qt::AlignTop | Qt::AlignLeft);
     grid.addWidget(value, row, 1, Qt::AlignTop);

@@ -194,7 +194,7 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
     facts->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     QLabel* size = AdminLook::text(AdminPicturesRules::sizeLine(media.info));
     size->setObjectName("size");
-    AdminLook::makeSecondary(*size);
+    size->setForegroundRole(QPalette::PlaceholderText);
     facts->addWidget(size);
     QPushButton* view = AdminTables::linkButton(AdminPicturesRules::viewTitle(media), "viewOwner");
     const std::string number = AdminTexts::decimal(media.ownerNumber);

@@ -103,7 +103,7 @@ QWidget* AdminReportDetail::header() {
     row->addWidget(title, 1);
     QLabel* at = AdminLook::text(TimeTexts::dateTime(report_.at).toStdString());
     at->setWordWrap(false);
-    AdminLook::makeSecondary(*at);
+    at->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(at, 0, Qt::AlignTop);
     return box;
 }
@@ -122,7 +122,7 @@ QWidget* AdminReportDetail::facts() {
     if (const auto as = ReportsPaneRules::reportedAs(report_)) {
         QLabel* seen = AdminLook::text(*as);
         seen->setObjectName("reportedAs");
-        AdminLook::makeSecondary(*seen);
+        seen->setForegroundRole(QPalette::PlaceholderText);
         aboutRow->addWidget(seen);
     }
     auto* view = new QPushButton(QStringLiteral("View Member"));
@@ -156,7 +156,7 @@ QWidget* AdminReportDetail::evidence() {
     if (report_.evidence.empty()) {
         QLabel* none = AdminLook::text("No messages attached.");
         none->setObjectName("noEvidence");
-        AdminLook::makeSecondary(*none);
+        none->setForegroundRole(QPalette::PlaceholderText);
         return none;
     }
     auto* group = new QGroupBox(qs(ReportsPaneRules::evidenceTitle(report_)));

@@ -86,7 +86,7 @@ public:
 
 QLabel* secondary(const QString& text) {
     auto* label = new QLabel(text);
-    AdminLook::makeSecondary(*label);
+    label->setForegroundRole(QPalette::PlaceholderText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }

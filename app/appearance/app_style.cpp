@@ -336,8 +336,9 @@ public:
             return;
         }
         // A menu lies over a window of its own colour (all of High Contrast's black): its outline is the
-        // edge of what takes input, drawn over Fusion's faint one.
-        if (element == PE_FrameMenu) {
+        // edge of what takes input, drawn over Fusion's faint one. Fusion paints a menu's ground and
+        // outline as its panel (it gives the menu no frame of its own), so both are edged.
+        if (element == PE_FrameMenu || element == PE_PanelMenu) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             painter->save();
             painter->setPen(QPen(AppStyle::edge(option->palette), 1));
@@ -652,6 +653,20 @@ std::pair<QColor, QColor> AppStyle::buttonFace(const QPalette& palette, QPalette
     }
     painted.insert(key, extremes);
     return extremes;
+}
+
+QColor AppStyle::disabledWords(const QColor& ink, const QPalette& palette, QPalette::ColorRole face, double strength) {
+    if (face != QPalette::Button) {
+        const QColor ground = palette.color(QPalette::Disabled, face);
+        return ColorMath::readableOn(ColorMath::faded(ink, ground, strength, disabledContrast), ground, disabledContrast);
+    }
+    // Faded toward the shade it reads worst on, then brought to read on the other too.
+    const auto [lightest, darkest] = buttonFace(palette, QPalette::Disabled);
+    const bool lightestIsWorse = ColorMath::contrast(ink, lightest) < ColorMath::contrast(ink, darkest);
+    const QColor worse = lightestIsWorse ? lightest : darkest;
+    const QColor other = lightestIsWorse ? darkest : lightest;
+    const QColor faint = ColorMath::readableOn(ColorMath::faded(ink, worse, strength, disabledContrast), worse, disabledContrast);
+    return ColorMath::readableOn(faint, other, disabledContrast);
 }
 
 const QWidget& AppStyle::ringedOn(const QWidget& focused) {

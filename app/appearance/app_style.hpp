@@ -33,6 +33,12 @@ struct AppStyle {
     // palette's `group`: Fusion lightens the palette's button colour into a gradient, so words that
     // must read on a face are measured on these, not on that colour.
     static std::pair<QColor, QColor> buttonFace(const QPalette& palette, QPalette::ColorGroup group);
+    // The words of a control that can't be used still say what it is: `ink` faded `strength` of the way
+    // (1 keeps it whole) no further than reading at `disabledContrast` on the `face` role of the
+    // palette's disabled group as the style paints it (every shade of a button's face), opaque. The
+    // margin over 3:1 is for the smoothing of thin strokes.
+    static constexpr double disabledContrast = 3.0 * 1.2;
+    static QColor disabledWords(const QColor& ink, const QPalette& palette, QPalette::ColorRole face, double strength = 1);
     // The widget whose outline the ring runs round while `focused` has the keys: the widget itself, or
     // the holder that draws the outline of a frameless field it hands the keys to.
     static const QWidget& ringedOn(const QWidget& focused);

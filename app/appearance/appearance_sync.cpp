@@ -4,7 +4,6 @@
 #include "app/appearance/look.hpp"
 #include "app/platform/portal_settings.hpp"
 #include "app/screenshots/snapshots.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 
 #include <QApplication>
@@ -65,18 +64,15 @@ bool AppearanceSync::isDark(const QPalette& palette) { return palette.color(QPal
 
 namespace {
 
-// Placeholders and the secondary texts (the operators' captions among them) are drawn in the placeholder
-// colour; a desktop's (half the text colour's opacity) reads at under 4.5:1 on its window. Here it is the
-// secondary ink, the text colour over the window at the secondary strength, made opaque: it reads as a
-// small caption needs to as drawn, in light and dark alike. A field that can't be used keeps its prompt
-// readable too (a blocked buddy's compose field says what it waits for): the disabled group's is the
-// active text over the disabled window.
+// Placeholders and the secondary texts are drawn in the placeholder colour; a desktop's (half the text
+// colour's opacity) reads at under 4.5:1 on its window. Here it is the secondary ink (ColorMath): it
+// reads as a small caption needs to as drawn, on the window and the fields, in light and dark alike.
+// A field that can't be used keeps its prompt readable too: the disabled group's is the active text's.
 QPalette withReadablePlaceholder(QPalette palette) {
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const QColor text = palette.color(group == QPalette::Disabled ? QPalette::Active : group, QPalette::WindowText);
-        const QColor window = palette.color(group, QPalette::Window);
-        const double strength = SheetLook::secondaryStrength(text, window);
-        palette.setColor(group, QPalette::PlaceholderText, ColorMath::mix(window, text, strength));
+        palette.setColor(group, QPalette::PlaceholderText,
+                         ColorMath::secondary(text, palette.color(group, QPalette::Window), palette.color(group, QPalette::Base)));
     }
     return palette;
 }

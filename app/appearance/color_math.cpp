@@ -73,4 +73,34 @@ QColor faded(const QColor& ink, const QColor& ground, double strength, double mi
     return share >= 1 ? opaque : mix(ground, opaque, share);
 }
 
+double secondaryStrength(const QColor& ink, const QColor& ground) {
+    // 7:1 where the ink has room for it; an ink that reads at less on its ground (a skin's brown on its
+    // cream) would come out at 7:1 next to itself, so there the secondary stands apart from it by as
+    // much as the light palette's does from black, yet no fainter than small text needs to read.
+    constexpr double least = 0.7;
+    constexpr double roomy = 7.0;
+    constexpr double apart = 1.75;
+    constexpr double smallest = textContrast * 1.3;
+    const double wanted = std::min(roomy, std::max(smallest, contrast(ink, ground) / apart));
+    double amount = least;
+    while (amount < 1 && contrast(mix(ground, ink, amount), ground) < wanted) {
+        amount = std::min(1.0, amount + 0.05);
+    }
+    return amount;
+}
+
+QColor secondary(const QColor& ink, const QColor& window, const QColor& base) {
+    const QColor onWindow = mix(window, ink, secondaryStrength(ink, window));
+    if (contrast(onWindow, base) >= textContrast) {
+        return onWindow;
+    }
+    // A base far from the window (a light field on a dark skin's surface): the ink itself where it
+    // reads on both, else moved toward what reads on the base, keeping to the window too.
+    QColor opaque = ink;
+    opaque.setAlphaF(1);
+    const QColor onBoth = contrast(opaque, base) >= textContrast ? mix(base, opaque, secondaryStrength(opaque, base))
+                                                                  : readableOn(onWindow, base);
+    return contrast(onBoth, window) >= textContrast ? onBoth : readableOn(onBoth, window);
+}
+
 } // namespace velmorin::ColorMath

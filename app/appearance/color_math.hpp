@@ -1,7 +1,7 @@
 #pragma once
 // The one home of the windows' colour arithmetic: mixing two colours, their WCAG 2 contrast, an ink
-// moved until it reads on a ground, the extreme (black or white) that reads best, and a text faded
-// toward its ground no further than it must read. Whatever the windows draw in a colour made of
+// moved until it reads on a ground, the extreme (black or white) that reads best, a text faded
+// toward its ground no further than it must read, and the secondary ink. Whatever the windows draw in a colour made of
 // others goes through these, so every place agrees on what reads. The "#rrggbb" texts of messages
 // are measured by the same luminance (`ReadableColor`), one layer down.
 #include <QColor>
@@ -31,5 +31,14 @@ QColor faded(const QColor& ink, const QColor& ground, double strength, double mi
 // How much of `ink` that faded text lays over `ground`, 0 to 1: the opacity to draw `ink` at where what
 // lies under it may differ from `ground` in places (a skin's picture).
 double fadedShare(const QColor& ink, const QColor& ground, double strength, double minimum = textContrast);
+
+// How much of `ink` secondary text lays over `ground`, 0.7 or more: enough that a caption's thin
+// strokes at 1×, and a ground lighter or darker than `ground` in places, still read at 4.5:1, and
+// little enough that it stands apart from `ink` wherever the ink reads well enough to leave room.
+double secondaryStrength(const QColor& ink, const QColor& ground);
+// The secondary ink of a look, opaque: `ink` over the window at the secondary strength, brought to
+// read at 4.5:1 on the fields' and lists' `base` too. Each look's palette carries it as its
+// placeholder colour, the one secondary role every window draws secondary text in.
+QColor secondary(const QColor& ink, const QColor& window, const QColor& base);
 
 } // namespace velmorin::ColorMath

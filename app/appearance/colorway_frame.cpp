@@ -99,21 +99,30 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
         return ColorMath::readableOn(ColorMath::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
     });
     PaletteRules::role(widget, QPalette::Window, [](const QPalette&) { return frameWindow(); });
+    // Secondary text, the one role every window draws it in: the look's text (a skin's ink on its
+    // surface) over its window, reading on the window and on the lists and fields alike. A field that
+    // can't be used keeps its prompt readable (a blocked buddy's compose field says what it waits for).
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        PaletteRules::role(widget, group, QPalette::PlaceholderText, [group](const QPalette& around) {
+            const QPalette::ColorGroup inkGroup = group == QPalette::Disabled ? QPalette::Active : group;
+            const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::window, around, inkGroup, QPalette::WindowText);
+            return ColorMath::secondary(ink, frameWindow(), listGround(around, group));
+        });
+    }
     // A control that can't be used still says what it is: its words read at 3:1 on its ground, a
-    // button's on every shade of the face the style paints (with a margin for the smoothing of thin
-    // strokes), in every look.
-    constexpr double disabledMargin = 1.2;
+    // button's on every shade of the face the style paints, in every look.
     const std::pair<QPalette::ColorRole, QPalette::ColorRole> disabledInks[] = {
         {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base}, {QPalette::ButtonText, QPalette::Button}};
     for (const auto& [ink, ground] : disabledInks) {
         PaletteRules::role(widget, QPalette::Disabled, ink, [ink, ground](const QPalette& around) {
-            constexpr double wanted = ColorMath::edgeContrast * disabledMargin;
             if (ground == QPalette::Button) {
-                const auto [lightest, darkest] = AppStyle::buttonFace(around, QPalette::Disabled);
-                return ColorMath::readableOn(ColorMath::readableOn(around.color(QPalette::Disabled, ink), lightest, wanted), darkest, wanted);
+                // On the face the buttons are painted with: under a skin, one as light or dark as its
+                // surface, whatever the desktop's look.
+                const QPalette faces = SkinDressing::facesOn(SkinSurfaceKind::window, around);
+                return AppStyle::disabledWords(faces.color(QPalette::Disabled, ink), faces, QPalette::Button);
             }
             const QColor under = ground == QPalette::Window ? frameWindow() : listGround(around, QPalette::Disabled);
-            return ColorMath::readableOn(around.color(QPalette::Disabled, ink), under, wanted);
+            return ColorMath::readableOn(around.color(QPalette::Disabled, ink), under, AppStyle::disabledContrast);
         });
     }
     widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));

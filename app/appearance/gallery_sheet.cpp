@@ -161,7 +161,7 @@ void GallerySheet::fill() {
     const std::optional<OutsideText::Sentence> label = GalleryText::getLabel(item, locker_.items());
     QLabel* noteLine = line(qs(GalleryText::getNote(label.has_value())), TextStyles::font(TextRole::caption),
                             content_, "getNote");
-    SheetLook::makeSecondary(*noteLine);
+    noteLine->setForegroundRole(QPalette::PlaceholderText);
     column_->addWidget(noteLine);
     if (reported_) {
         column_->addWidget(line(QString::fromUtf8(GalleryText::reportedLine), TextStyles::font(TextRole::caption), content_, "reported"));

@@ -29,7 +29,7 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
 
     line_ = SheetLook::wrappingLabel("", TextRole::caption, this);
     line_->setObjectName("lockerSummaryLine");
-    SheetLook::makeSecondary(*line_);
+    line_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(line_);
     problem_ = SheetLook::errorLine(this);
     problem_->setObjectName("lockerProblem");
@@ -109,7 +109,7 @@ void LockerSummary::rebuildRows() {
         if (share) {
             QLabel* status = SheetLook::outsideLabel(qs(GalleryText::status(*share)), OutsideText::Shape::line, TextRole::caption, row);
             status->setObjectName("shareStatus");
-            SheetLook::makeSecondary(*status);
+            status->setForegroundRole(QPalette::PlaceholderText);
             texts->addWidget(status);
         }
         layout->addLayout(texts, 1);

@@ -2,12 +2,12 @@
 
 #include "app/appearance/color_math.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_geometry.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QApplication>
@@ -27,12 +27,15 @@ std::optional<SkinSurface> currentSurface(SkinSurfaceKind kind) {
     return skin ? skin->surface(kind) : std::nullopt;
 }
 
-// The ink of a control that can't be used: the skin's ink, faded, so it still belongs to the skin
-// but no longer reads as something to press; drawn at the opacity that still reads at 3:1 on the ground
-// it is drawn on, so a disabled control's words stay readable. Laid over what the skin paints there.
+// How far the skin's ink is faded on a control that can't be used: it still belongs to the skin but
+// no longer reads as something to press.
+constexpr double disabledStrength = 0.4;
+
+// The ink of a control that can't be used, straight on the skin's surface: the skin's ink, faded, drawn
+// at the opacity that still reads at 3:1 (with the style's margin) on the surface's average, so a
+// disabled control's words stay readable. Laid over what the skin paints there.
 QColor disabledInk(QColor ink, const std::optional<QColor>& ground) {
-    constexpr double disabledStrength = 0.4;
-    ink.setAlphaF(static_cast<float>(ground ? ColorMath::fadedShare(ink, *ground, disabledStrength, ColorMath::edgeContrast)
+    ink.setAlphaF(static_cast<float>(ground ? ColorMath::fadedShare(ink, *ground, disabledStrength, AppStyle::disabledContrast)
                                             : disabledStrength));
     return ink;
 }
@@ -86,10 +89,14 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
                                          : readableOn(surface, around.color(group, QPalette::Text));
             return group == QPalette::Disabled ? disabledInk(chosen, ground) : chosen;
         }
-        if (ink && ColorMath::contrast(*ink, faces.color(group, face)) >= 4.5) {
-            return group == QPalette::Disabled ? disabledInk(*ink, faces.color(group, face)) : *ink;
+        const bool inkReads = ink && ColorMath::contrast(*ink, faces.color(group, face)) >= 4.5;
+        if (group == QPalette::Disabled) {
+            // On a control's own face, which the style paints (a button's in shades): the words read on
+            // what is painted, whichever ink they start from.
+            return inkReads ? AppStyle::disabledWords(*ink, faces, face, disabledStrength)
+                            : AppStyle::disabledWords(plain, faces, face);
         }
-        return plain;
+        return inkReads ? *ink : plain;
     };
     const std::pair<QPalette::ColorRole, QPalette::ColorRole> drawnOn[] = {
         {QPalette::WindowText, QPalette::NoRole}, {QPalette::Text, QPalette::Base}, {QPalette::ButtonText, QPalette::Button}};
@@ -112,7 +119,7 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
                 return unskinned(around, group, QPalette::PlaceholderText);
             }
             const QColor ink = onSurface(around, QPalette::Active, QPalette::WindowText, QPalette::NoRole);
-            return ColorMath::mix(*ground, ink, SheetLook::secondaryStrength(ink, *ground));
+            return ColorMath::secondary(ink, *ground, facesFor(*ground, around).color(group, QPalette::Base));
         });
     }
     if (accent) {
@@ -263,6 +270,11 @@ std::optional<QColor> SkinDressing::faceOn(SkinSurfaceKind surface, const QPalet
                                            QPalette::ColorRole role) {
     const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
     return ground ? std::optional(facesFor(*ground, around).color(group, role)) : std::nullopt;
+}
+
+QPalette SkinDressing::facesOn(SkinSurfaceKind surface, const QPalette& around) {
+    const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
+    return ground ? facesFor(*ground, around) : around;
 }
 
 std::optional<QColor> skinGround(SkinSurfaceKind kind) {

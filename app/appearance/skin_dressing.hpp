@@ -52,6 +52,9 @@ struct SkinDressing {
     // palette as light or dark as the surface; nothing without the surface.
     static std::optional<QColor> faceOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
                                         QPalette::ColorRole role);
+    // The whole palette the controls on the surface are painted with (the one `faceOn` takes its
+    // colours from); the palette around without the surface.
+    static QPalette facesOn(SkinSurfaceKind surface, const QPalette& around);
     // The surface's text shadow on what `widget` draws (blur halved); none without one.
     static void textShadow(QWidget& widget, SkinSurfaceKind surface);
     // A field's placeholder stands on the field's base, where the secondary ink made for the skin's

@@ -46,7 +46,7 @@ void PhraseGrid::setPhrase(const QString& phrase) {
         // At least 22 wide, and as wide as the longest number, so that the numbers line up on the right.
         number->setFixedWidth(std::max(22, numberWidth));
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        EncryptionLook::makeSecondary(*number);
+        number->setForegroundRole(QPalette::PlaceholderText);
         auto* word = new QLabel(words[static_cast<std::size_t>(position)], cell);
         word->setObjectName(QStringLiteral("word"));
         word->setTextFormat(Qt::PlainText);

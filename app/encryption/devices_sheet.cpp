@@ -33,7 +33,7 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
     name->setObjectName(QStringLiteral("deviceName"));
     QLabel* details = SheetLook::sentenceLabel(DevicesRules::details(device), TextRole::caption, row);
     details->setObjectName(QStringLiteral("deviceDetails"));
-    EncryptionLook::makeSecondary(*details);
+    details->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(name);
     texts->addWidget(details);
     line->addLayout(texts, 1);
@@ -57,7 +57,7 @@ DevicesSheet::DevicesSheet(Account& account, QWidget* parent) : QDialog(parent),
         "Your buddies see you once, wherever you are. IMs and your away message reach every one of "
         "these. If you don't recognize one, sign it off and change your password.",
         TextRole::callout, this);
-    EncryptionLook::makeSecondary(*explanation);
+    explanation->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(explanation);
 
     auto* list = new QScrollArea(this);

@@ -65,7 +65,7 @@ void E2EDetails::rebuild() {
         column_->addWidget(digits);
         QLabel* comparison = SheetLook::sentenceLabel(*texts.comparison, TextRole::caption, this);
         comparison->setObjectName(QStringLiteral("comparison"));
-        EncryptionLook::makeSecondary(*comparison);
+        comparison->setForegroundRole(QPalette::PlaceholderText);
         column_->addWidget(comparison);
     }
     column_->activate();

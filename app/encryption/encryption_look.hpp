@@ -15,7 +15,6 @@ QFont subheadline();
 QFont monospacedBody();
 // The sheet pieces every area shares.
 using SheetLook::clear;
-using SheetLook::makeSecondary;
 using SheetLook::outsideLabel;
 using SheetLook::SheetFrame;
 using SheetLook::sheetColumn;

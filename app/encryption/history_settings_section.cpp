@@ -65,7 +65,7 @@ void HistorySettingsSection::refresh() {
         QLabel* text = EncryptionLook::outsideLabel(HistoryRules::unavailableText(content), OutsideText::Shape::paragraph,
                                                     TextRole::body, this);
         text->setObjectName(QStringLiteral("historyUnavailable"));
-        EncryptionLook::makeSecondary(*text);
+        text->setForegroundRole(QPalette::PlaceholderText);
         column_->addWidget(text);
         break;
     }
@@ -78,7 +78,7 @@ void HistorySettingsSection::refresh() {
         if (const std::optional<QString> from = HistoryRules::keyFromText(keyFrom)) {
             QLabel* text = EncryptionLook::outsideLabel(*from, OutsideText::Shape::paragraph, TextRole::body, this);
             text->setObjectName(QStringLiteral("historyKeyFrom"));
-            EncryptionLook::makeSecondary(*text);
+            text->setForegroundRole(QPalette::PlaceholderText);
             column_->addWidget(text);
         }
         QPushButton* setUp = button(QStringLiteral("Set Up a Backup Phrase\u2026"), QStringLiteral("setUpPhrase"), this);

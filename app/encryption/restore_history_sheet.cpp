@@ -48,7 +48,7 @@ void PhraseHint::setTyped(const std::string& typed) {
         showSymbol("checkmark.circle.fill", &Theme::green);
         PaletteRules::ink(*text_, &Theme::green);
         break;
-    case PhraseRules::Hint::Kind::counting: PaletteRules::ink(*text_, &SheetLook::secondary); break;
+    case PhraseRules::Hint::Kind::counting: PaletteRules::ink(*text_, &PaletteRules::secondary); break;
     case PhraseRules::Hint::Kind::wrongWord:
         showSymbol("exclamationmark.triangle", &Theme::orange);
         PaletteRules::ink(*text_, &Theme::orange);
@@ -63,7 +63,7 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
     QLabel* explanation = EncryptionLook::wrappingLabel(
         "The 15 words, in order. The first four letters of each are enough.",
         TextRole::body, this);
-    EncryptionLook::makeSecondary(*explanation);
+    explanation->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(explanation);
 
     field_ = new QPlainTextEdit(this);

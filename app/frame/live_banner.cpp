@@ -131,7 +131,7 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     TextStyles::give(*headline_, TextRole::callout);
     detail_->setObjectName("liveDetail");
     TextStyles::give(*detail_, TextRole::caption);
-    SheetLook::makeSecondary(*detail_);
+    detail_->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(headline_);
     lines->addWidget(detail_);
     row->addLayout(lines, 1);

@@ -49,7 +49,7 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     title_->setWordWrap(true);
     detail_->setObjectName("reconnectDetail");
     TextStyles::give(*detail_, TextRole::caption2);
-    SheetLook::makeSecondary(*detail_);
+    detail_->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(title_);
     lines->addWidget(detail_);
     row->addLayout(lines, 1);

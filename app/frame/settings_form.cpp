@@ -22,7 +22,7 @@ SettingsFooter::SettingsFooter(const QString& text, QWidget* parent) : WrappingL
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     TextStyles::give(*this, TextRole::caption);
-    SheetLook::makeSecondary(*this);
+    this->setForegroundRole(QPalette::PlaceholderText);
 }
 
 SettingsForm::SettingsForm(QWidget* page) : column_(new QVBoxLayout(page)) {

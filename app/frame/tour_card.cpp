@@ -54,7 +54,7 @@ TourCard::TourCard(ChatClient& client, const TourStep& step, int64_t index, int6
         label->setSentence(text);
         TextStyles::give(*label, style);
         if (dim) {
-            SheetLook::makeSecondary(*label);
+            label->setForegroundRole(QPalette::PlaceholderText);
         }
         outer->addWidget(label);
     };

@@ -70,7 +70,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
                                                "only capitalization is always free; other changes are limited, and your old "
                                                "name stays reserved for you for a while and is listed on your profile."),
                                 QStringLiteral("renameExplanation"));
-    EncryptionLook::makeSecondary(*explanation);
+    explanation->setForegroundRole(QPalette::PlaceholderText);
     nameColumn->addWidget(explanation);
     renameMessage_ = caption(QString(), QStringLiteral("renameMessage"));
     renameMessage_->hide();
@@ -136,7 +136,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     auto* hint = new QLabel(QStringLiteral("Separate interests with commas (up to ") +
                             QString::number(Profile::maximumInterests) + QStringLiteral(")."));
     TextStyles::give(*hint, TextRole::caption);
-    EncryptionLook::makeSecondary(*hint);
+    hint->setForegroundRole(QPalette::PlaceholderText);
     counts->addWidget(hint);
     counts->addStretch();
     column->addLayout(counts);
@@ -225,7 +225,7 @@ void EditProfileSheet::update() {
     renameButton_->setEnabled(EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
     aboutCount_->setText(qs(EditProfileRules::aboutCount(about)));
     PaletteRules::ink(*aboutCount_, EditProfileRules::aboutTooLong(about) ? PaletteRules::Rule(&Theme::destructive)
-                                                                             : PaletteRules::Rule(&SheetLook::secondary));
+                                                                             : PaletteRules::Rule(&PaletteRules::secondary));
     saveButton_->setText(saving_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
     saveButton_->setEnabled(EditProfileRules::canSave(about, saving_));
     form_->setRowVisible(badgeRow_, EditProfileRules::badgeRule(myProfile(), now_()));

@@ -110,7 +110,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     moreNote_->setObjectName(QStringLiteral("moreNote"));
     TextStyles::give(*moreNote_, TextRole::caption);
     moreNote_->setContentsMargins(4, 4, 4, 4);
-    EncryptionLook::makeSecondary(*moreNote_);
+    moreNote_->setForegroundRole(QPalette::PlaceholderText);
     moreNote_->hide();
     column->addWidget(moreNote_);
     auto* divider = new QFrame;
@@ -137,7 +137,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     auto* about = new WrappingLabel(
         QStringLiteral("Meet someone new. You'll be matched with a random member who's online and has opted in."));
     TextStyles::give(*about, TextRole::caption);
-    EncryptionLook::makeSecondary(*about);
+    about->setForegroundRole(QPalette::PlaceholderText);
     randomColumn->addWidget(about);
     auto* findRow = new QHBoxLayout;
     findRow->setSpacing(standardSpacing);
@@ -160,7 +160,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
         QStringLiteral("Others can't find you for Random Chat until you turn it on in your profile."));
     hint_->setObjectName(QStringLiteral("randomChatHint"));
     TextStyles::give(*hint_, TextRole::caption2);
-    EncryptionLook::makeSecondary(*hint_);
+    hint_->setForegroundRole(QPalette::PlaceholderText);
     randomColumn->addWidget(hint_);
     column->addWidget(random);
 

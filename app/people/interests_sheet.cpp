@@ -52,7 +52,7 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
         "Pick a few, and meet people who like the same things. They go on your profile, and you can "
         "change them any time.",
         TextRole::callout);
-    EncryptionLook::makeSecondary(*intro);
+    intro->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(intro);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("interestChips"));
@@ -158,7 +158,7 @@ void InterestsSheet::showPeople() {
     }
     auto* heading = new QLabel(QStringLiteral("Online now, into the same things:"));
     TextStyles::give(*heading, TextRole::callout);
-    EncryptionLook::makeSecondary(*heading);
+    heading->setForegroundRole(QPalette::PlaceholderText);
     peopleColumn_->addWidget(heading);
     const std::size_t shown = std::min(people_.size(), InterestsRules::peopleShown);
     for (std::size_t i = 0; i < shown; ++i) {
@@ -183,7 +183,7 @@ void InterestsSheet::showPeople() {
         }
         auto* interests = new QLabel;
         TextStyles::give(*interests, TextRole::caption);
-        EncryptionLook::makeSecondary(*interests);
+        interests->setForegroundRole(QPalette::PlaceholderText);
         const QString matching = qs(InterestsRules::matching(member, chosen_));
         interests->setText(interests->fontMetrics().elidedText(matching, Qt::ElideRight, 140));
         interests->setToolTip(matching);

@@ -53,7 +53,7 @@ QColor toneColor(ProfileRules::StatusLine::Tone tone, const QPalette& palette) {
     case Tone::orange: return Theme::orange(palette);
     case Tone::yellow: return Theme::yellow(palette);
     case Tone::green: return Theme::green(palette);
-    case Tone::secondary: return SheetLook::secondary(palette);
+    case Tone::secondary: return PaletteRules::secondary(palette);
     }
     return palette.color(QPalette::WindowText);
 }
@@ -295,9 +295,9 @@ QWidget* ProfileWindow::details(const Profile& profile) {
                                  qs(ProfileRules::countryName(*profile.country)), nullptr, "country"));
     }
     if (profile.iconPending == true) {
-        facts->addWidget(factRow(symbolIcon("hourglass", [](const QPalette& around) { return around.color(QPalette::PlaceholderText); }),
+        facts->addWidget(factRow(symbolIcon("hourglass", &PaletteRules::secondary),
                                  QStringLiteral("Your picture is waiting for an operator's OK. Until then, only you see it."),
-                                 &SheetLook::secondary, "iconPending"));
+                                 &PaletteRules::secondary, "iconPending"));
     }
     if (const auto page = ProfileRules::pageLink(profile.page)) {
         auto* link = new QPushButton(QStringLiteral("\U0001F3E0 View Page"));
@@ -334,7 +334,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         former->setSpacing(3);
         auto* heading = new QLabel(QStringLiteral("Previously known as"));
         TextStyles::give(*heading, TextRole::caption);
-        EncryptionLook::makeSecondary(*heading);
+        heading->setForegroundRole(QPalette::PlaceholderText);
         former->addWidget(heading);
         for (const FormerName& name : *profile.formerNames) {
             auto* row = new QHBoxLayout;
@@ -348,7 +348,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
             auto* until = new QLabel(QStringLiteral("until ") +
                                      qs(ProfileRules::monthAndYear(name.until, memberLocale())));
             TextStyles::give(*until, TextRole::caption);
-            EncryptionLook::makeSecondary(*until);
+            until->setForegroundRole(QPalette::PlaceholderText);
             row->addWidget(until);
             row->addStretch();
             former->addLayout(row);
@@ -369,7 +369,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (placeholder) {
-        EncryptionLook::makeSecondary(*about);
+        about->setForegroundRole(QPalette::PlaceholderText);
     }
     boxColumn->addWidget(about);
     column->addWidget(box);

@@ -40,7 +40,7 @@ QLabel* captionLabel(const QString& name) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     TextStyles::give(*label, TextRole::caption);
-    SheetLook::makeSecondary(*label);
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 

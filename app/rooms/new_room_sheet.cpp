@@ -41,7 +41,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     QLabel* intro =
         SheetLook::wrappingLabel(SheetLook::ComposedWords(QString::fromStdString(NewRoomRules::introduction())), caption, this);
     intro->setObjectName(QStringLiteral("newRoomIntro"));
-    SheetLook::makeSecondary(*intro);
+    intro->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(intro);
 
     auto* formArea = new QWidget(this);
@@ -77,7 +77,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     note->setMostLines(noteLines);
     note_ = note;
     note_->setObjectName(QStringLiteral("categoryNote"));
-    SheetLook::makeSecondary(*note_);
+    note_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(note_);
     error_ = SheetLook::errorLine(this);
     column->addWidget(error_);

@@ -70,7 +70,7 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
         SheetLook::wrappingLabel(PropsSheetRules::intro, TextRole::caption, this);
     intro->setObjectName("propsIntro");
     FaceSizes::hold(*intro, {.fixedWidth = columnWidth});
-    SheetLook::makeSecondary(*intro);
+    intro->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(intro);
 
     dressing_ = new QWidget(this);
@@ -183,7 +183,7 @@ QWidget* PropsSheet::makeSuggestions() {
     hint_ = SheetLook::wrappingLabel("", TextRole::caption2, suggestions_);
     hint_->setObjectName("suggestionsHint");
     FaceSizes::hold(*hint_, {.fixedWidth = columnWidth});
-    SheetLook::makeSecondary(*hint_);
+    hint_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint_);
     return suggestions_;
 }

@@ -286,7 +286,7 @@ void RoomSettingsSheet::refreshPeople() {
         rows->setSpacing(2);
         QLabel* title = SheetLook::outsideLabel(QString::fromStdString(list.title), OutsideText::Shape::line, caption, block);
         title->setObjectName(QStringLiteral("peopleListTitle"));
-        SheetLook::makeSecondary(*title);
+        title->setForegroundRole(QPalette::PlaceholderText);
         rows->addWidget(title);
         for (const std::string& name : list.names) {
             auto* row = new QHBoxLayout;

@@ -164,7 +164,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
         SheetLook::wrappingLabel(WardrobeRules::emptyHint, TextRole::caption, section);
     emptyHint_->setObjectName("wardrobeHint");
     FaceSizes::hold(*emptyHint_, {.fixedWidth = columnWidth});
-    SheetLook::makeSecondary(*emptyHint_);
+    emptyHint_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(emptyHint_);
 
     grid_ = new QScrollArea(section);
@@ -185,7 +185,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
     noteLine_ = SheetLook::wrappingLabel("", TextRole::caption, section);
     noteLine_->setObjectName("wardrobeNote");
     FaceSizes::hold(*noteLine_, {.fixedWidth = columnWidth});
-    SheetLook::makeSecondary(*noteLine_);
+    noteLine_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(noteLine_);
     return section;
 }

@@ -112,7 +112,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
     auto* folderLayout = new QHBoxLayout;
     auto* shownFolder = new MiddleElidedLabel;
     shownFolder->setObjectName("logFolder");
-    SheetLook::makeSecondary(*shownFolder);
+    shownFolder->setForegroundRole(QPalette::PlaceholderText);
     auto* choose = new QPushButton(QStringLiteral("Choose\u2026"));
     choose->setObjectName("chooseFolder");
     auto* show = new QPushButton(QStringLiteral("Show in File Manager"));

@@ -206,7 +206,7 @@ void SignOnForm::build() {
     version->setObjectName("version");
     TextStyles::give(*version, TextRole::caption2);
     version->setAlignment(Qt::AlignCenter);
-    SheetLook::makeSecondary(*version);
+    version->setForegroundRole(QPalette::PlaceholderText);
     version->setContentsMargins(0, 0, 0, 6);
     column->addWidget(version);
 }

@@ -202,7 +202,7 @@ QWidget* TrustSheet::fingerprintBox(const QString& title, const std::string& fin
     column->setSpacing(4);
     auto* caption = new QLabel(title);
     TextStyles::give(*caption, TextRole::caption);
-    SheetLook::makeSecondary(*caption);
+    caption->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(caption);
     auto* view = new FingerprintView(QString::fromStdString(fingerprint));
     view->setObjectName(name);

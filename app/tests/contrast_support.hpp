@@ -407,7 +407,14 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             continue;
         }
         const auto* button = qobject_cast<const QAbstractButton*>(widget);
-        if (button == nullptr || !button->isEnabled()) {
+        if (button == nullptr) {
+            continue;
+        }
+        // A button that can't be used still says what it is: its words read at 3:1 on its face.
+        if (!button->isEnabled()) {
+            if (hasWords(button->text()) && qobject_cast<const QPushButton*>(button) != nullptr) {
+                add("disabled \"" + button->text().left(40) + '"', button, button->rect().adjusted(3, 3, -3, -3), 3.0);
+            }
             continue;
         }
         const auto* tool = qobject_cast<const QToolButton*>(button);

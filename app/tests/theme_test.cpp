@@ -120,11 +120,7 @@ TEST(Theme, FixedInksReadOnTheGroundsOfTheirMode) {
     for (const QPalette* palette : {&light, &dark}) {
         const QColor window = palette->color(QPalette::Window);
         EXPECT_GE(testing::contrast(palette->color(QPalette::PlaceholderText), window), 4.5);
-        QColor secondary = SheetLook::secondary(*palette);
-        const float a = secondary.alphaF();
-        secondary = QColor::fromRgbF(secondary.redF() * a + window.redF() * (1 - a), secondary.greenF() * a + window.greenF() * (1 - a),
-                                     secondary.blueF() * a + window.blueF() * (1 - a));
-        EXPECT_GE(testing::contrast(secondary, window), 4.5);
+        EXPECT_GE(testing::contrast(palette->color(QPalette::PlaceholderText), palette->color(QPalette::Base)), 4.5);
     }
 }
 
@@ -205,6 +201,36 @@ TEST(Theme, SecondaryTextReadsOnTheSkinsSurfaces) {
     }
     const QColor pale(0x99, 0x88, 0x66);
     EXPECT_EQ(ColorMath::faded(pale, QColor(Qt::white), 0.5), pale);
+}
+
+// The secondary ink reads at 4.5:1 on the window and on the fields' base whatever they are, stays
+// apart from the text where both leave it room, and is the window's own shade where the base is like it.
+TEST(ColorMath, TheSecondaryInkReadsOnTheWindowAndTheBase) {
+    struct Case {
+        const char* look;
+        QColor ink, window, base;
+    };
+    const std::vector<Case> cases{
+        {"light", Qt::black, QColor(0xef, 0xef, 0xef), Qt::white},
+        {"dark", QColor(0xee, 0xee, 0xf0), QColor(0x2d, 0x2d, 0x30), QColor(0x1e, 0x1e, 0x21)},
+        {"High Contrast dark", QColor(0xee, 0xee, 0xf0), Qt::black, Qt::black},
+        {"a skin's cream surface, its brown ink", QColor(0x2a, 0x20, 0x16), QColor(0xf4, 0xec, 0xd8), Qt::white},
+        // Fields far from the window, where the window's secondary shade would not read on them.
+        {"grey fields on a white window", Qt::black, Qt::white, QColor(0xb0, 0xb0, 0xb0)},
+        {"lighter fields on a black window", QColor(0xee, 0xee, 0xf0), QColor(0x10, 0x10, 0x12), QColor(0x4a, 0x4a, 0x50)},
+    };
+    for (const Case& c : cases) {
+        const QColor secondary = ColorMath::secondary(c.ink, c.window, c.base);
+        EXPECT_EQ(secondary.alpha(), 255) << c.look;
+        EXPECT_GE(testing::contrast(secondary, c.window), 4.5) << c.look << ": " << secondary.name().toStdString();
+        EXPECT_GE(testing::contrast(secondary, c.base), 4.5) << c.look << ": " << secondary.name().toStdString();
+        if (testing::contrast(c.ink, c.window) >= 10 && testing::contrast(c.ink, c.base) >= 10) {
+            EXPECT_GE(testing::contrast(secondary, c.ink), 1.5) << c.look << " stands apart from the text";
+        }
+    }
+    const QColor window(0xef, 0xef, 0xef);
+    EXPECT_EQ(ColorMath::secondary(Qt::black, window, Qt::white),
+              ColorMath::mix(window, Qt::black, ColorMath::secondaryStrength(Qt::black, window)));
 }
 
 // The fixed inks for status and warnings, made for a white window, read on every tinted surface a skin

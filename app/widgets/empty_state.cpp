@@ -42,7 +42,7 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
     // A few lines, however long the name an error quotes: the page fits its window, the last line
     // ending with an ellipsis.
     description->setMostLines(descriptionLines);
-    EncryptionLook::makeSecondary(*description_);
+    description_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(description_);
     column->addStretch();
 }

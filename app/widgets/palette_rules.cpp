@@ -4,7 +4,6 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/kept_child.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QAbstractItemView>
@@ -32,19 +31,9 @@ namespace {
 
 QColor named(Ink ink, const QPalette& palette) {
     switch (ink) {
-    case Ink::secondary: {
-        // Drawn on a view's or a field's base: the palette's placeholder where it reads there, else the
-        // text's own ink faded over the base (a skin's secondary ink is for its light surface, not for a
-        // dark base that a dark desktop leaves under it).
-        const QColor placeholder = palette.color(QPalette::PlaceholderText);
-        const QColor base = palette.color(QPalette::Base);
-        if (ColorMath::contrast(placeholder, base) >= 4.5) {
-            return placeholder;
-        }
-        const QColor text = palette.color(QPalette::Text);
-        const double amount = SheetLook::secondaryStrength(text, base);
-        return ColorMath::mix(base, text, amount);
-    }
+    case Ink::secondary:
+        // The look's secondary role, made to read on the lists' base as on the window.
+        return palette.color(QPalette::PlaceholderText);
     case Ink::destructive:
         return Theme::destructive(palette);
     case Ink::green:
@@ -64,6 +53,8 @@ QColor color(Ink ink, const QPalette& palette) {
     // (a skin's dark ink on a dark desktop's list): brought to read there.
     return ColorMath::readableOn(named(ink, palette), palette.color(QPalette::Base));
 }
+
+QColor secondary(const QPalette& around) { return around.color(QPalette::PlaceholderText); }
 
 bool isOwn(const QPalette& palette, QPalette::ColorGroup group, QPalette::ColorRole role) {
     const int bit = static_cast<int>(role) + static_cast<int>(QPalette::NColorRoles) * static_cast<int>(group);

@@ -33,6 +33,9 @@ using Draw = std::function<QPixmap(const QPalette& palette)>;
 // for text on the view's base (a delegate's secondary lines take `secondary` too).
 enum class Ink : int { secondary = 1, destructive, green, orange, link };
 QColor color(Ink ink, const QPalette& palette);
+// The look's secondary ink, its placeholder role, as a rule for a text whose ink changes with its state
+// (a counter that turns red); a text that is always secondary takes the role as its foreground role.
+QColor secondary(const QPalette& around);
 
 // The widget's text colour (window text, text and button text) by a rule; a later rule for the same
 // roles replaces the earlier one.

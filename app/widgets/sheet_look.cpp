@@ -1,6 +1,5 @@
 #include "app/widgets/sheet_look.hpp"
 
-#include "app/appearance/color_math.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
@@ -8,7 +7,6 @@
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
@@ -19,51 +17,6 @@
 #include <algorithm>
 
 namespace velmorin::SheetLook {
-
-namespace {
-
-// Strong enough that a caption's thin strokes, drawn at 1×, still read at 4.5:1 on the window.
-constexpr float secondaryOpacity = 0.7F;
-
-QPalette surroundings(const QWidget& widget) {
-    const QWidget* around = widget.parentWidget();
-    return around != nullptr ? around->palette() : QApplication::palette();
-}
-
-} // namespace
-
-double secondaryStrength(const QColor& ink, const QColor& ground) {
-    // 7:1 where the ink has room for it; an ink that reads at less on its ground (a skin's brown on its
-    // cream) would come out at 7:1 next to itself, so there the secondary stands apart from it by as
-    // much as the light palette's does from black, yet no fainter than small text needs to read.
-    constexpr double roomy = 7.0;
-    constexpr double apart = 1.75;
-    constexpr double smallest = 4.5 * 1.3;
-    const double wanted = std::min(roomy, std::max(smallest, ColorMath::contrast(ink, ground) / apart));
-    const auto over = [&](double amount) { return ColorMath::mix(ground, ink, amount); };
-    double amount = secondaryOpacity;
-    while (amount < 1 && ColorMath::contrast(over(amount), ground) < wanted) {
-        amount = std::min(1.0, amount + 0.05);
-    }
-    return amount;
-}
-
-QColor secondary(const QPalette& around) {
-    QColor ink = around.color(QPalette::WindowText);
-    ink.setAlphaF(static_cast<float>(secondaryStrength(ink, around.color(QPalette::Window))));
-    return ink;
-}
-
-void makeSecondary(QWidget& widget) {
-    QColor own = widget.palette().color(QPalette::WindowText);
-    if (own != surroundings(widget).color(QPalette::WindowText)) {
-        // A widget with an ink of its own (white on a strip) keeps it, at the secondary opacity.
-        own.setAlphaF(secondaryOpacity);
-        PaletteRules::ink(widget, [own](const QPalette&) { return own; });
-        return;
-    }
-    PaletteRules::ink(widget, secondary);
-}
 
 namespace {
 

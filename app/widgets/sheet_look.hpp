@@ -1,6 +1,6 @@
 #pragma once
 // What the sheets of several areas share: a fixed-width column with its title, labels of plain text
-// that wrap (long unbroken names included), secondary and red ink, and the error line.
+// that wrap (long unbroken names included), red ink, and the error line.
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/own_words.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -22,18 +22,9 @@ class QVBoxLayout;
 
 namespace velmorin::SheetLook {
 
-// Ink at the secondary opacity of the surroundings' text colour, following their palette as it
-// changes; a widget with an ink of its own takes that ink at the secondary opacity. Secondary text is
-// made so, never by disabling a label (a disabled label draws the faint colour of a control that can't
-// be used).
-void makeSecondary(QWidget& widget);
-// The secondary ink on a palette: its text colour at the secondary opacity, more where its window
-// colour (a skin's tinted surface) would leave that too faint to read.
-QColor secondary(const QPalette& around);
-// How much of `ink` secondary text lays over `ground`, 0.7 or more: enough that a caption's thin
-// strokes at 1×, and a ground lighter or darker than `ground` in places, still read at 4.5:1, and
-// little enough that it stands apart from `ink` wherever the ink reads well enough to leave room.
-double secondaryStrength(const QColor& ink, const QColor& ground);
+// Secondary text is drawn in the look's secondary role, `QPalette::PlaceholderText` (its label's
+// foreground role), which every look sets to read on its window and its fields; never by disabling a
+// label (a disabled label draws the faint colour of a control that can't be used).
 // A wrapping label of the app's own words: markup in them is shown as typed.
 QLabel* wrappingLabel(OwnWords words, const QFont& font, QWidget* parent = nullptr);
 QLabel* wrappingLabel(const ComposedWords& words, const QFont& font, QWidget* parent = nullptr);

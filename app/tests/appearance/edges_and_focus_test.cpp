@@ -9,11 +9,16 @@
 #include "app/frame/keyboard_focus.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/edges_and_focus.hpp"
+#include "app/widgets/command_menu.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/tests/eventually.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,13 +40,18 @@ protected:
         LookSource::shared().setLook(before_);
     }
 
+    // The look as the application wears it: its palette, light or dark, and the look published.
+    static void wear(const Look& look) {
+        AppearanceSync::wear(AppearanceSync::palette(look.isDark, QApplication::style()->standardPalette()));
+        LookSource::shared().setLook(look);
+    }
+
     Look before_ = LookSource::shared().look();
 };
 
 TEST_P(EdgesAndFocus, EveryControlsEdgeAndRingStandOut) {
     const auto& [name, look] = GetParam();
-    AppearanceSync::wear(AppearanceSync::palette(look.isDark, QApplication::style()->standardPalette()));
-    LookSource::shared().setLook(look);
+    wear(look);
     auto* form = new QWidget;
     auto* layout = new QFormLayout(form);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -86,6 +96,89 @@ TEST_P(EdgesAndFocus, EveryControlsEdgeAndRingStandOut) {
     EXPECT_GE(testing::tabStops(window).size(), 11U) << "every control is a Tab stop";
     problems << testing::focusUnseen(QString::fromLatin1(name), window);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+// Secondary text is one role of the look's palette, set once where the look is made: it reads at 4.5:1
+// on the window and on the fields and lists in every group, and so does every secondary label and
+// prompt as drawn, beside a disabled button whose words read at 3:1 on the face painted.
+TEST_P(EdgesAndFocus, SecondaryTextAndDisabledWordsReadOnTheWindowAndTheFields) {
+    const auto& [name, look] = GetParam();
+    wear(look);
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(12, 12, 12, 12);
+    auto* caption = new QLabel(QStringLiteral("Shown to your buddies only"));
+    TextStyles::give(*caption, TextRole::caption);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(caption);
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("Screen name or #"));
+    layout->addWidget(field);
+    auto* list = new QListWidget;
+    list->setFixedHeight(40);
+    auto* item = new QListWidgetItem(QStringLiteral("nobody yet"), list);
+    PaletteRules::mark(*item, PaletteRules::Ink::secondary);
+    layout->addWidget(list);
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    save->setEnabled(false);
+    layout->addWidget(save);
+    ColorwayFrame window(form);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QPalette& palette = field->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor secondary = palette.color(group, QPalette::PlaceholderText);
+        for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base}) {
+            EXPECT_GE(testing::contrast(secondary, palette.color(group, ground)), 4.5)
+                << name << " group " << group << " on role " << ground << ": " << secondary.name().toStdString();
+        }
+    }
+    EXPECT_EQ(list->item(0)->foreground().color(), PaletteRules::color(PaletteRules::Ink::secondary, list->palette()));
+    QStringList problems;
+    for (const int scale : {1, 2}) {
+        const QImage picture = testing::drawn(window, scale);
+        for (const testing::Measured& place : testing::measuredPlaces(window)) {
+            if (const auto faint = testing::shortfall(picture, place, scale)) {
+                problems << QStringLiteral("%1 at %2x: %3 on %4, %5:1")
+                                .arg(place.what).arg(scale).arg(faint->ink.name(), faint->ground.name()).arg(faint->ratio, 0, 'f', 2);
+            }
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << name << '\n' << problems.join('\n').toStdString();
+}
+
+// An open context menu's outline stands out at 3:1 from the menu's own ground and from the window it
+// lies over, at 1× and 2×, as drawn (its picture is kept to be looked at).
+TEST_P(EdgesAndFocus, AnOpenMenusOutlineStandsOutFromItAndFromTheWindowUnder) {
+    const auto& [name, look] = GetParam();
+    wear(look);
+    auto* form = new QWidget;
+    ColorwayFrame window(form);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CommandMenu menu(form);
+    menu.addAction(QStringLiteral("Send Message"));
+    menu.addAction(QStringLiteral("Get Info"));
+    menu.addSeparator();
+    CommandMenu::markDestructive(*menu.addAction(QStringLiteral("Remove Buddy")));
+    menu.popup(window.mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    const QColor under = window.palette().color(QPalette::Window);
+    QDir().mkpath(testing::screenshotFolder());
+    for (const int scale : {1, 2}) {
+        const QImage picture = testing::drawn(menu, scale);
+        picture.save(testing::screenshotFolder() + QStringLiteral("/menu-%1-%2x.png").arg(QString::fromLatin1(name)).arg(scale));
+        const int middle = picture.height() / 2;
+        const QColor outline = picture.pixelColor(0, middle);
+        const QColor inside = picture.pixelColor(picture.width() / 2, 2 * scale);
+        EXPECT_GE(testing::contrast(outline, inside), 3.0)
+            << name << " at " << scale << "x: " << outline.name().toStdString() << " on " << inside.name().toStdString();
+        EXPECT_GE(testing::contrast(outline, under), 3.0)
+            << name << " at " << scale << "x: " << outline.name().toStdString() << " over " << under.name().toStdString();
+    }
 }
 
 // A text view drawn to its own edge (no frame, no margin round its document) is ringed by the widget

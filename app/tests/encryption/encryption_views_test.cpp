@@ -458,7 +458,7 @@ TEST_F(RestoreSheet, TheHintIsGreenWhenWholeAndOrangeForAWrongWordLightAndDark) 
         EXPECT_EQ(hint->text(), "One of these words isn't right: check each against what you wrote down.");
         inks(Theme::orange(mode));
         type("abandon");
-        inks(SheetLook::secondary(mode));
+        inks(PaletteRules::secondary(hint->parentWidget()->palette()));
         // Left standing as the look turns: the hint takes the new mode's shade.
         type(phrase);
         QApplication::setPalette(darkFirst ? light : dark);
