@@ -152,8 +152,7 @@ void field(QLineEdit& field) {
     PaletteRules::role(field, QPalette::Base, base);
     PaletteRules::role(field, QPalette::Text, text);
     PaletteRules::role(field, QPalette::PlaceholderText, [base, text](const QPalette& around) {
-        constexpr double placeholderStrength = 0.55;
-        return ColorMath::faded(text(around), base(around), placeholderStrength);
+        return ColorMath::secondary(text(around), base(around), base(around));
     });
 }
 

@@ -52,14 +52,17 @@ TEST_F(Following, WithoutAPortalTheDesktopIsLightAndWhatTheStoreForcesIsDrawn) {
 TEST_F(Following, TheSettingsFootersTakeTheirInkAnewWhenTheApplicationTurnsDark) {
     QWidget pane;
     auto* footer = new SettingsFooter(QStringLiteral("A footer"), &pane);
-    EXPECT_LT(footer->palette().color(QPalette::WindowText).lightness(), 128);
+    // A footer is secondary text: drawn in the look's secondary role, not in the text's own ink.
+    const auto drawnInk = [footer] { return footer->palette().color(footer->foregroundRole()); };
+    EXPECT_EQ(footer->foregroundRole(), QPalette::PlaceholderText);
+    EXPECT_LT(drawnInk().lightness(), 128);
     PortalSettings portal(QDBusConnection(QStringLiteral("no bus at all")));
     AppearanceSync::start({"velmorin"}, *store, portal);
     store->choose(AppearanceMode::dark);
     ASSERT_TRUE(applicationDark());
     // The widgets hear of the application's palette on the next turn of the event loop.
-    EXPECT_TRUE(eventually([&] { return footer->palette().color(QPalette::WindowText).lightness() > 128; }));
-    EXPECT_LT(footer->palette().color(QPalette::WindowText).alphaF(), 0.75);
+    EXPECT_TRUE(eventually([&] { return drawnInk().lightness() > 128; }));
+    EXPECT_NE(drawnInk(), footer->palette().color(QPalette::WindowText));
 }
 
 TEST_F(Following, InScreenshotModeNothingFollows) {
