@@ -28,7 +28,8 @@ void appendEncapsulations(crypto::Bytes& out, const E2EStart& start) {
 
 } // namespace
 
-crypto::Bytes startTranscript(const E2EStart& start, crypto::ByteView responderIdentity, crypto::ByteView ratchetKey) {
+crypto::Bytes startTranscript(const E2EStart& start, crypto::ByteView responderIdentity,
+                              crypto::ByteView ratchetKey) {
     crypto::Bytes out(E2ECrypto::startContext.begin(), E2ECrypto::startContext.end());
     appendBytes(out, responderIdentity);
     appendEncapsulations(out, start);

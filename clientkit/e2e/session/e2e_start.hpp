@@ -10,7 +10,8 @@ namespace velmorin {
 
 // The bytes the initiator signs: the start context, the responder's identity, both prekey ids, the
 // ciphertexts and the initiator's first ratchet public key, without length prefixes.
-crypto::Bytes startTranscript(const E2EStart& start, crypto::ByteView responderIdentity, crypto::ByteView ratchetKey);
+crypto::Bytes startTranscript(const E2EStart& start, crypto::ByteView responderIdentity,
+                              crypto::ByteView ratchetKey);
 
 // The message the owner of a prekey signs when it publishes and the initiator checks: the prekey context,
 // the id big-endian, the raw public key.
