@@ -116,6 +116,47 @@ TEST(RecordCoding, InvalidUtf8InATextFailsCleanly) {
     EXPECT_THROW(decodeRecord<Presence>(j), DecodeError);
 }
 
+struct Keys {
+    crypto::Bytes key;
+    std::optional<crypto::Bytes> spare;
+    std::map<std::string, crypto::Bytes> kept;
+    static constexpr auto fields() {
+        return Fields{field("key", &Keys::key), field("spare", &Keys::spare), field("kept", &Keys::kept)};
+    }
+};
+
+TEST(RecordCoding, ByteStringsAreStrictBase64Texts) {
+    const Keys keys{.key = {1, 2, 3}, .kept = {{"k", {0xff}}}};
+    const nlohmann::json json = encodeRecord(keys);
+    EXPECT_EQ(json, nlohmann::json::parse(R"({"key":"AQID","kept":{"k":"/w=="}})"));
+    const Keys back = decodeRecord<Keys>(json);
+    EXPECT_EQ(back.key, keys.key);
+    EXPECT_EQ(back.kept, keys.kept);
+    EXPECT_FALSE(back.spare);
+    EXPECT_EQ(decodeRecord<Keys>(nlohmann::json::parse(R"({"key":"","kept":{}})")).key, crypto::Bytes{});
+
+    // Only the one text base64Encode writes for each byte string is read; the path names the bad value.
+    const std::vector<FailureCase> refused{
+        {"unpadded", R"({"key":"AQI","kept":{}})", Kind::invalidValue, "key"},
+        {"line break", R"({"key":"AQID\n","kept":{}})", Kind::invalidValue, "key"},
+        {"stray bits", R"({"key":"AQJ=","kept":{}})", Kind::invalidValue, "key"},
+        {"url-safe letters", R"({"key":"-_8=","kept":{}})", Kind::invalidValue, "key"},
+        {"a number", R"({"key":5,"kept":{}})", Kind::wrongType, "key"},
+        {"an array of bytes", R"({"key":[1,2,3],"kept":{}})", Kind::wrongType, "key"},
+        {"optional damaged", R"({"key":"","spare":"%","kept":{}})", Kind::invalidValue, "spare"},
+        {"kept value damaged", R"({"key":"","kept":{"k":"AQ="}})", Kind::invalidValue, "kept.k"},
+    };
+    for (const FailureCase& c : refused) {
+        try {
+            decodeRecord<Keys>(nlohmann::json::parse(c.json));
+            ADD_FAILURE() << "decoded " << c.name;
+        } catch (const DecodeError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.name << ": " << error.what();
+            EXPECT_EQ(error.pathText(), c.path) << c.name;
+        }
+    }
+}
+
 TEST(RecordCoding, NonFiniteDoublesDoNotEncode) {
     Sample s;
     s.ratio = std::nan("");

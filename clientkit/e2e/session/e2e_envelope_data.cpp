@@ -28,10 +28,11 @@ void appendEncapsulations(crypto::Bytes& out, const E2EStart& start) {
 
 } // namespace
 
-crypto::Bytes E2EStart::transcript(crypto::ByteView responderIdentity, crypto::ByteView ratchetKey) const {
+crypto::Bytes startTranscript(const E2EStart& start, crypto::ByteView responderIdentity,
+                              crypto::ByteView ratchetKey) {
     crypto::Bytes out(E2ECrypto::startContext.begin(), E2ECrypto::startContext.end());
     appendBytes(out, responderIdentity);
-    appendEncapsulations(out, *this);
+    appendEncapsulations(out, start);
     appendBytes(out, ratchetKey);
     return out;
 }

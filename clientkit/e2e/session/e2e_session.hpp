@@ -7,6 +7,7 @@
 #include "clientkit/e2e/session/e2e_start.hpp"
 #include "crypto/bytes.hpp"
 #include "protocol/records/encryption/e2e_keys.hpp"
+#include "protocol/records/encryption/e2e_session_state.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -19,31 +20,8 @@ namespace velmorin {
 
 enum class E2EPrekeyKind { signedPrekey, oneTime };
 
-struct E2ESession {
-    // The initiator's identity public key, then the responder's: the first part of every envelope's
-    // associated data, the same on both sides.
-    crypto::Bytes associated;
-    crypto::Bytes root;
-    std::optional<crypto::Bytes> sendChain;
-    uint32_t sendN = 0;
-    uint32_t previousN = 0;
-    // The ciphertext that began the current sending chain; absent on the initiator's start chain.
-    std::optional<crypto::Bytes> sendKem;
-    // Carried in every envelope until the initiator hears back; never held by the responder.
-    std::optional<E2EStart> start;
-    crypto::Bytes startID;
-    std::optional<crypto::Bytes> recvChain;
-    uint32_t recvN = 0;
-    std::optional<crypto::Bytes> recvChainID;
-    // The seed of this side's current X-Wing ratchet key and its public key: both present or both absent.
-    std::optional<crypto::Bytes> ourKey;
-    std::optional<crypto::Bytes> ourPublic;
-    std::optional<crypto::Bytes> theirKey;
-    bool stepNext = false;
-    // Message keys of skipped messages by skipped-key name, and the names oldest first.
-    std::map<std::string, crypto::Bytes> skipped;
-    std::vector<std::string> skippedOrder;
-
+// The session's fields are its record's (E2ESessionState), which the vault stores as they stand.
+struct E2ESession : E2ESessionState {
     // Takes a prekey id and which list it is in; gives the X-Wing seed or throws.
     using PrekeyLookup = std::function<crypto::Bytes(uint32_t id, E2EPrekeyKind kind)>;
     struct Responded;
@@ -65,8 +43,6 @@ struct E2ESession {
 
     // The name of message n's kept key on chain c: c in lower-case hex, ":", n in decimal.
     static std::string skippedName(crypto::ByteView chain, uint32_t n);
-
-    friend bool operator==(const E2ESession&, const E2ESession&) = default;
 
 private:
     void heard();

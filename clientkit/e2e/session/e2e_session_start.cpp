@@ -58,7 +58,7 @@ E2ESession E2ESession::initiate(const E2EIdentity& identity, const E2EDeviceKeys
     const crypto::Bytes initiator = identity.publicKey();
     E2ECrypto::KeyPair derived = E2ECrypto::startKeys(secrets, initiator, responder);
     crypto::XWing::KeyPair ratchetKey = crypto::XWing::generateKeyPair();
-    start.signature = identity.sign(start.transcript(responder, ratchetKey.publicKey));
+    start.signature = identity.sign(startTranscript(start, responder, ratchetKey.publicKey));
 
     E2ESession session;
     session.associated = joined(initiator, responder);
@@ -79,7 +79,7 @@ E2ESession::Responded E2ESession::respond(const E2EIdentity& identity, crypto::B
     const E2EStart& start = *envelope.start;
     const crypto::Bytes responder = identity.publicKey();
     // Nothing is looked up or decapsulated for a start its sender did not sign.
-    if (!E2EIdentity::isValid(start.signature, start.transcript(responder, envelope.ratchetKey), from)) {
+    if (!E2EIdentity::isValid(start.signature, startTranscript(start, responder, envelope.ratchetKey), from)) {
         fail(E2EError::badSignature);
     }
     const crypto::SecretBytes first =

@@ -4,12 +4,15 @@
 #include "clientkit/tests/e2e/e2e_conversation_fixture.hpp"
 #include "clientkit/tests/e2e/e2e_test_support.hpp"
 #include "protocol/records/coding/decode_error.hpp"
+#include "protocol/records/encryption/e2e_limits.hpp"
 #include "protocol/records/encryption/e2e_received.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace velmorin {
 namespace {
@@ -127,6 +130,7 @@ TEST(E2EDeviceStorage, RefusesIncompleteOrDamagedDocuments) {
         {"session without skipped", [](Json& j) { j["peers"]["42/A1"]["session"].erase("skipped"); }},
         {"session with a string counter", [](Json& j) { j["peers"]["42/A1"]["session"]["recvN"] = "3"; }},
         {"kept key not base64", [](Json& j) { j["peers"]["42/A1"]["session"]["skipped"].begin().value() = "%"; }},
+        {"root as an array of bytes", [](Json& j) { j["peers"]["42/A1"]["session"]["root"] = Json::array({1, 2}); }},
         {"looked of texts", [](Json& j) { j["looked"] = Json::array({"42"}); }},
     };
     for (const auto& [name, damage] : damages) {
@@ -136,6 +140,35 @@ TEST(E2EDeviceStorage, RefusesIncompleteOrDamagedDocuments) {
     }
     EXPECT_THROW(E2EDeviceStorage::decoded("{\"id\": \"\xff\"}"), DecodeError);
     EXPECT_THROW(E2EDeviceStorage::decoded(""), DecodeError);
+}
+
+std::string fixture(const char* name) {
+    std::ifstream in(std::string(VELMORIN_E2E_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// device_state.json was written by an earlier version: a responder's session with kept keys and a ratchet
+// step of its own, and an initiator's still carrying its start with a one-time prekey. Existing vaults hold
+// such documents, so it reads back whole and is written again byte for byte.
+TEST(E2EDeviceStorage, ReadsAndRewritesADocumentOfAnEarlierVersion) {
+    const std::string written = fixture("device_state.json");
+    ASSERT_FALSE(written.empty());
+    const E2EDevice device = E2EDeviceStorage::decoded(written);
+    EXPECT_EQ(E2EDeviceStorage::encoded(device), written);
+
+    const E2ESession& responder = *device.peers.at("42/A1").session;
+    EXPECT_EQ(responder.skipped.size(), 2u);
+    EXPECT_EQ(responder.skippedOrder.size(), 2u);
+    EXPECT_TRUE(responder.sendKem && responder.theirKey && responder.ourKey);
+    const E2ESession& initiator = *device.peers.at("91/C1").session;
+    ASSERT_TRUE(initiator.start);
+    EXPECT_NE(initiator.start->oneTimePrekey, 0u);
+    ASSERT_TRUE(initiator.start->oneTimeCiphertext);
+    EXPECT_EQ(initiator.start->oneTimeCiphertext->size(), static_cast<std::size_t>(E2ELimits::kemCiphertextBytes));
+    EXPECT_EQ(initiator.start->signature.size(), static_cast<std::size_t>(E2ELimits::signatureBytes));
+    EXPECT_EQ(device.peers.at("42/A1").identity.size(), static_cast<std::size_t>(E2ELimits::identityBytes));
 }
 
 E2EReceived received() {

@@ -4,6 +4,8 @@
 //
 //     nlohmann::json j = encodeRecord(presence);
 //     Presence p = decodeRecord<Presence>(j);      // throws DecodeError
+#include "crypto/bytes.hpp"
+#include "crypto/encoding/base64.hpp"
 #include "protocol/records/coding/decode_error.hpp"
 #include "protocol/records/coding/record.hpp"
 
@@ -92,6 +94,24 @@ struct JsonCoder<std::string> {
             wrongType("text", in.value);
         }
         return std::move(in.value.get_ref<std::string&>());
+    }
+};
+
+// A byte string (crypto::Bytes) is its strict base64 text: a record lists its keys and secrets as the
+// bytes they are, and the document holds the one text each has.
+template <>
+struct JsonCoder<crypto::Bytes> {
+    static nlohmann::json encode(const crypto::Bytes& value) { return crypto::base64Encode(value); }
+    template <JsonInput In>
+    static crypto::Bytes decode(In in) {
+        if (!in.value.is_string()) {
+            wrongType("base64 text", in.value);
+        }
+        auto bytes = crypto::base64Decode(in.value.template get_ref<const std::string&>());
+        if (!bytes) {
+            fail(DecodeError::Kind::invalidValue, "not strict base64");
+        }
+        return std::move(*bytes);
     }
 };
 
