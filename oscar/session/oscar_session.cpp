@@ -98,6 +98,7 @@ Outputs OSCARSession::start() {
     infoRequests_.clear();
     iconQueue_.clear();
     misses_.seen.clear();
+    listFullReported_ = false;
     hasFeedbag_ = false;
     uploadNeeded_ = false;
     noBART_ = false;
