@@ -40,6 +40,19 @@ protected:
         const auto size = fs::file_size(logsFolder + "/Ada/" + std::string(PendingLinesJournal::fileName), error);
         return error ? 0 : size;
     }
+    // Inside the namespace: the logs on the disk to fill, Bob's day begun with one line. Outside it,
+    // nothing: the test runs again inside.
+    std::optional<FullDisk> begun() {
+        auto disk = FullDisk::inside();
+        if (!disk) {
+            FullDisk::runInside();
+            return std::nullopt;
+        }
+        useDisk(disk->full);
+        say("Bob", "before");
+        logs->flush();
+        return disk;
+    }
     // Lines long enough that a few of them fill more than the pages left.
     static std::string longLine(int n) { return "line " + std::to_string(n) + " " + std::string(1'500, 'x'); }
 
@@ -48,14 +61,10 @@ protected:
 };
 
 TEST_F(ChatLogFullDisk, LinesWithoutRoomWaitInTheJournalAndArePlacedAtTheNextStart) {
-    const auto disk = FullDisk::inside();
+    const auto disk = begun();
     if (!disk) {
-        FullDisk::runInside();
         return;
     }
-    useDisk(disk->full);
-    say("Bob", "before");
-    logs->flush();
     ASSERT_EQ(fileLines(dayFile("Bob")), day("Bob", {"before"}));
     // One page free: the journal takes the batch, Carol's new day file has none.
     FullDisk::fill(disk->full, 1);
@@ -78,14 +87,10 @@ TEST_F(ChatLogFullDisk, LinesWithoutRoomWaitInTheJournalAndArePlacedAtTheNextSta
 }
 
 TEST_F(ChatLogFullDisk, LinesWithoutRoomEvenInTheJournalArePlacedWhenThereIsRoomAgain) {
-    const auto disk = FullDisk::inside();
+    const auto disk = begun();
     if (!disk) {
-        FullDisk::runInside();
         return;
     }
-    useDisk(disk->full);
-    say("Bob", "before");
-    logs->flush();
     // Two pages free: the first long lines take them, in the day file and the journal, and the later ones
     // find room in neither.
     FullDisk::fill(disk->full, 2);
@@ -122,14 +127,10 @@ TEST_F(ChatLogFullDisk, LinesWithoutRoomEvenInTheJournalArePlacedWhenThereIsRoom
 // oldest waiting lines are let go, all but those being placed, and counted; the member is told how many,
 // also once the logs are written again; the rest are placed in order.
 TEST_F(ChatLogFullDisk, LinesWaitingPastTheirBoundAreLetGoAndCounted) {
-    const auto disk = FullDisk::inside();
+    const auto disk = begun();
     if (!disk) {
-        FullDisk::runInside();
         return;
     }
-    useDisk(disk->full);
-    say("Bob", "before");
-    logs->flush();
     logs->limitWaitingBytes(10'000);
     FullDisk::fill(disk->full);
     const int lines = 40;
