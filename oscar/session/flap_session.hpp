@@ -5,6 +5,7 @@
 #include "oscar/session/miss_log.hpp"
 #include "oscar/wire/flap.hpp"
 
+#include <algorithm>
 #include <functional>
 
 namespace velmorin {
@@ -103,6 +104,19 @@ protected:
             return std::nullopt;
         }
         return key;
+    }
+
+    // Appends what one frame gave. Each buddy-list event carries the whole list, so one that a later frame
+    // of the same read replaces is dropped: a flood of list changes costs one list a read, not one a frame.
+    static void appendFrame(Outputs& out, Outputs more) {
+        const auto isList = [](const OSCAROutput& output) {
+            const auto* shown = std::get_if<OSCAROutput::Event>(&output.value);
+            return shown != nullptr && std::holds_alternative<OSCAREvent::BuddyList>(shown->event.value);
+        };
+        if (std::any_of(more.begin(), more.end(), isList)) {
+            std::erase_if(out, isList);
+        }
+        append(out, std::move(more));
     }
 
     // For entries a server sent past maxListEntries: the event that says so, once a sign-on.

@@ -132,6 +132,18 @@ TEST_F(Feedbag, AListPastItsCapKeepsItsFirstItemsAndTakesNoMore) {
     EXPECT_EQ(session.feedbagItems().size(), cap);
 }
 
+TEST_F(Feedbag, ChangesReadTogetherGiveOneWholeList) {
+    signOn(session, {group("G", 1)});
+    OSCARWriter first;
+    buddy("Ann", 1, 2).write(first);
+    OSCARWriter second;
+    buddy("Bob", 1, 3).write(second);
+    const Outputs out = session.received(
+        concat({serverSNAC(0x13, 0x08, first.bytes), serverSNAC(0x13, 0x08, second.bytes)}));
+    EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(out),
+              (std::vector<OSCAREvent::BuddyList>{{{{"G", {"Ann", "Bob"}}}}}));
+}
+
 class Icons : public ::testing::Test {
 protected:
     OSCARSession session{testAccount(), testClient(), countingRandom()};

@@ -157,7 +157,7 @@ Outputs TOCSession::received(std::span<const uint8_t> bytes) {
         if (!next) {
             break;
         }
-        append(out, handle(*next));
+        appendFrame(out, handle(*next));
     }
     return out;
 }
