@@ -69,8 +69,11 @@ QByteArray instantMessage(int64_t number, uint16_t channel, const QByteArray& ex
         .tlv(0x02, aimtest::textBlock(fmt::format("hello {}", number))).raw(extra).bytes;
 }
 
-QByteArray feedbagItem(const std::string& name) {
-    return Writer().string16(name).u16(1).u16(static_cast<uint16_t>(1000 + name.size())).u16(0).u16(0).bytes;
+// A buddy item of its own: a new name under a new identity each time, so that inserts would grow the
+// list for as long as they come.
+QByteArray feedbagItem(int64_t number) {
+    return Writer().string16(newName(number)).u16(static_cast<uint16_t>(2 + number / 30'000))
+        .u16(static_cast<uint16_t>(1 + number % 30'000)).u16(0).u16(0).bytes;
 }
 
 struct SNACKind {
@@ -105,8 +108,8 @@ const std::vector<SNACKind>& oscarKinds() {
         {"oscar rate change", 0x01, 0x0A, [](int64_t n) { return Writer().u16(static_cast<uint16_t>(1 + n % 4)).bytes; }},
         {"oscar service error", 0x01, 0x01, [](int64_t) { return Writer().u16(0x0001).bytes; }},
         {"oscar own info", 0x01, 0x0F, [](int64_t) { return userInfo(member); }},
-        {"oscar list insert", 0x13, 0x08, [](int64_t n) { return feedbagItem(newName(n)); }},
-        {"oscar list delete", 0x13, 0x0A, [](int64_t n) { return feedbagItem(newName(n)); }},
+        {"oscar list insert", 0x13, 0x08, [](int64_t n) { return feedbagItem(n); }},
+        {"oscar list delete", 0x13, 0x0A, [](int64_t n) { return feedbagItem(n); }},
         {"oscar list status", 0x13, 0x0E, [](int64_t) { return Writer().u16(0).bytes; }},
         {"oscar unknown SNAC", 0x05, 0x02, [](int64_t n) { return Writer().u32(static_cast<uint32_t>(n)).bytes; }},
     };
@@ -127,7 +130,7 @@ const std::vector<LineKind>& tocKinds() {
         {"toc UPDATE_BUDDY2 new name", [](int64_t n) { return fmt::format("UPDATE_BUDDY2:{}:T:0:500:0: O", newName(n)); }},
         {"toc UPDATE_BUDDY listed", [](int64_t n) { return fmt::format("UPDATE_BUDDY:{}:T:{}:500:0: O", buddy, n % 100); }},
         {"toc CLIENT_EVENT2 new name", [](int64_t n) { return fmt::format("CLIENT_EVENT2:{}:2", newName(n)); }},
-        {"toc INSERTED2 new name", [](int64_t n) { return fmt::format("INSERTED2:b:{}:Pals", newName(n)); }},
+        {"toc INSERTED2 new name", [](int64_t n) { return fmt::format("INSERTED2:b:alias:{}:Pals", newName(n)); }},
         {"toc DELETED2 new name", [](int64_t n) { return fmt::format("DELETED2:b:{}:Pals", newName(n)); }},
         {"toc EVILED", [](int64_t n) { return fmt::format("EVILED:{}:{}", n % 100, newName(n)); }},
         {"toc ERROR", [](int64_t n) { return fmt::format("ERROR:901:{}", newName(n)); }},

@@ -1,5 +1,7 @@
 #include "app/frame/store_notice_words.hpp"
 
+#include <QLocale>
+
 namespace velmorin::StoreNoticeWords {
 namespace {
 
@@ -30,11 +32,26 @@ OutsideText::Sentence saving(const StoreNotices::Saving& saving) {
 }
 
 OutsideText::Sentence logging(const StoreNotices::Logging& logging) {
+    // The app's own count, in the member's way of writing numbers.
+    const auto lost = [&](OutsideText::Sentence& text) {
+        text.words(QLocale().toString(static_cast<qulonglong>(logging.lost)).toStdString());
+        text.words(logging.lost == 1 ? " line that waited for room couldn't be kept."
+                                     : " lines that waited for room couldn't be kept.");
+    };
     OutsideText::Sentence text;
+    if (!logging.behind) {
+        text.words("Chat logs are written again, but ");
+        lost(text);
+        return text;
+    }
     text.words("Chat logs are behind: ");
-    text += because(logging.problem, logging.reason,
-                    logging.journalToo ? " Lines shown now may be lost if Velmorin quits before there is room."
-                                       : " The lines wait, and are written once there is room.");
+    text += because(logging.problem, logging.reason, "");
+    if (logging.lost > 0) {
+        text.words(" ");
+        lost(text);
+    }
+    text.words(logging.journalToo ? " Lines shown now may be lost if Velmorin quits before there is room."
+                                  : " The lines wait, and are written once there is room.");
     return text;
 }
 

@@ -150,7 +150,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     // another conversation's lines or another buddy's presence leave the window alone.
     BuddyList& buddies = models_.buddyList;
     for (const auto signal : {&BuddyList::buddiesChanged, &BuddyList::numbersChanged}) {
-        connect(&buddies, signal, this, &IMWindow::refresh);
+        connect(&buddies, signal, this, &IMWindow::wholeListChanged);
     }
     // Someone else blocked or unblocked leaves the window alone.
     connect(&buddies, &BuddyList::blockedChanged, this, [this] {
@@ -210,6 +210,8 @@ std::string IMWindow::displayName() const {
 QWidget* IMWindow::hostWindow() const { return window() != this ? window() : const_cast<IMWindow*>(this); }
 
 void IMWindow::refresh() {
+    shownPresence_ = presence();
+    shownNumber_ = models_.buddyList.number(key());
     refreshHeader();
     const std::string name = displayName();
     shownName_ = name;
@@ -426,6 +428,12 @@ void IMWindow::conversationChanged(const std::string& key) {
 
 void IMWindow::buddyChanged(const std::string& key) {
     if (key == this->key()) {
+        refresh();
+    }
+}
+
+void IMWindow::wholeListChanged() {
+    if (presence() != shownPresence_ || models_.buddyList.number(key()) != shownNumber_) {
         refresh();
     }
 }

@@ -105,6 +105,8 @@ private:
     void linesChanged(const std::string& key, int first, int last);
     void conversationChanged(const std::string& key);
     void buddyChanged(const std::string& key);
+    // A whole new list of buddies or numbers: read again only when its buddy's part of it changed.
+    void wholeListChanged();
     // The count of lines moved on: the talk is read up to them while the window is in front.
     void linesGrew();
     void buzzesChanged();
@@ -125,6 +127,9 @@ private:
     // The name the window registry finds this window under.
     std::string registered_;
     bool shownBlocked_ = false;
+    // The buddy's presence and number as last shown, which a whole new list most often leaves as they were.
+    std::optional<Presence> shownPresence_;
+    std::optional<int64_t> shownNumber_;
 
     HeaderStrip* header_;
     QWidget* lockSlot_;

@@ -136,7 +136,12 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
         }
     });
     connect(&models_.buddyList, &BuddyList::profileErrorsChanged, this, &ProfileWindow::rebuild);
-    connect(&models_.buddyList, &BuddyList::buddiesChanged, this, &ProfileWindow::rebuild);
+    connect(&models_.buddyList, &BuddyList::buddiesChanged, this, [this] {
+        const Presence* now = buddy();
+        if ((now != nullptr ? std::optional<Presence>(*now) : std::nullopt) != shownBuddy_) {
+            rebuild();
+        }
+    });
     connect(&models_.buddyList, &BuddyList::buddyChanged, this, [this](const std::string& changed) {
         if (const Profile* shown = profile(); shown != nullptr && unicode::lowercased(shown->name) == changed) {
             rebuild();
@@ -185,6 +190,8 @@ void ProfileWindow::refresh() {
 
 void ProfileWindow::rebuild() {
     const Profile* shown = profile();
+    const Presence* presence = buddy();
+    shownBuddy_ = presence != nullptr ? std::optional<Presence>(*presence) : std::nullopt;
     const QString title = qs(ProfileRules::title(shown, name_));
     setWindowTitle(PlainText::title(title));
     header_->setTitle(qs(shown != nullptr ? shown->name : name_));

@@ -87,6 +87,9 @@ private:
     // Kept across rebuilds of the page, so a change of presence does not ask for the records again.
     QPointer<HeadToHeadRow> headToHead_;
     QPointer<QWidget> editSheet_;
+    // The member's presence as the page last showed it, which a whole new buddy list most often leaves
+    // as it was.
+    std::optional<Presence> shownBuddy_;
 };
 
 } // namespace velmorin

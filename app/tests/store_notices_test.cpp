@@ -31,6 +31,11 @@ TEST(StoreNoticeWords, EachCauseIsSaidInTheMembersWords) {
          "Chat logs are behind: the disk is full. The lines wait, and are written once there is room."},
         {StoreNoticeWords::logging(Logging{.problem = WriteProblem::diskFull, .journalToo = true}),
          "Chat logs are behind: the disk is full. Lines shown now may be lost if Velmorin quits before there is room."},
+        {StoreNoticeWords::logging(Logging{.problem = WriteProblem::diskFull, .journalToo = true, .lost = 12}),
+         "Chat logs are behind: the disk is full. 12 lines that waited for room couldn't be kept. Lines shown now "
+         "may be lost if Velmorin quits before there is room."},
+        {StoreNoticeWords::logging(Logging{.problem = WriteProblem::diskFull, .lost = 1, .behind = false}),
+         "Chat logs are written again, but 1 line that waited for room couldn't be kept."},
         {StoreNoticeWords::setAside({.file = "/h/settings.json", .keptAs = "/h/settings.json.damaged-20261225-083000"}),
          "Your settings couldn't be read, so Velmorin started with empty settings. The file was set aside as "
          "/h/settings.json.damaged-20261225-083000."},

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <utility>
 
 #include <fcntl.h>
 #include <dirent.h>
@@ -528,6 +529,35 @@ std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vect
     return journaled;
 }
 
+namespace {
+
+// What a waiting batch holds in memory, near enough.
+std::size_t bytesOf(const std::vector<PendingLine>& entries) {
+    std::size_t bytes = 0;
+    for (const PendingLine& entry : entries) {
+        bytes += sizeof(entry) + entry.text.size() + entry.folder.size() + entry.path.size();
+    }
+    return bytes;
+}
+
+} // namespace
+
+void FileTranscripts::limitWaitingBytes(std::size_t most) { waitingBytesBound_ = most; }
+
+void FileTranscripts::letGoPastBound() const {
+    // The first batch is the one being placed, perhaps in part; a journaled batch is on disk already,
+    // and placed from there at the next start at the latest, so only lines held nowhere else go.
+    for (auto batch = behind_.begin() + 1; batch != behind_.end() && behindBytes_ > waitingBytesBound_;) {
+        if (!batch->journaled.empty()) {
+            ++batch;
+            continue;
+        }
+        behindBytes_ -= std::min(behindBytes_, bytesOf(batch->entries));
+        linesLetGo_ += batch->entries.size();
+        batch = behind_.erase(batch);
+    }
+}
+
 void FileTranscripts::place(Behind batch, PassKey& key) const {
     // Lines keep their order: while some wait for room, the later ones wait behind them.
     if (catchUp(key)) {
@@ -542,7 +572,9 @@ void FileTranscripts::place(Behind batch, PassKey& key) const {
         }
     }
     const bool first = behind_.empty();
+    behindBytes_ += bytesOf(batch.entries);
     behind_.push_back(std::move(batch));
+    letGoPastBound();
     tellBehind();
     if (first) {
         retryLater();
@@ -565,11 +597,18 @@ bool FileTranscripts::catchUp(PassKey& key) const {
         for (const Journaled& in : first.journaled) {
             in.journal->placed(in.number);
         }
+        behindBytes_ -= std::min(behindBytes_, bytesOf(first.entries));
         behind_.pop_front();
     }
-    Log::app().info("chat-log lines that waited for room are written");
+    behindBytes_ = 0;
+    if (linesLetGo_ > 0) {
+        Log::app().error("chat-log lines that waited for room are written but " + std::to_string(linesLetGo_) +
+                         " that couldn't be kept");
+    } else {
+        Log::app().info("chat-log lines that waited for room are written");
+    }
     journalFailedWith_ = 0;
-    StoreNotices::shared().logsCaughtUp();
+    StoreNotices::shared().logsCaughtUp(std::exchange(linesLetGo_, 0));
     return true;
 }
 
@@ -580,7 +619,7 @@ void FileTranscripts::tellBehind() const {
     const bool unjournaled = std::any_of(behind_.begin(), behind_.end(), [](const Behind& batch) {
         return batch.journaled.empty();
     });
-    StoreNotices::shared().logsBehind(why, journalFailedWith_ != 0 || unjournaled);
+    StoreNotices::shared().logsBehind(why, journalFailedWith_ != 0 || unjournaled, linesLetGo_);
 }
 
 void FileTranscripts::retryLater() const {

@@ -67,6 +67,11 @@ public:
     uint64_t strangersLinesUnlogged() const;
     // For tests: how many strangers a day the log takes, from now on.
     void limitStrangersADay(std::size_t most);
+    // What lines that wait for room may hold in memory while no journal holds them too. Past it the
+    // oldest such lines are let go and counted, and the member is told how many (StoreNotices).
+    static constexpr std::size_t waitingBytesMost = 16 * 1024 * 1024;
+    // For tests: another bound, from now on.
+    void limitWaitingBytes(std::size_t most);
     std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const override;
     // Within the days read when the settings show recent lines: the calendar days of the computer's time zone.
     bool readsBack(Date time, int64_t days, Date now) const override;
@@ -164,6 +169,8 @@ private:
     void place(Behind batch, PassKey& key) const;
     // Places what waits, in order, as far as there is room: whether nothing waits any more.
     bool catchUp(PassKey& key) const;
+    // Past the bound, lets go of the oldest waiting batches no journal holds, but the one being placed.
+    void letGoPastBound() const;
     void tellBehind() const;
     // Tries what waits again after a while, when no line comes to try it first.
     void retryLater() const;
@@ -235,6 +242,11 @@ private:
     mutable std::set<std::string> replayed_;
     // On the placer's queue: the batches that wait for room, oldest first.
     mutable std::deque<Behind> behind_;
+    // On the placer's queue: what the waiting batches hold, and lines let go since the logs were last
+    // caught up.
+    mutable std::size_t behindBytes_ = 0;
+    mutable uint64_t linesLetGo_ = 0;
+    std::atomic<std::size_t> waitingBytesBound_{waitingBytesMost};
     // The errno of a journal that couldn't take a batch, set on the writer's queue, until the logs catch up.
     mutable std::atomic<int> journalFailedWith_{0};
     // Whether the writer is still there, for a retry's timer on the main thread.

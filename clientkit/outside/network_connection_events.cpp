@@ -78,6 +78,10 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 iconArrived(e.hash, e.data);
             } else if constexpr (std::is_same_v<T, OSCAREvent::Problem>) {
                 setProblem(e.text);
+            } else if constexpr (std::is_same_v<T, OSCAREvent::ListFull>) {
+                // Said once a sign-on, in the diagnostic log only: the member's list is as it was.
+                Log::connection().info("AIM: " + account_.host + " sent a buddy list longer than the " +
+                                       std::to_string(e.kept) + " entries kept; the rest is dropped");
             } else if constexpr (std::is_same_v<T, OSCAREvent::Miss>) {
                 if (networks_) {
                     networks_->noteMiss(e.miss, account_.host, AIMProtocols::rawValue(account_.kind));

@@ -12,6 +12,12 @@ std::string reasonOf(const WriteFailure& failure) {
     return failure.problem == WriteProblem::other ? std::string(std::strerror(failure.code)) : std::string();
 }
 
+// A closed notice stays closed while its cause is the same: more lines lost is not news, the first are.
+bool sameCause(const StoreNotices::Logging& a, const StoreNotices::Logging& b) {
+    return a.problem == b.problem && a.reason == b.reason && a.journalToo == b.journalToo && a.behind == b.behind &&
+           (a.lost > 0) == (b.lost > 0);
+}
+
 } // namespace
 
 StoreNotices& StoreNotices::shared() {
@@ -51,15 +57,15 @@ void StoreNotices::wrote(const std::string& file, const std::optional<WriteFailu
 
 std::optional<StoreNotices::Logging> StoreNotices::logging() const {
     std::lock_guard lock(mutex_);
-    return logging_ && logging_ != loggingClosed_ ? logging_ : std::nullopt;
+    return logging_ && !(loggingClosed_ && sameCause(*logging_, *loggingClosed_)) ? logging_ : std::nullopt;
 }
 
-void StoreNotices::logsBehind(const WriteFailure& failure, bool journalToo) {
+void StoreNotices::logsBehind(const WriteFailure& failure, bool journalToo, uint64_t lost) {
     {
         std::lock_guard lock(mutex_);
-        Logging now{.problem = failure.problem, .reason = reasonOf(failure), .journalToo = journalToo};
+        Logging now{.problem = failure.problem, .reason = reasonOf(failure), .journalToo = journalToo, .lost = lost};
         // Lines lost once stay said until the logs catch up.
-        now.journalToo = now.journalToo || (logging_ && logging_->journalToo);
+        now.journalToo = now.journalToo || (logging_ && logging_->behind && logging_->journalToo);
         if (logging_ == now) {
             return;
         }
@@ -68,13 +74,18 @@ void StoreNotices::logsBehind(const WriteFailure& failure, bool journalToo) {
     emit changed();
 }
 
-void StoreNotices::logsCaughtUp() {
+void StoreNotices::logsCaughtUp(uint64_t lost) {
     {
         std::lock_guard lock(mutex_);
         if (!logging_) {
             return;
         }
-        logging_.reset();
+        if (lost > 0) {
+            // Said until the member closes it: lines were shown that the logs will never hold.
+            logging_ = Logging{.problem = logging_->problem, .reason = logging_->reason, .lost = lost, .behind = false};
+        } else {
+            logging_.reset();
+        }
         loggingClosed_.reset();
     }
     emit changed();

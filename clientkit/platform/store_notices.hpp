@@ -35,16 +35,20 @@ public:
     void wrote(const std::string& file, const std::optional<WriteFailure>& failure);
 
     // Chat-log lines wait in their journal for room in their day files; `journalToo` when the journal
-    // couldn't take them either, so that lines shown now may never reach the logs.
+    // couldn't take them either, so that lines shown now may never reach the logs. `lost`: lines that
+    // waited in memory alone past its bound and were let go. Once the logs catch up after losing lines,
+    // the notice stays (`behind` false) to say how many, until it is closed or the logs fall behind again.
     struct Logging {
         WriteProblem problem = WriteProblem::other;
         std::string reason;
         bool journalToo = false;
+        uint64_t lost = 0;
+        bool behind = true;
         bool operator==(const Logging&) const = default;
     };
     std::optional<Logging> logging() const;
-    void logsBehind(const WriteFailure& failure, bool journalToo);
-    void logsCaughtUp();
+    void logsBehind(const WriteFailure& failure, bool journalToo, uint64_t lost = 0);
+    void logsCaughtUp(uint64_t lost = 0);
 
     // A file found damaged or unreadable at start and moved aside, and where it went (nothing when it
     // couldn't be moved, and this run's changes aren't saved).

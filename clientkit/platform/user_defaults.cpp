@@ -3,6 +3,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/file_replacement.hpp"
 #include "clientkit/platform/store_notices.hpp"
+#include "clientkit/platform/write_retry.hpp"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -25,10 +25,8 @@ struct UserDefaults::Store {
     QString path;  // empty for an in-memory store
     // Set while saves fail, so that a file that cannot be written is reported once, not on every change.
     bool unwritable = false;
-    // While saves fail the file is tried again now and then, and once more as the program ends: room may
-    // come back with no further change to save, and what was set meanwhile must still reach the file.
-    QTimer retry;
-    static constexpr int retryMs = 5'000;
+    // While saves fail the file is tried again now and then, and once more as the program ends.
+    WriteRetry retry{[this] { save(); }};
 
     const json* find(std::string_view key) const {
         const auto it = values.find(std::string(key));
@@ -52,8 +50,8 @@ struct UserDefaults::Store {
         unwritable = failure.has_value();
         if (!unwritable) {
             retry.stop();
-        } else if (!retry.isActive()) {
-            retry.start(retryMs);
+        } else {
+            retry.failed();
         }
     }
 };
@@ -170,14 +168,6 @@ void keepDamagedFile(UserDefaults::Store& store) {
 } // namespace
 
 UserDefaults::UserDefaults(std::unique_ptr<Store> store) : store_(std::move(store)) {
-    connect(&store_->retry, &QTimer::timeout, this, [this] { store_->save(); });
-    if (QCoreApplication::instance() != nullptr) {
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-            if (store_->unwritable) {
-                store_->save();
-            }
-        });
-    }
 }
 UserDefaults::~UserDefaults() = default;
 

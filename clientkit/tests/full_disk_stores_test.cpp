@@ -1,6 +1,8 @@
 // One session of each store on a full disk: what it held before stays byte for byte, the member is told
 // once that changes can't be saved, and the first write after room is made saves them.
+#include "clientkit/e2e/store/e2e_owners.hpp"
 #include "clientkit/e2e/store/private_files.hpp"
+#include "clientkit/keychain/keychain.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/store_notices.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -96,6 +98,33 @@ TEST(FullDiskStores, SettingsSetWhileTheDiskWasFullAreSavedWhenRoomComesBack) {
     EXPECT_TRUE(testing::eventually(
         [&] { return UserDefaults::atFile(QString::fromStdString(settings))->flag("tour.done") == true; }, 30'000));
     EXPECT_TRUE(testing::eventually([] { return !StoreNotices::shared().saving(); }));
+}
+
+// A sign-on's claim of an encryption store on a full disk isn't recorded, and says why; once there is
+// room the record is written with no further sign-on, and the notice ends.
+TEST(FullDiskStores, AnEncryptionStoreClaimedWhileTheDiskWasFullIsRecordedWhenRoomComesBack) {
+    const auto disk = FullDisk::inside();
+    if (!disk) {
+        FullDisk::runInside();
+        return;
+    }
+    const auto keychain = makeMemoryKeychain();
+    const E2EVault vault(disk->full + "/E2E", "Velmorin E2E test", *keychain);
+    const fs::path owners = vault.folder() / "owners.json";
+    ASSERT_EQ(E2EOwners::claim(vault, 7, "h", {.typed = "ada@h"}), std::nullopt);
+    const std::string before = FullDisk::contents(owners);
+
+    FullDisk::fill(disk->full);
+    EXPECT_THROW(E2EOwners::claim(vault, 8, "h", {.typed = "grace@h"}), std::system_error);
+    EXPECT_EQ(FullDisk::contents(owners), before);
+    ASSERT_EQ(StoreNotices::shared().saving(), StoreNotices::Saving{.problem = WriteProblem::diskFull});
+
+    FullDisk::makeRoom(disk->full);
+    EXPECT_TRUE(testing::eventually([&] { return FullDisk::contents(owners).find("grace@h") != std::string::npos; }, 30'000));
+    EXPECT_TRUE(testing::eventually([] { return !StoreNotices::shared().saving(); }));
+    // The next sign-on under the name finds it recorded: the store is the claim's.
+    EXPECT_EQ(E2EOwners::claim(vault, 8, "h", {.typed = "grace@h"}), std::nullopt);
+    EXPECT_NE(FullDisk::contents(owners).find("ada@h"), std::string::npos);
 }
 
 } // namespace

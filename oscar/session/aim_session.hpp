@@ -38,10 +38,13 @@ struct OSCAREvent {
     };
     struct Problem { std::string text; bool operator==(const Problem&) const = default; };
     struct Miss { OSCARMiss miss; bool operator==(const Miss&) const = default; };
+    // The server sent more of the member's list than the `kept` entries a list holds: the rest was
+    // dropped. Once a sign-on, for the diagnostic log.
+    struct ListFull { std::size_t kept; bool operator==(const ListFull&) const = default; };
     struct SignedOff { std::optional<std::string> reason; bool operator==(const SignedOff&) const = default; };
 
     using Value = std::variant<Progress, SignedOn, BuddyList, Buddy, Message, Typing, Sent, NotSent,
-                               AutoResponseSent, Info, InfoUnavailable, BuddyIcon, Problem, Miss, SignedOff>;
+                               AutoResponseSent, Info, InfoUnavailable, BuddyIcon, Problem, Miss, ListFull, SignedOff>;
     Value value;
 
     template <typename T>

@@ -5,6 +5,7 @@
 #include "oscar/session/miss_log.hpp"
 #include "oscar/wire/flap.hpp"
 
+#include <algorithm>
 #include <functional>
 
 namespace velmorin {
@@ -14,6 +15,12 @@ template <class Phase>
 class FLAPSession : public AIMSession {
 public:
     static constexpr std::chrono::seconds autoResponseInterval{300};
+    // The most entries a member's list holds: its buddies and groups, and on OSCAR the other items the
+    // server keeps with them. Real lists stay far below it (a server takes lists of a few hundred to a
+    // thousand buddies; OSCAR's ids could name 32,767 items, a TOC frame about 16,000 names). What a
+    // server sends past it is dropped, and what the member has is kept: a hostile server grows neither
+    // the list nor the cost of each whole-list event without end.
+    static constexpr std::size_t maxListEntries = 5'000;
 
     // The clock; replaceable.
     std::function<Time()> now = [] { return std::chrono::system_clock::now(); };
@@ -99,6 +106,28 @@ protected:
         return key;
     }
 
+    // Appends what one frame gave. Each buddy-list event carries the whole list, so one that a later frame
+    // of the same read replaces is dropped: a flood of list changes costs one list a read, not one a frame.
+    static void appendFrame(Outputs& out, Outputs more) {
+        const auto isList = [](const OSCAROutput& output) {
+            const auto* shown = std::get_if<OSCAROutput::Event>(&output.value);
+            return shown != nullptr && std::holds_alternative<OSCAREvent::BuddyList>(shown->event.value);
+        };
+        if (std::any_of(more.begin(), more.end(), isList)) {
+            std::erase_if(out, isList);
+        }
+        append(out, std::move(more));
+    }
+
+    // For entries a server sent past maxListEntries: the event that says so, once a sign-on.
+    Outputs droppedPastCap() {
+        if (listFullReported_) {
+            return {};
+        }
+        listFullReported_ = true;
+        return {event(OSCAREvent::ListFull{maxListEntries})};
+    }
+
     Phase phase_ = Phase::idle;
     std::string screenName_;
     std::map<std::string, OSCARBuddy> buddies_;
@@ -111,6 +140,8 @@ protected:
     std::map<std::string, Time> autoResponded_;
     LinkID lastLinkID_ = 0;
     MissLog misses_;
+    // Cleared by each start().
+    bool listFullReported_ = false;
 
 private:
     static constexpr uint8_t channel(FLAPFrame::Channel c) { return static_cast<uint8_t>(c); }

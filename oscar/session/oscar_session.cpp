@@ -98,6 +98,7 @@ Outputs OSCARSession::start() {
     infoRequests_.clear();
     iconQueue_.clear();
     misses_.seen.clear();
+    listFullReported_ = false;
     hasFeedbag_ = false;
     uploadNeeded_ = false;
     noBART_ = false;
@@ -123,7 +124,7 @@ Outputs OSCARSession::received(std::span<const uint8_t> bytes) {
             break;
         }
         const Phase before = phase_;
-        append(out, handle(*next));
+        appendFrame(out, handle(*next));
         // A move to the BOS server leaves the authorizer's remaining bytes unread.
         if (phase_ == Phase::signedOff || (before == Phase::authenticating && phase_ == Phase::connectingBOS)) {
             break;

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace velmorin {
 namespace {
@@ -20,23 +23,48 @@ bool sameIdentity(const FeedbagItem& a, const FeedbagItem& b) {
     return a.groupID == b.groupID && a.itemID == b.itemID && a.classID == b.classID;
 }
 
-// Sorts stably by position in the order list; unlisted items go last, by lower-cased name.
+// Whether the list holds an item of this identity: one pass of plain comparisons, as a flood past the
+// cap asks it for each item it sends.
+bool holds(const std::vector<FeedbagItem>& list, const FeedbagItem& item) {
+    const FeedbagItem* const end = list.data() + list.size();
+    for (const FeedbagItem* at = list.data(); at != end; ++at) {
+        if (at->itemID == item.itemID && at->groupID == item.groupID && at->classID == item.classID) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sorts stably by position in the order list; unlisted items go last, by lower-cased name. Positions and
+// names are worked out once an item, so that a long list sorts in n log n.
 template <typename IDOf>
 void sortByOrder(std::vector<FeedbagItem>& items, const std::vector<uint16_t>& order, IDOf idOf) {
-    auto position = [&](const FeedbagItem& item) {
-        const auto found = std::find(order.begin(), order.end(), idOf(item));
-        return found == order.end() ? std::numeric_limits<std::size_t>::max()
-                                    : static_cast<std::size_t>(found - order.begin());
+    constexpr std::size_t unlisted = std::numeric_limits<std::size_t>::max();
+    std::unordered_map<uint16_t, std::size_t> firstAt;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        firstAt.try_emplace(order[i], i);
+    }
+    struct Keyed {
+        std::size_t position;
+        std::string lowered;
+        FeedbagItem item;
     };
-    std::stable_sort(items.begin(), items.end(), [&](const FeedbagItem& a, const FeedbagItem& b) {
-        const std::size_t pa = position(a);
-        const std::size_t pb = position(b);
-        if (pa != pb) {
-            return pa < pb;
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (FeedbagItem& item : items) {
+        const auto found = firstAt.find(idOf(item));
+        const std::size_t position = found == firstAt.end() ? unlisted : found->second;
+        keyed.push_back({position, position == unlisted ? unicode::lowercased(item.name) : std::string(), std::move(item)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.position != b.position) {
+            return a.position < b.position;
         }
-        return pa == std::numeric_limits<std::size_t>::max() &&
-               unicode::lowercased(a.name) < unicode::lowercased(b.name);
+        return a.position == unlisted && a.lowered < b.lowered;
     });
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i] = std::move(keyed[i].item);
+    }
 }
 
 } // namespace
@@ -47,15 +75,22 @@ Outputs OSCARSession::feedbagReply(const SNAC& message) {
     OSCARReader reader = message.reader();
     reader.u8();
     const uint16_t count = reader.u16();
+    Outputs out;
     for (uint16_t i = 0; i < count; ++i) {
+        // Past the cap the rest of the list is not read: the first entries are the member's list.
+        if (feedbagParts_.size() >= maxListEntries) {
+            out = droppedPastCap();
+            break;
+        }
         feedbagParts_.push_back(FeedbagItem::read(reader));
     }
     if ((message.flags & moreFollows) != 0) {
-        return {};
+        return out;
     }
     feedbag_ = std::move(feedbagParts_);
     feedbagParts_.clear();
-    return feedbagArrived();
+    append(out, feedbagArrived());
+    return out;
 }
 
 Outputs OSCARSession::feedbagArrived() {
@@ -73,34 +108,59 @@ Outputs OSCARSession::feedbagArrived() {
 
 Outputs OSCARSession::feedbagPushed(const SNAC& message) {
     OSCARReader reader = message.reader();
-    std::vector<std::string> buddiesPushed;
+    // The names whose listing may have changed: those pushed, and those of the items they replace.
+    std::vector<std::string> touched;
+    std::size_t kept = 0;
+    std::size_t dropped = 0;
     while (!reader.isAtEnd()) {
         const FeedbagItem item = FeedbagItem::read(reader);
+        const bool adds = message.subGroup != OSCAR::Feedbag::deleteItem;
+        if (adds && feedbag_.size() >= maxListEntries && !holds(feedbag_, item)) {
+            ++dropped;
+            continue;
+        }
+        ++kept;
+        for (const FeedbagItem& existing : feedbag_) {
+            if (sameIdentity(existing, item) && existing.classID == OSCAR::Feedbag::classBuddy) {
+                touched.push_back(existing.name);
+            }
+        }
         std::erase_if(feedbag_, [&](const FeedbagItem& existing) { return sameIdentity(existing, item); });
-        if (message.subGroup != OSCAR::Feedbag::deleteItem) {
+        if (adds) {
             feedbag_.push_back(item);
         }
         if (item.classID == OSCAR::Feedbag::classBuddy) {
-            buddiesPushed.push_back(item.name);
+            touched.push_back(item.name);
         }
     }
+    Outputs out = dropped > 0 ? droppedPastCap() : Outputs{};
+    // A push the cap turned away whole changes nothing, and costs nothing more.
+    if (kept == 0 && dropped > 0) {
+        return out;
+    }
     // A buddy listed from elsewhere has a presence from now on; one no longer listed has none.
-    for (const std::string& name : buddiesPushed) {
-        const std::string key = OSCAR::normalize(name);
-        const bool listed = std::any_of(feedbag_.begin(), feedbag_.end(), [&](const FeedbagItem& item) {
-            return item.classID == OSCAR::Feedbag::classBuddy && OSCAR::normalize(item.name) == key;
-        });
-        if (listed) {
-            buddies_.try_emplace(key, OSCARBuddy{.name = name});
-        } else {
-            buddies_.erase(key);
+    if (!touched.empty()) {
+        std::unordered_set<std::string> listed;
+        for (const FeedbagItem& item : feedbag_) {
+            if (item.classID == OSCAR::Feedbag::classBuddy) {
+                listed.insert(OSCAR::normalize(item.name));
+            }
+        }
+        for (const std::string& name : touched) {
+            const std::string key = OSCAR::normalize(name);
+            if (listed.contains(key)) {
+                buddies_.try_emplace(key, OSCARBuddy{.name = name});
+            } else {
+                buddies_.erase(key);
+            }
         }
     }
     if (phase_ != Phase::online) {
-        return {};
+        return out;
     }
     rebuildGroups();
-    return {event(OSCAREvent::BuddyList{groups_})};
+    out.push_back(event(OSCAREvent::BuddyList{groups_}));
+    return out;
 }
 
 Outputs OSCARSession::feedbagStatus(const SNAC& message) {
@@ -141,22 +201,26 @@ std::vector<FeedbagItem> OSCARSession::groupItems() const {
 }
 
 void OSCARSession::rebuildGroups() {
+    // Each group's members, gathered in one pass over the list.
+    std::map<uint16_t, std::vector<FeedbagItem>> membersOf;
+    for (const FeedbagItem& item : feedbag_) {
+        if (item.classID == OSCAR::Feedbag::classBuddy) {
+            membersOf[item.groupID].push_back(item);
+        }
+    }
     std::vector<OSCARGroup> result;
     std::set<uint16_t> grouped;
     for (const FeedbagItem& group : groupItems()) {
-        std::vector<FeedbagItem> members;
-        for (const FeedbagItem& item : feedbag_) {
-            if (item.classID == OSCAR::Feedbag::classBuddy && item.groupID == group.groupID) {
-                members.push_back(item);
+        OSCARGroup shown{group.name, {}};
+        if (const auto found = membersOf.find(group.groupID); found != membersOf.end()) {
+            std::vector<FeedbagItem> members = found->second;
+            sortByOrder(members, group.order(), [](const FeedbagItem& b) { return b.itemID; });
+            for (const FeedbagItem& member : members) {
+                shown.buddies.push_back(member.name);
             }
         }
-        sortByOrder(members, group.order(), [](const FeedbagItem& b) { return b.itemID; });
-        OSCARGroup shown{group.name, {}};
-        for (const FeedbagItem& member : members) {
-            shown.buddies.push_back(member.name);
-        }
-        result.push_back(std::move(shown));
         grouped.insert(group.groupID);
+        result.push_back(std::move(shown));
     }
     OSCARGroup loose{std::string(defaultGroup), {}};
     for (const FeedbagItem& item : feedbag_) {
@@ -280,7 +344,8 @@ Outputs OSCARSession::addBuddy(std::string_view rawName, std::optional<std::stri
     if (!feedbagEditable() || name.empty() || !matches(name).empty()) {
         return {};
     }
-    if (!idsAvailable(group)) {
+    // A list at its cap takes no more, as one a server sent past it doesn't.
+    if (feedbag_.size() >= maxListEntries || !idsAvailable(group)) {
         return {};
     }
     Outputs out{snac(OSCAR::FoodGroup::feedbag, OSCAR::Feedbag::startCluster, Bytes{})};

@@ -65,7 +65,9 @@ Outputs OSCARSession::iconItem() {
                 return {};
             }
         }
-        const auto itemID = found ? std::optional<uint16_t>(found->itemID) : unusedID(IDField::item);
+        const auto itemID = found ? std::optional<uint16_t>(found->itemID)
+                            : feedbag_.size() < maxListEntries ? unusedID(IDField::item)
+                                                               : std::nullopt;
         if (!itemID) {
             return {};
         }

@@ -92,21 +92,56 @@ TEST_F(Feedbag, RemoveMoveRenameAndRefusal) {
     EXPECT_EQ(session.feedbagItems().back().name, "Dee");
 }
 
-TEST_F(Feedbag, AFullListRefusesNewItems) {
+TEST_F(Feedbag, AListPastItsCapKeepsItsFirstItemsAndTakesNoMore) {
+    // Every item id taken: more than the cap, in parts, as one frame cannot carry it.
     std::vector<FeedbagItem> full{group("G", 1)};
     for (uint16_t id = 1; id <= 0x7FFF; ++id) {
         full.push_back(buddy("b" + std::to_string(id), 1, id));
     }
     signOn(session);
-    // The list comes in parts: one frame cannot carry all of it.
+    Outputs said;
     for (std::size_t start = 0; start < full.size(); start += 4000) {
         const std::vector<FeedbagItem> part(full.begin() + static_cast<std::ptrdiff_t>(start),
                                             full.begin() + static_cast<std::ptrdiff_t>(std::min(full.size(), start + 4000)));
-        session.received(serverSNAC(0x13, 6, feedbagBody(part), 0, start + 4000 < full.size() ? 0x0001 : 0));
+        append(said, session.received(serverSNAC(0x13, 6, feedbagBody(part), 0, start + 4000 < full.size() ? 0x0001 : 0)));
     }
-    ASSERT_EQ(session.feedbagItems().size(), full.size());
+    constexpr std::size_t cap = OSCARSession::maxListEntries;
+    ASSERT_EQ(session.feedbagItems().size(), cap);
+    EXPECT_EQ(session.feedbagItems().back().name, "b" + std::to_string(cap - 1));
+    EXPECT_EQ(eventsOf<OSCAREvent::ListFull>(said), std::vector<OSCAREvent::ListFull>{{cap}}) << "said once";
+    ASSERT_EQ(eventsOf<OSCAREvent::BuddyList>(said).size(), 1u);
+    EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(said)[0].groups.at(0).buddies.size(), cap - 1);
     EXPECT_TRUE(session.addBuddy("one more").empty());
     EXPECT_TRUE(session.setIcon(bytesOf("picture")).empty());
+
+    const auto push = [&](uint16_t subGroup, const FeedbagItem& item) {
+        OSCARWriter body;
+        item.write(body);
+        return session.received(serverSNAC(0x13, subGroup, body.bytes));
+    };
+    // A new item is dropped, and the list not sent again; a kept item still changes, and the name it
+    // had leaves no presence behind.
+    EXPECT_TRUE(push(0x08, buddy("pushed", 2, 1)).empty());
+    EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(push(0x09, buddy("renamed", 1, 1))).size(), 1u);
+    push(0x09, buddy("again", 1, 1));
+    EXPECT_TRUE(session.buddies().contains("again"));
+    EXPECT_FALSE(session.buddies().contains("renamed"));
+    // A deletion makes room.
+    push(0x0A, buddy("again", 1, 1));
+    EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(push(0x08, buddy("pushed", 2, 1))).size(), 1u);
+    EXPECT_EQ(session.feedbagItems().size(), cap);
+}
+
+TEST_F(Feedbag, ChangesReadTogetherGiveOneWholeList) {
+    signOn(session, {group("G", 1)});
+    OSCARWriter first;
+    buddy("Ann", 1, 2).write(first);
+    OSCARWriter second;
+    buddy("Bob", 1, 3).write(second);
+    const Outputs out = session.received(
+        concat({serverSNAC(0x13, 0x08, first.bytes), serverSNAC(0x13, 0x08, second.bytes)}));
+    EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(out),
+              (std::vector<OSCAREvent::BuddyList>{{{{"G", {"Ann", "Bob"}}}}}));
 }
 
 class Icons : public ::testing::Test {

@@ -205,6 +205,36 @@ TEST_F(TOC, BuddyListEdits) {
     EXPECT_TRUE(session.received(line("INSERTED2:b:x")).empty());
 }
 
+TEST_F(TOC, AListPastItsCapKeepsItsFirstEntriesAndTakesNoMore) {
+    constexpr std::size_t cap = TOCSession::maxListEntries;
+    // One group and more buddies than the cap leaves room for, in one frame.
+    std::string config = "g:Pals\n";
+    for (std::size_t i = 0; i < cap + 500; ++i) {
+        config += "b:n" + std::to_string(i) + "\n";
+    }
+    Outputs out = signOn(config);
+    ASSERT_EQ(session.groups().size(), 1u);
+    EXPECT_EQ(session.groups()[0].buddies.size(), cap - 1);
+    EXPECT_EQ(session.groups()[0].buddies.back(), "n" + std::to_string(cap - 2));
+    EXPECT_EQ(eventsOf<OSCAREvent::ListFull>(out), std::vector<OSCAREvent::ListFull>{{cap}});
+    EXPECT_EQ(session.buddies().size(), cap - 1);
+
+    // Past the cap a server's inserts are dropped, silently after the first word; a buddy moved within
+    // the list, or one deleted to make room, still is.
+    EXPECT_TRUE(session.received(line("INSERTED2:b:x:Extra:Pals")).empty());
+    EXPECT_TRUE(session.received(line("INSERTED2:g:Another")).empty());
+    EXPECT_TRUE(session.received(line("INSERTED2:b:x:n1:Pals")).size() == 1);
+    EXPECT_TRUE(session.addBuddy("Mine").empty());
+    session.received(line("DELETED2:b:n1:Pals"));
+    EXPECT_EQ(events(session.received(line("INSERTED2:b:x:Extra:Pals"))).size(), 1u);
+    EXPECT_EQ(session.groups()[0].buddies.back(), "Extra");
+
+    // Another whole list: presences are kept for the names it lists, and none for the rest.
+    session.received(line("CONFIG2:g:Pals\nb:n2\nb:Zed\n"));
+    EXPECT_EQ(session.groups(), (std::vector<OSCARGroup>{{"Pals", {"n2", "Zed"}}}));
+    EXPECT_EQ(session.buddies().size(), 2u);
+}
+
 TEST_F(TOC, ProfilePages) {
     signOn();
     EXPECT_EQ(commands(session.fetchInfo("Ann")), std::vector<std::string>{"toc_get_info ann"});

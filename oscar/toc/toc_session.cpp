@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <set>
+
 namespace velmorin {
 namespace {
 
@@ -125,6 +127,7 @@ Outputs TOCSession::start() {
     infoAsked_.clear();
     pages_.clear();
     misses_.seen.clear();
+    listFullReported_ = false;
     return {event(OSCAREvent::Progress{"Connecting\u2026"}), OSCAROutput::Connect{account_.host, account_.port}};
 }
 
@@ -154,7 +157,7 @@ Outputs TOCSession::received(std::span<const uint8_t> bytes) {
         if (!next) {
             break;
         }
-        append(out, handle(*next));
+        appendFrame(out, handle(*next));
     }
     return out;
 }
@@ -244,11 +247,11 @@ Outputs TOCSession::handleLine(std::string_view line) {
 }
 
 Outputs TOCSession::config(std::string_view rest) {
-    readConfig(rest);
+    Outputs out = readConfig(rest);
     if (phase_ != Phase::signingOn) {
-        return buddyListEvent();
+        append(out, buddyListEvent());
+        return out;
     }
-    Outputs out;
     for (std::string_view text : {"toc_init_done", "toc_set_caps 0946134E-4C7F-11D1-8222-444553540000"}) {
         if (auto sent = command(text)) {
             out.push_back(std::move(*sent));
@@ -266,25 +269,44 @@ Outputs TOCSession::config(std::string_view rest) {
     return out;
 }
 
-void TOCSession::readConfig(std::string_view text) {
+Outputs TOCSession::readConfig(std::string_view text) {
     std::vector<OSCARGroup> groups;
+    std::set<std::string> listed;
+    std::size_t entries = 0;
+    Outputs out;
     std::size_t start = 0;
     while (start <= text.size()) {
         const auto end = text.find('\n', start);
         const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
-        if (line.starts_with("g:")) {
-            groups.push_back(OSCARGroup{std::string(line.substr(2)), {}});
-        } else if (line.starts_with("b:") && !groups.empty()) {
+        const bool group = line.starts_with("g:");
+        std::string name;
+        if (line.starts_with("b:") && !groups.empty()) {
             const std::string_view rest = line.substr(2);
-            const std::string name(rest.substr(0, rest.find(':')));
-            if (!name.empty()) {
-                groups.back().buddies.push_back(name);
-                buddies_.try_emplace(OSCAR::normalize(name), OSCARBuddy{.name = name});
-            }
+            name = std::string(rest.substr(0, rest.find(':')));
+        }
+        if (!group && name.empty()) {
+            continue;
+        }
+        // The first entries are the member's list; what comes past the cap is dropped.
+        if (entries >= maxListEntries) {
+            out = droppedPastCap();
+            break;
+        }
+        ++entries;
+        if (group) {
+            groups.push_back(OSCARGroup{std::string(line.substr(2)), {}});
+        } else {
+            const std::string key = OSCAR::normalize(name);
+            buddies_.try_emplace(key, OSCARBuddy{.name = name});
+            listed.insert(key);
+            groups.back().buddies.push_back(std::move(name));
         }
     }
     groups_ = std::move(groups);
+    // Presences are kept for the names listed now: lists that differ each time leave none behind.
+    std::erase_if(buddies_, [&](const auto& entry) { return !listed.contains(entry.first); });
+    return out;
 }
 
 Outputs TOCSession::buddyListEvent() const {

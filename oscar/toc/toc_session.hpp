@@ -67,7 +67,10 @@ private:
     Outputs handleLine(std::string_view line);
     Outputs signOnFrame();
     Outputs config(std::string_view rest);
-    void readConfig(std::string_view text);
+    // Replaces the list; the event that says entries were dropped past the cap, if any.
+    Outputs readConfig(std::string_view text);
+    // Groups and buddies, as the cap counts them.
+    std::size_t listEntries() const;
     Outputs presence(std::string_view word, std::string_view rest);
     Outputs instantMessage(std::string_view word, std::string_view rest, std::size_t fields);
     Outputs clientEvent(std::string_view rest);

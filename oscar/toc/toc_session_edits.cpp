@@ -54,7 +54,8 @@ bool TOCSession::listed(const std::string& key) const {
 Outputs TOCSession::addBuddy(std::string_view rawName, std::optional<std::string> group) {
     const std::string name = trimSpacesAndTabs(rawName);
     const std::string key = OSCAR::normalize(name);
-    if (name.empty() || phase_ != Phase::online || listed(key)) {
+    // A list at its cap takes no more, as one a server sent past it doesn't.
+    if (name.empty() || phase_ != Phase::online || listed(key) || listEntries() >= maxListEntries) {
         return {};
     }
     std::optional<std::size_t> index;
@@ -217,12 +218,25 @@ Outputs TOCSession::renameGroup(std::string_view from, std::string_view to) {
     return out;
 }
 
+std::size_t TOCSession::listEntries() const {
+    std::size_t entries = groups_.size();
+    for (const OSCARGroup& group : groups_) {
+        entries += group.buddies.size();
+    }
+    return entries;
+}
+
 Outputs TOCSession::serverListChange(std::string_view word, std::string_view rest) {
     const bool inserted = word == "INSERTED2";
     const std::vector<std::string> f = toc_text::fields(rest);
+    // Entries a change would add past the cap are dropped; what the list has stays.
+    const auto roomFor = [&](std::size_t added) { return added == 0 || listEntries() + added <= maxListEntries; };
     if (f[0] == "g" && f.size() >= 2) {
         if (inserted) {
             if (!groupNamed(f[1], false)) {
+                if (!roomFor(1)) {
+                    return droppedPastCap();
+                }
                 groups_.push_back(OSCARGroup{f[1], {}});
             }
         } else {
@@ -234,17 +248,28 @@ Outputs TOCSession::serverListChange(std::string_view word, std::string_view res
         if (name.empty()) {
             return {};
         }
+        const std::string key = OSCAR::normalize(name);
         auto index = groupNamed(groupName, false);
+        // Every listed name has a presence record: a name without one is in no group, found without a look
+        // through a group of thousands.
+        const bool known = buddies_.contains(key);
+        const bool there = known && index &&
+                           std::any_of(groups_[*index].buddies.begin(), groups_[*index].buddies.end(),
+                                       [&](const std::string& e) { return OSCAR::normalize(e) == key; });
+        if (!roomFor((index ? 0 : 1) + (inserted && !there ? 1 : 0))) {
+            return droppedPastCap();
+        }
         if (!index) {
             groups_.push_back(OSCARGroup{groupName, {}});
             index = groups_.size() - 1;
         }
-        const std::string key = OSCAR::normalize(name);
-        std::erase_if(groups_[*index].buddies, [&](const std::string& e) { return OSCAR::normalize(e) == key; });
+        if (known) {
+            std::erase_if(groups_[*index].buddies, [&](const std::string& e) { return OSCAR::normalize(e) == key; });
+        }
         if (inserted) {
             groups_[*index].buddies.push_back(name);
             buddies_.try_emplace(key, OSCARBuddy{.name = name});
-        } else if (!listed(key)) {
+        } else if (known && !listed(key)) {
             buddies_.erase(key);
         }
     } else {

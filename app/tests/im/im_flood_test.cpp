@@ -6,6 +6,7 @@
 #include "app/im/im_window.hpp"
 #include "app/im/row_document_layout.hpp"
 #include "app/tests/im/flood_fixture.hpp"
+#include "app/tests/widget_work_count.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/records/text/readable_color.hpp"
@@ -13,8 +14,10 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMenu>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -169,6 +172,55 @@ TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait
         QCoreApplication::processEvents();
         ASSERT_EQ(openIMWindows(), 0U);
     }
+}
+
+// A server's whole buddy lists, one buddy each and each a new name, with sixteen IM windows and a
+// profile window open: a window whose buddy a list leaves as it was does no work, and one whose buddy
+// it changes shows the change.
+TEST_F(IMFloodTest, WholeBuddyListsLeaveTheWindowsOfBuddiesTheyDontChangeAlone) {
+    std::vector<std::string> pals;
+    for (int i = 0; i < 16; ++i) {
+        pals.push_back("pal" + std::to_string(i));
+        windows->open("im", pals.back());
+    }
+    windows->open("profile", "pal0");
+    std::vector<std::unique_ptr<testing::WidgetWorkCount>> work;
+    const auto idle = [&] {
+        return std::all_of(work.begin(), work.end(), [](const auto& count) { return count->layouts() == 0; });
+    };
+    // Counted from when the windows, laid out as they opened, have nothing left to do.
+    ASSERT_TRUE(eventually([&] {
+        work.clear();
+        for (QWidget* window : windows->windows()) {
+            work.push_back(std::make_unique<testing::WidgetWorkCount>(*window));
+        }
+        QCoreApplication::processEvents();
+        return idle();
+    }));
+    work.clear();
+    for (QWidget* window : windows->windows()) {
+        work.push_back(std::make_unique<testing::WidgetWorkCount>(*window));
+    }
+    const int lists = qEnvironmentVariableIsSet("VELMORIN_BUDDY_LISTS") ? qEnvironmentVariableIntValue("VELMORIN_BUDDY_LISTS") : 2'000;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < lists; ++i) {
+        server.send("Ada", server::Buddies{.list = {Presence{.name = "New" + std::to_string(i), .status = Status::online}}});
+    }
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("new" + std::to_string(lists - 1)); }, 120'000));
+    std::printf("%d one-entry buddy lists with %zu windows open: %lld ms, %.0f a second\n", lists, windows->windows().size(),
+                static_cast<long long>(clock.elapsed()), lists * 1000.0 / std::max<qint64>(1, clock.elapsed()));
+    QCoreApplication::processEvents();
+    for (const auto& count : work) {
+        EXPECT_EQ(count->layouts(), 0);
+        EXPECT_EQ(count->widgetsMade(), 0);
+    }
+
+    // A list that signs a window's buddy off: its window can't buzz them.
+    auto* buzz = imWindow("pal3")->findChild<QToolButton*>(QStringLiteral("buzzButton"));
+    ASSERT_TRUE(buzz->isEnabled());
+    server.send("Ada", server::Buddies{.list = {Presence{.name = "pal3", .status = Status::offline}}});
+    EXPECT_TRUE(eventually([&] { return !buzz->isEnabled(); }));
 }
 
 // Far more strangers than the keeping rule keeps, with no chat log to let them go to: the newest wait,

@@ -1,9 +1,14 @@
 #include "clientkit/e2e/store/e2e_owners.hpp"
 
 #include "clientkit/e2e/store/private_files.hpp"
+#include "clientkit/platform/write_retry.hpp"
+
+#include <QCoreApplication>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <vector>
@@ -29,12 +34,12 @@ struct Unreadable : std::runtime_error {
     Unreadable() : std::runtime_error(std::string(unreadableText)) {}
 };
 
-std::filesystem::path fileOf(const E2EVault& vault) {
-    return vault.folder() / "owners.json";
+std::filesystem::path fileOf(const std::filesystem::path& folder) {
+    return folder / "owners.json";
 }
 
-Owners read(const E2EVault& vault) {
-    const auto bytes = PrivateFiles::read(fileOf(vault));
+Owners read(const std::filesystem::path& folder) {
+    const auto bytes = PrivateFiles::read(fileOf(folder));
     if (!bytes) {
         return {};
     }
@@ -45,14 +50,14 @@ Owners read(const E2EVault& vault) {
     }
 }
 
-void write(const E2EVault& vault, const Owners& owners) {
+void write(const std::filesystem::path& folder, const Owners& owners) {
     const std::string text = nlohmann::json(owners).dump();
-    PrivateFiles::write(fileOf(vault), std::vector<uint8_t>(text.begin(), text.end()));
+    PrivateFiles::write(fileOf(folder), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-template <typename Body> auto changing(const E2EVault& vault, Body&& body) {
-    PrivateFiles::makeFolder(vault.folder());
-    return FileLock::holding(vault.folder() / "owners.json.lock", std::forward<Body>(body));
+template <typename Body> auto changing(const std::filesystem::path& folder, Body&& body) {
+    PrivateFiles::makeFolder(folder);
+    return FileLock::holding(folder / "owners.json.lock", std::forward<Body>(body));
 }
 
 bool holdsName(const std::vector<std::string>& names, const std::string& name) {
@@ -90,13 +95,102 @@ std::optional<std::string_view> refusal(const E2EVault& vault, const Owners& own
     return std::nullopt;
 }
 
+// A name recorded for a store while its file couldn't be written (a full disk): written, with the
+// failure's notice ended, once the file can be, by the retry every file the app keeps has.
+struct Unwritten {
+    std::filesystem::path folder;
+    std::string store;
+    std::string name;
+    bool operator==(const Unwritten&) const = default;
+};
+
+std::mutex unwrittenMutex;
+std::vector<Unwritten> unwritten;
+
+void writeUnwritten();
+
+// Made on the application's thread, whose event loop runs its timer.
+WriteRetry& retry() {
+    static WriteRetry* made = new WriteRetry(writeUnwritten);
+    return *made;
+}
+
+void retryLater() {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [] { retry().failed(); }, Qt::QueuedConnection);
+    }
+}
+
+// On the application's thread: each folder's names added as claim and addName add them, the file
+// written whether or not they were there already, so that a write that succeeds ends the notice.
+void writeUnwritten() {
+    std::vector<Unwritten> waiting;
+    {
+        std::lock_guard lock(unwrittenMutex);
+        waiting = unwritten;
+    }
+    std::vector<Unwritten> done;
+    for (const Unwritten& first : waiting) {
+        if (std::find(done.begin(), done.end(), first) != done.end()) {
+            continue;
+        }
+        std::vector<Unwritten> ofFolder;
+        std::copy_if(waiting.begin(), waiting.end(), std::back_inserter(ofFolder),
+                     [&](const Unwritten& entry) { return entry.folder == first.folder; });
+        try {
+            changing(first.folder, [&] {
+                Owners owners = read(first.folder);
+                for (const Unwritten& entry : ofFolder) {
+                    std::vector<std::string>& names = owners[entry.store];
+                    if (!holdsName(names, entry.name) && !anotherHolds(owners, entry.store, entry.name)) {
+                        names.push_back(entry.name);
+                    }
+                }
+                write(first.folder, owners);
+            });
+            done.insert(done.end(), ofFolder.begin(), ofFolder.end());
+        } catch (const Unreadable&) {
+            // Nothing can be added to a record that doesn't read: the next sign-on's claim tells the
+            // member so, and uses none of the stores.
+            done.insert(done.end(), ofFolder.begin(), ofFolder.end());
+        } catch (const std::system_error&) {
+            // Still no room: tried again later.
+        }
+    }
+    std::lock_guard lock(unwrittenMutex);
+    std::erase_if(unwritten, [&](const Unwritten& entry) { return std::find(done.begin(), done.end(), entry) != done.end(); });
+    if (unwritten.empty()) {
+        retry().stop();
+    } else {
+        retry().failed();
+    }
+}
+
+// The record written, or, when it can't be, the name kept to be written later; the failure goes on to
+// the caller all the same, as this sign-on's claim was not recorded.
+void writeOrLater(const std::filesystem::path& folder, const Owners& owners, Unwritten name) {
+    try {
+        write(folder, owners);
+    } catch (const std::system_error&) {
+        name.folder = folder;
+        {
+            std::lock_guard lock(unwrittenMutex);
+            if (std::find(unwritten.begin(), unwritten.end(), name) == unwritten.end()) {
+                unwritten.push_back(std::move(name));
+            }
+        }
+        retryLater();
+        throw;
+    }
+}
+
 } // namespace
 
 std::optional<std::string> claim(const E2EVault& vault, int64_t number, std::string_view host,
                                  const E2EClaim& claim) {
     try {
-        return changing(vault, [&]() -> std::optional<std::string> {
-            Owners owners = read(vault);
+        return changing(vault.folder(), [&]() -> std::optional<std::string> {
+            Owners owners = read(vault.folder());
             const std::string store = E2EVault::name(number, host);
             if (const auto refused = refusal(vault, owners, store, claim)) {
                 return std::string(*refused);
@@ -104,7 +198,7 @@ std::optional<std::string> claim(const E2EVault& vault, int64_t number, std::str
             std::vector<std::string>& names = owners[store];
             if (!holdsName(names, claim.typed)) {
                 names.push_back(claim.typed);
-                write(vault, owners);
+                writeOrLater(vault.folder(), owners, {.store = store, .name = claim.typed});
             }
             return std::nullopt;
         });
@@ -114,8 +208,8 @@ std::optional<std::string> claim(const E2EVault& vault, int64_t number, std::str
 }
 
 bool addName(const E2EVault& vault, int64_t number, std::string_view host, const std::string& to) {
-    return changing(vault, [&] {
-        Owners owners = read(vault);
+    return changing(vault.folder(), [&] {
+        Owners owners = read(vault.folder());
         const std::string store = E2EVault::name(number, host);
         std::vector<std::string>& names = owners[store];
         if (holdsName(names, to)) {
@@ -125,7 +219,7 @@ bool addName(const E2EVault& vault, int64_t number, std::string_view host, const
             return false;
         }
         names.push_back(to);
-        write(vault, owners);
+        writeOrLater(vault.folder(), owners, {.store = store, .name = to});
         return true;
     });
 }

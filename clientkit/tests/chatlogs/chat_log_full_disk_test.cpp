@@ -7,6 +7,7 @@
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "clientkit/tests/full_disk.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace velmorin::testing {
@@ -39,6 +40,19 @@ protected:
         const auto size = fs::file_size(logsFolder + "/Ada/" + std::string(PendingLinesJournal::fileName), error);
         return error ? 0 : size;
     }
+    // Inside the namespace: the logs on the disk to fill, Bob's day begun with one line. Outside it,
+    // nothing: the test runs again inside.
+    std::optional<FullDisk> begun() {
+        auto disk = FullDisk::inside();
+        if (!disk) {
+            FullDisk::runInside();
+            return std::nullopt;
+        }
+        useDisk(disk->full);
+        say("Bob", "before");
+        logs->flush();
+        return disk;
+    }
     // Lines long enough that a few of them fill more than the pages left.
     static std::string longLine(int n) { return "line " + std::to_string(n) + " " + std::string(1'500, 'x'); }
 
@@ -47,14 +61,10 @@ protected:
 };
 
 TEST_F(ChatLogFullDisk, LinesWithoutRoomWaitInTheJournalAndArePlacedAtTheNextStart) {
-    const auto disk = FullDisk::inside();
+    const auto disk = begun();
     if (!disk) {
-        FullDisk::runInside();
         return;
     }
-    useDisk(disk->full);
-    say("Bob", "before");
-    logs->flush();
     ASSERT_EQ(fileLines(dayFile("Bob")), day("Bob", {"before"}));
     // One page free: the journal takes the batch, Carol's new day file has none.
     FullDisk::fill(disk->full, 1);
@@ -77,14 +87,10 @@ TEST_F(ChatLogFullDisk, LinesWithoutRoomWaitInTheJournalAndArePlacedAtTheNextSta
 }
 
 TEST_F(ChatLogFullDisk, LinesWithoutRoomEvenInTheJournalArePlacedWhenThereIsRoomAgain) {
-    const auto disk = FullDisk::inside();
+    const auto disk = begun();
     if (!disk) {
-        FullDisk::runInside();
         return;
     }
-    useDisk(disk->full);
-    say("Bob", "before");
-    logs->flush();
     // Two pages free: the first long lines take them, in the day file and the journal, and the later ones
     // find room in neither.
     FullDisk::fill(disk->full, 2);
@@ -114,6 +120,58 @@ TEST_F(ChatLogFullDisk, LinesWithoutRoomEvenInTheJournalArePlacedWhenThereIsRoom
     texts.push_back("after");
     EXPECT_EQ(fileLines(dayFile("Bob")), day("Bob", texts));
     EXPECT_FALSE(StoreNotices::shared().logging());
+    EXPECT_EQ(journalSize(), 0u);
+}
+
+// With room in neither the day files nor the journal, what waits in memory is bounded: past the bound the
+// oldest waiting lines are let go, all but those being placed, and counted; the member is told how many,
+// also once the logs are written again; the rest are placed in order.
+TEST_F(ChatLogFullDisk, LinesWaitingPastTheirBoundAreLetGoAndCounted) {
+    const auto disk = begun();
+    if (!disk) {
+        return;
+    }
+    logs->limitWaitingBytes(10'000);
+    FullDisk::fill(disk->full);
+    const int lines = 40;
+    for (int n = 0; n < lines; ++n) {
+        say("Bob", longLine(n));
+        logs->flush();
+    }
+    const auto told = StoreNotices::shared().logging();
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(told->behind);
+    EXPECT_TRUE(told->journalToo);
+    const uint64_t lost = told->lost;
+    EXPECT_GT(lost, 20u) << "about six long lines fit the bound";
+
+    FullDisk::makeRoom(disk->full);
+    say("Bob", "after");
+    logs->flush();
+    const std::vector<std::string> written = fileLines(dayFile("Bob"));
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_EQ(written.at(1), day("Bob", {"before"}).at(1));
+    EXPECT_EQ(written.back(), day("Bob", {"after"}).at(1));
+    // Each line shown is in the file, in order, or counted: the newest are kept, the oldest let go.
+    const std::vector<std::string> kept(written.begin() + 2, written.end() - 1);
+    EXPECT_EQ(kept.size() + lost, static_cast<std::size_t>(lines));
+    std::vector<std::string> expected;
+    for (int n = 0; n < lines; ++n) {
+        expected.push_back(longLine(n));
+    }
+    std::vector<std::string> keptTexts;
+    for (const std::string& line : kept) {
+        keptTexts.push_back(line.substr(line.find("line ")));
+    }
+    EXPECT_TRUE(std::includes(expected.begin(), expected.end(), keptTexts.begin(), keptTexts.end(),
+                              [&](const std::string& a, const std::string& b) {
+                                  return std::find(expected.begin(), expected.end(), a) <
+                                         std::find(expected.begin(), expected.end(), b);
+                              }));
+    ASSERT_FALSE(keptTexts.empty());
+    EXPECT_EQ(keptTexts.back(), longLine(lines - 1));
+    EXPECT_EQ(StoreNotices::shared().logging(),
+              (StoreNotices::Logging{.problem = WriteProblem::diskFull, .lost = lost, .behind = false}));
     EXPECT_EQ(journalSize(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // Two members' outside accounts talk through the loopback OSCAR server over real sockets.
 #include "clientkit/tests/outside/outside_fixture.hpp"
+#include "oscar/session/oscar_session.hpp"
 #include "testing/aim/dissector_check.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 
@@ -230,6 +231,32 @@ TEST_F(OSCARLoopback, ABurstFromManySendersIsHandledWholeInSlices) {
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
     expectBurstHandledInSlices(
         *ann, [&](const std::string& from, const std::string& text) { server.sendIMFrom(from, "Ann Example", text); });
+}
+
+TEST_F(OSCARLoopback, AHundredThousandListInsertsLeaveTheListAtItsCap) {
+    auto ann = member("Ann Example", "ann-pass");
+    ann->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    // Each insert a new item, a thousand to a SNAC, then an IM that comes after them all.
+    constexpr int inserts = 100'000;
+    constexpr int perSNAC = 1'000;
+    for (int first = 0; first < inserts; first += perSNAC) {
+        aimtest::Writer items;
+        for (int i = first; i < first + perSNAC; ++i) {
+            items.string16(fmt::format("Pushed{:06}", i)).u16(static_cast<uint16_t>(2 + i / 30'000))
+                .u16(static_cast<uint16_t>(1 + i % 30'000)).u16(0).u16(0);
+        }
+        server.sendSnacTo("Ann Example", 0x13, 0x08, items.bytes);
+    }
+    server.sendIMFrom("Bob Smith", "Ann Example", "after the inserts");
+    // Generous: on a loaded machine the sanitized build takes a while over them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ann->connection().conversations().contains("bobsmith"); }, 120'000));
+    const NetworkConnection& connection = ann->connection();
+    EXPECT_LE(listEntries(connection), OSCARSession::maxListEntries);
+    EXPECT_GE(listEntries(connection), OSCARSession::maxListEntries - 3) << "the inserts under the cap are taken";
+    EXPECT_EQ(connection.groups().at(0), (OSCARGroup{"Buddies", {"Bob Smith"}})) << "what the member had is kept";
+    EXPECT_LE(connection.buddies().size(), OSCARSession::maxListEntries);
+    EXPECT_EQ(connection.problem(), std::nullopt) << "said in the diagnostic log, not to the member";
 }
 
 TEST_F(OSCARLoopback, AFrameTheSessionCannotUseIsReported) {

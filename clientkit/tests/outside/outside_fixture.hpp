@@ -161,6 +161,15 @@ struct OutsideMember {
 // How long a loopback test waits for what it expects.
 inline constexpr int waitMs = OutsideMember::waitMs;
 
+// What a connection shows of its list: groups and buddies, as the cap counts them.
+inline std::size_t listEntries(const NetworkConnection& connection) {
+    std::size_t entries = connection.groups().size();
+    for (const OSCARGroup& group : connection.groups()) {
+        entries += group.buddies.size();
+    }
+    return entries;
+}
+
 // 20,000 IMs from as many senders, all sent at once by `send(from, text)`: every one reaches its
 // conversation, and no turn of the event loop handles more than a slice of them, so the windows paint
 // and take keys between slices. VELMORIN_BURST_SENDERS sets another burst by hand.

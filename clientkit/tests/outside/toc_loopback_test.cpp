@@ -1,5 +1,6 @@
 // Two members' TOC accounts talk through the loopback TOC server over real sockets.
 #include "clientkit/tests/outside/outside_fixture.hpp"
+#include "oscar/toc/toc_session.hpp"
 #include "testing/aim/loopback_toc_server.hpp"
 
 #include "build_info.hpp"
@@ -121,6 +122,46 @@ TEST_F(TOCLoopback, ABurstFromManySendersIsHandledWholeInSlices) {
     expectBurstHandledInSlices(*tia, [&](const std::string& from, const std::string& text) {
         server.inject("Tia Toc", "IM_IN2:" + from + ":F:F:" + text);
     });
+}
+
+TEST_F(TOCLoopback, AHundredThousandBuddiesInListsAndInsertsLeaveTheListAtItsCap) {
+    auto tia = member("Tia Toc", "tia-pass");
+    tia->networks->velmorinDidSignOn();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    constexpr std::size_t cap = TOCSession::maxListEntries;
+    const NetworkConnection& connection = tia->connection();
+    const auto heardFromRon = [&](const std::string& text) {
+        server.inject("Tia Toc", "IM_IN2:Ron Toc:F:F:" + text);
+        // Generous: on a loaded machine the sanitized build takes a while over what came before.
+        return QTest::qWaitFor([&] {
+            const auto& lines = connection.conversations();
+            return lines.contains("rontoc") && lines.at("rontoc").back().text == text;
+        }, 120'000);
+    };
+    // 100,000 new buddies in whole lists, each more than the cap leaves room for (a frame holds about
+    // 6,000 such names), each after the member's own.
+    constexpr int perList = 6'000;
+    for (int list = 0; list < 100'000 / perList + 1; ++list) {
+        std::string config = "CONFIG2:g:Pals\nb:Ron Toc\n";
+        for (int i = 0; i < perList; ++i) {
+            config += fmt::format("b:{:06}\n", list * perList + i);
+        }
+        server.inject("Tia Toc", config);
+    }
+    ASSERT_TRUE(heardFromRon("after the lists"));
+    EXPECT_EQ(listEntries(connection), cap);
+    EXPECT_EQ(connection.groups().at(0).buddies.at(0), "Ron Toc");
+    EXPECT_LE(connection.buddies().size(), cap) << "no presence is kept for a name no longer listed";
+
+    // And 100,000 inserts of new names.
+    for (int i = 0; i < 100'000; ++i) {
+        server.inject("Tia Toc", fmt::format("INSERTED2:b:x:Inserted{:06}:Pals", i));
+    }
+    ASSERT_TRUE(heardFromRon("after the inserts"));
+    EXPECT_EQ(listEntries(connection), cap);
+    EXPECT_EQ(connection.groups().at(0).buddies.at(0), "Ron Toc");
+    EXPECT_LE(connection.buddies().size(), cap);
+    EXPECT_EQ(connection.problem(), std::nullopt);
 }
 
 TEST_F(TOCLoopback, ASignOnBehindAFloodIsNotGivenUpWhileTheServerKeepsSending) {
