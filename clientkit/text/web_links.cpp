@@ -44,7 +44,7 @@ std::optional<std::string> urlOf(std::string_view link) {
     std::string url;
     url.reserve(prefix->opens.size() + link.size());
     url.append(prefix->opens).append(link);
-    if (!readLink(url)) {
+    if (!isAddress(url)) {
         return std::nullopt;
     }
     return url;
