@@ -21,11 +21,14 @@ struct Segment {
     const WebLink* link = nullptr;
 };
 
-// A piece's text cut where links start and end. `offset` is where the piece starts in the joined
-// text of all pieces, in the UTF-16 units the links count in; cuts land between characters.
-std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink>& links) {
+// A piece's text cut where links start and end, into `segments`, which the caller keeps from one
+// piece to the next. `offset` is where the piece starts in the joined text of all pieces, in the
+// UTF-16 units the links count in; cuts land between characters.
+void segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink>& links, std::vector<Segment>& segments) {
+    segments.clear();
     if (links.empty()) {
-        return {{text, nullptr}};
+        segments.push_back({text, nullptr});
+        return;
     }
     // A character and a unit a byte: a long piece needs no table of its characters.
     const bool bytewise = unicode::eachByteIsACharacter(text);
@@ -49,7 +52,6 @@ std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std
         const auto after = std::lower_bound(units.begin() + static_cast<std::ptrdiff_t>(at) + 1, units.end(), unit);
         return std::min(static_cast<std::size_t>(after - units.begin()), last);
     };
-    std::vector<Segment> segments;
     std::size_t at = 0;
     while (at < last) {
         const int64_t position = offset + unitOf(at);
@@ -71,7 +73,6 @@ std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std
         segments.push_back({text.substr(byteOf(at), byteOf(next) - byteOf(at)), link != links.end() ? &*link : nullptr});
         at = next;
     }
-    return segments;
 }
 
 std::vector<WebLink> linksOf(const std::vector<Markup::Piece>& pieces) {
@@ -133,6 +134,7 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
     // made once rather than grown, a line of links being a run every few bytes.
     runs.reserve(pieces.size() + 2 * links.size());
     Rainbow rainbowColors;
+    std::vector<Segment> segments;
     int64_t offset = 0;
     for (const Markup::Piece& piece : pieces) {
         Run look{
@@ -148,7 +150,8 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
         const bool overridden = override && !look.highlight;
         const bool rainbow = piece.color == TextStyle::rainbow && !overridden;
         const std::optional<std::string> color = overridden ? override : colorOf(piece.color);
-        for (const Segment& segment : segmentsOf(piece.text(), offset, links)) {
+        segmentsOf(piece.text(), offset, links, segments);
+        for (const Segment& segment : segments) {
             Run run = look;
             if (segment.link) {
                 run.underline = true;

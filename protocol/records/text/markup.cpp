@@ -329,9 +329,10 @@ struct WorkRoom {
     }
 };
 
-} // namespace
-
-std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
+// The runs of a text, with where each character starts only when `withStarts`: the readers that
+// need no positions make no list a run.
+std::vector<Markup::IndexedRun> runsOf(std::string_view text, bool withStarts) {
+    using IndexedRun = Markup::IndexedRun;
     const Characters c(text);
     thread_local WorkRoom room;
     velmorin::slotsOf(c, linksOf(c), room.slots);
@@ -382,6 +383,10 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
                 ++end;
             }
             current.run.text.append(text.substr(c.byteOf(p), c.byteOf(end) - c.byteOf(p)));
+            if (!withStarts) {
+                p = end;
+                continue;
+            }
             current.starts.reserve(current.starts.size() + (end - p));
             for (; p < end; ++p) {
                 current.starts.push_back(c.startOf(p));
@@ -393,9 +398,15 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
     return result;
 }
 
+} // namespace
+
+std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
+    return runsOf(text, true);
+}
+
 std::vector<Markup::Run> Markup::parse(std::string_view text) {
     std::vector<Run> runs;
-    for (IndexedRun& indexedRun : indexed(text)) {
+    for (IndexedRun& indexedRun : runsOf(text, false)) {
         runs.push_back(std::move(indexedRun.run));
     }
     return runs;
@@ -403,7 +414,7 @@ std::vector<Markup::Run> Markup::parse(std::string_view text) {
 
 std::string Markup::plain(std::string_view text) {
     std::string result;
-    for (const IndexedRun& indexedRun : indexed(text)) {
+    for (const IndexedRun& indexedRun : runsOf(text, false)) {
         result += indexedRun.run.text;
     }
     return result;
@@ -449,7 +460,7 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
     std::vector<Piece> result;
     if (spans.empty()) {
         // Every character has the base look: each run is one piece.
-        std::vector<IndexedRun> runs = indexed(text);
+        std::vector<IndexedRun> runs = runsOf(text, false);
         result.reserve(runs.size());
         for (IndexedRun& indexedRun : runs) {
             result.push_back(Piece{.run = std::move(indexedRun.run),
