@@ -22,17 +22,8 @@ bool startsAt(std::string_view text, std::size_t at) {
     if (first != 'h' && first != 'w') {
         return false;
     }
-    return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) {
-        if (text.size() - at < start.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < start.size(); ++i) {
-            if (asciiLower(text[at + i]) != start[i]) {
-                return false;
-            }
-        }
-        return true;
-    });
+    return std::any_of(starts.begin(), starts.end(),
+                       [&](std::string_view start) { return unicode::startsWithAsciiFolded(text.substr(at), start); });
 }
 
 } // namespace

@@ -23,8 +23,10 @@ struct Segment {
 
 // A piece's text cut where links start and end, into `segments`, which the caller keeps from one
 // piece to the next. `offset` is where the piece starts in the joined text of all pieces, in the
-// UTF-16 units the links count in; cuts land between characters.
-void segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink>& links, std::vector<Segment>& segments) {
+// UTF-16 units the links count in; cuts land between characters. `passed` counts the links that
+// end before the piece, pieces being cut in order.
+void segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink>& links, std::size_t& passed,
+                std::vector<Segment>& segments) {
     segments.clear();
     if (links.empty()) {
         segments.push_back({text, nullptr});
@@ -55,10 +57,13 @@ void segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink
     std::size_t at = 0;
     while (at < last) {
         const int64_t position = offset + unitOf(at);
-        // The links come in order and never overlap: the first that ends past here holds this
-        // character or is the next to start, found without reading every link for every segment.
-        auto link = std::upper_bound(links.begin(), links.end(), position,
-                                     [](int64_t p, const WebLink& l) { return p < l.to; });
+        // The links come in order and never overlap, and segments come in order too: the first link
+        // that ends past here holds this character or is the next to start, and is found by going
+        // on from where the last segment's search stopped.
+        while (passed < links.size() && links[passed].to <= position) {
+            ++passed;
+        }
+        auto link = links.begin() + static_cast<std::ptrdiff_t>(passed);
         std::optional<int64_t> end;
         if (link != links.end() && link->from <= position) {
             end = link->to;
@@ -135,6 +140,7 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
     runs.reserve(pieces.size() + 2 * links.size());
     Rainbow rainbowColors;
     std::vector<Segment> segments;
+    std::size_t passedLinks = 0;
     int64_t offset = 0;
     for (const Markup::Piece& piece : pieces) {
         Run look{
@@ -150,7 +156,7 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
         const bool overridden = override && !look.highlight;
         const bool rainbow = piece.color == TextStyle::rainbow && !overridden;
         const std::optional<std::string> color = overridden ? override : colorOf(piece.color);
-        segmentsOf(piece.text(), offset, links, segments);
+        segmentsOf(piece.text(), offset, links, passedLinks, segments);
         for (const Segment& segment : segments) {
             Run run = look;
             if (segment.link) {

@@ -1,17 +1,13 @@
 #include "protocol/records/text/markup.hpp"
 
+#include "protocol/records/text/link_matches.hpp"
 #include "protocol/records/text/marker_pairs.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/first_scalar.hpp"
 #include "protocol/unicode/unicode.hpp"
 
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <stdexcept>
 
 namespace velmorin {
 namespace {
@@ -141,44 +137,14 @@ Kind kindOf(char32_t first) {
     return first < ascii.size() ? ascii[first] : asked(first);
 }
 
-const icu::RegexPattern& linkPattern() {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError error{};
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(u"(?i)\\b(?:https?://|www\\.)\\S+", error, status));
-        if (U_FAILURE(status)) {
-            throw std::runtime_error("the link pattern does not compile");
-        }
-        return compiled;
-    }();
-    return *pattern;
-}
-
 // The characters that web links cover: from the one holding a match's first code unit to the one
 // holding its last.
 LinkSpans linksOf(const Characters& characters) {
-    const std::string_view text = characters.text();
-    // Every link holds "://" or the dot of "www.", which no case folding makes of other letters: a
-    // text with neither holds no link, and isn't copied and matched.
-    if (characters.size() == 0 ||
-        (text.find("://") == std::string_view::npos && text.find('.') == std::string_view::npos)) {
-        return {};
-    }
-    const icu::UnicodeString units =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(linkPattern().matcher(units, status));
-    if (U_FAILURE(status)) {
+    if (characters.size() == 0) {
         return {};
     }
     LinkSpans links;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        const int64_t from = matcher->start(status);
-        const int64_t to = matcher->end(status);
-        if (U_FAILURE(status) || to <= from) {
-            break;
-        }
+    for (const auto& [from, to] : LinkMatches::of(characters.text())) {
         links.emplace_back(characters.holding(from), std::min(characters.holding(to - 1), characters.size() - 1));
     }
     return links;
