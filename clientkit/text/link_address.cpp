@@ -28,8 +28,10 @@ std::pair<std::size_t, std::size_t> authorityOf(std::string_view text) {
         return {0, 0};
     }
     const std::size_t start = colon + 3;
-    const std::size_t end = std::min(text.find_first_of("/?#", start), text.size());
-    return {start, end};
+    // Compared byte by byte rather than searched for as a set: each link of a long line is read here.
+    const auto end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                  [](char c) { return c == '/' || c == '?' || c == '#'; });
+    return {start, static_cast<std::size_t>(end - text.begin())};
 }
 
 bool needsEscape(unsigned char c) {

@@ -1,6 +1,7 @@
 #include "clientkit/text/link_detector.hpp"
 
 #include "clientkit/text/character.hpp"
+#include "protocol/unicode/ascii_folded.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>

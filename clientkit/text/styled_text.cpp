@@ -158,20 +158,22 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
         const std::optional<std::string> color = overridden ? override : colorOf(piece.color);
         segmentsOf(piece.text(), offset, links, passedLinks, segments);
         for (const Segment& segment : segments) {
-            Run run = look;
+            // A link is opened as written, so its text is never turned into emoji.
+            std::string segmentText = options.emoticons && !segment.link ? Emoticons::apply(segment.text)
+                                                                         : std::string(segment.text);
+            // Made in its place in the list, but for a rainbow's characters: a line of links is a
+            // run every few bytes.
+            Run rainbowLook;
+            Run& run = rainbow ? (rainbowLook = look) : runs.emplace_back(look);
             if (segment.link) {
                 run.underline = true;
                 run.link = segment.link->url;
             }
-            // A link is opened as written, so its text is never turned into emoji.
-            std::string segmentText = options.emoticons && !segment.link ? Emoticons::apply(segment.text)
-                                                                         : std::string(segment.text);
             if (rainbow) {
                 rainbowColors.append(runs, run, segmentText, look.highlight.value_or(options.background));
             } else {
                 run.text = std::move(segmentText);
                 run.color = color;
-                runs.push_back(std::move(run));
             }
         }
         offset += static_cast<int64_t>(unicode::utf16Length(piece.text()));

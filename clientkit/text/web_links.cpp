@@ -2,6 +2,7 @@
 
 #include "clientkit/text/link_address.hpp"
 #include "clientkit/text/link_detector.hpp"
+#include "protocol/unicode/ascii_folded.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>

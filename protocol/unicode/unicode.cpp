@@ -316,12 +316,6 @@ bool eachByteIsACharacter(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; });
 }
 
-bool startsWithAsciiFolded(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char c) {
-               return p == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-           });
-}
-
 std::size_t graphemeCount(std::string_view text) {
     if (isAscii(text)) {
         // CR LF is the one ASCII pair that forms a single cluster.

@@ -43,9 +43,6 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 // True when each byte of `text` is a cluster of its own and one UTF-16 unit, so that a reader of a
 // long line needs no table of its clusters: ASCII without a CR (which a LF after it joins).
 bool eachByteIsACharacter(std::string_view text);
-// True when `text` starts with the lower-case ASCII `prefix`, its ASCII letters in any case: no other
-// letter folds to an ASCII one of a link's prefixes, so no copy of the text is folded.
-bool startsWithAsciiFolded(std::string_view text, std::string_view prefix);
 
 // General categories, in the order of the Unicode Character Database's short names.
 enum class GeneralCategory {

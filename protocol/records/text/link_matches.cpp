@@ -1,6 +1,6 @@
 #include "protocol/records/text/link_matches.hpp"
 
-#include "protocol/unicode/unicode.hpp"
+#include "protocol/unicode/ascii_folded.hpp"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
