@@ -51,6 +51,7 @@ public:
 
     std::string_view text() const { return text_; }
     std::size_t size() const { return count_; }
+    bool eachByteIsOne() const { return bounds_.empty(); }
     std::size_t byteOf(std::size_t i) const { return bounds_.empty() ? i : bounds_[i]; }
     std::string_view textOf(std::size_t i) const { return text_.substr(byteOf(i), byteOf(i + 1) - byteOf(i)); }
     std::int64_t startOf(std::size_t i) const { return units_.empty() ? static_cast<std::int64_t>(i) : units_[i]; }
@@ -170,7 +171,7 @@ Judged judged(std::string_view piece) {
 void slotsOf(const Characters& characters, const LinkSpans& links, std::vector<MarkerPairs::Slot>& slots) {
     const std::size_t n = characters.size();
     slots.assign(n, MarkerPairs::Slot{});
-    const bool bytewise = characters.text().size() == n;
+    const bool bytewise = characters.eachByteIsOne();
     const auto judge = [&](std::size_t i) {
         return bytewise ? Judged{kindOf(static_cast<unsigned char>(characters.text()[i])), characters.text()[i]}
                         : judged(characters.textOf(i));
