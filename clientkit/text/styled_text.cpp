@@ -126,8 +126,9 @@ private:
 
 std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle>& style, const Options& options) {
     const std::optional<TextStyle> shown = options.showStyle ? style : std::nullopt;
-    const std::vector<Markup::Piece> pieces =
-        Markup::layout(text, shown, options.background, foreground(options.background));
+    // Kept on the thread from one line to the next, up to the room of a long hostile line's pieces.
+    thread_local std::vector<Markup::Piece> pieces;
+    Markup::layout(text, shown, options.background, foreground(options.background), pieces);
     const std::vector<WebLink> links = options.links ? linksOf(pieces) : std::vector<WebLink>{};
     // Only the style's own font word picks the typeface; spans cannot change it.
     const std::optional<TextStyle> base = shown ? shown->cleaned() : std::nullopt;
@@ -177,6 +178,10 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
             }
         }
         offset += static_cast<int64_t>(unicode::utf16Length(piece.text()));
+    }
+    pieces.clear();
+    if (pieces.capacity() > Markup::keptPieces) {
+        pieces = {};
     }
     return runs;
 }

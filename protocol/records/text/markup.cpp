@@ -298,7 +298,7 @@ struct WorkRoom {
 
 // The runs of a text, with where each character starts only when `withStarts`: the readers that
 // need no positions make no list a run.
-std::vector<Markup::IndexedRun> runsOf(std::string_view text, bool withStarts) {
+void runsOf(std::string_view text, bool withStarts, std::vector<Markup::IndexedRun>& result) {
     using IndexedRun = Markup::IndexedRun;
     const Characters c(text);
     thread_local WorkRoom room;
@@ -310,7 +310,11 @@ std::vector<Markup::IndexedRun> runsOf(std::string_view text, bool withStarts) {
                          static_cast<std::uint8_t>(mark)});
     });
 
-    std::vector<IndexedRun> result;
+    result.clear();
+    // A run ends only at a pair's opener or closer and holds a character at least: made once at
+    // most that many rather than grown, which for a long line of markers handed the system's pages
+    // back and forth at every doubling.
+    result.reserve(std::min(2 * pairs.size() + 1, c.size()));
     IndexedRun current;
     const auto flush = [&] {
         if (!current.run.text.empty()) {
@@ -362,7 +366,12 @@ std::vector<Markup::IndexedRun> runsOf(std::string_view text, bool withStarts) {
     }
     flush();
     room.handBackIfLarge();
-    return result;
+}
+
+std::vector<Markup::IndexedRun> runsOf(std::string_view text, bool withStarts) {
+    std::vector<Markup::IndexedRun> runs;
+    runsOf(text, withStarts, runs);
+    return runs;
 }
 
 } // namespace
@@ -389,6 +398,14 @@ std::string Markup::plain(std::string_view text) {
 
 std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::optional<TextStyle>& style,
                                           std::string_view background, std::string_view foreground) {
+    std::vector<Piece> pieces;
+    layout(text, style, background, foreground, pieces);
+    return pieces;
+}
+
+void Markup::layout(std::string_view text, const std::optional<TextStyle>& style, std::string_view background,
+                    std::string_view foreground, std::vector<Piece>& result) {
+    result.clear();
     const std::optional<TextStyle> clean = style ? style->cleaned(text) : std::nullopt;
     const std::vector<TextStyle::Span> spans =
         clean && clean->spans ? *clean->spans : std::vector<TextStyle::Span>{};
@@ -424,10 +441,11 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
         return size == "normal" ? normalSize : size;
     };
 
-    std::vector<Piece> result;
     if (spans.empty()) {
-        // Every character has the base look: each run is one piece.
-        std::vector<IndexedRun> runs = runsOf(text, false);
+        // Every character has the base look: each run is one piece. The runs' room is kept on the
+        // thread, as the pieces' is by a caller that keeps it.
+        thread_local std::vector<IndexedRun> runs;
+        runsOf(text, false, runs);
         result.reserve(runs.size());
         for (IndexedRun& indexedRun : runs) {
             result.push_back(Piece{.run = std::move(indexedRun.run),
@@ -435,7 +453,11 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
                                    .size = sizeOf(baseSize),
                                    .back = std::nullopt});
         }
-        return result;
+        runs.clear();
+        if (runs.capacity() > keptPieces) {
+            runs = {};
+        }
+        return;
     }
     std::size_t cursor = 0;
     for (const IndexedRun& indexedRun : indexed(text)) {
@@ -483,7 +505,6 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
             close(runText.size());
         }
     }
-    return result;
 }
 
 } // namespace velmorin
