@@ -89,14 +89,18 @@ std::string apply(std::string_view text) {
         output += emoji == table().end() ? found.word : std::string_view(emoji->second);
         output += found.trailing;
     };
-    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(text);
+    // A character a byte: the short pieces of a long line need no table of their characters.
+    const bool bytewise = unicode::eachByteIsACharacter(text);
+    const std::vector<std::size_t> bounds = bytewise ? std::vector<std::size_t>{} : unicode::graphemeBoundaries(text);
+    const std::size_t count = bytewise ? text.size() : bounds.size() - 1;
+    const auto start = [&](std::size_t i) { return bytewise ? i : bounds[i]; };
     std::size_t wordStart = 0;
-    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const std::string_view current = text.substr(bounds[i], bounds[i + 1] - bounds[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view current = text.substr(start(i), start(i + 1) - start(i));
         if (character::isWhiteSpace(current)) {
-            finish(text.substr(wordStart, bounds[i] - wordStart));
+            finish(text.substr(wordStart, start(i) - wordStart));
             output += current;
-            wordStart = bounds[i + 1];
+            wordStart = start(i + 1);
         }
     }
     finish(text.substr(wordStart));

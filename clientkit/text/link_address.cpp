@@ -4,6 +4,7 @@
 
 #include <boost/url/parse.hpp>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -27,8 +28,10 @@ std::pair<std::size_t, std::size_t> authorityOf(std::string_view text) {
         return {0, 0};
     }
     const std::size_t start = colon + 3;
-    const std::size_t end = std::min(text.find_first_of("/?#", start), text.size());
-    return {start, end};
+    // Compared byte by byte rather than searched for as a set: each link of a long line is read here.
+    const auto end = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                  [](char c) { return c == '/' || c == '?' || c == '#'; });
+    return {start, static_cast<std::size_t>(end - text.begin())};
 }
 
 bool needsEscape(unsigned char c) {
@@ -76,7 +79,38 @@ std::string escapedForReading(std::string_view text) {
     return out;
 }
 
+// A host every reading takes as a registered name: ASCII letters, digits and the other unreserved and
+// sub-delimiter characters, without the ":", "@", "%" and brackets that make a port, user or literal,
+// and starting with a letter, as no IPv4 address does (the reading takes "1.2.3.4.5" for one that
+// goes on, not for a name).
+bool isPlainHost(std::string_view host) {
+    static constexpr std::array<bool, 256> plain = [] {
+        constexpr std::string_view others = "-._~!$&'()*+,;=";
+        std::array<bool, 256> table{};
+        for (std::size_t b = 0; b < table.size(); ++b) {
+            const bool alphanumeric = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+            table[b] = alphanumeric || others.find(static_cast<char>(b)) != std::string_view::npos;
+        }
+        return table;
+    }();
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return !host.empty() && letter(host.front()) &&
+           std::all_of(host.begin(), host.end(), [](char c) { return plain[static_cast<unsigned char>(c)]; });
+}
+
+// "scheme://" and a plain host, then nothing or "/", "?" or "#". Once escaped for reading, what
+// follows the host holds only characters a path, query and fragment may hold, so such a text
+// always reads; anything else is left to the full reading.
+bool isPlainAddress(std::string_view text) {
+    const auto [start, end] = authorityOf(text);
+    return start > 0 && isPlainHost(text.substr(start, end - start));
+}
+
 } // namespace
+
+bool isAddress(std::string_view text) {
+    return isPlainAddress(text) || readLink(text).has_value();
+}
 
 std::optional<LinkAddress> readLink(std::string_view text) {
     const std::string escaped = escapedForReading(text);

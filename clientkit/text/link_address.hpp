@@ -19,4 +19,8 @@ struct LinkAddress {
 // Absent when the text does not read as an address at all.
 std::optional<LinkAddress> readLink(std::string_view text);
 
+// What `readLink` says of whether the text reads as an address, without the full reading for the
+// common link: a line of many links is read in step with its bytes, not with a parse a link.
+bool isAddress(std::string_view text);
+
 } // namespace velmorin

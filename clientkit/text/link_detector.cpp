@@ -1,6 +1,7 @@
 #include "clientkit/text/link_detector.hpp"
 
 #include "clientkit/text/character.hpp"
+#include "protocol/unicode/ascii_folded.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -22,17 +23,8 @@ bool startsAt(std::string_view text, std::size_t at) {
     if (first != 'h' && first != 'w') {
         return false;
     }
-    return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) {
-        if (text.size() - at < start.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < start.size(); ++i) {
-            if (asciiLower(text[at + i]) != start[i]) {
-                return false;
-            }
-        }
-        return true;
-    });
+    return std::any_of(starts.begin(), starts.end(),
+                       [&](std::string_view start) { return unicode::startsWithAsciiFolded(text.substr(at), start); });
 }
 
 } // namespace

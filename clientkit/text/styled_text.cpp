@@ -21,11 +21,16 @@ struct Segment {
     const WebLink* link = nullptr;
 };
 
-// A piece's text cut where links start and end. `offset` is where the piece starts in the joined
-// text of all pieces, in the UTF-16 units the links count in; cuts land between characters.
-std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink>& links) {
+// A piece's text cut where links start and end, into `segments`, which the caller keeps from one
+// piece to the next. `offset` is where the piece starts in the joined text of all pieces, in the
+// UTF-16 units the links count in; cuts land between characters. `passed` counts the links that
+// end before the piece, pieces being cut in order.
+void segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink>& links, std::size_t& passed,
+                std::vector<Segment>& segments) {
+    segments.clear();
     if (links.empty()) {
-        return {{text, nullptr}};
+        segments.push_back({text, nullptr});
+        return;
     }
     // A character and a unit a byte: a long piece needs no table of its characters.
     const bool bytewise = unicode::eachByteIsACharacter(text);
@@ -49,14 +54,16 @@ std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std
         const auto after = std::lower_bound(units.begin() + static_cast<std::ptrdiff_t>(at) + 1, units.end(), unit);
         return std::min(static_cast<std::size_t>(after - units.begin()), last);
     };
-    std::vector<Segment> segments;
     std::size_t at = 0;
     while (at < last) {
         const int64_t position = offset + unitOf(at);
-        // The links come in order and never overlap: the first that ends past here holds this
-        // character or is the next to start, found without reading every link for every segment.
-        auto link = std::upper_bound(links.begin(), links.end(), position,
-                                     [](int64_t p, const WebLink& l) { return p < l.to; });
+        // The links come in order and never overlap, and segments come in order too: the first link
+        // that ends past here holds this character or is the next to start, and is found by going
+        // on from where the last segment's search stopped.
+        while (passed < links.size() && links[passed].to <= position) {
+            ++passed;
+        }
+        auto link = links.begin() + static_cast<std::ptrdiff_t>(passed);
         std::optional<int64_t> end;
         if (link != links.end() && link->from <= position) {
             end = link->to;
@@ -71,7 +78,6 @@ std::vector<Segment> segmentsOf(std::string_view text, int64_t offset, const std
         segments.push_back({text.substr(byteOf(at), byteOf(next) - byteOf(at)), link != links.end() ? &*link : nullptr});
         at = next;
     }
-    return segments;
 }
 
 std::vector<WebLink> linksOf(const std::vector<Markup::Piece>& pieces) {
@@ -120,8 +126,9 @@ private:
 
 std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle>& style, const Options& options) {
     const std::optional<TextStyle> shown = options.showStyle ? style : std::nullopt;
-    const std::vector<Markup::Piece> pieces =
-        Markup::layout(text, shown, options.background, foreground(options.background));
+    // Kept on the thread from one line to the next, up to the room of a long hostile line's pieces.
+    thread_local std::vector<Markup::Piece> pieces;
+    Markup::layout(text, shown, options.background, foreground(options.background), pieces);
     const std::vector<WebLink> links = options.links ? linksOf(pieces) : std::vector<WebLink>{};
     // Only the style's own font word picks the typeface; spans cannot change it.
     const std::optional<TextStyle> base = shown ? shown->cleaned() : std::nullopt;
@@ -133,6 +140,8 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
     // made once rather than grown, a line of links being a run every few bytes.
     runs.reserve(pieces.size() + 2 * links.size());
     Rainbow rainbowColors;
+    std::vector<Segment> segments;
+    std::size_t passedLinks = 0;
     int64_t offset = 0;
     for (const Markup::Piece& piece : pieces) {
         Run look{
@@ -148,24 +157,31 @@ std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle
         const bool overridden = override && !look.highlight;
         const bool rainbow = piece.color == TextStyle::rainbow && !overridden;
         const std::optional<std::string> color = overridden ? override : colorOf(piece.color);
-        for (const Segment& segment : segmentsOf(piece.text(), offset, links)) {
-            Run run = look;
+        segmentsOf(piece.text(), offset, links, passedLinks, segments);
+        for (const Segment& segment : segments) {
+            // A link is opened as written, so its text is never turned into emoji.
+            std::string segmentText = options.emoticons && !segment.link ? Emoticons::apply(segment.text)
+                                                                         : std::string(segment.text);
+            // Made in its place in the list, but for a rainbow's characters: a line of links is a
+            // run every few bytes.
+            Run rainbowLook;
+            Run& run = rainbow ? (rainbowLook = look) : runs.emplace_back(look);
             if (segment.link) {
                 run.underline = true;
                 run.link = segment.link->url;
             }
-            // A link is opened as written, so its text is never turned into emoji.
-            std::string segmentText = options.emoticons && !segment.link ? Emoticons::apply(segment.text)
-                                                                         : std::string(segment.text);
             if (rainbow) {
                 rainbowColors.append(runs, run, segmentText, look.highlight.value_or(options.background));
             } else {
                 run.text = std::move(segmentText);
                 run.color = color;
-                runs.push_back(std::move(run));
             }
         }
         offset += static_cast<int64_t>(unicode::utf16Length(piece.text()));
+    }
+    pieces.clear();
+    if (pieces.capacity() > Markup::keptPieces) {
+        pieces = {};
     }
     return runs;
 }

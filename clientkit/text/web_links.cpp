@@ -2,6 +2,7 @@
 
 #include "clientkit/text/link_address.hpp"
 #include "clientkit/text/link_detector.hpp"
+#include "protocol/unicode/ascii_folded.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -19,32 +20,16 @@ struct Prefix {
 constexpr std::array<Prefix, 3> prefixes{{{"https://", ""}, {"http://", ""}, {"www.", "https://"}}};
 
 // What a trimmed link opens, or absent when it is only its prefix or not an address.
-// True when `text` starts with the ASCII `prefix` in any case. No other letter lowercases to one of
-// the prefixes' ASCII letters, so this is what lowercasing the whole link and comparing would say,
-// without a copy of the link for every link of a long line.
-bool startsWithFolded(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char c = text[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::optional<std::string> urlOf(std::string_view link) {
     const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
-                                     [&](const Prefix& p) { return startsWithFolded(link, p.text); });
+                                     [&](const Prefix& p) { return unicode::startsWithAsciiFolded(link, p.text); });
     if (prefix == prefixes.end() || unicode::graphemeCount(link) <= prefix->text.size()) {
         return std::nullopt;
     }
     std::string url;
     url.reserve(prefix->opens.size() + link.size());
     url.append(prefix->opens).append(link);
-    if (!readLink(url)) {
+    if (!isAddress(url)) {
         return std::nullopt;
     }
     return url;

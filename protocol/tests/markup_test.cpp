@@ -92,6 +92,8 @@ TEST(Markup, Parse) {
         {"*www.example.com*", "*www.example.com*"},   // the closer belongs to the link
         {"*see https://x.org now*", "[b]see https://x.org now"},
         {"_ftp://x.org/_", "[i]ftp://x.org/"}, // not a web link
+        // A link found after characters of two code units each ends where it ends.
+        {"\xF0\x9F\x98\x80" "e\xCC\x81 http://x.org/_a_ _b_", "\xF0\x9F\x98\x80" "e\xCC\x81 http://x.org/_a_ |[i]b"},
         {"", ""},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include "protocol/unicode/first_scalar.hpp"
 
 #include <algorithm>
+#include <array>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -343,7 +344,24 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, boundaries[count]));
 }
 
-GeneralCategory generalCategory(char32_t scalar) {
+namespace {
+
+// Most text is ASCII, which the readers of long lines ask of every byte: its answers are asked of
+// the character tables once, not per character.
+template <auto ask>
+auto asciiAnswer(char32_t scalar) {
+    using Answer = decltype(ask(scalar));
+    static const std::array<Answer, 0x80> answers = [] {
+        std::array<Answer, 0x80> table{};
+        for (char32_t c = 0; c < table.size(); ++c) {
+            table[c] = ask(c);
+        }
+        return table;
+    }();
+    return answers[scalar];
+}
+
+GeneralCategory askedCategory(char32_t scalar) {
     switch (u_charType(static_cast<UChar32>(scalar))) {
     case U_UPPERCASE_LETTER: return GeneralCategory::Lu;
     case U_LOWERCASE_LETTER: return GeneralCategory::Ll;
@@ -378,8 +396,18 @@ GeneralCategory generalCategory(char32_t scalar) {
     }
 }
 
-bool isWhiteSpace(char32_t scalar) {
+bool askedWhiteSpace(char32_t scalar) {
     return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_WHITE_SPACE);
+}
+
+} // namespace
+
+GeneralCategory generalCategory(char32_t scalar) {
+    return scalar < 0x80 ? asciiAnswer<askedCategory>(scalar) : askedCategory(scalar);
+}
+
+bool isWhiteSpace(char32_t scalar) {
+    return scalar < 0x80 ? asciiAnswer<askedWhiteSpace>(scalar) : askedWhiteSpace(scalar);
 }
 
 std::string lowercased(std::string_view text) {

@@ -1,17 +1,13 @@
 #include "protocol/records/text/markup.hpp"
 
+#include "protocol/records/text/link_matches.hpp"
 #include "protocol/records/text/marker_pairs.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/first_scalar.hpp"
 #include "protocol/unicode/unicode.hpp"
 
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <stdexcept>
 
 namespace velmorin {
 namespace {
@@ -31,27 +27,54 @@ constexpr std::array<Mark, 4> marks{{
     {"~", &Run::strike},
 }};
 
-// What the readers keep of each character, eight bytes of it: a long line has one for every byte.
-// Its text is found from the cluster boundaries it was made from.
-struct Character {
-    std::uint32_t start = 0; // UTF-16 code units
-    char ascii = 0;          // the character when it is one ASCII byte, which every marker is
-    bool whitespace = false;
-    bool boundary = false; // whitespace, punctuation or symbol
-    bool link = false;
-};
+// The characters (grapheme clusters) of a text with where each starts, in bytes and in the UTF-16
+// units style spans count in. A text whose every byte is a character, as a long line mostly is,
+// needs neither table.
+class Characters {
+public:
+    explicit Characters(std::string_view text) : text_(text) {
+        if (unicode::eachByteIsACharacter(text)) {
+            count_ = text.size();
+            return;
+        }
+        bounds_ = unicode::graphemeBoundaries(text);
+        count_ = bounds_.size() - 1;
+        units_.reserve(count_);
+        std::uint32_t start = 0;
+        for (std::size_t i = 0; i < count_; ++i) {
+            units_.push_back(start);
+            const std::size_t bytes = bounds_[i + 1] - bounds_[i];
+            // A one-byte character is one code unit.
+            start += bytes == 1 ? 1 : static_cast<std::uint32_t>(unicode::utf16Length(textOf(i)));
+        }
+    }
 
-// The characters (grapheme clusters) of a text with where each starts in it.
-struct Characters {
-    std::string_view text;
+    std::string_view text() const { return text_; }
+    std::size_t size() const { return count_; }
+    bool eachByteIsOne() const { return bounds_.empty(); }
+    std::size_t byteOf(std::size_t i) const { return bounds_.empty() ? i : bounds_[i]; }
+    std::string_view textOf(std::size_t i) const { return text_.substr(byteOf(i), byteOf(i + 1) - byteOf(i)); }
+    std::int64_t startOf(std::size_t i) const { return units_.empty() ? static_cast<std::int64_t>(i) : units_[i]; }
+    // The character holding the code unit, the first for one before the text.
+    std::size_t holding(std::int64_t unit) const {
+        if (units_.empty()) {
+            return static_cast<std::size_t>(std::clamp<std::int64_t>(unit, 0, static_cast<std::int64_t>(count_) - 1));
+        }
+        const auto after = std::upper_bound(units_.begin(), units_.end(), unit,
+                                            [](std::int64_t u, std::uint32_t start) { return u < start; });
+        return static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - units_.begin() - 1, 0));
+    }
+
+private:
+    std::string_view text_;
+    std::size_t count_ = 0;
     // The start of each character, then the text's end; none when each byte is a character.
-    std::vector<std::size_t> bounds;
-    std::vector<Character> at;
-
-    std::size_t size() const { return at.size(); }
-    std::size_t byteOf(std::size_t i) const { return bounds.empty() ? i : bounds[i]; }
-    std::string_view textOf(std::size_t i) const { return text.substr(byteOf(i), byteOf(i + 1) - byteOf(i)); }
+    std::vector<std::size_t> bounds_;
+    std::vector<std::uint32_t> units_;
 };
+
+// The first and last character of each web link, in order.
+using LinkSpans = std::vector<std::pair<std::size_t, std::size_t>>;
 
 bool isBoundary(char32_t first) {
     if (unicode::isWhiteSpace(first)) {
@@ -115,168 +138,88 @@ Kind kindOf(char32_t first) {
     return first < ascii.size() ? ascii[first] : asked(first);
 }
 
-// The characters (grapheme clusters) of a text; each is judged by its first scalar.
-Characters charactersOf(std::string_view text) {
-    // A character a byte: no boundaries are kept.
-    if (unicode::eachByteIsACharacter(text)) {
-        Characters characters{.text = text, .bounds = {}, .at = {}};
-        characters.at.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const Kind kind = kindOf(static_cast<unsigned char>(text[i]));
-            characters.at.push_back({
-                .start = static_cast<std::uint32_t>(i),
-                .ascii = text[i],
-                .whitespace = kind.whitespace,
-                .boundary = kind.boundary,
-            });
-        }
-        return characters;
+// The characters that web links cover: from the one holding a match's first code unit to the one
+// holding its last.
+LinkSpans linksOf(const Characters& characters) {
+    if (characters.size() == 0) {
+        return {};
     }
-    Characters characters{.text = text, .bounds = unicode::graphemeBoundaries(text), .at = {}};
-    const std::vector<std::size_t>& bounds = characters.bounds;
-    characters.at.reserve(bounds.size() - 1);
-    std::uint32_t start = 0;
-    for (std::size_t i = 1; i < bounds.size(); ++i) {
-        const std::string_view piece = text.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
-        const auto first = static_cast<unsigned char>(piece[0]);
-        // A one-byte character is ASCII: one code unit, its own first scalar.
-        const Kind kind = kindOf(piece.size() == 1 ? first : unicode::firstScalar(piece));
-        characters.at.push_back({
-            .start = start,
-            .ascii = piece.size() == 1 && first < 0x80 ? static_cast<char>(first) : '\0',
-            .whitespace = kind.whitespace,
-            .boundary = kind.boundary,
-        });
-        start += piece.size() == 1 ? 1 : static_cast<std::uint32_t>(unicode::utf16Length(piece));
+    LinkSpans links;
+    for (const auto& [from, to] : LinkMatches::of(characters.text())) {
+        links.emplace_back(characters.holding(from), std::min(characters.holding(to - 1), characters.size() - 1));
     }
-    return characters;
+    return links;
 }
 
-const icu::RegexPattern& linkPattern() {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError error{};
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(u"(?i)\\b(?:https?://|www\\.)\\S+", error, status));
-        if (U_FAILURE(status)) {
-            throw std::runtime_error("the link pattern does not compile");
-        }
-        return compiled;
-    }();
-    return *pattern;
+// The character's kind and the character itself when it is one ASCII byte, which every marker is;
+// each character is judged by its first scalar.
+struct Judged {
+    Kind kind;
+    char ascii = 0;
+};
+
+Judged judged(std::string_view piece) {
+    const auto first = static_cast<unsigned char>(piece[0]);
+    if (piece.size() == 1) {
+        return {kindOf(first), first < 0x80 ? static_cast<char>(first) : '\0'};
+    }
+    return {kindOf(unicode::firstScalar(piece)), '\0'};
 }
 
-// Marks every character that a web link covers: from the one holding the match's first code unit to
-// the one holding its last.
-void markLinks(std::string_view text, std::vector<Character>& characters) {
-    // Every link holds "://" or the dot of "www.", which no case folding makes of other letters: a
-    // text with neither holds no link, and isn't copied and matched.
-    if (characters.empty() || (text.find("://") == std::string_view::npos && text.find('.') == std::string_view::npos)) {
-        return;
-    }
-    const icu::UnicodeString units =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(linkPattern().matcher(units, status));
-    if (U_FAILURE(status)) {
-        return;
-    }
-    const auto holding = [&](int64_t unit) {
-        const auto after = std::upper_bound(characters.begin(), characters.end(), unit,
-                                            [](int64_t u, const Character& c) { return u < c.start; });
-        return static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - characters.begin() - 1, 0));
+// The slot of each character: its mark (an index into `marks`), if one starts there, and its kind;
+// written into `slots`, whose room a caller may keep from one text to the next.
+void slotsOf(const Characters& characters, const LinkSpans& links, std::vector<MarkerPairs::Slot>& slots) {
+    const std::size_t n = characters.size();
+    slots.assign(n, MarkerPairs::Slot{});
+    const bool bytewise = characters.eachByteIsOne();
+    const auto judge = [&](std::size_t i) {
+        return bytewise ? Judged{kindOf(static_cast<unsigned char>(characters.text()[i])), characters.text()[i]}
+                        : judged(characters.textOf(i));
     };
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        const int64_t from = matcher->start(status);
-        const int64_t to = matcher->end(status);
-        if (U_FAILURE(status) || to <= from) {
-            break;
-        }
-        const std::size_t last = std::min(holding(to - 1), characters.size() - 1);
-        for (std::size_t i = holding(from); i <= last; ++i) {
-            characters[i].link = true;
-        }
-    }
-}
-
-// The slot of each character: its mark (an index into `marks`), if one starts there, and its kind.
-std::vector<MarkerPairs::Slot> slotsOf(const Characters& characters) {
-    std::vector<MarkerPairs::Slot> slots(characters.size());
-    for (std::size_t p = 0; p < characters.size(); ++p) {
+    std::size_t link = 0;
+    // The next character's judgement, taken for the two-character marker and kept for its turn.
+    Judged next = n > 0 ? judge(0) : Judged{};
+    for (std::size_t p = 0; p < n; ++p) {
+        const Judged here = next;
+        next = p + 1 < n ? judge(p + 1) : Judged{};
         MarkerPairs::Slot& slot = slots[p];
-        slot.whitespace = characters.at[p].whitespace;
-        slot.boundary = characters.at[p].boundary;
-        if (characters.at[p].link) {
+        slot.whitespace = here.kind.whitespace;
+        slot.boundary = here.kind.boundary;
+        while (link < links.size() && links[link].second < p) {
+            ++link;
+        }
+        if (link < links.size() && links[link].first <= p) {
             continue;
         }
         for (std::size_t m = 0; m < marks.size() && !slot.mark; ++m) {
             const std::string_view marker = marks[m].marker;
-            if (p + marker.size() > characters.size()) {
+            if (p + marker.size() > n) {
                 continue;
             }
-            bool fits = true;
-            for (std::size_t i = 0; i < marker.size() && fits; ++i) {
-                fits = characters.at[p + i].ascii == marker[i];
-            }
-            if (fits) {
+            if (here.ascii == marker[0] && (marker.size() == 1 || next.ascii == marker[1])) {
                 slot.mark = static_cast<std::uint8_t>(m);
                 slot.length = static_cast<std::uint8_t>(marker.size());
             }
         }
     }
-    return slots;
 }
 
-Characters charactersWithLinks(std::string_view text) {
-    Characters characters = charactersOf(text);
-    markLinks(text, characters.at);
-    return characters;
-}
-
-} // namespace
-
-std::vector<MarkerPairs::Slot> MarkerPairs::slotsOf(std::string_view text) {
-    return velmorin::slotsOf(charactersWithLinks(text));
-}
-
-std::vector<MarkerPairs::Pair> MarkerPairs::of(const std::vector<Slot>& s) {
+// Pairs up the slots' markers, handing each pair to `take` in order of its opener; `used` is work
+// room a caller may keep. Scanning left to right, an opener takes the first unused closer of its
+// marker after it, and each character serves one pair.
+template <typename Take>
+void pairUp(const std::vector<MarkerPairs::Slot>& s, std::vector<bool>& used, Take take) {
     const std::size_t n = s.size();
-    // Where each marker may close, in order. Openers of one marker are met left to right, each looking
-    // past itself, so a closer it passes over or finds used is never wanted again: one cursor per marker
-    // keeps the whole scan in step with the text, however many openers find no closer.
     const auto closes = [&](std::size_t q) {
         return s[q].mark && !s[q - 1].whitespace && q + s[q].length <= n &&
                (q + s[q].length == n || s[q + s[q].length].boundary);
     };
-    // Counted first, so that each list is made once at its size: a line of markers is one closer a
-    // character, and growing the lists was most of what pairing it cost.
-    std::vector<std::size_t> counts;
-    for (std::size_t q = 1; q < n; ++q) {
-        if (closes(q)) {
-            if (counts.size() <= *s[q].mark) {
-                counts.resize(*s[q].mark + 1, 0);
-            }
-            ++counts[*s[q].mark];
-        }
-    }
-    std::vector<std::vector<std::size_t>> closers(counts.size());
-    for (std::size_t m = 0; m < counts.size(); ++m) {
-        closers[m].reserve(counts[m]);
-    }
-    for (std::size_t q = 1; q < n; ++q) {
-        if (closes(q)) {
-            closers[*s[q].mark].push_back(q);
-        }
-    }
-    std::vector<std::size_t> cursor(closers.size(), 0);
-    std::vector<bool> used(n, false);
-    std::vector<Pair> pairs;
-    // Each pair takes a closer and two characters at least: made once, not grown a line of markers long.
-    std::size_t closerCount = 0;
-    for (const std::size_t count : counts) {
-        closerCount += count;
-    }
-    pairs.reserve(std::min(closerCount, n / 2));
+    // Where each marker's search for a closer has got to. Openers of one marker are met left to
+    // right, each looking past itself, so a closer its search passes over or finds used is never
+    // wanted again: one cursor per marker keeps the whole scan in step with the text, however many
+    // openers find no closer.
+    std::array<std::size_t, marks.size()> cursor{};
+    used.assign(n, false);
     std::size_t p = 0;
     while (p < n) {
         if (used[p] || !s[p].mark) {
@@ -286,36 +229,92 @@ std::vector<MarkerPairs::Pair> MarkerPairs::of(const std::vector<Slot>& s) {
         const std::size_t m = *s[p].mark;
         const std::size_t length = s[p].length;
         const bool opener = (p == 0 || s[p - 1].boundary) && p + length < n && !s[p + length].whitespace;
-        std::optional<std::size_t> closer;
-        if (opener && m < closers.size()) {
-            const std::vector<std::size_t>& candidates = closers[m];
-            std::size_t& at = cursor[m];
-            while (at < candidates.size() && (candidates[at] <= p + length || used[candidates[at]])) {
+        std::size_t& at = cursor[m];
+        if (opener) {
+            at = std::max(at, p + length + 1);
+            while (at < n && (used[at] || s[at].mark != m || !closes(at))) {
                 ++at;
             }
-            if (at < candidates.size()) {
-                closer = candidates[at];
-            }
         }
-        if (!closer) {
+        if (!opener || at >= n) {
             ++p;
             continue;
         }
-        pairs.push_back(Pair{p, m, *closer});
+        const std::size_t closer = at;
+        take(p, m, closer);
         for (std::size_t i = 0; i < length; ++i) {
             used[p + i] = true;
-            used[*closer + i] = true;
+            used[closer + i] = true;
         }
         p += length;
     }
+}
+
+} // namespace
+
+std::vector<MarkerPairs::Slot> MarkerPairs::slotsOf(std::string_view text) {
+    const Characters characters(text);
+    std::vector<Slot> slots;
+    velmorin::slotsOf(characters, linksOf(characters), slots);
+    return slots;
+}
+
+std::vector<MarkerPairs::Pair> MarkerPairs::of(const std::vector<Slot>& slots) {
+    std::vector<Pair> pairs;
+    std::vector<bool> used;
+    pairUp(slots, used, [&](std::size_t opener, std::size_t mark, std::size_t closer) {
+        pairs.push_back(Pair{opener, mark, closer});
+    });
     return pairs;
 }
 
-std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
-    const Characters c = charactersWithLinks(text);
-    const std::vector<MarkerPairs::Pair> pairs = MarkerPairs::of(velmorin::slotsOf(c));
+namespace {
 
-    std::vector<IndexedRun> result;
+// A pair as the reading keeps it: a long line of markers is a pair every two characters.
+struct KeptPair {
+    std::uint32_t opener = 0;
+    std::uint32_t closer = 0;
+    std::uint8_t mark = 0;
+};
+
+// The reading's work room, kept from one text to the next on each thread: a long line's tables are
+// made once rather than handed back to the system and faulted in again for every line. Room for
+// more than the longest line the wire carries is handed back after use.
+struct WorkRoom {
+    static constexpr std::size_t keptCharacters = 1 << 20;
+    std::vector<MarkerPairs::Slot> slots;
+    std::vector<bool> used;
+    std::vector<KeptPair> pairs;
+    // The mark whose closer starts at each character, `none` where none does.
+    std::vector<std::uint8_t> pendingCloser;
+    static constexpr std::uint8_t none = 0xFF;
+
+    void handBackIfLarge() {
+        if (slots.capacity() > keptCharacters) {
+            *this = WorkRoom{};
+        }
+    }
+};
+
+// The runs of a text, with where each character starts only when `withStarts`: the readers that
+// need no positions make no list a run.
+void runsOf(std::string_view text, bool withStarts, std::vector<Markup::IndexedRun>& result) {
+    using IndexedRun = Markup::IndexedRun;
+    const Characters c(text);
+    thread_local WorkRoom room;
+    velmorin::slotsOf(c, linksOf(c), room.slots);
+    std::vector<KeptPair>& pairs = room.pairs;
+    pairs.clear();
+    pairUp(room.slots, room.used, [&](std::size_t opener, std::size_t mark, std::size_t closer) {
+        pairs.push_back({static_cast<std::uint32_t>(opener), static_cast<std::uint32_t>(closer),
+                         static_cast<std::uint8_t>(mark)});
+    });
+
+    result.clear();
+    // A run ends only at a pair's opener or closer and holds a character at least: made once at
+    // most that many rather than grown, which for a long line of markers handed the system's pages
+    // back and forth at every doubling.
+    result.reserve(std::min(2 * pairs.size() + 1, c.size()));
     IndexedRun current;
     const auto flush = [&] {
         if (!current.run.text.empty()) {
@@ -325,9 +324,8 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
             current.starts.clear();
         }
     };
-    // The mark whose closer starts at each character: a byte or two a character, where a pair for every
-    // character was most of what a long line cost.
-    std::vector<std::optional<std::uint8_t>> pendingCloser(c.size());
+    std::vector<std::uint8_t>& pendingCloser = room.pendingCloser;
+    pendingCloser.assign(c.size(), WorkRoom::none);
     std::size_t next = 0; // the first pair whose opener is not passed yet
     std::size_t p = 0;
     while (p < c.size()) {
@@ -338,11 +336,11 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
             const Mark& mark = marks[pairs[next].mark];
             flush();
             current.run.*mark.flag = true;
-            pendingCloser[pairs[next].closer] = static_cast<std::uint8_t>(pairs[next].mark);
+            pendingCloser[pairs[next].closer] = pairs[next].mark;
             p += mark.marker.size();
             ++next;
-        } else if (pendingCloser[p]) {
-            const Mark& mark = marks[*pendingCloser[p]];
+        } else if (pendingCloser[p] != WorkRoom::none) {
+            const Mark& mark = marks[pendingCloser[p]];
             flush();
             // Flags are switches, not counters: overlapping pairs of one mark end at the first closer.
             current.run.*mark.flag = false;
@@ -352,23 +350,39 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
             // once at its size.
             const std::size_t upTo = next < pairs.size() ? pairs[next].opener : c.size();
             std::size_t end = p + 1;
-            while (end < upTo && !pendingCloser[end]) {
+            while (end < upTo && pendingCloser[end] == WorkRoom::none) {
                 ++end;
             }
             current.run.text.append(text.substr(c.byteOf(p), c.byteOf(end) - c.byteOf(p)));
+            if (!withStarts) {
+                p = end;
+                continue;
+            }
             current.starts.reserve(current.starts.size() + (end - p));
             for (; p < end; ++p) {
-                current.starts.push_back(c.at[p].start);
+                current.starts.push_back(c.startOf(p));
             }
         }
     }
     flush();
-    return result;
+    room.handBackIfLarge();
+}
+
+std::vector<Markup::IndexedRun> runsOf(std::string_view text, bool withStarts) {
+    std::vector<Markup::IndexedRun> runs;
+    runsOf(text, withStarts, runs);
+    return runs;
+}
+
+} // namespace
+
+std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
+    return runsOf(text, true);
 }
 
 std::vector<Markup::Run> Markup::parse(std::string_view text) {
     std::vector<Run> runs;
-    for (IndexedRun& indexedRun : indexed(text)) {
+    for (IndexedRun& indexedRun : runsOf(text, false)) {
         runs.push_back(std::move(indexedRun.run));
     }
     return runs;
@@ -376,7 +390,7 @@ std::vector<Markup::Run> Markup::parse(std::string_view text) {
 
 std::string Markup::plain(std::string_view text) {
     std::string result;
-    for (const IndexedRun& indexedRun : indexed(text)) {
+    for (const IndexedRun& indexedRun : runsOf(text, false)) {
         result += indexedRun.run.text;
     }
     return result;
@@ -384,6 +398,14 @@ std::string Markup::plain(std::string_view text) {
 
 std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::optional<TextStyle>& style,
                                           std::string_view background, std::string_view foreground) {
+    std::vector<Piece> pieces;
+    layout(text, style, background, foreground, pieces);
+    return pieces;
+}
+
+void Markup::layout(std::string_view text, const std::optional<TextStyle>& style, std::string_view background,
+                    std::string_view foreground, std::vector<Piece>& result) {
+    result.clear();
     const std::optional<TextStyle> clean = style ? style->cleaned(text) : std::nullopt;
     const std::vector<TextStyle::Span> spans =
         clean && clean->spans ? *clean->spans : std::vector<TextStyle::Span>{};
@@ -419,10 +441,11 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
         return size == "normal" ? normalSize : size;
     };
 
-    std::vector<Piece> result;
     if (spans.empty()) {
-        // Every character has the base look: each run is one piece.
-        std::vector<IndexedRun> runs = indexed(text);
+        // Every character has the base look: each run is one piece. The runs' room is kept on the
+        // thread, as the pieces' is by a caller that keeps it.
+        thread_local std::vector<IndexedRun> runs;
+        runsOf(text, false, runs);
         result.reserve(runs.size());
         for (IndexedRun& indexedRun : runs) {
             result.push_back(Piece{.run = std::move(indexedRun.run),
@@ -430,7 +453,11 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
                                    .size = sizeOf(baseSize),
                                    .back = std::nullopt});
         }
-        return result;
+        runs.clear();
+        if (runs.capacity() > keptPieces) {
+            runs = {};
+        }
+        return;
     }
     std::size_t cursor = 0;
     for (const IndexedRun& indexedRun : indexed(text)) {
@@ -478,7 +505,6 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
             close(runText.size());
         }
     }
-    return result;
 }
 
 } // namespace velmorin

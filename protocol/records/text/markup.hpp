@@ -65,6 +65,13 @@ struct Markup {
     // `background` is the surface's colour and `foreground` its default text colour, both "#rrggbb".
     static std::vector<Piece> layout(std::string_view text, const std::optional<TextStyle>& style,
                                      std::string_view background, std::string_view foreground);
+    // The same into `pieces`, which it replaces: a reader of many lines keeps their room from one line
+    // to the next rather than handing a long line's pages back to the system after each.
+    static void layout(std::string_view text, const std::optional<TextStyle>& style, std::string_view background,
+                       std::string_view foreground, std::vector<Piece>& pieces);
+    // How many pieces such a reader keeps room for: those of any ordinary line, and of the longest
+    // lines a hostile sender makes, without holding on to more.
+    static constexpr std::size_t keptPieces = 1 << 16;
 };
 
 } // namespace velmorin
