@@ -7,7 +7,6 @@
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
-#include "protocol/wire/capability.hpp"
 
 #include <QPointer>
 
@@ -33,7 +32,7 @@ IMWindow::Models imWindow(ChatClient& client) {
             .apps = client.apps(),
             .encryption = client.encryption(),
             .server = server(client),
-            .offersChallenges = [&client] { return client.serverSupports(Capability::challenges); }};
+            .connection = client.connectionStatus()};
 }
 
 BuddyListWindow::Models buddyListWindow(ChatClient& client) {
