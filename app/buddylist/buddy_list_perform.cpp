@@ -5,7 +5,7 @@
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -77,8 +77,8 @@ void BuddyListWindow::perform(const BuddyListCommand& command) {
             [&](const Command::SignOff&) {
                 // A sign-off the member asked for: the form that follows starts clean, not with a
                 // mid-session warning she has already seen here.
-                client_.setLastError(std::nullopt);
-                client_.signOff();
+                models_.session.setLastError(std::nullopt);
+                models_.session.signOff();
             },
             [&](const Command::SetAway& away) { account.setAway(away.message); },
             [&](const Command::SetInvisible& set) { account.requestInvisible(set.invisible); },

@@ -22,7 +22,7 @@
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -115,7 +115,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              return new NewGroupChatSheet(
                  models_.groupChats, models_.buddyList,
                  {.openChat = [&windows = windows_](const std::string& id) { windows.open("groupchat", id); },
-                  .setLastError = [&client = client_](const std::string& text) { client.setLastError(SystemText::words(text)); }},
+                  .setLastError = [&session = models_.session](const std::string& text) { session.setLastError(SystemText::words(text)); }},
                  host);
          }},
         // It stays for as long as its invite is the one to answer: one that runs out gives way to the
@@ -147,7 +147,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          },
          [this, &account](const std::string&) {
              account.setFirstSignOnInterests(std::nullopt);
-             client_.startTourIfNew();
+             models_.session.startTourIfNew();
          },
          WindowOpening::bySession},
         {"addBuddy", 70, sheets_->asked("addBuddy"),
@@ -157,11 +157,11 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              // An add link that came while the sheet was up comes up next.
              QTimer::singleShot(0, this, &BuddyListWindow::handlePendingAdd);
          }},
-        {"gallery", 80, [this] { return client_.pendingGalleryShare(); },
+        {"gallery", 80, [this] { return models_.session.pendingGalleryShare(); },
          [this](QWidget* host, const std::string& share) {
              return new GallerySheet(LockerSync::shared(), models_.operators, share, host);
          },
-         [this](const std::string&) { client_.setPendingGalleryShare(std::nullopt); }},
+         [this](const std::string&) { models_.session.setPendingGalleryShare(std::nullopt); }},
         {"report", 90, [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },
          [this](QWidget* host, const std::string&) {
              return new ReportSheet(models_.buddyList, models_.operators, *reporting_, host);

@@ -43,7 +43,8 @@
 #include "clientkit/buddylist/buddy_list_source.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "oscar/oscar.hpp"
@@ -86,116 +87,20 @@ void clear(QLayout* layout) {
 
 } // namespace
 
-BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& networks, UserDefaults& defaults,
-                                 WindowRegistry& windows, QWidget* parent)
-    : QWidget(parent), models_(models), client_(session), networks_(networks), defaults_(defaults), windows_(windows),
+BuddyListWindow::BuddyListWindow(Models models, Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
+                                 QWidget* parent)
+    : QWidget(parent), models_(models), networks_(networks), defaults_(defaults), windows_(windows),
       source_(new BuddyListSource(models.buddyList, networks, this)), model_(new BuddyListModel(this)),
-      header_(new MyHeader({models.account, models.uploads, ServerCapabilities::of(session.connectionStatus())},
-                           performer(), [this] { return statusFacts(); })),
-      reconnectingSlot_(new QVBoxLayout),
-      errorStrip_(new QWidget), errorText_(new SentenceLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
-      stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(performer())),
-      toolbarLater_(*this, [this] { toolbar_->show(toolbarFacts()); }) {
-    setObjectName("buddyList");
+      ui_(buildWidgets()), toolbarLater_(*this, [this] { ui_.toolbar->show(toolbarFacts()); }) {
     sheets_ = new SheetTable(*this);
     challengeRunsOut_ = new QTimer(this);
     challengeRunsOut_->setSingleShot(true);
     challengeRunsOut_->setTimerType(Qt::PreciseTimer);
     connect(challengeRunsOut_, &QTimer::timeout, this, &BuddyListWindow::updateSheets);
     sheets_->add(sheetRows());
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(header_);
-    column->addLayout(reconnectingSlot_);
-
-    errorStrip_->setObjectName("errorStrip");
-    // Orange at 12 % over the window, light or dark.
-    PaletteRules::ground(*errorStrip_, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(255, 149, 0), 0.12); });
-    auto* strip = new QHBoxLayout(errorStrip_);
-    strip->setContentsMargins(8, 8, 8, 8);
-    auto* warningSign = new QLabel;
-    PaletteRules::picture(*warningSign, [warningSign](const QPalette& palette) {
-        return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), warningSign->devicePixelRatioF());
-    });
-    strip->addWidget(warningSign, 0, Qt::AlignTop);
-    TextStyles::give(*errorText_, TextRole::caption);
-    // The server's words, or the client's around a name: a few lines, a long name cut alone.
-    errorText_->setObjectName("errorText");
-    strip->addWidget(errorText_, 1, Qt::AlignTop);
-    auto* closeError = new QToolButton;
-    closeError->setObjectName("closeError");
-    closeError->setAutoRaise(true);
-    closeError->setAccessibleName(QStringLiteral("Close"));
-    closeError->setIcon(Symbols::icon("xmark", QPalette::WindowText));
-    closeError->setIconSize(QSize(12, 12));
-    connect(closeError, &QToolButton::clicked, this, [this] { client_.setLastError(std::nullopt); });
-    strip->addWidget(closeError, 0, Qt::AlignTop);
-    column->addWidget(errorStrip_);
-    column->addLayout(deviceBannerSlot_);
-    column->addLayout(alertsSlot_);
-    auto* nudge = new RecoveryNudge(models_.account);
-    column->addWidget(nudge);
-    nudge->setVisible(models_.account.recoveryNeeded());
-    connect(&models_.account, &Account::recoveryNeededChanged, nudge,
-            [this, nudge] { nudge->setVisible(models_.account.recoveryNeeded()); });
-
-    buildList();
-    // The group chats are the list's first section, on servers that hold them.
-    connect(&client_, &ChatClient::serverCapabilitiesChanged, this, &BuddyListWindow::sectionsChanged);
-    column->addWidget(tree_, 1);
-    column->addWidget(new NetworkBar(models_.account, client_.connectionStatus(), networks_));
-    stats_->setObjectName("stats");
-    stats_->setAlignment(Qt::AlignCenter);
-    TextStyles::give(*stats_, TextRole::caption2);
-    // Secondary text straight on the window's surface: a skin's paper may be too pale for the
-    // palette's secondary ink, and a skin in dark too light for the dark palette's.
-    PaletteRules::ink(*stats_, [](const QPalette& around) {
-        return SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active, QPalette::PlaceholderText);
-    });
-    stats_->setContentsMargins(0, 4, 0, 4);
-    column->addWidget(stats_);
-    column->addLayout(tourSlot_);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-    column->addWidget(toolbar_);
-
-    connect(source_, &BuddyListSource::changed, this, &BuddyListWindow::sectionsChanged);
-    connect(source_, &BuddyListSource::buddyChanged, this, &BuddyListWindow::buddyChanged);
-    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key.toStdString() == collapsedGroupsKey) {
-            syncExpansion();
-        } else if (key.toStdString() == awayMessageKey) {
-            header_->refresh();
-        }
-    });
-    connect(&client_, &ChatClient::lastErrorChanged, this, &BuddyListWindow::showErrorStrip);
-    connect(&client_, &ChatClient::stateChanged, this, &BuddyListWindow::showReconnecting);
-    connect(&models_.apps, &Apps::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
-    connect(&client_, &ChatClient::statsChanged, this, &BuddyListWindow::showStats);
-    connect(&client_, &ChatClient::tourStepChanged, this, &BuddyListWindow::showTour);
-    connect(&models_.operators, &Operators::isOperatorChanged, this, &BuddyListWindow::showToolbar);
-    connect(&models_.operators, &Operators::adminWaitingChanged, this, &BuddyListWindow::showToolbar);
-    connect(&models_.account, &Account::newDeviceNoticeChanged, this, &BuddyListWindow::showDeviceBanner);
-    connect(&models_.apps, &Apps::appsChanged, this, &BuddyListWindow::showToolbar);
-    for (auto signal : {&ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged}) {
-        connect(&client_, signal, this, &BuddyListWindow::showToolbar);
-    }
-    connect(&models_.account, &Account::screenNameChanged, this, &BuddyListWindow::showToolbar);
-    connect(&models_.buddyList, &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
-    connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
-    connect(&client_, &ChatClient::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
-    for (auto signal : {&Account::warningNoticeChanged, &Account::recoveryCodeToShowChanged,
-                        &Account::firstSignOnInterestsChanged}) {
-        connect(&models_.account, signal, this, &BuddyListWindow::updateSheets);
-    }
-    connect(&client_, &ChatClient::pendingGalleryShareChanged, this, &BuddyListWindow::updateSheets);
-    connect(&models_.apps, &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
-    connect(&models_.apps, &Apps::challengeInviteChanged, this, &BuddyListWindow::updateSheets);
+    followModels();
     // The idle times move on by the minute while the list is shown.
-    ScreenClock::follow(*tree_, ScreenClock::Cadence::minute, [model = model_] { model->refreshRows(); });
+    ScreenClock::follow(*ui_.tree, ScreenClock::Cadence::minute, [model = model_] { model->refreshRows(); });
 
     showSections();
     showErrorStrip();
@@ -203,7 +108,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     showLiveAlerts();
     showDeviceBanner();
     showStats();
-    toolbar_->show(toolbarFacts());
+    ui_.toolbar->show(toolbarFacts());
     showTour();
     handlePendingAdd();
     // Sheets hang off a window, which exists once this content has been placed.
@@ -212,55 +117,174 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
 
 BuddyListWindow::~BuddyListWindow() = default;
 
-void BuddyListWindow::buildList() {
-    tree_->setObjectName("buddyTree");
-    tree_->setModel(model_);
-    tree_->setHeaderHidden(true);
-    tree_->setRootIsDecorated(false);
-    tree_->setIndentation(0);
-    tree_->setItemsExpandable(false);
-    tree_->setExpandsOnDoubleClick(false);
-    tree_->setUniformRowHeights(false);
-    tree_->setMouseTracking(true);
-    tree_->setFrameShape(QFrame::NoFrame);
+BuddyListWindow::Widgets BuddyListWindow::buildWidgets() {
+    setObjectName("buddyList");
+    Widgets ui{};
+    ui.header = new MyHeader({models_.account, models_.uploads, ServerCapabilities::of(models_.connection)},
+                             performer(), [this] { return statusFacts(); });
+    ui.reconnectingSlot = new QVBoxLayout;
+    ui.deviceBannerSlot = new QVBoxLayout;
+    ui.alertsSlot = new QVBoxLayout;
+    ui.tourSlot = new QVBoxLayout;
+    ui.toolbar = new BuddyListToolbar(performer());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(ui.header);
+    column->addLayout(ui.reconnectingSlot);
+    column->addWidget(buildErrorStrip(ui));
+    column->addLayout(ui.deviceBannerSlot);
+    column->addLayout(ui.alertsSlot);
+    auto* nudge = new RecoveryNudge(models_.account);
+    column->addWidget(nudge);
+    nudge->setVisible(models_.account.recoveryNeeded());
+    connect(&models_.account, &Account::recoveryNeededChanged, nudge,
+            [this, nudge] { nudge->setVisible(models_.account.recoveryNeeded()); });
+    ui.tree = buildList();
+    column->addWidget(ui.tree, 1);
+    column->addWidget(new NetworkBar(models_.account, models_.connection, networks_));
+    ui.stats = buildStats();
+    column->addWidget(ui.stats);
+    column->addLayout(ui.tourSlot);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    column->addWidget(ui.toolbar);
+    return ui;
+}
+
+QWidget* BuddyListWindow::buildErrorStrip(Widgets& ui) {
+    ui.errorStrip = new QWidget;
+    ui.errorStrip->setObjectName("errorStrip");
+    // Orange at 12 % over the window, light or dark.
+    PaletteRules::ground(*ui.errorStrip, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(255, 149, 0), 0.12); });
+    auto* strip = new QHBoxLayout(ui.errorStrip);
+    strip->setContentsMargins(8, 8, 8, 8);
+    auto* warningSign = new QLabel;
+    PaletteRules::picture(*warningSign, [warningSign](const QPalette& palette) {
+        return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), warningSign->devicePixelRatioF());
+    });
+    strip->addWidget(warningSign, 0, Qt::AlignTop);
+    ui.errorText = new SentenceLabel;
+    TextStyles::give(*ui.errorText, TextRole::caption);
+    // The server's words, or the client's around a name: a few lines, a long name cut alone.
+    ui.errorText->setObjectName("errorText");
+    strip->addWidget(ui.errorText, 1, Qt::AlignTop);
+    auto* closeError = new QToolButton;
+    closeError->setObjectName("closeError");
+    closeError->setAutoRaise(true);
+    closeError->setAccessibleName(QStringLiteral("Close"));
+    closeError->setIcon(Symbols::icon("xmark", QPalette::WindowText));
+    closeError->setIconSize(QSize(12, 12));
+    connect(closeError, &QToolButton::clicked, this, [this] { models_.session.setLastError(std::nullopt); });
+    strip->addWidget(closeError, 0, Qt::AlignTop);
+    return ui.errorStrip;
+}
+
+QLabel* BuddyListWindow::buildStats() {
+    auto* stats = new QLabel;
+    stats->setObjectName("stats");
+    stats->setAlignment(Qt::AlignCenter);
+    TextStyles::give(*stats, TextRole::caption2);
+    // Secondary text straight on the window's surface: a skin's paper may be too pale for the
+    // palette's secondary ink, and a skin in dark too light for the dark palette's.
+    PaletteRules::ink(*stats, [](const QPalette& around) {
+        return SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active, QPalette::PlaceholderText);
+    });
+    stats->setContentsMargins(0, 4, 0, 4);
+    return stats;
+}
+
+// The group chats are the list's first section, on servers that hold them. A welcome changes the name,
+// the apps and the capabilities at once: the toolbar follows them once a turn.
+void BuddyListWindow::followModels() {
+    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this, &BuddyListWindow::sectionsChanged);
+    connect(source_, &BuddyListSource::changed, this, &BuddyListWindow::sectionsChanged);
+    connect(source_, &BuddyListSource::buddyChanged, this, &BuddyListWindow::buddyChanged);
+    // A buddy's message waiting for the member marks its row, and the mark goes when it is opened.
+    connect(&models_.conversations, &Conversations::waitingChanged, model_, &BuddyListModel::refreshRows);
+    connect(&defaults_, &UserDefaults::changed, this, &BuddyListWindow::settingChanged);
+    connect(&models_.session, &SessionControls::lastErrorChanged, this, &BuddyListWindow::showErrorStrip);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &BuddyListWindow::showReconnecting);
+    connect(&models_.apps, &Apps::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
+    connect(&models_.connection, &ConnectionStatus::statsChanged, this, &BuddyListWindow::showStats);
+    connect(&models_.session, &SessionControls::tourStepChanged, this, &BuddyListWindow::showTour);
+    connect(&models_.operators, &Operators::isOperatorChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.operators, &Operators::adminWaitingChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.account, &Account::newDeviceNoticeChanged, this, &BuddyListWindow::showDeviceBanner);
+    connect(&models_.apps, &Apps::appsChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.connection, &ConnectionStatus::isEncryptedChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.account, &Account::screenNameChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.buddyList, &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
+    connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.session, &SessionControls::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
+    connect(&models_.account, &Account::warningNoticeChanged, this, &BuddyListWindow::updateSheets);
+    connect(&models_.account, &Account::recoveryCodeToShowChanged, this, &BuddyListWindow::updateSheets);
+    connect(&models_.account, &Account::firstSignOnInterestsChanged, this, &BuddyListWindow::updateSheets);
+    connect(&models_.session, &SessionControls::pendingGalleryShareChanged, this, &BuddyListWindow::updateSheets);
+    connect(&models_.apps, &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
+    connect(&models_.apps, &Apps::challengeInviteChanged, this, &BuddyListWindow::updateSheets);
+}
+
+void BuddyListWindow::settingChanged(const QString& key) {
+    if (key.toStdString() == collapsedGroupsKey) {
+        syncExpansion();
+    } else if (key.toStdString() == awayMessageKey) {
+        ui_.header->refresh();
+    }
+}
+
+QTreeView* BuddyListWindow::buildList() {
+    auto* tree = new QTreeView;
+    tree->setObjectName("buddyTree");
+    tree->setModel(model_);
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(false);
+    tree->setIndentation(0);
+    tree->setItemsExpandable(false);
+    tree->setExpandsOnDoubleClick(false);
+    tree->setUniformRowHeights(false);
+    tree->setMouseTracking(true);
+    tree->setFrameShape(QFrame::NoFrame);
     // The list is worked from the keyboard too: arrows move the selection, Return opens the row.
-    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    tree_->setFocusPolicy(Qt::StrongFocus);
-    tree_->installEventFilter(this);
-    tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* icons = new AvatarIconPainter(*tree_->viewport());
-    icons->setParent(tree_);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setFocusPolicy(Qt::StrongFocus);
+    tree->installEventFilter(this);
+    tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* icons = new AvatarIconPainter(*tree->viewport());
+    icons->setParent(tree);
     auto* rows = new BuddyRowDelegate(
         *model_, [this](const std::string& name) { return models_.operators.isHost(name); },
         [this](const std::optional<std::string>& app, const std::optional<std::string>& url) {
             models_.apps.openApp(app, url);
         },
-        icons, tree_);
+        icons, tree);
     rows->setWaitCheck([this](const std::string& key) { return models_.conversations.waits(key); });
     rows->setOutsideWaitCheck([this](const ListRow::Outside& row) {
         return models_.conversations.waiting().contains(
             {WaitingConversation::Kind::outsideIM,
              MainWindowRules::outsideConversation(row.connection->id(), OSCAR::normalize(row.buddy.name))});
     });
-    tree_->setItemDelegate(rows);
-    // A buddy's message waiting for the member marks its row, and the mark goes when it is opened.
-    connect(&models_.conversations, &Conversations::waitingChanged, model_, &BuddyListModel::refreshRows);
-    connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
-    connect(tree_, &QTreeView::doubleClicked, this, &BuddyListWindow::openRow);
-    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const std::vector<MenuItem> items = menuAt(tree_->indexAt(at));
+    tree->setItemDelegate(rows);
+    connect(tree, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
+    connect(tree, &QTreeView::doubleClicked, this, &BuddyListWindow::openRow);
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
+        const std::vector<MenuItem> items = menuAt(tree->indexAt(at));
         if (items.empty()) {
             return;
         }
         auto* menu = new CommandMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         fill(*menu, items, performer());
-        PopupPlacement::popUp(*menu, *tree_->viewport(), at);
+        PopupPlacement::popUp(*menu, *tree->viewport(), at);
     });
     // Hover follows the pointer through the rows' redraws.
-    tree_->viewport()->setAttribute(Qt::WA_Hover);
-    SkinDressing::surfaceBehind(*tree_->viewport(), *tree_, SkinSurfaceKind::buddyList, SurfaceInk::on);
+    tree->viewport()->setAttribute(Qt::WA_Hover);
+    SkinDressing::surfaceBehind(*tree->viewport(), *tree, SkinSurfaceKind::buddyList, SurfaceInk::on);
+    return tree;
 }
 
 void BuddyListWindow::showSections() {
@@ -269,7 +293,7 @@ void BuddyListWindow::showSections() {
     std::vector<ListSection> sections;
     // The group chats go first, when the server has them; a widget of their own shows them, scrolling
     // with the buddies however many there are.
-    if (client_.serverSupports(Capability::groupChats)) {
+    if (models_.connection.serverSupports(Capability::groupChats)) {
         sections.push_back({BuddySections::groupChatsKey, QString(), std::nullopt, {}});
     }
     for (MergedGroup& group : BuddySections::mergedGroups(input)) {
@@ -306,7 +330,7 @@ void BuddyListWindow::placeGroupChats() {
     if (!index.isValid()) {
         return;
     }
-    if (tree_->indexWidget(index) == nullptr) {
+    if (ui_.tree->indexWidget(index) == nullptr) {
         // The list shows the section only while the server holds group chats.
         auto* section = new GroupChatsSection(
             models_.groupChats, models_.buddyList, defaults_,
@@ -316,7 +340,7 @@ void BuddyListWindow::placeGroupChats() {
         // A new look's font or a new width: the row is measured again as its layout changes. A chat or
         // an invitation come or gone, or the section folded, change the layouts inside it.
         connect(section, &GroupChatsSection::rowsChanged, this, [section] { RowWidgets::changed(*section); });
-        RowWidgets::place(*tree_, index, section);
+        RowWidgets::place(*ui_.tree, index, section);
     }
 }
 
@@ -327,12 +351,12 @@ void BuddyListWindow::placeNetworkBlocks() {
         if (section == nullptr || !section->block) {
             break;
         }
-        auto* view = qobject_cast<NetworkBlockView*>(tree_->indexWidget(index));
+        auto* view = qobject_cast<NetworkBlockView*>(ui_.tree->indexWidget(index));
         if (view == nullptr || !view->show(*section->block)) {
             view = new NetworkBlockView(networks_, *section->block, [this](NetworkConnection& connection) {
                 perform(Command::AddNetworkBuddy{&connection, std::nullopt});
             });
-            RowWidgets::place(*tree_, index, view);
+            RowWidgets::place(*ui_.tree, index, view);
         } else {
             // Shown in its new state in place (a problem line come or gone).
             RowWidgets::changed(*view);
@@ -362,14 +386,14 @@ void BuddyListWindow::applyChanges() {
 }
 
 BuddyListWindow::CurrentRow BuddyListWindow::currentRow() const {
-    const QModelIndex current = tree_->currentIndex();
+    const QModelIndex current = ui_.tree->currentIndex();
     if (!current.isValid()) {
         return {};
     }
     const bool isSection = model_->section(current) != nullptr;
     return {.id = current.data(isSection ? BuddyListModel::keyRole : BuddyListModel::rowIdRole).toString(),
             .isSection = isSection,
-            .chosen = tree_->selectionModel()->isSelected(current)};
+            .chosen = ui_.tree->selectionModel()->isSelected(current)};
 }
 
 void BuddyListWindow::keepCurrentRow(const CurrentRow& before) {
@@ -384,7 +408,7 @@ void BuddyListWindow::keepCurrentRow(const CurrentRow& before) {
     }
     const std::string id = before.id.toStdString();
     const QModelIndex back = before.isSection ? model_->sectionIndex(id) : model_->rowIndex(id);
-    QItemSelectionModel& selection = *tree_->selectionModel();
+    QItemSelectionModel& selection = *ui_.tree->selectionModel();
     if (!back.isValid()) {
         // The row is gone: where Qt put the current row is no choice of the member's, so the next
         // arrow or Return shows it before anything moves or opens.
@@ -429,8 +453,8 @@ void BuddyListWindow::syncExpansion() {
     for (int i = 0; i < model_->rowCount(); ++i) {
         const QModelIndex index = model_->index(i, 0);
         const bool expanded = BuddySections::isExpanded(stored, model_->section(index)->key);
-        if (tree_->isExpanded(index) != expanded) {
-            tree_->setExpanded(index, expanded);
+        if (ui_.tree->isExpanded(index) != expanded) {
+            ui_.tree->setExpanded(index, expanded);
         }
     }
 }
@@ -445,11 +469,11 @@ void BuddyListWindow::openRow(const QModelIndex& index) {
 
 void BuddyListWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (std::exchange(shownOnce_, true)) {
+    if (std::exchange(lifecycle_, Lifecycle::shown) == Lifecycle::shown) {
         return;
     }
     chooseFirstBuddy();
-    tree_->setFocus(Qt::OtherFocusReason);
+    ui_.tree->setFocus(Qt::OtherFocusReason);
 }
 
 void BuddyListWindow::chooseFirstBuddy() {
@@ -457,20 +481,20 @@ void BuddyListWindow::chooseFirstBuddy() {
     // that the arrows and Return work at once; also when the buddies arrive after it opened, as at
     // a sign-on.
     // A row Qt made current as the empty list took the focus (the group chats' fold) is no choice.
-    if (const QModelIndex current = tree_->currentIndex(); current.isValid() && model_->row(current) != nullptr) {
+    if (const QModelIndex current = ui_.tree->currentIndex(); current.isValid() && model_->row(current) != nullptr) {
         return;
     }
     for (int section = 0; section < model_->rowCount(); ++section) {
         const QModelIndex first = model_->index(0, 0, model_->index(section, 0));
         if (first.isValid() && model_->row(first) != nullptr) {
-            tree_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            ui_.tree->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
             return;
         }
     }
 }
 
 bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != tree_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
+    if (watched != ui_.tree || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -479,7 +503,7 @@ bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
         // The list's current row answers Return before the window's default does (the tour's card,
         // which the member never went to): Return in the list opens its row. With no row current,
         // the default keeps it.
-        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && tree_->currentIndex().isValid()) {
+        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && ui_.tree->currentIndex().isValid()) {
             event->accept();
             return true;
         }
@@ -488,11 +512,11 @@ bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!opens && key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) {
         return QWidget::eventFilter(watched, event);
     }
-    const QModelIndex current = tree_->currentIndex();
-    if (current.isValid() && !tree_->selectionModel()->isSelected(current)) {
+    const QModelIndex current = ui_.tree->currentIndex();
+    if (current.isValid() && !ui_.tree->selectionModel()->isSelected(current)) {
         // The first arrow shows the row it would move from before anything moves; Return acts on
         // the current row at once, shown chosen as it opens.
-        tree_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        ui_.tree->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
         if (!opens) {
             return true;
         }
@@ -500,7 +524,7 @@ bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!opens) {
         return QWidget::eventFilter(watched, event);
     }
-    if (QWidget* inside = tree_->indexWidget(current)) {
+    if (QWidget* inside = ui_.tree->indexWidget(current)) {
         // A row that holds rows of its own (the group chats): Return steps into its first one.
         for (QWidget* next = inside->nextInFocusChain(); next != inside && inside->isAncestorOf(next);
              next = next->nextInFocusChain()) {
@@ -521,7 +545,7 @@ void BuddyListWindow::toggleSection(const QModelIndex& index) {
     const ListSection* section = model_->section(index);
     // A section drawn by a widget of its own (the group chats, an outside network's block) folds by its
     // own control: a click on one of its rows reaches the list too and is not a click on a heading.
-    if (section == nullptr || tree_->indexWidget(index) != nullptr) {
+    if (section == nullptr || ui_.tree->indexWidget(index) != nullptr) {
         return;
     }
     const std::string stored = defaults_.string(collapsedGroupsKey).value_or("");
@@ -538,11 +562,11 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
         .isHost = [this](const std::string& name) { return models_.operators.isHost(name); },
         .isBlocked = [this](const std::string& name) { return models_.buddyList.isBlocked(name); },
         .isVisibleTo = [this](const std::string& name) { return models_.account.isVisibleTo(name); },
-        .supportsInvisible = client_.serverSupports(Capability::invisible),
+        .supportsInvisible = models_.connection.serverSupports(Capability::invisible),
         .challengeMenu = [this](const std::string& name) {
             Apps& apps = models_.apps;
             return ChallengeMenu::submenu(
-                ChallengeRules::menu(apps.challengeGamesOffered(), client_.serverSupports(Capability::challenges)),
+                ChallengeRules::menu(apps.challengeGamesOffered(), models_.connection.serverSupports(Capability::challenges)),
                 [&apps, name](const AppInfo& app, const AppGame& game, bool rated) { apps.challenge(name, app, game, rated); });
         },
     };
@@ -568,28 +592,28 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
 }
 
 void BuddyListWindow::showErrorStrip() {
-    const auto& error = client_.lastErrorPieces();
-    errorStrip_->setVisible(error.has_value());
-    FailureLine::show(*errorText_, error ? OutsideText::sentence(*error) : OutsideText::Sentence{},
+    const auto& error = models_.session.lastError();
+    ui_.errorStrip->setVisible(error.has_value());
+    FailureLine::show(*ui_.errorText, error ? OutsideText::sentence(*error) : OutsideText::Sentence{},
                       FailureLine::Visibility::kept);
 }
 
 void BuddyListWindow::showReconnecting() {
-    const bool wanted = client_.state() == ChatClient::State::reconnecting;
+    const bool wanted = models_.connection.state() == ConnectionStatus::State::reconnecting;
     // Faded by its inks as it is drawn, not through a picture of the list: rows that scroll, or move down
     // under the banner, are drawn afresh, in the look of the moment.
-    PaletteRules::fade(*tree_, wanted, [](const QPalette& list) {
+    PaletteRules::fade(*ui_.tree, wanted, [](const QPalette& list) {
         return skinGround(SkinSurfaceKind::buddyList).value_or(list.color(QPalette::Base));
     });
     if (wanted == (reconnecting_ != nullptr)) {
         return;
     }
     if (wanted) {
-        reconnecting_ = new ReconnectingBanner(client_);
-        reconnectingSlot_->addWidget(reconnecting_);
+        reconnecting_ = new ReconnectingBanner(models_.connection, models_.session);
+        ui_.reconnectingSlot->addWidget(reconnecting_);
         reconnecting_->show();
     } else {
-        clear(reconnectingSlot_);
+        clear(ui_.reconnectingSlot);
         reconnecting_ = nullptr;
     }
 }
@@ -600,7 +624,7 @@ void BuddyListWindow::showLiveAlerts() {
     // banner's texts and moves it, without a new banner for the window to lay out at once.
     const std::vector<LiveAlert>& alerts = models_.apps.liveAlerts();
     std::map<QUuid, LiveBanner*> shown;
-    while (QLayoutItem* item = alertsSlot_->takeAt(0)) {
+    while (QLayoutItem* item = ui_.alertsSlot->takeAt(0)) {
         if (auto* banner = qobject_cast<LiveBanner*>(item->widget())) {
             shown.emplace(banner->alertId(), banner);
         }
@@ -623,7 +647,7 @@ void BuddyListWindow::showLiveAlerts() {
         } else {
             banner = new LiveBanner(models_.apps, alert);
         }
-        alertsSlot_->addWidget(banner);
+        ui_.alertsSlot->addWidget(banner);
         banner->show();
     }
     // Later, not now: the banner going may be the one whose button started the change.
@@ -640,44 +664,44 @@ void BuddyListWindow::showDeviceBanner() {
         return;
     }
     if (!notice) {
-        clear(deviceBannerSlot_);
+        clear(ui_.deviceBannerSlot);
         deviceBanner_ = nullptr;
         return;
     }
     deviceBanner_ = new NewDeviceBanner(models_.account, QString::fromStdString(*notice));
-    deviceBannerSlot_->addWidget(deviceBanner_);
+    ui_.deviceBannerSlot->addWidget(deviceBanner_);
     deviceBanner_->show();
 }
 
 void BuddyListWindow::showStats() {
-    const auto& stats = client_.stats();
-    stats_->setVisible(stats.has_value());
+    const auto& stats = models_.connection.stats();
+    ui_.stats->setVisible(stats.has_value());
     if (stats) {
-        stats_->setText(BuddyListRules::statsLine(*stats));
-        stats_->setToolTip(BuddyListRules::statsTooltip(*stats));
+        ui_.stats->setText(BuddyListRules::statsLine(*stats));
+        ui_.stats->setToolTip(BuddyListRules::statsTooltip(*stats));
     }
 }
 
 void BuddyListWindow::showTour() {
-    clear(tourSlot_);
-    const auto step = client_.currentTourStep();
-    const auto index = client_.tourStep();
+    clear(ui_.tourSlot);
+    const auto step = models_.session.currentTourStep();
+    const auto index = models_.session.tourStep();
     if (step && index) {
-        auto* card = new TourCard(client_, *step, *index, static_cast<int64_t>(client_.tourSteps().size()));
-        tourSlot_->addWidget(card);
+        auto* card = new TourCard(models_.session, *step, *index, models_.session.tourStepCount());
+        ui_.tourSlot->addWidget(card);
         card->show();
     }
-    toolbar_->followTour(step ? std::optional(step->target) : std::nullopt);
+    ui_.toolbar->followTour(step ? std::optional(step->target) : std::nullopt);
 }
 
 ToolbarFacts BuddyListWindow::toolbarFacts() const {
     return {.apps = models_.apps.apps(),
             .isOperator = models_.operators.isOperator(),
             .adminWaiting = models_.operators.adminWaiting(),
-            .isEncrypted = client_.isEncrypted(),
+            .isEncrypted = models_.connection.isEncrypted(),
             .hasGroups = !models_.buddyList.groups().empty(),
-            .supportsInvites = client_.serverSupports(Capability::invites),
-            .supportsGroupChats = client_.serverSupports(Capability::groupChats),
+            .supportsInvites = models_.connection.serverSupports(Capability::invites),
+            .supportsGroupChats = models_.connection.serverSupports(Capability::groupChats),
             .onlineNetworks = source_->onlineNetworks()};
 }
 
@@ -700,19 +724,19 @@ MyStatusFacts BuddyListWindow::statusFacts() const {
             .invisible = models_.account.invisible(),
             .myWarning = models_.account.myWarning(),
             .devices = models_.account.devices().size(),
-            .supportsInvisible = client_.serverSupports(Capability::invisible)};
+            .supportsInvisible = models_.connection.serverSupports(Capability::invisible)};
 }
 
 void BuddyListWindow::handlePendingAdd() {
-    const auto pending = client_.pendingAdd();
+    const auto pending = models_.session.pendingAdd();
     // One on the Add a Buddy sheet already would be lost in it: the next waits for it to close.
     if (!pending || qobject_cast<AddBuddySheet*>(sheets_->sheet()) != nullptr) {
         return;
     }
-    client_.setPendingAdd(std::nullopt);
+    models_.session.setPendingAdd(std::nullopt);
     auto prefill = BuddyListRules::addPrefill(*pending, models_.buddyList.buddies(), models_.account.screenName());
     if (auto* said = std::get_if<SystemText>(&prefill)) {
-        client_.setLastError(std::move(*said));
+        models_.session.setLastError(std::move(*said));
         return;
     }
     addPrefill_ = std::get<std::string>(std::move(prefill));

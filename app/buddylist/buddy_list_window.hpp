@@ -28,12 +28,13 @@ class BuddyList;
 class BuddyListModel;
 class BuddyListSource;
 class BuddyListToolbar;
-class ChatClient;
+class ConnectionStatus;
 class Conversations;
 class GroupChats;
 class MyHeader;
 class NewDeviceBanner;
 class Operators;
+class SessionControls;
 class SheetTable;
 class Networks;
 class Uploads;
@@ -62,18 +63,19 @@ public:
         Conversations& conversations;
         Uploads& uploads;
         GroupChats& groupChats;
+        // The connection and its banner, the server's capabilities and statistics.
+        const ConnectionStatus& connection;
+        // Sign-off, the last error, the tour, and the adds and shares waiting for this window.
+        SessionControls& session;
     };
 
-    // `session` gives what is the session's own: the connection and its banners, sign-off, the last
-    // error, the server's capabilities and statistics, the tour, and the adds and shares waiting for
-    // this window.
-    BuddyListWindow(Models models, ChatClient& session, Networks& networks, UserDefaults& defaults,
-                    WindowRegistry& windows, QWidget* parent = nullptr);
+    BuddyListWindow(Models models, Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
+                    QWidget* parent = nullptr);
     ~BuddyListWindow() override;
 
     BuddyListModel& model() const { return *model_; }
-    QTreeView& tree() const { return *tree_; }
-    BuddyListToolbar& toolbar() const { return *toolbar_; }
+    QTreeView& tree() const { return *ui_.tree; }
+    BuddyListToolbar& toolbar() const { return *ui_.toolbar; }
     // The sheet or prompt on screen, if any.
     QWidget* sheet() const;
     // The window's sheets, one row each.
@@ -90,7 +92,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildList();
+    struct Widgets {
+        MyHeader* header;
+        QVBoxLayout* reconnectingSlot;
+        QWidget* errorStrip;
+        SentenceLabel* errorText;
+        QVBoxLayout* deviceBannerSlot;
+        QVBoxLayout* alertsSlot;
+        QTreeView* tree;
+        QLabel* stats;
+        QVBoxLayout* tourSlot;
+        BuddyListToolbar* toolbar;
+    };
+
+    Widgets buildWidgets();
+    QWidget* buildErrorStrip(Widgets& ui);
+    QLabel* buildStats();
+    QTreeView* buildList();
+    // A line for each signal of the models the window shows.
+    void followModels();
+    // Where the window is in its life: made, then on screen once, when it chooses a buddy.
+    enum class Lifecycle { made, shown };
+    void settingChanged(const QString& key);
     // A double click, or Return on the current row: a buddy's IM, or what the row holds.
     void openRow(const QModelIndex& index);
     void showSections();
@@ -136,23 +159,12 @@ private:
     ToolbarFacts toolbarFacts() const;
 
     Models models_;
-    // The session's own values only; its models are in models_.
-    ChatClient& client_;
     Networks& networks_;
     UserDefaults& defaults_;
     WindowRegistry& windows_;
     BuddyListSource* source_;
     BuddyListModel* model_;
-    MyHeader* header_;
-    QVBoxLayout* reconnectingSlot_;
-    QWidget* errorStrip_;
-    SentenceLabel* errorText_;
-    QVBoxLayout* deviceBannerSlot_;
-    QVBoxLayout* alertsSlot_;
-    QTreeView* tree_;
-    QLabel* stats_;
-    QVBoxLayout* tourSlot_;
-    BuddyListToolbar* toolbar_;
+    Widgets ui_;
     // A welcome changes the name, the apps and the capabilities at once: the toolbar follows them once.
     OncePerTurn toolbarLater_;
     QWidget* reconnecting_ = nullptr;
@@ -171,7 +183,7 @@ private:
     std::set<std::string> changedBuddies_;
     bool sectionsStale_ = false;
     bool changesQueued_ = false;
-    bool shownOnce_ = false;
+    Lifecycle lifecycle_ = Lifecycle::made;
 };
 
 } // namespace velmorin

@@ -7,7 +7,8 @@
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,8 +34,8 @@ QString ReconnectingBanner::detail(const std::optional<std::chrono::milliseconds
     return QStringLiteral("Trying again in ") + QString::number(seconds) + QStringLiteral("s");
 }
 
-ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
-    : QWidget(parent), client_(client), title_(new QLabel), detail_(new QLabel) {
+ReconnectingBanner::ReconnectingBanner(const ConnectionStatus& connection, SessionControls& controls, QWidget* parent)
+    : QWidget(parent), connection_(connection), controls_(controls), title_(new QLabel), detail_(new QLabel) {
     setObjectName("reconnectingBanner");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
@@ -67,12 +68,12 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     PaletteRules::role(*signOff, QPalette::ButtonText, [](const QPalette& around) {
         return ColorMath::readableOn(PaletteRules::color(PaletteRules::Ink::link, around), ground(around));
     });
-    connect(signOff, &QPushButton::clicked, this, [this] { client_.signOff(); });
+    connect(signOff, &QPushButton::clicked, this, [this] { controls_.signOff(); });
     row->addWidget(signOff, 0, Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    connect(&client_, &ChatClient::reconnectReasonChanged, this, &ReconnectingBanner::refresh);
-    connect(&client_, &ChatClient::nextReconnectAtChanged, this, &ReconnectingBanner::refresh);
+    connect(&connection_, &ConnectionStatus::reconnectReasonChanged, this, &ReconnectingBanner::refresh);
+    connect(&connection_, &ConnectionStatus::nextReconnectAtChanged, this, &ReconnectingBanner::refresh);
     // Counted down each second the banner is shown.
     ScreenClock::follow(*this, ScreenClock::Cadence::second, [this] { refresh(); });
     refresh();
@@ -80,9 +81,9 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
 
 void ReconnectingBanner::refresh() {
     // The server's reason, cut to a paragraph's length: a 10,000-character one takes a few lines.
-    title_->setText(OutsideText::cutParagraph(title(client_.reconnectReason())));
+    title_->setText(OutsideText::cutParagraph(title(connection_.reconnectReason())));
     // Read on the session's timers, the clock the attempt waits on.
-    detail_->setText(detail(client_.reconnectIn()));
+    detail_->setText(detail(connection_.reconnectIn()));
 }
 
 QColor ReconnectingBanner::ground(const QPalette& palette) {

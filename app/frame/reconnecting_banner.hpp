@@ -14,7 +14,8 @@ class QLabel;
 
 namespace velmorin {
 
-class ChatClient;
+class ConnectionStatus;
+class SessionControls;
 
 class ReconnectingBanner : public QWidget {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
     // attempt is waiting or it is due.
     static QString detail(const std::optional<std::chrono::milliseconds>& untilNextAttempt);
 
-    explicit ReconnectingBanner(ChatClient& client, QWidget* parent = nullptr);
+    ReconnectingBanner(const ConnectionStatus& connection, SessionControls& controls, QWidget* parent = nullptr);
 
     // The banner's ground: the window's colour under a tint of gold.
     static QColor ground(const QPalette& palette);
@@ -39,7 +40,8 @@ protected:
 private:
     void refresh();
 
-    ChatClient& client_;
+    const ConnectionStatus& connection_;
+    SessionControls& controls_;
     QLabel* title_;
     QLabel* detail_;
 };

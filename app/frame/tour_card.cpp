@@ -5,7 +5,7 @@
 #include "app/widgets/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ bool TourRules::highlights(const std::string& id, const std::optional<std::strin
     return current && (*current == id || (id == "apps" && current->starts_with("app:")));
 }
 
-TourCard::TourCard(ChatClient& client, const TourStep& step, int64_t index, int64_t count, QWidget* parent)
+TourCard::TourCard(SessionControls& tour, const TourStep& step, int64_t index, int64_t count, QWidget* parent)
     : QWidget(parent) {
     setObjectName("tourCard");
     // The card paints its own base under its words, whatever surface (a skin's) lies around it: they
@@ -74,8 +74,8 @@ TourCard::TourCard(ChatClient& client, const TourStep& step, int64_t index, int6
     buttons->addStretch();
     buttons->addWidget(next);
     outer->addLayout(buttons);
-    connect(skip, &QPushButton::clicked, this, [&client] { client.endTour(); });
-    connect(next, &QPushButton::clicked, this, [&client] { client.nextTourStep(); });
+    connect(skip, &QPushButton::clicked, this, [&tour] { tour.endTour(); });
+    connect(next, &QPushButton::clicked, this, [&tour] { tour.nextTourStep(); });
     // Return presses "Next" (or "Done") while the card is in the focused window.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);

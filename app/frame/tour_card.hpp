@@ -12,7 +12,7 @@
 
 namespace velmorin {
 
-class ChatClient;
+class SessionControls;
 
 struct TourRules {
     // "1 of 5"
@@ -29,7 +29,7 @@ class TourCard : public QWidget {
     Q_OBJECT
 
 public:
-    TourCard(ChatClient& client, const TourStep& step, int64_t index, int64_t count, QWidget* parent = nullptr);
+    TourCard(SessionControls& tour, const TourStep& step, int64_t index, int64_t count, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

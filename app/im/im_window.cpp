@@ -26,6 +26,8 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/connection_status.hpp"
+#include "protocol/wire/capability.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -47,120 +49,130 @@ namespace velmorin {
 
 IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy, QWidget* parent)
     : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)),
-      key_(models_.conversations.currentKey(buddy_)), registered_(buddy_) {
+      key_(models_.conversations.currentKey(buddy_)), registered_(buddy_), ui_(buildWidgets()) {
+    followModels();
+    const auto buzzes = models_.conversations.buzzes().find(key());
+    buzzCount_ = buzzes != models_.conversations.buzzes().end() ? buzzes->second : 0;
+    readLines();
+}
+
+IMWindow::Widgets IMWindow::buildWidgets() {
     setObjectName(QStringLiteral("imWindow"));
     SkinDressing::controlInk(*this, SkinSurfaceKind::window);
+    Widgets ui{};
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildTop(ui));
 
-    // The lock and the info button stand over the strip's trailing end.
-    auto* top = new QWidget(this);
-    auto* stack = new QGridLayout(top);
-    stack->setContentsMargins(0, 0, 0, 0);
-    header_ = new HeaderStrip(QString(), std::nullopt, top);
-    // "Idle for 5 minutes" counts on while the window shows it.
-    ScreenClock::follow(*header_, ScreenClock::Cadence::minute, [this] { refreshHeader(); });
-    header_->setObjectName(QStringLiteral("imHeader"));
-    stack->addWidget(header_, 0, 0);
-    auto* trailingRow = new QWidget(top);
-    auto* trailing = new QHBoxLayout(trailingRow);
-    trailing->setContentsMargins(0, 0, 10, 0);
-    // The lock keeps its own gap, so that no lock leaves no space.
-    trailing->setSpacing(0);
-    stack->addWidget(trailingRow, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    lockSlot_ = new QWidget(trailingRow);
-    lockSlot_->setObjectName(QStringLiteral("lockSlot"));
-    auto* lockRow = new QHBoxLayout(lockSlot_);
-    lockRow->setContentsMargins(0, 0, 0, 0);
-    lock_ = new E2ELockButton(models_.encryption, std::string(), lockSlot_);
-    lock_->setTrailingGap(8);
-    lockRow->addWidget(lock_);
-    trailing->addWidget(lockSlot_);
-    info_ = new QToolButton(trailingRow);
-    info_->setObjectName(QStringLiteral("infoButton"));
-    info_->setAutoRaise(true);
-    info_->setIcon(Symbols::icon("info.circle", Qt::white));
-    info_->setIconSize(QSize(20, 20));
-    AppStyle::withoutMenuArrow(*info_);
-    info_->setToolTip(QStringLiteral("Get Info (hold to block, warn, or report)"));
-    info_->setAccessibleName(QStringLiteral("Get Info"));
-    menu_ = new QMenu(info_);
-    menu_->setObjectName(QStringLiteral("infoMenu"));
-    info_->setMenu(menu_);
-    // A click opens the profile; holding the button opens the menu.
-    info_->setPopupMode(QToolButton::DelayedPopup);
-    connect(info_, &QToolButton::clicked, this, [this] { openInfo(); });
-    connect(menu_, &QMenu::aboutToShow, this, &IMWindow::fillMenu);
-    trailing->addWidget(info_);
-    header_->keepClearOf(*trailingRow);
-    layout->addWidget(top);
-
-    blockedSlot_ = new QWidget(this);
-    blockedSlot_->setObjectName(QStringLiteral("blockedSlot"));
-    auto* blockedRow = new QVBoxLayout(blockedSlot_);
+    ui.blockedSlot = new QWidget(this);
+    ui.blockedSlot->setObjectName(QStringLiteral("blockedSlot"));
+    auto* blockedRow = new QVBoxLayout(ui.blockedSlot);
     blockedRow->setContentsMargins(0, 0, 0, 0);
-    blocked_ = new BlockedBanner(models_.buddyList, buddy_);
-    blockedRow->addWidget(blocked_);
-    layout->addWidget(blockedSlot_);
+    ui.blocked = new BlockedBanner(models_.buddyList, buddy_);
+    blockedRow->addWidget(ui.blocked);
+    layout->addWidget(ui.blockedSlot);
 
-    links_ = new LinkWarning(this, models_.server);
-    log_ = new ChatLog(defaults_, *links_, this);
-    log_->setOpenAction([this](const IMAction& action) { models_.apps.openApp(action.app, action.url); });
-    layout->addWidget(log_, 1);
+    ui.links = new LinkWarning(this, models_.server);
+    ui.log = new ChatLog(defaults_, *ui.links, this);
+    ui.log->setOpenAction([this](const IMAction& action) { models_.apps.openApp(action.app, action.url); });
+    layout->addWidget(ui.log, 1);
 
-    typing_ = new QLabel(this);
-    typing_->setObjectName(QStringLiteral("typingLabel"));
-    TextStyles::give(*typing_, TextRole::caption);
-    typing_->setForegroundRole(QPalette::PlaceholderText);
-    typing_->setContentsMargins(8, 0, 8, 0);
+    ui.typing = new QLabel(this);
+    ui.typing->setObjectName(QStringLiteral("typingLabel"));
+    TextStyles::give(*ui.typing, TextRole::caption);
+    ui.typing->setForegroundRole(QPalette::PlaceholderText);
+    ui.typing->setContentsMargins(8, 0, 8, 0);
     // One line, cut at the window's edge: a long name never widens the window.
-    typing_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(typing_);
+    ui.typing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(ui.typing);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
     layout->addWidget(divider);
+    layout->addWidget(buildComposeArea(ui));
+    return ui;
+}
 
+// The lock and the info button stand over the strip's trailing end.
+QWidget* IMWindow::buildTop(Widgets& ui) {
+    auto* top = new QWidget(this);
+    auto* stack = new QGridLayout(top);
+    stack->setContentsMargins(0, 0, 0, 0);
+    ui.header = new HeaderStrip(QString(), std::nullopt, top);
+    // "Idle for 5 minutes" counts on while the window shows it.
+    ScreenClock::follow(*ui.header, ScreenClock::Cadence::minute, [this] { refreshHeader(); });
+    ui.header->setObjectName(QStringLiteral("imHeader"));
+    stack->addWidget(ui.header, 0, 0);
+    auto* trailingRow = new QWidget(top);
+    auto* trailing = new QHBoxLayout(trailingRow);
+    trailing->setContentsMargins(0, 0, 10, 0);
+    // The lock keeps its own gap, so that no lock leaves no space.
+    trailing->setSpacing(0);
+    stack->addWidget(trailingRow, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    ui.lockSlot = new QWidget(trailingRow);
+    ui.lockSlot->setObjectName(QStringLiteral("lockSlot"));
+    auto* lockRow = new QHBoxLayout(ui.lockSlot);
+    lockRow->setContentsMargins(0, 0, 0, 0);
+    ui.lock = new E2ELockButton(models_.encryption, std::string(), ui.lockSlot);
+    ui.lock->setTrailingGap(8);
+    lockRow->addWidget(ui.lock);
+    trailing->addWidget(ui.lockSlot);
+    ui.info = new QToolButton(trailingRow);
+    ui.info->setObjectName(QStringLiteral("infoButton"));
+    ui.info->setAutoRaise(true);
+    ui.info->setIcon(Symbols::icon("info.circle", Qt::white));
+    ui.info->setIconSize(QSize(20, 20));
+    AppStyle::withoutMenuArrow(*ui.info);
+    ui.info->setToolTip(QStringLiteral("Get Info (hold to block, warn, or report)"));
+    ui.info->setAccessibleName(QStringLiteral("Get Info"));
+    ui.menu = new QMenu(ui.info);
+    ui.menu->setObjectName(QStringLiteral("infoMenu"));
+    ui.info->setMenu(ui.menu);
+    // A click opens the profile; holding the button opens the menu.
+    ui.info->setPopupMode(QToolButton::DelayedPopup);
+    connect(ui.info, &QToolButton::clicked, this, [this] { openInfo(); });
+    connect(ui.menu, &QMenu::aboutToShow, this, &IMWindow::fillMenu);
+    trailing->addWidget(ui.info);
+    ui.header->keepClearOf(*trailingRow);
+    return top;
+}
+
+QWidget* IMWindow::buildComposeArea(Widgets& ui) {
     auto* composeArea = new QWidget(this);
     composeArea->setObjectName(QStringLiteral("composeArea"));
     auto* composeLayout = new QVBoxLayout(composeArea);
     composeLayout->setContentsMargins(8, 8, 8, 8);
-    compose_ = new ComposeField(defaults_, qs(IMWindowRules::prompt), composeArea);
-    compose_->setOnSubmit([this] { send(); });
-    buzz_ = new QToolButton(compose_);
-    buzz_->setObjectName(QStringLiteral("buzzButton"));
-    buzz_->setAutoRaise(true);
-    buzz_->setText(QStringLiteral("\U0001F514"));
-    buzz_->setToolTip(QStringLiteral("Buzz! (shakes their window)"));
-    buzz_->setAccessibleName(QStringLiteral("Buzz"));
-    connect(buzz_, &QToolButton::clicked, this, [this] { models_.conversations.buzz(displayName()); });
-    send_ = new QPushButton(QStringLiteral("Send"), compose_);
-    send_->setObjectName(QStringLiteral("sendButton"));
-    connect(send_, &QPushButton::clicked, this, &IMWindow::send);
-    compose_->addTrailing(buzz_);
-    compose_->addTrailing(send_);
-    composeLayout->addWidget(compose_);
-    layout->addWidget(composeArea);
-    connect(compose_, &ComposeField::draftChanged, this, &IMWindow::draftChanged);
+    ui.compose = new ComposeField(defaults_, qs(IMWindowRules::prompt), composeArea);
+    ui.compose->setOnSubmit([this] { send(); });
+    ui.buzz = new QToolButton(ui.compose);
+    ui.buzz->setObjectName(QStringLiteral("buzzButton"));
+    ui.buzz->setAutoRaise(true);
+    ui.buzz->setText(QStringLiteral("\U0001F514"));
+    ui.buzz->setToolTip(QStringLiteral("Buzz! (shakes their window)"));
+    ui.buzz->setAccessibleName(QStringLiteral("Buzz"));
+    connect(ui.buzz, &QToolButton::clicked, this, [this] { models_.conversations.buzz(displayName()); });
+    ui.send = new QPushButton(QStringLiteral("Send"), ui.compose);
+    ui.send->setObjectName(QStringLiteral("sendButton"));
+    connect(ui.send, &QPushButton::clicked, this, &IMWindow::send);
+    ui.compose->addTrailing(ui.buzz);
+    ui.compose->addTrailing(ui.send);
+    composeLayout->addWidget(ui.compose);
+    connect(ui.compose, &ComposeField::draftChanged, this, &IMWindow::draftChanged);
+    return composeArea;
+}
 
-    // What concerns this conversation and this buddy is read again when the models announce it;
-    // another conversation's lines or another buddy's presence leave the window alone.
+// What concerns this conversation and this buddy is read again when the models announce it; another
+// conversation's lines or another buddy's presence leave the window alone.
+void IMWindow::followModels() {
     BuddyList& buddies = models_.buddyList;
-    for (const auto signal : {&BuddyList::buddiesChanged, &BuddyList::numbersChanged}) {
-        connect(&buddies, signal, this, &IMWindow::wholeListChanged);
-    }
-    // Someone else blocked or unblocked leaves the window alone.
-    connect(&buddies, &BuddyList::blockedChanged, this, [this] {
-        if (models_.buddyList.isBlocked(displayName()) != shownBlocked_) {
-            refresh();
-        }
-    });
-    for (const auto signal : {&BuddyList::buddyChanged, &BuddyList::numberChanged}) {
-        connect(&buddies, signal, this, &IMWindow::buddyChanged);
-    }
+    connect(&buddies, &BuddyList::buddiesChanged, this, &IMWindow::wholeListChanged);
+    connect(&buddies, &BuddyList::numbersChanged, this, &IMWindow::wholeListChanged);
+    connect(&buddies, &BuddyList::blockedChanged, this, &IMWindow::blockedChanged);
+    connect(&buddies, &BuddyList::buddyChanged, this, &IMWindow::buddyChanged);
+    connect(&buddies, &BuddyList::numberChanged, this, &IMWindow::buddyChanged);
     Conversations& talks = models_.conversations;
     connect(&talks, &Conversations::typingChanged, this, &IMWindow::refresh);
     connect(&talks, &Conversations::peerTypingChanged, this, &IMWindow::buddyChanged);
@@ -169,18 +181,39 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     connect(&talks, &Conversations::conversationsChanged, this, &IMWindow::readLines);
     connect(&talks, &Conversations::linesAppended, this, &IMWindow::linesAppended);
     connect(&talks, &Conversations::linesChanged, this, &IMWindow::linesChanged);
-    for (const auto signal : {&Conversations::linesReplaced, &Conversations::conversationAdded,
-                              &Conversations::conversationRemoved}) {
-        connect(&talks, signal, this, &IMWindow::conversationChanged);
-    }
+    connect(&talks, &Conversations::linesReplaced, this, &IMWindow::conversationChanged);
+    connect(&talks, &Conversations::conversationAdded, this, &IMWindow::conversationChanged);
+    connect(&talks, &Conversations::conversationRemoved, this, &IMWindow::conversationChanged);
     connect(&talks, &Conversations::buzzesChanged, this, &IMWindow::buzzesChanged);
-
-    const auto buzzes = models_.conversations.buzzes().find(key());
-    buzzCount_ = buzzes != models_.conversations.buzzes().end() ? buzzes->second : 0;
-    readLines();
 }
 
-IMWindow::~IMWindow() { closing(); }
+void IMWindow::moveTo(Lifecycle next) {
+    // A window never shown has nothing to close: it told no one it opened.
+    if (next <= lifecycle_ || (next == Lifecycle::closed && lifecycle_ == Lifecycle::made)) {
+        return;
+    }
+    lifecycle_ = next;
+    switch (next) {
+    case Lifecycle::made:
+        break;
+    case Lifecycle::shown:
+        hostWindow()->installEventFilter(this);
+        models_.conversations.startConversation(key());
+        models_.conversations.imWindowOpened(registered_);
+        models_.conversations.markRead(key());
+        refresh();
+        break;
+    case Lifecycle::closed:
+        // The other member would otherwise see "is typing…" with no end.
+        if (typingNotice_.stopsOnClose()) {
+            models_.conversations.sendTyping(displayName(), false);
+        }
+        models_.conversations.imWindowClosed(registered_);
+        break;
+    }
+}
+
+IMWindow::~IMWindow() { moveTo(Lifecycle::closed); }
 
 std::string IMWindow::key() const { return key_; }
 
@@ -217,18 +250,18 @@ void IMWindow::refresh() {
     shownName_ = name;
     const bool blocked = models_.buddyList.isBlocked(name);
     shownBlocked_ = blocked;
-    blockedSlot_->setVisible(blocked);
-    blocked_->setName(name);
-    compose_->parentWidget()->setEnabled(!blocked);
+    ui_.blockedSlot->setVisible(blocked);
+    ui_.blocked->setName(name);
+    ui_.compose->parentWidget()->setEnabled(!blocked);
     const bool typing = models_.conversations.typing().contains(key());
-    typing_->setVisible(typing);
-    PlainByDefault::setMixedText(*typing_, {{qs(name)}, OutsideText::words(QStringLiteral(" is typing\u2026"))});
+    ui_.typing->setVisible(typing);
+    PlainByDefault::setMixedText(*ui_.typing, {{qs(name)}, OutsideText::words(QStringLiteral(" is typing\u2026"))});
     const std::optional<Presence> buddy = presence();
-    buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
-    send_->setEnabled(!compose_->draft().empty());
-    lock_->setName(name);
-    lockSlot_->setVisible(!models_.operators.isHost(name));
-    log_->setMe(models_.account.screenName());
+    ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline));
+    ui_.send->setEnabled(!ui_.compose->draft().empty());
+    ui_.lock->setName(name);
+    ui_.lockSlot->setVisible(!models_.operators.isHost(name));
+    ui_.log->setMe(models_.account.screenName());
     const OutsideText::Sentence title = OutsideText::Sentence().outside(name).words(IMWindowRules::titleSuffix);
     setWindowTitle(PlainText::title(title));
     hostWindow()->setWindowTitle(PlainText::title(title));
@@ -241,13 +274,13 @@ void IMWindow::refreshHeader() {
     if (!number) {
         number = models_.buddyList.number(key());
     }
-    header_->setTitle(IMWindowRules::title(name, number));
+    ui_.header->setTitle(IMWindowRules::title(name, number));
     if (models_.operators.isHost(name)) {
-        header_->setSubtitle(qs(IMWindowRules::hostSubtitle));
+        ui_.header->setSubtitle(qs(IMWindowRules::hostSubtitle));
     } else if (buddy) {
-        header_->setSubtitle(OutsideText::shownSentence(IMWindowRules::statusText(*buddy)));
+        ui_.header->setSubtitle(OutsideText::shownSentence(IMWindowRules::statusText(*buddy)));
     } else {
-        header_->setSubtitle(std::nullopt);
+        ui_.header->setSubtitle(std::nullopt);
     }
 }
 
@@ -265,11 +298,11 @@ void IMWindow::openInfo() {
 }
 
 void IMWindow::fillMenu() {
-    menu_->clear();
+    ui_.menu->clear();
     const std::string name = displayName();
     // Each item is a sentence around the name, cut on its own: a long name leaves the item's words whole.
     const auto item = [&name](std::string_view pattern) { return PlainText::command(OutsideText::sentence(pattern, {name})); };
-    menu_->addAction(QStringLiteral("Get Info"), this, [this] { openInfo(); });
+    ui_.menu->addAction(QStringLiteral("Get Info"), this, [this] { openInfo(); });
     // Blocking, warning, reporting and challenging go by the name, which reaches whoever it leads to: in
     // a conversation with another account they would reach the buddy instead, so they say why.
     const auto byName = [this](std::function<void()> act) {
@@ -284,25 +317,25 @@ void IMWindow::fillMenu() {
     // The service's own account plays no games.
     if (!models_.operators.isHost(name)) {
         Apps& apps = models_.apps;
-        const bool offered = models_.offersChallenges && models_.offersChallenges();
+        const bool offered = models_.connection.serverSupports(Capability::challenges);
         if (const std::optional<MenuItem> challenge = ChallengeMenu::submenu(
                 ChallengeRules::menu(apps.challengeGamesOffered(), offered),
                 [&apps, name, byName](const AppInfo& app, const AppGame& game, bool rated) {
                     byName([&apps, name, app, game, rated] { apps.challenge(name, app, game, rated); })();
                 })) {
-            fill(*menu_, {*challenge});
+            fill(*ui_.menu, {*challenge});
         }
     }
-    menu_->addSeparator();
+    ui_.menu->addSeparator();
     if (models_.buddyList.isBlocked(name)) {
-        menu_->addAction(item("Unblock %1"), this, byName([this] { models_.buddyList.unblock(displayName()); }));
+        ui_.menu->addAction(item("Unblock %1"), this, byName([this] { models_.buddyList.unblock(displayName()); }));
     } else {
-        menu_->addAction(item("Block %1"), this, byName([this] { models_.buddyList.block(displayName()); }));
+        ui_.menu->addAction(item("Block %1"), this, byName([this] { models_.buddyList.block(displayName()); }));
     }
     if (models_.buddyList.canWarn()) {
-        menu_->addAction(item("Warn %1\u2026"), this, byName([this] { confirmWarning(); }));
+        ui_.menu->addAction(item("Warn %1\u2026"), this, byName([this] { confirmWarning(); }));
     }
-    menu_->addAction(item("Report %1\u2026"), this, byName([this] {
+    ui_.menu->addAction(item("Report %1\u2026"), this, byName([this] {
         report(ReportTarget{.name = displayName(),
                             .evidence = models_.conversations.evidence(key(), Conversations::evidenceLines),
                             .source = std::string(IMWindowRules::reportSource)});
@@ -363,22 +396,22 @@ void IMWindow::showWarnResult(const SystemText& result) {
 }
 
 void IMWindow::send() {
-    const std::string draft = compose_->draft();
+    const std::string draft = ui_.compose->draft();
     if (draft.empty()) {
         return;
     }
     if (IMWindowRules::isBuzzCommand(draft)) {
         models_.conversations.buzz(displayName());
     } else {
-        models_.conversations.sendIM(displayName(), draft, compose_->spans());
+        models_.conversations.sendIM(displayName(), draft, ui_.compose->spans());
     }
-    compose_->setDraft({}, {});
+    ui_.compose->setDraft({}, {});
     draftChanged();
 }
 
 void IMWindow::draftChanged() {
-    const bool empty = compose_->draft().empty();
-    send_->setEnabled(!empty);
+    const bool empty = ui_.compose->draft().empty();
+    ui_.send->setEnabled(!empty);
     if (empty != draftEmpty_) {
         draftEmpty_ = empty;
         if (typingNotice_.changed(!empty)) {
@@ -388,7 +421,7 @@ void IMWindow::draftChanged() {
 }
 
 void IMWindow::readLines() {
-    log_->setLines(models_.conversations.linesOf(key()));
+    ui_.log->setLines(models_.conversations.linesOf(key()));
     linesGrew();
 }
 
@@ -398,7 +431,7 @@ void IMWindow::followRename() {
     if (const std::string now = key(); now != registered_) {
         windows_.rekey("im", registered_, now);
         // The window opens again after a restart under the name it shows now.
-        if (appeared_ && !closed_) {
+        if (lifecycle_ == Lifecycle::shown) {
             models_.conversations.imWindowMoved(registered_, now);
         }
         registered_ = now;
@@ -408,14 +441,14 @@ void IMWindow::followRename() {
 
 void IMWindow::linesAppended(const std::string& key, int first, int last) {
     if (key == this->key()) {
-        log_->linesAppended(models_.conversations.linesOf(key), first, last);
+        ui_.log->linesAppended(models_.conversations.linesOf(key), first, last);
         linesGrew();
     }
 }
 
 void IMWindow::linesChanged(const std::string& key, int first, int last) {
     if (key == this->key()) {
-        log_->linesChanged(models_.conversations.linesOf(key), first, last);
+        ui_.log->linesChanged(models_.conversations.linesOf(key), first, last);
         linesGrew();
     }
 }
@@ -438,11 +471,17 @@ void IMWindow::wholeListChanged() {
     }
 }
 
+void IMWindow::blockedChanged() {
+    if (models_.buddyList.isBlocked(displayName()) != shownBlocked_) {
+        refresh();
+    }
+}
+
 void IMWindow::linesGrew() {
-    const std::size_t count = log_->model().lines().size();
+    const std::size_t count = ui_.log->model().lines().size();
     if (count != lineCount_) {
         lineCount_ = count;
-        if (appeared_ && hostWindow()->isActiveWindow()) {
+        if (lifecycle_ >= Lifecycle::shown && hostWindow()->isActiveWindow()) {
             models_.conversations.markRead(key());
         }
     }
@@ -454,7 +493,7 @@ void IMWindow::buzzesChanged() {
     const int64_t count = found != models_.conversations.buzzes().end() ? found->second : 0;
     if (count != buzzCount_) {
         buzzCount_ = count;
-        if (appeared_) {
+        if (lifecycle_ >= Lifecycle::shown) {
             shake(hostWindow());
         }
     }
@@ -487,38 +526,18 @@ void IMWindow::shake(QWidget* window) {
 
 void IMWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (appeared_) {
-        return;
-    }
-    appeared_ = true;
-    hostWindow()->installEventFilter(this);
-    models_.conversations.startConversation(key());
-    models_.conversations.imWindowOpened(registered_);
-    models_.conversations.markRead(key());
-    refresh();
+    moveTo(Lifecycle::shown);
 }
 
 bool IMWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == hostWindow()) {
-        if (event->type() == QEvent::WindowActivate && appeared_) {
+        if (event->type() == QEvent::WindowActivate && lifecycle_ >= Lifecycle::shown) {
             models_.conversations.markRead(key());
         } else if (event->type() == QEvent::Close) {
-            closing();
+            moveTo(Lifecycle::closed);
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void IMWindow::closing() {
-    if (closed_ || !appeared_) {
-        return;
-    }
-    closed_ = true;
-    // The other member would otherwise see "is typing…" with no end.
-    if (typingNotice_.stopsOnClose()) {
-        models_.conversations.sendTyping(displayName(), false);
-    }
-    models_.conversations.imWindowClosed(registered_);
 }
 
 } // namespace velmorin

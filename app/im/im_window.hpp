@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@ struct SystemText;
 class Apps;
 class BuddyList;
 class ChatLog;
+class ConnectionStatus;
 class Conversations;
 class Encryption;
 class Operators;
@@ -57,7 +57,7 @@ public:
         // The signed-on server, for the gate of the links in the log.
         LinkWarning::ServerSource server;
         // Whether the server runs game challenges now.
-        std::function<bool()> offersChallenges;
+        const ConnectionStatus& connection;
     };
 
     IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy,
@@ -73,9 +73,9 @@ public:
     // Moves the window through the shake's steps, where the window system lets windows move.
     static void shake(QWidget* window);
 
-    ComposeField& compose() const { return *compose_; }
-    ChatLog& log() const { return *log_; }
-    QMenu& infoMenu() const { return *menu_; }
+    ComposeField& compose() const { return *ui_.compose; }
+    ChatLog& log() const { return *ui_.log; }
+    QMenu& infoMenu() const { return *ui_.menu; }
     // What the report sheet on show reports.
     const std::optional<ReportTarget>& reporting() const { return reporting_; }
     QDialog* reportSheet() const { return reportSheet_; }
@@ -83,14 +83,40 @@ public:
     void report(ReportTarget target);
 
     // Slots of the encryption lock and the blocked banner.
-    QWidget* lockSlot() const { return lockSlot_; }
-    QWidget* blockedSlot() const { return blockedSlot_; }
+    QWidget* lockSlot() const { return ui_.lockSlot; }
+    QWidget* blockedSlot() const { return ui_.blockedSlot; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the window is in its life: made, on screen once (the conversation is started and its
+    // window noted), then closed (the typing ended and the window's close noted), never again.
+    enum class Lifecycle { made, shown, closed };
+    struct Widgets {
+        HeaderStrip* header;
+        QWidget* lockSlot;
+        E2ELockButton* lock;
+        QToolButton* info;
+        QMenu* menu;
+        QWidget* blockedSlot;
+        BlockedBanner* blocked;
+        LinkWarning* links;
+        ChatLog* log;
+        QLabel* typing;
+        ComposeField* compose;
+        QToolButton* buzz;
+        QPushButton* send;
+    };
+
+    Widgets buildWidgets();
+    QWidget* buildTop(Widgets& ui);
+    QWidget* buildComposeArea(Widgets& ui);
+    void followModels();
+    // The one way through the lifecycle: what each step tells the models.
+    void moveTo(Lifecycle next);
+
     void refresh();
     void refreshHeader();
     // Get Info: the profile of the account the conversation is with.
@@ -107,12 +133,13 @@ private:
     void buddyChanged(const std::string& key);
     // A whole new list of buddies or numbers: read again only when its buddy's part of it changed.
     void wholeListChanged();
+    // Someone else blocked or unblocked leaves the window alone.
+    void blockedChanged();
     // The count of lines moved on: the talk is read up to them while the window is in front.
     void linesGrew();
     void buzzesChanged();
     void confirmWarning();
     void showWarnResult(const SystemText& result);
-    void closing();
     QWidget* hostWindow() const;
 
     Models models_;
@@ -130,20 +157,8 @@ private:
     // The buddy's presence and number as last shown, which a whole new list most often leaves as they were.
     std::optional<Presence> shownPresence_;
     std::optional<int64_t> shownNumber_;
-
-    HeaderStrip* header_;
-    QWidget* lockSlot_;
-    E2ELockButton* lock_;
-    QToolButton* info_;
-    QMenu* menu_;
-    QWidget* blockedSlot_;
-    BlockedBanner* blocked_;
-    LinkWarning* links_;
-    ChatLog* log_;
-    QLabel* typing_;
-    ComposeField* compose_;
-    QToolButton* buzz_;
-    QPushButton* send_;
+    Lifecycle lifecycle_ = Lifecycle::made;
+    Widgets ui_;
 
     std::optional<ReportTarget> reporting_;
     QPointer<QDialog> reportSheet_;
@@ -151,8 +166,6 @@ private:
     QPointer<QMessageBox> warnResult_;
     bool draftEmpty_ = true;
     TypingNotice typingNotice_{models_.account};
-    bool appeared_ = false;
-    bool closed_ = false;
     std::size_t lineCount_ = 0;
     int64_t buzzCount_ = 0;
 };

@@ -45,28 +45,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmorin {
-namespace {
-
-// The strip over a shown room while the session reconnects: gold at 18 % across the window.
-class ReconnectStrip : public QWidget {
-public:
-    explicit ReconnectStrip(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QColor gold = Theme::current().gold();
-        gold.setAlphaF(0.18F);
-        painter.fillRect(rect(), gold);
-    }
-};
 
 // The reason a room closed, as the server wrote it: plain text, centred, and wrapped at words or,
 // inside a word too long for the line, anywhere.
-class ReasonLabel : public QWidget {
+class ClosedReasonLabel : public QWidget {
 public:
-    ReasonLabel() {
+    ClosedReasonLabel() {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setForegroundRole(QPalette::PlaceholderText);
     }
@@ -112,6 +99,22 @@ private:
     QString words_;
 };
 
+namespace {
+
+// The strip over a shown room while the session reconnects: gold at 18 % across the window.
+class ReconnectStrip : public QWidget {
+public:
+    explicit ReconnectStrip(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor gold = Theme::current().gold();
+        gold.setAlphaF(0.18F);
+        painter.fillRect(rect(), gold);
+    }
+};
+
 // The report sheet of a room window, about the room or someone in it: it follows the room, so that
 // what it sends is the room as it is now.
 class RoomReportSheet : public ReportSheet, public FollowsRoom {
@@ -138,50 +141,92 @@ QWidget* centred(QWidget* parent, const std::vector<QWidget*>& parts) {
 
 RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string room, QWidget* parent)
     : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows),
-      roomKey_(unicode::lowercased(room)), askedName_(std::move(room)) {
+      roomKey_(unicode::lowercased(room)), askedName_(std::move(room)), ui_(buildWidgets()) {
+    followModels();
+    showBalloonSettings();
+    ui_.log->setMe(models_.account.screenName());
+    refresh();
+    readLines();
+    refreshOffer();
+}
+
+RoomWindow::Widgets RoomWindow::buildWidgets() {
     setObjectName(QStringLiteral("roomWindow"));
+    Widgets ui{};
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    pages_ = new QStackedWidget(this);
-    layout->addWidget(pages_);
+    ui.pages = new QStackedWidget(this);
+    layout->addWidget(ui.pages);
 
     // The room.
-    auto* roomPage = new QWidget(pages_);
+    auto* roomPage = new QWidget(ui.pages);
     roomPage->setObjectName(QStringLiteral("roomPage"));
     auto* roomLayout = new QVBoxLayout(roomPage);
     roomLayout->setContentsMargins(0, 0, 0, 0);
     roomLayout->setSpacing(0);
-    banner_ = new ReconnectStrip(roomPage);
-    banner_->setObjectName(QStringLiteral("reconnectingBanner"));
-    auto* bannerRow = new QHBoxLayout(banner_);
+    roomLayout->addWidget(buildBanner(ui, roomPage));
+    ui.columns = new QSplitter(Qt::Horizontal, roomPage);
+    ui.columns->setObjectName(QStringLiteral("roomColumns"));
+    ui.columns->setChildrenCollapsible(false);
+    ui.rows = new QSplitter(Qt::Vertical, ui.columns);
+    ui.rows->setObjectName(QStringLiteral("roomRows"));
+    ui.rows->setChildrenCollapsible(false);
+    FaceSizes::windowColumn(*ui.rows, 480);
+    ui.rows->addWidget(buildScenePane(ui, ui.rows));
+    ui.rows->addWidget(buildConversationPane(ui, ui.rows));
+    sceneSizes_ = {380 + ui.toolbar->sizeHint().height(), 220};
+    ui.rows->setSizes(sceneSizes_);
+
+    ui.people = new PeopleColumn(models_.rooms, models_.buddyList, models_.account, [this] { return currentKey(); },
+                                 PeopleColumn::Actions{
+                                     .openProfile = [this](const std::string& key) { windows_.open("profile", key); },
+                                     .report = [this](const ReportTarget& target) { report(target); },
+                                     .close =
+                                         [this] {
+                                             moveTo(Lifecycle::closing);
+                                             hostWindow()->close();
+                                         }},
+                                 ui.columns);
+    FaceSizes::windowColumn(*ui.people, 160);
+    FaceSizes::hold(*ui.people, {.maximumWidth = 260});
+    ui.columns->addWidget(ui.rows);
+    ui.columns->addWidget(ui.people);
+    ui.columns->setStretchFactor(0, 1);
+    ui.columns->setStretchFactor(1, 0);
+    ui.columns->setSizes({680, 180});
+    roomLayout->addWidget(ui.columns, 1);
+    ui.pages->addWidget(roomPage);
+    ui.pages->addWidget(buildClosedPage(ui));
+    ui.pages->addWidget(buildEnteringPage(ui.pages));
+    return ui;
+}
+
+QWidget* RoomWindow::buildBanner(Widgets& ui, QWidget* parent) {
+    ui.banner = new ReconnectStrip(parent);
+    ui.banner->setObjectName(QStringLiteral("reconnectingBanner"));
+    auto* bannerRow = new QHBoxLayout(ui.banner);
     bannerRow->setContentsMargins(6, 6, 6, 6);
     bannerRow->setSpacing(4);
-    auto* bannerIcon = new QLabel(banner_);
+    auto* bannerIcon = new QLabel(ui.banner);
     const QFont caption = TextStyles::font(TextRole::caption);
     PaletteRules::symbol(*bannerIcon, "arrow.triangle.2.circlepath", QFontMetrics(caption).ascent(), QPalette::WindowText);
     bannerRow->addWidget(bannerIcon, 0, Qt::AlignTop);
-    bannerText_ = new QLabel(banner_);
-    bannerText_->setObjectName(QStringLiteral("reconnectingText"));
-    bannerText_->setFont(caption);
-    bannerText_->setTextFormat(Qt::PlainText);
-    bannerText_->setWordWrap(true);
-    bannerRow->addWidget(bannerText_, 1);
-    roomLayout->addWidget(banner_);
+    ui.bannerText = new QLabel(ui.banner);
+    ui.bannerText->setObjectName(QStringLiteral("reconnectingText"));
+    ui.bannerText->setFont(caption);
+    ui.bannerText->setTextFormat(Qt::PlainText);
+    ui.bannerText->setWordWrap(true);
+    bannerRow->addWidget(ui.bannerText, 1);
+    return ui.banner;
+}
 
-    columns_ = new QSplitter(Qt::Horizontal, roomPage);
-    columns_->setObjectName(QStringLiteral("roomColumns"));
-    columns_->setChildrenCollapsible(false);
-    rows_ = new QSplitter(Qt::Vertical, columns_);
-    rows_->setObjectName(QStringLiteral("roomRows"));
-    rows_->setChildrenCollapsible(false);
-    FaceSizes::windowColumn(*rows_, 480);
-
-    auto* top = new QWidget(rows_);
+QWidget* RoomWindow::buildScenePane(Widgets& ui, QWidget* parent) {
+    auto* top = new QWidget(parent);
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(0);
-    toolbar_ = new RoomToolbar(
+    ui.toolbar = new RoomToolbar(
         RoomToolbar::Actions{
             .setTextOnly = [this](bool on) { setTextOnly(on); },
             .setEditingDoors = [this](bool on) { setEditingDoors(on); },
@@ -194,50 +239,51 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
                 },
             .showSettings =
                 [this] {
-                    const auto room = models_.rooms.rooms().find(currentKey());
-                    if (room != models_.rooms.rooms().end()) {
-                        openSheet(RoomSheets::roomSettings(settingsModels(), room->second.info, this));
+                    if (const JoinedRoom* room = currentRoom()) {
+                        openSheet(RoomSheets::roomSettings(settingsModels(), room->info, this));
                     }
                 },
             .report = [this](const ReportTarget& target) { report(target); }},
         top);
-    topLayout->addWidget(toolbar_);
-    scene_ = new SceneView(
+    topLayout->addWidget(ui.toolbar);
+    ui.scene = new SceneView(
         JoinedRoom(RoomInfo{}, {}), models_.account.screenName(), models_.clock,
         SceneView::Actions{
             .onMove =
                 [this](double x, double y) {
-                    const auto room = models_.rooms.rooms().find(currentKey());
-                    if (room != models_.rooms.rooms().end()) {
-                        models_.rooms.move(room->second.info.name, x, y);
+                    if (const JoinedRoom* room = currentRoom()) {
+                        models_.rooms.move(room->info.name, x, y);
                     }
                 },
             .onDoor =
                 [this](const Door& door) {
-                    const auto room = models_.rooms.rooms().find(currentKey());
-                    if (room == models_.rooms.rooms().end()) {
+                    const JoinedRoom* room = currentRoom();
+                    if (room == nullptr) {
                         return;
                     }
                     if (editingDoors_) {
-                        openSheet(RoomSheets::door(models_.rooms, room->second.info, door, false, this));
+                        openSheet(RoomSheets::door(models_.rooms, room->info, door, false, this));
                     } else {
-                        models_.rooms.walk(room->second.info.name, door);
+                        models_.rooms.walk(room->info.name, door);
                     }
                 },
             .onDraw = [this](const QRectF& rect) { drawDoor(rect); }},
         top);
-    scene_->setMinimumHeight(240);
-    scene_->setHidden([this](const std::string& name) { return blocked(name); });
-    topLayout->addWidget(scene_, 1);
+    ui.scene->setMinimumHeight(240);
+    ui.scene->setHidden([this](const std::string& name) { return blocked(name); });
+    topLayout->addWidget(ui.scene, 1);
+    return top;
+}
 
-    auto* bottom = new QWidget(rows_);
+QWidget* RoomWindow::buildConversationPane(Widgets& ui, QWidget* parent) {
+    auto* bottom = new QWidget(parent);
     bottom->setMinimumHeight(150);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(0);
-    links_ = new LinkWarning(this, models_.server);
-    log_ = new ChatLog(defaults_, *links_, bottom);
-    bottomLayout->addWidget(log_, 1);
+    ui.links = new LinkWarning(this, models_.server);
+    ui.log = new ChatLog(defaults_, *ui.links, bottom);
+    bottomLayout->addWidget(ui.log, 1);
     auto* divider = new QFrame(bottom);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -246,150 +292,156 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     auto* composeArea = new QWidget(bottom);
     auto* composeLayout = new QVBoxLayout(composeArea);
     composeLayout->setContentsMargins(8, 8, 8, 8);
-    compose_ = new ComposeField(defaults_, qs(RoomWindowRules::prompt), composeArea);
-    compose_->setOnSubmit([this] { say(); });
-    send_ = new QPushButton(QStringLiteral("Send"), compose_);
-    send_->setObjectName(QStringLiteral("sendButton"));
-    connect(send_, &QPushButton::clicked, this, &RoomWindow::say);
-    compose_->addTrailing(send_);
-    connect(compose_, &ComposeField::draftChanged, this, [this] { send_->setEnabled(!compose_->draft().empty()); });
-    send_->setEnabled(false);
-    composeLayout->addWidget(compose_);
+    ui.compose = new ComposeField(defaults_, qs(RoomWindowRules::prompt), composeArea);
+    ui.compose->setOnSubmit([this] { say(); });
+    ui.send = new QPushButton(QStringLiteral("Send"), ui.compose);
+    ui.send->setObjectName(QStringLiteral("sendButton"));
+    connect(ui.send, &QPushButton::clicked, this, &RoomWindow::say);
+    ui.compose->addTrailing(ui.send);
+    connect(ui.compose, &ComposeField::draftChanged, this, [this] { ui_.send->setEnabled(!ui_.compose->draft().empty()); });
+    ui.send->setEnabled(false);
+    composeLayout->addWidget(ui.compose);
     bottomLayout->addWidget(composeArea);
-    rows_->addWidget(top);
-    rows_->addWidget(bottom);
-    sceneSizes_ = {380 + toolbar_->sizeHint().height(), 220};
-    rows_->setSizes(sceneSizes_);
+    return bottom;
+}
 
-    people_ = new PeopleColumn(models_.rooms, models_.buddyList, models_.account, [this] { return currentKey(); },
-                               PeopleColumn::Actions{
-                                   .openProfile = [this](const std::string& key) { windows_.open("profile", key); },
-                                   .report = [this](const ReportTarget& target) { report(target); },
-                                   .close =
-                                       [this] {
-                                           closing_ = true;
-                                           hostWindow()->close();
-                                       }},
-                               columns_);
-    FaceSizes::windowColumn(*people_, 160);
-    FaceSizes::hold(*people_, {.maximumWidth = 260});
-    columns_->addWidget(rows_);
-    columns_->addWidget(people_);
-    columns_->setStretchFactor(0, 1);
-    columns_->setStretchFactor(1, 0);
-    columns_->setSizes({680, 180});
-    roomLayout->addWidget(columns_, 1);
-    pages_->addWidget(roomPage);
-
-    // The room closed.
+QWidget* RoomWindow::buildClosedPage(Widgets& ui) {
     auto* closedIcon = new QLabel;
     PaletteRules::symbol(*closedIcon, "door.left.hand.closed", 44, QPalette::PlaceholderText);
-    auto* closedTitle = new QLabel(qs(RoomWindowRules::closedTitle));
-    closedTitle->setObjectName(QStringLiteral("closedTitle"));
-    TextStyles::give(*closedTitle, TextRole::headline);
-    closedTitle_ = closedTitle;
-    auto* reason = new ReasonLabel;
-    closedReason_ = reason;
-    closedReason_->setObjectName(QStringLiteral("closedReason"));
-    FaceSizes::hold(*closedReason_, {.minimumWidth = 200, .maximumWidth = 420});
-    auto* closedPage = centred(pages_, {closedIcon, closedTitle, closedReason_});
+    ui.closedTitle = new QLabel(qs(RoomWindowRules::closedTitle));
+    ui.closedTitle->setObjectName(QStringLiteral("closedTitle"));
+    TextStyles::give(*ui.closedTitle, TextRole::headline);
+    ui.closedReason = new ClosedReasonLabel;
+    ui.closedReason->setObjectName(QStringLiteral("closedReason"));
+    FaceSizes::hold(*ui.closedReason, {.minimumWidth = 200, .maximumWidth = 420});
+    auto* closedPage = centred(ui.pages, {closedIcon, ui.closedTitle, ui.closedReason});
     closedPage->setObjectName(QStringLiteral("closedPage"));
-    pages_->addWidget(closedPage);
+    return closedPage;
+}
 
-    // Waiting for the server.
+// Waiting for the server.
+QWidget* RoomWindow::buildEnteringPage(QWidget* parent) {
     auto* spinner = new BusySpinner(20);
     auto* entering = new QLabel(qs(RoomWindowRules::enteringText));
     entering->setObjectName(QStringLiteral("enteringText"));
     entering->setForegroundRole(QPalette::PlaceholderText);
-    auto* enteringPage = centred(pages_, {spinner, entering});
+    auto* enteringPage = centred(parent, {spinner, entering});
     enteringPage->setObjectName(QStringLiteral("enteringPage"));
-    pages_->addWidget(enteringPage);
+    return enteringPage;
+}
 
+// A rename is the same room: this window follows it in place, with its draft (roomRenamed). Only a
+// walk the member takes moves to another window. A change to the blocked list redraws the room only
+// when it blocks or unblocks someone in it.
+void RoomWindow::followModels() {
     Rooms& rooms = models_.rooms;
-    const auto mine = [this](void (RoomWindow::*then)()) {
-        return [this, then](const std::string& key) {
-            if (key == currentKey()) {
-                (this->*then)();
-            }
-        };
-    };
     connect(&rooms, &Rooms::roomsChanged, this, &RoomWindow::refresh);
-    connect(&rooms, &Rooms::roomAdded, this, mine(&RoomWindow::refresh));
-    connect(&rooms, &Rooms::roomRemoved, this, mine(&RoomWindow::refresh));
-    connect(&rooms, &Rooms::roomInfoChanged, this, mine(&RoomWindow::refresh));
+    connect(&rooms, &Rooms::roomAdded, this, forThisRoom(&RoomWindow::refresh));
+    connect(&rooms, &Rooms::roomRemoved, this, forThisRoom(&RoomWindow::refresh));
+    connect(&rooms, &Rooms::roomInfoChanged, this, forThisRoom(&RoomWindow::refresh));
     connect(&rooms, &Rooms::roomClosedChanged, this, &RoomWindow::refresh);
     connect(&rooms, &Rooms::linesAppended, this, &RoomWindow::linesAppended);
-    connect(&rooms, &Rooms::linesReplaced, this, mine(&RoomWindow::readLines));
+    connect(&rooms, &Rooms::linesReplaced, this, forThisRoom(&RoomWindow::readLines));
     connect(&rooms, &Rooms::occupantsChanged, this, &RoomWindow::occupantsChanged);
-    connect(&rooms, &Rooms::occupantChanged, this, [this](const std::string& key, const std::string& person) {
-        if (key != currentKey()) {
-            return;
-        }
-        if (const auto room = models_.rooms.rooms().find(key); room != models_.rooms.rooms().end()) {
-            scene_->setPerson(room->second, person);
-        }
-    });
-    // A rename is the same room: this window follows it in place, with its draft, and keeps the keys
-    // wherever the member has them. Only a walk the member takes moves to another window. A window
-    // that had the new name shows a room the member is no longer in (closed, left over from signing
-    // off, or still being entered): it gives the name up and keeps what it shows.
-    connect(&rooms, &Rooms::roomRenamed, this, [this](const std::string& before, const std::string& after) {
-        if (before != currentKey()) {
-            return;
-        }
-        if (QWidget* other = windows_.rekey("room", roomKey_, after)) {
-            if (auto* room = other->findChild<RoomWindow*>()) {
-                room->setAside();
-            }
-        }
-        // The open sheet learns the new name with the room's description, which changes next.
-        roomKey_ = after;
-    });
-    connect(&rooms, &Rooms::walkedToChanged, this, [this] {
-        if (isVisible()) {
-            handOff();
-        }
-    });
+    connect(&rooms, &Rooms::occupantChanged, this, &RoomWindow::occupantChanged);
+    connect(&rooms, &Rooms::roomRenamed, this, &RoomWindow::roomRenamed);
+    connect(&rooms, &Rooms::walkedToChanged, this, &RoomWindow::walkedOn);
     connect(&rooms, &Rooms::propOffersChanged, this, &RoomWindow::refreshOffer);
     connect(&rooms, &Rooms::propOfferChanged, this, &RoomWindow::refreshOffer);
-    // A change to the blocked list redraws the room only when it blocks or unblocks someone in it.
-    connect(&models_.buddyList, &BuddyList::blockedChanged, this, [this] {
-        std::vector<std::string> here = blockedHere();
-        if (here == blockedHere_) {
-            return;
-        }
-        blockedHere_ = std::move(here);
-        readLines();
-        occupantsChanged(currentKey());
-    });
+    connect(&models_.buddyList, &BuddyList::blockedChanged, this, &RoomWindow::blockedChanged);
     connect(&models_.connection, &ConnectionStatus::stateChanged, this, &RoomWindow::refreshBanner);
-    connect(&models_.account, &Account::screenNameChanged, this, [this] {
-        scene_->setMe(models_.account.screenName());
-        log_->setMe(models_.account.screenName());
-    });
-    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == qs(RoomWindowRules::textOnlySetting)) {
-            refresh();
-        } else if (key == qs(ChatLogSwitches::emoticonsKey) || key == QStringLiteral("format.showOthers")) {
-            scene_->setBalloonSettings({.emoticons = defaults_.flag(ChatLogSwitches::emoticonsKey).value_or(true),
-                                        .showStyles = defaults_.flag("format.showOthers").value_or(true)});
+    connect(&models_.account, &Account::screenNameChanged, this, &RoomWindow::screenNameChanged);
+    connect(&defaults_, &UserDefaults::changed, this, &RoomWindow::settingChanged);
+}
+
+std::function<void(const std::string&)> RoomWindow::forThisRoom(void (RoomWindow::*then)()) {
+    return [this, then](const std::string& key) {
+        if (key == currentKey()) {
+            (this->*then)();
         }
-    });
-    scene_->setBalloonSettings({.emoticons = defaults_.flag(ChatLogSwitches::emoticonsKey).value_or(true),
-                                .showStyles = defaults_.flag("format.showOthers").value_or(true)});
-    log_->setMe(models_.account.screenName());
-    refresh();
+    };
+}
+
+void RoomWindow::occupantChanged(const std::string& key, const std::string& person) {
+    if (key != currentKey()) {
+        return;
+    }
+    if (const JoinedRoom* room = currentRoom()) {
+        ui_.scene->setPerson(*room, person);
+    }
+}
+
+// A window that had the new name shows a room the member is no longer in (closed, left over from
+// signing off, or still being entered): it gives the name up and keeps what it shows. This one keeps
+// the keys wherever the member has them.
+void RoomWindow::roomRenamed(const std::string& before, const std::string& after) {
+    if (before != currentKey()) {
+        return;
+    }
+    if (QWidget* other = windows_.rekey("room", roomKey_, after)) {
+        if (auto* room = other->findChild<RoomWindow*>()) {
+            room->setAside();
+        }
+    }
+    // The open sheet learns the new name with the room's description, which changes next.
+    roomKey_ = after;
+}
+
+void RoomWindow::walkedOn() {
+    if (isVisible()) {
+        handOff();
+    }
+}
+
+void RoomWindow::blockedChanged() {
+    std::vector<std::string> here = blockedHere();
+    if (here == blockedHere_) {
+        return;
+    }
+    blockedHere_ = std::move(here);
     readLines();
-    refreshOffer();
+    occupantsChanged(currentKey());
+}
+
+void RoomWindow::screenNameChanged() {
+    ui_.scene->setMe(models_.account.screenName());
+    ui_.log->setMe(models_.account.screenName());
+}
+
+void RoomWindow::settingChanged(const QString& key) {
+    if (key == qs(RoomWindowRules::textOnlySetting)) {
+        refresh();
+    } else if (key == qs(ChatLogSwitches::emoticonsKey) || key == QStringLiteral("format.showOthers")) {
+        showBalloonSettings();
+    }
+}
+
+void RoomWindow::showBalloonSettings() {
+    ui_.scene->setBalloonSettings({.emoticons = defaults_.flag(ChatLogSwitches::emoticonsKey).value_or(true),
+                                   .showStyles = defaults_.flag("format.showOthers").value_or(true)});
 }
 
 RoomWindow::~RoomWindow() = default;
 
 QMessageBox* RoomWindow::offerAlert() const { return offerAlert_; }
 
-QString RoomWindow::closedReason() const { return static_cast<ReasonLabel*>(closedReason_)->text(); }
+QString RoomWindow::closedReason() const { return ui_.closedReason->text(); }
 
-std::string RoomWindow::currentKey() const { return models_.rooms.currentRoomKey(roomKey_); }
+std::string RoomWindow::currentKey() const {
+    return lifecycle_ == Lifecycle::setAside ? std::string() : models_.rooms.currentRoomKey(roomKey_);
+}
+
+std::string RoomWindow::roomKey() const { return lifecycle_ == Lifecycle::setAside ? std::string() : roomKey_; }
+
+const JoinedRoom* RoomWindow::currentRoom() const {
+    const auto room = models_.rooms.rooms().find(currentKey());
+    return room != models_.rooms.rooms().end() ? &room->second : nullptr;
+}
+
+const JoinedRoom* RoomWindow::ownRoom() const {
+    const auto room = models_.rooms.rooms().find(roomKey());
+    return room != models_.rooms.rooms().end() ? &room->second : nullptr;
+}
 
 RoomSettingsSheet::Models RoomWindow::settingsModels() const {
     return {.rooms = models_.rooms,
@@ -405,34 +457,39 @@ bool RoomWindow::blocked(const std::string& name) const { return models_.buddyLi
 
 std::vector<std::string> RoomWindow::blockedHere() const {
     std::vector<std::string> here;
-    const auto room = models_.rooms.rooms().find(currentKey());
-    if (room == models_.rooms.rooms().end()) {
+    const JoinedRoom* room = currentRoom();
+    if (room == nullptr) {
         return here;
     }
-    const BuddyList& buddies = models_.buddyList;
-    for (const auto& [key, occupant] : room->second.occupants) {
-        if (buddies.isBlocked(occupant.name)) {
+    const auto isBlocked = [this](const std::string& name) { return blocked(name); };
+    for (const auto& [key, occupant] : room->occupants) {
+        if (isBlocked(occupant.name)) {
             here.push_back(occupant.name);
         }
     }
-    for (const ChatLine& line : room->second.log) {
-        if (line.kind == ChatLine::Kind::message && buddies.isBlocked(line.from)) {
+    for (const ChatLine& line : room->log) {
+        if (RoomWindowRules::hidesLine(line, isBlocked)) {
             here.push_back(line.from);
         }
     }
     return here;
 }
 
+void RoomWindow::moveTo(Lifecycle next) {
+    // Later in the list is later in life: a window never goes back to entering, nor out of being set aside.
+    lifecycle_ = std::max(lifecycle_, next);
+}
+
 void RoomWindow::setAside() {
     const auto closed = models_.rooms.roomClosed().find(roomKey_);
     setAsideReason_ = closed != models_.rooms.roomClosed().end() ? closed->second : std::string();
-    // No room has an empty name: nothing the session does to rooms reaches this window again.
-    roomKey_.clear();
+    // Nothing the session does to rooms reaches this window again.
+    moveTo(Lifecycle::setAside);
     refresh();
 }
 
 void RoomWindow::refresh() {
-    showRoom();
+    showLifecycle();
     followRoom();
 }
 
@@ -441,21 +498,21 @@ void RoomWindow::followRoom() {
         return;
     }
     // The window's own room, not the one a walk leads to: a sheet never passes to another room.
-    const auto room = setAsideReason_ ? models_.rooms.rooms().end() : models_.rooms.rooms().find(roomKey_);
-    if (room == models_.rooms.rooms().end()) {
+    const JoinedRoom* room = ownRoom();
+    if (room == nullptr) {
         // Nothing the sheet sends could reach a room the member is no longer in; the page says why.
         sheet_->close();
         return;
     }
     if (auto* follower = dynamic_cast<FollowsRoom*>(sheet_.data())) {
-        follower->roomChanged(room->second.info);
+        follower->roomChanged(room->info);
     }
 }
 
-void RoomWindow::showRoom() {
-    if (setAsideReason_) {
-        static_cast<ReasonLabel*>(closedReason_)->setText(QString::fromStdString(*setAsideReason_));
-        pages_->setCurrentIndex(1);
+void RoomWindow::showLifecycle() {
+    if (lifecycle_ == Lifecycle::setAside) {
+        ui_.closedReason->setText(QString::fromStdString(setAsideReason_));
+        ui_.pages->setCurrentIndex(static_cast<int>(Page::closed));
         refreshBanner();
         return;
     }
@@ -468,56 +525,57 @@ void RoomWindow::showRoom() {
         setWindowTitle(PlainText::title(title));
         hostWindow()->setWindowTitle(PlainText::title(title));
         const bool textOnly = isTextOnly();
-        toolbar_->showRoom(room.info, textOnly, editingDoors_);
+        ui_.toolbar->showRoom(room.info, textOnly, editingDoors_);
         showTextOnly(textOnly);
-        scene_->setRoom(room);
-        scene_->setEditingDoors(editingDoors_);
-        people_->refresh();
-        entered_ = true;
-        if (pages_->currentIndex() != 0) {
-            pages_->setCurrentIndex(0);
+        ui_.scene->setRoom(room);
+        ui_.scene->setEditingDoors(editingDoors_);
+        ui_.people->refresh();
+        moveTo(Lifecycle::in);
+        if (ui_.pages->currentIndex() != static_cast<int>(Page::room)) {
+            ui_.pages->setCurrentIndex(static_cast<int>(Page::room));
             readLines();
         }
         break;
     }
     case RoomWindowRules::Shown::closed:
-        static_cast<ReasonLabel*>(closedReason_)->setText(QString::fromStdString(models_.rooms.roomClosed().at(key)));
-        if (!entered_) {
-            closedTitle_->setText(qs(RoomWindowRules::notEnteredTitle));
+        ui_.closedReason->setText(QString::fromStdString(models_.rooms.roomClosed().at(key)));
+        // A join refused doesn't read as a room left.
+        if (lifecycle_ == Lifecycle::entering) {
+            ui_.closedTitle->setText(qs(RoomWindowRules::notEnteredTitle));
             const QString title = PlainText::title(OutsideText::sentence("%1", {askedName_}));
             setWindowTitle(title);
             hostWindow()->setWindowTitle(title);
         }
-        pages_->setCurrentIndex(1);
+        ui_.pages->setCurrentIndex(static_cast<int>(Page::closed));
         break;
     case RoomWindowRules::Shown::entering:
-        pages_->setCurrentIndex(2);
+        ui_.pages->setCurrentIndex(static_cast<int>(Page::entering));
         break;
     }
     refreshBanner();
 }
 
 void RoomWindow::refreshBanner() {
-    const auto room = models_.rooms.rooms().find(currentKey());
+    const JoinedRoom* room = currentRoom();
     const bool reconnecting = models_.connection.state() == ConnectionStatus::State::reconnecting;
-    banner_->setVisible(reconnecting && room != models_.rooms.rooms().end());
-    if (room != models_.rooms.rooms().end()) {
+    ui_.banner->setVisible(reconnecting && room != nullptr);
+    if (room != nullptr) {
         // The room's name in the strip's sentence, on one line and cut to a line's length.
-        PlainByDefault::setMixedText(*bannerText_, RoomWindowRules::reconnectingText(room->second.info).pieces);
+        PlainByDefault::setMixedText(*ui_.bannerText, RoomWindowRules::reconnectingText(room->info).pieces);
     }
 }
 
 void RoomWindow::readLines() {
-    const auto room = models_.rooms.rooms().find(currentKey());
-    if (room == models_.rooms.rooms().end()) {
+    const JoinedRoom* room = currentRoom();
+    if (room == nullptr) {
         shown_.clear();
         read_ = 0;
-        log_->setLines(shown_);
+        ui_.log->setLines(shown_);
         return;
     }
-    shown_ = RoomWindowRules::shownLines(room->second.log, [this](const std::string& name) { return blocked(name); });
-    read_ = room->second.log.size();
-    log_->setLines(shown_);
+    shown_ = RoomWindowRules::shownLines(room->log, [this](const std::string& name) { return blocked(name); });
+    read_ = room->log.size();
+    ui_.log->setLines(shown_);
 }
 
 void RoomWindow::linesAppended(const std::string& key, int first, int last) {
@@ -535,15 +593,16 @@ void RoomWindow::linesAppended(const std::string& key, int first, int last) {
         return;
     }
     const std::size_t before = shown_.size();
+    const auto isBlocked = [this](const std::string& name) { return blocked(name); };
     for (int row = first; row <= last; ++row) {
         const ChatLine& line = log[static_cast<std::size_t>(row)];
-        if (!(line.kind == ChatLine::Kind::message && blocked(line.from))) {
+        if (!RoomWindowRules::hidesLine(line, isBlocked)) {
             shown_.push_back(line);
         }
     }
     read_ = static_cast<std::size_t>(last) + 1;
     if (shown_.size() > before) {
-        log_->linesAppended(shown_, static_cast<int>(before), static_cast<int>(shown_.size()) - 1);
+        ui_.log->linesAppended(shown_, static_cast<int>(before), static_cast<int>(shown_.size()) - 1);
     }
 }
 
@@ -551,31 +610,30 @@ void RoomWindow::occupantsChanged(const std::string& key) {
     if (key != currentKey()) {
         return;
     }
-    const auto room = models_.rooms.rooms().find(key);
-    if (room != models_.rooms.rooms().end()) {
-        scene_->setRoom(room->second);
+    if (const JoinedRoom* room = currentRoom()) {
+        ui_.scene->setRoom(*room);
     }
 }
 
 void RoomWindow::say() {
-    const std::string draft = compose_->draft();
+    const std::string draft = ui_.compose->draft();
     if (draft.empty()) {
         return;
     }
-    const auto room = models_.rooms.rooms().find(roomKey_);
-    if (room == models_.rooms.rooms().end()) {
+    const JoinedRoom* room = ownRoom();
+    if (room == nullptr) {
         return;
     }
-    models_.rooms.say(room->second.info.name, draft, FormattingSettings::myStyle(defaults_, compose_->spans(), draft));
-    compose_->setDraft({}, {});
+    models_.rooms.say(room->info.name, draft, FormattingSettings::myStyle(defaults_, ui_.compose->spans(), draft));
+    ui_.compose->setDraft({}, {});
 }
 
 void RoomWindow::handOff() {
     const std::string key = currentKey();
-    if (key == roomKey_ || closing_) {
+    if (key == roomKey() || lifecycle_ >= Lifecycle::closing) {
         return;
     }
-    closing_ = true;
+    moveTo(Lifecycle::closing);
     // The member walked from this window: the next opens for them. One they are not using was moved
     // while they were elsewhere (an answer that came while they typed in another window): its
     // successor comes forward without the keyboard.
@@ -589,54 +647,55 @@ void RoomWindow::showTextOnly(bool on) {
         return;
     }
     shownTextOnly_ = on;
-    QWidget* top = rows_->widget(0);
-    scene_->setVisible(!on);
+    QSplitter& rows = *ui_.rows;
+    QWidget* top = rows.widget(0);
+    ui_.scene->setVisible(!on);
     if (on) {
         // The top is the toolbar alone; the conversation takes the rest, and gives it back after.
         // Before the window is first laid out the split has no sizes yet: the starting ones stay.
-        if (const QList<int> now = rows_->sizes(); now.value(0) + now.value(1) > 0) {
+        if (const QList<int> now = rows.sizes(); now.value(0) + now.value(1) > 0) {
             sceneSizes_ = now;
         }
-        top->setMaximumHeight(toolbar_->sizeHint().height());
-        const QList<int> sizes = rows_->sizes();
-        rows_->setSizes({top->maximumHeight(), sizes.value(0) + sizes.value(1) - top->maximumHeight()});
+        top->setMaximumHeight(ui_.toolbar->sizeHint().height());
+        const QList<int> sizes = rows.sizes();
+        rows.setSizes({top->maximumHeight(), sizes.value(0) + sizes.value(1) - top->maximumHeight()});
     } else {
         top->setMaximumHeight(QWIDGETSIZE_MAX);
-        rows_->setSizes(sceneSizes_);
+        rows.setSizes(sceneSizes_);
     }
 }
 
 bool RoomWindow::isTextOnly() const {
-    const auto room = models_.rooms.rooms().find(currentKey());
-    if (room == models_.rooms.rooms().end()) {
+    const JoinedRoom* room = currentRoom();
+    if (room == nullptr) {
         return false;
     }
     return RoomWindowRules::isTextOnly(defaults_.string(RoomWindowRules::textOnlySetting).value_or(std::string()),
-                                       room->second.info);
+                                       room->info);
 }
 
 void RoomWindow::setTextOnly(bool on) {
-    const auto room = models_.rooms.rooms().find(currentKey());
-    if (room == models_.rooms.rooms().end()) {
+    const JoinedRoom* room = currentRoom();
+    if (room == nullptr) {
         return;
     }
     const std::string setting = defaults_.string(RoomWindowRules::textOnlySetting).value_or(std::string());
-    defaults_.set(RoomWindowRules::textOnlySetting, RoomWindowRules::withTextOnly(setting, room->second.info, on));
+    defaults_.set(RoomWindowRules::textOnlySetting, RoomWindowRules::withTextOnly(setting, room->info, on));
     refresh();
 }
 
 void RoomWindow::setEditingDoors(bool on) {
     editingDoors_ = on;
-    scene_->setEditingDoors(on);
+    ui_.scene->setEditingDoors(on);
     refresh();
 }
 
 void RoomWindow::drawDoor(const QRectF& rect) {
-    const auto room = models_.rooms.rooms().find(currentKey());
-    if (room == models_.rooms.rooms().end()) {
+    const JoinedRoom* room = currentRoom();
+    if (room == nullptr) {
         return;
     }
-    const RoomInfo& info = room->second.info;
+    const RoomInfo& info = room->info;
     const Door door = RoomWindowRules::newDoor(
         RoomWindowRules::newDoorID(QDateTime::currentSecsSinceEpoch(), info.doors.value_or(std::vector<Door>{})), rect.x(),
         rect.y(), rect.width(), rect.height());
@@ -662,7 +721,7 @@ void RoomWindow::refreshOffer() {
         offerAlert_ = nullptr;
         asked_.reset();
     }
-    if (!offer || offerAlert_ || !models_.rooms.rooms().contains(currentKey())) {
+    if (!offer || offerAlert_ || currentRoom() == nullptr) {
         return;
     }
     asked_ = offer->id;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,13 +29,13 @@ namespace velmorin {
 class Account;
 class BuddyList;
 class ChatLog;
+class ClosedReasonLabel;
 class ComposeField;
 class ConnectionStatus;
 class LinkWarning;
 class Operators;
 class PeopleColumn;
 class RoomToolbar;
-class Operators;
 class Rooms;
 class Uploads;
 class UserDefaults;
@@ -63,9 +64,11 @@ public:
                QWidget* parent = nullptr);
     ~RoomWindow() override;
 
-    // The key the member's room is under now, after walks and renames.
+    // The key the member's room is under now, after walks and renames; none once the window is set
+    // aside, when it follows no room.
     std::string currentKey() const;
-    const std::string& roomKey() const { return roomKey_; }
+    // The key the window's own room is under: the one it opened with, or a rename's; none once set aside.
+    std::string roomKey() const;
     // Sends the draft to the window's own room.
     void say();
     // Moves to the member's current room's window when it is another.
@@ -75,12 +78,12 @@ public:
     bool editingDoors() const { return editingDoors_; }
     void setEditingDoors(bool on);
 
-    SceneView& scene() const { return *scene_; }
-    ChatLog& log() const { return *log_; }
-    ComposeField& compose() const { return *compose_; }
-    PeopleColumn& people() const { return *people_; }
-    RoomToolbar& toolbar() const { return *toolbar_; }
-    QWidget& banner() const { return *banner_; }
+    SceneView& scene() const { return *ui_.scene; }
+    ChatLog& log() const { return *ui_.log; }
+    ComposeField& compose() const { return *ui_.compose; }
+    PeopleColumn& people() const { return *ui_.people; }
+    RoomToolbar& toolbar() const { return *ui_.toolbar; }
+    QWidget& banner() const { return *ui_.banner; }
     QMessageBox* offerAlert() const;
     // Why the room closed, as shown.
     QString closedReason() const;
@@ -91,13 +94,55 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Where the window is in its life; it only moves on, down this list. A window set aside gave its
+    // room's name to another window (a rename) and follows no room from then on, whatever else happens.
+    enum class Lifecycle { entering, in, closing, setAside };
+    // The window's pages, in the order of its stack.
+    enum class Page { room, closed, entering };
+    struct Widgets {
+        QStackedWidget* pages;
+        // The strip over the room while the session reconnects.
+        QWidget* banner;
+        QLabel* bannerText;
+        QSplitter* columns;
+        QSplitter* rows;
+        RoomToolbar* toolbar;
+        SceneView* scene;
+        LinkWarning* links;
+        ChatLog* log;
+        ComposeField* compose;
+        QPushButton* send;
+        PeopleColumn* people;
+        QLabel* closedTitle;
+        ClosedReasonLabel* closedReason;
+    };
+
+    Widgets buildWidgets();
+    QWidget* buildBanner(Widgets& ui, QWidget* parent);
+    QWidget* buildScenePane(Widgets& ui, QWidget* parent);
+    QWidget* buildConversationPane(Widgets& ui, QWidget* parent);
+    QWidget* buildClosedPage(Widgets& ui);
+    QWidget* buildEnteringPage(QWidget* parent);
+    void followModels();
+    // A slot for a change keyed by room that runs only for this window's room.
+    std::function<void(const std::string&)> forThisRoom(void (RoomWindow::*then)());
+    void moveTo(Lifecycle next);
+    // Shows where the window is: its page, its title and the banner.
+    void showLifecycle();
+
     void refresh();
-    void showRoom();
     // Hands the open sheet the room as it is now, or closes it once the room is gone.
     void followRoom();
     void readLines();
     void linesAppended(const std::string& key, int first, int last);
     void occupantsChanged(const std::string& key);
+    void occupantChanged(const std::string& key, const std::string& person);
+    void roomRenamed(const std::string& before, const std::string& after);
+    void walkedOn();
+    void blockedChanged();
+    void screenNameChanged();
+    void settingChanged(const QString& key);
+    void showBalloonSettings();
     void refreshBanner();
     // The top pane with the scene, or the toolbar alone.
     void showTextOnly(bool on);
@@ -108,6 +153,10 @@ private:
     void openSheet(QWidget* sheet);
     QWidget* hostWindow() const;
     RoomSettingsSheet::Models settingsModels() const;
+    // The member's room now, after walks; and the window's own room, which a sheet keeps to: none
+    // while the member is not in it, or once the window is set aside.
+    const JoinedRoom* currentRoom() const;
+    const JoinedRoom* ownRoom() const;
     bool blocked(const std::string& name) const;
     // The occupants, then the senders of lines, who are blocked: what the blocked list changes here.
     std::vector<std::string> blockedHere() const;
@@ -117,33 +166,17 @@ private:
     WindowRegistry& windows_;
     // The room's key; a rename changes it, in this same window.
     std::string roomKey_;
-    // The name asked for, the window's title until the room is entered; and whether it ever was, so a
-    // refused join doesn't read as a room left.
+    // The name asked for, the window's title until the room is entered.
     std::string askedName_;
-    bool entered_ = false;
-    QLabel* closedTitle_ = nullptr;
-    // Set when another window's room took this one's name: the reason this window's room ended, shown
-    // from then on.
-    std::optional<std::string> setAsideReason_;
+    Lifecycle lifecycle_ = Lifecycle::entering;
+    // Why the room of a window set aside ended, shown from then on.
+    std::string setAsideReason_;
     bool editingDoors_ = false;
-    bool closing_ = false;
     bool shownTextOnly_ = false;
     // The split between the scene and the conversation before the scene was hidden.
     QList<int> sceneSizes_;
+    Widgets ui_;
 
-    QStackedWidget* pages_;
-    QWidget* closedReason_;
-    QWidget* banner_;
-    QLabel* bannerText_;
-    QSplitter* columns_;
-    QSplitter* rows_;
-    RoomToolbar* toolbar_;
-    SceneView* scene_;
-    LinkWarning* links_;
-    ChatLog* log_;
-    ComposeField* compose_;
-    QPushButton* send_;
-    PeopleColumn* people_;
     // The lines the log shows now: the room's, without those of blocked members.
     std::vector<ChatLine> shown_;
     std::vector<std::string> blockedHere_;

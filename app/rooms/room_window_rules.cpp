@@ -104,14 +104,17 @@ ReportTarget followedReport(const ReportTarget& was, const RoomInfo& now) {
     return followed;
 }
 
+bool hidesLine(const ChatLine& line, const std::function<bool(const std::string&)>& isBlocked) {
+    return line.kind == ChatLine::Kind::message && isBlocked(line.from);
+}
+
 std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log, const std::function<bool(const std::string&)>& isBlocked) {
     std::vector<ChatLine> shown;
     shown.reserve(log.size());
     for (const ChatLine& line : log) {
-        if (line.kind == ChatLine::Kind::message && isBlocked(line.from)) {
-            continue;
+        if (!hidesLine(line, isBlocked)) {
+            shown.push_back(line);
         }
-        shown.push_back(line);
     }
     return shown;
 }

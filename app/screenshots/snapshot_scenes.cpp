@@ -69,7 +69,7 @@ QWidget* inPlace(QDialog* sheet) {
 void openNothing(const std::string&) {}
 void openNothingWithValue(const std::string&, const std::optional<std::string>&) {}
 
-QWidget* mainWindow(SceneSetting& s) { return new MainWindow(*s.session, s.defaults, *s.windows); }
+QWidget* mainWindow(SceneSetting& s) { return new MainWindow(SessionModels::mainWindow(*s.session), s.defaults, *s.windows); }
 
 QWidget* imWindow(SceneSetting& s, const char* buddy) {
     return new IMWindow(SessionModels::imWindow(*s.session), s.defaults, *s.windows, buddy);
@@ -154,7 +154,7 @@ std::vector<SnapshotScene> scenes() {
     return {
         {"1-sign-on", list, Session::signedOff, false, mainWindow},
         {"1b-sign-up", {280, 640}, Session::signedOff, true,
-         [](SceneSetting& s) { return new SignOnForm(*s.session, s.defaults, SignOnForm::Mode::register_); }},
+         [](SceneSetting& s) { return new SignOnForm(SessionModels::signOnForm(*s.session), s.defaults, SignOnForm::Mode::register_); }},
         {"2-buddy-list", list, Session::demo, false, mainWindow},
         {"3-instant-message", {420, 340}, Session::demo, false, [](SceneSetting& s) { return imWindow(s, "n00b"); }},
         // The settings panes' scenes take the panes' own heights: their forms are laid out by this
@@ -179,7 +179,7 @@ std::vector<SnapshotScene> scenes() {
         // As wide as the window opens, where every page's button stands on one row.
         {"10-settings", {620, 502}, Session::demo, true,
          [](SceneSetting& s) {
-             return new SettingsWindow(*s.session, s.defaults, openNothing, s.windows->networks());
+             return new SettingsWindow(SessionModels::settingsWindow(*s.session), s.defaults, openNothing, s.windows->networks());
          }},
         {"10b-settings-sounds", {520, 700}, Session::demo, true,
          [](SceneSetting& s) {

@@ -8,7 +8,8 @@
 #include "app/im/im_window_rules.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/group_chats.hpp"
@@ -40,9 +41,9 @@ QAction* addItem(QMenu* menu, const QString& objectName, const QString& title, s
     return action;
 }
 
-void openServerPage(const ChatClient& client, std::string_view path) {
+void openServerPage(const ConnectionStatus& connection, std::string_view path) {
     // The session's host as given: a "host:port" text split at every colon would cut an IPv6 address.
-    if (const auto host = client.serverHost()) {
+    if (const auto host = connection.serverHost()) {
         if (const auto url = serverPage(*host, path)) {
             DesktopCalls::openPage(*url, nullptr);
         }
@@ -51,8 +52,8 @@ void openServerPage(const ChatClient& client, std::string_view path) {
 
 } // namespace
 
-AppMenus::AppMenus(ChatClient& client, UserDefaults& defaults, MenuCommands commands, QObject* parent)
-    : QObject(parent), client_(client), defaults_(defaults), commands_(std::move(commands)),
+AppMenus::AppMenus(Models models, UserDefaults& defaults, MenuCommands commands, QObject* parent)
+    : QObject(parent), models_(models), defaults_(defaults), commands_(std::move(commands)),
       application_(new QMenu(QStringLiteral("&Velmorin"))), edit_(new QMenu(QStringLiteral("&Edit"))),
       window_(new QMenu(QStringLiteral("&Window"))), waiting_(new QMenu(QStringLiteral("Waiting Conversations"), window_)),
       help_(new QMenu(QStringLiteral("&Help"))) {
@@ -169,9 +170,9 @@ void AppMenus::listWaiting() {
     // The pages of the last showing go with its items.
     qDeleteAll(waiting_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
     waiting_->clear();
-    const BuddyList& buddies = client_.buddyList();
+    const BuddyList& buddies = models_.buddyList;
     auto ordered = std::make_shared<const std::vector<WaitingConversation>>(WaitingMenuRules::ordered(
-        client_.conversations().waiting(), [&buddies](const WaitingConversation& conversation) {
+        models_.conversations.waiting(), [&buddies](const WaitingConversation& conversation) {
             switch (conversation.kind) {
             case WaitingConversation::Kind::im:
                 return buddies.shownName(conversation.key).has_value();
@@ -185,7 +186,7 @@ void AppMenus::listWaiting() {
     listWaiting(*waiting_, *ordered, {.first = 0, .count = std::min(ordered->size(), WaitingMenuRules::listedFirst)});
     addWaitingPages(*waiting_, ordered, WaitingMenuRules::pages(ordered->size()));
     // Strangers' conversations let go by the keeping rule are told as a count, in the member's digits.
-    if (const uint64_t dropped = client_.conversations().waitingDropped(); dropped > 0) {
+    if (const uint64_t dropped = models_.conversations.waitingDropped(); dropped > 0) {
         QAction* more = waiting_->addAction(QStringLiteral("and %1 more").arg(QLocale().toString(static_cast<qulonglong>(dropped))));
         more->setObjectName(QStringLiteral("waitingDropped"));
         more->setEnabled(false);
@@ -213,9 +214,9 @@ void AppMenus::addWaitingPages(QMenu& menu, const std::shared_ptr<const std::vec
 }
 
 void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered, const WaitingMenuRules::Page& page) {
-    const Conversations& talks = client_.conversations();
-    const GroupChats& chats = client_.groupChats();
-    const Buddies& buddies = client_.buddyList().buddies();
+    const Conversations& talks = models_.conversations;
+    const GroupChats& chats = models_.groupChats;
+    const Buddies& buddies = models_.buddyList.buddies();
     for (std::size_t i = page.first; i < page.first + page.count && i < ordered.size(); ++i) {
         const WaitingConversation& conversation = ordered[i];
         const QString key = QString::fromStdString(conversation.key);
@@ -249,37 +250,37 @@ void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& 
 }
 
 void AppMenus::buildHelpMenu() {
-    addItem(help_, "houseRules", QStringLiteral("House Rules"), [this] { openServerPage(client_, "/rules"); });
-    addItem(help_, "privacy", QStringLiteral("Privacy"), [this] { openServerPage(client_, "/privacy"); });
-    addItem(help_, "showTour", QStringLiteral("Show the Tour Again"), [this] { client_.startTour(); });
+    addItem(help_, "houseRules", QStringLiteral("House Rules"), [this] { openServerPage(models_.connection, "/rules"); });
+    addItem(help_, "privacy", QStringLiteral("Privacy"), [this] { openServerPage(models_.connection, "/privacy"); });
+    addItem(help_, "showTour", QStringLiteral("Show the Tour Again"), [this] { models_.session.startTour(); });
     help_->addSeparator();
     addItem(help_, "exportDiagnosticLog", QStringLiteral("Export Diagnostic Log\u2026"),
-            [this] { exportDiagnosticLog(client_.connectedServer(), QApplication::activeWindow()); });
+            [this] { exportDiagnosticLog(models_.connection.connectedServer(), QApplication::activeWindow()); });
     addItem(help_, "readChatLogs", QStringLiteral("Read Chat Logs"), [this] { commands_.openWindow("chatlogs", std::nullopt); });
     addItem(help_, "showChatLogs", QStringLiteral("Show Chat Logs in File Manager"), [this] { showChatLogFolder(); });
 }
 
 void AppMenus::followSession() {
     auto update = [this] {
-        const bool connected = client_.connectedServer().has_value();
+        const bool connected = models_.connection.connectedServer().has_value();
         action("houseRules")->setEnabled(connected);
         action("privacy")->setEnabled(connected);
-        action("showTour")->setEnabled(client_.state() == ChatClient::State::signedOn);
+        action("showTour")->setEnabled(models_.connection.state() == ConnectionStatus::State::signedOn);
     };
-    connect(&client_, &ChatClient::stateChanged, this, update);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, update);
     update();
     // Shown only while a conversation waits.
     auto updateWaiting = [this] {
-        const bool any = !client_.conversations().waiting().empty() || client_.conversations().waitingDropped() > 0;
+        const bool any = !models_.conversations.waiting().empty() || models_.conversations.waitingDropped() > 0;
         waitingSeparator_->setVisible(any);
         waiting_->menuAction()->setVisible(any);
     };
-    connect(&client_.conversations(), &Conversations::waitingChanged, this, updateWaiting);
+    connect(&models_.conversations, &Conversations::waitingChanged, this, updateWaiting);
     updateWaiting();
 }
 
 void AppMenus::showAbout() {
-    auto* dialog = new AboutDialog(client_.serverVersion(), QApplication::activeWindow());
+    auto* dialog = new AboutDialog(models_.connection.serverVersion(), QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -18,7 +18,11 @@ class QMenuBar;
 
 namespace velmorin {
 
-class ChatClient;
+class BuddyList;
+class ConnectionStatus;
+class Conversations;
+class GroupChats;
+class SessionControls;
 class UserDefaults;
 struct WaitingConversation;
 namespace WaitingMenuRules {
@@ -36,7 +40,17 @@ class AppMenus : public QObject {
     Q_OBJECT
 
 public:
-    AppMenus(ChatClient& client, UserDefaults& defaults, MenuCommands commands, QObject* parent = nullptr);
+    // What the menus list and follow: the waiting conversations and group chats by their senders, the
+    // connection's server and state, and the tour.
+    struct Models {
+        const BuddyList& buddyList;
+        const Conversations& conversations;
+        const GroupChats& groupChats;
+        const ConnectionStatus& connection;
+        SessionControls& session;
+    };
+
+    AppMenus(Models models, UserDefaults& defaults, MenuCommands commands, QObject* parent = nullptr);
     ~AppMenus() override;
 
     // Adds the four menus to a window's menu bar.
@@ -63,7 +77,7 @@ private:
     void showAbout();
     void showChatLogFolder();
 
-    ChatClient& client_;
+    Models models_;
     UserDefaults& defaults_;
     MenuCommands commands_;
     QMenu* application_;

@@ -9,7 +9,6 @@
 #include "app/shell/handed_items.hpp"
 #include "app/shell/outside_im_opening.hpp"
 #include "app/shell/package_installers.hpp"
-#include "app/shell/session_models.hpp"
 #include "app/shell/sign_on_form.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/frame/window_registry.hpp"
@@ -21,14 +20,16 @@
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/apps.hpp"
+#include "clientkit/session/connection_status.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmorin {
 
-MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent)
-    : QWidget(parent), client_(client), defaults_(defaults), windows_(windows), layout_(new QVBoxLayout(this)),
+MainWindow::MainWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), layout_(new QVBoxLayout(this)),
       networks_(windows.networks()) {
     setObjectName("mainContent");
     setMinimumSize(240, 420);
@@ -36,24 +37,24 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     layout_->setSpacing(0);
     // Above whatever the window shows: the member hears of changes that can't be saved before signing on too.
     layout_->addWidget(new StoreNoticeBanners(StoreNotices::shared()));
-    connect(&client_, &ChatClient::stateChanged, this, &MainWindow::showContent);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &MainWindow::showContent);
     sheets_ = new SheetTable(*this);
     sheets_->add(sheetRows());
     handed_ = new HandedItems(*this, [this](const QUrl& url) { showURL(url); });
-    connect(&client_, &ChatClient::trustPromptChanged, sheets_, &SheetTable::update);
-    connect(&client_.buddyList(), &BuddyList::buddyRequestsChanged, sheets_, &SheetTable::update);
-    connect(&client_.operators(), &Operators::operatorNoticeChanged, sheets_, &SheetTable::update);
+    connect(&models_.session, &SessionControls::trustPromptChanged, sheets_, &SheetTable::update);
+    connect(&models_.buddyList, &BuddyList::buddyRequestsChanged, sheets_, &SheetTable::update);
+    connect(&models_.operators, &Operators::operatorNoticeChanged, sheets_, &SheetTable::update);
     showContent();
     // Device approvals and a new backup phrase come up here, whichever window started them.
-    new HistoryPrompts(client_.encryption(), SecretClipboard::shared(), *this);
+    new HistoryPrompts(models_.encryption, SecretClipboard::shared(), *this);
     // An address an app offered that the session would not open by itself waits for the member here.
-    LinkWarning::watchPendingLink(this, client_.apps(), SessionModels::server(client_));
+    LinkWarning::watchPendingLink(this, models_.apps, models_.server);
     // Sheets hang off a window, which exists once the registry has placed this content.
     QTimer::singleShot(0, sheets_, &SheetTable::update);
 }
 
 void MainWindow::showContent() {
-    const auto wanted = MainWindowRules::contentFor(client_.state());
+    const auto wanted = MainWindowRules::contentFor(models_.connection.state());
     if (shown_ == wanted) {
         return;
     }
@@ -67,10 +68,10 @@ void MainWindow::showContent() {
     // Each return to the form starts it afresh: mode, password and code go back to their defaults.
     switch (wanted) {
     case MainWindowRules::Content::signOn:
-        content_ = new SignOnForm(client_, defaults_, SignOnForm::Mode::signOn);
+        content_ = new SignOnForm(models_.signOnForm, defaults_, SignOnForm::Mode::signOn);
         break;
     case MainWindowRules::Content::buddyList:
-        content_ = new BuddyListWindow(SessionModels::buddyListWindow(client_), client_, networks_, defaults_, windows_);
+        content_ = new BuddyListWindow(models_.buddyListWindow, networks_, defaults_, windows_);
         break;
     }
     layout_->addWidget(content_);
@@ -86,17 +87,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::installWindowCallbacks() {
     WindowRegistry* windows = &windows_;
-    client_.setOpenIMWindow([windows](const std::string& name, WindowOpening opening) {
-        windows->open("im", MainWindowRules::lowerCased(name), opening);
-    });
-    client_.setOpenNamedWindow([windows](const std::string& id, WindowOpening opening) { windows->open(id, std::nullopt, opening); });
     AppDelegate::showMain = [windows] { windows->open("main"); };
-    client_.setOpenRoomWindow([windows](const std::string& room, WindowOpening opening) {
-        windows->open("room", MainWindowRules::lowerCased(room), opening);
-    });
-    client_.setOpenGroupChatWindow(
-        [windows](const std::string& id, WindowOpening opening) { windows->open("groupchat", id, opening); });
-    openOutsideIMsThroughTheBound(client_, networks_, windows_);
+    models_.session.setWindowOpeners(
+        {.im = [windows](const std::string& name,
+                         WindowOpening opening) { windows->open("im", MainWindowRules::lowerCased(name), opening); },
+         .named = [windows](const std::string& id, WindowOpening opening) { windows->open(id, std::nullopt, opening); },
+         .room = [windows](const std::string& room,
+                           WindowOpening opening) { windows->open("room", MainWindowRules::lowerCased(room), opening); },
+         .groupChat = [windows](const std::string& id, WindowOpening opening) { windows->open("groupchat", id, opening); }});
+    openOutsideIMsThroughTheBound(models_.session, models_.conversations, networks_, windows_);
 }
 
 void MainWindow::openURL(const QUrl& url) { handed_->hand(url); }
@@ -110,7 +109,7 @@ void MainWindow::showURL(const QUrl& url) {
         installSkinAndSay(url, window());
         return;
     case MainWindowRules::Destination::sessionLink:
-        client_.apps().openAddLink(url.toString(QUrl::FullyEncoded).toStdString());
+        models_.apps.openAddLink(url.toString(QUrl::FullyEncoded).toStdString());
         return;
     }
 }
@@ -123,17 +122,17 @@ std::vector<SheetRow> MainWindow::sheetRows() {
     const auto wanted = [this](Kind kind) {
         return [this, kind]() -> std::optional<std::string> {
             const MainWindowRules::Sheet sheet = MainWindowRules::sheetFor(
-                client_.trustPrompt(), client_.buddyList().buddyRequests(), client_.operators().operatorNotice());
+                models_.session.trustPrompt(), models_.buddyList.buddyRequests(), models_.operators.operatorNotice());
             return sheet.kind == kind ? std::optional(sheet.identity) : std::nullopt;
         };
     };
     // A certificate to trust, a buddy's request and the operators' notice are the session's, not the member's.
     return {
         {"trust", 10, wanted(Kind::trust),
-         [this](QWidget* host, const std::string&) -> QDialog* { return new TrustSheet(*client_.trustPrompt(), host); },
+         [this](QWidget* host, const std::string&) -> QDialog* { return new TrustSheet(*models_.session.trustPrompt(), host); },
          [this](const std::string& identity) {
              // Only the prompt this sheet asked, and only while it still waits: it is answered exactly once.
-             if (const auto& prompt = client_.trustPrompt(); prompt && prompt->id.toString().toStdString() == identity) {
+             if (const auto& prompt = models_.session.trustPrompt(); prompt && prompt->id.toString().toStdString() == identity) {
                  // A copy: answering drops the session's prompt.
                  const TrustPrompt pending = *prompt;
                  pending.answer(false);
@@ -142,11 +141,11 @@ std::vector<SheetRow> MainWindow::sheetRows() {
          WindowOpening::bySession},
         // A request left unanswered comes straight back.
         {"buddyRequest", 20, wanted(Kind::buddyRequest),
-         [this](QWidget* host, const std::string&) -> QDialog* { return new BuddyRequestSheet(client_.buddyList(), host); },
+         [this](QWidget* host, const std::string&) -> QDialog* { return new BuddyRequestSheet(models_.buddyList, host); },
          {}, WindowOpening::bySession},
         {"notice", 30, wanted(Kind::notice),
-         [this](QWidget* host, const std::string&) -> QDialog* { return new OperatorNoticeSheet(client_.operators(), host); },
-         [this](const std::string&) { client_.operators().setOperatorNotice(std::nullopt); }, WindowOpening::bySession},
+         [this](QWidget* host, const std::string&) -> QDialog* { return new OperatorNoticeSheet(models_.operators, host); },
+         [this](const std::string&) { models_.operators.setOperatorNotice(std::nullopt); }, WindowOpening::bySession},
     };
 }
 

@@ -3,7 +3,10 @@
 // the notices of the files the app keeps.
 // It receives the links and files the desktop opens, gives the session the callbacks that open
 // windows, and shows one sheet at a time: the trust question, a buddy request, an operator notice.
+#include "app/buddylist/buddy_list_window.hpp"
 #include "app/shell/main_window_rules.hpp"
+#include "app/shell/sign_on_form.hpp"
+#include "app/widgets/link_warning.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,8 +19,15 @@ class QVBoxLayout;
 
 namespace velmorin {
 
-class Networks;
+class Apps;
+class BuddyList;
+class ConnectionStatus;
+class Conversations;
+class Encryption;
 class HandedItems;
+class Networks;
+class Operators;
+class SessionControls;
 class SheetTable;
 struct SheetRow;
 class UserDefaults;
@@ -27,8 +37,24 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // What the window shows and asks: the connection's state, the session's certificate question and
+    // window openers, the requests and notices its sheets show, and the models of its two contents.
+    struct Models {
+        const ConnectionStatus& connection;
+        SessionControls& session;
+        BuddyList& buddyList;
+        Operators& operators;
+        Encryption& encryption;
+        Apps& apps;
+        Conversations& conversations;
+        // The signed-on server, for the gate of the links an app offers.
+        LinkWarning::ServerSource server;
+        SignOnForm::Models signOnForm;
+        BuddyListWindow::Models buddyListWindow;
+    };
+
     // The outside-network store is the registry's.
-    MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent = nullptr);
+    MainWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent = nullptr);
 
     // A link or file handed to the client: shown once no sheet is up on the window (handed_items.hpp).
     void openURL(const QUrl& url);
@@ -46,7 +72,7 @@ private:
     std::vector<SheetRow> sheetRows();
     void showURL(const QUrl& url);
 
-    ChatClient& client_;
+    Models models_;
     UserDefaults& defaults_;
     WindowRegistry& windows_;
     QVBoxLayout* layout_;

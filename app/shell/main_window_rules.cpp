@@ -8,13 +8,13 @@
 
 namespace velmorin {
 
-MainWindowRules::Content MainWindowRules::contentFor(ChatClient::State state) {
+MainWindowRules::Content MainWindowRules::contentFor(ConnectionStatus::State state) {
     switch (state) {
-    case ChatClient::State::signedOn:
-    case ChatClient::State::reconnecting:
+    case ConnectionStatus::State::signedOn:
+    case ConnectionStatus::State::reconnecting:
         return Content::buddyList;
-    case ChatClient::State::signedOff:
-    case ChatClient::State::connecting:
+    case ConnectionStatus::State::signedOff:
+    case ConnectionStatus::State::connecting:
         return Content::signOn;
     }
     return Content::signOn;

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's decisions, without a widget: what it shows, where an opened link or file goes, the
 // values its window callbacks pass, and which of its sheets is up.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/net/server_trust.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "protocol/records/members/buddy_request.hpp"
 
 #include <QUrl>
@@ -16,7 +17,7 @@ namespace velmorin {
 struct MainWindowRules {
     enum class Content { signOn, buddyList };
     // A reconnecting session keeps its buddy list; only signed off and connecting show the form.
-    static Content contentFor(ChatClient::State state);
+    static Content contentFor(ConnectionStatus::State state);
 
     enum class Destination { soundPackInstaller, skinInstaller, sessionLink };
     // By a file's extension, compared in lower case; any other URL goes to the session.

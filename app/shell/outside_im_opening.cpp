@@ -3,25 +3,26 @@
 #include "app/frame/window_registry.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 namespace velmorin {
 
-void openOutsideIMsThroughTheBound(ChatClient& client, Networks& networks, WindowRegistry& windows) {
+void openOutsideIMsThroughTheBound(SessionControls& session, Conversations& conversations, Networks& networks,
+                                   WindowRegistry& windows) {
     // An outside IM window is named by the account's id and the buddy's key; only a message opens it.
-    client.setOpenOutsideIMWindow(
+    session.setOutsideIMOpener(
         [&windows](const std::string& target, WindowOpening opening) { windows.open("aim", target, opening); });
-    networks.setOpenIM([&client, &networks](const QUuid& account, const std::string& key) {
+    networks.setOpenIM([&conversations, &networks](const QUuid& account, const std::string& key) {
         const NetworkConnection* connection = networks.connection(account);
         if (connection == nullptr) {
             return;
         }
-        client.conversations().openUnaskedOutside({.kind = WaitingConversation::Kind::outsideIM,
-                                                   .key = MainWindowRules::outsideConversation(account, key),
-                                                   .name = connection->displayName(key),
-                                                   .network = connection->serviceLabel(),
-                                                   .buddy = connection->buddies().contains(key)});
+        conversations.openUnaskedOutside({.kind = WaitingConversation::Kind::outsideIM,
+                                          .key = MainWindowRules::outsideConversation(account, key),
+                                          .name = connection->displayName(key),
+                                          .network = connection->serviceLabel(),
+                                          .buddy = connection->buddies().contains(key)});
     });
 }
 

@@ -4,10 +4,12 @@
 // network, and a buddy of that account taking a buddy's place.
 namespace velmorin {
 
-class ChatClient;
+class Conversations;
 class Networks;
+class SessionControls;
 class WindowRegistry;
 
-void openOutsideIMsThroughTheBound(ChatClient& client, Networks& networks, WindowRegistry& windows);
+void openOutsideIMsThroughTheBound(SessionControls& session, Conversations& conversations, Networks& networks,
+                                   WindowRegistry& windows);
 
 } // namespace velmorin

@@ -3,11 +3,11 @@
 #include "app/widgets/screen_clock.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
-#include "protocol/wire/capability.hpp"
 
 #include <QPointer>
 
@@ -33,7 +33,7 @@ IMWindow::Models imWindow(ChatClient& client) {
             .apps = client.apps(),
             .encryption = client.encryption(),
             .server = server(client),
-            .offersChallenges = [&client] { return client.serverSupports(Capability::challenges); }};
+            .connection = client.connectionStatus()};
 }
 
 BuddyListWindow::Models buddyListWindow(ChatClient& client) {
@@ -43,7 +43,9 @@ BuddyListWindow::Models buddyListWindow(ChatClient& client) {
             .operators = client.operators(),
             .conversations = client.conversations(),
             .uploads = client.uploads(),
-            .groupChats = client.groupChats()};
+            .groupChats = client.groupChats(),
+            .connection = client.connectionStatus(),
+            .session = client.controls()};
 }
 
 LinkWarning::ServerSource server(const ChatClient& client) {
@@ -102,6 +104,35 @@ DirectoryWindow::Models directoryWindow(ChatClient& client) {
 
 PrivacySettingsPane::Models privacySettings(ChatClient& client) {
     return {.account = client.account(), .buddyList = client.buddyList(), .connection = client.connectionStatus()};
+}
+
+SignOnForm::Models signOnForm(ChatClient& client) {
+    return {.connection = client.connectionStatus(), .session = client.controls()};
+}
+
+AppMenus::Models appMenus(ChatClient& client) {
+    return {.buddyList = client.buddyList(),
+            .conversations = client.conversations(),
+            .groupChats = client.groupChats(),
+            .connection = client.connectionStatus(),
+            .session = client.controls()};
+}
+
+SettingsModels settingsWindow(ChatClient& client) {
+    return {.encryption = client.encryption(), .privacy = privacySettings(client), .connection = client.connectionStatus()};
+}
+
+MainWindow::Models mainWindow(ChatClient& client) {
+    return {.connection = client.connectionStatus(),
+            .session = client.controls(),
+            .buddyList = client.buddyList(),
+            .operators = client.operators(),
+            .encryption = client.encryption(),
+            .apps = client.apps(),
+            .conversations = client.conversations(),
+            .server = server(client),
+            .signOnForm = signOnForm(client),
+            .buddyListWindow = buddyListWindow(client)};
 }
 
 } // namespace velmorin::SessionModels

@@ -11,6 +11,10 @@
 #include "app/people/profile_window.hpp"
 #include "app/rooms/directory_window.hpp"
 #include "app/rooms/room_window.hpp"
+#include "app/shell/app_menus.hpp"
+#include "app/shell/main_window.hpp"
+#include "app/shell/settings_window.hpp"
+#include "app/shell/sign_on_form.hpp"
 
 namespace velmorin {
 
@@ -30,6 +34,10 @@ GroupChatWindow::Models groupChatWindow(ChatClient& client);
 RoomWindow::Models roomWindow(ChatClient& client);
 DirectoryWindow::Models directoryWindow(ChatClient& client);
 PrivacySettingsPane::Models privacySettings(ChatClient& client);
+SignOnForm::Models signOnForm(ChatClient& client);
+AppMenus::Models appMenus(ChatClient& client);
+SettingsModels settingsWindow(ChatClient& client);
+MainWindow::Models mainWindow(ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

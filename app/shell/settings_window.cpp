@@ -9,13 +9,11 @@
 #include "app/shell/advanced_settings_pane.hpp"
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/shell/general_settings_pane.hpp"
-#include "app/shell/session_models.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/locker/locker_sync.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QActionGroup>
@@ -39,17 +37,17 @@ const std::vector<SettingsPane>& SettingsPane::all() {
          }},
         {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults, LockerSync::shared()); }},
         {"Chat Logs", "doc.text",
-         [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client.encryption(), c.defaults, c.openWindow); }},
+         [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.models.encryption, c.defaults, c.openWindow); }},
         {"Privacy & Account", "hand.raised",
-         [](SettingsPaneContext& c) { return new PrivacySettingsPane(SessionModels::privacySettings(c.client)); }},
+         [](SettingsPaneContext& c) { return new PrivacySettingsPane(c.models.privacy); }},
         {"Accounts", "person.2.badge.gearshape", [](SettingsPaneContext& c) { return new AccountsSettingsView(c.networks); }},
         {"Advanced", "gearshape.2",
-         [](SettingsPaneContext& c) { return new AdvancedSettingsPane(c.client.connectionStatus(), AppUpdater::shared()); }},
+         [](SettingsPaneContext& c) { return new AdvancedSettingsPane(c.models.connection, AppUpdater::shared()); }},
     };
     return panes;
 }
 
-SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
+SettingsWindow::SettingsWindow(SettingsModels models, UserDefaults& defaults,
                                std::function<void(const std::string&)> openWindow, Networks& networks, QWidget* parent)
     : QWidget(parent), pages_(new QWidget), stack_(new QStackedWidget) {
     setObjectName("settingsWindow");
@@ -63,7 +61,7 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
     layout->addWidget(stack_, 1);
 
     auto* group = new QActionGroup(this);
-    SettingsPaneContext context{client, defaults, std::move(openWindow), networks};
+    SettingsPaneContext context{std::move(models), defaults, std::move(openWindow), networks};
     // The pages join the window after the page buttons have, so that Tab meets the buttons first.
     std::vector<QWidget*> made;
     for (const SettingsPane& pane : SettingsPane::all()) {

@@ -2,6 +2,8 @@
 // The settings window: a row of pages above the current pane, each page a button with its title and
 // symbol; a face too wide for the window (a skin's large one) wraps the row rather than hiding a page.
 // Panes of later work are empty pages until they arrive. Tall panes scroll.
+#include "app/account/privacy_settings_pane.hpp"
+
 #include <QWidget>
 
 #include <functional>
@@ -13,12 +15,20 @@ class QStackedWidget;
 
 namespace velmorin {
 
-class ChatClient;
+class ConnectionStatus;
+class Encryption;
 class Networks;
 class UserDefaults;
 
+// The session's models the panes show.
+struct SettingsModels {
+    Encryption& encryption;
+    PrivacySettingsPane::Models privacy;
+    const ConnectionStatus& connection;
+};
+
 struct SettingsPaneContext {
-    ChatClient& client;
+    SettingsModels models;
     UserDefaults& defaults;
     std::function<void(const std::string&)> openWindow; // by window kind
     Networks& networks;
@@ -36,7 +46,7 @@ class SettingsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    SettingsWindow(ChatClient& client, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
+    SettingsWindow(SettingsModels models, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
                    Networks& networks, QWidget* parent = nullptr);
 
     // Shows the page with this title.

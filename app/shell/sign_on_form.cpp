@@ -22,7 +22,9 @@
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/server_pages.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QApplication>
@@ -78,8 +80,8 @@ std::string SignOnForm::defaultServer() {
     return build_info::defaultServer.empty() ? std::string("localhost") : std::string(build_info::defaultServer);
 }
 
-SignOnForm::SignOnForm(ChatClient& client, UserDefaults& defaults, Mode mode, QWidget* parent)
-    : QWidget(parent), client_(client), defaults_(defaults) {
+SignOnForm::SignOnForm(Models models, UserDefaults& defaults, Mode mode, QWidget* parent)
+    : QWidget(parent), models_(models), defaults_(defaults) {
     setObjectName("signOnForm");
     fields_.registering = mode == Mode::register_;
     fields_.name = defaults_.string(screenNameKey).value_or("");
@@ -307,9 +309,9 @@ void SignOnForm::bindSettings() {
             DesktopCalls::openPage(*page, this);
         }
     });
-    connect(&client_, &ChatClient::stateChanged, this, &SignOnForm::refresh);
-    connect(&client_, &ChatClient::lastErrorChanged, this, &SignOnForm::refresh);
-    connect(&client_, &ChatClient::codeRequestChanged, this, [this] {
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &SignOnForm::refresh);
+    connect(&models_.session, &SessionControls::lastErrorChanged, this, &SignOnForm::refresh);
+    connect(&models_.session, &SessionControls::codeRequestChanged, this, [this] {
         // A new request, a refused code or the end of the code step: the field starts empty.
         fields_.code.clear();
         refresh();
@@ -367,19 +369,19 @@ void SignOnForm::pickAvatar(const std::string& avatar) {
 void SignOnForm::switchMode() {
     fields_.registering = !fields_.registering;
     fields_.localError.reset();
-    client_.setLastError(std::nullopt);
+    models_.session.setLastError(std::nullopt);
     refresh();
 }
 
 void SignOnForm::submit() {
     fields_.localError.reset();
-    const auto submission = SignOnRules::submission(fields_, client_.codeRequest());
+    const auto submission = SignOnRules::submission(fields_, models_.session.codeRequest());
     if (const auto* problem = std::get_if<std::string>(&submission)) {
         fields_.localError = *problem;
         refresh();
         return;
     }
-    client_.signOn(std::get<ChatClient::SignOnDetails>(submission));
+    models_.session.signOn(std::get<ChatClient::SignOnDetails>(submission));
 }
 
 void SignOnForm::showEvent(QShowEvent* event) {
@@ -393,7 +395,7 @@ void SignOnForm::showEvent(QShowEvent* event) {
 }
 
 void SignOnForm::refresh() {
-    const auto request = client_.codeRequest();
+    const auto request = models_.session.codeRequest();
     const bool registering = fields_.registering;
     const bool asksForCode = SignOnRules::asksForCode(fields_, request);
     header_->setSubtitle(registering ? QStringLiteral("get a screen name") : QStringLiteral("sign on"));
@@ -439,7 +441,7 @@ void SignOnForm::refresh() {
     agreed_->setChecked(fields_.agreed);
     unencryptedWarning_->setVisible(!fields_.encrypted);
 
-    const auto message = SignOnRules::message(fields_, client_.lastErrorPieces(), request);
+    const auto message = SignOnRules::message(fields_, models_.session.lastError(), request);
     // The server's words may be a 10,000-character sentence, or name what the server sent among the
     // client's: a failure line's few lines, each outside piece cut on its own, the whole in its tooltip.
     FailureLine::show(*message_, message ? message->text : OutsideText::Sentence{});
@@ -449,8 +451,8 @@ void SignOnForm::refresh() {
             return error ? Theme::destructive(around) : around.color(QPalette::PlaceholderText);
         });
     }
-    submit_->setText(qs(SignOnRules::buttonTitle(registering, client_.state())));
-    submit_->setEnabled(SignOnRules::canSubmit(fields_, client_.state(), request));
+    submit_->setText(qs(SignOnRules::buttonTitle(registering, models_.connection.state())));
+    submit_->setEnabled(SignOnRules::canSubmit(fields_, models_.connection.state(), request));
     modeLink_->setText(QStringLiteral("<a href=\"#\">%1</a>")
                            .arg(registering ? QStringLiteral("I already have a screen name")
                                             : QStringLiteral("Get a Screen Name")));

@@ -18,7 +18,9 @@ class QToolButton;
 
 namespace velmorin {
 
+class ConnectionStatus;
 class HeaderStrip;
+class SessionControls;
 class SentenceLabel;
 class UserDefaults;
 
@@ -33,7 +35,14 @@ public:
     // The server a new installation offers: the build's default, else "localhost".
     static std::string defaultServer();
 
-    SignOnForm(ChatClient& client, UserDefaults& defaults, Mode mode, QWidget* parent = nullptr);
+    // What the form reads and asks of the session: the connection's state, and signing on, the last
+    // error and the sign-in code.
+    struct Models {
+        const ConnectionStatus& connection;
+        SessionControls& session;
+    };
+
+    SignOnForm(Models models, UserDefaults& defaults, Mode mode, QWidget* parent = nullptr);
 
     const SignOnFields& fields() const { return fields_; }
 
@@ -51,7 +60,7 @@ private:
     void submit();
     void refresh();
 
-    ChatClient& client_;
+    Models models_;
     UserDefaults& defaults_;
     SignOnFields fields_;
     // Counts the saved-password look-ups, so that only the latest one's answer fills the field.

@@ -1,6 +1,7 @@
 #include "app/shell/velmorin_app.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/app_menus.hpp"
@@ -97,7 +98,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
     // 7. The launch guard ran when the process started, before any thread (runVelmorin).
 
     windows_ = std::make_unique<WindowRegistry>(*client_, defaults_, *networks_);
-    menus_ = std::make_unique<AppMenus>(*client_, defaults_,
+    menus_ = std::make_unique<AppMenus>(SessionModels::appMenus(*client_), defaults_,
                                         MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows_->open(id, value); },
                                                      .quit = [this] { quit(); }});
     windows_->setMenus([menus = menus_.get()](QMenuBar& bar) { menus->addTo(bar); });

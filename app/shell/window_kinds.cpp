@@ -26,7 +26,7 @@ namespace velmorin {
 namespace {
 
 QWidget* mainContent(WindowContext& context, const std::optional<std::string>&) {
-    return new MainWindow(context.client, context.defaults, context.windows);
+    return new MainWindow(SessionModels::mainWindow(context.client), context.defaults, context.windows);
 }
 
 // One window per conversation name; without a name there is nothing to show.
@@ -107,7 +107,7 @@ QWidget* hostChatContent(WindowContext& context, const std::optional<std::string
 
 QWidget* settingsContent(WindowContext& context, const std::optional<std::string>&) {
     WindowRegistry& windows = context.windows;
-    return new SettingsWindow(context.client, context.defaults, [&windows](const std::string& id) { windows.open(id); },
+    return new SettingsWindow(SessionModels::settingsWindow(context.client), context.defaults, [&windows](const std::string& id) { windows.open(id); },
                               context.networks);
 }
 

@@ -5,6 +5,7 @@
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/sign_on_form.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/avatar_icon.hpp"
@@ -185,7 +186,7 @@ class SignOnLook : public testing::SessionFixture {};
 
 TEST_F(SignOnLook, TheAvatarRowFitsTheWindowInColour) {
     auto client = makeClient();
-    SignOnForm form(*client, *defaults, SignOnForm::Mode::signOn);
+    SignOnForm form(SessionModels::signOnForm(*client), *defaults, SignOnForm::Mode::signOn);
     form.resize(280, 520);
     form.show();
     auto* picker = child<QWidget>(form, "avatarPicker");

@@ -7,6 +7,7 @@
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/shell/diagnostic_export.hpp"
 #include "app/shell/general_settings_pane.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/update_settings_section.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
@@ -340,7 +341,7 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
         testing::saveScreenshots(*pane, name);
     }
     Networks networks;
-    SettingsWindow window(*client, *defaults, [](const std::string&) {}, networks);
+    SettingsWindow window(SessionModels::settingsWindow(*client), *defaults, [](const std::string&) {}, networks);
     window.resize(620, 600);
     window.show();
     testing::saveScreenshots(window, "settings-window");

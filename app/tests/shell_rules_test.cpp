@@ -7,6 +7,7 @@
 #include "app/frame/reconnecting_banner.hpp"
 #include "app/shell/start_up_rules.hpp"
 #include "app/frame/tour_card.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/im/im_test_support.hpp"
@@ -163,7 +164,7 @@ TEST(Tour, AnAppStepWithHostileNamesKeepsItsCardAndWords) {
     AppInfo app{.id = "c", .name = "Ch&ess \u202EClub\u0085nel", .url = "https://apps.example/"};
     app.games = std::vector<AppGame>{{.id = "g", .name = std::string(5000, 'G')}};
     const TourStep step = TourStep::steps({app})[2];
-    TourCard card(*ada, step, 2, 3);
+    TourCard card((*ada).controls(), step, 2, 3);
     card.setFixedWidth(260);
     card.show();
     card.adjustSize();

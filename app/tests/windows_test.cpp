@@ -1,6 +1,7 @@
 // The registry, the menus, the window reader and the main window's sheets, driven as a member would.
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/app_menus.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/menu_lines.hpp"
 #include "app/shell/trust_sheet.hpp"
@@ -30,7 +31,7 @@ protected:
         SessionFixture::SetUp();
         client = makeClient();
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        menus = std::make_unique<AppMenus>(*client, *defaults,
+        menus = std::make_unique<AppMenus>(SessionModels::appMenus(*client), *defaults,
                                            MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows->open(id, value); },
                                                         .quit = [this] { ++quits; }});
         windows->setMenus([this](QMenuBar& bar) { menus->addTo(bar); });

@@ -1,5 +1,6 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/nowplaying/now_playing.hpp"
@@ -38,6 +39,7 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
       VELMORIN_SESSION_MODELS(VELMORIN_MAKE_MODEL)
 #undef VELMORIN_MAKE_MODEL
       uploads_(std::make_unique<Uploads>(*this)), connectionStatus_(std::make_unique<ConnectionStatus>(*this)),
+      controls_(std::make_unique<SessionControls>(*this)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();

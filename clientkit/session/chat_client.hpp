@@ -57,6 +57,7 @@ VELMORIN_SESSION_MODELS(VELMORIN_NAME_MODEL)
 #undef VELMORIN_NAME_MODEL
 class Uploads;
 // Records of the session's private flows.
+class SessionControls;
 struct E2EControl;
 struct E2EMessage;
 struct E2EReceived;
@@ -143,6 +144,8 @@ public:
     Uploads& uploads();
     // The connection's state, server and statistics, for the windows that show them.
     const ConnectionStatus& connectionStatus() const { return *connectionStatus_; }
+    // Signing on and off, the error line, the tour and the buddy list's hand-offs, for the windows.
+    SessionControls& controls() { return *controls_; }
     // The timers the session runs on, for the models' own waits.
     Timers& timers() const { return timers_; }
 
@@ -552,6 +555,7 @@ private:
 #undef VELMORIN_MODEL_MEMBER
     std::unique_ptr<Uploads> uploads_;
     std::unique_ptr<ConnectionStatus> connectionStatus_;
+    std::unique_ptr<SessionControls> controls_;
     SessionValues values_;
 
     State state_ = State::signedOff;

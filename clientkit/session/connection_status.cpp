@@ -8,6 +8,10 @@ ConnectionStatus::ConnectionStatus(const ChatClient& session) : session_(session
     connect(&session, &ChatClient::stateChanged, this, &ConnectionStatus::stateChanged);
     connect(&session, &ChatClient::serverCapabilitiesChanged, this, &ConnectionStatus::serverCapabilitiesChanged);
     connect(&session, &ChatClient::statsChanged, this, &ConnectionStatus::statsChanged);
+    connect(&session, &ChatClient::isEncryptedChanged, this, &ConnectionStatus::isEncryptedChanged);
+    connect(&session, &ChatClient::reconnectReasonChanged, this, &ConnectionStatus::reconnectReasonChanged);
+    connect(&session, &ChatClient::nextReconnectAtChanged, this, &ConnectionStatus::nextReconnectAtChanged);
+    connect(&session, &ChatClient::serverVersionChanged, this, &ConnectionStatus::serverVersionChanged);
 }
 
 ConnectionStatus::State ConnectionStatus::state() const { return session_.state(); }
@@ -19,6 +23,14 @@ std::optional<std::string> ConnectionStatus::connectedServer() const { return se
 bool ConnectionStatus::serverSupports(std::string_view capability) const { return session_.serverSupports(capability); }
 
 const std::optional<PublicStats>& ConnectionStatus::stats() const { return session_.stats(); }
+
+bool ConnectionStatus::isEncrypted() const { return session_.isEncrypted(); }
+
+const std::optional<std::string>& ConnectionStatus::reconnectReason() const { return session_.reconnectReason(); }
+
+std::optional<std::chrono::milliseconds> ConnectionStatus::reconnectIn() const { return session_.reconnectIn(); }
+
+const std::string& ConnectionStatus::serverVersion() const { return session_.serverVersion(); }
 
 } // namespace velmorin
 

@@ -1,11 +1,13 @@
 #pragma once
 // What a window reads of the connection itself, without the whole session: its state, the server the
-// member signed on to, what that server offers and its public statistics. Read-only: the session owns
+// member signed on to, whether it is encrypted, what that server offers and its public statistics, and
+// while reconnecting, why and when the next attempt is. Read-only: the session owns
 // it, and its signals are the session's own changes passed on.
 #include "protocol/records/rooms/public_stats.hpp"
 
 #include <QObject>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +33,20 @@ public:
     // Whether the signed-on server listed the capability; nothing is offered while signed off.
     bool serverSupports(std::string_view capability) const;
     const std::optional<PublicStats>& stats() const;
+    bool isEncrypted() const;
+    const std::optional<std::string>& reconnectReason() const;
+    // How long until the next attempt, on the session's own timers.
+    std::optional<std::chrono::milliseconds> reconnectIn() const;
+    const std::string& serverVersion() const;
 
 signals:
     void stateChanged();
     void serverCapabilitiesChanged();
     void statsChanged();
+    void isEncryptedChanged();
+    void reconnectReasonChanged();
+    void nextReconnectAtChanged();
+    void serverVersionChanged();
 
 private:
     const ChatClient& session_;

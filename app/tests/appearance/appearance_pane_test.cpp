@@ -9,6 +9,7 @@
 #include "app/appearance/colorway_editor.hpp"
 #include "app/appearance/skin_picker.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -249,7 +250,7 @@ TEST_F(AppearancePaneTest, ThePaneIsDrawn) {
 TEST_F(AppearancePaneTest, InTheSettingsWindowThePaneScrollsAndGrowsWithItsRows) {
     auto client = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get()});
     Networks networks;
-    SettingsWindow window(*client, *defaults, [](const std::string&) {}, networks);
+    SettingsWindow window(SessionModels::settingsWindow(*client), *defaults, [](const std::string&) {}, networks);
     window.resize(620, 600);
     window.showPane(QStringLiteral("Appearance"));
     window.show();

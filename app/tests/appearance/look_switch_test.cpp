@@ -23,6 +23,7 @@
 #include "clientkit/tests/e2e_session/scripted_encryption.hpp"
 
 #include "app/admin/admin_panes.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/appearance/appearance_settings_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
@@ -279,7 +280,7 @@ protected:
         auto registry = std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_);
         // Each window with the application's menu bar over it, as the program gives every one.
         if (!menus_) {
-            menus_ = std::make_unique<AppMenus>(*ada.client, *ada.defaults, MenuCommands{.openWindow = [](const std::string&, const std::optional<std::string>&) {},
+            menus_ = std::make_unique<AppMenus>(SessionModels::appMenus(*ada.client), *ada.defaults, MenuCommands{.openWindow = [](const std::string&, const std::optional<std::string>&) {},
                                                                                          .quit = [] {}});
         }
         registry->setMenus([menus = menus_.get()](QMenuBar& bar) { menus->addTo(bar); });

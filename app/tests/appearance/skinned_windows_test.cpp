@@ -240,7 +240,7 @@ protected:
 TEST_F(SkinnedBuddyListTest, BuddyList) {
     SampleSkin skin;
     WindowRegistry windows(*client, *defaults);
-    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*client), *client, networks, *defaults, windows);
+    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*client), networks, *defaults, windows);
     ColorwayFrame window(list);
     window.resize(300, 460);
     window.show();

@@ -87,7 +87,7 @@ protected:
         // Everything the sign-on brought is handled before the window is made and measured.
         testing::settle(*client, server);
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
+        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), networks, *defaults, *windows);
         list->resize(300, 560);
         list->show();
     }
@@ -225,7 +225,7 @@ TEST_F(BuddyListWindowTest, AFloodOfPresencesKeepsTheLoopTurningAndEndsAsAFreshL
     EXPECT_LT(longest, 1'000) << "the loop stood still for " << longest << " ms";
 
     // What the window shows after the flood is what a window made now shows.
-    BuddyListWindow fresh(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
+    BuddyListWindow fresh(SessionModels::buddyListWindow(*client), networks, *defaults, *windows);
     EXPECT_EQ(sections(), sectionsOf(fresh));
     EXPECT_EQ(sections().size(), 20U);
 }
@@ -258,7 +258,7 @@ TEST_F(BuddyListWindowTest, GoingOnOrOffLineTouchesOnlyTheTwoSectionsAndEndsAsAF
     const auto presence = [&](const std::string& name, Status status) {
         server.send(member, server::PresenceMessage{.buddy = {.name = name, .status = status}});
         roundTrip();
-        BuddyListWindow fresh(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
+        BuddyListWindow fresh(SessionModels::buddyListWindow(*client), networks, *defaults, *windows);
         EXPECT_TRUE(eventually([&] { return sections() == sectionsOf(fresh); }, 2000)) << name;
     };
     struct Case {
@@ -315,7 +315,7 @@ TEST_F(BuddyListWindowTest, AnyRunOfSinglePresencesEndsAsAFreshList) {
         const Status status = std::array{Status::online, Status::away, Status::offline}[random() % 3];
         server.send(member, server::PresenceMessage{.buddy = {.name = name(i), .status = status}});
         roundTrip();
-        BuddyListWindow fresh(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
+        BuddyListWindow fresh(SessionModels::buddyListWindow(*client), networks, *defaults, *windows);
         ASSERT_TRUE(eventually([&] { return sections() == sectionsOf(fresh); }, 2000))
             << "step " << step << ": " << name(i) << "\n" << ::testing::PrintToString(sections()) << "\n"
             << ::testing::PrintToString(sectionsOf(fresh));

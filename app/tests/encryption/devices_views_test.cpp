@@ -93,7 +93,7 @@ protected:
     void SetUp() override {
         DevicesViews::SetUp();
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
+        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), networks, *defaults, *windows);
         list->resize(300, 520);
         list->show();
         client->account().setNewDeviceNotice("Also signed on from Velmorin on iOS just now. If that wasn't you, sign it off and "

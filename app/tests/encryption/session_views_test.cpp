@@ -13,6 +13,7 @@
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
@@ -62,7 +63,7 @@ protected:
     void SetUp() override {
         EncryptionViewsOnASession::SetUp();
         registry = std::make_unique<WindowRegistry>(*client, *defaults);
-        mainWindow = std::make_unique<MainWindow>(*client, *defaults, *registry);
+        mainWindow = std::make_unique<MainWindow>(SessionModels::mainWindow(*client), *defaults, *registry);
         mainWindow->resize(320, 480);
         mainWindow->show();
     }

@@ -4,6 +4,7 @@
 // of floods the member did not ask for.
 #include "app/frame/window_registry.hpp"
 #include "app/shell/app_menus.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -25,7 +26,7 @@ protected:
         });
         ada->setOpenGroupChatWindow([this](const std::string& id, WindowOpening opening) { windows->open("groupchat", id, opening); });
         menus = std::make_unique<AppMenus>(
-            *ada, *ada.defaults,
+            SessionModels::appMenus(*ada), *ada.defaults,
             MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows->open(id, value); },
                          .quit = [] {}});
     }

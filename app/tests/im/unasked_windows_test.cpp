@@ -12,6 +12,7 @@
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/outside_im_opening.hpp"
 #include "app/shell/session_models.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "app/shell/waiting_menu_rules.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/tests/im/flood_fixture.hpp"
@@ -167,7 +168,7 @@ TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
     QCoreApplication::processEvents();
     ASSERT_EQ(open<IMWindow>(), Conversations::unaskedWindows);
 
-    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), *ada, windows->networks(), *ada.defaults, *windows);
+    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), windows->networks(), *ada.defaults, *windows);
     const std::unique_ptr<QWidget> listHolder(list);
     QSignalSpy redrawn(&list->model(), &BuddyListModel::dataChanged);
     const auto graceLook = [&] {
@@ -251,7 +252,7 @@ TEST_F(UnaskedWindowsTest, ABuddyRenamedWhileTheirMessageWaitsStillWaits) {
     ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("gracie"); }));
     EXPECT_TRUE(ada->conversations().waits("gracie"));
     EXPECT_FALSE(ada->conversations().waits("grace"));
-    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), *ada, windows->networks(), *ada.defaults, *windows);
+    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), windows->networks(), *ada.defaults, *windows);
     const std::unique_ptr<QWidget> listHolder(list);
     auto* rows = dynamic_cast<BuddyRowDelegate*>(list->tree().itemDelegate());
     EXPECT_TRUE(rows->lookOf(ada->buddyList().buddies().at("gracie")).waiting);
@@ -466,7 +467,7 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     networks.save(account, "tia-pass");
     const QUuid tia = QUuid::fromString(QString::fromStdString(account.id));
     windows = std::make_unique<WindowRegistry>(*ada, *ada.defaults, networks);
-    openOutsideIMsThroughTheBound(*ada, networks, *windows);
+    openOutsideIMsThroughTheBound((*ada).controls(), (*ada).conversations(), networks, *windows);
     networks.signOn(tia);
     ASSERT_TRUE(eventually([&] { return networks.connection(tia)->isOnline(); }));
     const auto target = [&](const std::string& name) { return MainWindowRules::outsideConversation(tia, OSCAR::normalize(name)); };
@@ -526,7 +527,7 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     QAction* head = waitingMenu().actions().front();
     EXPECT_EQ(head->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target("Ron Toc")));
     EXPECT_EQ(head->text(), QStringLiteral("Ron Toc (127.0.0.1)"));
-    auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), *ada, networks, *ada.defaults, *windows);
+    auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), networks, *ada.defaults, *windows);
     auto* rows = dynamic_cast<BuddyRowDelegate*>(list->tree().itemDelegate());
     const ListRow::Outside ron{.buddy = networks.connection(tia)->buddies().at("rontoc"), .connection = networks.connection(tia)};
     EXPECT_TRUE(rows->waits(ron)) << "the buddy list marks the outside buddy whose IM waits";

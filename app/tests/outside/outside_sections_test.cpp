@@ -37,7 +37,7 @@ protected:
         ann->networks->save(idle, std::nullopt);
         client = makeClient();
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), *client, *ann->networks,
+        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), *ann->networks,
                                                  *defaults, *windows);
         list->resize(300, 520);
         list->show();

@@ -8,6 +8,7 @@
 #include "app/outside/network_im_window.hpp"
 #include "app/outside/network_info_window.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/widgets/wrapping_label.hpp"
@@ -262,7 +263,7 @@ TEST_F(OutsideWindows, AnIncomingIMOpensItsWindowThroughTheMainWindow) {
     ASSERT_TRUE(bob->signOn());
     auto client = makeClient();
     WindowRegistry windows(*client, *defaults, *ann->networks);
-    MainWindow main(*client, *defaults, windows);
+    MainWindow main(SessionModels::mainWindow(*client), *defaults, windows);
     main.show();
     bob->connection().sendIM("annexample", "knock knock");
     const std::string target = targetFor(*ann, "Bob Smith");

@@ -51,7 +51,7 @@ TEST_F(BuddyRowsPictureTest, RowsWithMarksLightAndDark) {
     Networks networks;
     testing::saveLightAndDark(
         [&]() -> std::unique_ptr<QWidget> {
-            auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), *ada, networks, *defaults, windows);
+            auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), networks, *defaults, windows);
             list->resize(300, 400);
             return list;
         },
