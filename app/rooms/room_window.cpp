@@ -11,13 +11,13 @@
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/link_warning.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -454,7 +454,7 @@ void RoomWindow::followRoom() {
 
 void RoomWindow::showRoom() {
     if (setAsideReason_) {
-        static_cast<ReasonLabel*>(closedReason_)->setText(QString::fromStdString(*setAsideReason_));
+        static_cast<ReasonLabel*>(closedReason_)->setText(qs(*setAsideReason_));
         pages_->setCurrentIndex(1);
         refreshBanner();
         return;
@@ -481,7 +481,7 @@ void RoomWindow::showRoom() {
         break;
     }
     case RoomWindowRules::Shown::closed:
-        static_cast<ReasonLabel*>(closedReason_)->setText(QString::fromStdString(models_.rooms.roomClosed().at(key)));
+        static_cast<ReasonLabel*>(closedReason_)->setText(qs(models_.rooms.roomClosed().at(key)));
         if (!entered_) {
             closedTitle_->setText(qs(RoomWindowRules::notEnteredTitle));
             const QString title = PlainText::title(OutsideText::sentence("%1", {askedName_}));
@@ -670,7 +670,7 @@ void RoomWindow::refreshOffer() {
     alert->setObjectName(QStringLiteral("propOfferAlert"));
     // A long unbroken name wraps instead of widening the alert past the screen.
     PlainText::setText(*alert, RoomWindowRules::offerTitle(*offer));
-    QPushButton* accept = alert->addButton(QString::fromStdString(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
+    QPushButton* accept = alert->addButton(qs(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
     accept->setObjectName(QStringLiteral("acceptOfferButton"));
     QPushButton* decline = alert->addButton(qs(RoomWindowRules::declineLabel), QMessageBox::RejectRole);
     decline->setObjectName(QStringLiteral("declineOfferButton"));
