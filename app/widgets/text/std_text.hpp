@@ -1,6 +1,8 @@
 #pragma once
-// Records keep their texts as UTF-8 in std::string; widgets take QString. Text that came from outside
-// (OutsideWords) is not converted here: it is shown through outside_text.hpp, in its shape.
+// The one place UTF-8 becomes a QString (app.textConversions keeps Qt's own conversions here). Records
+// keep their texts as UTF-8; widgets take QString. `qs()` takes the app's own texts; a record's text that
+// came from outside (OutsideWords) has no plain conversion: it is shown in its shape (outside_text.hpp),
+// or kept as sent where it isn't shown.
 #include "protocol/records/outside_words.hpp"
 
 #include <QString>
