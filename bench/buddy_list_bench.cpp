@@ -7,7 +7,7 @@
 #include "app/buddylist/buddy_row_delegate.hpp"
 #include "app/buddylist/buddy_sections.hpp"
 #include "app/buddylist/word_elision.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "protocol/unicode/unicode.hpp"
 

@@ -6,7 +6,7 @@
 // (the "peakMB" counter is the process's peak resident size after the flood).
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
 #include "bench/open_log.hpp"

@@ -4,11 +4,12 @@
 #include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -31,7 +32,7 @@ QLabel* noticeText(SheetLook::OwnWords words, TextRole role, Qt::Alignment align
 
 // A notice that holds what the server or a member sent, cut to a paragraph's bounds.
 QLabel* outsideNotice(const std::string& sent, TextRole role, Qt::Alignment alignment = Qt::AlignLeft) {
-    QLabel* label = SheetLook::outsideLabel(QString::fromStdString(sent), OutsideText::Shape::paragraph, role);
+    QLabel* label = SheetLook::outsideLabel(qs(sent), OutsideText::Shape::paragraph, role);
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
 }
@@ -48,7 +49,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     column->setSpacing(14);
     column->setSizeConstraint(QLayout::SetFixedSize);
     // An avatar is one emoji: whatever else the server sent is not drawn at 44 pixels.
-    auto* avatar = new QLabel(QString::fromStdString(unicode::graphemePrefix(request.avatar, 1)));
+    auto* avatar = new QLabel(qs(unicode::graphemePrefix(request.avatar, 1)));
     avatar->setObjectName("avatar");
     avatar->setTextFormat(Qt::PlainText);
     QFont big = EmojiPicture::colourFont(TextStyles::font(TextRole::body));
@@ -112,7 +113,7 @@ void BuddyRequestSheet::keyPressEvent(QKeyEvent* event) {
 
 void BuddyRequestSheet::showWaiting() {
     const auto more = AccountRules::moreWaiting(buddies_.buddyRequests().size());
-    waiting_->setText(QString::fromStdString(more.value_or("")));
+    waiting_->setText(qs(more.value_or("")));
     waiting_->setVisible(more.has_value());
 }
 

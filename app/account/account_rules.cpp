@@ -1,7 +1,8 @@
 #include "app/account/account_rules.hpp"
 
 #include "app/shell/sign_on_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -83,7 +84,7 @@ bool canTurnOff(const std::string& password, const std::string& code, bool worki
 }
 
 bool opensSetupLink(const std::string& link) {
-    const QUrl url(QString::fromStdString(link), QUrl::StrictMode);
+    const QUrl url(qs(link), QUrl::StrictMode);
     return url.isValid() && url.scheme().compare(QStringLiteral("otpauth"), Qt::CaseInsensitive) == 0;
 }
 

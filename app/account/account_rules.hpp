@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the account and privacy views, as plain functions: what a line says, whether an action
 // is enabled, which step a sheet is on. The views read them and draw.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "protocol/records/members/blocked_member.hpp"
 #include "protocol/records/members/buddy_request.hpp"

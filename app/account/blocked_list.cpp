@@ -1,12 +1,12 @@
 #include "app/account/blocked_list.hpp"
 
 #include "app/account/account_rules.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/popup_placement.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/caseless_key.hpp"
 
@@ -57,8 +57,8 @@ public:
             return {};
         }
         switch (role) {
-        case Qt::DisplayRole: return qs(row->name);
-        case Qt::AccessibleTextRole: return OutsideText::cutLine(qs(row->name)) + QStringLiteral(" #") + QString::number(row->number);
+        case Qt::DisplayRole: return OutsideText::sent(row->name);
+        case Qt::AccessibleTextRole: return OutsideText::cutLine(OutsideText::sent(row->name)) + QStringLiteral(" #") + QString::number(row->number);
         default: return {};
         }
     }
@@ -113,7 +113,7 @@ public:
                    const QModelIndex& index) override {
         const BlockedMember* member = model_.member(index);
         if (event != nullptr && view != nullptr && event->type() == QEvent::ToolTip && member != nullptr) {
-            const QString name = qs(member->name);
+            const QString name = OutsideText::sent(member->name);
             if (partsOf(*member, option).shownName != OutsideText::line(name)) {
                 PlainByDefault::showTip(event->globalPos(), name, view);
                 return true;
@@ -134,7 +134,7 @@ private:
         const QRect name = area.adjusted(0, 0, -(numberWidth + 2 * blockedRowPadding), 0);
         return {.name = name,
                 .number = area,
-                .shownName = fitted(qs(member.name), option.fontMetrics, name.width())};
+                .shownName = fitted(OutsideText::sent(member.name), option.fontMetrics, name.width())};
     }
 
     const BlockedListModel& model_;

@@ -5,6 +5,7 @@
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "build_info.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -26,7 +27,7 @@ bool hasMade(const std::optional<ClassicPasswordInfo>& info) { return info && in
 
 // The password with its first eight characters marked the way ICQ clients take them.
 QString markedFirstEight(const std::string& password) {
-    const QString whole = QString::fromStdString(password);
+    const QString whole = qs(password);
     const int marked = AccountRules::markedLength(password);
     return QStringLiteral("<span style=\"background-color:#ffcc33; color:#1c1c21;\">%1</span>%2")
         .arg(whole.left(marked).toHtmlEscaped(), whole.mid(marked).toHtmlEscaped());

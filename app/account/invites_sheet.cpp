@@ -2,9 +2,9 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/session_state.hpp"
 

@@ -3,7 +3,7 @@
 // recovery code, a classic password): title, explanation, password, the sign-in code while codes are
 // on, the refusal and the buttons. Its action waits for the password, and for a code while codes are
 // on; texts count as typed.
-#include "app/widgets/own_words.hpp"
+#include "app/widgets/text/own_words.hpp"
 
 #include <QPointer>
 #include <QString>

@@ -12,6 +12,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -50,8 +51,7 @@ QGroupBox* group(QVBoxLayout& column, const QString& header) {
 
 PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
     : QWidget(parent), models_(models),
-      signedOff_(new QLabel(QString::fromUtf8(AccountRules::signedOffText.data(),
-                                              static_cast<qsizetype>(AccountRules::signedOffText.size())))),
+      signedOff_(new QLabel(qs(AccountRules::signedOffText))),
       form_(new QWidget) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +77,7 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
     codes->setSpacing(6);
     twoFactor_ = new TwoFactorSection(models_.account);
     codes->addWidget(twoFactor_);
-    codes->addWidget(new SettingsFooter(QString::fromUtf8(twoFactorFooter.data(), static_cast<qsizetype>(twoFactorFooter.size()))));
+    codes->addWidget(new SettingsFooter(qs(twoFactorFooter)));
     column->addWidget(twoFactorBlock_);
     classicBlock_ = new QWidget;
     auto* classic = new QVBoxLayout(classicBlock_);
@@ -85,7 +85,7 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
     classic->setSpacing(6);
     classic_ = new ClassicPasswordSection(models_.account, models_.connection);
     classic->addWidget(classic_);
-    classic->addWidget(new SettingsFooter(QString::fromUtf8(classicFooter.data(), static_cast<qsizetype>(classicFooter.size()))));
+    classic->addWidget(new SettingsFooter(qs(classicFooter)));
     column->addWidget(classicBlock_);
 
     Account& account = models_.account;
@@ -122,7 +122,7 @@ void PrivacySettingsPane::buildPrivacy(QVBoxLayout& column) {
     requireAuthorization_ = new QCheckBox(QStringLiteral("Ask me before someone adds me to their buddy list"));
     requireAuthorization_->setObjectName("requireAuthorization");
     rows->addRow(requireAuthorization_);
-    footer_ = new SettingsFooter(QString::fromUtf8(privacyFooter.data(), static_cast<qsizetype>(privacyFooter.size())));
+    footer_ = new SettingsFooter(qs(privacyFooter));
     footer_->setObjectName("privacyFooter");
     column.addWidget(footer_);
     column.addSpacing(8);
@@ -175,7 +175,7 @@ void PrivacySettingsPane::refresh() {
     form_->setVisible(signedOn);
     const Account& account = models_.account;
     signedOnAs_->setText(
-        QString::fromStdString(AccountRules::signedOnAs(account.screenName(), account.accountNumber())));
+        qs(AccountRules::signedOnAs(account.screenName(), account.accountNumber())));
     recovery_->setVisible(models_.connection.serverSupports("recovery"));
     twoFactorBlock_->setVisible(models_.connection.serverSupports("twoFactor"));
     classicBlock_->setVisible(models_.connection.serverSupports("classicPasswords"));
@@ -220,14 +220,14 @@ void PrivacySettingsPane::save() {
         return;
     }
     status_ = "Saving\u2026";
-    footer_->setText(QString::fromStdString(*status_));
+    footer_->setText(qs(*status_));
     QPointer<PrivacySettingsPane> self(this);
     models_.account.savePrivacy(
         static_cast<MessagePolicy>(messagesFrom_->currentData().toInt()), requireAuthorization_->isChecked(),
         [self](const std::optional<std::string>& error) {
             if (self) {
                 self->status_ = error.value_or("Saved.");
-                self->footer_->setText(QString::fromStdString(*self->status_));
+                self->footer_->setText(qs(*self->status_));
             }
         });
 }

@@ -4,11 +4,12 @@
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QS
     copy->setAutoDefault(false);
     QObject::connect(copy, &QPushButton::clicked, copy, [copy, secret] {
         // Clipboard managers are told not to keep it, and it goes again after a while.
-        SecretClipboard::shared().offer(QString::fromStdString(secret));
+        SecretClipboard::shared().offer(qs(secret));
         copy->setText(QStringLiteral("Copied"));
     });
     row->addWidget(copy);
@@ -80,7 +81,7 @@ RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()
         "down. It's shown only now."));
     saved_->setObjectName("saved");
     connect(saved_, &QPushButton::clicked, this, [saved = std::move(saved)] { saved(); });
-    addSecretShownOnce(*column, code, QString::fromStdString(code), Qt::PlainText, "recoveryCode",
+    addSecretShownOnce(*column, code, qs(code), Qt::PlainText, "recoveryCode",
                        "Each code works once, and you get a new one when you use it.", saved_);
 }
 

@@ -2,13 +2,13 @@
 
 #include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -51,11 +51,11 @@ void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
         items->setSpacing(4);
         // Who and what, each cut to a few lines: a copy still gives them as they were sent.
         auto* from = new WrappingLabel;
-        PlainByDefault::setMixedText(*from, {{qs(line.from)}, OutsideText::words(QStringLiteral(":"))});
+        PlainByDefault::setMixedText(*from, {{OutsideText::sent(line.from)}, OutsideText::words(QStringLiteral(":"))});
         TextStyles::give(*from, TextRole::caption, [](QFont& font) { font.setBold(true); });
         from->setObjectName("evidenceFrom");
         items->addWidget(from, 0, Qt::AlignTop);
-        QLabel* text = SheetLook::outsideLabel(qs(line.text), OutsideText::Shape::paragraph, TextRole::caption);
+        QLabel* text = SheetLook::outsideLabel(OutsideText::sent(line.text), OutsideText::Shape::paragraph, TextRole::caption);
         text->setObjectName("evidenceText");
         items->addWidget(text, 1, Qt::AlignTop);
         column->addWidget(row);

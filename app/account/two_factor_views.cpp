@@ -4,7 +4,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/account/password_form.hpp"
 #include "app/frame/settings_form.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/qr_code_view.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -12,6 +12,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -126,7 +127,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     QLabel* caption = SheetLook::wrappingLabel("Setup key", TextRole::caption);
     caption->setForegroundRole(QPalette::PlaceholderText);
     side->addWidget(caption);
-    auto* key = new WrappingLabel(QString::fromStdString(setup_->spacedSecret()));
+    auto* key = new WrappingLabel(qs(setup_->spacedSecret()));
     key->setObjectName("setupKey");
     key->setFont(TextStyles::monospaced(12));
     key->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -136,7 +137,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     copy->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, [this, copy] {
         // The key is a credential: clipboard managers are told not to keep it, and it goes again.
-        SecretClipboard::shared().offer(QString::fromStdString(setup_->secret));
+        SecretClipboard::shared().offer(qs(setup_->secret));
         copied_ = true;
         copy->setText(QStringLiteral("Copied"));
     });
@@ -162,7 +163,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
         open->setToolTip(QStringLiteral("Opens the setup link in the app that handles it"));
         connect(open, &QPushButton::clicked, this, [this] {
             if (ClientPlatform* platform = Platform::current()) {
-                platform->open(QUrl(QString::fromStdString(setup_->link), QUrl::StrictMode));
+                platform->open(QUrl(qs(setup_->link), QUrl::StrictMode));
             }
         });
         // Beside the code it takes two lines where one is too wide; beside a long link's larger code
@@ -370,16 +371,16 @@ void TwoFactorSection::showState() {
     caption("On: signing on from a new device needs a code from your authenticator or password manager.");
     for (const RememberedDevice& device : state->devices) {
         auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("device:") + QString::fromStdString(device.id));
+        row->setObjectName(QStringLiteral("device:") + qs(device.id));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
         QLabel* name = SheetLook::outsideLabel(
-            QString::fromStdString(AccountRules::deviceName(device.name, device.current)), OutsideText::Shape::line);
+            qs(AccountRules::deviceName(device.name, device.current)), OutsideText::Shape::line);
         name->setObjectName("deviceName");
         lines->addWidget(name);
-        QLabel* last = SheetLook::outsideLabel(QString::fromStdString(AccountRules::lastSignedOn(device.lastUsed)),
+        QLabel* last = SheetLook::outsideLabel(qs(AccountRules::lastSignedOn(device.lastUsed)),
                                                OutsideText::Shape::line, TextRole::caption);
         last->setForegroundRole(QPalette::PlaceholderText);
         lines->addWidget(last);

@@ -4,8 +4,9 @@
 #include "app/widgets/return_key.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -110,7 +111,7 @@ void VisibleToSheet::showList() {
         line->setSpacing(8);
         line->addWidget(new AvatarIcon(Avatar{.emoji = entry.avatar, .icon = entry.icon, .size = 20,
                                               .font = EmojiPicture::colourFont(TextStyles::font(TextRole::body))}));
-        QLabel* name = SheetLook::outsideLabel(QString::fromStdString(entry.name), OutsideText::Shape::line, TextRole::body);
+        QLabel* name = SheetLook::outsideLabel(OutsideText::sent(entry.name), OutsideText::Shape::line, TextRole::body);
         name->setObjectName("entryName");
         // Centred like the avatar and the button; a wrapping label would otherwise take the row's height.
         line->addWidget(name, 1, Qt::AlignVCenter);

@@ -4,13 +4,13 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/row_widgets.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -173,7 +173,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
-    PlainByDefault::setCutText(*name, qs(conversation.name), OutsideText::Shape::line, OutsideText::lineBounds);
+    PlainByDefault::setCutText(*name, OutsideText::sent(conversation.name), OutsideText::Shape::line, OutsideText::lineBounds);
     AdminLook::inRow(name);
     TextStyles::give(*name, TextRole::body, [bold = conversation.unanswered](QFont& font) { font.setBold(bold); });
     // The badge follows the name; the time keeps to the right edge.

@@ -1,7 +1,7 @@
 #include "app/admin/admin_invites_pane.hpp"
 
 #include "app/admin/column_widths.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_links.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -10,11 +10,11 @@
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QApplication>

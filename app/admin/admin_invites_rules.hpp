@@ -1,7 +1,7 @@
 #pragma once
 // The Invites pane's rules: the steppers' labels, the batch a "Create" asks for, and what a row of
 // the table says.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_invite.hpp"
 

@@ -1,4 +1,5 @@
 #include "app/admin/admin_links.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/session/server_pages.hpp"
 
@@ -10,7 +11,7 @@ std::optional<QString> joinLink(const std::optional<std::string>& host, const st
     if (!host || code.empty() || code == "." || code == "..") {
         return std::nullopt;
     }
-    const QByteArray segment = QUrl::toPercentEncoding(QString::fromStdString(code));
+    const QByteArray segment = QUrl::toPercentEncoding(qs(code));
     const auto page = serverPage(*host, "/join/" + segment.toStdString());
     if (!page) {
         return std::nullopt;
@@ -19,7 +20,7 @@ std::optional<QString> joinLink(const std::optional<std::string>& host, const st
 }
 
 QString copied(const std::optional<std::string>& host, const std::string& code) {
-    return joinLink(host, code).value_or(QString::fromStdString(code));
+    return joinLink(host, code).value_or(qs(code));
 }
 
 } // namespace velmorin::AdminLinks

@@ -4,6 +4,7 @@
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/row_widgets.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QListWidget>
 #include <QStackedLayout>
@@ -58,7 +59,7 @@ void AdminListDetail::fill(const std::vector<Row>& rows, const std::optional<std
     list_->clear();
     for (const Row& row : rows) {
         auto* item = new QListWidgetItem(list_);
-        item->setData(Qt::UserRole, QString::fromStdString(row.id));
+        item->setData(Qt::UserRole, qs(row.id));
         RowWidgets::place(*list_, *item, row.widget);
         if (selection && row.id == *selection) {
             item->setSelected(true);

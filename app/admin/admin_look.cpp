@@ -3,10 +3,11 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ QLabel* text(const std::string& text) {
     auto* label = new WrappingLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    PlainByDefault::setCutText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph,
+    PlainByDefault::setCutText(*label, qs(text), OutsideText::Shape::paragraph,
                                OutsideText::paragraphBounds);
     return label;
 }

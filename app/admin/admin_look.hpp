@@ -1,7 +1,7 @@
 #pragma once
 // The small pieces the admin panes draw alike: plain-text labels in the caption size or the secondary
 // colour, the status colours, and the pane's toolbar with its Refresh button.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // What the password sheet says and allows: one sentence about the action it confirms, its confirm
 // button's title, and the sheet's identity (a new identity is a new sheet).
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 
 #include <string>

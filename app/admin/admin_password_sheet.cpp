@@ -3,9 +3,10 @@
 #include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_runner.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,8 +60,7 @@ AdminPasswordSheet::AdminPasswordSheet(const AdminAction& action,
     cancelButton->setObjectName("cancel");
     cancelButton->setAutoDefault(false);
     buttons->addWidget(cancelButton);
-    confirmButton_ = new QPushButton(QString::fromUtf8(AdminPasswordRules::confirmTitle(action).data(),
-                                                       static_cast<int>(AdminPasswordRules::confirmTitle(action).size())));
+    confirmButton_ = new QPushButton(qs(AdminPasswordRules::confirmTitle(action)));
     confirmButton_->setObjectName("confirm");
     confirmButton_->setDefault(true);
     confirmButton_->setEnabled(false);

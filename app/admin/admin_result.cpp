@@ -4,12 +4,13 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/failure_line.hpp"
-#include "app/widgets/sentence_label.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,7 +42,7 @@ QLabel* answerLine(const std::string& text) {
     auto* label = new WrappingLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    FailureLine::show(*label, QString::fromStdString(text), FailureLine::Visibility::kept);
+    FailureLine::show(*label, qs(text), FailureLine::Visibility::kept);
     return label;
 }
 
@@ -100,7 +101,7 @@ void AdminResult::rebuild() {
         row->setObjectName(QStringLiteral("code%1").arg(index++));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* shown = selectable(QString::fromStdString(code));
+        auto* shown = selectable(qs(code));
         shown->setObjectName("code");
         TextStyles::give(*shown, TextRole::code);
         line->addWidget(shown, 1);
@@ -121,7 +122,7 @@ void AdminResult::rebuild() {
             if (link) {
                 QApplication::clipboard()->setText(AdminLinks::copied(host, code));
             } else {
-                secrets_.offer(QString::fromStdString(code));
+                secrets_.offer(qs(code));
             }
         });
         line->addWidget(copy);

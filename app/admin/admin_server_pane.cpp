@@ -2,7 +2,7 @@
 
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_password_sheet.hpp"
@@ -11,13 +11,13 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/screen_clock.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -603,7 +603,7 @@ void AdminServerPane::confirmAnnouncement() {
     dialog->setText(QStringLiteral("Announce to everyone online?"));
     // The informative text is read as rich text whatever the box's format: the operator's words are
     // shown as typed.
-    PlainText::setInformativeText(*dialog, QString::fromStdString(announcement_));
+    PlainText::setInformativeText(*dialog, qs(announcement_));
     dialog->setTextFormat(Qt::PlainText);
     QPushButton* announce = dialog->addButton(QStringLiteral("Announce"), QMessageBox::AcceptRole);
     announce->setObjectName("confirmAnnounce");

@@ -2,7 +2,8 @@
 
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/time_texts.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/countries/country_names.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/admin/trimmed_text.hpp"
@@ -200,7 +201,7 @@ AdminAction textAction(std::string_view kind, const std::string& text) {
 }
 
 std::string hostWelcomeTitle(const std::optional<HostAccount>& host) {
-    return "Welcome IM from " + (host ? host->name : std::string("Velmorin"));
+    return "Welcome IM from " + (host ? host->name.utf8() : std::string("Velmorin"));
 }
 
 std::string announceNote(const AdminServerInfo& info) {
@@ -294,7 +295,7 @@ SentenceCounts platforms(const std::vector<PlatformCount>& platforms) {
 AppLine app(const AdminAppLink& link, const QDateTime& now) {
     if (!link.hasKey) {
         return {AppLine::Dot::noKey,
-                "no service key: set VELMORIN_APP_KEY_" + QString::fromStdString(link.id).toUpper().toStdString()};
+                "no service key: set VELMORIN_APP_KEY_" + qs(link.id).toUpper().toStdString()};
     }
     if (link.connected) {
         return {AppLine::Dot::connected,

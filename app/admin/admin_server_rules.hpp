@@ -3,7 +3,7 @@
 // brings the editors up to date, when each Save is allowed, the picture approval choices, and the
 // figures of releases, downloads, visitors, systems, paired apps and backups. Times are given as
 // "now" so that tests fix the clock; texts of times use ICU's default locale and zone.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_server_info.hpp"

@@ -4,12 +4,13 @@
 #include "app/admin/admin_look.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/link_ink.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -51,7 +52,7 @@ public:
     explicit LinkButton(OutsideText::Sentence title)
         : QPushButton(OutsideText::shownSentence(title, OutsideText::wordBounds).replace(QLatin1Char('&'), QStringLiteral("&&"))),
           title_(std::move(title)),
-          sent_(QString::fromStdString(title_.sent())) {}
+          sent_(qs(title_.sent())) {}
 
     QString shown() const { return OutsideTextItems::fittedSentence(title_, fontMetrics(), width() - 2 * linkPadding); }
 
@@ -348,7 +349,7 @@ void limitRows(QTableWidget* table, int lines) {
 }
 
 QTableWidgetItem* cell(const std::string& text) {
-    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    auto* item = new QTableWidgetItem(qs(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
@@ -391,14 +392,14 @@ CapsuleBadge statusBadge(const std::string& text, const QColor& color, const QPa
     const QColor ground = palette.color(QPalette::Base);
     constexpr double tint = 0.15;
     const QColor fill = ColorMath::mix(ground, color, tint);
-    return CapsuleBadge{QString::fromStdString(text), color, fill};
+    return CapsuleBadge{qs(text), color, fill};
 }
 
 QWidget* badgeView(const std::string& text, QColor (*ink)(const QPalette&)) {
     auto* view = new CapsuleBadgeView(
         CapsuleBadgeView::OnPalette([text, ink](const QPalette& palette) { return statusBadge(text, ink(palette), palette); }), {});
     view->setObjectName("badge");
-    view->setAccessibleName(QString::fromStdString(text));
+    view->setAccessibleName(qs(text));
     return view;
 }
 

@@ -3,7 +3,7 @@
 // sorting, cells of plain text, buttons drawn as links whose titles are plain text, and the status
 // capsule of the Pictures and Gallery panes.
 #include "app/widgets/capsule_badge.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include "app/widgets/picture_canvas.hpp"
 

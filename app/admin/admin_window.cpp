@@ -2,10 +2,11 @@
 
 #include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_panes.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -31,8 +32,7 @@ AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent),
     PaletteRules::symbol(*symbol, AdminWindowRules::closedSymbol, 48, QPalette::PlaceholderText);
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
-    auto* title = new QLabel(QString::fromUtf8(AdminWindowRules::closedTitle.data(),
-                                               static_cast<int>(AdminWindowRules::closedTitle.size())));
+    auto* title = new QLabel(qs(AdminWindowRules::closedTitle));
     title->setObjectName("closedTitle");
     QFont big = title->font();
     big = TextStyles::scaled(big, 1.4);
@@ -92,7 +92,7 @@ void AdminWindow::openPanel() {
     for (const AdminPaneRow& row : AdminPanes::rows()) {
         // In the accent colour; the selected row draws it in the highlight's text colour.
         auto* item = new QListWidgetItem(Symbols::icon(row.symbol, QPalette::Highlight),
-                                         QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())));
+                                         qs(row.title));
         item->setData(Qt::UserRole, static_cast<int>(row.pane));
         sidebar_->addItem(item);
     }

@@ -1,6 +1,6 @@
 #include "app/admin/audit_pane.hpp"
 
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_tables.hpp"

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/admin/evidence_marks_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ EvidenceCheck::EvidenceCheck(std::optional<bool> verified, QWidget* parent) : QW
     label->setWordWrap(false);
     AdminLook::makeColored(*label, ink);
     row->addWidget(label);
-    setToolTip(QString::fromUtf8(mark->help.data(), static_cast<int>(mark->help.size())));
+    setToolTip(qs(mark->help));
 }
 
 } // namespace velmorin

@@ -2,7 +2,7 @@
 
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/flow_layout.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -13,8 +13,8 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/gallery_pane_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/std_text.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QComboBox>
@@ -81,8 +81,8 @@ AdminGalleryPane::AdminGalleryPane(AdminModels models, std::function<void(const 
     policy_ = new QComboBox;
     policy_->setObjectName("policy");
     for (const AdminGalleryRules::Choice& choice : AdminGalleryRules::policyChoices()) {
-        policy_->addItem(QString::fromUtf8(choice.text.data(), static_cast<int>(choice.text.size())),
-                         QString::fromUtf8(choice.word.data(), static_cast<int>(choice.word.size())));
+        policy_->addItem(qs(choice.text),
+                         qs(choice.word));
     }
     policy_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(policy_, &QComboBox::activated, this, [this](int index) {

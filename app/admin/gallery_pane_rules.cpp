@@ -2,7 +2,8 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_texts.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/server_pages.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 
@@ -105,7 +106,7 @@ std::optional<QString> galleryLink(const std::optional<std::string>& host, const
     if (!host || share.item.status != Gallery::published || id.empty() || id == "." || id == "..") {
         return std::nullopt;
     }
-    const QByteArray segment = QUrl::toPercentEncoding(QString::fromStdString(id));
+    const QByteArray segment = QUrl::toPercentEncoding(qs(id));
     const auto page = serverPage(*host, "/gallery/" + segment.toStdString());
     if (!page) {
         return std::nullopt;

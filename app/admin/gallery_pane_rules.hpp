@@ -2,7 +2,7 @@
 // The Gallery pane's rules: the approval policy picker, the status badge, what a row and the detail
 // say, the link to a public share's gallery page, which buttons show, and the actions (the share id
 // travels in `target`).
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_gallery_share.hpp"
 

@@ -1,5 +1,5 @@
 #include "app/admin/host_chat_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include "protocol/records/server_integers.hpp"
 #include "protocol/unicode/white_space.hpp"
@@ -23,7 +23,7 @@ icu::Locale localeOf(std::string_view locale) { return icu::Locale(std::string(l
 
 } // namespace
 
-std::string hostName(const std::optional<HostAccount>& host) { return host ? host->name : std::string("Velmorin"); }
+std::string hostName(const std::optional<HostAccount>& host) { return host ? host->name.utf8() : std::string("Velmorin"); }
 
 std::string emptyTitle(bool loaded) { return loaded ? "No Messages Yet" : "Loading\u2026"; }
 

@@ -2,7 +2,7 @@
 // What the operators' inbox and the host chat window say, as plain functions: the service account's
 // name, the inbox's empty state and previews, the host chat's lines, and their dates in the member's
 // locale.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/admin/host_inbox.hpp"

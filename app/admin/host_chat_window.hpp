@@ -5,7 +5,7 @@
 // push one row of the conversation log every chat window draws. While signed off it takes no reply.
 #include "app/frame/session_bound.hpp"
 #include "app/widgets/link_warning.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/host_inbox.hpp"
 
 #include <QHash>

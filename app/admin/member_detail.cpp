@@ -8,10 +8,10 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QGridLayout>
 #include <QGroupBox>

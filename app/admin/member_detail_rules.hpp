@@ -1,7 +1,7 @@
 #pragma once
 // The member detail's rules: the rows of facts, the actions each button sends, which buttons show and
 // are enabled, the steppers' titles, and the input sheets for a notice, a rename and a suspension.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_member.hpp"
 #include "protocol/records/rooms/member_invite.hpp"

@@ -2,9 +2,9 @@
 
 #include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_look.hpp"
-#include "app/widgets/exact_text_edit.hpp"
-#include "app/widgets/plain_text.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "app/admin/members_pane_list.hpp"
 #include "app/admin/members_pane_rules.hpp"
 #include "app/widgets/empty_state.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "protocol/records/countries/countries.hpp"
 
@@ -30,7 +30,7 @@ constexpr auto numberOf = [](const AdminMember& member) { return member.number; 
 RowLook rowLook(const AdminMember& member, const QPalette& palette) {
     RowLook look;
     look.lead = qs(member.avatar);
-    std::vector<RowPiece> first{{.text = qs(member.name), .semibold = true},
+    std::vector<RowPiece> first{{.text = OutsideText::sent(member.name), .semibold = true},
                                 {.text = qs(MembersPaneRules::numberText(member.number)),
                                  .size = RowPiece::Size::caption,
                                  .secondary = true}};

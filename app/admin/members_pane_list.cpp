@@ -3,10 +3,11 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/empty_state.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/spanning_rows.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ RowLook AdminRowsModel::look(int row) const {
     RowLook shown = look_(row);
     // The lead is an avatar, whatever text the server sent for it: its first character, at an
     // avatar's size, so that a long one can't push the row's words past its edge.
-    shown.lead = OutsideText::line(QString::fromStdString(unicode::graphemePrefix(shown.lead.toStdString(), 1)));
+    shown.lead = OutsideText::line(qs(unicode::graphemePrefix(shown.lead.toStdString(), 1)));
     for (auto& line : shown.lines) {
         for (RowPiece& piece : line) {
             piece.text = piece.sentence ? OutsideText::shownSentence(*piece.sentence) : OutsideText::cutLine(piece.text);
@@ -151,7 +152,7 @@ QVariant AdminRowsModel::data(const QModelIndex& index, int role) const {
     QStringList words;
     for (const auto& line : made.lines) {
         for (const RowPiece& piece : line) {
-            words << (piece.sentence ? QString::fromStdString(piece.sentence->sent()) : piece.text);
+            words << (piece.sentence ? qs(piece.sentence->sent()) : piece.text);
         }
     }
     return words.join(u' ');

@@ -5,8 +5,8 @@
 // unbroken name wrapping anywhere.
 #include <QAbstractListModel>
 #include <QColor>
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "app/admin/pictures_pane.hpp"
 
 #include "app/widgets/flow_layout.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -10,12 +10,12 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/pictures_pane_rules.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,7 +2,8 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_texts.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QLocale>
 
@@ -52,7 +53,7 @@ std::optional<QUrl> address(const MediaInfo& info) {
     if (!text) {
         return std::nullopt;
     }
-    QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
+    QUrl url(qs(*text), QUrl::StrictMode);
     if (!url.isValid() || url.isRelative()) {
         return std::nullopt;
     }

@@ -2,7 +2,7 @@
 // The Pictures pane's rules: the kind and status words, the banners of app services with pictures
 // waiting, what a row and the detail say, which buttons show, and the actions (the upload's id travels
 // in `text`).
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_app_waiting.hpp"
 #include "protocol/records/media/admin_media.hpp"

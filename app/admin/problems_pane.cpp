@@ -1,12 +1,13 @@
 #include "app/admin/problems_pane.hpp"
 
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/problems_pane_rules.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,8 +32,8 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
     picker_ = new QComboBox;
     picker_->setObjectName("kind");
     for (const AdminProblemsRules::Kind& kind : AdminProblemsRules::kinds()) {
-        picker_->addItem(QString::fromUtf8(kind.label.data(), static_cast<int>(kind.label.size())),
-                         QString::fromUtf8(kind.word.data(), static_cast<int>(kind.word.size())));
+        picker_->addItem(qs(kind.label),
+                         qs(kind.word));
     }
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(picker_, &QComboBox::currentIndexChanged, this, [this] {
@@ -120,7 +121,7 @@ void AdminProblemsPane::fill() {
             table_->setCellWidget(row, 2, link);
         }
         QTableWidgetItem* details = AdminTables::cell(problem.text);
-        details->setToolTip(QString::fromStdString(problem.text));
+        details->setToolTip(OutsideText::sent(problem.text));
         table_->setItem(row, 3, details);
         if (selection_ && *selection_ == problem.id) {
             table_->selectRow(row);

@@ -11,7 +11,7 @@
 #include "app/admin/reports_pane_detail.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/screen_clock.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
 
 #include <QCheckBox>

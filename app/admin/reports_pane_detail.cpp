@@ -11,10 +11,10 @@
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/link_ink.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/link_ink.hpp"
 #include "app/widgets/palette_rules.hpp"
 
@@ -214,8 +214,8 @@ QWidget* AdminReportDetail::resolveForm() {
     choiceRow->setContentsMargins(0, 0, 0, 0);
     int id = 0;
     for (const ReportsPaneRules::Choice& choice : ReportsPaneRules::choices) {
-        auto* radio = new QRadioButton(QString::fromUtf8(choice.title.data(), static_cast<int>(choice.title.size())));
-        radio->setObjectName(QString::fromUtf8(choice.resolution.data(), static_cast<int>(choice.resolution.size())));
+        auto* radio = new QRadioButton(qs(choice.title));
+        radio->setObjectName(qs(choice.resolution));
         radio->setChecked(form.resolution == choice.resolution);
         choices->addButton(radio, id++);
         choiceRow->addWidget(radio);

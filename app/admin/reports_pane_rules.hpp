@@ -1,7 +1,7 @@
 #pragma once
 // The Reports pane's rules: the query, the empty list, what a row and the detail say, the five
 // outcomes of the resolve form, the action it sends and how the form resets.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_query.hpp"
 #include "protocol/records/admin/admin_report.hpp"

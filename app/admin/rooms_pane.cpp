@@ -1,7 +1,7 @@
 #include "app/admin/rooms_pane.hpp"
 
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
@@ -12,12 +12,12 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/empty_state.hpp"
-#include "app/widgets/exact_text_edit.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
@@ -38,7 +38,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedLayout>
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -346,7 +346,7 @@ void AdminRoomsPane::fillTable() {
     table_->setRowCount(static_cast<int>(rooms_.size()));
     for (int row = 0; row < static_cast<int>(rooms_.size()); ++row) {
         const AdminRoom& room = rooms_[static_cast<std::size_t>(row)];
-        auto* name = new QTableWidgetItem(qs(room.name));
+        auto* name = new QTableWidgetItem(OutsideText::sent(room.name));
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         name->setData(pinnedRole, room.pinned);
         name->setData(hiddenRole, room.hidden);
@@ -388,7 +388,7 @@ void AdminRoomsPane::showChosen() {
         right_->setCurrentWidget(placeholder_);
         return;
     }
-    PlainByDefault::setCutText(*name_, qs(room->name), OutsideText::Shape::line, OutsideText::lineBounds);
+    PlainByDefault::setCutText(*name_, OutsideText::sent(room->name), OutsideText::Shape::line, OutsideText::lineBounds);
     const std::string values[rowCount] = {room->category,
                                           room->topic,
                                           AdminRoomsRules::ownerText(*room),

@@ -3,7 +3,7 @@
 // detail say, and the actions the controls send (each targets the room's name as the server sent it).
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_room.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <array>
 #include <cstddef>

@@ -6,9 +6,9 @@
 #include "app/appearance/tile_grid.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
@@ -40,7 +40,7 @@ public:
     }
 
     void present(const Colorway& colorway, const Palette& palette, bool chosen) {
-        name_ = qs(colorway.name);
+        name_ = OutsideText::sent(colorway.name);
         setAccessibleName(name_);
         palette_ = palette;
         setChecked(chosen);

@@ -2,7 +2,7 @@
 // The Appearance pane: the skin, a colorway from a grid of tiles, light, dark or the desktop's choice,
 // the member's own colorway, and a line saying the choice follows them to every device. Every change
 // goes through the appearance store, which keeps and syncs it; the pane redraws when the store changes.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/appearance/appearance.hpp"
 #include "protocol/packages/skins/skin_manifest.hpp"
 

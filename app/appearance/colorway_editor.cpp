@@ -2,8 +2,8 @@
 
 #include "app/appearance/colorway_swatch.hpp"
 #include "app/frame/settings_form.hpp"
-#include "app/widgets/plain_text.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/prefilled_field.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
@@ -44,7 +44,7 @@ std::optional<std::string> ColorwayEditing::hexString(const QColor& color) {
 
 std::optional<Colorway> ColorwayEditing::renamed(const Colorway& base, const QString& typed) {
     const std::string cut = unicode::graphemePrefix(typed.toStdString(), static_cast<std::size_t>(Colorway::nameLimit));
-    if (QString::fromStdString(cut).trimmed().isEmpty()) {
+    if (qs(cut).trimmed().isEmpty()) {
         return std::nullopt;
     }
     Colorway edited = base;
@@ -191,7 +191,7 @@ void CustomColorwayEditor::setBase(const Colorway& base) {
 }
 
 void CustomColorwayEditor::showBase() {
-    const QString name = QString::fromStdString(base_.name);
+    const QString name = OutsideText::sent(base_.name);
     if (PrefilledField::text(*name_) != name) {
         PrefilledField::prefill(*name_, name);
     }

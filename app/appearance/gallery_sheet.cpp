@@ -3,10 +3,10 @@
 #include "app/widgets/face_sizes.hpp"
 #include "app/appearance/gallery_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/locker/locker_sync.hpp"
@@ -127,7 +127,7 @@ void GallerySheet::fill() {
         title.setPixelSize(qRound(title.pixelSize() * 17.0 / 13.0));
     }
     title.setBold(true);
-    column_->addWidget(line(qs(item.name), title, content_, "name"));
+    column_->addWidget(line(OutsideText::sent(item.name), title, content_, "name"));
 
     const std::optional<QUrl> page = locker_.galleryPage();
     const std::optional<QUrl> preview =
@@ -164,7 +164,7 @@ void GallerySheet::fill() {
     noteLine->setForegroundRole(QPalette::PlaceholderText);
     column_->addWidget(noteLine);
     if (reported_) {
-        column_->addWidget(line(QString::fromUtf8(GalleryText::reportedLine), TextStyles::font(TextRole::caption), content_, "reported"));
+        column_->addWidget(line(qs(GalleryText::reportedLine), TextStyles::font(TextRole::caption), content_, "reported"));
     }
     if (problem_) {
         QLabel* problem = SheetLook::errorLine(content_);
@@ -230,7 +230,7 @@ void GallerySheet::askToReport() {
     question->setWindowTitle(PlainText::title(sentence));
     // The label names the field below it, so Qt reads an "&" in it as a mnemonic.
     question->setLabelText(PlainText::command(title) + QStringLiteral("\n\n") +
-                           PlainText::command(QString::fromUtf8(GalleryText::reportMessage)));
+                           PlainText::command(qs(GalleryText::reportMessage)));
     question->setOkButtonText(QStringLiteral("Report"));
     question->setCancelButtonText(QStringLiteral("Cancel"));
     if (auto* field = question->findChild<QLineEdit*>()) {

@@ -66,7 +66,7 @@ std::string GalleryText::getNote(bool hasGetLabel) {
 }
 
 OutsideText::Sentence GalleryText::reportTitle(const std::optional<GalleryItem>& item) {
-    return OutsideText::sentence("Report \u201C%1\u201D?", {item ? item->name : std::string()});
+    return OutsideText::sentence("Report \u201C%1\u201D?", {item ? item->name.utf8() : std::string()});
 }
 
 std::optional<std::string> GalleryText::note(const std::string& typed) {

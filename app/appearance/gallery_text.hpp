@@ -1,7 +1,7 @@
 #pragma once
 // The gallery's wording, shared by the gallery sheet and the locker summary, and the other rules of
 // those two views: plain functions of the records they show.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/locker/locker.hpp"
 #include "protocol/records/media/gallery_item.hpp"
 

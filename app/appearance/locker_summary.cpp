@@ -3,9 +3,9 @@
 #include "app/appearance/gallery_text.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/link_ink.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 
@@ -43,7 +43,7 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
     shareProblemLine_ = SheetLook::errorLine(gallery_);
     shareProblemLine_->setObjectName("shareProblem");
     section->addWidget(shareProblemLine_);
-    link_ = new QPushButton(QString::fromUtf8(GalleryText::galleryLink), gallery_);
+    link_ = new QPushButton(qs(GalleryText::galleryLink), gallery_);
     link_->setObjectName("galleryLink");
     link_->setFlat(true);
     link_->setCursor(Qt::PointingHandCursor);

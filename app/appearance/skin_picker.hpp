@@ -3,7 +3,7 @@
 // choosing one as the member's skin, installing a ".velskin" file, removing the skin in use, a line
 // when the chosen skin isn't on this computer, and the locker summary below. The tiles follow the
 // loaded skin, not the stored choice. Installs and removals do their file work off the main thread.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/appearance/skin_store.hpp"
 #include "protocol/records/appearance/appearance.hpp"
 

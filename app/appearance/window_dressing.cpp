@@ -2,7 +2,7 @@
 
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/skin_dressing.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
 #include <QComboBox>
@@ -21,13 +22,13 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
     QVBoxLayout* column = SheetLook::sheetColumn(*this, {"addBuddySheet", "Add a Buddy", 300, 12, TextRole::headline});
     name_->setObjectName("buddyName");
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));
-    name_->setText(QString::fromStdString(prefill));
+    name_->setText(qs(prefill));
     column->addWidget(name_);
     if (!buddies_.groups().empty()) {
         group_ = new QComboBox;
         group_->setObjectName("buddyGroup");
         for (const BuddyGroup& group : buddies_.groups()) {
-            group_->addItem(QString::fromStdString(group.name));
+            group_->addItem(OutsideText::sent(group.name));
         }
         auto* form = new QFormLayout;
         form->addRow(QStringLiteral("Group"), group_);

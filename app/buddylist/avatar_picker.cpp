@@ -4,7 +4,7 @@
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/emoji_picture.hpp"
 
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/account/icon_crop_view.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_choices.hpp"
@@ -13,6 +13,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/pictures/picture_source.hpp"
 #include "protocol/wire/capability.hpp"
@@ -70,9 +71,9 @@ QWidget* AvatarPicker::makeChoiceFace() {
     grid->setSpacing(4);
     for (std::size_t i = 0; i < AvatarChoices::grid.size(); ++i) {
         const std::string emoji(AvatarChoices::grid[i]);
-        auto* cell = new QPushButton(QString::fromStdString(emoji));
+        auto* cell = new QPushButton(qs(emoji));
         cell->setObjectName(QStringLiteral("emoji%1").arg(i));
-        cell->setAccessibleName(QString::fromStdString(emoji));
+        cell->setAccessibleName(qs(emoji));
         cell->setFlat(true);
         cell->setFixedSize(30, 30);
         QFont font = cell->font();
@@ -186,12 +187,12 @@ void AvatarPicker::refresh() {
     QFont emoji = font();
     emoji.setPixelSize(30);
     currentIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 40, emoji});
-    pictureButton_->setText(QString::fromStdString(AvatarChoices::pictureButtonTitle(icon)));
+    pictureButton_->setText(qs(AvatarChoices::pictureButtonTitle(icon)));
     pictureButton_->setEnabled(!uploading_);
     remove_->setVisible(icon.has_value());
     remove_->setEnabled(!uploading_);
     spinner_->setVisible(uploading_);
-    note_->setText(QString::fromStdString(AvatarChoices::iconNote(icon)));
+    note_->setText(qs(AvatarChoices::iconNote(icon)));
     FailureLine::show(*problemLine_, problem_.value_or(QString()));
     // Wrapped lines take the height they need at the panel's fixed width; an empty one none (Qt
     // answers -1 for it).
@@ -277,7 +278,7 @@ void AvatarPicker::pictureChosen(const QString& path) {
                 // The operators hear of the problem without the member's file name; the member sees it named.
                 const PictureProblem problem(PictureProblem::Kind::unreadable);
                 self->models_.uploads.notePictureProblem(std::string(PictureProblem::description(problem.kind())), "Icon");
-                self->problem_ = QString::fromStdString(message(problem, path.toStdString()));
+                self->problem_ = qs(message(problem, path.toStdString()));
                 self->refresh();
             }
         }, Qt::QueuedConnection);
@@ -318,7 +319,7 @@ void AvatarPicker::startUpload(QByteArray bytes, std::exception_ptr failure) {
                 return;
             }
             self->uploading_ = false;
-            self->problem_ = error ? std::optional(QString::fromStdString(*error)) : std::nullopt;
+            self->problem_ = error ? std::optional(qs(*error)) : std::nullopt;
             self->refresh();
         });
 }

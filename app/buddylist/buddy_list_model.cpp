@@ -2,6 +2,7 @@
 
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/outside/network_buddy_row.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <algorithm>
@@ -424,7 +425,7 @@ QVariant BuddyListModel::data(const QModelIndex& index, int role) const {
     if (const ListSection* section = this->section(index)) {
         switch (role) {
         case Qt::DisplayRole: return section->header;
-        case keyRole: return QString::fromStdString(section->key);
+        case keyRole: return qs(section->key);
         case isSectionRole: return true;
         default: return {};
         }
@@ -434,13 +435,13 @@ QVariant BuddyListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     switch (role) {
-    case Qt::DisplayRole: return QString::fromStdString(row->name());
-    case rowIdRole: return QString::fromStdString(row->id());
+    case Qt::DisplayRole: return qs(row->name());
+    case rowIdRole: return qs(row->id());
     case isSectionRole: return false;
     case Qt::ToolTipRole:
         if (const Presence* presence = row->presence()) {
             const std::string tip = BuddyRowLook::of(*presence, false).tooltip;
-            return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
+            return tip.empty() ? QVariant() : QVariant(qs(tip));
         }
         return NetworkBuddyRow::tooltip(*row->outside());
     default: return {};

@@ -16,9 +16,10 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "clientkit/session/records/challenge_queue.hpp"
 #include "app/people/challenge_sheet.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/screen_clock.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -181,7 +182,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this, &account](QWidget* host, const std::string&) {
              auto* dialog = prompt(QStringLiteral("awayPrompt"), QStringLiteral("Set Away Message"),
                                    QStringLiteral("Away message"), QStringLiteral("I'm Away"),
-                                   QString::fromStdString(awayMessage()), host);
+                                   qs(awayMessage()), host);
              // Stored as typed, so the prompt opens with the last message.
              connect(dialog, &QInputDialog::textValueChanged, this, [this, dialog] {
                  defaults_.set(awayMessageKey, PrefilledField::text(*dialog).toStdString());
@@ -203,7 +204,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this](QWidget* host, const std::string& old) {
              auto* dialog = prompt(QStringLiteral("renamePrompt"), QStringLiteral("Rename Group"),
                                    QStringLiteral("Group name"), QStringLiteral("Rename"),
-                                   QString::fromStdString(renameTo_), host);
+                                   qs(renameTo_), host);
              // The dialog reports the text after it has finished, when `renaming` is already cleared.
              connect(dialog, &QInputDialog::textValueSelected, this,
                      [this, old, dialog] { renameConfirmed(old, PrefilledField::text(*dialog).toStdString()); });

@@ -6,9 +6,10 @@
 #include "app/appearance/theme.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -180,9 +181,9 @@ void BuddyListToolbar::refresh(Shown& shown, const ToolbarItem& item) {
     if (!shown.widget) {
         return;
     }
-    shown.widget->setObjectName(QString::fromStdString(item.objectName));
-    shown.widget->setToolTip(QString::fromStdString(item.tooltip));
-    shown.widget->setAccessibleName(QString::fromStdString(item.tooltip));
+    shown.widget->setObjectName(qs(item.objectName));
+    shown.widget->setToolTip(qs(item.tooltip));
+    shown.widget->setAccessibleName(qs(item.tooltip));
     shown.command = item.command;
     if (shown.highlight && item.anchor && shown.highlight->id() != *item.anchor) {
         shown.highlight->setId(*item.anchor);

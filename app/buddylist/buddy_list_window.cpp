@@ -1,7 +1,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
 #include "app/widgets/row_widgets.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/account/recovery_views.hpp"
@@ -31,15 +31,16 @@
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/sentence_label.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/popup_placement.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -309,7 +310,7 @@ void BuddyListWindow::showSections() {
     }
     // The outside accounts' own blocks close the list.
     for (const NetworkSections::Block& block : NetworkSections::blocks(networks_.active())) {
-        ListSection section{NetworkBlockView::key(block), QString::fromStdString(block.text), std::nullopt, {}};
+        ListSection section{NetworkBlockView::key(block), qs(block.text), std::nullopt, {}};
         section.block = block;
         sections.push_back(std::move(section));
     }
@@ -660,7 +661,7 @@ void BuddyListWindow::showLiveAlerts() {
 void BuddyListWindow::showDeviceBanner() {
     const auto& notice = models_.account.newDeviceNotice();
     if (notice && deviceBanner_ != nullptr) {
-        deviceBanner_->setText(QString::fromStdString(*notice));
+        deviceBanner_->setText(qs(*notice));
         return;
     }
     if (!notice) {
@@ -668,7 +669,7 @@ void BuddyListWindow::showDeviceBanner() {
         deviceBanner_ = nullptr;
         return;
     }
-    deviceBanner_ = new NewDeviceBanner(models_.account, QString::fromStdString(*notice));
+    deviceBanner_ = new NewDeviceBanner(models_.account, qs(*notice));
     ui_.deviceBannerSlot->addWidget(deviceBanner_);
     deviceBanner_->show();
 }

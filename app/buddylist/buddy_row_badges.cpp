@@ -3,6 +3,7 @@
 #include "app/widgets/classic_badge.hpp"
 #include "app/widgets/host_mark.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QPainter>
 
@@ -18,7 +19,7 @@ std::vector<CapsuleBadge> capsules(const BuddyRowLook& look) {
         badges.push_back(NewBadge::current(BadgeForm::short_));
     }
     if (look.classicBadge) {
-        badges.push_back(ClassicBadge::current(QString::fromStdString(*look.classicBadge), BadgeForm::short_));
+        badges.push_back(ClassicBadge::current(qs(*look.classicBadge), BadgeForm::short_));
     }
     return badges;
 }

@@ -6,14 +6,14 @@
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/buddylist/word_elision.hpp"
 #include "app/widgets/row_widgets.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -87,7 +87,7 @@ Theme::Presence presenceOf(const std::string& word) {
 }
 
 QPixmap markPixmap(std::string_view symbol, const QColor& color, qreal ratio) {
-    const QString key = QStringLiteral("buddyRowMark:%1:%2:%3").arg(QString::fromUtf8(symbol.data(), static_cast<int>(symbol.size())))
+    const QString key = QStringLiteral("buddyRowMark:%1:%2:%3").arg(qs(symbol))
                             .arg(color.rgba()).arg(ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
@@ -111,8 +111,8 @@ QRect linkRect(const QRect& row, const BuddyRowLook& look) {
     }
     const QFontMetrics metrics(secondaryFont());
     const int textLeft = row.left() + leading + 24;
-    const int shownWidth = metrics.horizontalAdvance(QString::fromStdString(look.secondary));
-    const int width = metrics.horizontalAdvance(QString::fromStdString(*look.actionTitle));
+    const int shownWidth = metrics.horizontalAdvance(qs(look.secondary));
+    const int width = metrics.horizontalAdvance(qs(*look.actionTitle));
     const int left = std::min(textLeft + shownWidth + 4, row.right() - width - 24);
     return {left, row.top() + row.height() / 2, width, row.height() / 2 - 2};
 }
@@ -258,7 +258,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         } else if (!look.avatarText.empty()) {
             QFont emojiFont = option.font;
             emojiFont.setPixelSize(15);
-            const QPixmap emoji = EmojiPicture::of(QString::fromStdString(look.avatarText), emojiFont, QSizeF(21, 21),
+            const QPixmap emoji = EmojiPicture::of(qs(look.avatarText), emojiFont, QSizeF(21, 21),
                                                    painter.device()->devicePixelRatioF(), primary);
             const QSize size = emoji.deviceIndependentSize().toSize();
             painter.drawPixmap(rect.left() + leading + 9 - size.width() / 2, rect.center().y() + 1 - size.height() / 2, emoji);
@@ -276,7 +276,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         }
         painter.setFont(nameFont);
         painter.setPen(look.dimmedName ? secondary : primary);
-        const QString name = OutsideText::line(visible(qs(presence->name), nameRect.width()));
+        const QString name = OutsideText::line(visible(OutsideText::sent(presence->name), nameRect.width()));
         const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
         const int badges = static_cast<int>(BuddyRowBadges::width(look) + 0.5);
         const QString shownName = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, std::max(0, nameRect.width() - badges));

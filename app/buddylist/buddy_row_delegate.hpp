@@ -4,7 +4,7 @@
 #include "app/appearance/skin_row_marks.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
 
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "clientkit/buddylist/list_row.hpp"
 
 #include <functional>

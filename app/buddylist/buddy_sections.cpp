@@ -1,6 +1,7 @@
 #include "app/buddylist/buddy_sections.hpp"
 
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/buddylist/collapsed_sections.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -236,7 +237,7 @@ QString header(const MergedGroup& group) {
 QString header(const std::string& name, std::size_t online, int64_t total) {
     // The group's name is outside text: it can't turn or hide the count after it.
     return OutsideText::joinedShown(OutsideText::mixedLine(
-        {{QString::fromStdString(name)}, OutsideText::words(QStringLiteral(" (%1/%2)").arg(online).arg(total))}));
+        {{qs(name)}, OutsideText::words(QStringLiteral(" (%1/%2)").arg(online).arg(total))}));
 }
 
 QString offlineHeader(std::size_t count) {

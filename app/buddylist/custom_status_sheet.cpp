@@ -6,11 +6,12 @@
 #include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -50,7 +51,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     for (std::size_t i = 0; i < list.size(); ++i) {
         const CustomStatus& preset = list[i];
         auto* button = new QPushButton(PlainText::command(shown(preset)));
-        button->setObjectName(QString::fromStdString("preset:" + preset.text));
+        button->setObjectName(qs("preset:" + preset.text));
         // Its face is the sheet's, so that it follows the look and a skin's surface like the sheet's other
         // buttons; the style keeps its title at its start and a busy preset's mark at its end.
         AppStyle::titleAtStart(*button);
@@ -60,8 +61,8 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
             button->setIconSize(QSize(10, 10));
         }
         connect(button, &QPushButton::clicked, this, [this, preset] {
-            PrefilledField::prefill(*text_, QString::fromStdString(preset.text));
-            PrefilledField::prefill(*emoji_, QString::fromStdString(preset.emoji.value_or("")));
+            PrefilledField::prefill(*text_, OutsideText::sent(preset.text));
+            PrefilledField::prefill(*emoji_, OutsideText::sent(preset.emoji.value_or("")));
             busy_->setChecked(preset.busy == true);
         });
         presets->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
@@ -90,7 +91,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     clearAfter_->setObjectName("clearAfter");
     FaceSizes::hold(*clearAfter_, {.maximumWidth = 260});
     for (ClearAfter choice : CustomStatusRules::clearAfterChoices) {
-        clearAfter_->addItem(QString::fromStdString(CustomStatusRules::label(choice)), static_cast<int>(choice));
+        clearAfter_->addItem(qs(CustomStatusRules::label(choice)), static_cast<int>(choice));
     }
     clearRow->addWidget(clearAfter_);
     clearRow->addStretch();
@@ -120,8 +121,8 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     const auto update = [this] { set_->setEnabled(CustomStatusRules::canSet(PrefilledField::text(*text_).toStdString())); };
     connect(text_, &QLineEdit::textChanged, this, update);
     if (const auto& current = account_.myCustomStatus()) {
-        PrefilledField::prefill(*text_, QString::fromStdString(current->text));
-        PrefilledField::prefill(*emoji_, QString::fromStdString(current->emoji.value_or("")));
+        PrefilledField::prefill(*text_, OutsideText::sent(current->text));
+        PrefilledField::prefill(*emoji_, OutsideText::sent(current->emoji.value_or("")));
         busy_->setChecked(current->busy == true);
     }
     update();

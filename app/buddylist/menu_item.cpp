@@ -1,7 +1,8 @@
 #include "app/buddylist/menu_item.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 
 #include "app/widgets/command_menu.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QMenu>
 
@@ -35,7 +36,7 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand&
             QAction* action = menu.addAction(PlainText::command(item.title));
             action->setEnabled(item.enabled);
             // Without a tooltip of its own an item's tip is its title, which Qt would read as markup.
-            action->setToolTip(QString::fromStdString(item.tooltip.empty() ? item.title : item.tooltip));
+            action->setToolTip(qs(item.tooltip.empty() ? item.title : item.tooltip));
             if (item.kind == MenuItem::Kind::toggle) {
                 action->setCheckable(true);
                 action->setChecked(item.checked);

@@ -6,13 +6,14 @@
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/word_elision.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/avatar_icon.hpp"
-#include "app/widgets/plain_text.hpp"
-#include "app/widgets/sentence_label.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/popup_placement.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QGraphicsDropShadowEffect>
@@ -107,7 +108,7 @@ void MyHeader::refresh() {
         statusLine_ = std::move(line);
         fitStatus();
     }
-    status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));
+    status_->setToolTip(qs(MyHeaderRules::statusTooltip(facts)));
 }
 
 void MyHeader::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 // The member's own header: the name line, the status line under it and the status menu.
 #include "app/buddylist/menu_item.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/presence.hpp"
 
 #include <optional>

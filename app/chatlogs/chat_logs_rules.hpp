@@ -1,7 +1,7 @@
 #pragma once
 // What the chat-log browser shows, without a widget: the order of conversations and sections, the day
 // rows, and the text of a day.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 
 #include <map>

@@ -5,12 +5,12 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/platform/background_task.hpp"
-#include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/palette_rules.hpp"
 
 #include <QFontDatabase>
@@ -266,17 +266,17 @@ void ChatLogsWindow::showConversations() {
     conversationList_->clear();
     QTreeWidgetItem* current = nullptr;
     for (const ChatLogsRules::Section& section : ChatLogsRules::sections(conversations_)) {
-        auto* header = new QTreeWidgetItem(conversationList_, {QString::fromStdString(section.account)});
+        auto* header = new QTreeWidgetItem(conversationList_, {qs(section.account)});
         header->setFlags(Qt::ItemIsEnabled);
-        header->setToolTip(0, QString::fromStdString(section.account));
+        header->setToolTip(0, qs(section.account));
         QFont bold = header->font(0);
         bold.setBold(true);
         header->setFont(0, bold);
         PaletteRules::mark(*header, 0, PaletteRules::Ink::secondary);
         for (const ChatLogsRules::Conversation& row : section.rows) {
-            auto* item = new QTreeWidgetItem(header, {QString::fromStdString(row.title)});
-            item->setData(0, folderRole, QString::fromStdString(row.folder));
-            item->setToolTip(0, QString::fromStdString(row.title));
+            auto* item = new QTreeWidgetItem(header, {qs(row.title)});
+            item->setData(0, folderRole, qs(row.folder));
+            item->setToolTip(0, qs(row.title));
             if (selected_ && selected_->folder == row.folder) {
                 current = item;
             }
@@ -372,8 +372,8 @@ void ChatLogsWindow::readPage(std::size_t page) {
 void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
     page_ = page;
     writePage(Place::top);
-    pageLabel_->setText(QString::fromStdString(ChatLogsRules::pageLabel(page)));
-    notes_->setText(QString::fromStdString(ChatLogsRules::notes(page)));
+    pageLabel_->setText(qs(ChatLogsRules::pageLabel(page)));
+    notes_->setText(qs(ChatLogsRules::notes(page)));
     earlier_->setEnabled(ChatLogsRules::hasEarlier(page));
     later_->setEnabled(ChatLogsRules::hasLater(page));
     const bool paged = page.pages > 1;

@@ -1,8 +1,9 @@
 #include "app/chatlogs/day_document.hpp"
 
-#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/log_widths.hpp"
-#include "app/widgets/text_direction.hpp"
+#include "app/widgets/text/text_direction.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/text/message_cut.hpp"
 
 #include <QTextCursor>
@@ -15,7 +16,7 @@
 namespace velmorin::DayDocument {
 namespace {
 
-QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString utf8(std::string_view text) { return qs(text); }
 
 // The page's file lines as logged lines: a file line beginning with TAB continues the one before (its
 // LF kept), as the writer breaks a text or name that holds a line break.

@@ -2,6 +2,7 @@
 
 #include "app/chatlogs/chat_logs_rules.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <iterator>
 
@@ -62,7 +63,7 @@ QVariant DayListModel::data(const QModelIndex& index, int role) const {
         return icon->second;
     }
     case pathRole:
-        return QString::fromStdString(path(row));
+        return qs(path(row));
     default:
         return {};
     }

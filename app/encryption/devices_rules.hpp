@@ -1,6 +1,6 @@
 #pragma once
 // What the devices sheet says about each signed-on device: its symbol, its name and its detail line.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/devices/device.hpp"
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ namespace {
 
 QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
     auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("device:") + QString::fromStdString(device.id));
+    row->setObjectName(QStringLiteral("device:") + qs(device.id));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(6, 4, 6, 4);
     line->setSpacing(8);

@@ -6,6 +6,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/popup_placement.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ void E2EDetails::rebuild() {
         column_->addWidget(divider);
         column_->addWidget(EncryptionLook::wrappingLabel("Safety number", EncryptionLook::subheadline(), this));
         // Groups of five digits break at their spaces; the text stays exactly as the session gave it.
-        auto* digits = new WrappingLabel(QString::fromStdString(*number), this);
+        auto* digits = new WrappingLabel(qs(*number), this);
         digits->setObjectName(QStringLiteral("safetyNumber"));
         digits->setFont(EncryptionLook::monospacedBody());
         digits->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -3,7 +3,8 @@
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/encryption/history_rules.hpp"
 #include "app/frame/keyboard_focus.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QMessageBox>
@@ -83,13 +84,13 @@ void HistoryPrompts::askNext() {
 void HistoryPrompts::showPhrase() {
     const std::optional<std::string> phrase = encryption_.backupPhrase();
     if (phraseSheet_) {
-        phraseSheet_->setPhrase(QString::fromStdString(phrase.value_or("")));
+        phraseSheet_->setPhrase(qs(phrase.value_or("")));
         return;
     }
     if (!phrase) {
         return;
     }
-    phraseSheet_ = new BackupPhraseSheet(QString::fromStdString(*phrase), clipboard_, host_.window());
+    phraseSheet_ = new BackupPhraseSheet(qs(*phrase), clipboard_, host_.window());
     phraseSheet_->setAttribute(Qt::WA_DeleteOnClose);
     phraseSheet_->setWindowModality(Qt::WindowModal);
     // Shown once: however the sheet closes, the session lets go of the phrase.

@@ -1,4 +1,5 @@
 #include "app/encryption/history_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 #include "clientkit/e2e/history/letters.hpp"
@@ -31,7 +32,7 @@ std::optional<QString> HistoryRules::keyFromText(const std::optional<std::string
     if (!device) {
         return std::nullopt;
     }
-    return QStringLiteral("This computer got the history key from ") + QString::fromStdString(*device) + u'.';
+    return QStringLiteral("This computer got the history key from ") + qs(*device) + u'.';
 }
 
 std::optional<std::pair<std::string, std::string>> HistoryRules::firstToApprove(
@@ -44,7 +45,7 @@ std::optional<std::pair<std::string, std::string>> HistoryRules::firstToApprove(
 }
 
 QString HistoryRules::approvalTitle(const std::optional<std::string>& name) {
-    return QStringLiteral("Approve ") + QString::fromStdString(name.value_or("a new device")) + u'?';
+    return QStringLiteral("Approve ") + qs(name.value_or("a new device")) + u'?';
 }
 
 QString HistoryRules::approvalMessage() {

@@ -3,6 +3,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/encryption/history_rules.hpp"
 #include "app/encryption/restore_history_sheet.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QCheckBox>
@@ -54,7 +55,7 @@ void HistorySettingsSection::refresh() {
     EncryptionLook::clear(*column_);
     // Why encryption isn't as it should be on this computer comes first, whatever the history does.
     if (problem) {
-        QLabel* text = EncryptionLook::outsideLabel(QString::fromStdString(*problem), OutsideText::Shape::paragraph,
+        QLabel* text = EncryptionLook::outsideLabel(qs(*problem), OutsideText::Shape::paragraph,
                                                     TextRole::body, this);
         text->setObjectName(QStringLiteral("encryptionProblem"));
         column_->addWidget(text);

@@ -1,6 +1,6 @@
 #pragma once
 // How the encryption lock and its details read for a conversation's status, without a widget.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/e2e/client/e2e_states.hpp"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"

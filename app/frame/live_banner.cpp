@@ -2,8 +2,8 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/sentence_label.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"

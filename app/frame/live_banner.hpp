@@ -1,7 +1,7 @@
 #pragma once
 // One banner per buddy who went live: who, on what, "Watch" when the stream has a link, and a button
 // to dismiss it.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/live_alert.hpp"
 
 #include <QStringList>

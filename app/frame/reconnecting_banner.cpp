@@ -3,10 +3,11 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/session_controls.hpp"
 
@@ -19,16 +20,16 @@
 namespace velmorin {
 
 QString ReconnectingBanner::title(const std::optional<std::string>& reason) {
-    return reason ? QString::fromStdString(*reason) : QString::fromUtf8(reconnectingText);
+    return reason ? qs(*reason) : qs(reconnectingText);
 }
 
 QString ReconnectingBanner::detail(const std::optional<std::chrono::milliseconds>& untilNextAttempt) {
     if (!untilNextAttempt) {
-        return QString::fromUtf8(reconnectingText);
+        return qs(reconnectingText);
     }
     const qint64 milliseconds = untilNextAttempt->count();
     if (milliseconds <= 0) {
-        return QString::fromUtf8(reconnectingText);
+        return qs(reconnectingText);
     }
     const qint64 seconds = (milliseconds + 999) / 1000;
     return QStringLiteral("Trying again in ") + QString::number(seconds) + QStringLiteral("s");

@@ -3,6 +3,7 @@
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ QFormLayout* SettingsForm::section(const QString& header, SettingsFooter* footer
 void SettingsForm::addStretch() { column_->addStretch(1); }
 
 void followSetting(QObject* context, UserDefaults& defaults, std::string_view key, std::function<void()> follow) {
-    const QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    const QString name = qs(key);
     QObject::connect(&defaults, &UserDefaults::changed, context, [name, follow](const QString& changed) {
         if (changed == name) {
             follow();
@@ -97,7 +98,7 @@ void bindText(QComboBox* picker, UserDefaults& defaults, std::string_view key, c
     followSetting(picker, defaults, key, [picker, &defaults, name, fallback] {
         const QSignalBlocker quiet(picker);
         const auto stored = defaults.string(name);
-        picker->setCurrentIndex(picker->findData(stored ? QString::fromStdString(*stored) : fallback));
+        picker->setCurrentIndex(picker->findData(stored ? qs(*stored) : fallback));
     });
     QObject::connect(picker, &QComboBox::activated, picker, [picker, &defaults, name](int index) {
         defaults.set(name, picker->itemData(index).toString().toStdString());

@@ -2,7 +2,7 @@
 // The grouped form every settings pane is built from: sections with a plain header, rows in a form
 // layout and an optional footer, 500 pixels wide. Controls are bound to one setting each, so a change
 // applies at once and a change made elsewhere shows here too.
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 #include <QLabel>
 

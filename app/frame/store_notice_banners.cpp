@@ -3,7 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/frame/store_notice_words.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 

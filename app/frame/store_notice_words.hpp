@@ -1,7 +1,7 @@
 #pragma once
 // What the main window says of the files the app keeps, without a widget: that changes can't be saved and
 // why, that chat logs are behind, that a settings file was set aside and where it went.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/platform/store_notices.hpp"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sentence_label.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/session_controls.hpp"

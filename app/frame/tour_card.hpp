@@ -1,7 +1,7 @@
 #pragma once
 // The first-run tour: the card that shows the current step, and the highlight drawn around the control
 // the step talks about.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
 
 #include <QPointer>

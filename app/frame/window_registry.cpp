@@ -5,6 +5,7 @@
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/session_bound.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/chat_client.hpp"
 
@@ -197,7 +198,7 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     WindowContext context{client_, defaults_, *this, networks_};
     auto* window = new RegisteredWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setObjectName(QString::fromStdString(id) + QStringLiteral("Window"));
+    window->setObjectName(qs(id) + QStringLiteral("Window"));
     window->setWindowTitle(kind->title);
     window->setWindowIcon(Symbols::appIcon());
     // The key finds the window; its content is given the value as asked, a name in the case it was sent.

@@ -1,7 +1,7 @@
 #include "app/groupchats/group_chat_menu.hpp"
 
 #include "app/widgets/command_menu.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
 #include <QAction>

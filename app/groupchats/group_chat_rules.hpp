@@ -1,7 +1,7 @@
 #pragma once
 // What the group-chat views say and in which order, as plain functions: the window's lines, the
 // buddy list's section, the chat's menu, the people picker and the sheets' sums.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 #include "protocol/records/presence.hpp"

@@ -1,15 +1,16 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/people_picker.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "protocol/unicode/blanks.hpp"
 
@@ -69,7 +70,7 @@ NewGroupChatSheet::NewGroupChatSheet(GroupChats& chats, BuddyList& buddies, Effe
     : GroupChatSheet("New Group Chat", QStringLiteral("Start"), 420, parent), chats_(chats),
       effects_(std::move(effects)) {
     setObjectName(QStringLiteral("newGroupChatSheet"));
-    auto* caption = new QLabel(QString::fromStdString(GroupChatRules::newChatCaption()), this);
+    auto* caption = new QLabel(qs(GroupChatRules::newChatCaption()), this);
     caption->setWordWrap(true);
     TextStyles::give(*caption, TextRole::caption);
     caption->setForegroundRole(QPalette::PlaceholderText);
@@ -157,7 +158,7 @@ GroupChatRenameSheet::GroupChatRenameSheet(GroupChats& chats, GroupChat chat, QW
       chat_(std::move(chat)) {
     setObjectName(QStringLiteral("renameSheet"));
     name_ = new QLineEdit(this);
-    PrefilledField::prefill(*name_, QString::fromStdString(chat_.name));
+    PrefilledField::prefill(*name_, OutsideText::sent(chat_.name));
     name_->setObjectName(QStringLiteral("chatName"));
     name_->setPlaceholderText(QStringLiteral("Leave empty to show everyone's names"));
     addBlock(name_);

@@ -11,10 +11,10 @@
 #include "app/im/compose_field.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/header_strip.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/plain_text.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
@@ -266,7 +266,7 @@ void GroupChatWindow::refresh() {
     }
     const std::string title = models_.groupChats.title(*shown);
     header_->setTitle(GroupChatRules::markedTitle(title, *shown));
-    header_->setSubtitle(QString::fromStdString(GroupChatRules::counts(*shown, GroupChatRules::Invitees::shown)));
+    header_->setSubtitle(qs(GroupChatRules::counts(*shown, GroupChatRules::Invitees::shown)));
     const OutsideText::Sentence windowTitle = GroupChatRules::windowTitle(title);
     setWindowTitle(PlainText::title(windowTitle));
     hostWindow()->setWindowTitle(PlainText::title(windowTitle));
@@ -296,7 +296,7 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
         sectionItem(people_, QStringLiteral("Invited"));
         for (const GroupChatMember& member : *chat.invited) {
             auto* item = new QListWidgetItem(Symbols::icon("envelope", QPalette::PlaceholderText),
-                                             QString::fromStdString(member.name), people_);
+                                             OutsideText::sent(member.name), people_);
             item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
             PaletteRules::mark(*item, PaletteRules::Ink::secondary);
         }

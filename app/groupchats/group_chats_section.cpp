@@ -12,11 +12,11 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/sentence_label.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/popup_placement.hpp"
@@ -252,7 +252,7 @@ void GroupChatsSection::refresh() {
     chatRows_ = std::move(shown);
     if (sorted.empty() && chats_.groupChatInvites().empty()) {
         if (hint_ == nullptr) {
-            hint_ = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), TextRole::caption, content_, {},
+            hint_ = line(qs(GroupChatRules::emptyHint), TextRole::caption, content_, {},
                          TextLines::mostShownLines);
             hint_->setObjectName(QStringLiteral("groupChatsHint"));
             hint_->setForegroundRole(QPalette::PlaceholderText);
@@ -394,7 +394,7 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
         },
         content_);
     row->setObjectName(QStringLiteral("chatRow"));
-    row->setProperty("chatID", QString::fromStdString(id));
+    row->setProperty("chatID", qs(id));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);

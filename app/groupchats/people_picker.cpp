@@ -4,6 +4,7 @@
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
@@ -23,7 +24,7 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    empty_ = new QLabel(QString::fromUtf8(GroupChatRules::pickerEmpty.data()), this);
+    empty_ = new QLabel(qs(GroupChatRules::pickerEmpty), this);
     empty_->setObjectName(QStringLiteral("pickerEmpty"));
     TextStyles::give(*empty_, TextRole::caption);
     empty_->setForegroundRole(QPalette::PlaceholderText);
@@ -41,7 +42,7 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     layout->addWidget(list_);
     others_ = new QLineEdit(this);
     others_->setObjectName(QStringLiteral("pickerOthers"));
-    others_->setPlaceholderText(QString::fromUtf8(GroupChatRules::pickerPlaceholder.data()));
+    others_->setPlaceholderText(qs(GroupChatRules::pickerPlaceholder));
     layout->addWidget(others_);
     others_->installEventFilter(this);
     connect(list_, &QListWidget::itemChanged, this, &PeoplePicker::toggled);
@@ -88,12 +89,12 @@ void PeoplePicker::rebuild() {
         // The avatar is its first character, whatever the server sent for it.
         const std::string icon =
             buddy.status == Status::offline ? std::string("\U0001F4A4") : unicode::graphemePrefix(buddy.avatar, 1);
-        labels << QString::fromStdString(icon + " " + buddy.name);
+        labels << qs(icon + " " + buddy.name);
     }
     list_->addItems(labels);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         QListWidgetItem* item = list_->item(static_cast<int>(i));
-        item->setData(Qt::UserRole, QString::fromStdString(shown[i].name));
+        item->setData(Qt::UserRole, OutsideText::sent(shown[i].name));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(picked_.contains(shown[i].name) ? Qt::Checked : Qt::Unchecked);
     }

@@ -1,6 +1,7 @@
 #include "app/im/base_font.hpp"
 
-#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/text/exact_copy.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/appearance/loaded_skin.hpp"
 
@@ -60,7 +61,7 @@ QFont baseFont(const std::optional<std::string>& word, double size, LogScale sca
         if (auto skinFont = LoadedSkin::registeredFont(*logFont, logSize)) {
             return *skinFont;
         }
-        return sized(QFont(QString::fromStdString(*logFont)), logSize);
+        return sized(QFont(qs(*logFont)), logSize);
     }
     return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size);
 }
@@ -75,14 +76,14 @@ QTextCharFormat charFormat(const Run& run, QFont font) {
     QTextCharFormat format;
     format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     if (run.color) {
-        format.setForeground(QColor(QString::fromStdString(*run.color)));
+        format.setForeground(QColor(qs(*run.color)));
     }
     if (run.highlight) {
-        format.setBackground(QColor(QString::fromStdString(*run.highlight)));
+        format.setBackground(QColor(qs(*run.highlight)));
     }
     if (run.link) {
         format.setAnchor(true);
-        format.setAnchorHref(QString::fromStdString(*run.link));
+        format.setAnchorHref(qs(*run.link));
     }
     return format;
 }
@@ -106,7 +107,7 @@ void insertRuns(QTextCursor& cursor, const std::vector<Run>& runs, const QTextCh
         }
         QTextCharFormat format = base;
         format.merge(charFormat(*run, font));
-        ExactCopy::insert(cursor, QString::fromStdString(text), format);
+        ExactCopy::insert(cursor, qs(text), format);
         run = next;
     }
     cursor.endEditBlock();

@@ -5,12 +5,13 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/row_document_layout.hpp"
-#include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/link_warning.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/outside_text_items.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -51,7 +52,7 @@ QFont captionFont(int pixels) {
 }
 
 QColor textColor(const std::string& background) {
-    return QColor(QString::fromStdString(StyledText::foreground(background)));
+    return QColor(qs(StyledText::foreground(background)));
 }
 
 QColor faded(QColor color, double alpha) {
@@ -627,14 +628,14 @@ void ChatLog::paintEvent(QPaintEvent*) {
     const QRectF area = viewport()->rect();
     if (!look.skin || !look.skin->paintSurface || !look.skin->surface(SkinSurfaceKind::panel)) {
         // The colour the messages were made readable on.
-        painter.fillRect(area, theme.card().value_or(QColor(QString::fromStdString(theme.logBackground(look.isDark)))));
+        painter.fillRect(area, theme.card().value_or(QColor(qs(theme.logBackground(look.isDark)))));
     }
     if (model_.rowCount() == 0) {
         return;
     }
     const ChatLogContext shared = context();
     const QColor text = textColor(shared.background);
-    const QColor ground(QString::fromStdString(shared.background));
+    const QColor ground(qs(shared.background));
     // Times and the heading are secondary text: faint, but readable on the log.
     const QColor secondary = Theme::secondaryOn(text, ground, 0.38);
     const int top = verticalScrollBar()->value();
@@ -649,7 +650,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
             painter.setFont(captionFont(10));
             painter.setPen(secondary);
             painter.drawText(QPoint(0, QFontMetrics(captionFont(10)).ascent()),
-                             QString::fromUtf8(ChatLogTexts::heading.data(), int(ChatLogTexts::heading.size())));
+                             qs(ChatLogTexts::heading));
         }
         if (kept.row.boxed) {
             const QRect box(0, kept.document.top() - boxPadding, kept.width, kept.document.height() + 2 * boxPadding);
@@ -763,7 +764,7 @@ bool ChatLog::viewportEvent(QEvent* event) {
             const QRect rect = rowRect(row);
             if (buttonRect(row).contains(help->pos())) {
                 if (model_.line(row).kind == ChatLine::Kind::message) {
-                    tip = QString::fromStdString(kept.row.action->url);
+                    tip = qs(kept.row.action->url);
                 }
             } else if (kept.document.translated(rect.topLeft()).contains(help->pos())) {
                 tip = kept.row.tooltip;

@@ -1,4 +1,5 @@
 #include "app/im/chat_log_model.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <algorithm>
 
@@ -159,7 +160,7 @@ QVariant ChatLogModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
         return {};
     }
-    return QString::fromStdString(line(index.row()).text);
+    return OutsideText::sent(line(index.row()).text);
 }
 
 void ChatLogModel::findLogEdges() {

@@ -5,10 +5,11 @@
 #include "app/im/format_runs.hpp"
 #include "app/im/line_times.hpp"
 #include "app/im/row_document_layout.hpp"
-#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/log_widths.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_direction.hpp"
+#include "app/widgets/text/text_direction.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/message_cut.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -59,7 +60,7 @@ public:
         RowDocumentLayout::install(document);
         // The row is one edit: no cursor asks for a layout of a row half written.
         cursor_.beginEditBlock();
-        text_ = QColor(QString::fromStdString(StyledText::foreground(context.background)));
+        text_ = QColor(qs(StyledText::foreground(context.background)));
         document.setDocumentMargin(0);
         document.setDefaultFont(systemFont(messageSize));
         QTextOption option = document.defaultTextOption();
@@ -68,11 +69,11 @@ public:
     }
 
     QColor secondary() const { return Theme::secondaryOn(text_, ground(), 0.62); }
-    QColor ground() const { return QColor(QString::fromStdString(context_.background)); }
+    QColor ground() const { return QColor(qs(context_.background)); }
     // The colours the app chooses for a sender's name read as text on the log.
     QColor senderInk(bool own) const { return ColorMath::readableOn(own ? context_.mine : context_.theirs, ground()); }
     // The log's surface as a palette, for the theme's fixed colours in the shade made for it.
-    QPalette surface() const { return QPalette(QColor(QString::fromStdString(context_.background))); }
+    QPalette surface() const { return QPalette(QColor(qs(context_.background))); }
 
     StyledText::Options options(bool own, std::optional<std::string> override = std::nullopt) const {
         return {.size = messageSize,
@@ -103,16 +104,16 @@ public:
         QTextCharFormat format;
         format.setForeground(text_);
         ExactCopy::insertParts(
-            cursor_, {{.shown = QString(QChar(0x2026)), .sent = QString::fromStdString(rest_), .changed = true}}, format);
+            cursor_, {{.shown = QString(QChar(0x2026)), .sent = qs(rest_), .changed = true}}, format);
     }
     // A name among the row's own words: on one line, cut when long, and its direction ends with it.
     void name(const std::string& name, const QTextCharFormat& format) {
-        ExactCopy::insertLine(cursor_, QString::fromStdString(name), format, LogWidths::name);
+        ExactCopy::insertLine(cursor_, qs(name), format, LogWidths::name);
     }
     // What someone said, after the app's words (why a message wasn't delivered): isolated, within a few
     // lines, cut when longer.
     void said(const std::string& said, const QTextCharFormat& format) {
-        ExactCopy::insertLine(cursor_, QString::fromStdString(said), format, LogWidths::said);
+        ExactCopy::insertLine(cursor_, qs(said), format, LogWidths::said);
     }
     // Words of the app's own with outside pieces among them, each piece on one line and cut on its own.
     void sentence(const OutsideText::Sentence& sentence, const QTextCharFormat& format) {
@@ -130,17 +131,18 @@ public:
     // on one line, what someone said within a few. A line cut for drawing keeps the pieces within what is
     // left.
     void noted(const ChatLine& line, const QTextCharFormat& format) {
-        const auto size = static_cast<int64_t>(line.text.size());
+        const std::string_view all = line.text;
+        const auto size = static_cast<int64_t>(all.size());
         int64_t at = 0;
         for (const TextSpan& span : line.outside) {
             const int64_t from = std::clamp(span.from, at, size);
             const int64_t to = std::clamp(span.to, from, size);
-            text(QString::fromUtf8(line.text.data() + at, from - at), format);
-            ExactCopy::insertLine(cursor_, QString::fromUtf8(line.text.data() + from, to - from), format,
+            text(qs(all.substr(at, from - at)), format);
+            ExactCopy::insertLine(cursor_, qs(all.substr(from, to - from)), format,
                                   span.said ? LogWidths::said : LogWidths::name);
             at = to;
         }
-        text(QString::fromUtf8(line.text.data() + at, size - at), format);
+        text(qs(all.substr(at)), format);
         restOfText();
     }
 
@@ -152,7 +154,7 @@ public:
     }
 
     void symbol(std::string_view name, const QColor& color, int size) {
-        const QString resource = QStringLiteral("symbol:%1/%2").arg(QString::fromUtf8(name.data(), int(name.size())),
+        const QString resource = QStringLiteral("symbol:%1/%2").arg(qs(name),
                                                                    color.name(QColor::HexArgb));
         document_.addResource(QTextDocument::ImageResource, QUrl(resource),
                               Symbols::pixmap(name, size, color, context_.devicePixelRatio).toImage());
@@ -210,7 +212,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     const std::optional<std::string> action = context.plainText ? std::nullopt : Emote::action(line.text);
     if (action) {
         const std::string emote = hexOf(ColorMath::readableOn(Theme::emote(), out.ground()));
-        QTextCharFormat format = plain(systemFont(messageSize), QColor(QString::fromStdString(emote)));
+        QTextCharFormat format = plain(systemFont(messageSize), QColor(qs(emote)));
         format.setFontItalic(true);
         out.text(QStringLiteral("* "), format);
         out.name(line.from, format);
@@ -234,7 +236,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         out.text(QStringLiteral(": "), name);
         const int written = out.position();
         if (context.plainText) {
-            out.text(QString::fromStdString(line.text), plain(systemFont(messageSize), out.textColor()));
+            out.text(OutsideText::sent(line.text), plain(systemFont(messageSize), out.textColor()));
         } else {
             out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
         }
@@ -249,13 +251,13 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     case ChatLine::Delivery::State::stored:
         out.paragraph(1);
         out.symbol("tray.and.arrow.down", out.secondary(), 11);
-        out.text(QString::fromUtf8(ChatLogTexts::stored.data(), int(ChatLogTexts::stored.size())),
+        out.text(qs(ChatLogTexts::stored),
                  plain(caption, out.secondary()));
         break;
     case ChatLine::Delivery::State::failed:
         out.paragraph(1);
         out.symbol("exclamationmark.circle.fill", Theme::destructive(out.surface()), 11);
-        out.text(QString::fromUtf8(ChatLogTexts::failed.data(), int(ChatLogTexts::failed.size())),
+        out.text(qs(ChatLogTexts::failed),
                  plain(caption, Theme::destructive(out.surface())));
         if (!line.delivery.reason().empty()) {
             out.said(line.delivery.reason(), plain(caption, Theme::destructive(out.surface())));
@@ -277,7 +279,7 @@ void writeAutoResponse(RowWriter& out, const ChatLine& line) {
     const QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(false));
     out.name(line.from, name);
     out.text(QStringLiteral(" "), name);
-    out.text(QString::fromUtf8(ChatLogTexts::autoResponse.data(), int(ChatLogTexts::autoResponse.size())),
+    out.text(qs(ChatLogTexts::autoResponse),
              plain(systemFont(10, QFont::Bold), out.secondary()));
     StyledText::Options options = out.options(false);
     const int written = out.position();

@@ -3,7 +3,7 @@
 // (name, styled message, delivery and offline notes), and around it the heading above the first
 // line read back from the chat log, the divider after the last, the fading, the time, the app
 // button and the message's tooltip.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 
 #include <QColor>

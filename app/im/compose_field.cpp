@@ -7,7 +7,7 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/widgets/flow_layout.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -72,7 +72,7 @@ QIcon fadedIcon(const QString& emoji, double opacity) {
 }
 
 QColor shownColor(const std::optional<std::string>& text, const QColor& otherwise) {
-    return text && ReadableColor::components(*text) ? QColor(QString::fromStdString(*text)) : otherwise;
+    return text && ReadableColor::components(*text) ? QColor(qs(*text)) : otherwise;
 }
 
 } // namespace
@@ -310,9 +310,9 @@ void ComposeField::refresh() {
         return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
     };
 
-    font_->setCurrentIndex(std::max(0, font_->findData(QString::fromStdString(setting(Keys::font, "sans")))));
+    font_->setCurrentIndex(std::max(0, font_->findData(qs(setting(Keys::font, "sans")))));
     const std::string shownSize = words ? look(StyleAttribute::velmorinSize).value_or(size) : size;
-    size_->setCurrentIndex(std::max(0, size_->findData(QString::fromStdString(shownSize))));
+    size_->setCurrentIndex(std::max(0, size_->findData(qs(shownSize))));
     size_->setToolTip(words ? QStringLiteral("The size of the selected words")
                             : QStringLiteral("Your text size (select words to size just them)"));
 
@@ -321,7 +321,7 @@ void ComposeField::refresh() {
     // No colour of the member's own: a square of the ink the button's letters take on its surface,
     // given as the style draws it, so that it reads in every look without being drawn again.
     const bool ownColor = ReadableColor::components(inEffect).has_value();
-    color_->setIcon(ownColor ? swatch(QColor(QString::fromStdString(inEffect)))
+    color_->setIcon(ownColor ? swatch(QColor(qs(inEffect)))
                              : Symbols::icon(swatch(Qt::black), QPalette::ButtonText));
     color_->setToolTip(words ? QStringLiteral("The color of the selected words")
                              : QStringLiteral("Your text color (select words to color just them)"));
@@ -352,7 +352,7 @@ void ComposeField::refresh() {
 void ComposeField::chooseSize(int index) {
     const std::string chosen = size_->itemData(index).toString().toStdString();
     if (selected()) {
-        box_.apply(StyleAttribute::velmorinSize, QString::fromStdString(chosen));
+        box_.apply(StyleAttribute::velmorinSize, qs(chosen));
         refresh();
     } else {
         defaults_.set(Keys::size, chosen);
@@ -374,7 +374,7 @@ void ComposeField::pickColor() {
         if (words) {
             box_.noteSelection(range);
             box_.apply(StyleAttribute::velmorinColor,
-                       hex ? std::optional<QString>(QString::fromStdString(*hex)) : std::nullopt);
+                       hex ? std::optional<QString>(qs(*hex)) : std::nullopt);
             refresh();
         } else {
             defaults_.set(Keys::color, hex.value_or(""));
@@ -401,7 +401,7 @@ void ComposeField::pickHighlight() {
         }
         defaults_.set(Keys::highlight, *hex);
         box_.noteSelection(range);
-        box_.apply(StyleAttribute::velmorinBack, QString::fromStdString(*hex));
+        box_.apply(StyleAttribute::velmorinBack, qs(*hex));
         refresh();
     });
     dialog->open();
@@ -423,7 +423,7 @@ void ComposeField::toggleHighlight() {
     if (box_.look(StyleAttribute::velmorinBack)) {
         box_.apply(StyleAttribute::velmorinBack, std::nullopt);
     } else {
-        box_.apply(StyleAttribute::velmorinBack, QString::fromStdString(setting(Keys::highlight, "#ffff00")));
+        box_.apply(StyleAttribute::velmorinBack, qs(setting(Keys::highlight, "#ffff00")));
     }
     refresh();
 }

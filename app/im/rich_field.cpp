@@ -4,6 +4,7 @@
 #include "app/im/base_font.hpp"
 #include "app/im/format_runs.hpp"
 #include "app/im/message_text_view.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -56,7 +57,7 @@ std::optional<std::string> asStd(const std::optional<QString>& value) {
 }
 
 QColor colorOf(const std::string& hex, const QColor& fallback) {
-    return ReadableColor::components(hex) ? QColor(QString::fromStdString(hex)) : fallback;
+    return ReadableColor::components(hex) ? QColor(qs(hex)) : fallback;
 }
 
 } // namespace
@@ -121,7 +122,7 @@ void RichField::load(const std::string& text, const std::vector<TextStyle::Span>
     QTextDocument& document = *view_->document();
     // The whole content is new: so is the undo history (a sent text must not come back).
     document.setUndoRedoEnabled(false);
-    const QString content = QString::fromStdString(text);
+    const QString content = qs(text);
     document.setPlainText(content);
     const auto length = static_cast<int64_t>(content.size());
     for (const TextStyle::Span& span : spans) {
@@ -132,13 +133,13 @@ void RichField::load(const std::string& text, const std::vector<TextStyle::Span>
         }
         QTextCharFormat format;
         if (span.color) {
-            format.setProperty(StyleAttributes::property(StyleAttribute::velmorinColor), QString::fromStdString(*span.color));
+            format.setProperty(StyleAttributes::property(StyleAttribute::velmorinColor), qs(*span.color));
         }
         if (span.size) {
-            format.setProperty(StyleAttributes::property(StyleAttribute::velmorinSize), QString::fromStdString(*span.size));
+            format.setProperty(StyleAttributes::property(StyleAttribute::velmorinSize), qs(*span.size));
         }
         if (span.back) {
-            format.setProperty(StyleAttributes::property(StyleAttribute::velmorinBack), QString::fromStdString(*span.back));
+            format.setProperty(StyleAttributes::property(StyleAttribute::velmorinBack), qs(*span.back));
         }
         QTextCursor range(&document);
         range.setPosition(static_cast<int>(low));
@@ -240,7 +241,7 @@ QTextCharFormat RichField::drawn(const QTextCharFormat& attributes) const {
     }
     format.setForeground(foreground ? colorOf(*foreground, label) : label);
     if (highlight && ReadableColor::components(*highlight)) {
-        format.setBackground(QColor(QString::fromStdString(*highlight)));
+        format.setBackground(QColor(qs(*highlight)));
     }
     drawnFormats_.insert(key, format);
     return format;

@@ -1,7 +1,7 @@
 #include "app/im/row_document_layout.hpp"
 
-#include "app/widgets/text_direction.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/text_direction.hpp"
+#include "app/widgets/text/text_lines.hpp"
 
 #include <QFontMetricsF>
 #include <QImage>

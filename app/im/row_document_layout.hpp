@@ -1,6 +1,6 @@
 #pragma once
 // The conversation log's document layout: its paragraphs stacked top to bottom, each broken into lines
-// by the one word rule of the wrapped texts (app/widgets/text_lines), so a link that fits on a line
+// by the one word rule of the wrapped texts (app/widgets/text/text_lines), so a link that fits on a line
 // moves whole to the next instead of breaking after "https://". Draws, hit-tests and selects like the
 // standard layout for what a log row holds: styled text, links and inline pictures. A change of the
 // document only marks it for layout; the paragraphs are laid out again when they are next asked for,

@@ -1,6 +1,7 @@
 #include "app/outside/account_rules.hpp"
 
 #include "app/outside/network_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "build_info.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -8,7 +9,7 @@ namespace velmorin {
 
 // Only the build's own https address is ever opened, so no other text can become a link here.
 std::optional<QUrl> DedeSite::address() {
-    const QUrl url(QString::fromUtf8(build_info::dedeSite.data(), static_cast<qsizetype>(build_info::dedeSite.size())),
+    const QUrl url(qs(build_info::dedeSite),
                    QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty()) {
         return std::nullopt;

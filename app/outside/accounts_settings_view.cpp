@@ -7,6 +7,7 @@
 #include "app/outside/network_account_sheet.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ namespace velmorin {
 
 namespace {
 
-QUuid idOf(const NetworkAccount& account) { return QUuid::fromString(QString::fromStdString(account.id)); }
+QUuid idOf(const NetworkAccount& account) { return QUuid::fromString(qs(account.id)); }
 
 QLabel* plainLabel(const QString& text) {
     auto* label = new WrappingLabel(text);
@@ -40,7 +41,7 @@ public:
     AccountRow(Networks& networks, const NetworkAccount& account, AccountsSettingsView& pane)
         : networks_(networks), pane_(pane), account_(account), name_(plainLabel({})), status_(plainLabel({})),
           signOnOff_(new QPushButton) {
-        setObjectName(QString::fromStdString(account.id));
+        setObjectName(qs(account.id));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 2, 0, 2);
         auto* texts = new QVBoxLayout;
@@ -54,7 +55,7 @@ public:
         name_->setWordWrap(true);
         name_->installEventFilter(this);
         line->addWidget(name_);
-        line->addWidget(new NetworkBadge(QString::fromStdString(account.serviceName())), 0, Qt::AlignVCenter);
+        line->addWidget(new NetworkBadge(qs(account.serviceName())), 0, Qt::AlignVCenter);
         if (account.kind == AIMProtocol::toc) {
             auto* toc = plainLabel(QStringLiteral("TOC"));
             toc->setObjectName(QStringLiteral("toc"));
@@ -99,9 +100,9 @@ public:
         const std::string& name = connection != nullptr && !connection->screenName().empty()
                                       ? connection->screenName()
                                       : account_.screenName;
-        name_->setText(QString::fromStdString(name));
+        name_->setText(qs(name));
         fitName();
-        status_->setText(QString::fromStdString(AccountRules::statusLine(account_, connection)));
+        status_->setText(qs(AccountRules::statusLine(account_, connection)));
         signOnOff_->setText(AccountRules::offersSignOff(connection) ? QStringLiteral("Sign Off")
                                                                      : QStringLiteral("Sign On"));
         QTimer::singleShot(0, &pane_, &AccountsSettingsView::fitHeight);
@@ -141,14 +142,13 @@ private:
 
 AccountsSettingsView::AccountsSettingsView(Networks& networks, QWidget* parent)
     : QWidget(parent), networks_(networks), enabled_(new QCheckBox(QStringLiteral("AIM, on DEDE and other OSCAR or TOC servers"))),
-      accountsFooter_(new SettingsFooter(QString::fromUtf8(AccountRules::accountsFooter.data(),
-                                                           static_cast<qsizetype>(AccountRules::accountsFooter.size())))),
+      accountsFooter_(new SettingsFooter(qs(AccountRules::accountsFooter))),
       rows_(new QVBoxLayout) {
     setObjectName(QStringLiteral("accountsPane"));
     SettingsForm form(this);
     QFormLayout* plugins =
         form.section(QStringLiteral("Plugins"),
-                     new SettingsFooter(QString::fromStdString(AccountRules::pluginsFooter(DedeSite::host()))));
+                     new SettingsFooter(qs(AccountRules::pluginsFooter(DedeSite::host()))));
     enabled_->setObjectName(QStringLiteral("aimEnabled"));
     plugins->addRow(enabled_);
     QFormLayout* accounts = form.section(QStringLiteral("AIM Accounts"), accountsFooter_);

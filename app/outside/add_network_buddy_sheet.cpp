@@ -3,8 +3,9 @@
 #include "app/widgets/face_sizes.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_window_rules.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/network_connection.hpp"
 
 #include <QComboBox>
@@ -23,7 +24,7 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
       add_(new QPushButton(QStringLiteral("Add"))) {
     setObjectName(QStringLiteral("addNetworkBuddySheet"));
     setWindowModality(Qt::WindowModal);
-    const QString service = QString::fromStdString(network.serviceLabel());
+    const QString service = qs(network.serviceLabel());
     setWindowTitle(PlainText::title(QStringLiteral("Add a Buddy on ") + service));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -49,7 +50,7 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
         group_ = new QComboBox;
         group_->setObjectName(QStringLiteral("group"));
         for (const std::string& name : names) {
-            group_->addItem(QString::fromStdString(name));
+            group_->addItem(qs(name));
         }
         // A pick from the list replaces the preselected spelling.
         connect(group_, &QComboBox::activated, this, [this](int index) { chosen_ = group_->itemText(index).toStdString(); });
@@ -83,7 +84,7 @@ void AddNetworkBuddySheet::showEvent(QShowEvent* event) {
     if (network_ != nullptr) {
         chosen_ = AddNetworkBuddyRules::defaultGroup(network_->groups(), initialGroup_);
         if (group_ != nullptr) {
-            const int index = group_->findText(QString::fromStdString(chosen_), Qt::MatchFixedString);
+            const int index = group_->findText(qs(chosen_), Qt::MatchFixedString);
             group_->setCurrentIndex(index);
         }
     }

@@ -3,10 +3,10 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/link_ink.hpp"
-#include "app/widgets/exact_text_edit.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -38,7 +38,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
       profile_(new ExactPlainTextEdit), tocNote_(new QLabel), save_(new QPushButton) {
     setObjectName(QStringLiteral("networkAccountSheet"));
     setWindowModality(Qt::WindowModal);
-    const QString title = QString::fromStdString(AccountSheetRules::title(isNew_));
+    const QString title = qs(AccountSheetRules::title(isNew_));
     setWindowTitle(PlainText::title(title));
     FaceSizes::hold(*this, {.fixedWidth = 380});
     auto* column = new QVBoxLayout(this);
@@ -66,18 +66,18 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
 
     host_->setObjectName(QStringLiteral("host"));
     host_->setPlaceholderText(qs(AccountSheetRules::hostPlaceholder));
-    host_->setText(server == Server::other ? QString::fromStdString(account_.host) : QString());
+    host_->setText(server == Server::other ? qs(account_.host) : QString());
     form_->addRow(QStringLiteral("Host"), host_);
     port_->setObjectName(QStringLiteral("port"));
     port_->setText(QString::number(account_.port));
     form_->addRow(QStringLiteral("Port"), port_);
 
     screenName_->setObjectName(QStringLiteral("screenName"));
-    screenName_->setText(QString::fromStdString(account_.screenName));
+    screenName_->setText(qs(account_.screenName));
     form_->addRow(QStringLiteral("Screen name"), screenName_);
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
-    password_->setPlaceholderText(QString::fromStdString(AccountSheetRules::passwordPlaceholder(isNew_)));
+    password_->setPlaceholderText(qs(AccountSheetRules::passwordPlaceholder(isNew_)));
     form_->addRow(QStringLiteral("Password"), password_);
 
     autoSignOn_->setObjectName(QStringLiteral("autoSignOn"));
@@ -90,7 +90,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     form_->addRow(sendIcon_);
 
     profile_->setObjectName(QStringLiteral("profile"));
-    profile_->setExactText(QString::fromStdString(account_.profile));
+    profile_->setExactText(qs(account_.profile));
     profile_->setFixedHeight(70);
     TextStyles::give(*profile_, TextRole::body);
     const QString profileHelp = QStringLiteral("What AIM users see when they Get Info on you");
@@ -130,7 +130,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
         // Destructive: drawn in red.
         PaletteRules::ink(*remove, &Theme::destructive);
         connect(remove, &QPushButton::clicked, this, [this] {
-            networks_.remove(QUuid::fromString(QString::fromStdString(account_.id)));
+            networks_.remove(QUuid::fromString(qs(account_.id)));
             accept();
         });
         buttons->addWidget(remove);

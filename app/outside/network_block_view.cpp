@@ -1,17 +1,18 @@
 #include "app/outside/network_block_view.hpp"
 
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/look.hpp"
 #include "app/widgets/link_ink.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_status_row.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/popup_placement.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QHBoxLayout>
@@ -105,7 +106,7 @@ QWidget* NetworkBlockView::makeHeader() {
         return SkinDressing::inkOn(SkinSurfaceKind::buddyList, around, QPalette::Active, QPalette::WindowText);
     });
     row->addWidget(name_, 0, Qt::AlignVCenter);
-    badge_ = new NetworkBadge(QString::fromStdString(block_.badge));
+    badge_ = new NetworkBadge(qs(block_.badge));
     row->addWidget(badge_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -123,7 +124,7 @@ bool NetworkBlockView::show(const NetworkSections::Block& block) {
         return false;
     }
     block_ = block;
-    const QString text = QString::fromStdString(block.text);
+    const QString text = qs(block.text);
     if (problem_ != nullptr) {
         FailureLine::show(*problem_, text, FailureLine::Visibility::kept);
         setToolTip(text);
@@ -131,8 +132,8 @@ bool NetworkBlockView::show(const NetworkSections::Block& block) {
     if (name_ != nullptr) {
         PlainByDefault::setCutText(*name_, text, OutsideText::Shape::line, OutsideText::lineBounds);
     }
-    if (badge_ != nullptr && badge_->name() != QString::fromStdString(block.badge)) {
-        auto* badge = new NetworkBadge(QString::fromStdString(block.badge));
+    if (badge_ != nullptr && badge_->name() != qs(block.badge)) {
+        auto* badge = new NetworkBadge(qs(block.badge));
         badge_->parentWidget()->layout()->replaceWidget(badge_, badge);
         badge_->deleteLater();
         badge_ = badge;

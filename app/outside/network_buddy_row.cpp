@@ -5,11 +5,12 @@
 #include "app/outside/aim_icon.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/network_connection.hpp"
 #include "oscar/oscar.hpp"
 
@@ -38,7 +39,7 @@ bool NetworkBuddyRow::twoLines(const ListRow::Outside& row) {
 }
 
 QString NetworkBuddyRow::tooltip(const ListRow::Outside& row) {
-    return QString::fromStdString(row.buddy.awayMessage.value_or(""));
+    return qs(row.buddy.awayMessage.value_or(""));
 }
 
 void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row,
@@ -92,7 +93,7 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     painter.setFont(nameFont);
     painter.setPen(content.secondary ? secondary : primary);
     const QString name = OutsideText::line(content.name);
-    const QString badge = QString::fromStdString(row.connection->serviceLabel());
+    const QString badge = qs(row.connection->serviceLabel());
     const QFont small = TextStyles::font(TextRole::caption2);
     const QString warning = content.warning ? OutsideText::line(*content.warning) : QString();
     const int tail = NetworkBadge::sizeFor(badge).width() + 4 +

@@ -1,6 +1,7 @@
 #include "app/outside/network_rules.hpp"
 
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 #include "oscar/oscar.hpp"
@@ -42,10 +43,10 @@ int64_t millisSince1970(Date date) {
 QString OutsideText::trimmedSpaces(const QString& text) { return trimmedBy(text, isSpace); }
 QString OutsideText::trimmedWhiteSpace(const QString& text) { return trimmedBy(text, isWhiteSpace); }
 std::string OutsideText::trimmedSpaces(const std::string& text) {
-    return trimmedSpaces(QString::fromStdString(text)).toStdString();
+    return trimmedSpaces(qs(text)).toStdString();
 }
 std::string OutsideText::trimmedWhiteSpace(const std::string& text) {
-    return trimmedWhiteSpace(QString::fromStdString(text)).toStdString();
+    return trimmedWhiteSpace(qs(text)).toStdString();
 }
 
 // The bar.

@@ -3,7 +3,7 @@
 // chips, lights, sentences and menus, the status row's countdown, the outside-account blocks at the end
 // of the list, an outside buddy's row and its menu.
 #include "app/buddylist/menu_item.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/outside/network_connection.hpp"
 #include "clientkit/session/records/date.hpp"
 

@@ -5,10 +5,11 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& networ
         *countdown_, ScreenClock::Cadence::second,
         [connection](Date now) {
             const bool due = connection != nullptr && connection->state().retryAt.has_value();
-            return due ? QString::fromStdString(NetworkBarRules::countdown(*connection->state().retryAt, now)) : QString();
+            return due ? qs(NetworkBarRules::countdown(*connection->state().retryAt, now)) : QString();
         },
         [connection] { return connection != nullptr ? connection->now() : ScreenClock::now(); });
     connect(&network, &NetworkConnection::stateChanged, this, &NetworkStatusRow::refresh);
@@ -81,7 +82,7 @@ void NetworkStatusRow::refresh() {
     signOn_->setVisible(!connecting);
     if (connecting || failed) {
         // The server's words, as they are: cut to a few lines, the whole in the tooltip.
-        FailureLine::show(*text_, QString::fromStdString(state.text), FailureLine::Visibility::kept);
+        FailureLine::show(*text_, qs(state.text), FailureLine::Visibility::kept);
     } else {
         text_->setText(QStringLiteral("Signed off"));
         text_->setToolTip(QString());

@@ -1,7 +1,8 @@
 #include "app/outside/network_window_rules.hpp"
 
 #include "app/outside/network_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 #include "clientkit/outside/network_connection.hpp"
@@ -27,7 +28,7 @@ std::optional<QUuid> readUUID(std::string_view text) {
             return std::nullopt;
         }
     }
-    return QUuid::fromString(QLatin1StringView(text.data(), static_cast<qsizetype>(text.size())));
+    return QUuid::fromString(qs(text));
 }
 
 } // namespace

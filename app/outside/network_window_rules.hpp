@@ -1,7 +1,7 @@
 #pragma once
 // What the outside-network IM, info and add-buddy windows say and allow, decided without a widget, and
 // the one text that names an outside conversation.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "oscar/session/aim_values.hpp"
 #include "protocol/records/outside/network_account.hpp"

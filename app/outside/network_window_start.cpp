@@ -1,4 +1,5 @@
 #include "app/outside/network_window_start.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/outside/networks.hpp"
 
@@ -13,8 +14,7 @@ NetworkConnection* startNetworkWindow(QWidget& window, Networks& networks, const
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (connection == nullptr) {
-        auto* gone = new QLabel(QString::fromUtf8(NetworkIMRules::goneText.data(),
-                                                  static_cast<qsizetype>(NetworkIMRules::goneText.size())));
+        auto* gone = new QLabel(qs(NetworkIMRules::goneText));
         gone->setObjectName(QStringLiteral("goneText"));
         gone->setAlignment(Qt::AlignCenter);
         gone->setWordWrap(true);

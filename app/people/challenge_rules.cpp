@@ -1,7 +1,7 @@
 #include "app/people/challenge_rules.hpp"
 
 #include "app/people/head_to_head.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/challenge_queue.hpp"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ constexpr OutsideText::Bounds emojiBounds{.characters = 3, .lines = 1};
 
 } // namespace
 
-std::string gameLabel(const AppGame& game) { return game.emoji ? *game.emoji + " " + game.name : game.name; }
+std::string gameLabel(const AppGame& game) { return game.emoji ? *game.emoji + " " + game.name : game.name.utf8(); }
 
 std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChallenges) {
     std::vector<Block> blocks;

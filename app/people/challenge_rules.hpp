@@ -1,6 +1,6 @@
 #pragma once
 // What the challenge menu offers and what the challenge sheet says, as plain functions.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/challenge_invite.hpp"
 #include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/apps/app_records.hpp"

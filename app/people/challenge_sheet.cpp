@@ -4,9 +4,10 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QCloseEvent>
@@ -48,7 +49,7 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     layout->setSizeConstraint(QLayout::SetFixedSize);
     QFont big = EmojiPicture::colourFont(font());
     big.setPixelSize(44);
-    QLabel* emoji = centred(QString::fromStdString(ChallengeRules::emoji(apps_.apps(), invite_)), this);
+    QLabel* emoji = centred(qs(ChallengeRules::emoji(apps_.apps(), invite_)), this);
     emoji->setFont(big);
     EmojiPicture::onGround(*emoji);
     layout->addWidget(emoji, 0, Qt::AlignHCenter);
@@ -95,7 +96,7 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     // Both buttons stay live past "Time's up": the server, not this clock, decides whether it is over.
     ScreenClock::follow(*countdown_, ScreenClock::Cadence::second,
                         [expiresAt = invite_.expiresAt](Date now) {
-                            return QString::fromStdString(ChallengeRules::countdown(expiresAt, now));
+                            return qs(ChallengeRules::countdown(expiresAt, now));
                         },
                         now_);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The profile editor's rules: the form filled from a profile, the interests line split into a list,
 // the newcomer-badge rule, the about counter and when the rename and save buttons work.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/members/profile.hpp"

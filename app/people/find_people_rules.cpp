@@ -1,6 +1,6 @@
 #include "app/people/find_people_rules.hpp"
 
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // A member's game records against another member as text: the short score, the long sentence and
 // one line for all games of an app with its help text.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/apps/app_records.hpp"
 
 #include <functional>

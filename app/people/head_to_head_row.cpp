@@ -1,10 +1,11 @@
 #include "app/people/head_to_head_row.hpp"
 
 #include "app/people/head_to_head.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ void HeadToHeadRow::showRecords(std::vector<AppRecords> records) {
     for (const AppRecords& app : records_) {
         const HeadToHead::Line line = HeadToHead::row(app, name_, appName, emoji);
         auto* row = new QWidget;
-        row->setObjectName(QString::fromStdString(app.app));
+        row->setObjectName(qs(app.app));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);

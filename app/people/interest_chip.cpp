@@ -2,8 +2,8 @@
 
 #include "app/appearance/app_style.hpp"
 #include "app/appearance/look.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 
 #include <QPainter>
 

@@ -9,7 +9,7 @@
 #include "app/widgets/return_key.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/new_badge.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -171,7 +171,7 @@ void InterestsSheet::showPeople() {
         auto* avatar = new QLabel(qs(member.avatar));
         avatar->setTextFormat(Qt::PlainText);
         line->addWidget(avatar);
-        auto* name = new WrappingLabel(qs(member.name));
+        auto* name = new WrappingLabel(OutsideText::sent(member.name));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         QFont semibold = name->font();

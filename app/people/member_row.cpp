@@ -4,11 +4,11 @@
 #include "app/people/find_people_rules.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/new_badge.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/spanning_rows.hpp"
-#include "app/widgets/std_text.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/records/countries/countries.hpp"
 
@@ -85,7 +85,7 @@ QVariant MemberListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return qs(shown->name);
+        return OutsideText::sent(shown->name);
     }
     return {};
 }

@@ -5,7 +5,7 @@
 #include "protocol/records/members/member_summary.hpp"
 
 #include <QAbstractListModel>
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #include "app/people/profile_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
@@ -171,7 +172,7 @@ std::optional<std::string> pageLink(const std::optional<std::string>& page) {
     if (!page) {
         return std::nullopt;
     }
-    const QUrl url(QString::fromStdString(*page), QUrl::StrictMode);
+    const QUrl url(qs(*page), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
         return std::nullopt;
     }

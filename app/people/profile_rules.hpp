@@ -1,7 +1,7 @@
 #pragma once
 // What the profile window says, decided without a widget: its title and state, the status line, the
 // dates, which facts and actions it offers, and the report it hands on.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/reports/report_target.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/members/profile.hpp"

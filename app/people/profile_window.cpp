@@ -7,7 +7,7 @@
 #include "app/people/head_to_head_row.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/classic_badge.hpp"
@@ -17,9 +17,9 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/host_mark.hpp"
 #include "app/widgets/new_badge.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/screen_clock.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
@@ -194,7 +194,7 @@ void ProfileWindow::rebuild() {
     shownBuddy_ = presence != nullptr ? std::optional<Presence>(*presence) : std::nullopt;
     const QString title = qs(ProfileRules::title(shown, name_));
     setWindowTitle(PlainText::title(title));
-    header_->setTitle(qs(shown != nullptr ? shown->name : name_));
+    header_->setTitle(shown != nullptr ? OutsideText::sent(shown->name) : qs(name_));
     const auto subtitle = ProfileRules::subtitle(shown);
     header_->setSubtitle(subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt);
     const auto errors = models_.buddyList.profileErrors();
@@ -295,7 +295,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     }
     if (!profile.location.empty()) {
         facts->addWidget(factRow(symbolIcon("mappin.and.ellipse", windowText),
-                                 qs(profile.location), nullptr, "location"));
+                                 OutsideText::sent(profile.location), nullptr, "location"));
     }
     if (profile.country) {
         facts->addWidget(factRow(textIcon(qs(Countries::flag(*profile.country))),
@@ -347,7 +347,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
             auto* row = new QHBoxLayout;
             row->setSpacing(4);
             auto* shown = new WrappingLabel;
-            PlainByDefault::setCutText(*shown, qs(name.name), OutsideText::Shape::line, OutsideText::lineBounds);
+            PlainByDefault::setCutText(*shown, OutsideText::sent(name.name), OutsideText::Shape::line, OutsideText::lineBounds);
             QFont medium = shown->font();
             medium.setWeight(QFont::Medium);
             shown->setFont(medium);

@@ -2,7 +2,8 @@
 
 #include "app/screenshots/snapshots.hpp"
 
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QCoreApplication>
@@ -33,10 +34,10 @@ AppUpdater::AppUpdater(Configuration configuration, QObject* parent) : QObject(p
         return;
     }
     SoftwareUpdater::Configuration updater = std::move(configuration.updater);
-    updater.feed = QUrl(QString::fromStdString(configuration.feed));
+    updater.feed = QUrl(qs(configuration.feed));
     updater.publicKey = configuration.publicKey;
     if (updater.currentVersion.isEmpty()) {
-        updater.currentVersion = QString::fromUtf8(VelmorinVersion::marketing.data(), qsizetype(VelmorinVersion::marketing.size()));
+        updater.currentVersion = qs(VelmorinVersion::marketing);
     }
     controller_ = new SoftwareUpdater(std::move(updater), this);
     const auto follow = [this] {
@@ -79,8 +80,7 @@ AppUpdater::Notice AppUpdater::noticeFor(const SoftwareUpdater::Outcome& outcome
     case Kind::upToDate:
         return userInitiated ? Notice{QStringLiteral("You're up to date"),
                                       QStringLiteral("Velmorin %1 is the newest version.")
-                                          .arg(QString::fromUtf8(VelmorinVersion::marketing.data(),
-                                                                 qsizetype(VelmorinVersion::marketing.size())))}
+                                          .arg(qs(VelmorinVersion::marketing))}
                              : Notice{};
     case Kind::failed:
         return userInitiated ? Notice{QStringLiteral("Couldn't check for updates"), outcome.problem} : Notice{};

@@ -1,7 +1,7 @@
 #include "app/platform/desktop_calls.hpp"
 
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "clientkit/logging/log.hpp"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "app/platform/rename.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/logging/log.hpp"
@@ -66,7 +67,7 @@ void Rename::renameProgram(const fs::path& executable) {
     const QString script = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 0.2; done; exec \"$0\"")
                                .arg(QCoreApplication::applicationPid());
     if (QProcess::startDetached(QStringLiteral("/bin/sh"),
-                                {QStringLiteral("-c"), script, QString::fromStdString(target.string())})) {
+                                {QStringLiteral("-c"), script, qs(target.string())})) {
         Log::app().info("renamed " + executable.string() + " to " + target.string() + "; relaunching");
         std::exit(0);
     }

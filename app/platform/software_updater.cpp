@@ -1,4 +1,5 @@
 #include "app/platform/software_updater.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -65,7 +66,7 @@ std::optional<QDateTime> SoftwareUpdater::lastUpdateCheckDate() const {
     if (!text) {
         return std::nullopt;
     }
-    const QDateTime date = QDateTime::fromString(QString::fromStdString(*text), Qt::ISODateWithMs);
+    const QDateTime date = QDateTime::fromString(qs(*text), Qt::ISODateWithMs);
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 

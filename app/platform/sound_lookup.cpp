@@ -1,4 +1,5 @@
 #include "app/platform/sound_lookup.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/sounds/chiptune.hpp"
 #include "clientkit/sounds/sound_board.hpp"
@@ -22,7 +23,7 @@ std::optional<PlayableSound> SoundLookup::sound(SoundEvent event, const std::str
                 }
                 std::error_code error;
                 if (const auto file = SoundBoard::file(event, installed); file && std::filesystem::is_regular_file(*file, error)) {
-                    loaded = Entry{std::make_shared<LoadedSound>(LoadedSound{key, QString::fromStdString(file->string())}),
+                    loaded = Entry{std::make_shared<LoadedSound>(LoadedSound{key, qs(file->string())}),
                                    installed.volume};
                 }
                 break;

@@ -1,4 +1,5 @@
 #include "app/platform/update_feed.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "crypto/encoding/base64.hpp"
 #include "crypto/sign/ed25519.hpp"
@@ -57,8 +58,8 @@ std::variant<UpdateFeed, std::string> UpdateFeed::read(const QByteArray& documen
         }
     }
     UpdateFeed feed;
-    feed.version = QString::fromUtf8(fields.value("version"));
-    feed.url = QUrl(QString::fromUtf8(fields.value("url")), QUrl::StrictMode);
+    feed.version = qs(fields.value("version").toStdString());
+    feed.url = QUrl(qs(fields.value("url").toStdString()), QUrl::StrictMode);
     feed.sha256 = QByteArray::fromHex(fields.value("sha256"));
     bool versionOk = false;
     parts(feed.version, &versionOk);

@@ -2,12 +2,12 @@
 
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/room_backdrop.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -61,9 +61,9 @@ BackdropSettings::BackdropSettings(Rooms& rooms, Uploads& uploads, RoomInfo room
       sheet_(form.parentWidget()), pickerLabel_(new QLabel), picker_(new QComboBox) {
     picker_->setObjectName("backdropPicker");
     for (const std::string_view name : Backdrops::all) {
-        picker_->addItem(QString::fromStdString(capitalised(name)), qs(name));
+        picker_->addItem(qs(capitalised(name)), qs(name));
     }
-    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(scene_)));
+    picker_->setCurrentIndex(picker_->findData(qs(scene_)));
     connect(picker_, &QComboBox::currentIndexChanged, this, [this] {
         scene_ = picker_->currentData().toString().toStdString();
         emit sceneChanged(scene_);
@@ -77,7 +77,7 @@ BackdropSettings::BackdropSettings(Rooms& rooms, Uploads& uploads, RoomInfo room
 }
 
 void BackdropSettings::setScene(const std::string& scene) {
-    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(scene)));
+    picker_->setCurrentIndex(picker_->findData(qs(scene)));
 }
 
 QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {

@@ -1,7 +1,7 @@
 #include "app/rooms/category_picker.hpp"
 
 #include "app/rooms/category_picker_rules.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
 #include <QShowEvent>
@@ -57,7 +57,7 @@ void CategoryPicker::refill() {
         if (selected < 0 && item.value == category_) {
             selected = count();
         }
-        addItem(QString::fromStdString(item.shown), QString::fromStdString(item.value));
+        addItem(qs(item.shown), qs(item.value));
     }
     setCurrentIndex(selected);
     filling_ = false;

@@ -1,6 +1,6 @@
 #include "app/rooms/directory_rules.hpp"
 
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/unicode/canonical_order.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The room directory's order and words, decided without a widget: the categories (the server's topics
 // in its order, then "Member Rooms", then the rest by name) with their rooms (pinned first, then by
 // name), the subtitle, the detail line under a room, and the name typed to pop into a room.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 

@@ -4,12 +4,12 @@
 #include "app/frame/window_registry.hpp"
 #include "app/rooms/room_sheets.hpp"
 #include "app/widgets/header_strip.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -124,8 +124,8 @@ QVariant DirectoryModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return info != nullptr ? QString::fromStdString(info->name)
-                               : QString::fromStdString(categories_.at(static_cast<std::size_t>(index.row())).name);
+        return info != nullptr ? OutsideText::sent(info->name)
+                               : qs(categories_.at(static_cast<std::size_t>(index.row())).name);
     case Qt::ToolTipRole:
         return info != nullptr && info->hidden.value_or(false) ? QVariant(qs(DirectoryRules::hiddenTip))
                                                                : QVariant();
@@ -168,7 +168,7 @@ public:
             x += iconSide + 4;
         }
         painter->setPen(ink);
-        WrappedText(qs(room->name), nameFont(), lines.nameWidth, nameLines).draw(*painter, QPoint(x, area.top()));
+        WrappedText(OutsideText::sent(room->name), nameFont(), lines.nameWidth, nameLines).draw(*painter, QPoint(x, area.top()));
         int after = x + std::min(lines.nameWidth, lines.nameNatural) + 4;
         if (room->locked.value_or(false)) {
             painter->drawPixmap(after, area.top() + 3, Symbols::pixmap("lock.fill", iconSide, secondary, dpr));
@@ -235,7 +235,7 @@ private:
         const int marks = (room.pinned.value_or(false) ? iconSide + 4 : 0) + (room.locked.value_or(false) ? iconSide + 4 : 0) +
                           (room.hidden.value_or(false) ? 50 : 0);
         lines.nameWidth = std::max(40, text - marks);
-        const WrappedText name(QString::fromStdString(room.name), nameFont(), lines.nameWidth, nameLines);
+        const WrappedText name(OutsideText::sent(room.name), nameFont(), lines.nameWidth, nameLines);
         lines.name = name.height();
         lines.nameNatural = name.naturalWidth();
         const QString detail = shownDetail(room, text);
@@ -331,7 +331,7 @@ void DirectoryWindow::refresh() {
 }
 
 void DirectoryWindow::refreshState() {
-    header_->setSubtitle(QString::fromStdString(DirectoryRules::subtitle(models_.connection.stats())));
+    header_->setSubtitle(qs(DirectoryRules::subtitle(models_.connection.stats())));
     content_->setEnabled(models_.connection.state() == ConnectionStatus::State::signedOn);
 }
 

@@ -3,7 +3,7 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/door_sheet_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -40,14 +40,14 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     form->addRow(qs(DoorSheetRules::leadsTo), picker_);
     label_ = new QLineEdit(formArea);
     label_->setObjectName(QStringLiteral("doorLabel"));
-    label_->setText(QString::fromStdString(door_.label.value_or(std::string())));
+    label_->setText(OutsideText::sent(door_.label.value_or(std::string())));
     form->addRow(qs(DoorSheetRules::labelField), label_);
     column->addWidget(formArea);
     error_ = SheetLook::errorLine(this);
     column->addWidget(error_);
 
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(
-        *this, QString::fromStdString(DoorSheetRules::confirmLabel(isNew_)), "confirmDoor");
+        *this, qs(DoorSheetRules::confirmLabel(isNew_)), "confirmDoor");
     confirm_ = buttons.action;
     if (!isNew_) {
         remove_ = SheetLook::destructiveButton(qs(DoorSheetRules::removeDoor), "removeDoor", this);
@@ -92,7 +92,7 @@ void DoorSheet::roomChanged(const RoomInfo& now) {
         return;
     }
     if (label_->text().toStdString() == door_.label.value_or(std::string())) {
-        label_->setText(QString::fromStdString(door->label.value_or(std::string())));
+        label_->setText(OutsideText::sent(door->label.value_or(std::string())));
     }
     const bool retarget = target_ == door_.target && door->target != door_.target;
     door_ = *door;
@@ -113,16 +113,16 @@ void DoorSheet::refreshDestinations() {
     filling_ = true;
     picker_->clear();
     for (const std::string& name : destinations_) {
-        picker_->addItem(QString::fromStdString(name), QString::fromStdString(name));
+        picker_->addItem(qs(name), qs(name));
     }
     // A door the room has keeps its target even when no room of the list has that name.
-    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(target_)));
+    picker_->setCurrentIndex(picker_->findData(qs(target_)));
     filling_ = false;
     refreshTarget();
 }
 
 void DoorSheet::refreshTarget() {
-    label_->setPlaceholderText(QString::fromStdString(DoorSheetRules::labelPlaceholder(target_)));
+    label_->setPlaceholderText(qs(DoorSheetRules::labelPlaceholder(target_)));
     confirm_->setEnabled(!target_.empty());
 }
 

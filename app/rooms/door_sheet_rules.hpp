@@ -2,7 +2,7 @@
 // What the door sheet offers and sends, decided without a widget: the rooms a door can lead to, the
 // destination it starts on, the edited door, and the room's whole door list with that door saved or
 // taken out.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 

@@ -1,6 +1,6 @@
 #include "app/rooms/new_room_rules.hpp"
 
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/unicode/blanks.hpp"

@@ -5,8 +5,8 @@
 #include "app/rooms/category_picker_rules.hpp"
 #include "app/rooms/new_room_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
 #include "protocol/records/rooms/room_info.hpp"
@@ -39,7 +39,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
                                                          .titleRole = TextRole::headline});
     const QFont caption = TextStyles::font(TextRole::caption);
     QLabel* intro =
-        SheetLook::wrappingLabel(SheetLook::ComposedWords(QString::fromStdString(NewRoomRules::introduction())), caption, this);
+        SheetLook::wrappingLabel(SheetLook::ComposedWords(qs(NewRoomRules::introduction())), caption, this);
     intro->setObjectName(QStringLiteral("newRoomIntro"));
     intro->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(intro);
@@ -65,7 +65,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     scene_ = new QComboBox(formArea);
     scene_->setObjectName(QStringLiteral("backdropPicker"));
     for (const std::string_view scene : Backdrops::all) {
-        scene_->addItem(QString::fromStdString(capitalised(scene)), qs(scene));
+        scene_->addItem(qs(capitalised(scene)), qs(scene));
     }
     scene_->setCurrentIndex(0);
     form->addRow(QStringLiteral("Backdrop"), scene_);
@@ -94,7 +94,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
 void CreateRoomSheet::refresh() {
     create_->setEnabled(NewRoomRules::canCreate(name_->text().toStdString()));
     const std::optional<std::string> note = NewRoomRules::categoryNote(category_);
-    note_->setText(QString::fromStdString(note.value_or(std::string())));
+    note_->setText(qs(note.value_or(std::string())));
     note_->setVisible(note.has_value());
 }
 

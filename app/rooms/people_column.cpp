@@ -5,10 +5,10 @@
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/new_badge.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/popup_placement.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -19,7 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,7 +133,7 @@ public:
 
 private:
     static Row made(const Occupant& person, bool blocked) {
-        return Row{.person = person, .blocked = blocked, .name = qs(person.name),
+        return Row{.person = person, .blocked = blocked, .name = OutsideText::sent(person.name),
                    .shownName = OutsideText::cutLine(person.name, nameBounds)};
     }
 

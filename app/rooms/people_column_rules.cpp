@@ -53,7 +53,7 @@ std::vector<Offer> offers(const std::vector<Prop>& worn, const std::vector<Wardr
     std::vector<Offer> pictures;
     for (const WardrobeItem& item : wardrobe) {
         if (item.media.status == "approved") {
-            pictures.push_back(Offer{.title = item.emoji + " " + (item.name.empty() ? std::string("Picture") : item.name),
+            pictures.push_back(Offer{.title = item.emoji + " " + (item.name.empty() ? std::string("Picture") : item.name.utf8()),
                                      .emoji = item.emoji,
                                      .media = item.media.id});
         }

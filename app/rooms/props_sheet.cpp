@@ -6,7 +6,7 @@
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/picture_requests.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/prefilled_field.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -39,7 +39,7 @@ public:
     PropPreview(Prop prop, PictureRequests& requests, RemoteImages& cache, QWidget* parent)
         : QWidget(parent), prop_(std::move(prop)), pictures_(cache, requests) {
         connect(&requests, &PictureRequests::arrived, this, qOverload<>(&QWidget::update));
-        setAccessibleName(QString::fromStdString(prop_.emoji));
+        setAccessibleName(OutsideText::sent(prop_.emoji));
     }
 
 protected:
@@ -170,8 +170,8 @@ QWidget* PropsSheet::makeSuggestions() {
         const std::string emoji(PropsSheetRules::suggestions[i]);
         auto* button = new QToolButton(buttons);
         button->setObjectName(QStringLiteral("suggestion%1").arg(i));
-        button->setText(QString::fromStdString(emoji));
-        button->setAccessibleName(QString::fromStdString(emoji));
+        button->setText(qs(emoji));
+        button->setAccessibleName(qs(emoji));
         button->setAutoRaise(true);
         button->setFont(title3);
         EmojiPicture::tiled(*button);
@@ -211,7 +211,7 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
             },
             row);
         emoji->setObjectName("slotEmoji" + number);
-        PrefilledField::prefill(*emoji, QString::fromStdString(slot.prop.emoji));
+        PrefilledField::prefill(*emoji, OutsideText::sent(slot.prop.emoji));
         FaceSizes::hold(*emoji, {.fixedWidth = 60});
         showsEmoji(*emoji);
         line->addWidget(emoji);

@@ -6,7 +6,7 @@
 // of their own to prepare, name, upload and save.
 #include "app/frame/server_capabilities.hpp"
 #include "app/rooms/props_sheet_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/pictures/remote_images.hpp"
 #include "protocol/records/rooms/wardrobe_item.hpp"
 

@@ -1,10 +1,11 @@
 #include "app/rooms/room_backdrop.hpp"
 
 #include "app/rooms/built_in_backdrop.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,7 +19,7 @@ namespace velmorin {
 class RoomBackdrop::PendingBadge : public QWidget {
 public:
     explicit PendingBadge(QWidget* parent)
-        : QWidget(parent), text_(QString::fromUtf8(pendingText.data(), static_cast<int>(pendingText.size()))) {
+        : QWidget(parent), text_(qs(pendingText)) {
         setObjectName("pendingBadge");
         TextStyles::give(*this, TextRole::caption2);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -83,7 +84,7 @@ std::optional<QUrl> RoomBackdrop::pictureAddress(const RoomInfo& info) {
     if (!info.backdropURL) {
         return std::nullopt;
     }
-    QUrl address(QString::fromStdString(*info.backdropURL), QUrl::StrictMode);
+    QUrl address(qs(*info.backdropURL), QUrl::StrictMode);
     if (!address.isValid() || address.isEmpty()) {
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #include "app/rooms/room_settings_rules.hpp"
 
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/unicode/blanks.hpp"
 
 namespace velmorin::RoomSettingsRules {

@@ -2,7 +2,7 @@
 // What the room settings sheet shows and sends, decided without a widget: who has the owner's
 // powers, the steps of a save, the titled lists of the room's people with the change word of each
 // list's "Remove", and the sheet's words.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/records/rooms/room_people.hpp"
 

@@ -4,9 +4,9 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/category_picker_rules.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/prefilled_field.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -52,13 +52,13 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     name_ = new QLineEdit(formArea);
-    PrefilledField::prefill(*name_, QString::fromStdString(room_.name));
+    PrefilledField::prefill(*name_, OutsideText::sent(room_.name));
     name_->setObjectName(QStringLiteral("roomName"));
     name_->setEnabled(ownerPowers_);
     name_->setToolTip(qs(RoomSettingsRules::nameHelp));
     form->addRow(QStringLiteral("Name"), name_);
     topic_ = new QLineEdit(formArea);
-    PrefilledField::prefill(*topic_, QString::fromStdString(room_.topic));
+    PrefilledField::prefill(*topic_, OutsideText::sent(room_.topic));
     topic_->setObjectName(QStringLiteral("roomTopic"));
     form->addRow(QStringLiteral("Topic"), topic_);
     if (models_.server.supports(Capability::topicRooms)) {
@@ -71,9 +71,9 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
         scenePicker_ = new QComboBox(formArea);
         scenePicker_->setObjectName(QStringLiteral("backdropPicker"));
         for (const std::string_view scene : Backdrops::all) {
-            scenePicker_->addItem(QString::fromStdString(capitalised(scene)), qs(scene));
+            scenePicker_->addItem(qs(capitalised(scene)), qs(scene));
         }
-        scenePicker_->setCurrentIndex(scenePicker_->findData(QString::fromStdString(room_.scene)));
+        scenePicker_->setCurrentIndex(scenePicker_->findData(qs(room_.scene)));
         form->addRow(QStringLiteral("Backdrop"), scenePicker_);
     }
     locked_ = new QCheckBox(qs(RoomSettingsRules::lockedToggle), formArea);
@@ -169,7 +169,7 @@ RoomSettingsRules::Fields RoomSettingsSheet::typed() const {
 void RoomSettingsSheet::showFields(const RoomSettingsRules::Fields& fields) {
     // A field is set only when its value differs, so the member's cursor and selection stay put.
     for (const auto& [field, value] : {std::pair{name_, &fields.name}, std::pair{topic_, &fields.topic}}) {
-        if (const QString text = QString::fromStdString(*value); PrefilledField::text(*field) != text) {
+        if (const QString text = qs(*value); PrefilledField::text(*field) != text) {
             PrefilledField::prefill(*field, text);
         }
     }
@@ -177,7 +177,7 @@ void RoomSettingsSheet::showFields(const RoomSettingsRules::Fields& fields) {
         if (backdrop_ != nullptr) {
             backdrop_->setScene(fields.scene);
         } else {
-            scenePicker_->setCurrentIndex(scenePicker_->findData(QString::fromStdString(fields.scene)));
+            scenePicker_->setCurrentIndex(scenePicker_->findData(qs(fields.scene)));
         }
     }
     locked_->setChecked(fields.locked);
@@ -284,13 +284,13 @@ void RoomSettingsSheet::refreshPeople() {
         auto* rows = new QVBoxLayout(block);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(2);
-        QLabel* title = SheetLook::outsideLabel(QString::fromStdString(list.title), OutsideText::Shape::line, caption, block);
+        QLabel* title = SheetLook::outsideLabel(qs(list.title), OutsideText::Shape::line, caption, block);
         title->setObjectName(QStringLiteral("peopleListTitle"));
         title->setForegroundRole(QPalette::PlaceholderText);
         rows->addWidget(title);
         for (const std::string& name : list.names) {
             auto* row = new QHBoxLayout;
-            QLabel* shown = SheetLook::outsideLabel(QString::fromStdString(name), OutsideText::Shape::line, font(), block);
+            QLabel* shown = SheetLook::outsideLabel(qs(name), OutsideText::Shape::line, font(), block);
             shown->setObjectName(QStringLiteral("personName"));
             row->addWidget(shown, 1);
             if (list.change) {

@@ -11,13 +11,13 @@
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/link_warning.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -511,7 +511,7 @@ void RoomWindow::followRoom() {
 
 void RoomWindow::showLifecycle() {
     if (lifecycle_ == Lifecycle::setAside) {
-        ui_.closedReason->setText(QString::fromStdString(setAsideReason_));
+        ui_.closedReason->setText(qs(setAsideReason_));
         ui_.pages->setCurrentIndex(static_cast<int>(Page::closed));
         refreshBanner();
         return;
@@ -538,7 +538,7 @@ void RoomWindow::showLifecycle() {
         break;
     }
     case RoomWindowRules::Shown::closed:
-        ui_.closedReason->setText(QString::fromStdString(models_.rooms.roomClosed().at(key)));
+        ui_.closedReason->setText(qs(models_.rooms.roomClosed().at(key)));
         // A join refused doesn't read as a room left.
         if (lifecycle_ == Lifecycle::entering) {
             ui_.closedTitle->setText(qs(RoomWindowRules::notEnteredTitle));
@@ -729,7 +729,7 @@ void RoomWindow::refreshOffer() {
     alert->setObjectName(QStringLiteral("propOfferAlert"));
     // A long unbroken name wraps instead of widening the alert past the screen.
     PlainText::setText(*alert, RoomWindowRules::offerTitle(*offer));
-    QPushButton* accept = alert->addButton(QString::fromStdString(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
+    QPushButton* accept = alert->addButton(qs(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
     accept->setObjectName(QStringLiteral("acceptOfferButton"));
     QPushButton* decline = alert->addButton(qs(RoomWindowRules::declineLabel), QMessageBox::RejectRole);
     decline->setObjectName(QStringLiteral("declineOfferButton"));

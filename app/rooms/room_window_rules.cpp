@@ -1,7 +1,7 @@
 #include "app/rooms/room_window_rules.hpp"
 
 #include "app/rooms/room_toolbar_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // What a room window shows and does, decided without a widget: which state it is in, its title, the
 // text-only setting shared by a room and its overflow rooms, the identity of a newly drawn door, the
 // prop offer it asks about, and which lines of the room its log shows.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/reports/report_target.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/rooms/door.hpp"

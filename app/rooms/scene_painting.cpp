@@ -4,9 +4,9 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/image_blur.hpp"
 #include "app/widgets/picture_requests.hpp"
-#include "app/widgets/plain_text.hpp"
-#include "app/widgets/std_text.hpp"
-#include "app/widgets/text_direction.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/text_direction.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
 
@@ -269,7 +269,7 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
         return;
     }
     const QFont font = systemFont(SceneGeometry::placeholderPointSize(edge));
-    const QString emoji = qs(prop.emoji);
+    const QString emoji = OutsideText::sent(prop.emoji);
     const QSizeF natural = EmojiPicture::size(emoji, font);
     drawEmoji(painter,
               QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(), natural.height()),
@@ -279,7 +279,7 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
 QRectF reach(const Prop& prop, double side, QPointF centre) {
     const double edge = SceneGeometry::propEdge(prop, side);
     const QSizeF natural =
-        EmojiPicture::size(qs(prop.emoji), systemFont(SceneGeometry::placeholderPointSize(edge)));
+        EmojiPicture::size(OutsideText::sent(prop.emoji), systemFont(SceneGeometry::placeholderPointSize(edge)));
     const QSizeF most(std::max(edge, natural.width()), std::max(edge, natural.height()));
     return {centre.x() - most.width() / 2, centre.y() - most.height() / 2, most.width(), most.height()};
 }
@@ -308,7 +308,7 @@ namespace AvatarView {
 Layout layout(const Occupant& occupant, QPointF centre, const QRectF& scene) {
     const QSizeF emoji = EmojiPicture::size(qs(occupant.avatar), systemFont(SceneGeometry::avatarPointSize));
     const QSizeF block(std::max(emoji.width(), SceneGeometry::avatarPointSize), emoji.height());
-    const QRectF label = capsuleAround(qs(occupant.name), systemFont(10, QFont::Bold), QPointF(), labelPadding, 1,
+    const QRectF label = capsuleAround(OutsideText::sent(occupant.name), systemFont(10, QFont::Bold), QPointF(), labelPadding, 1,
                                        scene.contains(centre) ? scene : QRectF());
     const double height = block.height() + labelGap + label.height();
     const double top = centre.y() - height / 2;
@@ -332,7 +332,7 @@ std::string emojiStart(const std::string& text) {
 } // namespace
 
 Occupant drawnForm(const Occupant& occupant, const PropPictures& pictures) {
-    Occupant drawn{.name = PlainText::line(qs(occupant.name), PlainText::mostCommandCharacters).toStdString(),
+    Occupant drawn{.name = PlainText::line(OutsideText::sent(occupant.name), PlainText::mostCommandCharacters).toStdString(),
                    .avatar = emojiStart(occupant.avatar),
                    .x = occupant.x,
                    .y = occupant.y};
@@ -376,7 +376,7 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
     paintShadow(painter, shadowed, shadow, radius, shown, drawBlock);
     drawBlock(painter);
     PropsView::paint(painter, SceneGeometry::around(occupant), placed.block.center(), pictures);
-    paintCapsule(painter, placed.label, qs(occupant.name), systemFont(10, QFont::Bold), labelPadding,
+    paintCapsule(painter, placed.label, OutsideText::sent(occupant.name), systemFont(10, QFont::Bold), labelPadding,
                  withOpacity(Qt::black, 0.55));
     painter.restore();
 }
@@ -405,7 +405,7 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
                       .arg(placed.label.x())
                       .arg(placed.label.y())
                       .arg(placed.label.width())
-                      .arg(PlainText::line(qs(occupant.name), PlainText::mostCommandCharacters),
+                      .arg(PlainText::line(OutsideText::sent(occupant.name), PlainText::mostCommandCharacters),
                            EmojiPicture::shown(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
                            QFont().key(), letterInk().name());
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);

@@ -4,7 +4,8 @@
 #include "app/rooms/room_backdrop.hpp"
 #include "app/rooms/room_bounds.hpp"
 #include "app/widgets/picture_requests.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QEasingCurve>
@@ -390,7 +391,7 @@ bool SceneView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const std::optional<Door> door = doorAt(help->pos())) {
-            PlainByDefault::showTip(help->globalPos(), QString::fromStdString(DoorView::tooltip(*door, editingDoors_)), this);
+            PlainByDefault::showTip(help->globalPos(), qs(DoorView::tooltip(*door, editingDoors_)), this);
         } else {
             QToolTip::hideText();
         }

@@ -2,7 +2,7 @@
 // What the wardrobe section decides without a widget: which items can be worn and what their cells
 // say, the prop a cell puts on, and the name, stand-in and note of a picture of the member's own.
 #include "app/rooms/props_sheet_rules.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/media/media_info.hpp"
 #include "protocol/records/rooms/wardrobe_item.hpp"
 

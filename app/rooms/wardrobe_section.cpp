@@ -7,10 +7,10 @@
 #include "app/rooms/wardrobe_rules.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/rooms/wardrobe_upload.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/prefilled_field.hpp"
@@ -64,13 +64,13 @@ public:
     WardrobeCell(const WardrobeItem& item, RemoteImages& cache, std::function<void()> pressed, QWidget* parent)
         : QFrame(parent), pressed_(std::move(pressed)) {
         setObjectName("wardrobeCell");
-        setProperty("media", QString::fromStdString(item.media.id));
+        setProperty("media", qs(item.media.id));
         FaceSizes::hold(*this, {.fixedWidth = cellWidth});
         setCursor(Qt::PointingHandCursor);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        auto* placeholder = new QLabel(QString::fromStdString(item.emoji));
+        auto* placeholder = new QLabel(OutsideText::sent(item.emoji));
         QFont emoji = EmojiPicture::colourFont(font());
         emoji.setPixelSize(28);
         placeholder->setFont(emoji);
@@ -79,7 +79,7 @@ public:
         placeholder->setFixedSize(48, 48);
         std::optional<QUrl> address;
         if (const auto where = WardrobeRules::pictureAddress(item)) {
-            if (QUrl url(QString::fromStdString(*where)); url.isValid() && !url.isEmpty()) {
+            if (QUrl url(qs(*where)); url.isValid() && !url.isEmpty()) {
                 address = url;
             }
         }
@@ -93,7 +93,7 @@ public:
             picture->setGraphicsEffect(faded);
         }
         column->addWidget(picture, 0, Qt::AlignHCenter);
-        const QString label = QString::fromStdString(WardrobeRules::label(item));
+        const QString label = qs(WardrobeRules::label(item));
         auto* name = new QLabel(this);
         name->setObjectName("wardrobeName");
         name->setTextFormat(Qt::PlainText);
@@ -111,7 +111,7 @@ public:
             PaletteRules::ink(*waiting, &Theme::orange);
             column->addWidget(waiting);
         }
-        setToolTip(QString::fromStdString(WardrobeRules::tooltip(item)));
+        setToolTip(qs(WardrobeRules::tooltip(item)));
         setAccessibleName(label);
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }
@@ -295,10 +295,10 @@ void PropsSheet::refreshWardrobe() {
         }
         preview_->setPixmap(shown);
         if (PrefilledField::text(*name_).toStdString() != newProp_->name) {
-            PrefilledField::prefill(*name_, QString::fromStdString(newProp_->name));
+            PrefilledField::prefill(*name_, qs(newProp_->name));
         }
         if (PrefilledField::text(*standIn_).toStdString() != newProp_->emoji) {
-            PrefilledField::prefill(*standIn_, QString::fromStdString(newProp_->emoji));
+            PrefilledField::prefill(*standIn_, qs(newProp_->emoji));
         }
     }
     progressBar_->setVisible(progress_.has_value());

@@ -7,6 +7,7 @@
 #include "app/screenshots/snapshots.hpp"
 #include "app/shell/command_line.hpp"
 #include "app/widgets/face_sizes.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/sounds/sound_board.hpp"
@@ -74,7 +75,7 @@ void capture(const QString& directory, bool folderMade) {
     }
     bool allWritten = true;
     for (const auto& [id, window] : stage().windows) {
-        const QString name = QString::fromStdString(id);
+        const QString name = qs(id);
         const QString path = QDir(directory).filePath(name + ".png");
         std::optional<QString> problem;
         if (!folderMade) {
@@ -104,7 +105,7 @@ int Snapshots::stop() {
 QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
     auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
     window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->setObjectName(QString::fromStdString(scene.id));
+    window->setObjectName(qs(scene.id));
     // As wide as the scene in the looks' own face, and wider under a skin's larger one, as the sheet or
     // pane it shows then is; never narrower than the scene, whose windows keep their least widths.
     window->setFixedSize(std::max(scene.size.width(), FaceSizes::width(*window, scene.size.width())), scene.size.height());

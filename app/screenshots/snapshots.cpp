@@ -1,6 +1,7 @@
 #include "app/screenshots/snapshots.hpp"
 
 #include "app/shell/command_line.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/appearance/skin_store.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -32,7 +33,7 @@ std::optional<QString> Snapshots::requestedDirectory(const std::vector<std::stri
         return std::nullopt;
     }
     // Each "wrote" line then names a path that holds from any folder.
-    return QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(*value)));
+    return QDir::cleanPath(QDir::current().absoluteFilePath(qs(*value)));
 }
 
 const std::map<std::string, Snapshots::Neutral>& Snapshots::neutralDefaults() {
@@ -89,7 +90,7 @@ Snapshots::Isolated Snapshots::isolateSettings(UserDefaults& defaults, const std
         const auto cantWear = [&package](const std::string& why) {
             return "couldn't wear the skin " + *package + ": " + why;
         };
-        QFile file(QString::fromStdString(*package));
+        QFile file(qs(*package));
         if (!file.open(QIODevice::ReadOnly)) {
             isolated.skinProblem = cantWear(file.errorString().toStdString());
         } else {

@@ -3,6 +3,7 @@
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QDialogButtonBox>
@@ -13,7 +14,7 @@ namespace velmorin {
 
 QString AboutDialog::connectionLine(const std::string& serverVersion) {
     return serverVersion.empty() ? QStringLiteral("Not signed on")
-                                 : QStringLiteral("Connected to ") + QString::fromStdString(serverVersion);
+                                 : QStringLiteral("Connected to ") + qs(serverVersion);
 }
 
 QString AboutDialog::credits(const std::string& serverVersion) {
@@ -42,8 +43,7 @@ AboutDialog::AboutDialog(const std::string& serverVersion, QWidget* parent) : QD
         layout->addWidget(label);
     };
     addLine(QStringLiteral("Velmorin"), TextRole::headline, "aboutName");
-    addLine(QStringLiteral("Version ") + QString::fromLatin1(VelmorinVersion::marketing.data(),
-                                                            static_cast<qsizetype>(VelmorinVersion::marketing.size())),
+    addLine(QStringLiteral("Version ") + qs(VelmorinVersion::marketing),
             TextRole::caption, "aboutVersion");
     addLine(QStringLiteral("Build ") + QString::number(VelmorinVersion::build), TextRole::caption, "aboutBuild");
     layout->addSpacing(8);

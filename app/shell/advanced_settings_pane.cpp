@@ -5,6 +5,7 @@
 #include "app/shell/diagnostic_export.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/shell/update_settings_section.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/session/connection_status.hpp"
 
@@ -22,7 +23,7 @@ AdvancedSettingsPane::AdvancedSettingsPane(const ConnectionStatus& connection, A
         UpdateSettings::addTo(form, updater);
     }
     QFormLayout* rows =
-        form.section(QStringLiteral("Troubleshooting"), new SettingsFooter(QString::fromUtf8(troubleshootingFooter)));
+        form.section(QStringLiteral("Troubleshooting"), new SettingsFooter(qs(troubleshootingFooter)));
     auto* buttons = new QWidget;
     auto* layout = new QHBoxLayout(buttons);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +47,7 @@ AdvancedSettingsPane::AdvancedSettingsPane(const ConnectionStatus& connection, A
         });
     });
     connect(showLog, &QPushButton::clicked, this, [this] {
-        DesktopCalls::revealItem(QString::fromStdString(DiagnosticLog::shared().file().string()), this);
+        DesktopCalls::revealItem(qs(DiagnosticLog::shared().file().string()), this);
     });
 }
 

@@ -6,7 +6,8 @@
 #include "app/shell/diagnostic_export.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/im/im_window_rules.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/session_controls.hpp"
@@ -196,7 +197,7 @@ void AppMenus::listWaiting() {
 void AppMenus::addWaitingPages(QMenu& menu, const std::shared_ptr<const std::vector<WaitingConversation>>& ordered,
                                const std::vector<WaitingMenuRules::Page>& pages) {
     for (const WaitingMenuRules::Page& page : pages) {
-        auto* more = new QMenu(QString::fromStdString(WaitingMenuRules::pageTitle(page)), &menu);
+        auto* more = new QMenu(qs(WaitingMenuRules::pageTitle(page)), &menu);
         more->menuAction()->setObjectName(QStringLiteral("waitingPage:%1-%2").arg(page.first + 1).arg(page.first + page.count));
         menu.addMenu(more);
         connect(more, &QMenu::aboutToShow, this, [this, more, ordered, page] {
@@ -219,7 +220,7 @@ void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& 
     const Buddies& buddies = models_.buddyList.buddies();
     for (std::size_t i = page.first; i < page.first + page.count && i < ordered.size(); ++i) {
         const WaitingConversation& conversation = ordered[i];
-        const QString key = QString::fromStdString(conversation.key);
+        const QString key = qs(conversation.key);
         switch (conversation.kind) {
         case WaitingConversation::Kind::im: {
             // A buddy goes by the name the list shows, also after a rename while the message waited.
@@ -286,7 +287,7 @@ void AppMenus::showAbout() {
 }
 
 void AppMenus::showChatLogFolder() {
-    const QString folder = QString::fromStdString(Transcripts::folder(defaults_));
+    const QString folder = qs(Transcripts::folder(defaults_));
     // A folder that cannot be made is no reason not to try showing it.
     QDir().mkpath(folder);
     DesktopCalls::showFolder(folder, nullptr);

@@ -5,7 +5,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/session_services.hpp"
@@ -130,7 +130,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
     readRow->addWidget(read);
     readRow->addStretch(1);
     rows->addRow(readRow);
-    QFormLayout* history = form.section(QString::fromUtf8(HistoryRules::header.data(), static_cast<qsizetype>(HistoryRules::header.size())),
+    QFormLayout* history = form.section(qs(HistoryRules::header),
                                         new SettingsFooter(HistoryRules::footer()));
     history->addRow(new HistorySettingsSection(encryption));
     form.addStretch();
@@ -149,7 +149,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
         followSetting(this, defaults, key, followSaves);
     }
     followSetting(this, defaults, Transcripts::Keys::format, [this, footer] {
-        footer->setText(ChatLogSettings::footer(QString::fromStdString(defaults_.string(Transcripts::Keys::format).value_or(""))));
+        footer->setText(ChatLogSettings::footer(qs(defaults_.string(Transcripts::Keys::format).value_or(""))));
     });
     followSetting(this, defaults, Transcripts::Keys::folder,
                   [this, shownFolder] { shownFolder->setFullText(ChatLogSettings::shown(folder(), QDir::homePath())); });
@@ -160,7 +160,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
 
 QString ChatLogSettingsPane::folder() const {
     const auto stored = defaults_.string(Transcripts::Keys::folder);
-    return stored ? QString::fromStdString(*stored) : QString::fromStdString(Transcripts::defaultFolder());
+    return stored ? qs(*stored) : qs(Transcripts::defaultFolder());
 }
 
 void ChatLogSettingsPane::chooseFolder() {

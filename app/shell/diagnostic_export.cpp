@@ -2,6 +2,7 @@
 
 #include "app/platform/background_task.hpp"
 #include "app/platform/desktop_calls.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/logging/log.hpp"
 
@@ -54,7 +55,7 @@ void exportDiagnosticLog(const std::optional<std::string>& server, QWidget* pare
                 }
                 Log::app().error("diagnostic export failed: " + *failure);
                 auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't export the diagnostic log"),
-                                              QString::fromStdString(*failure), QMessageBox::Ok, parent.data());
+                                              qs(*failure), QMessageBox::Ok, parent.data());
                 alert->setObjectName("exportFailed");
                 alert->setTextFormat(Qt::PlainText);
                 alert->setAttribute(Qt::WA_DeleteOnClose);

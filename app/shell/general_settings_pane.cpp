@@ -1,7 +1,7 @@
 #include "app/shell/general_settings_pane.hpp"
 
 #include "app/frame/settings_form.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>

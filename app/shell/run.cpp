@@ -8,8 +8,8 @@
 #include "app/shell/start_up_rules.hpp"
 #include "app/shell/velmorin_app.hpp"
 #include "app/screenshots/snapshots.hpp"
-#include "app/widgets/exact_label_copy.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/exact_label_copy.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/platform/termination_signal.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sign-on form's rules, without a widget: where the server text points, when the button works,
 // what it says, which message shows, when the code step is on and what a submit sends.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/chat_client.hpp"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "app/shell/start_up_rules.hpp"
 
 #include "app/shell/command_line.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
@@ -26,7 +27,7 @@ std::vector<QString> StartUpRules::openedItems(const std::vector<std::string>& a
     std::vector<QString> items;
     bool optionsEnd = false;
     for (std::size_t index = 1; index < arguments.size(); ++index) {
-        const QString argument = QString::fromStdString(arguments[index]);
+        const QString argument = qs(arguments[index]);
         if (!optionsEnd && argument == QLatin1String("--")) {
             // What follows is all links and files, also a file whose name starts with "-".
             optionsEnd = true;

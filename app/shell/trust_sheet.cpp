@@ -3,10 +3,11 @@
 #include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -137,7 +138,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     header->setSpacing(10);
     auto* symbol = new QLabel;
     symbol->setObjectName("trustSymbol");
-    symbol->setAccessibleName(QString::fromLatin1(text.symbol.data(), static_cast<qsizetype>(text.symbol.size())));
+    symbol->setAccessibleName(qs(text.symbol));
     PaletteRules::picture(*symbol, [symbol, name = std::string(text.symbol), red = text.symbolIsRed](const QPalette& palette) {
         return Symbols::pixmap(name, 32, red ? Theme::destructive(palette) : palette.color(QPalette::Highlight),
                                symbol->devicePixelRatioF());
@@ -204,7 +205,7 @@ QWidget* TrustSheet::fingerprintBox(const QString& title, const std::string& fin
     TextStyles::give(*caption, TextRole::caption);
     caption->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(caption);
-    auto* view = new FingerprintView(QString::fromStdString(fingerprint));
+    auto* view = new FingerprintView(qs(fingerprint));
     view->setObjectName(name);
     // The fill is the box's own, under the viewport and the space beside it alike.
     view->viewport()->setAutoFillBackground(false);

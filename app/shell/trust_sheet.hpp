@@ -2,7 +2,7 @@
 // The question about a server certificate that nothing vouches for: a first meeting, or a pinned
 // certificate that has changed. The sheet shows the fingerprints as the session gives them and answers
 // the prompt; Escape refuses, and Return trusts only at a first meeting.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/net/server_trust.hpp"
 
 #include <QDialog>

@@ -4,6 +4,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QCheckBox>
@@ -17,7 +18,7 @@ namespace velmorin {
 
 QString UpdateSettings::footer(const std::optional<QDateTime>& lastCheck, const QDateTime& now) {
     if (!lastCheck) {
-        return QString::fromUtf8(whereFrom);
+        return qs(whereFrom);
     }
     return QStringLiteral("Last checked ") + TimeTexts::relative(*lastCheck, now) + u'.';
 }
@@ -61,7 +62,7 @@ void UpdateSettings::addTo(SettingsForm& form, AppUpdater& updater) {
     QObject::connect(&updater, &AppUpdater::canCheckChanged, checkNow,
                      [checkNow, &updater] { checkNow->setEnabled(updater.canCheck()); });
     QObject::connect(checkNow, &QPushButton::clicked, checkNow, [&updater] { updater.checkForUpdates(); });
-    auto* version = new SettingsFooter(QStringLiteral("Velmorin ") + QString::fromStdString(VelmorinVersion::display()));
+    auto* version = new SettingsFooter(QStringLiteral("Velmorin ") + qs(VelmorinVersion::display()));
     version->setFont(QFont());
     version->setWordWrap(false);
     layout->addWidget(checkNow);

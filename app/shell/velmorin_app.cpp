@@ -12,6 +12,7 @@
 #include "app/shell/menu_lines.hpp"
 #include "app/shell/start_up_rules.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/appearance/package_work.hpp"
@@ -93,7 +94,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
     // Pictures from the member's own server may come from this computer or the member's network.
     connect(client_.get(), &ChatClient::stateChanged, this, [this] {
         const std::optional<std::string> host = client_->serverHost();
-        RemoteImages::shared().setOwnServer(host ? std::optional<QString>(QString::fromStdString(*host)) : std::nullopt);
+        RemoteImages::shared().setOwnServer(host ? std::optional<QString>(qs(*host)) : std::nullopt);
     });
     // 7. The launch guard ran when the process started, before any thread (runVelmorin).
 

@@ -1,14 +1,14 @@
 #include "app/sounds/sound_settings_pane.hpp"
 
 #include "app/platform/desktop_calls.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/locker_summary.hpp"
 
 #include "app/appearance/theme.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/appearance/package_work.hpp"
@@ -73,7 +73,7 @@ bool SoundSettings::removable(const std::vector<SoundBoard::Pack>& packs, const 
 
 SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker, QWidget* parent) : QWidget(parent) {
     SettingsForm form(this);
-    QFormLayout* rows = form.section(QStringLiteral("Sounds"), new SettingsFooter(QString::fromUtf8(SoundSettings::footer)));
+    QFormLayout* rows = form.section(QStringLiteral("Sounds"), new SettingsFooter(qs(SoundSettings::footer)));
 
     auto* playSounds = new QCheckBox(QStringLiteral("Play sounds"));
     playSounds->setObjectName(qs(SoundSettings::playSoundsKey));
@@ -135,7 +135,7 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
             });
     });
     connect(openFolder, &QPushButton::clicked, this, [this] {
-        const QString folder = QString::fromStdString(SoundBoard::packsFolder().string());
+        const QString folder = qs(SoundBoard::packsFolder().string());
         QDir().mkpath(folder);
         DesktopCalls::showFolder(folder, this);
     });
@@ -183,10 +183,10 @@ void SoundSettingsPane::reloadPacks() {
     const QSignalBlocker quiet(picker_);
     picker_->clear();
     for (const SoundBoard::Pack& pack : packs_) {
-        picker_->addItem(SoundSettings::label(pack), QString::fromStdString(pack.id));
+        picker_->addItem(SoundSettings::label(pack), qs(pack.id));
     }
     const std::string current = SoundBoard::currentPack();
-    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(current)));
+    picker_->setCurrentIndex(picker_->findData(qs(current)));
     removeButton_->setEnabled(SoundSettings::removable(packs_, current));
 }
 
@@ -219,7 +219,7 @@ void SoundSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
         if (const auto* description = std::get_if<std::string>(&result)) {
             PackagePanels::say(window, "soundPackInstalled",
                                {.title = OutsideText::Sentence().words("Couldn't install that sound pack"),
-                                .text = QString::fromStdString(*description),
+                                .text = qs(*description),
                                 .kind = PackagePanels::Outcome::Kind::failed});
             return;
         }

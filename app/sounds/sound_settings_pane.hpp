@@ -2,6 +2,7 @@
 // The Sounds pane: the master switch, the pack, the volume, one switch and preview per event, and the
 // installed packs (install, remove, open the folder, refresh). Installing runs off the main thread.
 #include "clientkit/sounds/sound_board.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QUrl>
 #include <QWidget>
@@ -26,7 +27,7 @@ struct SoundSettings {
     // Whether Remove applies to the pack chosen now.
     static bool removable(const std::vector<SoundBoard::Pack>& packs, const std::string& current);
     static QString problem(const std::string& description) {
-        return QStringLiteral("Couldn't install it. ") + QString::fromStdString(description);
+        return QStringLiteral("Couldn't install it. ") + qs(description);
     }
 };
 

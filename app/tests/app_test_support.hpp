@@ -2,8 +2,8 @@
 // What the window tests share: one QApplication for the program (offscreen, the app's own style), waiting for a
 // condition, a session on settings of its own, and pictures of windows at 1x and 2x.
 #include "app/appearance/app_style.hpp"
-#include "app/widgets/exact_label_copy.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/exact_label_copy.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"

@@ -6,7 +6,7 @@
 #include "app/platform/desktop_calls.hpp"
 #include "app/shell/handed_items.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 
 #include <QClipboard>
 #include <QDBusConnection>

@@ -3,8 +3,8 @@
 // and right-to-left text included.
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/exact_copy.hpp"
-#include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/text/exact_copy.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -7,7 +7,7 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
 forbid_lines("([Ff]ail|[Ee]rror|[Pp]roblem|[Rr]efus)[A-Za-z0-9_]*[ ]*(->|\\.)[ ]*(setText|setPlainText)[ ]*\\("
-             "/app/widgets/failure_line\\.cpp$"
+             "/app/widgets/text/failure_line\\.cpp$"
              "A failure line's text set whole; show it with FailureLine::show, which cuts it")
 # A window's own label that cuts the server's words to a paragraph (setCutText(..., Shape::paragraph,
 # paragraphBounds)) shows a refusal eight lines tall with no tooltip: a refusal is a failure line, and

@@ -2,9 +2,9 @@
 // stands at its own side, as laid out: a profile's About that begins in Persian and goes on in English
 // read every line right to left (".(42) items").
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/text_lines.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/text_lines.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,11 +6,11 @@
 // from the text.
 #include "app/im/chat_log.hpp"
 #include "app/im/chat_log_row.hpp"
-#include "app/widgets/exact_copy.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/text_lines.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/exact_copy.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/text_lines.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "protocol/records/text_limits.hpp"
 
 #include <QAbstractButton>

@@ -6,10 +6,11 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/admin/members_pane_list.hpp"
-#include "app/widgets/exact_copy.hpp"
-#include "app/widgets/outside_text_items.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/exact_copy.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 
@@ -37,6 +38,14 @@ namespace velmorin {
 namespace {
 
 using OutsideText::Shape;
+
+// A record's outside text has no plain conversion, however it is held; the app's own UTF-8 has one.
+template <class T>
+concept Converts = requires(const T& text) { qs(text); };
+static_assert(!Converts<OutsideWords>);
+static_assert(Converts<std::string>);
+static_assert(Converts<std::string_view>);
+static_assert(!std::is_convertible_v<OutsideWords, QString>);
 
 const QString fsi(QChar(0x2068));
 const QString pdi(QChar(0x2069));

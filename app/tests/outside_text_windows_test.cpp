@@ -4,7 +4,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 
 namespace velmorin {
 namespace {

@@ -3,5 +3,5 @@
 # as wide and tall as Qt lets a window be. Run as a script over the application's sources:
 # cmake -DAPP=<app folder> -P raw_tooltips.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
-forbid_lines("QToolTip::showText" "/app/widgets/plain_by_default\\.cpp$"
+forbid_lines("QToolTip::showText" "/app/widgets/text/plain_by_default\\.cpp$"
              "A tooltip shown whole; show it with PlainByDefault::showTip, which cuts it")

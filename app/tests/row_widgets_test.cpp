@@ -4,7 +4,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/row_widgets.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 #include <QListWidget>
 #include <QStandardItemModel>

@@ -4,7 +4,7 @@
 // words whole as pieces of their own, shows them whole and in order however long the value, and no
 // value can turn them around: an override, an isolate left open or right-to-left letters end with the
 // value's own piece. What a copy gives is the sentence as sent.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QString>
 

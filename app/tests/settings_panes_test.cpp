@@ -12,7 +12,7 @@
 #include "app/shell/update_settings_section.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/appearance/package_folder.hpp"
 #include "clientkit/appearance/package_work.hpp"
 #include "clientkit/locker/locker_sync.hpp"

@@ -11,8 +11,8 @@
 #include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/im/im_test_support.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/sentence_label.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "clientkit/session/server_pages.hpp"
 

@@ -4,9 +4,9 @@
 #include "app/im/chat_log_row.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/plain_text.hpp"
-#include "app/widgets/text_direction.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/text_direction.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>

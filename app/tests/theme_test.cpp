@@ -9,7 +9,7 @@
 #include "app/tests/scene_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 namespace velmorin {
 namespace {

@@ -4,6 +4,7 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/picture_canvas.hpp"
 #include "app/widgets/picture_requests.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -25,7 +26,7 @@ AvatarIconLayout AvatarIconLayout::of(const Avatar& avatar) {
     const QFontMetricsF metrics(EmojiPicture::colourFont(avatar.font));
     const QSizeF text(metrics.horizontalAdvance(emoji), metrics.height());
     if (avatar.icon && !avatar.icon->empty()) {
-        const QUrl address(QString::fromStdString(*avatar.icon), QUrl::StrictMode);
+        const QUrl address(qs(*avatar.icon), QUrl::StrictMode);
         if (address.isValid()) {
             layout.address = address;
         }
@@ -76,7 +77,7 @@ void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avata
 AvatarIcon::AvatarIcon(Avatar avatar, QWidget* parent, RemoteImages& cache)
     : QWidget(parent), avatar_(std::move(avatar)), layout_(AvatarIconLayout::of(avatar_)), painter_(*this, cache) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QString::fromStdString(avatar_.emoji));
+    setAccessibleName(qs(avatar_.emoji));
 }
 
 void AvatarIcon::setAvatar(Avatar avatar) {
@@ -88,7 +89,7 @@ void AvatarIcon::setAvatar(Avatar avatar) {
         painter_.forgetFailures();
     }
     avatar_ = std::move(avatar);
-    setAccessibleName(QString::fromStdString(avatar_.emoji));
+    setAccessibleName(qs(avatar_.emoji));
     // Another emoji of the same bounds leaves the window's layout as it is.
     if (std::exchange(layout_, layout).extent != layout.extent) {
         updateGeometry();

@@ -1,8 +1,8 @@
 #include "app/widgets/capsule_badge.hpp"
 
 #include "app/appearance/look.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "app/widgets/classic_badge.hpp"
 
 #include "app/appearance/look.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 namespace velmorin {
 

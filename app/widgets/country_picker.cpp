@@ -1,4 +1,5 @@
 #include "app/widgets/country_picker.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/countries/country_names.hpp"
 
@@ -35,7 +36,7 @@ CountryPicker::CountryPicker(QString title, QString noneLabel, QWidget* parent)
         if (choice.kind == CountryChoice::Kind::divider) {
             insertSeparator(count());
         } else {
-            addItem(QString::fromStdString(choice.label), QString::fromStdString(choice.code));
+            addItem(qs(choice.label), qs(choice.code));
         }
     }
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit selectionChanged(selection()); });
@@ -44,7 +45,7 @@ CountryPicker::CountryPicker(QString title, QString noneLabel, QWidget* parent)
 std::string CountryPicker::selection() const { return currentData().toString().toStdString(); }
 
 void CountryPicker::setSelection(const std::string& code) {
-    const int found = code.empty() ? 0 : findData(QString::fromStdString(code));
+    const int found = code.empty() ? 0 : findData(qs(code));
     setCurrentIndex(found < 0 ? 0 : found);
 }
 

@@ -1,7 +1,7 @@
 #include "app/widgets/emoji_picture.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "protocol/unicode/unicode.hpp"
 

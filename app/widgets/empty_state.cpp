@@ -1,7 +1,7 @@
 #include "app/widgets/empty_state.hpp"
 
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 

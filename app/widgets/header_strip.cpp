@@ -1,10 +1,10 @@
 #include "app/widgets/header_strip.hpp"
 
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 #include "app/appearance/skin_dressing.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "protocol/records/text/readable_color.hpp"

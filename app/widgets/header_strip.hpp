@@ -2,7 +2,7 @@
 // The coloured title strip across the top of most windows: a title and an optional second line, on
 // the colorway's header gradient or, under a skin, on the skin's "strip" surface.
 #include "app/appearance/theme.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 #include "app/widgets/link_warning.hpp"
 
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/models/apps.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 
 void openWithDesktop(const std::string& link) {
     if (ClientPlatform* platform = Platform::current()) {
-        platform->open(QUrl(QString::fromStdString(link)));
+        platform->open(QUrl(qs(link)));
     }
 }
 
@@ -62,8 +63,8 @@ void LinkWarning::showAlert() {
     box->setIcon(QMessageBox::Warning);
     box->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
     box->setTextFormat(Qt::PlainText);
-    box->setText(QString::fromStdString(LinkWarningText::title(*pending_)));
-    PlainText::setInformativeText(*box, QString::fromStdString(LinkWarningText::message(*pending_)));
+    box->setText(qs(LinkWarningText::title(*pending_)));
+    PlainText::setInformativeText(*box, qs(LinkWarningText::message(*pending_)));
     QPushButton* open = box->addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Copy Link"), QMessageBox::ActionRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -88,7 +89,7 @@ void LinkWarning::answered(QMessageBox* box, int role) {
         openWithDesktop(link);
     } else if (role == QMessageBox::ActionRole) {
         auto* data = new QMimeData;
-        data->setText(QString::fromStdString(link));
+        data->setText(qs(link));
         QGuiApplication::clipboard()->setMimeData(data);
     }
 }

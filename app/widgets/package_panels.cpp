@@ -1,7 +1,7 @@
 #include "app/widgets/package_panels.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 
 #include <QFileDialog>
 #include <QLabel>

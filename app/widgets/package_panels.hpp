@@ -1,7 +1,7 @@
 #pragma once
 // What the skin and sound-pack installers share: the file panel that picks a package, and the alert
 // that says how installing an opened package went.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QString>
 

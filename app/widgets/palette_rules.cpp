@@ -5,6 +5,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/kept_child.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -384,7 +385,7 @@ void picture(QLabel& label, Draw draw) {
 }
 
 void symbol(QLabel& label, std::string_view name, int size, Rule rule) {
-    label.setProperty(symbolProperty, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    label.setProperty(symbolProperty, qs(name));
     picture(label, [&label, name = std::string(name), size, rule = std::move(rule)](const QPalette& palette) {
         // Drawn at twice the density at least, so that it stays sharp on a 2× screen.
         return Symbols::pixmap(name, size, rule(palette), std::max(2.0, label.devicePixelRatioF()));

@@ -1,6 +1,7 @@
 #include "app/widgets/prefilled_field.hpp"
 
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ public:
                 counted += part.sent;
             }
         }
-        const QString kept = QString::fromStdString(rule(counted.toStdString()));
+        const QString kept = qs(rule(counted.toStdString()));
         if (kept == counted) {
             return;
         }

@@ -1,4 +1,5 @@
 #include "app/widgets/qr_code_view.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "clientkit/pictures/qr_code.hpp"
 
@@ -18,7 +19,7 @@ void QRCodeView::setText(std::string text) {
     const auto modules = QRCode::modules(text_);
     side_ = modules ? modules->side + 2 * QRCode::quietZone : 0;
     // The code itself is for the camera; a screen reader hears what it holds.
-    setAccessibleName(QString::fromStdString(text_));
+    setAccessibleName(qs(text_));
     updateGeometry();
     update();
 }

@@ -1,11 +1,12 @@
 #include "app/widgets/sheet_look.hpp"
 
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QHBoxLayout>
 #include <QLayout>
@@ -34,7 +35,7 @@ QLabel* wordsLabel(const QString& text, TextRole role, QWidget* parent) {
 
 } // namespace
 
-QString OwnWords::text() const { return QString::fromUtf8(words_.data(), static_cast<qsizetype>(words_.size())); }
+QString OwnWords::text() const { return qs(words_); }
 
 QLabel* wrappingLabel(OwnWords words, const QFont& font, QWidget* parent) { return wordsLabel(words.text(), font, parent); }
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the sheets of several areas share: a fixed-width column with its title, labels of plain text
 // that wrap (long unbroken names included), red ink, and the error line.
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/own_words.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/own_words.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 #include <QDialog>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -124,7 +125,7 @@ QString Symbols::file(std::string_view name) {
     ensureResources();
     for (const auto& [symbol, drawing] : drawings) {
         if (symbol == name) {
-            return QStringLiteral(":/symbols/") + QString::fromUtf8(drawing.data(), static_cast<int>(drawing.size())) +
+            return QStringLiteral(":/symbols/") + qs(drawing) +
                    QStringLiteral(".svg");
         }
     }
@@ -306,7 +307,7 @@ private:
 QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio) {
     const QString path = Symbols::file(name);
     if (path.isEmpty()) {
-        const QIcon themed = QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        const QIcon themed = QIcon::fromTheme(qs(name));
         return themed.pixmap(QSize(size, size), devicePixelRatio);
     }
     return drawSymbol(path, size, color, devicePixelRatio);
@@ -317,7 +318,7 @@ namespace {
 QIcon symbolIcon(std::string_view name, SymbolInk ink) {
     const QString path = Symbols::file(name);
     if (path.isEmpty()) {
-        return QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        return QIcon::fromTheme(qs(name));
     }
     return QIcon(new SymbolIconEngine(path, std::move(ink)));
 }

@@ -1,9 +1,9 @@
 #include "app/widgets/wrapping_item_delegate.hpp"
 
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/text_direction.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/text_direction.hpp"
+#include "app/widgets/text/text_lines.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // Item text that wraps, long unbroken words included, without changing the text.
-#include "app/widgets/outside_text_items.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/text_lines.hpp"
 
 namespace velmorin {
 

@@ -204,7 +204,7 @@ public:
     // The same with its outside pieces noted: a window cuts a long name in it alone, the client's words whole.
     const std::optional<SystemText>& lastErrorPieces() const { return values_.lastError; }
     void setLastError(const std::optional<SystemText>& text);
-    const std::string& motd() const { return values_.motd; }
+    const OutsideWords& motd() const { return values_.motd; }
     const std::string& serverVersion() const { return values_.serverVersion; }
     const std::optional<std::string>& reconnectReason() const { return values_.reconnectReason; }
     const std::optional<Timers::Duration>& nextReconnectAt() const { return values_.nextReconnectAt; }

@@ -31,7 +31,7 @@ namespace velmorin {
 
 // The service's own account, from the `host` message.
 struct HostAccount {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
 
     bool operator==(const HostAccount&) const = default;
@@ -51,8 +51,8 @@ struct AdminWaiting {
 struct PropOffer {
     QUuid id;
     std::string room;
-    std::string from;
-    std::string emoji;
+    OutsideWords from;
+    OutsideWords emoji;
     std::optional<WardrobeItem> media;
 
     bool operator==(const PropOffer&) const = default;
@@ -78,7 +78,7 @@ using MyInvites = server::MyInvites;
 // A pending invitation to a group chat.
 struct GroupChatInvite {
     GroupChat chat;
-    std::optional<std::string> from;
+    std::optional<OutsideWords> from;
 
     const std::string& id() const { return chat.id; }
 
@@ -89,7 +89,7 @@ struct GroupChatInvite {
 
 // The error value that picture uploads and changes report: the sentence shown to the member.
 struct UploadFailure {
-    std::string message;
+    OutsideWords message;
 };
 
 using LinesByKey = std::map<std::string, std::vector<ChatLine>>;

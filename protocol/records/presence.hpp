@@ -23,8 +23,8 @@ struct WordSet<Status> {
 };
 
 struct CustomStatus {
-    std::string text;
-    std::optional<std::string> emoji;
+    OutsideWords text;
+    std::optional<OutsideWords> emoji;
     std::optional<bool> busy;
     std::optional<int64_t> until;
 
@@ -45,8 +45,8 @@ struct CustomStatus {
 
 struct Activity {
     std::string kind;
-    std::string title;
-    std::optional<std::string> detail;
+    OutsideWords title;
+    std::optional<OutsideWords> detail;
     std::optional<std::string> source;
     std::optional<std::string> url;
     std::optional<std::string> app;
@@ -92,10 +92,10 @@ inline const std::vector<CustomStatus> CustomStatus::presets = {
 };
 
 struct Presence {
-    std::string name;
+    OutsideWords name;
     std::optional<int64_t> number;
     Status status{};
-    std::optional<std::string> awayMessage;
+    std::optional<OutsideWords> awayMessage;
     std::string avatar;
     std::optional<bool> pending;
     std::optional<int64_t> idleSince;

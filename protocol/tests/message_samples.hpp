@@ -8,6 +8,7 @@
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/coding/open_word.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,7 +29,7 @@ public:
 
     template <class T> T make() {
         ++counter_;
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (std::derived_from<T, std::string>) {
             if (text_) {
                 return text_(counter_);
             }
@@ -118,7 +119,7 @@ template <Record R> std::optional<std::string> textAt(const R& record, std::stri
         if (f.name != head) {
             return;
         }
-        if constexpr (std::is_same_v<F, std::string>) {
+        if constexpr (std::derived_from<F, std::string>) {
             if (dot == std::string_view::npos) {
                 found = record.*(f.member);
             }

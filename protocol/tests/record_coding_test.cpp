@@ -111,9 +111,12 @@ TEST(RecordCoding, ArrayPositionsAndMapKeysStandInThePath) {
 }
 
 TEST(RecordCoding, InvalidUtf8InATextFailsCleanly) {
-    nlohmann::json j = nlohmann::json::parse(R"({"name":"a","status":"online"})");
-    j["avatar"] = std::string("\xC3\x28");
-    EXPECT_THROW(decodeRecord<Presence>(j), DecodeError);
+    // A plain text (the avatar) and one that came from outside (the name) are checked alike.
+    for (const char* key : {"avatar", "name"}) {
+        nlohmann::json j = nlohmann::json::parse(R"({"name":"a","status":"online","avatar":"x"})");
+        j[key] = std::string("\xC3\x28");
+        EXPECT_THROW(decodeRecord<Presence>(j), DecodeError) << key;
+    }
 }
 
 struct Keys {

@@ -27,7 +27,8 @@ std::optional<int64_t> memberNumber(const std::optional<std::string>& target) {
 void appendAudit(std::vector<AdminAuditEntry>& log, int64_t at, const std::string& actor, const AdminAction& action) {
     const std::optional<int64_t> number = memberNumber(action.target);
     std::string detail;
-    for (const std::optional<std::string>& part : {number ? std::nullopt : action.target, action.text, action.reason}) {
+    const std::optional<std::string> parts[] = {number ? std::nullopt : action.target, action.text, action.reason};
+    for (const std::optional<std::string>& part : parts) {
         if (part && !part->empty()) {
             detail += (detail.empty() ? "" : " \u00B7 ") + *part;
         }

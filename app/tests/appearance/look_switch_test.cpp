@@ -52,7 +52,7 @@
 #include "app/tests/sample_skin.hpp"
 #include "app/widgets/package_panels.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"

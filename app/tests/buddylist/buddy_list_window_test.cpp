@@ -1,6 +1,6 @@
 // The buddy list window against a real session on the loopback server: its sections follow the
 // session without resets, and its menus, sheets and prompts send what the member chose.
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
@@ -18,10 +18,10 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/widget_work_count.hpp"
-#include "app/widgets/failure_line.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/sentence_label.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/text_lines.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/timers.hpp"

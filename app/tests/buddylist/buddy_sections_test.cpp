@@ -3,7 +3,7 @@
 #include "app/buddylist/buddy_sections.hpp"
 #include "clientkit/buddylist/collapsed_sections.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QFontMetrics>

@@ -5,9 +5,9 @@
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/sentence_words.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/sentence_label.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
 

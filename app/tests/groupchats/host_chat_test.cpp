@@ -9,7 +9,7 @@
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/widget_work_count.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_messages.hpp"

@@ -1,7 +1,7 @@
 // The conversation log: fonts behind the style words, what each row says, how handing over new
 // lines changes the model, and the log itself between two members on the loopback server, with its
 // scrolling and the link gate.
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/base_font.hpp"
@@ -11,9 +11,9 @@
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/link_warning.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"

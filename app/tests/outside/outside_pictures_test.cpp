@@ -9,7 +9,7 @@
 #include "app/shell/main_window_rules.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "oscar/oscar.hpp"
 
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/settings_window.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside/outside_test_support.hpp"

@@ -2,7 +2,7 @@
 #include "app/people/challenge_sheet.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/text_lines.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
 // The profile window and the profile editor on a real session against the loopback server.
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "app/people/edit_profile_sheet.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"

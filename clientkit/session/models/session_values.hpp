@@ -30,7 +30,7 @@ namespace velmorin {
 
 struct SessionValues {
     std::optional<SystemText> lastError{};
-    std::string motd{};
+    OutsideWords motd{};
     std::string serverVersion{};
     std::optional<std::string> reconnectReason{};
     // The moment of the next attempt on the session's continuous clock (its timers).

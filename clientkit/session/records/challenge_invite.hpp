@@ -1,5 +1,6 @@
 #pragma once
 // An incoming invitation to play a game; its identity is the server's challenge id.
+#include "protocol/records/outside_words.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "clientkit/session/records/system_text.hpp"
 
@@ -12,11 +13,11 @@ namespace velmorin {
 
 struct ChallengeInvite {
     std::string id;
-    std::string from;
+    OutsideWords from;
     std::string app;
     std::string game;
     // As shown; a rated challenge's name starts with "rated ".
-    std::string gameName;
+    OutsideWords gameName;
     Date expiresAt;
     // Where the game's own name stands in `gameName`, among the client's words; none takes all of it
     // for the game's.
@@ -26,7 +27,7 @@ struct ChallengeInvite {
     std::optional<int64_t> otherAccount;
     // The name as the member knows the account it was known for (the buddy list's spelling, else the
     // challenger's), for the note that tells the two apart.
-    std::optional<std::string> knownAs;
+    std::optional<OutsideWords> knownAs;
 
     SystemText gameLabel() const {
         return gameNameOutside.empty() ? SystemText::outside(gameName) : SystemText::noted(gameName, gameNameOutside);

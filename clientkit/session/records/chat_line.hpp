@@ -1,6 +1,7 @@
 #pragma once
 // One line of an instant-message conversation, a room log or a group chat, as the session keeps it
 // for the windows. Its identity in lists is `id`; equality covers every field, `id` included.
+#include "protocol/records/outside_words.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "clientkit/session/records/system_text.hpp"
 #include "protocol/records/apps/im_action.hpp"
@@ -71,8 +72,8 @@ struct ChatLine {
 
     // Fixed once made.
     QUuid id;
-    std::string from;
-    std::string text;
+    OutsideWords from;
+    OutsideWords text;
     Kind kind = Kind::message;
 
     Date time;

@@ -1,5 +1,6 @@
 #pragma once
 // The in-window alert that a buddy went live; each alert has its own random id.
+#include "protocol/records/outside_words.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/presence.hpp"
 
@@ -9,7 +10,7 @@ namespace velmorin {
 
 struct LiveAlert {
     QUuid id;
-    std::string name;
+    OutsideWords name;
     Activity activity;
 
     static LiveAlert make(std::string name, Activity activity) {

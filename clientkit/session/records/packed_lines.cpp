@@ -1,5 +1,6 @@
 #include "clientkit/session/records/packed_lines.hpp"
 
+#include <concepts>
 #include <cstring>
 #include <type_traits>
 
@@ -29,7 +30,7 @@ template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 
 template <class T> void put(std::string& out, const T& value) {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::derived_from<T, std::string>) {
         putCount(out, value.size());
         out.append(value);
     } else if constexpr (std::is_same_v<T, bool>) {
@@ -71,7 +72,7 @@ public:
     bool atEnd() const { return bytes_.empty(); }
 
     template <class T> void get(T& value) {
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (std::derived_from<T, std::string>) {
             const std::size_t size = count();
             if (take(size)) {
                 value.assign(taken_);

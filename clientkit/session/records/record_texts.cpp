@@ -25,8 +25,8 @@ Date signedOnAt(const Device& device) {
     return dateFromMilliseconds(device.since);
 }
 
-std::string shown(const CustomStatus& status) {
-    return status.emoji ? *status.emoji + " " + status.text : status.text;
+OutsideWords shown(const CustomStatus& status) {
+    return status.emoji ? OutsideWords(*status.emoji + " " + status.text) : status.text;
 }
 
 namespace IdleTime {

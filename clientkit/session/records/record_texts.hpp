@@ -14,7 +14,7 @@ std::string shown(const Device& device);
 // The device's `since` as a moment, the fraction of a second kept.
 Date signedOnAt(const Device& device);
 // The emoji (when present, even empty) and the text, joined by one blank.
-std::string shown(const CustomStatus& status);
+OutsideWords shown(const CustomStatus& status);
 
 namespace IdleTime {
 // Whole minutes from a server time in milliseconds until now; 0 for the future or under a minute.

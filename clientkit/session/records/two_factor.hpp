@@ -1,6 +1,7 @@
 #pragma once
 // The member's sign-in-code state, the setup data of turning codes on, and a sign-on that waits for
 // a code. The setup secret is a credential: never log it.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/devices/remembered_device.hpp"
 
 #include <string>
@@ -33,10 +34,10 @@ struct TwoFactorSetup {
 };
 
 struct CodeRequest {
-    std::string name;
+    OutsideWords name;
     std::string host;
     // The server's text to show.
-    std::string message;
+    OutsideWords message;
     // The code just entered was refused.
     bool wrong = false;
 

@@ -24,7 +24,7 @@ protected:
                                  (change.beforeMessage ? " before a message" : ""));
             };
             device.link->onDelivered = [this](const E2EReceived& received) {
-                events.push_back("opened " + (received.control ? std::string("a control") : received.text));
+                events.push_back("opened " + (received.control ? std::string("a control") : received.text.utf8()));
             };
         }
     };

@@ -102,8 +102,8 @@ struct SkinColorway {
 struct SkinManifest {
     std::optional<int64_t> format;
     std::string id;
-    std::string name;
-    std::optional<std::string> author;
+    OutsideWords name;
+    std::optional<OutsideWords> author;
     std::optional<std::string> version;
     std::optional<SkinColorway> colorway;
     std::optional<SkinFonts> fonts;

@@ -11,8 +11,8 @@ namespace velmorin {
 
 struct SoundPackManifest {
     std::string id;
-    std::string name;
-    std::optional<std::string> author;
+    OutsideWords name;
+    std::optional<OutsideWords> author;
     std::optional<std::string> version;
     std::optional<double> volume;              // 0 to 1
     std::map<std::string, std::string> sounds; // event name to sound file name

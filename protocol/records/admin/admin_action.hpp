@@ -79,13 +79,13 @@ struct AdminAction {
     std::optional<std::string> resolution;
     // Always filled from a whole number by this client, but any number is carried.
     std::optional<double> days;
-    std::optional<std::string> reason;
-    std::optional<std::string> text;
+    std::optional<OutsideWords> reason;
+    std::optional<OutsideWords> text;
     std::optional<int64_t> count;
     std::optional<int64_t> uses;
     // The operator's own password, present only after the password step.
     std::optional<std::string> password;
-    std::optional<std::string> welcome;
+    std::optional<OutsideWords> welcome;
 
     // Kinds confirmed with the operator's password whatever else the action holds.
     static constexpr std::array passwordKinds{

@@ -11,7 +11,7 @@ namespace velmorin {
 struct AdminAppWaiting {
     // The app service's identifier: the row's identity.
     std::string app;
-    std::string name;
+    OutsideWords name;
     int64_t pictures = 0;
     // Where operators review them.
     std::optional<std::string> url;

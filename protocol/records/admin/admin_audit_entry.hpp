@@ -12,12 +12,12 @@ namespace velmorin {
 struct AdminAuditEntry {
     int64_t at = 0;
     // A screen name, or "cli" for the server's own command line.
-    std::string actor;
+    OutsideWords actor;
     // A word of the server's, shown as found.
     std::string action;
     // The member number the action concerned.
     std::optional<int64_t> target;
-    std::string detail;
+    OutsideWords detail;
 
     static constexpr auto fields() {
         return Fields{

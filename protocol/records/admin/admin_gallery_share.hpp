@@ -1,6 +1,7 @@
 #pragma once
 // A gallery share as the operators' gallery pane lists it: the share as everyone sees it, and beside it
 // what only operators see.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/media/gallery_item.hpp"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct AdminGalleryShare {
     std::optional<std::string> preview;
     // When an operator last approved, turned down or took down the share, and who.
     std::optional<int64_t> decidedAt;
-    std::optional<std::string> decidedBy;
+    std::optional<OutsideWords> decidedBy;
 
     const std::string& id() const { return item.share; }
 

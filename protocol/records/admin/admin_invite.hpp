@@ -17,13 +17,13 @@ struct AdminInvite {
     // Absent: the code never expires.
     std::optional<int64_t> expiresAt;
     // For operators only; newcomers never see it.
-    std::string note;
+    OutsideWords note;
     // An open set of words; only an exact "available" (MemberInvite::available) can still be used.
-    std::string status;
+    OutsideWords status;
     std::vector<std::string> usedBy;
-    std::optional<std::string> createdBy;
+    std::optional<OutsideWords> createdBy;
     // Shown on the code's join page.
-    std::optional<std::string> welcome;
+    std::optional<OutsideWords> welcome;
 
     const std::string& id() const { return code; }
 

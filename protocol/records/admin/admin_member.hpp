@@ -1,5 +1,6 @@
 #pragma once
 // One member's account as the operators see it.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/members/profile.hpp"
 #include "protocol/records/presence.hpp"
 
@@ -12,7 +13,7 @@ namespace velmorin {
 
 struct AdminMember {
     int64_t number = 0;
-    std::string name;
+    OutsideWords name;
     std::string avatar;
     Status status = Status::offline;
     int64_t memberSince = 0;
@@ -22,12 +23,12 @@ struct AdminMember {
     std::optional<std::string> country;
     // The invite code the member signed up with, and whose it was.
     std::optional<std::string> invite;
-    std::optional<std::string> invitedBy;
+    std::optional<OutsideWords> invitedBy;
     bool isOperator = false;
     bool banned = false;
     std::optional<int64_t> suspendedUntil;
     // Given with the ban or suspension; the member is shown it.
-    std::optional<std::string> restrictionReason;
+    std::optional<OutsideWords> restrictionReason;
     int64_t reportsAbout = 0;
     int64_t openReportsAbout = 0;
     int64_t reportsFiled = 0;

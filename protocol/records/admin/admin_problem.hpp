@@ -16,7 +16,7 @@ struct AdminProblem {
     std::string kind;
     std::optional<std::string> member;
     std::optional<int64_t> memberNumber;
-    std::string text;
+    OutsideWords text;
 
     static constexpr auto fields() {
         return Fields{

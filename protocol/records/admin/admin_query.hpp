@@ -15,7 +15,7 @@ struct AdminQuery {
     // No query of this client fills it; it is carried as received.
     std::optional<int64_t> id;
     // A search text or a member's screen name, per kind.
-    std::optional<std::string> text;
+    std::optional<OutsideWords> text;
     // With "reports": also the resolved ones.
     std::optional<bool> includeResolved;
     std::optional<int64_t> limit;

@@ -1,5 +1,6 @@
 #pragma once
 // One abuse report as the operators see it, with its evidence and how it was resolved.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/messages/report_reason.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 
@@ -14,22 +15,22 @@ struct AdminReport {
     // The report's identity; a resolve action names it as its "reportID".
     int64_t id = 0;
     ReportReason reason = ReportReason::spam;
-    std::string note;
+    OutsideWords note;
     std::vector<ReportedLine> evidence;
     int64_t at = 0;
     // The member number of the member the report is about.
     int64_t target = 0;
-    std::string targetName;
+    OutsideWords targetName;
     // The screen name the reporter gave, which may since have changed or differ in case.
     std::string reportedAs;
     int64_t reporter = 0;
-    std::string reporterName;
+    OutsideWords reporterName;
     std::optional<std::string> room;
     std::optional<std::string> share;
     bool open = false;
     // An open set: the resolution words of the resolve action and whatever else the server stored.
     std::optional<std::string> resolution;
-    std::optional<std::string> resolutionNote;
+    std::optional<OutsideWords> resolutionNote;
     std::optional<int64_t> resolvedAt;
     int64_t otherReports = 0;
 

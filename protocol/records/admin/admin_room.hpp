@@ -9,10 +9,10 @@
 namespace velmorin {
 
 struct AdminRoom {
-    std::string name;
+    OutsideWords name;
     std::string category;
-    std::string topic;
-    std::string owner;
+    OutsideWords topic;
+    OutsideWords owner;
     int64_t ownerNumber = 0;
     int64_t createdAt = 0;
     // People in the room now.

@@ -1,6 +1,7 @@
 #pragma once
 // The server as its operators see it: statistics, moderation counts, downloads and visitors, approval
 // policies, backups, the clients in use, releases, paired app services and the house rules.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/admin/platform_count.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
@@ -31,7 +32,7 @@ struct BackupStatus {
 // An app service paired with the server.
 struct AdminAppLink {
     std::string id;
-    std::string name;
+    OutsideWords name;
     std::string url;
     bool connected = false;
     // When a connected service connected or a disconnected one went away; absent for one that has not
@@ -51,7 +52,7 @@ struct AdminServerInfo {
     // Its server text names the program and release ("velmorind 0.36.0 (46)"); its uptime counts seconds,
     // and its peak time is a count of seconds with a fraction.
     PublicStats stats;
-    std::string motd;
+    OutsideWords motd;
     int64_t openReports = 0;
     int64_t banned = 0;
     int64_t suspended = 0;
@@ -74,12 +75,12 @@ struct AdminServerInfo {
     // Download name ("Mac", "Linux .deb", ...) to the release offered under it.
     std::optional<std::map<std::string, std::string>> offered;
     std::optional<std::vector<AdminAppLink>> apps;
-    std::optional<std::string> rules;
+    std::optional<OutsideWords> rules;
     // The operators replaced the built-in rules.
     std::optional<bool> rulesCustom;
     std::optional<int64_t> minimumAge;
     // The welcome IM every newcomer gets; the server fills in "{name}", "{number}", "{rules}" and "{apps}".
-    std::optional<std::string> hostWelcome;
+    std::optional<OutsideWords> hostWelcome;
     // Absent when the server offers no gallery approval.
     std::optional<std::string> galleryApprovalMode;
 

@@ -13,10 +13,10 @@ namespace velmorin {
 struct HostMessage {
     int64_t id = 0;
     bool fromMember = false;
-    std::string text;
+    OutsideWords text;
     int64_t at = 0;
     // The operator who wrote a message from the hosts; absent when the service sent it by itself.
-    std::optional<std::string> by;
+    std::optional<OutsideWords> by;
 
     static constexpr auto fields() {
         return Fields{
@@ -28,7 +28,7 @@ struct HostMessage {
 
 // One entry of the inbox: a member and the newest message of their conversation.
 struct HostConversation {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     std::string avatar;
     HostMessage last;

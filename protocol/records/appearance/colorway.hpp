@@ -17,7 +17,7 @@ namespace velmorin {
 
 struct Colorway {
     std::string id;
-    std::string name;
+    OutsideWords name;
     std::optional<AppearanceMode> scheme;
     Palette light;
     Palette dark;

@@ -10,8 +10,8 @@ namespace velmorin {
 
 struct AppGame {
     std::string id;
-    std::string name;
-    std::optional<std::string> emoji;
+    OutsideWords name;
+    std::optional<OutsideWords> emoji;
     // True when a challenge to it chooses between a social and a rated game.
     std::optional<bool> rated;
 

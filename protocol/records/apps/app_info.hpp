@@ -1,6 +1,7 @@
 #pragma once
 // One app service the server offers (games, streaming sites and the like), with the texts that
 // introduce it and the rule for opening its pages with the member's ticket.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/apps/app_game.hpp"
 
 #include <cstdint>
@@ -24,13 +25,13 @@ struct AppWords {
 
 struct AppInfo {
     std::string id;
-    std::string name;
+    OutsideWords name;
     // The address of the app's page.
     std::string url;
-    std::optional<std::string> label;
-    std::optional<std::string> emoji;
+    std::optional<OutsideWords> label;
+    std::optional<OutsideWords> emoji;
     std::optional<std::vector<AppGame>> games;
-    std::optional<std::string> blurb;
+    std::optional<OutsideWords> blurb;
 
     static constexpr int64_t maximumLabel = 20;
     static constexpr int64_t maximumBlurb = 80;

@@ -11,7 +11,7 @@ namespace velmorin {
 struct AppRecord {
     // The game's id within its app.
     std::string game;
-    std::string name;
+    OutsideWords name;
     int64_t wins = 0;
     int64_t draws = 0;
     int64_t losses = 0;

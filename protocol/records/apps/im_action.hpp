@@ -8,7 +8,7 @@
 namespace velmorin {
 
 struct IMAction {
-    std::string label;
+    OutsideWords label;
     std::string url;
     // The id of the app that attached it, or serviceApp.
     std::string app;

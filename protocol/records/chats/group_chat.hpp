@@ -12,7 +12,7 @@ namespace velmorin {
 
 // One person in or invited to a chat; lists of them are keyed by number.
 struct GroupChatMember {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     std::string avatar;
     // Absent counts as not online.
@@ -28,7 +28,7 @@ struct GroupChatMember {
 struct GroupChat {
     std::string id;
     // Empty when the chat has no name.
-    std::string name;
+    OutsideWords name;
     std::vector<GroupChatMember> members;
     std::optional<std::vector<GroupChatMember>> invited;
     std::optional<int64_t> unread;

@@ -1,5 +1,6 @@
 #pragma once
 // One line of a group chat's history: an ordinary message or an event such as a join or a rename.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/text/text_style.hpp"
 
 #include <cstdint>
@@ -16,10 +17,10 @@ struct GroupChatMessage {
     std::string chat;
     // A kind word below, or any other word (shown as a system line).
     std::string kind;
-    std::string from;
+    OutsideWords from;
     std::optional<int64_t> fromNumber;
     // For a "renamed" line, the new name (empty when cleared).
-    std::string text;
+    OutsideWords text;
     std::optional<TextStyle> style;
     int64_t at = 0;
     // For an "invited" line, the person invited.

@@ -116,6 +116,15 @@ struct JsonCoder<crypto::Bytes> {
 };
 
 template <>
+struct JsonCoder<OutsideWords> {
+    static nlohmann::json encode(const OutsideWords& value) { return JsonCoder<std::string>::encode(value); }
+    template <JsonInput In>
+    static OutsideWords decode(In in) {
+        return JsonCoder<std::string>::decode(in);
+    }
+};
+
+template <>
 struct JsonCoder<bool> {
     static nlohmann::json encode(bool value) { return value; }
     template <JsonInput In>

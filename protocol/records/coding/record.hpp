@@ -13,6 +13,7 @@
 // and JSON coding from records/coding/json_coding.hpp. Closed word sets specialise WordSet<E>.
 // The table is a plain aggregate rather than a std::tuple: every file that includes a record parses
 // its table, and a tuple's constructors cost far more to compile than an aggregate's initialisation.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <array>
@@ -152,6 +153,9 @@ struct ValueTraits<std::string> {
     static bool equal(const std::string& a, const std::string& b) { return unicode::canonicallyEqual(a, b); }
     static void hash(std::size_t& seed, const std::string& value) { hashCombine(seed, unicode::canonicalHash(value)); }
 };
+
+template <>
+struct ValueTraits<OutsideWords> : ValueTraits<std::string> {};
 
 template <>
 struct ValueTraits<double> {

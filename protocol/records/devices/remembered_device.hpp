@@ -11,7 +11,7 @@ namespace velmorin {
 
 struct RememberedDevice {
     std::string id;
-    std::string name;
+    OutsideWords name;
     int64_t added = 0;
     int64_t lastUsed = 0;
     // True on the entry for the device receiving the list; absent counts as false.

@@ -13,14 +13,14 @@ namespace velmorin {
 struct E2EMessage {
     std::string id;
     int64_t at = 0;
-    std::string from;
+    OutsideWords from;
     int64_t fromNumber = 0;
     std::string fromDevice;
     // Base64 of the sending device's public identity, needed for a first message from that device.
     std::optional<std::string> fromIdentity;
     std::string to;
     int64_t toNumber = 0;
-    std::string body;
+    OutsideWords body;
     std::string commitment;
     // The service's franking stamp over this copy, stored unchanged.
     std::string stamp;

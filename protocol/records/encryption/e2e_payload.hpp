@@ -17,7 +17,7 @@ struct E2EControl {
     // The one device the control is meant for ("for" on the wire, a keyword here).
     std::optional<std::string> forDevice;
     std::optional<std::string> wantsHistoryKey;
-    std::optional<std::string> name;
+    std::optional<OutsideWords> name;
 
     static constexpr auto fields() {
         return Fields{field("historyKey", &E2EControl::historyKey), field("for", &E2EControl::forDevice),
@@ -26,7 +26,7 @@ struct E2EControl {
 };
 
 struct E2EPayload {
-    std::string text;
+    OutsideWords text;
     std::optional<TextStyle> style;
     std::optional<E2EControl> control;
 

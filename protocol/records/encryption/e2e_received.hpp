@@ -19,13 +19,13 @@ struct E2EReceived {
     std::string id;
     // The service's time of the message, milliseconds since 1970.
     int64_t at = 0;
-    std::string from;
+    OutsideWords from;
     int64_t fromNumber = 0;
     // The other party: the sender of a message from another account, the recipient of one the member sent.
     std::string with;
     int64_t withNumber = 0;
     bool mine = false;
-    std::string text;
+    OutsideWords text;
     std::optional<TextStyle> style;
     // Absent on sent messages.
     std::optional<FormerNameHint> formerly;

@@ -21,7 +21,7 @@ struct E2EEnvelope {
 
 struct E2ESend {
     std::string to;
-    std::string body;
+    OutsideWords body;
     // Base64 of the 32-byte franking commitment to the payload.
     std::string commitment;
     // One per reading device: each device of the recipient and each other device of the sender.

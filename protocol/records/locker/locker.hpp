@@ -18,7 +18,7 @@ struct LockerItem {
     std::string kind;
     // The package's own id: the item's identity in lists.
     std::string id;
-    std::string name;
+    OutsideWords name;
     std::string hash;
     int64_t bytes = 0;
     int64_t at = 0;
@@ -54,7 +54,7 @@ std::string hash(crypto::ByteView data);
 // What the locker item for a package file carries.
 struct CheckedPackage {
     std::string id;
-    std::string name;
+    OutsideWords name;
 };
 // Unpacks the file as the kind says and gives its id and name; a kind other than "skin" or "sounds",
 // or a package the unpacker refuses, throws a Problem with the sentence for the member.

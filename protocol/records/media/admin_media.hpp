@@ -1,5 +1,6 @@
 #pragma once
 // One uploaded picture as the operators' pictures pane lists it.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/media/media_info.hpp"
 
 #include <cstdint>
@@ -11,13 +12,13 @@ namespace velmorin {
 
 struct AdminMedia {
     MediaInfo info;
-    std::string owner;
+    OutsideWords owner;
     int64_t ownerNumber = 0;
     int64_t uploadedAt = 0;
     // The rooms whose backdrop it is.
     std::vector<std::string> rooms;
-    std::optional<std::string> name;
-    std::optional<std::string> emoji;
+    std::optional<OutsideWords> name;
+    std::optional<OutsideWords> emoji;
     std::optional<int64_t> holders;
     // True when the prop is in the starter box every member has.
     std::optional<bool> starter;

@@ -24,13 +24,13 @@ struct GalleryItem {
     std::string kind;
     // The package's own id: the item's identity.
     std::string id;
-    std::string name;
-    std::optional<std::string> author;
-    std::string sharer;
+    OutsideWords name;
+    std::optional<OutsideWords> author;
+    OutsideWords sharer;
     std::string hash;
     int64_t bytes = 0;
-    std::string status;
-    std::optional<std::string> reason;
+    OutsideWords status;
+    std::optional<OutsideWords> reason;
     int64_t at = 0;
     int64_t gets = 0;
 

@@ -16,7 +16,7 @@ struct MediaInfo {
     int64_t width = 0;
     int64_t height = 0;
     int64_t bytes = 0;
-    std::string status;
+    OutsideWords status;
     std::optional<std::string> url;
     std::optional<std::string> previewURL;
     std::optional<int64_t> frames;

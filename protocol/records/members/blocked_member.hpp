@@ -8,7 +8,7 @@
 namespace velmorin {
 
 struct BlockedMember {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
 
     static constexpr auto fields() {

@@ -8,7 +8,7 @@
 namespace velmorin {
 
 struct BuddyGroup {
-    std::string name;
+    OutsideWords name;
     std::vector<std::string> members;
 
     static constexpr auto fields() {

@@ -8,7 +8,7 @@
 namespace velmorin {
 
 struct BuddyRequest {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     std::string avatar;
     int64_t at = 0;

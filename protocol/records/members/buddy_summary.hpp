@@ -10,7 +10,7 @@ namespace velmorin {
 
 struct BuddySummary {
     int64_t number = 0;
-    std::string name;
+    OutsideWords name;
     std::string avatar;
     std::optional<std::string> icon;
 

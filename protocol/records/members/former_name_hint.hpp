@@ -9,7 +9,7 @@
 namespace velmorin {
 
 struct FormerNameHint {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
 
     static constexpr auto fields() {

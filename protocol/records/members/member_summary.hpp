@@ -1,5 +1,6 @@
 #pragma once
 // One member as member search and Random Chat show them.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/presence.hpp"
 
 #include <cstdint>
@@ -10,11 +11,11 @@
 namespace velmorin {
 
 struct MemberSummary {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     std::string avatar;
     Status status{};
-    std::string location;
+    OutsideWords location;
     std::vector<std::string> interests;
     int64_t memberSince = 0;
     std::optional<std::string> country;

@@ -1,5 +1,6 @@
 #pragma once
 // A member's public profile, with the member's own privacy settings and earlier screen names.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/members/message_policy.hpp"
 #include "protocol/records/presence.hpp"
 
@@ -12,7 +13,7 @@ namespace velmorin {
 
 // A screen name the member used before, and until when.
 struct FormerName {
-    std::string name;
+    OutsideWords name;
     int64_t until = 0;
 
     static constexpr auto fields() {
@@ -21,15 +22,15 @@ struct FormerName {
 };
 
 struct Profile {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     std::string avatar;
     Status status{};
-    std::optional<std::string> awayMessage;
+    std::optional<OutsideWords> awayMessage;
     int64_t memberSince = 0;
     std::optional<int64_t> lastSeen;
-    std::string about;
-    std::string location;
+    OutsideWords about;
+    OutsideWords location;
     std::vector<std::string> interests;
     // The member's own settings; absent ones count as noted.
     std::optional<bool> hideLastSeen;     // false

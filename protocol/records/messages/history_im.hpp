@@ -1,6 +1,7 @@
 #pragma once
 // One instant message from the history the server keeps, so IMs sent or received on another device
 // reach this one.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/text/text_style.hpp"
 
@@ -14,12 +15,12 @@ struct HistoryIM {
     // The server's identifier; a line with the same one is a duplicate.
     std::string id;
     int64_t at = 0;
-    std::string from;
+    OutsideWords from;
     // When it is the member's own number, the IM belongs to the conversation with `to`.
     int64_t fromNumber = 0;
     std::string to;
     int64_t toNumber = 0;
-    std::string text;
+    OutsideWords text;
     std::optional<TextStyle> style;
     std::optional<IMAction> action;
 

@@ -1,5 +1,6 @@
 #pragma once
 // An instant message the server kept while the member was signed off.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/members/former_name_hint.hpp"
 #include "protocol/records/text/text_style.hpp"
@@ -13,8 +14,8 @@ namespace velmorin {
 struct OfflineMessage {
     // The server's identifier: the acknowledgement names it, and a line with the same one is a duplicate.
     std::string id;
-    std::string from;
-    std::string text;
+    OutsideWords from;
+    OutsideWords text;
     int64_t at = 0;
     std::optional<int64_t> fromNumber;
     std::optional<FormerNameHint> formerly;

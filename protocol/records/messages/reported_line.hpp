@@ -1,6 +1,7 @@
 #pragma once
 // One line of evidence attached to a report, with the franking proof of a line that arrived end-to-end
 // encrypted and, in reports returned to operators, the server's verdict on it.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/media/report_proof.hpp"
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 namespace velmorin {
 
 struct ReportedLine {
-    std::string from;
-    std::string text;
+    OutsideWords from;
+    OutsideWords text;
     std::optional<int64_t> at;
     std::optional<ReportProof> proof;
     // The client always leaves it absent.

@@ -16,7 +16,7 @@ struct Door {
     double width = 0;
     double height = 0;
     std::string target;
-    std::optional<std::string> label;
+    std::optional<OutsideWords> label;
 
     static constexpr int64_t maximumPerRoom = 12;
 

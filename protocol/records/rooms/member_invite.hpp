@@ -15,8 +15,8 @@ struct MemberInvite {
     // Absent: it works until used.
     std::optional<int64_t> expiresAt;
     // An open set of words; others are held as they came.
-    std::string status;
-    std::optional<std::string> usedBy;
+    OutsideWords status;
+    std::optional<OutsideWords> usedBy;
     std::optional<std::string> link;
 
     static constexpr std::string_view available = "available";

@@ -1,5 +1,6 @@
 #pragma once
 // One person standing in a room; the avatar's centre is given as fractions of the scene.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/rooms/prop.hpp"
 
 #include <optional>
@@ -9,7 +10,7 @@
 namespace velmorin {
 
 struct Occupant {
-    std::string name;
+    OutsideWords name;
     std::string avatar;
     double x = 0;
     double y = 0;

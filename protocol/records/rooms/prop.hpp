@@ -17,7 +17,7 @@ struct ClosedRange {
 };
 
 struct Prop {
-    std::string emoji;
+    OutsideWords emoji;
     double x = 0;
     double y = 0;
     // The wardrobe picture's id; absent for an emoji prop.

@@ -1,6 +1,7 @@
 #pragma once
 // One chat room as the room directory lists it and the room window knows it. Built positionally from
 // its first ten fields ("name" to "canEdit"), the others start absent.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/rooms/door.hpp"
 
 #include <cstdint>
@@ -12,13 +13,13 @@
 namespace velmorin {
 
 struct RoomInfo {
-    std::string name;
+    OutsideWords name;
     std::string category;
-    std::string topic;
+    OutsideWords topic;
     // One of the backdrop words.
     std::string scene;
     int64_t count = 0;
-    std::optional<std::string> owner;
+    std::optional<OutsideWords> owner;
     std::optional<int64_t> ownerNumber;
     std::optional<bool> locked;
     std::optional<std::vector<Door>> doors;

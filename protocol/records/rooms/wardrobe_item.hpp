@@ -1,5 +1,6 @@
 #pragma once
 // One picture in a member's prop wardrobe.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/media/media_info.hpp"
 
 #include <cstdint>
@@ -12,12 +13,12 @@ namespace velmorin {
 struct WardrobeItem {
     // Only an item whose picture is approved can be put on.
     MediaInfo media;
-    std::string emoji;
-    std::string name;
+    OutsideWords emoji;
+    OutsideWords name;
     // An open set of words; "starter" items every member has and can't remove.
     std::string source;
     // Who gave the item; absent for the member's own.
-    std::optional<std::string> from;
+    std::optional<OutsideWords> from;
 
     static constexpr std::string_view starter = "starter";
     static constexpr int64_t maximumItems = 100;

@@ -16,7 +16,7 @@
 namespace velmorin::server {
 
 struct AppRecordsMessage {
-    std::string name;
+    OutsideWords name;
     std::vector<AppRecords> apps;
 
     static constexpr auto fields() {
@@ -35,11 +35,11 @@ struct ChallengeSent {
 
 struct Challenged {
     std::string id;
-    std::string from;
+    OutsideWords from;
     int64_t fromNumber = 0;
     std::string app;
     std::string game;
-    std::string gameName;
+    OutsideWords gameName;
     int64_t expiresAt = 0;
     // Absent: not rated.
     std::optional<bool> rated;
@@ -63,7 +63,7 @@ struct ChallengeUpdate {
     std::optional<std::string> url;
     std::optional<std::string> app;
     // Why the game could not be set up.
-    std::optional<std::string> message;
+    std::optional<OutsideWords> message;
 
     static constexpr auto fields() {
         return Fields{field("id", &ChallengeUpdate::id), field("state", &ChallengeUpdate::state),

@@ -55,8 +55,8 @@ struct PresenceMessage {
 };
 
 struct Im {
-    std::string from;
-    std::string text;
+    OutsideWords from;
+    OutsideWords text;
     std::optional<std::string> id;
     std::optional<int64_t> at;
     std::optional<bool> autoResponse;
@@ -80,7 +80,7 @@ struct Im {
 
 struct Renamed {
     int64_t number = 0;
-    std::string from;
+    OutsideWords from;
     std::string to;
 
     static constexpr auto fields() {
@@ -90,7 +90,7 @@ struct Renamed {
 };
 
 struct Typing {
-    std::string from;
+    OutsideWords from;
     bool isTyping = false;
 
     static constexpr auto fields() {
@@ -99,7 +99,7 @@ struct Typing {
 };
 
 struct Buzz {
-    std::string from;
+    OutsideWords from;
     std::optional<int64_t> fromNumber;
 
     static constexpr auto fields() {
@@ -109,7 +109,7 @@ struct Buzz {
 
 // Warning levels are whole percentages.
 struct WarnSent {
-    std::string name;
+    OutsideWords name;
     int64_t level = 0;
 
     static constexpr auto fields() {
@@ -119,7 +119,7 @@ struct WarnSent {
 
 // Without `by` the warning was anonymous.
 struct Warned {
-    std::optional<std::string> by;
+    std::optional<OutsideWords> by;
     int64_t level = 0;
 
     static constexpr auto fields() { return Fields{field("by", &Warned::by), field("level", &Warned::level)}; }
@@ -132,7 +132,7 @@ struct WarningLevel {
 };
 
 struct BuddyLive {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     Activity activity;
 
@@ -146,7 +146,7 @@ struct BuddyLive {
 struct SentIM {
     std::string to;
     std::optional<int64_t> toNumber;
-    std::string text;
+    OutsideWords text;
     std::string id;
     int64_t at = 0;
     std::optional<TextStyle> style;

@@ -31,7 +31,7 @@ struct KeysPublished {
 };
 
 struct Keys {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     // Empty: the member has no device that can decrypt.
     std::vector<E2EDeviceKeys> devices;
@@ -55,7 +55,7 @@ struct EncryptedIMs {
 };
 
 struct E2eDevicesChanged {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
 
     static constexpr auto fields() {

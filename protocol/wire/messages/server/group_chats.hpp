@@ -36,7 +36,7 @@ struct GroupChatMessageMessage {
 
 struct GroupChatInvite {
     GroupChat chat;
-    std::string from;
+    OutsideWords from;
 
     static constexpr auto fields() {
         return Fields{field("chat", &GroupChatInvite::chat), field("from", &GroupChatInvite::from)};
@@ -63,7 +63,7 @@ struct GroupChatHistory {
 
 struct GroupChatTyping {
     std::string chat;
-    std::string from;
+    OutsideWords from;
     bool isTyping = false;
 
     static constexpr auto fields() {

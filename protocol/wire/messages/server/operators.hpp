@@ -50,7 +50,7 @@ struct AdminDataMessage {
 
 struct AdminDone {
     // A sentence for the operator; after a password reset it holds the temporary password.
-    std::string message;
+    OutsideWords message;
     // The codes the action made; absent means none.
     std::optional<std::vector<std::string>> codes;
 

@@ -50,7 +50,7 @@ struct BuddyRequests {
 };
 
 struct BuddyRequestAnswered {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     bool accepted = false;
 

@@ -49,7 +49,7 @@ struct Entered {
 
 struct Left {
     std::string room;
-    std::string name;
+    OutsideWords name;
 
     static constexpr auto fields() { return Fields{field("room", &Left::room), field("name", &Left::name)}; }
 };
@@ -57,8 +57,8 @@ struct Left {
 // Without `at` the line is dated at its arrival.
 struct Said {
     std::string room;
-    std::string from;
-    std::string text;
+    OutsideWords from;
+    OutsideWords text;
     std::optional<std::string> id;
     std::optional<int64_t> at;
     std::optional<TextStyle> style;
@@ -71,7 +71,7 @@ struct Said {
 
 struct Moved {
     std::string room;
-    std::string name;
+    OutsideWords name;
     double x = 0;
     double y = 0;
 
@@ -97,7 +97,7 @@ struct RoomPeopleMessage {
 };
 
 struct RoomRenamed {
-    std::string from;
+    OutsideWords from;
     std::string to;
 
     static constexpr auto fields() {
@@ -108,7 +108,7 @@ struct RoomRenamed {
 // `reason` is a sentence for the member, shown unchanged.
 struct RoomClosed {
     std::string room;
-    std::string reason;
+    OutsideWords reason;
 
     static constexpr auto fields() {
         return Fields{field("room", &RoomClosed::room), field("reason", &RoomClosed::reason)};
@@ -117,7 +117,7 @@ struct RoomClosed {
 
 struct PropsChanged {
     std::string room;
-    std::string name;
+    OutsideWords name;
     std::vector<Prop> props;
 
     static constexpr auto fields() {
@@ -129,7 +129,7 @@ struct PropsChanged {
 // Without `icon` the occupant has no buddy icon.
 struct AvatarChanged {
     std::string room;
-    std::string name;
+    OutsideWords name;
     std::string avatar;
     std::optional<std::string> icon;
 
@@ -142,8 +142,8 @@ struct AvatarChanged {
 // Without `media` the offer is an emoji-only prop.
 struct PropOffered {
     std::string room;
-    std::string from;
-    std::string emoji;
+    OutsideWords from;
+    OutsideWords emoji;
     std::optional<WardrobeItem> media;
 
     static constexpr auto fields() {

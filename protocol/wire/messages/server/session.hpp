@@ -23,10 +23,10 @@ namespace velmorin::server {
 using velmorin::operator==;
 
 struct Welcome {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
     std::string avatar;
-    std::string motd;
+    OutsideWords motd;
     std::string server;
     std::optional<int64_t> protocolVersion;
     std::optional<std::vector<std::string>> capabilities;
@@ -45,7 +45,7 @@ struct Welcome {
 };
 
 struct SignOnFailed {
-    std::string reason;
+    OutsideWords reason;
     std::optional<ErrorCode> code;
 
     static constexpr auto fields() {
@@ -54,7 +54,7 @@ struct SignOnFailed {
 };
 
 struct Error {
-    std::string message;
+    OutsideWords message;
     std::optional<ErrorCode> code;
 
     static constexpr auto fields() {
@@ -74,7 +74,7 @@ struct Icon {
 };
 
 struct Host {
-    std::string name;
+    OutsideWords name;
     int64_t number = 0;
 
     static constexpr auto fields() {

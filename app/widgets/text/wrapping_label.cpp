@@ -1,10 +1,10 @@
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/text_direction.hpp"
-#include "app/widgets/text_lines.hpp"
-#include "app/widgets/text_paragraphs.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/text_direction.hpp"
+#include "app/widgets/text/text_lines.hpp"
+#include "app/widgets/text/text_paragraphs.hpp"
 #include "app/widgets/popup_placement.hpp"
 
 #include <QApplication>

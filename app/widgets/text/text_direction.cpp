@@ -1,6 +1,6 @@
-#include "app/widgets/text_direction.hpp"
+#include "app/widgets/text/text_direction.hpp"
 
-#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 
 #include <QGuiApplication>
 #include <QTextBlock>

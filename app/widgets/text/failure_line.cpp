@@ -1,8 +1,9 @@
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/sentence_label.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QLabel>
 
@@ -27,7 +28,7 @@ void show(QLabel& line, const QString& failure, Visibility visibility) {
 }
 
 void show(QLabel& line, const std::optional<std::string>& failure, Visibility visibility) {
-    show(line, failure ? QString::fromStdString(*failure) : QString(), visibility);
+    show(line, failure ? qs(*failure) : QString(), visibility);
 }
 
 namespace {

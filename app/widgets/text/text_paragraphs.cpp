@@ -1,6 +1,6 @@
-#include "app/widgets/text_paragraphs.hpp"
+#include "app/widgets/text/text_paragraphs.hpp"
 
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/text_lines.hpp"
 
 #include <QPainter>
 #include <QStyle>

@@ -4,7 +4,7 @@
 // cut on its own (OutsideTextItems::fittedSentence), so that however narrow the place and however long
 // the names, the app's words show whole and in order (on a few wrapped lines, for a paragraph). What it holds, for a copy and for what reads it
 // out, is the sentence as sent.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QLabel>
 

@@ -1,8 +1,9 @@
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/wrapping_label.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,7 +28,6 @@ namespace velmorin::PlainText {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 void makePlain(QLabel& label) {
     label.setTextFormat(Qt::PlainText);
@@ -126,7 +126,7 @@ struct AlertText {
     std::optional<OutsideText::Sentence> sentence;
 
     static AlertText of(const OutsideText::Sentence& sentence) {
-        return {QString::fromStdString(sentence.sent()), OutsideText::Shape::line, sentence};
+        return {qs(sentence.sent()), OutsideText::Shape::line, sentence};
     }
     // Its words, for measuring the widest: a sentence's names as they are cut.
     QString measured() const { return sentence ? OutsideText::shownSentence(*sentence) : sent; }

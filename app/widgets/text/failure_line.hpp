@@ -6,7 +6,7 @@
 // whole text is then the line's tooltip, itself cut to a tooltip's lines (PlainByDefault::showTip),
 // and what a copy of the line gives. tests/failure_lines.cmake keeps windows from setting a failure
 // line's text themselves.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QString>
 

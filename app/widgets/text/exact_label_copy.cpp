@@ -1,8 +1,8 @@
-#include "app/widgets/exact_label_copy.hpp"
+#include "app/widgets/text/exact_label_copy.hpp"
 
-#include "app/widgets/exact_copy.hpp"
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text/exact_copy.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/popup_placement.hpp"
 
 #include <QApplication>

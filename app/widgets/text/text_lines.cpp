@@ -1,4 +1,4 @@
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/text_lines.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>

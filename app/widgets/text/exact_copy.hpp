@@ -5,7 +5,7 @@
 // forgetting which character broke the line. Text views that show outside text write it with `insert`
 // and copy with `selection` (exact_text_edit.hpp has views that do both); selectable labels copy exactly
 // through one filter on the application (exact_label_copy.hpp).
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QString>
 #include <QtGlobal>

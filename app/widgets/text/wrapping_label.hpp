@@ -1,6 +1,6 @@
 #pragma once
 // A label of plain text that wraps, long unbroken words included, without changing its text.
-#include "app/widgets/text_paragraphs.hpp"
+#include "app/widgets/text/text_paragraphs.hpp"
 
 #include <QClipboard>
 #include <QFont>

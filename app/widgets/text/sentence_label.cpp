@@ -1,8 +1,8 @@
-#include "app/widgets/sentence_label.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 
-#include "app/widgets/outside_text_items.hpp"
-#include "app/widgets/plain_by_default.hpp"
-#include "app/widgets/text_lines.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/text_lines.hpp"
 
 #include <QPainter>
 #include <QStyle>

@@ -20,8 +20,8 @@
 //   - the live banner's headline
 //   - the operators' window's closed notice
 //   - the classic password shown once, its first eight characters marked
-#include "app/widgets/outside_text.hpp"
-#include "app/widgets/text_direction.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/text_direction.hpp"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // each paragraph (up to a line feed or a paragraph separator) takes its own, as TextDirection::of says
 // for its words, and is aligned by it; a text of one paragraph is laid out exactly as TextLines lays
 // out one layout. Positions are positions in the whole text, break characters included.
-#include "app/widgets/text_direction.hpp"
+#include "app/widgets/text/text_direction.hpp"
 
 #include <QFont>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
-#include "app/widgets/std_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/records/system_text.hpp"
 
 #include <QTextBoundaryFinder>
@@ -540,12 +540,12 @@ std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each) {
 }
 
 Sentence& Sentence::words(std::string_view own) {
-    pieces.push_back({QString::fromUtf8(own.data(), static_cast<qsizetype>(own.size())), false});
+    pieces.push_back({qs(own), false});
     return *this;
 }
 
 Sentence& Sentence::outside(std::string_view sent) {
-    pieces.push_back({QString::fromUtf8(sent.data(), static_cast<qsizetype>(sent.size())), true});
+    pieces.push_back({qs(sent), true});
     return *this;
 }
 

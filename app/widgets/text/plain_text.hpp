@@ -4,7 +4,7 @@
 // would widen the alert. Labels, tooltips and alerts are plain already (plain_by_default.hpp). Each
 // shows its text through OutsideText (outside_text.hpp): titles and commands as one line, alerts as
 // paragraphs.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QString>
 

@@ -11,7 +11,7 @@
 // `of` is the one rule; rows and documents lay their paragraphs out in it, and the places that hand
 // their text to Qt to lay out (labels, alerts, titles) begin a paragraph with the direction's mark
 // wherever Qt's own guess would come out otherwise.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QString>
 #include <QStringView>

@@ -4,7 +4,7 @@
 // separator in a name can't hide, turn or break the row, nor a long one widen it. What the model holds, and what a copy of it gives, is unchanged. A view
 // left on Qt's own delegate is given this one as it is polished (plain_by_default.hpp); a delegate that
 // draws pieces of its own shows each through OutsideText too.
-#include "app/widgets/outside_text.hpp"
+#include "app/widgets/text/outside_text.hpp"
 
 #include <QFontMetrics>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
 
-#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 
 namespace velmorin {
 

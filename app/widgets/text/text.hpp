@@ -1,0 +1,30 @@
+#pragma once
+// How a window puts words on screen: the one set of calls, one include. A text is one of three kinds, and
+// each kind has its calls:
+//
+//   - the app's own words: `SheetLook::OwnWords` (a literal or a catalogue entry, fixed when the program
+//     is built) for a sheet's wrapping label, `qs()` for the app's words a rule composed in UTF-8;
+//   - a sentence of the app's words with outside pieces in it: `OutsideText::Sentence` (made with
+//     `OutsideText::sentence("Delete %1?", {name})`), shown by `SentenceLabel`, `SheetLook::sentenceLabel`,
+//     `PlainText::title`/`command`/`setText` and `FailureLine::show`; each piece is cut and isolated on
+//     its own, and a copy gives it as sent;
+//   - outside text, a record's `OutsideWords` (protocol/records/outside_words.hpp), in its shape:
+//     `OutsideText::line`/`paragraph`/`cutLine`/`cutParagraph` where it is drawn,
+//     `PlainByDefault::setOutsideText`/`setCutText` or `SheetLook::outsideLabel` in a label (a copy gives
+//     what was sent), `PlainText::title`/`command` in a title or a menu, `PlainByDefault::showTip` in a
+//     tooltip, and `OutsideText::sent` only where it is kept rather than shown (a field the member
+//     edits, a value a list is found or sorted by).
+//
+// `qs()` refuses OutsideWords at compile time, and the text conversions check keeps Qt's own UTF-8
+// conversions in std_text.hpp, so a record's text reaches the screen only through these calls. Labels
+// are plain as they are polished (plain_by_default.hpp); a paragraph's direction is text_direction.hpp's;
+// a copy of what was shown gives what was sent (exact_copy.hpp).
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/own_words.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/sheet_look.hpp"

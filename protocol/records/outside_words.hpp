@@ -1,0 +1,25 @@
+#pragma once
+// Text that came from outside the program: from the server, another member or an outside network (a
+// name, a topic, a message, a profile's words). A record's field of such text is OutsideWords rather
+// than a plain std::string, so the program's logic reads it as the UTF-8 it is (it is a std::string)
+// while the application can't turn it into a QString by accident: the app's `qs()` is deleted for it,
+// and app/widgets/text/ is where it is shown, in its shape (a line, a paragraph, a piece of a sentence).
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace velmorin {
+
+class OutsideWords : public std::string {
+public:
+    using std::string::string;
+    OutsideWords() = default;
+    OutsideWords(std::string text) : std::string(std::move(text)) {} // NOLINT(google-explicit-constructor)
+
+    const std::string& utf8() const { return *this; }
+};
+
+} // namespace velmorin
+
+template <>
+struct std::hash<velmorin::OutsideWords> : std::hash<std::string> {};
