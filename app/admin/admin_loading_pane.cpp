@@ -32,8 +32,9 @@ void AdminLoadingPane::setBody(QWidget* body, QWidget* waiting) {
         column_->addWidget(body, 1);
         return;
     }
+    // The pages go into the stack before it joins the column, as the panes always built them: the
+    // Invites table measured in the pane at once has a header lower than after a change of look.
     stack_ = new QStackedLayout;
-    column_->addLayout(stack_, 1);
     if (waiting != nullptr) {
         waiting_ = waiting;
         stack_->addWidget(waiting);
@@ -41,6 +42,7 @@ void AdminLoadingPane::setBody(QWidget* body, QWidget* waiting) {
     stack_->addWidget(body);
     failed_ = AdminLook::failure();
     stack_->addWidget(failed_);
+    column_->addLayout(stack_, 1);
     showState();
 }
 
