@@ -1,13 +1,10 @@
 #include "app/admin/admin_invites_pane.hpp"
 
 #include "app/admin/column_widths.hpp"
-#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_links.hpp"
-#include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_tables.hpp"
-#include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -27,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStackedLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -72,10 +68,7 @@ QTableWidgetItem* cell(const std::string& text) {
 } // namespace
 
 AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
-    : QWidget(parent), models_(models), runner_(new AdminRunner(models.operators, models.timers, this)),
-      loader_(new AdminLoader(models.operators, models.timers, this)) {
-    setObjectName("invitesPane");
-    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    : AdminLoadingPane({.name = "invitesPane", .acts = Acts::yes}, models, parent), models_(models) {
 
     auto* form = new QVBoxLayout;
     form->setSpacing(8);
@@ -123,15 +116,14 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     connect(welcome, &QLineEdit::returnPressed, this, &AdminInvitesPane::create);
     noteRow->addWidget(createButton);
     form->addLayout(noteRow);
-    form->addWidget(new AdminResult(*runner_, [this] { return linkHost(); }, SecretClipboard::shared()));
+    form->addWidget(new AdminResult(runner(), [this] { return linkHost(); }, SecretClipboard::shared()));
     auto* group = new QGroupBox(QStringLiteral("New Invites"));
     group->setLayout(form);
     auto* padded = new QVBoxLayout;
     padded->setContentsMargins(12, 0, 12, 12);
     padded->addWidget(group);
-    outer->addLayout(padded);
+    paneColumn().addLayout(padded);
 
-    stack_ = new QStackedLayout;
     table_ = new QTableWidget(0, 8);
     table_->setObjectName("invites");
     table_->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Status"), QStringLiteral("Uses"),
@@ -156,10 +148,7 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     // The Note and the code wrap: the rows follow the columns' widths.
     AdminTables::followColumns(table_);
     AdminTables::keysToCells(table_);
-    stack_->addWidget(table_);
-    failed_ = AdminLook::failure();
-    stack_->addWidget(failed_);
-    outer->addLayout(stack_, 1);
+    setBody(table_);
 
     load();
 }
@@ -168,32 +157,15 @@ AdminInvitesPane::~AdminInvitesPane() = default;
 
 std::optional<std::string> AdminInvitesPane::linkHost() const { return models_.connection.serverHost(); }
 
-void AdminInvitesPane::load() {
-    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::invites)},
-                  [this](const Answer<AdminData>& answer) { answered(answer); });
-}
+AdminQuery AdminInvitesPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::invites)}; }
 
-void AdminInvitesPane::create() {
-    runner_->run(AdminInvitesRules::create(batch_), [this] { load(); });
-}
+void AdminInvitesPane::create() { act(AdminInvitesRules::create(batch_)); }
 
-void AdminInvitesPane::answered(const Answer<AdminData>& answer) {
-    if (const auto* data = std::get_if<AdminData>(&answer)) {
-        invites_ = data->invites.value_or(std::vector<AdminInvite>{});
-        stack_->setCurrentWidget(table_);
-    } else {
-        invites_.clear();
-        FailureLine::show(*failed_, std::optional(std::get<Refusal>(answer).text), FailureLine::Visibility::kept);
-        stack_->setCurrentWidget(failed_);
-    }
-    fill();
-}
-
-void AdminInvitesPane::fill() {
+void AdminInvitesPane::refill() {
     table_->setRowCount(0);
-    table_->setRowCount(static_cast<int>(invites_.size()));
-    for (int row = 0; row < static_cast<int>(invites_.size()); ++row) {
-        const AdminInvite& invite = invites_[static_cast<std::size_t>(row)];
+    table_->setRowCount(static_cast<int>(invites().size()));
+    for (int row = 0; row < static_cast<int>(invites().size()); ++row) {
+        const AdminInvite& invite = invites()[static_cast<std::size_t>(row)];
         // The table chooses no rows, so the code is a label whose text can be selected and copied.
         // What is selected and copied is the code the server sent.
         auto* code = new WrappingLabel;
@@ -240,7 +212,7 @@ void AdminInvitesPane::fill() {
             revoke->setObjectName("revoke");
             revoke->setFlat(true);
             connect(revoke, &QPushButton::clicked, this,
-                    [this, value] { runner_->run(AdminInvitesRules::revoke(value), [this] { load(); }); });
+                    [this, value] { act(AdminInvitesRules::revoke(value)); });
             line->addWidget(revoke);
         }
         line->addStretch(1);

@@ -2,10 +2,7 @@
 
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/text/failure_line.hpp"
-#include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
-#include "app/admin/admin_password_sheet.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/admin_tables.hpp"
@@ -32,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -143,23 +139,12 @@ QComboBox* picker(const std::vector<AdminServerRules::Choice>& choices, const st
 } // namespace
 
 AdminServerPane::AdminServerPane(AdminModels models, std::optional<AdminServerInfo> preview, QWidget* parent)
-    : QWidget(parent), models_(models), info_(std::move(preview)),
-      editors_(AdminServerRules::fromPreview(info_)),
-      runner_(new AdminRunner(models.operators, models.timers, this)),
-      loader_(new AdminLoader(models.operators, models.timers, this)) {
-    setObjectName("serverPane");
-    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
-    stack_ = new QStackedLayout;
-    outer->addLayout(stack_, 1);
-
-    waiting_ = new QWidget;
-    auto* centred = new QVBoxLayout(waiting_);
+    : AdminLoadingPane({.name = "serverPane", .acts = Acts::withPassword}, models, parent), models_(models),
+      info_(std::move(preview)), editors_(AdminServerRules::fromPreview(info_)) {
+    auto* waiting = new QWidget;
+    auto* centred = new QVBoxLayout(waiting);
     centred->setContentsMargins(40, 40, 40, 40);
     centred->addWidget(new BusySpinner(24), 0, Qt::AlignCenter);
-    stack_->addWidget(waiting_);
-
-    failed_ = AdminLook::failure();
-    stack_->addWidget(failed_);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -172,42 +157,27 @@ AdminServerPane::AdminServerPane(AdminModels models, std::optional<AdminServerIn
     shownColumn_ = new QVBoxLayout(shown_);
     shownColumn_->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(shown_);
-    stack_->addWidget(scroll);
+    setBody(scroll, waiting);
 
-    attachPasswordSheet(*this, *runner_, [this] { load(); });
-    rebuild();
+    refill();
     load();
 }
 
 AdminServerPane::~AdminServerPane() = default;
 
-void AdminServerPane::load() {
-    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::server)},
-                  [this](const Answer<AdminData>& answer) { answered(answer); });
-}
+AdminQuery AdminServerPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::server)}; }
 
-void AdminServerPane::answered(const Answer<AdminData>& answer) {
+void AdminServerPane::take(const AdminData* data) {
     const std::optional<AdminServerInfo> old = info_;
-    const auto* data = std::get_if<AdminData>(&answer);
     info_ = data != nullptr ? data->server : std::nullopt;
-    failure_.reset();
-    if (const std::string* refusal = refusalOf(answer)) {
-        failure_ = *refusal;
-    }
     if (info_) {
         editors_ = AdminServerRules::refreshed(editors_, old, *info_);
     }
-    rebuild();
 }
 
-void AdminServerPane::rebuild() {
+// The editors' texts live in the pane, so that a load that failed or brought nothing leaves them.
+void AdminServerPane::refill() {
     if (!info_) {
-        if (failure_) {
-            FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
-            stack_->setCurrentWidget(failed_);
-        } else {
-            stack_->setCurrentWidget(waiting_);
-        }
         return;
     }
     if (content_) {
@@ -234,12 +204,11 @@ void AdminServerPane::rebuild() {
         items->addWidget(welcomeIM(info));
     }
     items->addWidget(announcementBox(info));
-    items->addWidget(new AdminResult(*runner_, {}, SecretClipboard::shared()));
+    items->addWidget(new AdminResult(runner(), {}, SecretClipboard::shared()));
     items->addStretch(1);
     content_ = content;
     shownColumn_->addWidget(content);
     content->show();
-    stack_->setCurrentIndex(2);
     updateButtons();
 }
 
@@ -643,13 +612,12 @@ void AdminServerPane::updateButtons() {
 }
 
 void AdminServerPane::run(AdminAction action, std::string* emptied) {
-    runner_->run(std::move(action), [this, emptied] {
-        // Emptied only once the server took it, so a refused text is still there to send again; the
-        // reload then brings the server's value into an empty editor.
-        if (emptied != nullptr && !runner_->error()) {
+    // Emptied only once the server took it, so a refused text is still there to send again; the
+    // reload then brings the server's value into an empty editor.
+    act(std::move(action), [emptied] {
+        if (emptied != nullptr) {
             emptied->clear();
         }
-        load();
     });
 }
 

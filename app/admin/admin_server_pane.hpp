@@ -3,9 +3,8 @@
 // approval, welcome message, minimum age and house rules, welcome IM, announcement). It reads
 // everything from one "server" query and reloads after each action. Before the first answer it shows
 // a spinner; after a failed one, the failure; typed, unsaved editor texts survive both.
-#include "app/admin/admin_models.hpp"
+#include "app/admin/admin_loading_pane.hpp"
 #include "app/admin/admin_server_rules.hpp"
-#include "clientkit/session/records/answer.hpp"
 #include "protocol/records/admin/admin_data.hpp"
 
 #include <QPointer>
@@ -15,19 +14,14 @@
 #include <optional>
 #include <string>
 
-class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedLayout;
 class QVBoxLayout;
 
 namespace velmorin {
 
-class AdminLoader;
-class AdminRunner;
-
-class AdminServerPane : public QWidget {
+class AdminServerPane : public AdminLoadingPane {
     Q_OBJECT
 
 public:
@@ -35,15 +29,15 @@ public:
     AdminServerPane(AdminModels models, std::optional<AdminServerInfo> preview, QWidget* parent = nullptr);
     ~AdminServerPane() override;
 
-    void load();
     const std::optional<AdminServerInfo>& info() const { return info_; }
     const AdminServerRules::Editors& editors() const { return editors_; }
     const std::string& announcement() const { return announcement_; }
-    AdminRunner& runner() const { return *runner_; }
 
 private:
-    void answered(const Answer<AdminData>& answer);
-    void rebuild();
+    AdminQuery request() const override;
+    void take(const AdminData* data) override;
+    void refill() override;
+    bool ready() const override { return info_.has_value(); }
     QWidget* statistics(const AdminServerInfo& info);
     QWidget* approval(const AdminServerInfo& info);
     QWidget* figures(const AdminServerInfo& info);
@@ -60,15 +54,8 @@ private:
 
     AdminModels models_;
     std::optional<AdminServerInfo> info_;
-    std::optional<std::string> failure_;
     AdminServerRules::Editors editors_;
     std::string announcement_;
-    AdminRunner* runner_;
-    AdminLoader* loader_;
-
-    QStackedLayout* stack_;
-    QWidget* waiting_;
-    QLabel* failed_;
     QWidget* shown_;
     QVBoxLayout* shownColumn_;
     QPointer<QWidget> content_;

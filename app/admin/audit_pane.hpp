@@ -1,45 +1,32 @@
 #pragma once
 // The Audit Log pane: what operators did, as the server keeps it, in the server's order (at most 500
 // entries). A failed load shows why in place of the table.
-#include "app/admin/admin_models.hpp"
-#include "clientkit/session/records/answer.hpp"
+#include "app/admin/admin_loading_pane.hpp"
+#include "app/admin/admin_rows.hpp"
 #include "protocol/records/admin/admin_data.hpp"
 
-#include <QWidget>
-
-#include <optional>
-#include <string>
 #include <vector>
 
-class QLabel;
-class QStackedLayout;
 class QTableWidget;
 
 namespace velmorin {
 
-class AdminLoader;
-
-class AdminAuditPane : public QWidget {
+class AdminAuditPane : public AdminLoadingPane {
     Q_OBJECT
 
 public:
     explicit AdminAuditPane(AdminModels models, QWidget* parent = nullptr);
     ~AdminAuditPane() override;
 
-    void load();
-    const std::vector<AdminAuditEntry>& entries() const { return entries_; }
-    const std::optional<std::string>& failure() const { return failure_; }
+    const std::vector<AdminAuditEntry>& entries() const { return entries_.all(); }
 
 private:
-    void answered(const Answer<AdminData>& answer);
-    void fill();
+    AdminQuery request() const override;
+    void take(const AdminData* data) override { entries_.take(data); }
+    void refill() override;
 
-    std::vector<AdminAuditEntry> entries_;
-    std::optional<std::string> failure_;
-    AdminLoader* loader_;
-    QStackedLayout* stack_;
+    AdminRows<AdminAuditEntry> entries_{&AdminData::audit};
     QTableWidget* table_;
-    QLabel* failed_;
 };
 
 } // namespace velmorin

@@ -2,11 +2,9 @@
 
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/flow_layout.hpp"
-#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
-#include "app/admin/admin_password_sheet.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/admin_tables.hpp"
@@ -23,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -42,7 +39,7 @@ const char* placeholderSymbol(const GalleryItem& item) {
     return AdminGalleryRules::isSkin(item) ? "photo" : "music.note";
 }
 
-QWidget* row(const AdminGalleryShare& share) {
+QWidget* rowOf(const AdminGalleryShare& share) {
     auto* widget = new QWidget;
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(6, 4, 6, 4);
@@ -68,12 +65,14 @@ QWidget* row(const AdminGalleryShare& share) {
 
 AdminGalleryPane::AdminGalleryPane(AdminModels models, std::function<void(const std::string&)> showMember,
                                    QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), showMember_(std::move(showMember)),
-      runner_(new AdminRunner(models_.operators, models_.timers, this)),
-      loader_(new AdminLoader(models_.operators, models_.timers, this)) {
-    setObjectName("galleryPane");
-    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
-
+    : AdminListPane({.name = "galleryPane", .acts = Acts::withPassword}, models, &AdminData::gallery,
+                    [](const AdminGalleryShare& share) { return share.id(); },
+                    new AdminListDetail(QStringLiteral("shares"),
+                                        {QStringLiteral("nothingShared"), "paintpalette", QStringLiteral("Nothing Shared"),
+                                         QStringLiteral("Skins and sound packs members share to the gallery show up here.")},
+                                        {QStringLiteral("selectShare"), "paintpalette", QStringLiteral("Select a Share"), {}}),
+                    parent),
+      models_(std::move(models)), showMember_(std::move(showMember)) {
     policyRow_ = new QWidget;
     auto* policyLine = new QHBoxLayout(policyRow_);
     policyLine->setContentsMargins(8, 8, 8, 8);
@@ -89,60 +88,24 @@ AdminGalleryPane::AdminGalleryPane(AdminModels models, std::function<void(const 
         const std::string word = policy_->itemData(index).toString().toStdString();
         // The picker goes on showing the server's policy until a reload brings the new one.
         showMode();
-        run(AdminGalleryRules::policy(word));
+        act(AdminGalleryRules::policy(word));
     });
     policyLine->addWidget(policy_);
     policyLine->addStretch(1);
     policyRow_->setVisible(false);
-    outer->addWidget(policyRow_);
-
-    stack_ = new QStackedLayout;
-    outer->addLayout(stack_, 1);
-    split_ = new AdminListDetail(
-        QStringLiteral("shares"),
-        {QStringLiteral("nothingShared"), "paintpalette", QStringLiteral("Nothing Shared"),
-         QStringLiteral("Skins and sound packs members share to the gallery show up here.")},
-        {QStringLiteral("selectShare"), "paintpalette", QStringLiteral("Select a Share"), {}});
-    connect(split_, &AdminListDetail::chosen, this, [this](const std::string& id) {
-        selection_ = id;
-        showChosen();
-    });
-    stack_->addWidget(split_);
-    failed_ = AdminLook::failure();
-    stack_->addWidget(failed_);
-
-    attachPasswordSheet(*this, *runner_, [this] { load(); });
-    fillList();
-    showChosen();
-    load();
+    paneColumn().addWidget(policyRow_);
+    start();
 }
 
 AdminGalleryPane::~AdminGalleryPane() = default;
 
 void AdminGalleryPane::load() {
-    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::gallery)},
-                  [this](const Answer<AdminData>& answer) { sharesAnswered(answer); });
-    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::server)},
+    AdminListPane::load();
+    loader().load(AdminQuery{.kind = std::string(AdminQueryKind::server)},
                   [this](const Answer<AdminData>& answer) { serverAnswered(answer); });
 }
 
-void AdminGalleryPane::sharesAnswered(const Answer<AdminData>& answer) {
-    if (const auto* data = std::get_if<AdminData>(&answer)) {
-        shares_ = data->gallery.value_or(std::vector<AdminGalleryShare>{});
-        failure_.reset();
-        stack_->setCurrentWidget(split_);
-    } else {
-        // Not "Nothing Shared": the operator is told why nothing is listed.
-        shares_.clear();
-        failure_ = std::get<Refusal>(answer).text;
-        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
-        stack_->setCurrentWidget(failed_);
-    }
-    loaded_ = true;
-    selection_ = AdminGalleryRules::selectionAfterLoad(selection_, shares_);
-    fillList();
-    showChosen();
-}
+AdminQuery AdminGalleryPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::gallery)}; }
 
 void AdminGalleryPane::serverAnswered(const Answer<AdminData>& answer) {
     const auto* data = std::get_if<AdminData>(&answer);
@@ -156,25 +119,7 @@ void AdminGalleryPane::showMode() {
     policy_->setCurrentIndex(index ? static_cast<int>(*index) : -1);
 }
 
-void AdminGalleryPane::select(const std::optional<std::string>& id) {
-    selection_ = id;
-    fillList();
-    showChosen();
-}
-
-void AdminGalleryPane::fillList() {
-    std::vector<AdminListDetail::Row> rows;
-    for (const AdminGalleryShare& share : shares_) {
-        rows.push_back({share.id(), row(share)});
-    }
-    // The empty state only after a successful load that listed nothing.
-    split_->fill(rows, selection_, loaded_ && shares_.empty() && !failure_);
-}
-
-void AdminGalleryPane::showChosen() {
-    const AdminGalleryShare* share = AdminGalleryRules::selected(shares_, selection_);
-    split_->showDetail(share != nullptr ? detail(*share) : nullptr);
-}
+QWidget* AdminGalleryPane::rowView(const AdminGalleryShare& share) { return rowOf(share); }
 
 QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
     QVBoxLayout* column = nullptr;
@@ -241,13 +186,13 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
         if (decision == AdminGalleryRules::Decision::waiting) {
             QPushButton* turnDown = AdminTables::destructive(QStringLiteral("Turn Down"), QStringLiteral("turnDown"));
             connect(turnDown, &QPushButton::clicked, this,
-                    [this, chosen] { decide(AdminGalleryRules::reject(chosen, reason_)); });
+                    [this, chosen] { actWithReason(AdminGalleryRules::reject(chosen, reason_)); });
             buttons->addWidget(turnDown);
             auto* approve = new QPushButton(QStringLiteral("Approve"));
             approve->setObjectName("approve");
             approve->setDefault(true);
             connect(approve, &QPushButton::clicked, this,
-                    [this, chosen] { run(AdminGalleryRules::approve(chosen)); });
+                    [this, chosen] { act(AdminGalleryRules::approve(chosen)); });
             connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
             buttons->addWidget(approve);
         } else {
@@ -256,27 +201,15 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
             takeDown->setToolTip(QStringLiteral(
                 "Out of the gallery and out of everyone's locker, and it can't be shared again"));
             connect(takeDown, &QPushButton::clicked, this,
-                    [this, chosen] { decide(AdminGalleryRules::takeDown(chosen, reason_)); });
+                    [this, chosen] { actWithReason(AdminGalleryRules::takeDown(chosen, reason_)); });
             buttons->addWidget(takeDown);
         }
         boxColumn->addLayout(buttons);
         column->addWidget(box);
     }
-    column->addWidget(new AdminResult(*runner_, {}, SecretClipboard::shared()));
+    column->addWidget(new AdminResult(runner(), {}, SecretClipboard::shared()));
     column->addStretch(1);
     return scroll;
-}
-
-void AdminGalleryPane::run(AdminAction action) { runner_->run(std::move(action), [this] { load(); }); }
-
-void AdminGalleryPane::decide(AdminAction action) {
-    const std::string sent = action.reason.value_or("");
-    runner_->run(std::move(action), [this, sent] {
-        if (!runner_->error() && reason_ == sent) {
-            reason_.clear();
-        }
-        load();
-    });
 }
 
 } // namespace velmorin

@@ -121,24 +121,6 @@ Decision decision(const GalleryItem& item) {
     return item.status == Gallery::published ? Decision::published : Decision::none;
 }
 
-const AdminGalleryShare* selected(const std::vector<AdminGalleryShare>& shares,
-                                  const std::optional<std::string>& selection) {
-    if (!selection) {
-        return nullptr;
-    }
-    const auto found = std::find_if(shares.begin(), shares.end(),
-                                    [&](const AdminGalleryShare& share) { return share.id() == *selection; });
-    return found == shares.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,
-                                              const std::vector<AdminGalleryShare>& shares) {
-    if (selected(shares, selection) != nullptr) {
-        return selection;
-    }
-    return shares.empty() ? std::nullopt : std::optional(shares.front().id());
-}
-
 AdminAction approve(const AdminGalleryShare& share) {
     return AdminAction{.kind = std::string(AdminActionKind::approveShare), .target = share.id()};
 }

@@ -58,11 +58,6 @@ std::optional<QString> galleryLink(const std::optional<std::string>& host, const
 enum class Decision { none, waiting, published };
 Decision decision(const GalleryItem& item);
 
-std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,
-                                              const std::vector<AdminGalleryShare>& shares);
-const AdminGalleryShare* selected(const std::vector<AdminGalleryShare>& shares,
-                                  const std::optional<std::string>& selection);
-
 AdminAction approve(const AdminGalleryShare& share);
 // The reason as typed, also when empty.
 AdminAction reject(const AdminGalleryShare& share, const std::string& reason);

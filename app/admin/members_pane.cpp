@@ -1,9 +1,7 @@
 #include "app/admin/members_pane.hpp"
 
 #include "app/widgets/face_sizes.hpp"
-#include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
-#include "app/admin/admin_password_sheet.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/member_detail.hpp"
 #include "app/admin/member_detail_sheet.hpp"
@@ -14,7 +12,6 @@
 #include "clientkit/session/models/account.hpp"
 #include "protocol/records/countries/countries.hpp"
 
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
@@ -24,8 +21,6 @@
 
 namespace velmorin {
 namespace {
-
-constexpr auto numberOf = [](const AdminMember& member) { return member.number; };
 
 RowLook rowLook(const AdminMember& member, const QPalette& palette) {
     RowLook look;
@@ -50,13 +45,14 @@ RowLook rowLook(const AdminMember& member, const QPalette& palette) {
 } // namespace
 
 AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch, QWidget* parent)
-    : QWidget(parent), models_(models), runner_(new AdminRunner(models.operators, models.timers, this)),
-      loader_(new AdminLoader(models.operators, models.timers, this)) {
-    setObjectName("membersPane");
-    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    : AdminRowsPane({.name = "membersPane", .acts = Acts::withPassword, .failure = FailureShows::inBody}, models,
+                    Rows(&AdminData::members, [](const AdminMember& member) { return member.number; },
+                         AdminKeep::listedOrFirst),
+                    parent),
+      models_(models) {
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
-    outer->addWidget(split, 1);
+    setBody(split);
 
     auto* listColumn = new QWidget;
     FaceSizes::windowColumn(*listColumn, 240);
@@ -74,21 +70,13 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
     padded->setContentsMargins(8, 8, 8, 8);
     padded->addWidget(searchField_);
     listLayout->addLayout(padded);
-    model_ = new AdminRowsModel(
-        [this](int row) { return rowLook(members_[static_cast<std::size_t>(row)], palette()); }, this);
-    list_ = adminRowsView(*model_);
-    list_->setObjectName("members");
+    list().setObjectName("members");
     listStack_ = new QStackedLayout;
-    listStack_->addWidget(list_);
+    listStack_->addWidget(&list());
     empty_ = wrappingEmptyState();
     empty_->setObjectName("emptyMembers");
     listStack_->addWidget(empty_);
     listLayout->addLayout(listStack_, 1);
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!following_ && current.isValid()) {
-            select(members_[static_cast<std::size_t>(current.row())].number);
-        }
-    });
     split->addWidget(listColumn);
 
     auto* detailColumn = new QWidget;
@@ -109,8 +97,6 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
     split->setStretchFactor(1, 1);
     split->setSizes({280, 520});
 
-    attachPasswordSheet(*this, *runner_, [this] { load(); });
-
     // On appearing: the search handed over, also when empty, then a load.
     search_ = std::move(initialSearch);
     searchField_->setText(qs(search_));
@@ -123,52 +109,25 @@ AdminMembersPane::~AdminMembersPane() = default;
 
 AdminMemberDetail* AdminMembersPane::detail() const { return detail_; }
 
-const AdminMember* AdminMembersPane::selected() const {
-    const auto row = MembersPaneRules::rowOf(members_, selection_, numberOf);
-    return row ? &members_[*row] : nullptr;
-}
+AdminQuery AdminMembersPane::request() const { return MembersPaneRules::query(search_); }
 
-void AdminMembersPane::load() {
-    loader_->load(MembersPaneRules::query(search_),
-                  [this](const Answer<AdminData>& answer) { answered(answer); });
-}
+RowLook AdminMembersPane::look(const AdminMember& member) const { return rowLook(member, palette()); }
 
-void AdminMembersPane::answered(const Answer<AdminData>& answer) {
-    loadError_ = MembersPaneRules::takeAnswer(answer, &AdminData::members, members_);
-    following_ = true;
-    model_->reset(static_cast<int>(members_.size()));
-    following_ = false;
-    setSelection(MembersPaneRules::keptSelection(members_, selection_, numberOf));
-    showList();
-    showDetail();
-}
-
-void AdminMembersPane::select(std::optional<int64_t> number) {
-    setSelection(number);
-    showDetail();
-}
-
-void AdminMembersPane::setSelection(std::optional<int64_t> number) {
-    if (number != selection_) {
-        selection_ = number;
-        // The outcome of an action on one member is not shown under another; codes stay.
-        runner_->clearMessage();
-        if (sheet_ && (!selection_ || *selection_ != sheet_->member().number)) {
-            sheet_->memberGone();
-        }
+void AdminMembersPane::selectionMoved() {
+    // Codes stay.
+    runner().clearMessage();
+    if (sheet_ && (!selection() || *selection() != sheet_->member().number)) {
+        sheet_->memberGone();
     }
-    following_ = true;
-    showCurrentRow(*list_, MembersPaneRules::rowOf(members_, selection_, numberOf));
-    following_ = false;
 }
 
 void AdminMembersPane::showList() {
-    if (members_.empty()) {
+    if (rows_.empty()) {
         // Verbatim: an error sentence is shown as the server or the session gave it.
-        empty_->show(MembersPaneRules::emptySymbol, qs(MembersPaneRules::emptyTitle(loadError_)), {});
+        empty_->show(MembersPaneRules::emptySymbol, qs(MembersPaneRules::emptyTitle(failure())), {});
         listStack_->setCurrentWidget(empty_);
     } else {
-        listStack_->setCurrentWidget(list_);
+        listStack_->setCurrentWidget(&list());
     }
 }
 
@@ -199,7 +158,7 @@ void AdminMembersPane::act(Act act) {
     if (member == nullptr) {
         return;
     }
-    runner_->run(MemberDetailRules::action(act, *member, inputs_), [this] { reloadUnlessRefused(); });
+    runner().run(MemberDetailRules::action(act, *member, inputs_), [this] { reloadUnlessRefused(); });
 }
 
 void AdminMembersPane::ask(Ask ask) {
@@ -226,9 +185,9 @@ void AdminMembersPane::closeAsk(bool confirmed) {
     const AdminMember member = sheet_->member();
     const Act act = MemberDetailRules::confirmAct(sheet_->ask());
     const bool notice = act == Act::notice;
-    runner_->run(MemberDetailRules::action(act, member, inputs_), [this, notice] {
+    runner().run(MemberDetailRules::action(act, member, inputs_), [this, notice] {
         // A notice the server took is done with; a refused one stays to be sent again.
-        if (notice && runner_->message()) {
+        if (notice && runner().message()) {
             inputs_.noticeText.clear();
         }
         reloadUnlessRefused();
@@ -238,7 +197,7 @@ void AdminMembersPane::closeAsk(bool confirmed) {
 void AdminMembersPane::reloadUnlessRefused() {
     // A refused action changed nothing to list again, and a reload the server refuses as well would
     // empty the list, take the member's detail away and its refusal with it.
-    if (!runner_->error()) {
+    if (!runner().error()) {
         load();
     }
 }

@@ -1,9 +1,7 @@
 #include "app/admin/pictures_pane.hpp"
 
 #include "app/widgets/flow_layout.hpp"
-#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
-#include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
@@ -22,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -30,7 +27,16 @@
 namespace velmorin {
 namespace {
 
-QWidget* row(const AdminMedia& media) {
+std::string mediaId(const AdminMedia& media) { return media.info.id; }
+
+AdminListDetail* mediaList() {
+    const AdminListDetail::Empty none{QStringLiteral("noPictures"), "photo", QStringLiteral("No Pictures"),
+                                      QStringLiteral("Room backdrops people upload show up here.")};
+    return new AdminListDetail(QStringLiteral("media"), none,
+                               {QStringLiteral("selectPicture"), "photo.on.rectangle", QStringLiteral("Select a Picture"), {}});
+}
+
+QWidget* rowOf(const AdminMedia& media) {
     auto* widget = new QWidget;
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(6, 4, 6, 4);
@@ -58,67 +64,28 @@ QWidget* row(const AdminMedia& media) {
 
 AdminPicturesPane::AdminPicturesPane(AdminModels models, std::function<void(const std::string&)> showMember,
                                      QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), showMember_(std::move(showMember)),
-      runner_(new AdminRunner(models_.operators, models_.timers, this)),
-      loader_(new AdminLoader(models_.operators, models_.timers, this)) {
-    setObjectName("picturesPane");
-    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    : AdminListPane({.name = "picturesPane", .acts = Acts::yes}, models, &AdminData::media, mediaId, mediaList(),
+                    parent),
+      models_(std::move(models)), showMember_(std::move(showMember)) {
     banners_ = new QVBoxLayout;
     banners_->setSpacing(0);
-    outer->addLayout(banners_);
-    stack_ = new QStackedLayout;
-    outer->addLayout(stack_, 1);
-
-    split_ = new AdminListDetail(
-        QStringLiteral("media"),
-        {QStringLiteral("noPictures"), "photo", QStringLiteral("No Pictures"),
-         QStringLiteral("Room backdrops people upload show up here.")},
-        {QStringLiteral("selectPicture"), "photo.on.rectangle", QStringLiteral("Select a Picture"), {}});
-    connect(split_, &AdminListDetail::chosen, this, [this](const std::string& id) {
-        selection_ = id;
-        showChosen();
-    });
-    stack_->addWidget(split_);
-
-    failed_ = AdminLook::failure();
-    stack_->addWidget(failed_);
-    fillList();
-    showChosen();
-    load();
+    paneColumn().addLayout(banners_);
+    start();
 }
 
 AdminPicturesPane::~AdminPicturesPane() = default;
 
-void AdminPicturesPane::load() {
-    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::media)},
-                  [this](const Answer<AdminData>& answer) { answered(answer); });
+AdminQuery AdminPicturesPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::media)}; }
+
+void AdminPicturesPane::take(const AdminData* data) {
+    AdminListPane::take(data);
+    appsWaiting_ = data != nullptr ? data->appsWaiting.value_or(std::vector<AdminAppWaiting>{})
+                                   : std::vector<AdminAppWaiting>{};
 }
 
-void AdminPicturesPane::answered(const Answer<AdminData>& answer) {
-    if (const auto* data = std::get_if<AdminData>(&answer)) {
-        media_ = data->media.value_or(std::vector<AdminMedia>{});
-        appsWaiting_ = data->appsWaiting.value_or(std::vector<AdminAppWaiting>{});
-        failure_.reset();
-        stack_->setCurrentWidget(split_);
-    } else {
-        // Not "No Pictures": the operator is told why nothing is listed.
-        media_.clear();
-        appsWaiting_.clear();
-        failure_ = std::get<Refusal>(answer).text;
-        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
-        stack_->setCurrentWidget(failed_);
-    }
-    loaded_ = true;
-    selection_ = AdminPicturesRules::selectionAfterLoad(selection_, media_);
+void AdminPicturesPane::refill() {
     fillBanners();
-    fillList();
-    showChosen();
-}
-
-void AdminPicturesPane::select(const std::optional<std::string>& id) {
-    selection_ = id;
-    fillList();
-    showChosen();
+    AdminListPane::refill();
 }
 
 void AdminPicturesPane::fillBanners() {
@@ -154,20 +121,6 @@ void AdminPicturesPane::fillBanners() {
         }
         banners_->addWidget(strip);
     }
-}
-
-void AdminPicturesPane::fillList() {
-    std::vector<AdminListDetail::Row> rows;
-    for (const AdminMedia& media : media_) {
-        rows.push_back({media.info.id, row(media)});
-    }
-    // The empty state only after a successful load that listed nothing.
-    split_->fill(rows, selection_, loaded_ && media_.empty() && !failure_);
-}
-
-void AdminPicturesPane::showChosen() {
-    const AdminMedia* media = AdminPicturesRules::selected(media_, selection_);
-    split_->showDetail(media != nullptr ? detail(*media) : nullptr);
 }
 
 QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
@@ -210,7 +163,7 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
         starter->setObjectName("starter");
         starter->setToolTip(QStringLiteral("The starter box is the props everyone has"));
         const AdminAction action = AdminPicturesRules::starter(media);
-        connect(starter, &QPushButton::clicked, this, [this, action] { run(action); });
+        connect(starter, &QPushButton::clicked, this, [this, action] { act(action); });
         auto* starterRow = new QHBoxLayout;
         starterRow->addWidget(starter);
         starterRow->addStretch(1);
@@ -230,36 +183,26 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
         buttons->addStretch(1);
         QPushButton* turnDown = AdminTables::destructive(QStringLiteral("Turn Down and Remove"), QStringLiteral("turnDown"));
         const AdminMedia chosen = media;
-        connect(turnDown, &QPushButton::clicked, this, [this, chosen] { this->turnDown(chosen); });
+        connect(turnDown, &QPushButton::clicked, this,
+                [this, chosen] { actWithReason(AdminPicturesRules::reject(chosen, reason_)); });
         buttons->addWidget(turnDown);
         if (AdminPicturesRules::isPending(media.info)) {
             auto* approve = new QPushButton(QStringLiteral("Approve"));
             approve->setObjectName("approve");
             approve->setDefault(true);
             const AdminAction action = AdminPicturesRules::approve(media);
-            connect(approve, &QPushButton::clicked, this, [this, action] { run(action); });
+            connect(approve, &QPushButton::clicked, this, [this, action] { act(action); });
             connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
             buttons->addWidget(approve);
         }
         boxColumn->addLayout(buttons);
         column->addWidget(box);
     }
-    column->addWidget(new AdminResult(*runner_, {}, SecretClipboard::shared()));
+    column->addWidget(new AdminResult(runner(), {}, SecretClipboard::shared()));
     column->addStretch(1);
     return scroll;
 }
 
-void AdminPicturesPane::run(AdminAction action) { runner_->run(std::move(action), [this] { load(); }); }
-
-void AdminPicturesPane::turnDown(const AdminMedia& media) {
-    const std::string sent = reason_;
-    // The reason empties only once the server took it, so a refused turn-down can be sent again.
-    runner_->run(AdminPicturesRules::reject(media, sent), [this, sent] {
-        if (!runner_->error() && reason_ == sent) {
-            reason_.clear();
-        }
-        load();
-    });
-}
+QWidget* AdminPicturesPane::rowView(const AdminMedia& media) { return rowOf(media); }
 
 } // namespace velmorin

@@ -101,22 +101,6 @@ std::optional<std::string> starterTitle(const AdminMedia& media) {
 
 bool canTurnDown(const MediaInfo& info) { return info.status != MediaInfo::rejected; }
 
-std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,
-                                              const std::vector<AdminMedia>& media) {
-    if (selected(media, selection) != nullptr) {
-        return selection;
-    }
-    return media.empty() ? std::nullopt : std::optional(media.front().info.id);
-}
-
-const AdminMedia* selected(const std::vector<AdminMedia>& media, const std::optional<std::string>& selection) {
-    if (!selection) {
-        return nullptr;
-    }
-    const auto found = std::find_if(media.begin(), media.end(), [&](const AdminMedia& one) { return one.info.id == *selection; });
-    return found == media.end() ? nullptr : &*found;
-}
-
 AdminAction approve(const AdminMedia& media) {
     return AdminAction{.kind = std::string(AdminActionKind::approveMedia), .text = media.info.id};
 }

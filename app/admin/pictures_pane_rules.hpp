@@ -55,10 +55,6 @@ std::optional<std::string> starterTitle(const AdminMedia& media);
 // Unless turned down: the reason field and "Turn Down and Remove"; "Approve" only while pending.
 bool canTurnDown(const MediaInfo& info);
 
-std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,
-                                              const std::vector<AdminMedia>& media);
-const AdminMedia* selected(const std::vector<AdminMedia>& media, const std::optional<std::string>& selection);
-
 AdminAction approve(const AdminMedia& media);
 // The reason as typed, also when empty.
 AdminAction reject(const AdminMedia& media, const std::string& reason);

@@ -1,7 +1,5 @@
 #include "app/admin/problems_pane.hpp"
 
-#include "app/widgets/text/failure_line.hpp"
-#include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/problems_pane_rules.hpp"
@@ -14,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,10 +19,8 @@ namespace velmorin {
 
 AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(const std::string&)> showMember,
                                      std::optional<std::vector<AdminProblem>> preview, QWidget* parent)
-    : QWidget(parent), showMember_(std::move(showMember)), preview_(std::move(preview)),
-      kind_(AdminProblemsRules::all), loader_(new AdminLoader(models.operators, models.timers, this)) {
-    setObjectName("problemsPane");
-    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    : AdminLoadingPane({.name = "problemsPane"}, models, parent), showMember_(std::move(showMember)),
+      preview_(std::move(preview)), kind_(AdminProblemsRules::all) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
     bar->addWidget(new QLabel(QStringLiteral("Show")));
@@ -38,15 +33,13 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(picker_, &QComboBox::currentIndexChanged, this, [this] {
         kind_ = picker_->currentData().toString().toStdString();
-        fill();
+        refill();
     });
     bar->addWidget(picker_);
     bar->addStretch(1);
     bar->addWidget(AdminLook::caption("The last two weeks"));
-    outer->addLayout(bar);
+    paneColumn().addLayout(bar);
 
-    stack_ = new QStackedLayout;
-    outer->addLayout(stack_, 1);
     table_ = AdminTables::table({QStringLiteral("When"), QStringLiteral("What"), QStringLiteral("Member"),
                                  QStringLiteral("Details")},
                                 "problems");
@@ -58,18 +51,16 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const QList<QTableWidgetItem*> chosen = table_->selectedItems();
         if (!chosen.isEmpty()) {
-            selection_ = chosen.front()->data(Qt::UserRole).toLongLong();
+            problems_.select(chosen.front()->data(Qt::UserRole).toLongLong());
         }
     });
-    stack_->addWidget(table_);
+    setBody(table_);
     empty_ = new EmptyState;
     empty_->setObjectName("nothingWrong");
     empty_->show("checkmark.circle", QStringLiteral("Nothing's gone wrong"),
                  QStringLiteral("Refused uploads and sign-ups, lockouts, recovery codes, and apps that stay "
                                 "disconnected show up here."));
-    stack_->addWidget(empty_);
-    failed_ = AdminLook::failure();
-    stack_->addWidget(failed_);
+    addPage(empty_);
     load();
 }
 
@@ -77,38 +68,27 @@ AdminProblemsPane::~AdminProblemsPane() = default;
 
 void AdminProblemsPane::load() {
     if (preview_) {
-        problems_ = *preview_;
-        fill();
+        const AdminData sample{.problems = *preview_};
+        problems_.take(&sample);
+        refill();
         return;
     }
-    loader_->load(AdminProblemsRules::query(), [this](const Answer<AdminData>& answer) { answered(answer); });
+    AdminLoadingPane::load();
 }
 
-void AdminProblemsPane::answered(const Answer<AdminData>& answer) {
-    if (const auto* data = std::get_if<AdminData>(&answer)) {
-        problems_ = data->problems.value_or(std::vector<AdminProblem>{});
-        failure_.reset();
-    } else {
-        // Not "Nothing's gone wrong": the operator is told why nothing is listed.
-        problems_.clear();
-        failure_ = std::get<Refusal>(answer).text;
-        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
-    }
-    fill();
-}
+AdminQuery AdminProblemsPane::request() const { return AdminProblemsRules::query(); }
 
-void AdminProblemsPane::fill() {
-    const std::vector<std::size_t> shown = AdminProblemsRules::shown(problems_, kind_);
-    if (failure_) {
-        stack_->setCurrentWidget(failed_);
-    } else {
-        stack_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(empty_) : table_);
+void AdminProblemsPane::refill() {
+    const std::vector<std::size_t> shown = AdminProblemsRules::shown(problems(), kind_);
+    // After a failed load its line stays.
+    if (!failure()) {
+        showPage(shown.empty() ? static_cast<QWidget*>(empty_) : table_);
     }
     const QSignalBlocker quiet(table_);
     table_->setRowCount(0);
     table_->setRowCount(static_cast<int>(shown.size()));
     for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
-        const AdminProblem& problem = problems_[shown[static_cast<std::size_t>(row)]];
+        const AdminProblem& problem = problems()[shown[static_cast<std::size_t>(row)]];
         QTableWidgetItem* when = AdminTables::cell(TimeTexts::dateTime(problem.at).toStdString());
         when->setData(Qt::UserRole, static_cast<qlonglong>(problem.id));
         table_->setItem(row, 0, when);
@@ -123,7 +103,7 @@ void AdminProblemsPane::fill() {
         QTableWidgetItem* details = AdminTables::cell(problem.text);
         details->setToolTip(OutsideText::sent(problem.text));
         table_->setItem(row, 3, details);
-        if (selection_ && *selection_ == problem.id) {
+        if (problems_.selection() == problem.id) {
             table_->selectRow(row);
         }
     }

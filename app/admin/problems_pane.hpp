@@ -2,28 +2,24 @@
 // The Problems pane: what went wrong on the server over the last two weeks, narrowed to one kind in
 // the client, each with a link to the member it concerns. With sample problems it shows them and
 // never asks the server. A failed load shows why, not "Nothing's gone wrong".
-#include "app/admin/admin_models.hpp"
-#include "clientkit/session/records/answer.hpp"
+#include "app/admin/admin_loading_pane.hpp"
+#include "app/admin/admin_rows.hpp"
 #include "protocol/records/admin/admin_data.hpp"
 
-#include <QWidget>
-
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QComboBox;
-class QLabel;
-class QStackedLayout;
 class QTableWidget;
 
 namespace velmorin {
 
-class AdminLoader;
 class EmptyState;
 
-class AdminProblemsPane : public QWidget {
+class AdminProblemsPane : public AdminLoadingPane {
     Q_OBJECT
 
 public:
@@ -31,27 +27,23 @@ public:
                       std::optional<std::vector<AdminProblem>> preview, QWidget* parent = nullptr);
     ~AdminProblemsPane() override;
 
-    void load();
-    const std::vector<AdminProblem>& problems() const { return problems_; }
+    // A preview shows its sample again instead.
+    void load() override;
+    const std::vector<AdminProblem>& problems() const { return problems_.all(); }
     const std::string& kind() const { return kind_; }
-    const std::optional<std::string>& failure() const { return failure_; }
 
 private:
-    void answered(const Answer<AdminData>& answer);
-    void fill();
+    AdminQuery request() const override;
+    void take(const AdminData* data) override { problems_.take(data); }
+    void refill() override;
 
     std::function<void(const std::string&)> showMember_;
     std::optional<std::vector<AdminProblem>> preview_;
-    std::vector<AdminProblem> problems_;
+    AdminRows<AdminProblem, int64_t> problems_{&AdminData::problems, [](const AdminProblem& problem) { return problem.id; }};
     std::string kind_;
-    std::optional<int64_t> selection_;
-    std::optional<std::string> failure_;
-    AdminLoader* loader_;
     QComboBox* picker_;
-    QStackedLayout* stack_;
     QTableWidget* table_;
     EmptyState* empty_;
-    QLabel* failed_;
 };
 
 } // namespace velmorin

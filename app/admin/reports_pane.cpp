@@ -1,13 +1,10 @@
 #include "app/admin/reports_pane.hpp"
 
 #include "app/widgets/face_sizes.hpp"
-#include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
-#include "app/admin/admin_password_sheet.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/members_pane_list.hpp"
-#include "app/admin/members_pane_rules.hpp"
 #include "app/admin/reports_pane_detail.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/screen_clock.hpp"
@@ -15,7 +12,6 @@
 #include "app/widgets/time_texts.hpp"
 
 #include <QCheckBox>
-#include <QItemSelectionModel>
 #include <QListView>
 #include <QScrollArea>
 #include <QSplitter>
@@ -24,8 +20,6 @@
 
 namespace velmorin {
 namespace {
-
-constexpr auto idOf = [](const AdminReport& report) { return report.id; };
 
 RowLook rowLook(const AdminReport& report, const QPalette& palette) {
     RowLook look;
@@ -47,14 +41,14 @@ RowLook rowLook(const AdminReport& report, const QPalette& palette) {
 } // namespace
 
 AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QWidget* parent)
-    : QWidget(parent), models_(models), showMember_(std::move(showMember)),
-      runner_(new AdminRunner(models.operators, models.timers, this)),
-      loader_(new AdminLoader(models.operators, models.timers, this)) {
-    setObjectName("reportsPane");
-    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    : AdminRowsPane({.name = "reportsPane", .acts = Acts::withPassword, .failure = FailureShows::inBody}, models,
+                    Rows(&AdminData::reports, [](const AdminReport& report) { return report.id; },
+                         AdminKeep::listedOrFirst),
+                    parent),
+      models_(models), showMember_(std::move(showMember)) {
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
-    outer->addWidget(split, 1);
+    setBody(split);
 
     auto* listColumn = new QWidget;
     FaceSizes::windowColumn(*listColumn, 260);
@@ -68,22 +62,15 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
     padded->setContentsMargins(8, 8, 8, 8);
     padded->addWidget(showResolved_);
     listLayout->addLayout(padded);
-    model_ = new AdminRowsModel([this](int row) { return rowLook(reports_[static_cast<std::size_t>(row)], palette()); }, this);
-    list_ = adminRowsView(*model_);
-    list_->setObjectName("reports");
+    list().setObjectName("reports");
     // The rows say how old each report is as they paint; once a minute they are painted again.
-    ScreenClock::follow(*list_->viewport(), ScreenClock::Cadence::minute, [view = list_->viewport()] { view->update(); });
+    ScreenClock::follow(*list().viewport(), ScreenClock::Cadence::minute, [view = list().viewport()] { view->update(); });
     listStack_ = new QStackedLayout;
-    listStack_->addWidget(list_);
+    listStack_->addWidget(&list());
     empty_ = wrappingEmptyState();
     empty_->setObjectName("emptyReports");
     listStack_->addWidget(empty_);
     listLayout->addLayout(listStack_, 1);
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!following_ && current.isValid()) {
-            select(reports_[static_cast<std::size_t>(current.row())].id);
-        }
-    });
     split->addWidget(listColumn);
 
     auto* detailColumn = new QWidget;
@@ -103,7 +90,6 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
     split->setStretchFactor(1, 1);
     split->setSizes({300, 500});
 
-    attachPasswordSheet(*this, *runner_, [this] { load(); });
     showList();
     showDetail();
     load();
@@ -112,11 +98,6 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
 AdminReportsPane::~AdminReportsPane() = default;
 
 AdminReportDetail* AdminReportsPane::detail() const { return detail_; }
-
-const AdminReport* AdminReportsPane::selected() const {
-    const auto row = MembersPaneRules::rowOf(reports_, selection_, idOf);
-    return row ? &reports_[*row] : nullptr;
-}
 
 void AdminReportsPane::setIncludeResolved(bool on) {
     if (showResolved_->isChecked() != on) {
@@ -131,46 +112,24 @@ void AdminReportsPane::setIncludeResolved(bool on) {
     load();
 }
 
-void AdminReportsPane::load() {
-    loader_->load(ReportsPaneRules::query(includeResolved_),
-                  [this](const Answer<AdminData>& answer) { answered(answer); });
-}
+AdminQuery AdminReportsPane::request() const { return ReportsPaneRules::query(includeResolved_); }
 
-void AdminReportsPane::answered(const Answer<AdminData>& answer) {
-    loadError_ = MembersPaneRules::takeAnswer(answer, &AdminData::reports, reports_);
-    following_ = true;
-    model_->reset(static_cast<int>(reports_.size()));
-    following_ = false;
-    setSelection(MembersPaneRules::keptSelection(reports_, selection_, idOf));
-    showList();
-    showDetail();
-}
+RowLook AdminReportsPane::look(const AdminReport& report) const { return rowLook(report, palette()); }
 
-void AdminReportsPane::select(std::optional<int64_t> id) {
-    setSelection(id);
-    showDetail();
-}
-
-void AdminReportsPane::setSelection(std::optional<int64_t> id) {
-    if (id != selection_) {
-        selection_ = id;
-        runner_->clearMessage();
-        ReportsPaneRules::resetForSelection(form_);
-        // The form is drawn afresh from the reset values.
-        shown_.reset();
-    }
-    following_ = true;
-    showCurrentRow(*list_, MembersPaneRules::rowOf(reports_, selection_, idOf));
-    following_ = false;
+void AdminReportsPane::selectionMoved() {
+    runner().clearMessage();
+    ReportsPaneRules::resetForSelection(form_);
+    // The form is drawn afresh from the reset values.
+    shown_.reset();
 }
 
 void AdminReportsPane::showList() {
-    if (reports_.empty()) {
-        const ReportsPaneRules::Empty shown = ReportsPaneRules::empty(loadError_, includeResolved_);
+    if (rows_.empty()) {
+        const ReportsPaneRules::Empty shown = ReportsPaneRules::empty(failure(), includeResolved_);
         empty_->show(shown.symbol, qs(shown.title), {});
         listStack_->setCurrentWidget(empty_);
     } else {
-        listStack_->setCurrentWidget(list_);
+        listStack_->setCurrentWidget(&list());
     }
 }
 
@@ -194,10 +153,10 @@ void AdminReportsPane::showDetail() {
 
 void AdminReportsPane::resolve() {
     const AdminReport* report = selected();
-    if (report == nullptr || runner_->busy()) {
+    if (report == nullptr || runner().busy()) {
         return;
     }
-    runner_->run(ReportsPaneRules::resolve(*report, form_), [this] { load(); });
+    act(ReportsPaneRules::resolve(*report, form_));
 }
 
 void AdminReportsPane::viewMember(int64_t number) {

@@ -1,8 +1,6 @@
 #include "app/admin/rooms_pane.hpp"
 
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/text/failure_line.hpp"
-#include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
@@ -103,17 +101,10 @@ constexpr OutsideText::Bounds rowBounds[rowCount] = {OutsideText::lineBounds, Ou
 } // namespace
 
 AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std::string&)> showMember, QWidget* parent)
-    : QWidget(parent), models_(models), showMember_(std::move(showMember)),
-      runner_(new AdminRunner(models.operators, models.timers, this)),
-      loader_(new AdminLoader(models.operators, models.timers, this)) {
-    setObjectName("roomsPane");
-    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
-    stack_ = new QStackedLayout;
-    outer->addLayout(stack_, 1);
-
+    : AdminLoadingPane({.name = "roomsPane", .acts = Acts::yes}, models, parent), models_(models),
+      showMember_(std::move(showMember)) {
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);
-    split_ = splitter;
     auto* left = new QWidget;
     FaceSizes::windowColumn(*left, 420);
     auto* leftColumn = new QVBoxLayout(left);
@@ -155,7 +146,7 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
         if (chosen.isEmpty()) {
             return;
         }
-        selection_ = rooms_[static_cast<std::size_t>(chosen.front()->row())].id();
+        rooms_.select(rooms()[static_cast<std::size_t>(chosen.front()->row())].id());
         showChosen();
     });
     leftColumn->addWidget(table_, 1);
@@ -170,10 +161,7 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
     right_->addWidget(makeDetail());
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
-    stack_->addWidget(splitter);
-
-    failed_ = AdminLook::failure();
-    stack_->addWidget(failed_);
+    setBody(splitter);
 
     fillTable();
     showChosen();
@@ -214,7 +202,7 @@ QWidget* AdminRoomsPane::makeDetail() {
             line->addWidget(value);
             QPushButton* view = AdminTables::linkButton("View Member", "viewMember");
             connect(view, &QPushButton::clicked, this, [this] {
-                if (const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_)) {
+                if (const AdminRoom* room = rooms_.selected()) {
                     showMember_(AdminTexts::decimal(room->ownerNumber));
                 }
             });
@@ -235,15 +223,15 @@ QWidget* AdminRoomsPane::makeDetail() {
     hide_->setObjectName("hide");
     hide_->setToolTip(QStringLiteral("Hidden rooms still work for anyone who knows the name"));
     connect(hide_, &QPushButton::clicked, this, [this] {
-        if (const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_)) {
-            run(AdminRoomsRules::toggleHidden(*room));
+        if (const AdminRoom* room = rooms_.selected()) {
+            act(AdminRoomsRules::toggleHidden(*room));
         }
     });
     pin_ = new QPushButton;
     pin_->setObjectName("pin");
     connect(pin_, &QPushButton::clicked, this, [this] {
-        if (const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_)) {
-            run(AdminRoomsRules::togglePinned(*room));
+        if (const AdminRoom* room = rooms_.selected()) {
+            act(AdminRoomsRules::togglePinned(*room));
         }
     });
     buttons->addWidget(hide_);
@@ -256,9 +244,9 @@ QWidget* AdminRoomsPane::makeDetail() {
     category_->setObjectName("category");
     category_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(category_, &QComboBox::activated, this, [this](int index) {
-        const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_);
+        const AdminRoom* room = rooms_.selected();
         if (room != nullptr && index >= 0) {
-            run(AdminRoomsRules::act(AdminActionKind::moveRoom, *room,
+            act(AdminRoomsRules::act(AdminActionKind::moveRoom, *room,
                                      category_->itemText(index).toStdString()));
         }
     });
@@ -301,51 +289,39 @@ QWidget* AdminRoomsPane::makeDetail() {
     ownerColumn->addWidget(AdminLook::caption("To rename it or change its doors, go in: operators can change any room."));
     column->addWidget(ownerBox);
 
-    column->addWidget(new AdminResult(*runner_, {}, SecretClipboard::shared()));
+    column->addWidget(new AdminResult(runner(), {}, SecretClipboard::shared()));
     column->addStretch(1);
     detail_ = scroll;
     return scroll;
 }
 
-void AdminRoomsPane::load() {
-    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::rooms)},
-                  [this](const Answer<AdminData>& answer) { answered(answer); });
+AdminQuery AdminRoomsPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::rooms)}; }
+
+void AdminRoomsPane::take(const AdminData* data) {
+    rooms_.take(data);
+    categories_ = data != nullptr ? data->categories.value_or(std::vector<std::string>{}) : std::vector<std::string>{};
 }
 
-void AdminRoomsPane::answered(const Answer<AdminData>& answer) {
-    if (const auto* data = std::get_if<AdminData>(&answer)) {
-        rooms_ = data->rooms.value_or(std::vector<AdminRoom>{});
-        categories_ = data->categories.value_or(std::vector<std::string>{});
-        failure_.reset();
-        stack_->setCurrentWidget(split_);
-    } else {
-        // Not "0 member rooms": the operator is told why nothing is listed.
-        rooms_.clear();
-        categories_.clear();
-        failure_ = std::get<Refusal>(answer).text;
-        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
-        stack_->setCurrentWidget(failed_);
-    }
-    selection_ = AdminRoomsRules::selectionAfterLoad(selection_, rooms_);
+void AdminRoomsPane::refill() {
     fillTable();
     showChosen();
 }
 
 void AdminRoomsPane::select(const std::optional<std::string>& id) {
-    selection_ = id;
+    rooms_.select(id);
     applyFilter();
     showChosen();
 }
 
 // A row per room, in the server's order; the filter only hides rows, so a keystroke rebuilds nothing.
 void AdminRoomsPane::fillTable() {
-    folded_ = AdminRoomsRules::folded(rooms_);
+    folded_ = AdminRoomsRules::folded(rooms());
     const QSignalBlocker quiet(table_);
     table_->clearSelection();
     table_->setRowCount(0);
-    table_->setRowCount(static_cast<int>(rooms_.size()));
-    for (int row = 0; row < static_cast<int>(rooms_.size()); ++row) {
-        const AdminRoom& room = rooms_[static_cast<std::size_t>(row)];
+    table_->setRowCount(static_cast<int>(rooms().size()));
+    for (int row = 0; row < static_cast<int>(rooms().size()); ++row) {
+        const AdminRoom& room = rooms()[static_cast<std::size_t>(row)];
         auto* name = new QTableWidgetItem(OutsideText::sent(room.name));
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         name->setData(pinnedRole, room.pinned);
@@ -368,23 +344,23 @@ void AdminRoomsPane::applyFilter() {
     const std::vector<std::size_t> shown = AdminRoomsRules::shown(folded_, filter_);
     const QSignalBlocker quiet(table_);
     table_->clearSelection();
-    std::vector<bool> visible(rooms_.size(), false);
+    std::vector<bool> visible(rooms().size(), false);
     for (const std::size_t position : shown) {
         visible[position] = true;
     }
-    for (std::size_t row = 0; row < rooms_.size(); ++row) {
+    for (std::size_t row = 0; row < rooms().size(); ++row) {
         table_->setRowHidden(static_cast<int>(row), !visible[row]);
-        if (visible[row] && selection_ && rooms_[row].id() == *selection_) {
+        if (visible[row] && rooms()[row].id() == selection()) {
             table_->selectRow(static_cast<int>(row));
         }
     }
 }
 
 void AdminRoomsPane::showChosen() {
-    const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_);
+    const AdminRoom* room = rooms_.selected();
     if (room == nullptr) {
         placeholder_->show("bubble.left.and.bubble.right", QStringLiteral("No Room Selected"),
-                           qs(AdminRoomsRules::placeholder(rooms_.size())));
+                           qs(AdminRoomsRules::placeholder(rooms().size())));
         right_->setCurrentWidget(placeholder_);
         return;
     }
@@ -421,25 +397,22 @@ void AdminRoomsPane::showChosen() {
     right_->setCurrentIndex(1);
 }
 
-void AdminRoomsPane::run(AdminAction action) { runner_->run(std::move(action), [this] { load(); }); }
-
 void AdminRoomsPane::handOver() {
-    const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_);
+    const AdminRoom* room = rooms_.selected();
     if (room == nullptr || !AdminRoomsRules::canHandOver(newOwner_)) {
         return;
     }
     const std::string sent = newOwner_;
     // The field empties only once the server took the new owner, so a refused name can be mended.
-    runner_->run(AdminRoomsRules::act(AdminActionKind::transferRoom, *room, sent), [this, sent] {
-        if (!runner_->error() && newOwner_ == sent) {
+    act(AdminRoomsRules::act(AdminActionKind::transferRoom, *room, sent), [this, sent] {
+        if (newOwner_ == sent) {
             newOwnerField_->clear();
         }
-        load();
     });
 }
 
 void AdminRoomsPane::confirmDelete() {
-    const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_);
+    const AdminRoom* room = rooms_.selected();
     if (room == nullptr) {
         return;
     }
@@ -455,7 +428,7 @@ void AdminRoomsPane::confirmDelete() {
     remove->setObjectName("confirmDelete");
     dialog->addButton(QMessageBox::Cancel);
     connect(remove, &QPushButton::clicked, this, [this, chosen] {
-        run(AdminRoomsRules::act(AdminActionKind::deleteRoom, chosen, std::nullopt, reason_));
+        act(AdminRoomsRules::act(AdminActionKind::deleteRoom, chosen, std::nullopt, reason_));
     });
     confirmation_ = dialog;
     dialog->open();
@@ -493,7 +466,7 @@ void AdminRoomsPane::openCategories() {
     connect(save, &QPushButton::clicked, sheet, [this, sheet, editor] {
         const std::string text = editor->exactText().toStdString();
         sheet->accept();
-        run(AdminRoomsRules::setCategories(text));
+        act(AdminRoomsRules::setCategories(text));
     });
     buttons->addWidget(cancel);
     buttons->addWidget(save);

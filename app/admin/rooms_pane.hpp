@@ -2,8 +2,8 @@
 // The Rooms pane: the rooms members made, filtered by name, owner, category or topic, and beside the
 // list the chosen room's detail with its actions (hide, pin, move, hand over, delete) and a sheet
 // that edits the topic categories. A failed load shows why in place of the list.
-#include "app/admin/admin_models.hpp"
-#include "clientkit/session/records/answer.hpp"
+#include "app/admin/admin_loading_pane.hpp"
+#include "app/admin/admin_rows.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_data.hpp"
 
@@ -29,11 +29,9 @@ class QTableWidget;
 
 namespace velmorin {
 
-class AdminLoader;
-class AdminRunner;
 class EmptyState;
 
-class AdminRoomsPane : public QWidget {
+class AdminRoomsPane : public AdminLoadingPane {
     Q_OBJECT
 
 public:
@@ -41,45 +39,36 @@ public:
                    QWidget* parent = nullptr);
     ~AdminRoomsPane() override;
 
-    void load();
-    const std::vector<AdminRoom>& rooms() const { return rooms_; }
+    const std::vector<AdminRoom>& rooms() const { return rooms_.all(); }
     const std::vector<std::string>& categories() const { return categories_; }
-    const std::optional<std::string>& selection() const { return selection_; }
-    const std::optional<std::string>& failure() const { return failure_; }
+    const std::optional<std::string>& selection() const { return rooms_.selection(); }
     const std::string& newOwner() const { return newOwner_; }
     const std::string& reason() const { return reason_; }
-    AdminRunner& runner() const { return *runner_; }
     // Chooses a room by its identity, as a click on its row does.
     void select(const std::optional<std::string>& id);
     void openCategories();
 
 private:
-    void answered(const Answer<AdminData>& answer);
+    AdminQuery request() const override;
+    void take(const AdminData* data) override;
+    void refill() override;
     void fillTable();
     void applyFilter();
     void showChosen();
     QWidget* makeDetail();
-    void run(AdminAction action);
     void handOver();
     void confirmDelete();
 
     AdminModels models_;
     std::function<void(const std::string&)> showMember_;
-    std::vector<AdminRoom> rooms_;
+    AdminRows<AdminRoom, std::string> rooms_{&AdminData::rooms, [](const AdminRoom& room) { return room.id(); },
+                                            AdminKeep::chosenOrFirst};
     std::vector<std::string> categories_;
     // The rooms' searched fields, case-folded once per load.
     std::vector<std::array<std::string, 4>> folded_;
-    std::optional<std::string> selection_;
-    std::optional<std::string> failure_;
     std::string filter_;
     std::string newOwner_;
     std::string reason_;
-    AdminRunner* runner_;
-    AdminLoader* loader_;
-
-    QStackedLayout* stack_;
-    QWidget* split_;
-    QLabel* failed_;
     QTableWidget* table_;
     QStackedLayout* right_;
     EmptyState* placeholder_;

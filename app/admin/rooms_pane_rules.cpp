@@ -42,22 +42,6 @@ std::vector<std::size_t> shown(const std::vector<FoldedRoom>& rooms, std::string
     return positions;
 }
 
-std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,
-                                              const std::vector<AdminRoom>& rooms) {
-    if (selection || rooms.empty()) {
-        return selection;
-    }
-    return rooms.front().id();
-}
-
-const AdminRoom* selected(const std::vector<AdminRoom>& rooms, const std::optional<std::string>& selection) {
-    if (!selection) {
-        return nullptr;
-    }
-    const auto found = std::find_if(rooms.begin(), rooms.end(), [&](const AdminRoom& room) { return room.id() == *selection; });
-    return found == rooms.end() ? nullptr : &*found;
-}
-
 std::string placeholder(std::size_t count) {
     return AdminTexts::counted(static_cast<int64_t>(count), "member room") +
            ". Built-in rooms are set in velmorind itself.";

@@ -21,13 +21,6 @@ std::vector<std::size_t> shown(const std::vector<AdminRoom>& rooms, std::string_
 using FoldedRoom = std::array<std::string, 4>;
 std::vector<FoldedRoom> folded(const std::vector<AdminRoom>& rooms);
 std::vector<std::size_t> shown(const std::vector<FoldedRoom>& rooms, std::string_view filter);
-// After a load: a selection already made stays, even for a room no longer listed; none becomes the
-// first room's identity.
-std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,
-                                              const std::vector<AdminRoom>& rooms);
-// The chosen room among all rooms, not only those the filter shows.
-const AdminRoom* selected(const std::vector<AdminRoom>& rooms, const std::optional<std::string>& selection);
-
 // "12 member rooms. Built-in rooms are set in velmorind itself.", counting every loaded room.
 std::string placeholder(std::size_t count);
 // The "Reports" cell: empty without reports, "3", or "3 (1 open)"; red while any is open.

@@ -66,17 +66,6 @@ TEST(RoomsRules, FilterMatchesCanonicallyEquivalentText) {
     }
 }
 
-TEST(RoomsRules, SelectionIsSetOnlyWhileAbsentAndTheDetailComesFromAllRooms) {
-    const std::vector<AdminRoom> rooms{room("Lounge"), room("Den")};
-    EXPECT_EQ(AdminRoomsRules::selectionAfterLoad(std::nullopt, rooms), "lounge");
-    EXPECT_EQ(AdminRoomsRules::selectionAfterLoad(std::nullopt, {}), std::nullopt);
-    // A set selection stays, also for a room that is gone.
-    EXPECT_EQ(AdminRoomsRules::selectionAfterLoad("gone", rooms), "gone");
-    EXPECT_EQ(AdminRoomsRules::selected(rooms, "gone"), nullptr);
-    EXPECT_EQ(AdminRoomsRules::selected(rooms, "den"), &rooms[1]);
-    EXPECT_EQ(AdminRoomsRules::selected(rooms, std::nullopt), nullptr);
-}
-
 TEST(RoomsRules, Texts) {
     EXPECT_EQ(AdminRoomsRules::placeholder(12), "12 member rooms. Built-in rooms are set in velmorind itself.");
     EXPECT_EQ(AdminRoomsRules::placeholder(1), "1 member room. Built-in rooms are set in velmorind itself.");
@@ -234,13 +223,8 @@ TEST(PicturesRules, LinesBannersAndAspect) {
     QLocale::setDefault(QLocale::system());
 }
 
-TEST(PicturesRules, SelectionAndActions) {
+TEST(PicturesRules, Actions) {
     std::vector<AdminMedia> media{upload("prop", "pending"), upload("lobby", "approved")};
-    media[1].info.id = "m2";
-    EXPECT_EQ(AdminPicturesRules::selectionAfterLoad(std::nullopt, media), "m1");
-    EXPECT_EQ(AdminPicturesRules::selectionAfterLoad("m2", media), "m2");
-    EXPECT_EQ(AdminPicturesRules::selectionAfterLoad("gone", media), "m1");
-    EXPECT_EQ(AdminPicturesRules::selectionAfterLoad("m2", {}), std::nullopt);
     EXPECT_EQ(AdminPicturesRules::approve(media[0]), (AdminAction{.kind = "approveMedia", .text = "m1"}));
     EXPECT_EQ(AdminPicturesRules::reject(media[0], ""), (AdminAction{.kind = "rejectMedia", .reason = "", .text = "m1"}));
 }
@@ -325,7 +309,6 @@ TEST(GalleryRules, PolicyAndActions) {
     EXPECT_EQ(AdminGalleryRules::approve(pixel), (AdminAction{.kind = "approveShare", .target = "s1"}));
     EXPECT_EQ(AdminGalleryRules::reject(pixel, ""), (AdminAction{.kind = "rejectShare", .target = "s1", .reason = ""}));
     EXPECT_EQ(AdminGalleryRules::takeDown(pixel, "x"), (AdminAction{.kind = "takeDownShare", .target = "s1", .reason = "x"}));
-    EXPECT_EQ(AdminGalleryRules::selectionAfterLoad("gone", {pixel}), "s1");
 }
 
 } // namespace

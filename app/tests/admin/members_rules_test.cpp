@@ -1,5 +1,5 @@
 // The Members pane's rules without widgets: badges, the rows of facts, the actions each button
-// sends, which buttons show, the input sheets and the selection kept after a load.
+// sends, which buttons show and the input sheets.
 #include "app/admin/member_detail_rules.hpp"
 #include "app/admin/members_pane_rules.hpp"
 #include "app/tests/sentence_words.hpp"
@@ -56,21 +56,11 @@ TEST(MembersRules, Badges) {
     }
 }
 
-TEST(MembersRules, QueryAndSelectionAfterLoad) {
+TEST(MembersRules, QueryAndEmptyTitle) {
     EXPECT_EQ(MembersPaneRules::query(""), (AdminQuery{.kind = "members", .text = ""}));
     EXPECT_EQ(MembersPaneRules::query(" #1042 "), (AdminQuery{.kind = "members", .text = " #1042 "}));
     EXPECT_EQ(MembersPaneRules::emptyTitle(std::nullopt), "Nobody Found");
     EXPECT_EQ(MembersPaneRules::emptyTitle("Not connected."), "Not connected.");
-
-    const auto number = [](const AdminMember& one) { return one.number; };
-    AdminMember a = member();
-    AdminMember b = member();
-    b.number = 7;
-    EXPECT_EQ(MembersPaneRules::keptSelection(std::vector{a, b}, std::optional<int64_t>(7), number), 7);
-    EXPECT_EQ(MembersPaneRules::keptSelection(std::vector{a, b}, std::optional<int64_t>(99), number), 1042);
-    EXPECT_EQ(MembersPaneRules::keptSelection(std::vector{b, a}, std::optional<int64_t>(), number), 7);
-    EXPECT_EQ(MembersPaneRules::keptSelection(std::vector<AdminMember>{}, std::optional<int64_t>(7), number),
-              std::nullopt);
 }
 
 // The value of a labelled row; "<none>" when the row is left out.

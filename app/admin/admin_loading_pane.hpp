@@ -1,0 +1,103 @@
+#pragma once
+// What every operators' pane does alike, in one place: its column under the toolbar with Refresh,
+// its request sent through the pane's loader (a request left unanswered fails after
+// `AdminLoader::answerTime`), the failure line that takes the body's place while the last load was
+// refused, and the stack that switches between them. A pane that acts has the runner here too, each
+// action followed by a load. A pane declares its request, takes what it shows from the answer and
+// draws it; its rows and the row kept chosen are an `AdminRows`.
+#include "app/admin/admin_models.hpp"
+#include "clientkit/session/records/answer.hpp"
+#include "protocol/records/admin/admin_action.hpp"
+#include "protocol/records/admin/admin_data.hpp"
+#include "protocol/records/admin/admin_query.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace velmorin {
+
+class AdminLoader;
+class AdminRunner;
+
+class AdminLoadingPane : public QWidget {
+    Q_OBJECT
+
+public:
+    ~AdminLoadingPane() override;
+
+    // Sends the pane's request (on appearing, on Refresh, after each action).
+    virtual void load();
+    // Why the last load brought nothing: the refusal, or the server's silence.
+    const std::optional<std::string>& failure() const { return failure_; }
+    // Whether an answer came yet.
+    bool loaded() const { return loaded_; }
+    AdminRunner& runner() const { return *runner_; }
+
+protected:
+    enum class Acts {
+        // Only reads.
+        no,
+        yes,
+        // And asks for the operator's password where an action needs it.
+        withPassword,
+    };
+    enum class FailureShows {
+        // In a line of its own in place of the body.
+        line,
+        // Where the pane says it (a list's empty state); the body stays.
+        inBody,
+    };
+    struct Shape {
+        const char* name;
+        Acts acts = Acts::no;
+        FailureShows failure = FailureShows::line;
+    };
+
+    AdminLoadingPane(Shape shape, const AdminModels& models, QWidget* parent);
+
+    // The pane's column, under its toolbar.
+    QVBoxLayout& paneColumn() const { return *column_; }
+    // Puts the body in the column, taking the room left; with a failure line, in a stack with it. A
+    // page of `waiting` shows while the pane is not `ready`. Once, after what stands above the body.
+    void setBody(QWidget* body, QWidget* waiting = nullptr);
+    // Another page of the body's stack, which the pane shows in `refill` for reasons of its own.
+    void addPage(QWidget* page);
+    void showPage(QWidget* page);
+    // Shows the failure line, the waiting page or the body, as the pane stands.
+    void showState();
+
+    virtual AdminQuery request() const = 0;
+    // The answer's data, null when the load was refused.
+    virtual void take(const AdminData* data) = 0;
+    // Draws what was taken; after each answer.
+    virtual void refill() = 0;
+    // Whether the body has something to show.
+    virtual bool ready() const { return true; }
+
+    AdminLoader& loader() const { return *loader_; }
+    // Runs an action, then loads; `taken` first, once the server took it.
+    void act(AdminAction action, std::function<void()> taken = {});
+
+private:
+    void answered(const Answer<AdminData>& answer);
+
+    FailureShows failureShows_;
+    AdminLoader* loader_;
+    AdminRunner* runner_ = nullptr;
+    QVBoxLayout* column_;
+    QStackedLayout* stack_ = nullptr;
+    QWidget* body_ = nullptr;
+    QWidget* waiting_ = nullptr;
+    QLabel* failed_ = nullptr;
+    std::optional<std::string> failure_;
+    bool loaded_ = false;
+};
+
+} // namespace velmorin
