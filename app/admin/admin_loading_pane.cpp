@@ -4,7 +4,7 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_password_sheet.hpp"
 #include "app/admin/admin_runner.hpp"
-#include "app/widgets/failure_line.hpp"
+#include "app/widgets/text/failure_line.hpp"
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -128,6 +128,12 @@ protected:
         return {event(OSCAREvent::ListFull{maxListEntries})};
     }
 
+    // The member's own add at the cap: said in the account's window, as every refused request is.
+    static Outputs listFullForAdd() {
+        return {event(OSCAREvent::Problem{"The buddy list is full: it holds at most " +
+                                          std::to_string(maxListEntries) + " entries, so no buddy was added."})};
+    }
+
     Phase phase_ = Phase::idle;
     std::string screenName_;
     std::map<std::string, OSCARBuddy> buddies_;

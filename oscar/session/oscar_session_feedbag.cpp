@@ -345,7 +345,10 @@ Outputs OSCARSession::addBuddy(std::string_view rawName, std::optional<std::stri
         return {};
     }
     // A list at its cap takes no more, as one a server sent past it doesn't.
-    if (feedbag_.size() >= maxListEntries || !idsAvailable(group)) {
+    if (feedbag_.size() >= maxListEntries) {
+        return listFullForAdd();
+    }
+    if (!idsAvailable(group)) {
         return {};
     }
     Outputs out{snac(OSCAR::FoodGroup::feedbag, OSCAR::Feedbag::startCluster, Bytes{})};

@@ -111,7 +111,10 @@ TEST_F(Feedbag, AListPastItsCapKeepsItsFirstItemsAndTakesNoMore) {
     EXPECT_EQ(eventsOf<OSCAREvent::ListFull>(said), std::vector<OSCAREvent::ListFull>{{cap}}) << "said once";
     ASSERT_EQ(eventsOf<OSCAREvent::BuddyList>(said).size(), 1u);
     EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(said)[0].groups.at(0).buddies.size(), cap - 1);
-    EXPECT_TRUE(session.addBuddy("one more").empty());
+    // The member's own add at the cap sends nothing and says why.
+    const Outputs refused = session.addBuddy("one more");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(eventsOf<OSCAREvent::Problem>(refused).size(), 1u);
     EXPECT_TRUE(session.setIcon(bytesOf("picture")).empty());
 
     const auto push = [&](uint16_t subGroup, const FeedbagItem& item) {

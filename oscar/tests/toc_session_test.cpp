@@ -224,7 +224,10 @@ TEST_F(TOC, AListPastItsCapKeepsItsFirstEntriesAndTakesNoMore) {
     EXPECT_TRUE(session.received(line("INSERTED2:b:x:Extra:Pals")).empty());
     EXPECT_TRUE(session.received(line("INSERTED2:g:Another")).empty());
     EXPECT_TRUE(session.received(line("INSERTED2:b:x:n1:Pals")).size() == 1);
-    EXPECT_TRUE(session.addBuddy("Mine").empty());
+    // The member's own add at the cap sends nothing and says why.
+    const Outputs refused = session.addBuddy("Mine");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(eventsOf<OSCAREvent::Problem>(refused).size(), 1u);
     session.received(line("DELETED2:b:n1:Pals"));
     EXPECT_EQ(events(session.received(line("INSERTED2:b:x:Extra:Pals"))).size(), 1u);
     EXPECT_EQ(session.groups()[0].buddies.back(), "Extra");

@@ -55,8 +55,11 @@ Outputs TOCSession::addBuddy(std::string_view rawName, std::optional<std::string
     const std::string name = trimSpacesAndTabs(rawName);
     const std::string key = OSCAR::normalize(name);
     // A list at its cap takes no more, as one a server sent past it doesn't.
-    if (name.empty() || phase_ != Phase::online || listed(key) || listEntries() >= maxListEntries) {
+    if (name.empty() || phase_ != Phase::online || listed(key)) {
         return {};
+    }
+    if (listEntries() >= maxListEntries) {
+        return listFullForAdd();
     }
     std::optional<std::size_t> index;
     if (group) {
