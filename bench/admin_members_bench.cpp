@@ -51,13 +51,14 @@ struct Panel {
         for (int n = 0; n < memberCount; ++n) {
             server.addAccount("member" + std::to_string(n), "secret");
         }
-        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "op-secret-7"});
+        client->signOn(
+            {.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "op-secret-7"});
         if (!waitFor([this] { return client->state() == ChatClient::State::signedOn; })) {
             std::fputs("the operator didn't sign on\n", stderr);
             std::abort();
         }
-        pane = std::make_unique<AdminMembersPane>(AdminModels{client->operators(), client->account(), *client, timers},
-                                                  std::string());
+        pane = std::make_unique<AdminMembersPane>(
+            AdminModels{client->operators(), client->account(), *client, timers}, std::string());
         pane->resize(900, 640);
         pane->show();
         auto* list = pane->findChild<QListView*>("members");

@@ -15,11 +15,12 @@ std::vector<velmorin::AdminRoom> manyRooms() {
     std::vector<velmorin::AdminRoom> rooms;
     for (int index = 0; index < 5000; ++index) {
         const std::string number = std::to_string(index);
-        rooms.push_back({.name = (index % 50 == 0 ? "Lounge " : "Room ") + number,
-                         .category = categories[index % 5],
-                         .topic = index % 3 == 0 ? "A topic about tabletop games and Ünïcödé " + number : std::string(),
-                         .owner = "member_" + number,
-                         .ownerNumber = 10000 + index});
+        rooms.push_back(
+            {.name = (index % 50 == 0 ? "Lounge " : "Room ") + number,
+             .category = categories[index % 5],
+             .topic = index % 3 == 0 ? "A topic about tabletop games and Ünïcödé " + number : std::string(),
+             .owner = "member_" + number,
+             .ownerNumber = 10000 + index});
     }
     return rooms;
 }
@@ -33,7 +34,8 @@ void foldOnLoad(benchmark::State& state) {
 BENCHMARK(foldOnLoad)->Unit(benchmark::kMillisecond);
 
 void filterPerKeystroke(benchmark::State& state) {
-    const std::vector<velmorin::AdminRoomsRules::FoldedRoom> rooms = velmorin::AdminRoomsRules::folded(manyRooms());
+    const std::vector<velmorin::AdminRoomsRules::FoldedRoom> rooms =
+        velmorin::AdminRoomsRules::folded(manyRooms());
     const std::string typed = "lounge";
     const std::string filter = typed.substr(0, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {

@@ -39,7 +39,8 @@ private:
             defaults->set(Transcripts::Keys::ims, logsIMs);
             defaults->set(Transcripts::Keys::rooms, logsChats);
             defaults->set(Transcripts::Keys::groupChats, logsChats);
-            defaults->set(Transcripts::Keys::folder, qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Velmorin Logs");
+            defaults->set(Transcripts::Keys::folder,
+                          qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Velmorin Logs");
             environment.services.transcripts = std::make_shared<FileTranscripts>(*defaults);
         }
         return std::make_unique<ChatClient>(std::move(environment));

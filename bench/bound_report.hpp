@@ -43,8 +43,8 @@ public:
         for (const Row& row : rows_) {
             const bool within = row.ms < boundMs_;
             failed += within ? 0 : 1;
-            std::printf("%-44s %-24s %9.0f %10.3f  %s\n", row.name.c_str(), row.input.c_str(), row.bytes, row.ms,
-                        within ? "pass" : "FAIL");
+            std::printf("%-44s %-24s %9.0f %10.3f  %s\n", row.name.c_str(), row.input.c_str(), row.bytes,
+                        row.ms, within ? "pass" : "FAIL");
         }
         std::printf("%zu of %zu under %.0f ms\n", rows_.size() - failed, rows_.size(), boundMs_);
     }
@@ -59,10 +59,14 @@ private:
 
     static double millisecondsIn(benchmark::TimeUnit unit) {
         switch (unit) {
-        case benchmark::kNanosecond: return 1e-6;
-        case benchmark::kMicrosecond: return 1e-3;
-        case benchmark::kMillisecond: return 1;
-        case benchmark::kSecond: return 1e3;
+        case benchmark::kNanosecond:
+            return 1e-6;
+        case benchmark::kMicrosecond:
+            return 1e-3;
+        case benchmark::kMillisecond:
+            return 1;
+        case benchmark::kSecond:
+            return 1e3;
         }
         return 1;
     }

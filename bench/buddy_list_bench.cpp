@@ -39,8 +39,9 @@ struct People {
             const std::string name = fmt::format("Buddy {:04}", (i * 7919) % 1000);
             groups[static_cast<std::size_t>(i % 20)].members.push_back(name);
             const Status status = i % 3 == 0 ? Status::offline : (i % 5 == 0 ? Status::away : Status::online);
-            buddies.insert_or_assign(unicode::lowercased(name),
-                                     Presence{.name = name, .status = status, .awayMessage = "Out", .avatar = "🦊"});
+            buddies.insert_or_assign(
+                unicode::lowercased(name),
+                Presence{.name = name, .status = status, .awayMessage = "Out", .avatar = "🦊"});
         }
         for (NetworkConnection* connection : networks) {
             std::vector<OSCARGroup> outside;
@@ -51,8 +52,12 @@ struct People {
                 outside[static_cast<std::size_t>(i % 10)].name = fmt::format("Group {}", i % 10 * 3);
                 outside[static_cast<std::size_t>(i % 10)].buddies.push_back(name);
                 table.emplace(fmt::format("screenname{}", i),
-                              OSCARBuddy{.name = name, .online = i % 2 == 0, .away = i % 6 == 0, .warning = i % 10,
-                                         .awayMessage = i % 6 == 0 ? std::optional<std::string>("at lunch") : std::nullopt});
+                              OSCARBuddy{.name = name,
+                                         .online = i % 2 == 0,
+                                         .away = i % 6 == 0,
+                                         .warning = i % 10,
+                                         .awayMessage = i % 6 == 0 ? std::optional<std::string>("at lunch")
+                                                                   : std::nullopt});
             }
             connection->setGroups(outside);
             connection->setBuddies(table);
@@ -67,7 +72,8 @@ struct People {
             result.push_back({group.name, BuddySections::header(group), std::nullopt, std::move(group.rows)});
         }
         auto offline = BuddySections::offlineRows(input);
-        result.push_back({BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()), std::nullopt, offline});
+        result.push_back(
+            {BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()), std::nullopt, offline});
         std::vector<NetworkConnection*> active = networks;
         active.push_back(const_cast<NetworkConnection*>(&away));
         for (const NetworkSections::Block& block : NetworkSections::blocks(active)) {

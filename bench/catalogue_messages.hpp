@@ -69,9 +69,14 @@ public:
 private:
     template <class T> struct Tag {};
 
-    template <class T> std::optional<T> makeFrom(Tag<std::optional<T>>, std::string_view field) { return make<T>(field); }
-    template <class T> std::vector<T> makeFrom(Tag<std::vector<T>>, std::string_view field) { return {make<T>(field)}; }
-    template <class T> std::map<std::string, T> makeFrom(Tag<std::map<std::string, T>>, std::string_view field) {
+    template <class T> std::optional<T> makeFrom(Tag<std::optional<T>>, std::string_view field) {
+        return make<T>(field);
+    }
+    template <class T> std::vector<T> makeFrom(Tag<std::vector<T>>, std::string_view field) {
+        return {make<T>(field)};
+    }
+    template <class T>
+    std::map<std::string, T> makeFrom(Tag<std::map<std::string, T>>, std::string_view field) {
         return {{make<std::string>(field), make<T>(field)}};
     }
 

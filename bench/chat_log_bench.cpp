@@ -3,9 +3,9 @@
 // 10,000 generated lines (styles, markup, links, emoticons, emoji) into runs, in a light and a dark log;
 // then the log itself, offscreen: opened on 10,000 lines to its newest, one line appended, and a
 // scroll from the oldest line to the newest a page at a time.
+#include "app/im/chat_log.hpp"
 #include "bench/offscreen_main.hpp"
 #include "bench/open_log.hpp"
-#include "app/im/chat_log.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
 
@@ -38,14 +38,16 @@ constexpr std::array<std::string_view, 10> texts{
     "__underlined__ words with \u00E9moji \U0001F600 and \u00FCn\u00EFc\u00F6d\u00E9 text",
     "ok",
     "Here is a longer message that goes on for a while, the way people do when they explain something: first "
-    "this, then that, and *finally* the other thing (see http://example.org/a?b=c&d=e, it has the details) ;)",
+    "this, then that, and *finally* the other thing (see http://example.org/a?b=c&d=e, it has the details) "
+    ";)",
     "\U0001F468\u200D\U0001F469\u200D\U0001F467 family photo at https://photos.example.net/album/123#top !!!",
     "brb :D",
 };
 
 std::optional<TextStyle> styleFor(std::size_t i, std::size_t length) {
     const auto span = [&](std::size_t from, std::size_t to) {
-        return TextStyle::Span{.from = static_cast<int64_t>(from % length), .to = static_cast<int64_t>(to % length + 1)};
+        return TextStyle::Span{.from = static_cast<int64_t>(from % length),
+                               .to = static_cast<int64_t>(to % length + 1)};
     };
     switch (i % 6) {
     case 0:
@@ -117,11 +119,10 @@ const std::vector<ChatLine>& chatLines() {
         out.reserve(lines().size());
         int64_t second = 1'700'000'000;
         for (std::size_t i = 0; i < lines().size(); ++i) {
-            out.push_back(ChatLine::make({
-                .from = i % 3 == 0 ? "Ada" : "Grace",
-                .text = lines()[i].text,
-                .time = dateFromSeconds(static_cast<double>(second++)),
-                .style = lines()[i].style}));
+            out.push_back(ChatLine::make({.from = i % 3 == 0 ? "Ada" : "Grace",
+                                          .text = lines()[i].text,
+                                          .time = dateFromSeconds(static_cast<double>(second++)),
+                                          .style = lines()[i].style}));
         }
         return out;
     }();
@@ -144,11 +145,10 @@ void lineAppended(benchmark::State& state) {
     OpenLog open(chatLines());
     std::vector<ChatLine> lines = chatLines();
     for (auto _ : state) {
-        lines.push_back(ChatLine::make({
-            .from = "Grace",
-            .text = "one more :-) https://example.com/new",
-            .time = dateFromSeconds(1'800'000'000),
-            .style = TextStyle{.color = "rainbow"}}));
+        lines.push_back(ChatLine::make({.from = "Grace",
+                                        .text = "one more :-) https://example.com/new",
+                                        .time = dateFromSeconds(1'800'000'000),
+                                        .style = TextStyle{.color = "rainbow"}}));
         open.log->setLines(lines);
         open.log->viewport()->repaint();
     }
@@ -167,7 +167,8 @@ void scrollPass(benchmark::State& state) {
             ++pages;
         }
     }
-    state.counters["pages"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kAvgIterations);
+    state.counters["pages"] =
+        benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kAvgIterations);
 }
 
 } // namespace

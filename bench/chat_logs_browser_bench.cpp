@@ -1,8 +1,8 @@
 // The chat-log browser showing a page that holds one line of a quarter of a million characters with no
 // space in it, offscreen, from the choice of the conversation to the page drawn. Kept whole at word
 // boundaries such a line took seconds to lay out; the member expects a page at once.
-#include "bench/offscreen_main.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
+#include "bench/offscreen_main.hpp"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -12,8 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {

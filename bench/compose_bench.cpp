@@ -1,9 +1,9 @@
 // One keystroke at the end of a 4,000-character draft with 100 style spans: the field caps, redraws
 // the changed block and reads the spans back. More than a frame (16 ms) is lag a member feels.
-#include "bench/offscreen_main.hpp"
 #include "app/im/message_box.hpp"
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
+#include "bench/offscreen_main.hpp"
 
 #include <QApplication>
 #include <QTest>
@@ -29,7 +29,9 @@ void keystrokeAtTheEnd(benchmark::State& state) {
     text.resize(3990);
     std::vector<TextStyle::Span> spans;
     for (int64_t i = 0; i < 100; ++i) {
-        spans.push_back({.from = i * 39, .to = i * 39 + 20, .color = i % 2 == 0 ? "#cc0000" : "rainbow",
+        spans.push_back({.from = i * 39,
+                         .to = i * 39 + 20,
+                         .color = i % 2 == 0 ? "#cc0000" : "rainbow",
                          .back = i % 3 == 0 ? std::optional<std::string>("#ffff00") : std::nullopt});
     }
     field->setDraft(text, spans);

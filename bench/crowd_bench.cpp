@@ -54,9 +54,11 @@ void twentyThousandArrivals(benchmark::State& state) {
         // An empty room again, then the crowd, each arrival applied and shown before the next.
         room.emptied();
         for (int number = 0; number < 20'000; ++number) {
-            session.client->handle(server::Entered{
-                .room = "Den",
-                .occupant = {.name = "Stranger" + std::to_string(number), .avatar = "\U0001F642", .x = 0.5, .y = 0.5}});
+            session.client->handle(server::Entered{.room = "Den",
+                                                   .occupant = {.name = "Stranger" + std::to_string(number),
+                                                                .avatar = "\U0001F642",
+                                                                .x = 0.5,
+                                                                .y = 0.5}});
             QCoreApplication::processEvents();
         }
     }
@@ -85,7 +87,8 @@ void arrivalsWithLongTexts(benchmark::State& state) {
             names.push_back(entered.occupant.name);
             const ServerMessage arrival(entered);
             const std::optional<ServerMessage> leaving =
-                number >= staying ? std::optional<ServerMessage>(server::Left{.room = "Den", .name = names[number - staying]})
+                number >= staying ? std::optional<ServerMessage>(
+                                        server::Left{.room = "Den", .name = names[number - staying]})
                                   : std::nullopt;
             QElapsedTimer step;
             step.start();
@@ -99,7 +102,8 @@ void arrivalsWithLongTexts(benchmark::State& state) {
     }
     const auto mean = [&](std::size_t from, std::size_t to) {
         return std::accumulate(steps.begin() + static_cast<std::ptrdiff_t>(from),
-                               steps.begin() + static_cast<std::ptrdiff_t>(to), 0.0) / static_cast<double>(to - from);
+                               steps.begin() + static_cast<std::ptrdiff_t>(to), 0.0) /
+               static_cast<double>(to - from);
     };
     state.counters["earlyUs"] = mean(0, 1'000);
     state.counters["lateUs"] = mean(steps.size() - 1'000, steps.size());
@@ -111,10 +115,12 @@ void tenThousandTypers(benchmark::State& state) {
     BenchSession session;
     GroupChat crowd{.id = "crowd", .name = "Crowd"};
     for (int number = 0; number < 10'000; ++number) {
-        crowd.members.push_back({.name = "typer" + std::to_string(number), .number = 100 + number, .avatar = "\U0001F642"});
+        crowd.members.push_back(
+            {.name = "typer" + std::to_string(number), .number = 100 + number, .avatar = "\U0001F642"});
     }
     session.client->handle(server::GroupChats{.list = {crowd}});
-    GroupChatWindow window(SessionModels::groupChatWindow(*session.client), *session.defaults, *session.windows, "crowd");
+    GroupChatWindow window(SessionModels::groupChatWindow(*session.client), *session.defaults,
+                           *session.windows, "crowd");
     window.resize(480, 600);
     window.show();
     QCoreApplication::processEvents();
@@ -122,8 +128,8 @@ void tenThousandTypers(benchmark::State& state) {
     for (auto _ : state) {
         for (const bool typing : {true, false}) {
             for (int number = 0; number < 10'000; ++number) {
-                session.client->handle(
-                    server::GroupChatTyping{.chat = "crowd", .from = "typer" + std::to_string(number), .isTyping = typing});
+                session.client->handle(server::GroupChatTyping{
+                    .chat = "crowd", .from = "typer" + std::to_string(number), .isTyping = typing});
             }
             QCoreApplication::processEvents();
         }

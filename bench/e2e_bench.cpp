@@ -124,8 +124,8 @@ void SessionStart(benchmark::State& state) {
     for (auto _ : state) {
         E2ESession session = E2ESession::initiate(aliceIdentity, keys);
         const E2EEnvelopeData envelope = E2EEnvelopeData::parse(session.encrypt(contentKey));
-        benchmark::DoNotOptimize(E2ESession::respond(bobIdentity, from, envelope,
-                                                     [&](uint32_t, E2EPrekeyKind) { return seed; }));
+        benchmark::DoNotOptimize(
+            E2ESession::respond(bobIdentity, from, envelope, [&](uint32_t, E2EPrekeyKind) { return seed; }));
     }
 }
 

@@ -22,12 +22,13 @@ constexpr int64_t bob = 77;
 struct Vault {
     QTemporaryDir folder;
     std::unique_ptr<KeychainBackend> keychain = makeMemoryKeychain();
-    E2EVault open() { return E2EVault(std::filesystem::path(folder.path().toStdString()), "Velmorin E2E bench", *keychain); }
+    E2EVault open() {
+        return E2EVault(std::filesystem::path(folder.path().toStdString()), "Velmorin E2E bench", *keychain);
+    }
 };
 
 // Runs the event loop until the operation's completion has come.
-template <typename T>
-T awaited(const std::function<void(std::function<void(T)>)>& start) {
+template <typename T> T awaited(const std::function<void(std::function<void(T)>)>& start) {
     std::optional<T> result;
     start([&](T value) { result = std::move(value); });
     while (!result) {
@@ -38,7 +39,8 @@ T awaited(const std::function<void(std::function<void(T)>)>& start) {
 
 std::shared_ptr<E2EClient> clientOf(Vault& vault, E2EClient::Ask ask) {
     auto made = awaited<E2EClient::Made>([&](auto done) {
-        E2EClient::make({.account = alice, .host = "bench.example", .vault = vault.open(), .ask = std::move(ask)}, done);
+        E2EClient::make(
+            {.account = alice, .host = "bench.example", .vault = vault.open(), .ask = std::move(ask)}, done);
     });
     return std::get<std::shared_ptr<E2EClient>>(made);
 }
@@ -60,7 +62,8 @@ void SendToTenDevices(benchmark::State& state) {
     auto client = clientOf(vault, [&](const ClientMessage& message, E2EClient::Reply reply) {
         if (const auto* keys = std::get_if<client::GetKeys>(&message)) {
             const int64_t number = keys->name == "bob" ? bob : alice;
-            reply(server::Keys{.name = keys->name, .number = number, .devices = directory.list(number, true)});
+            reply(
+                server::Keys{.name = keys->name, .number = number, .devices = directory.list(number, true)});
         } else {
             reply(server::Sent{.id = "id", .at = 1});
         }
@@ -80,8 +83,9 @@ void OpenAKeptBatchOfAHundred(benchmark::State& state) {
             acknowledged = acknowledged || std::holds_alternative<client::AckEncrypted>(message);
             reply(server::Ok{});
         });
-        const E2EPublish published = client->store().change(
-            [](E2EDevice& device, E2EStore::Extras&) { return device.publication("Velmorin for Linux", "linux"); });
+        const E2EPublish published = client->store().change([](E2EDevice& device, E2EStore::Extras&) {
+            return device.publication("Velmorin for Linux", "linux");
+        });
         const E2EDeviceKeys listed{.device = published.device,
                                    .name = published.name,
                                    .identity = published.identity,
@@ -91,11 +95,14 @@ void OpenAKeptBatchOfAHundred(benchmark::State& state) {
         const Phone receiver{alice, "alice", E2EDevice{}};
         std::vector<E2EMessage> batch;
         for (int i = 0; i < 100; ++i) {
-            const E2ESend send = sender.state.seal({.text = "Kept for you " + std::to_string(i)}, "alice", {{alice, listed}}).send;
+            const E2ESend send =
+                sender.state.seal({.text = "Kept for you " + std::to_string(i)}, "alice", {{alice, listed}})
+                    .send;
             batch.push_back(delivered(sender, receiver, send, client->deviceID()));
         }
         state.ResumeTiming();
-        client->receive(batch, [](const E2EReceived&) {}, [](const E2EMessage&) {});
+        client->receive(
+            batch, [](const E2EReceived&) {}, [](const E2EMessage&) {});
         while (!acknowledged) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }

@@ -50,7 +50,8 @@ void windowOfTenThousandLinesTakesOneMore(benchmark::State& state) {
     for (int64_t seq = 1; seq <= 10'000; ++seq) {
         lines.push_back(lineNumbered(seq));
     }
-    GroupChatWindow window(SessionModels::groupChatWindow(*session.client), *session.defaults, *session.windows, "gc-0");
+    GroupChatWindow window(SessionModels::groupChatWindow(*session.client), *session.defaults,
+                           *session.windows, "gc-0");
     window.resize(480, 600);
     window.show();
     session.client->handle(server::GroupChatHistory{.chat = "gc-0", .messages = lines});
@@ -72,7 +73,8 @@ void pickerOverAThousandBuddies(benchmark::State& state) {
         const std::string name = "Buddy " + std::to_string((i * 7919) % 1'000);
         groups[static_cast<std::size_t>(i % 10)].name = "Group " + std::to_string(i % 10);
         groups[static_cast<std::size_t>(i % 10)].members.push_back(name);
-        buddies.push_back({.name = name, .status = i % 3 == 0 ? Status::offline : Status::online, .avatar = "🦊"});
+        buddies.push_back(
+            {.name = name, .status = i % 3 == 0 ? Status::offline : Status::online, .avatar = "🦊"});
     }
     session.client->handle(server::BuddyGroups{.list = groups});
     session.client->handle(server::Buddies{.list = buddies});
@@ -92,8 +94,9 @@ void twoHundredChatsReorderedAfterOneMoves(benchmark::State& state) {
         chats.push_back(chatNumbered(n, start + n));
     }
     session.client->handle(server::GroupChats{.list = chats});
-    GroupChatsSection section(session.client->groupChats(), session.client->buddyList(), *session.defaults,
-                              {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+    GroupChatsSection section(
+        session.client->groupChats(), session.client->buddyList(), *session.defaults,
+        {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
     section.resize(280, 800);
     section.show();
     QCoreApplication::processEvents();
@@ -118,8 +121,9 @@ void chatsArriveAtOnceThenOneMoves(benchmark::State& state) {
     }
     for (auto _ : state) {
         BenchSession session;
-        GroupChatsSection section(session.client->groupChats(), session.client->buddyList(), *session.defaults,
-                                  {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+        GroupChatsSection section(
+            session.client->groupChats(), session.client->buddyList(), *session.defaults,
+            {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
         section.resize(280, 800);
         section.show();
         QCoreApplication::processEvents();
@@ -134,7 +138,11 @@ void chatsArriveAtOnceThenOneMoves(benchmark::State& state) {
         state.counters["move_ms"] = std::chrono::duration<double, std::milli>(moved - listed).count();
     }
 }
-BENCHMARK(chatsArriveAtOnceThenOneMoves)->Arg(1'200)->Arg(12'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(chatsArriveAtOnceThenOneMoves)
+    ->Arg(1'200)
+    ->Arg(12'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmorin

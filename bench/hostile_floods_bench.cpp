@@ -133,10 +133,12 @@ void newSenders(benchmark::State& state, bool buzz) {
         state.ResumeTiming();
         for (int64_t n = 0; n < senders; ++n) {
             std::string from = "Stranger " + std::to_string(n);
-            const ServerMessage message =
-                buzz ? ServerMessage(server::Buzz{.from = std::move(from)})
-                     : ServerMessage(server::Im{.from = std::move(from), .text = "hello " + std::to_string(n),
-                                                .id = "im-" + std::to_string(n), .at = now + n / 1000});
+            const ServerMessage message = buzz
+                                              ? ServerMessage(server::Buzz{.from = std::move(from)})
+                                              : ServerMessage(server::Im{.from = std::move(from),
+                                                                         .text = "hello " + std::to_string(n),
+                                                                         .id = "im-" + std::to_string(n),
+                                                                         .at = now + n / 1000});
             worst.time([&] { world.session.client->handle(message); });
         }
         state.PauseTiming();
@@ -149,15 +151,22 @@ void newSenders(benchmark::State& state, bool buzz) {
     }
 }
 BENCHMARK_CAPTURE(newSenders, im, false)
-    ->ArgsProduct({{20'000, 200'000}, {0, 1}})->ArgNames({"senders", "logged"})->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->ArgsProduct({{20'000, 200'000}, {0, 1}})
+    ->ArgNames({"senders", "logged"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(newSenders, buzz, true)
-    ->ArgsProduct({{20'000, 200'000}, {0, 1}})->ArgNames({"senders", "logged"})->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->ArgsProduct({{20'000, 200'000}, {0, 1}})
+    ->ArgNames({"senders", "logged"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A GIF of about 19 KB whose one frame is 5600 × 5600, made by gifsicle from one pixel.
 QByteArray hugeGif() {
     QProcess gifsicle;
     gifsicle.start("gifsicle", {"--resize", "5600x5600"});
-    gifsicle.write(QByteArray::fromHex("4749463839610100010080000000000000ffffff2c00000000010001000002024401003b"));
+    gifsicle.write(
+        QByteArray::fromHex("4749463839610100010080000000000000ffffff2c00000000010001000002024401003b"));
     gifsicle.closeWriteChannel();
     if (!gifsicle.waitForFinished(30'000) || gifsicle.exitCode() != 0) {
         std::fprintf(stderr, "gifsicle didn't make the picture\n");
@@ -204,9 +213,10 @@ void hugeOutsideIcons(benchmark::State& state) {
         state.PauseTiming();
         state.counters["worstStallMs"] = worst.milliseconds;
         state.counters["peakMiB"] = bench::peakSinceStart();
-        state.counters["drawn"] = static_cast<double>(std::count_if(files.begin(), files.end(), [&](const QString& file) {
-            return AIMIconPictures::picture(file, nullptr) != nullptr;
-        }));
+        state.counters["drawn"] =
+            static_cast<double>(std::count_if(files.begin(), files.end(), [&](const QString& file) {
+                return AIMIconPictures::picture(file, nullptr) != nullptr;
+            }));
         state.ResumeTiming();
     }
 }
@@ -218,7 +228,8 @@ void browserOverManyDays(benchmark::State& state) {
     const int64_t days = state.range(0);
     // Empty day files but the latest, in memory where the system has a folder for that: a million files
     // written with a line each on disk took longer than the browser.
-    QTemporaryDir folder(QDir("/dev/shm").exists() ? "/dev/shm/velmorin-bench-XXXXXX" : QDir::tempPath() + "/XXXXXX");
+    QTemporaryDir folder(QDir("/dev/shm").exists() ? "/dev/shm/velmorin-bench-XXXXXX"
+                                                   : QDir::tempPath() + "/XXXXXX");
     const std::filesystem::path buddy = folder.path().toStdString() + "/ann/Bob";
     std::filesystem::create_directories(buddy);
     const QDate first(1970, 1, 1);
@@ -241,7 +252,8 @@ void browserOverManyDays(benchmark::State& state) {
         ChatLogsWindow window([&] { return folder.path().toStdString(); });
         window.resize(860, 560);
         window.show();
-        bench::waitFor([&] { return window.conversations().size() == 1; }, "the browser listed no conversation");
+        bench::waitFor([&] { return window.conversations().size() == 1; },
+                       "the browser listed no conversation");
         auto* list = window.findChild<QTreeWidget*>("conversations");
         list->setCurrentItem(list->findItems("Bob", Qt::MatchExactly | Qt::MatchRecursive).front());
         QElapsedTimer clock;
@@ -260,10 +272,15 @@ void browserOverManyDays(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(browserOverManyDays)->Arg(100'000)->Arg(300'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(browserOverManyDays)
+    ->Arg(100'000)
+    ->Arg(300'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-// What a line of the longest message's length is made of: plain letters, each letter with 30 combining marks, or
-// plain letters as many bytes long as the marked line (cut to the longest message when shown); or a short
+// What a line of the longest message's length is made of: plain letters, each letter with 30 combining marks,
+// or plain letters as many bytes long as the marked line (cut to the longest message when shown); or a short
 // line of chat, for floods of many lines.
 enum class LineMaking { plain, marked, plainOfMarkedBytes, chatty };
 
@@ -273,9 +290,12 @@ std::string hostileLine(LineMaking making, int64_t n) {
     const std::string tag = std::to_string(n) + " ";
     const auto letters = static_cast<std::size_t>(TextLimits::message) - tag.size();
     switch (making) {
-    case LineMaking::plain: return tag + std::string(letters, 'w');
-    case LineMaking::plainOfMarkedBytes: return tag + std::string(letters * (1 + 2 * marks), 'w');
-    case LineMaking::chatty: return tag + "and the next thing anyone says here";
+    case LineMaking::plain:
+        return tag + std::string(letters, 'w');
+    case LineMaking::plainOfMarkedBytes:
+        return tag + std::string(letters * (1 + 2 * marks), 'w');
+    case LineMaking::chatty:
+        return tag + "and the next thing anyone says here";
     case LineMaking::marked: {
         std::string text = tag;
         for (std::size_t letter = 0; letter < letters; ++letter) {
@@ -307,9 +327,15 @@ void hostileLines(benchmark::State& state, LinePlace place, LineMaking making, b
         const auto newest = [&]() -> std::optional<std::string> {
             const std::vector<ChatLine>* lines = nullptr;
             switch (place) {
-            case LinePlace::im: lines = &client.conversations().linesOf("grace"); break;
-            case LinePlace::room: lines = &client.rooms().rooms().at("den").log; break;
-            case LinePlace::groupChat: lines = &client.groupChats().linesOf(world.chat); break;
+            case LinePlace::im:
+                lines = &client.conversations().linesOf("grace");
+                break;
+            case LinePlace::room:
+                lines = &client.rooms().rooms().at("den").log;
+                break;
+            case LinePlace::groupChat:
+                lines = &client.groupChats().linesOf(world.chat);
+                break;
             }
             return lines->empty() ? std::nullopt : lines->back().serverID;
         };
@@ -319,15 +345,22 @@ void hostileLines(benchmark::State& state, LinePlace place, LineMaking making, b
             const int64_t at = 1'700'000'000'000 + n;
             switch (place) {
             case LinePlace::im:
-                messages.emplace_back(server::Im{.from = "Grace", .text = hostileLine(making, n), .id = id, .at = at});
+                messages.emplace_back(
+                    server::Im{.from = "Grace", .text = hostileLine(making, n), .id = id, .at = at});
                 break;
             case LinePlace::room:
-                messages.emplace_back(server::Said{.room = "Den", .from = "Grace", .text = hostileLine(making, n), .id = id, .at = at});
+                messages.emplace_back(server::Said{
+                    .room = "Den", .from = "Grace", .text = hostileLine(making, n), .id = id, .at = at});
                 break;
             case LinePlace::groupChat:
-                messages.emplace_back(server::GroupChatMessageMessage{.message = GroupChatMessage{
-                    .id = id, .seq = 1'000 + n, .chat = world.chat, .kind = std::string(GroupChatMessage::message),
-                    .from = "Grace", .text = hostileLine(making, n), .at = at}});
+                messages.emplace_back(server::GroupChatMessageMessage{
+                    .message = GroupChatMessage{.id = id,
+                                                .seq = 1'000 + n,
+                                                .chat = world.chat,
+                                                .kind = std::string(GroupChatMessage::message),
+                                                .from = "Grace",
+                                                .text = hostileLine(making, n),
+                                                .at = at}});
                 break;
             }
         }
@@ -362,20 +395,67 @@ void hostileLines(benchmark::State& state, LinePlace place, LineMaking making, b
         state.ResumeTiming();
     }
 }
-BENCHMARK_CAPTURE(hostileLines, imPlain, LinePlace::im, LineMaking::plain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, imPlainOfMarkedBytes, LinePlace::im, LineMaking::plainOfMarkedBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, imMarked, LinePlace::im, LineMaking::marked)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, roomPlain, LinePlace::room, LineMaking::plain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, roomPlainOfMarkedBytes, LinePlace::room, LineMaking::plainOfMarkedBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, roomMarked, LinePlace::room, LineMaking::marked)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, groupChatPlain, LinePlace::groupChat, LineMaking::plain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, groupChatPlainOfMarkedBytes, LinePlace::groupChat, LineMaking::plainOfMarkedBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, groupChatMarked, LinePlace::groupChat, LineMaking::marked)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, imPlain, LinePlace::im, LineMaking::plain)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, imPlainOfMarkedBytes, LinePlace::im, LineMaking::plainOfMarkedBytes)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, imMarked, LinePlace::im, LineMaking::marked)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomPlain, LinePlace::room, LineMaking::plain)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomPlainOfMarkedBytes, LinePlace::room, LineMaking::plainOfMarkedBytes)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomMarked, LinePlace::room, LineMaking::marked)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatPlain, LinePlace::groupChat, LineMaking::plain)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatPlainOfMarkedBytes, LinePlace::groupChat,
+                  LineMaking::plainOfMarkedBytes)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatMarked, LinePlace::groupChat, LineMaking::marked)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // Floods of short lines in a room and a group chat whose windows are open: what they keep stays bounded.
-BENCHMARK_CAPTURE(hostileLines, roomChatty, LinePlace::room, LineMaking::chatty)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, groupChatChatty, LinePlace::groupChat, LineMaking::chatty)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, roomChattyLogged, LinePlace::room, LineMaking::chatty, true)->Arg(20'000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(hostileLines, groupChatChattyLogged, LinePlace::groupChat, LineMaking::chatty, true)->Arg(20'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomChatty, LinePlace::room, LineMaking::chatty)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatChatty, LinePlace::groupChat, LineMaking::chatty)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomChattyLogged, LinePlace::room, LineMaking::chatty, true)
+    ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatChattyLogged, LinePlace::groupChat, LineMaking::chatty, true)
+    ->Arg(20'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 } // namespace velmorin

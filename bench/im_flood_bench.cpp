@@ -63,7 +63,8 @@ void lineDrawn(benchmark::State& state, std::string text, std::optional<TextStyl
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<ChatLine> lines = opening();
-        lines.push_back(ChatLine::make({.from = "Mallory", .text = text, .time = dateFromSeconds(1'700'000'000), .style = style}));
+        lines.push_back(ChatLine::make(
+            {.from = "Mallory", .text = text, .time = dateFromSeconds(1'700'000'000), .style = style}));
         state.ResumeTiming();
         open.log->setLines(lines);
         open.log->viewport()->repaint();
@@ -75,7 +76,8 @@ void lineDrawn(benchmark::State& state, std::string text, std::optional<TextStyl
 BENCHMARK_CAPTURE(lineDrawn, rainbowOf4000, std::string(static_cast<std::size_t>(TextLimits::message), 'w'),
                   TextStyle{.color = "rainbow"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(lineDrawn, plainOf4000, std::string(static_cast<std::size_t>(TextLimits::message), 'w'), std::nullopt)
+BENCHMARK_CAPTURE(lineDrawn, plainOf4000, std::string(static_cast<std::size_t>(TextLimits::message), 'w'),
+                  std::nullopt)
     ->Unit(benchmark::kMillisecond);
 // Every letter of the longest message carrying 30 combining marks: each drawn as the letter and one mark,
 // all in one piece, so that what remains is the drawn text's length in bytes.
@@ -97,7 +99,8 @@ void linesArrive(benchmark::State& state, int marks) {
         std::vector<ChatLine> lines = opening();
         state.ResumeTiming();
         for (int n = 0; n < count; ++n) {
-            lines.push_back(ChatLine::make({.from = "Mallory", .text = text, .time = dateFromSeconds(1'700'000'000 + n)}));
+            lines.push_back(ChatLine::make(
+                {.from = "Mallory", .text = text, .time = dateFromSeconds(1'700'000'000 + n)}));
             const int row = static_cast<int>(lines.size()) - 1;
             open.log->linesAppended(lines, row, row);
             open.log->viewport()->repaint();
@@ -111,7 +114,9 @@ BENCHMARK_CAPTURE(linesArrive, marked30, 30)->Arg(10)->Arg(100)->Unit(benchmark:
 // Each step a received line of the longest message goes through, on its own: the line with 30 marks on
 // every letter against a plain line of as many bytes and a line of as many unclosed markers. Each step
 // costs in step with the bytes it reads.
-std::string plainOfMarkedBytes() { return std::string(longestLine(30).size(), 'w'); }
+std::string plainOfMarkedBytes() {
+    return std::string(longestLine(30).size(), 'w');
+}
 // As many bytes of unclosed markers, each an opener for which no closer follows.
 std::string unclosedOfMarkedBytes() {
     std::string text;
@@ -123,7 +128,8 @@ std::string unclosedOfMarkedBytes() {
     return text;
 }
 
-void textStep(benchmark::State& state, const std::function<void(const std::string&)>& step, const std::string& text) {
+void textStep(benchmark::State& state, const std::function<void(const std::string&)>& step,
+              const std::string& text) {
     for (auto _ : state) {
         step(text);
     }
@@ -132,26 +138,33 @@ void textStep(benchmark::State& state, const std::function<void(const std::strin
 
 const std::vector<std::pair<std::string, std::function<void(const std::string&)>>>& textSteps() {
     static const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> steps{
-        {"decoded", [](const std::string& text) {
-             benchmark::DoNotOptimize(
-                 LineCodec::decodeServerFrame(LineCodec::encode(server::Im{.from = "Mallory", .text = text})));
+        {"decoded",
+         [](const std::string& text) {
+             benchmark::DoNotOptimize(LineCodec::decodeServerFrame(
+                 LineCodec::encode(server::Im{.from = "Mallory", .text = text})));
          }},
-        {"clusters", [](const std::string& text) { benchmark::DoNotOptimize(unicode::graphemeBoundaries(text)); }},
-        {"cut", [](const std::string& text) {
+        {"clusters",
+         [](const std::string& text) { benchmark::DoNotOptimize(unicode::graphemeBoundaries(text)); }},
+        {"cut",
+         [](const std::string& text) {
              std::string drawn = text;
              std::optional<TextStyle> style;
              MessageCut::toLongestMessage(drawn, style);
              benchmark::DoNotOptimize(drawn);
          }},
-        {"markup", [](const std::string& text) {
+        {"markup",
+         [](const std::string& text) {
              benchmark::DoNotOptimize(Markup::layout(text, std::nullopt, "#ffffff", "#000000"));
          }},
         {"emoticons", [](const std::string& text) { benchmark::DoNotOptimize(Emoticons::apply(text)); }},
-        {"styled", [](const std::string& text) {
+        {"styled",
+         [](const std::string& text) {
              benchmark::DoNotOptimize(StyledText::attributed(text, std::nullopt, StyledText::Options{}));
          }},
-        {"shown", [](const std::string& text) {
-             benchmark::DoNotOptimize(OutsideText::parts(QString::fromStdString(text), OutsideText::Shape::paragraph));
+        {"shown",
+         [](const std::string& text) {
+             benchmark::DoNotOptimize(
+                 OutsideText::parts(QString::fromStdString(text), OutsideText::Shape::paragraph));
          }},
     };
     return steps;
@@ -161,7 +174,8 @@ const bool textStepsRegistered = [] {
     for (const auto& [name, step] : textSteps()) {
         benchmark::RegisterBenchmark(("textStep/" + name + "Marked").c_str(), textStep, step, longestLine(30))
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("textStep/" + name + "Plain").c_str(), textStep, step, plainOfMarkedBytes())
+        benchmark::RegisterBenchmark(("textStep/" + name + "Plain").c_str(), textStep, step,
+                                     plainOfMarkedBytes())
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("textStep/" + name + "Unclosed").c_str(), textStep, step,
                                      unclosedOfMarkedBytes())
@@ -180,11 +194,14 @@ std::unique_ptr<BenchSession> sessionOpeningIMs() {
     return session;
 }
 
-// `count` IMs with distinct ids from the n-th on, each from `from(n)`, a turn of the event loop after every 100.
+// `count` IMs with distinct ids from the n-th on, each from `from(n)`, a turn of the event loop after every
+// 100.
 void sendIMs(BenchSession& session, int first, int count, const std::function<std::string(int)>& from) {
     for (int n = first; n < first + count; ++n) {
-        session.client->handle(server::Im{.from = from(n), .text = "hello " + std::to_string(n),
-                                          .id = "im-" + std::to_string(n), .at = start + n});
+        session.client->handle(server::Im{.from = from(n),
+                                          .text = "hello " + std::to_string(n),
+                                          .id = "im-" + std::to_string(n),
+                                          .at = start + n});
         if (n % 100 == 99) {
             QCoreApplication::processEvents();
         }
@@ -220,7 +237,9 @@ void memoryPer100k(benchmark::State& state) {
     const bool senders = state.range(0) != 0;
     for (auto _ : state) {
         auto session = sessionOpeningIMs();
-        const auto from = [senders](int n) { return senders ? "Sender " + std::to_string(n) : std::string("Mallory"); };
+        const auto from = [senders](int n) {
+            return senders ? "Sender " + std::to_string(n) : std::string("Mallory");
+        };
         sendIMs(*session, 0, batch, from);
         bench::startPeak();
         const double before = bench::residentMegabytes();

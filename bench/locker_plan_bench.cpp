@@ -27,17 +27,21 @@ struct FullLocker {
         for (int i = 0; i < packages; ++i) {
             const bool skin = i % 2 == 0;
             const QString id = QStringLiteral("item-%1").arg(i);
-            const QString folder = scratch.filePath((skin ? QStringLiteral("Skins/") : QStringLiteral("Sound Packs/")) + id);
+            const QString folder =
+                scratch.filePath((skin ? QStringLiteral("Skins/") : QStringLiteral("Sound Packs/")) + id);
             QDir().mkpath(folder);
             // A pack folder without its manifest is listed by its folder name.
             if (skin) {
-                write(folder + QStringLiteral("/skin.json"), QStringLiteral(R"({"id":"%1","name":"Item %2"})").arg(id).arg(i).toUtf8());
+                write(folder + QStringLiteral("/skin.json"),
+                      QStringLiteral(R"({"id":"%1","name":"Item %2"})").arg(id).arg(i).toUtf8());
             }
             QByteArray file(packageBytes, Qt::Uninitialized);
             for (char& byte : file) {
                 byte = static_cast<char>(random());
             }
-            write(folder + (skin ? QStringLiteral("/.original.velskin") : QStringLiteral("/.original.velsounds")), file);
+            write(folder +
+                      (skin ? QStringLiteral("/.original.velskin") : QStringLiteral("/.original.velsounds")),
+                  file);
         }
     }
     static void write(const QString& path, const QByteArray& bytes) {
@@ -47,7 +51,9 @@ struct FullLocker {
         }
     }
     std::filesystem::path skins() const { return scratch.filePath(QStringLiteral("Skins")).toStdString(); }
-    std::filesystem::path packs() const { return scratch.filePath(QStringLiteral("Sound Packs")).toStdString(); }
+    std::filesystem::path packs() const {
+        return scratch.filePath(QStringLiteral("Sound Packs")).toStdString();
+    }
 
     QTemporaryDir scratch;
 };
@@ -55,7 +61,8 @@ struct FullLocker {
 void lockerPlan(benchmark::State& state) {
     static const FullLocker full;
     const auto defaults = UserDefaults::inMemory();
-    LockerSync locker(*defaults, [] { return full.skins(); }, [] { return full.packs(); });
+    LockerSync locker(
+        *defaults, [] { return full.skins(); }, [] { return full.packs(); });
     std::size_t steps = 0;
     for (auto _ : state) {
         steps = locker.plan().size();

@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#define VELMORIN_OFFSCREEN_BENCHMARK_MAIN()                                                                        \
-    int main(int argc, char** argv) {                                                                                \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                                                     \
-        QApplication application(argc, argv);                                                                        \
-        benchmark::Initialize(&argc, argv);                                                                          \
-        benchmark::RunSpecifiedBenchmarks();                                                                         \
-        benchmark::Shutdown();                                                                                       \
-        return 0;                                                                                                    \
+#define VELMORIN_OFFSCREEN_BENCHMARK_MAIN()                                                                  \
+    int main(int argc, char** argv) {                                                                        \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                             \
+        QApplication application(argc, argv);                                                                \
+        benchmark::Initialize(&argc, argv);                                                                  \
+        benchmark::RunSpecifiedBenchmarks();                                                                 \
+        benchmark::Shutdown();                                                                               \
+        return 0;                                                                                            \
     }

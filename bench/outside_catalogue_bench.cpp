@@ -53,7 +53,9 @@ constexpr const char* member = "Bench Mark";
 constexpr const char* password = "bench-pass";
 constexpr const char* buddy = "Listed Pal";
 
-std::string newName(int64_t number) { return fmt::format("Stranger{:07}", number); }
+std::string newName(int64_t number) {
+    return fmt::format("Stranger{:07}", number);
+}
 
 // OSCAR's user info block: the name, a warning level and the class and sign-on time.
 QByteArray userInfo(const std::string& name, bool away = false) {
@@ -62,18 +64,30 @@ QByteArray userInfo(const std::string& name, bool away = false) {
     return Writer().string8(name).u16(0).u16(2).raw(tlvs.bytes).bytes;
 }
 
-QByteArray cookie(int64_t number) { return Writer().u32(0).u32(static_cast<uint32_t>(number)).bytes; }
+QByteArray cookie(int64_t number) {
+    return Writer().u32(0).u32(static_cast<uint32_t>(number)).bytes;
+}
 
 QByteArray instantMessage(int64_t number, uint16_t channel, const QByteArray& extra = {}) {
-    return Writer().raw(cookie(number)).u16(channel).raw(userInfo(newName(number)))
-        .tlv(0x02, aimtest::textBlock(fmt::format("hello {}", number))).raw(extra).bytes;
+    return Writer()
+        .raw(cookie(number))
+        .u16(channel)
+        .raw(userInfo(newName(number)))
+        .tlv(0x02, aimtest::textBlock(fmt::format("hello {}", number)))
+        .raw(extra)
+        .bytes;
 }
 
 // A buddy item of its own: a new name under a new identity each time, so that inserts would grow the
 // list for as long as they come.
 QByteArray feedbagItem(int64_t number) {
-    return Writer().string16(newName(number)).u16(static_cast<uint16_t>(2 + number / 30'000))
-        .u16(static_cast<uint16_t>(1 + number % 30'000)).u16(0).u16(0).bytes;
+    return Writer()
+        .string16(newName(number))
+        .u16(static_cast<uint16_t>(2 + number / 30'000))
+        .u16(static_cast<uint16_t>(1 + number % 30'000))
+        .u16(0)
+        .u16(0)
+        .bytes;
 }
 
 struct SNACKind {
@@ -87,31 +101,47 @@ const std::vector<SNACKind>& oscarKinds() {
     static const std::vector<SNACKind> kinds{
         {"oscar IM new name", 0x04, 0x07, [](int64_t n) { return instantMessage(n, 1); }},
         {"oscar offline IM new name", 0x04, 0x07,
-         [](int64_t n) { return instantMessage(n, 1, Writer().tlv(0x16, Writer().u32(1'700'000'000).bytes).bytes); }},
-        {"oscar auto response", 0x04, 0x07, [](int64_t n) { return instantMessage(n, 1, Writer().tlv(0x04, QByteArray()).bytes); }},
+         [](int64_t n) {
+             return instantMessage(n, 1, Writer().tlv(0x16, Writer().u32(1'700'000'000).bytes).bytes);
+         }},
+        {"oscar auto response", 0x04, 0x07,
+         [](int64_t n) { return instantMessage(n, 1, Writer().tlv(0x04, QByteArray()).bytes); }},
         {"oscar IM channel 2", 0x04, 0x07, [](int64_t n) { return instantMessage(n, 2); }},
         {"oscar IM listed buddy", 0x04, 0x07,
          [](int64_t n) {
-             return Writer().raw(cookie(n)).u16(1).raw(userInfo(buddy)).tlv(0x02, aimtest::textBlock(fmt::format("line {}", n))).bytes;
+             return Writer()
+                 .raw(cookie(n))
+                 .u16(1)
+                 .raw(userInfo(buddy))
+                 .tlv(0x02, aimtest::textBlock(fmt::format("line {}", n)))
+                 .bytes;
          }},
         {"oscar typing new name", 0x04, 0x14,
          [](int64_t n) { return Writer().raw(cookie(n)).u16(1).string8(newName(n)).u16(2).bytes; }},
-        {"oscar host ack", 0x04, 0x0C, [](int64_t n) { return Writer().raw(cookie(n)).u16(1).string8(newName(n)).bytes; }},
+        {"oscar host ack", 0x04, 0x0C,
+         [](int64_t n) { return Writer().raw(cookie(n)).u16(1).string8(newName(n)).bytes; }},
         {"oscar ICBM error", 0x04, 0x01, [](int64_t) { return Writer().u16(0x0004).bytes; }},
         {"oscar arrival new name", 0x03, 0x0B, [](int64_t n) { return userInfo(newName(n), n % 2 == 1); }},
         {"oscar departure new name", 0x03, 0x0C, [](int64_t n) { return userInfo(newName(n)); }},
         {"oscar arrival listed away", 0x03, 0x0B, [](int64_t n) { return userInfo(buddy, n % 2 == 1); }},
         {"oscar user info new name", 0x02, 0x06,
-         [](int64_t n) { return Writer().raw(userInfo(newName(n))).tlv(0x02, std::string_view("profile")).bytes; }},
+         [](int64_t n) {
+             return Writer().raw(userInfo(newName(n))).tlv(0x02, std::string_view("profile")).bytes;
+         }},
         {"oscar locate error", 0x02, 0x01, [](int64_t) { return Writer().u16(0x0004).bytes; }},
-        {"oscar warning", 0x01, 0x10, [](int64_t n) { return Writer().u16(static_cast<uint16_t>(n % 1000)).raw(userInfo(newName(n))).bytes; }},
-        {"oscar rate change", 0x01, 0x0A, [](int64_t n) { return Writer().u16(static_cast<uint16_t>(1 + n % 4)).bytes; }},
+        {"oscar warning", 0x01, 0x10,
+         [](int64_t n) {
+             return Writer().u16(static_cast<uint16_t>(n % 1000)).raw(userInfo(newName(n))).bytes;
+         }},
+        {"oscar rate change", 0x01, 0x0A,
+         [](int64_t n) { return Writer().u16(static_cast<uint16_t>(1 + n % 4)).bytes; }},
         {"oscar service error", 0x01, 0x01, [](int64_t) { return Writer().u16(0x0001).bytes; }},
         {"oscar own info", 0x01, 0x0F, [](int64_t) { return userInfo(member); }},
         {"oscar list insert", 0x13, 0x08, [](int64_t n) { return feedbagItem(n); }},
         {"oscar list delete", 0x13, 0x0A, [](int64_t n) { return feedbagItem(n); }},
         {"oscar list status", 0x13, 0x0E, [](int64_t) { return Writer().u16(0).bytes; }},
-        {"oscar unknown SNAC", 0x05, 0x02, [](int64_t n) { return Writer().u32(static_cast<uint32_t>(n)).bytes; }},
+        {"oscar unknown SNAC", 0x05, 0x02,
+         [](int64_t n) { return Writer().u32(static_cast<uint32_t>(n)).bytes; }},
     };
     return kinds;
 }
@@ -123,20 +153,27 @@ struct LineKind {
 
 const std::vector<LineKind>& tocKinds() {
     static const std::vector<LineKind> kinds{
-        {"toc IM_IN2 new name", [](int64_t n) { return fmt::format("IM_IN2:{}:F:F:hello {}", newName(n), n); }},
+        {"toc IM_IN2 new name",
+         [](int64_t n) { return fmt::format("IM_IN2:{}:F:F:hello {}", newName(n), n); }},
         {"toc IM_IN new name", [](int64_t n) { return fmt::format("IM_IN:{}:F:hello {}", newName(n), n); }},
-        {"toc IM_IN_ENC2 new name", [](int64_t n) { return fmt::format("IM_IN_ENC2:{}:F:F:T: :F:L:en:hello {}", newName(n), n); }},
+        {"toc IM_IN_ENC2 new name",
+         [](int64_t n) { return fmt::format("IM_IN_ENC2:{}:F:F:T: :F:L:en:hello {}", newName(n), n); }},
         {"toc IM_IN2 listed buddy", [](int64_t n) { return fmt::format("IM_IN2:{}:F:F:line {}", buddy, n); }},
-        {"toc UPDATE_BUDDY2 new name", [](int64_t n) { return fmt::format("UPDATE_BUDDY2:{}:T:0:500:0: O", newName(n)); }},
-        {"toc UPDATE_BUDDY listed", [](int64_t n) { return fmt::format("UPDATE_BUDDY:{}:T:{}:500:0: O", buddy, n % 100); }},
-        {"toc CLIENT_EVENT2 new name", [](int64_t n) { return fmt::format("CLIENT_EVENT2:{}:2", newName(n)); }},
-        {"toc INSERTED2 new name", [](int64_t n) { return fmt::format("INSERTED2:b:alias:{}:Pals", newName(n)); }},
+        {"toc UPDATE_BUDDY2 new name",
+         [](int64_t n) { return fmt::format("UPDATE_BUDDY2:{}:T:0:500:0: O", newName(n)); }},
+        {"toc UPDATE_BUDDY listed",
+         [](int64_t n) { return fmt::format("UPDATE_BUDDY:{}:T:{}:500:0: O", buddy, n % 100); }},
+        {"toc CLIENT_EVENT2 new name",
+         [](int64_t n) { return fmt::format("CLIENT_EVENT2:{}:2", newName(n)); }},
+        {"toc INSERTED2 new name",
+         [](int64_t n) { return fmt::format("INSERTED2:b:alias:{}:Pals", newName(n)); }},
         {"toc DELETED2 new name", [](int64_t n) { return fmt::format("DELETED2:b:{}:Pals", newName(n)); }},
         {"toc EVILED", [](int64_t n) { return fmt::format("EVILED:{}:{}", n % 100, newName(n)); }},
         {"toc ERROR", [](int64_t n) { return fmt::format("ERROR:901:{}", newName(n)); }},
         {"toc GOTO_URL", [](int64_t n) { return fmt::format("GOTO_URL:profile:info?user={}", newName(n)); }},
         {"toc NICK", [](int64_t n) { return fmt::format("NICK:Bench Mark{}", n % 2 == 0 ? "" : " "); }},
-        {"toc CONFIG2", [](int64_t n) { return fmt::format("CONFIG2:g:Pals\nb:{}\nb:{}\n", buddy, newName(n)); }},
+        {"toc CONFIG2",
+         [](int64_t n) { return fmt::format("CONFIG2:g:Pals\nb:{}\nb:{}\n", buddy, newName(n)); }},
         {"toc SIGN_ON", [](int64_t) { return std::string("SIGN_ON:TOC2.0"); }},
         {"toc unknown line", [](int64_t n) { return fmt::format("MYSTERY{}:1", n); }},
     };
@@ -182,7 +219,8 @@ struct OutsideWorld {
         clock.start();
         while (!connection->isOnline()) {
             if (clock.elapsed() > 20'000) {
-                std::fprintf(stderr, "the outside account didn't sign on: %s\n", connection->state().text.c_str());
+                std::fprintf(stderr, "the outside account didn't sign on: %s\n",
+                             connection->state().text.c_str());
                 std::abort();
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
@@ -218,7 +256,8 @@ std::vector<KindResult>& results() {
 
 double folderMegabytes(const QString& folder) {
     qint64 bytes = 0;
-    for (QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); files.hasNext();) {
+    for (QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         files.hasNext();) {
         files.next();
         bytes += files.fileInfo().size() + 4096;
     }
@@ -268,9 +307,9 @@ KindResult drive(const std::string& name, Server& server, AIMProtocol protocol, 
     result.sent = number;
     result.peakMiB = bench::peakSinceStart();
     result.growthMiB = result.peakMiB - before;
-    result.lateBytes = number > messageCount / 2
-                           ? (bench::residentMegabytes() - halfway) * 1024.0 * 1024.0 / static_cast<double>(number - messageCount / 2)
-                           : 0;
+    result.lateBytes = number > messageCount / 2 ? (bench::residentMegabytes() - halfway) * 1024.0 * 1024.0 /
+                                                       static_cast<double>(number - messageCount / 2)
+                                                 : 0;
     result.windows = world.windows->windows().size();
     server.keepFrames(true);
     return result;
@@ -302,9 +341,8 @@ aimtest::LoopbackOSCARServer& oscarServer() {
 
 aimtest::LoopbackTOCServer& tocServer() {
     static aimtest::LoopbackTOCServer* server = [] {
-        auto* made = new aimtest::LoopbackTOCServer(build_info::tocAuthorizerHost.empty()
-                                                        ? "127.0.0.1"
-                                                        : std::string(build_info::tocAuthorizerHost));
+        auto* made = new aimtest::LoopbackTOCServer(
+            build_info::tocAuthorizerHost.empty() ? "127.0.0.1" : std::string(build_info::tocAuthorizerHost));
         made->addAccount(member, password, {{"Pals", {buddy}}});
         if (!made->start()) {
             std::abort();
@@ -316,43 +354,55 @@ aimtest::LoopbackTOCServer& tocServer() {
 
 void registerEveryKind() {
     for (const SNACKind& kind : oscarKinds()) {
-        benchmark::RegisterBenchmark(kind.name, [&kind](benchmark::State& state) {
-            KindResult result;
-            for (auto _ : state) {
-                aimtest::LoopbackOSCARServer& server = oscarServer();
-                result = drive(kind.name, server, AIMProtocol::oscar, server.port(), [&](int64_t number) {
-                    server.sendSnacTo(member, kind.family, kind.subtype, kind.body(number));
-                });
-            }
-            record(state, result);
-        })->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            kind.name,
+            [&kind](benchmark::State& state) {
+                KindResult result;
+                for (auto _ : state) {
+                    aimtest::LoopbackOSCARServer& server = oscarServer();
+                    result = drive(kind.name, server, AIMProtocol::oscar, server.port(), [&](int64_t number) {
+                        server.sendSnacTo(member, kind.family, kind.subtype, kind.body(number));
+                    });
+                }
+                record(state, result);
+            })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     }
     for (const LineKind& kind : tocKinds()) {
-        benchmark::RegisterBenchmark(kind.name, [&kind](benchmark::State& state) {
-            KindResult result;
-            for (auto _ : state) {
-                aimtest::LoopbackTOCServer& server = tocServer();
-                result = drive(kind.name, server, AIMProtocol::toc, server.port(),
-                               [&](int64_t number) { server.inject(member, kind.line(number)); });
-            }
-            record(state, result);
-        })->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            kind.name,
+            [&kind](benchmark::State& state) {
+                KindResult result;
+                for (auto _ : state) {
+                    aimtest::LoopbackTOCServer& server = tocServer();
+                    result = drive(kind.name, server, AIMProtocol::toc, server.port(),
+                                   [&](int64_t number) { server.inject(member, kind.line(number)); });
+                }
+                record(state, result);
+            })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
 // Bounded: what the second half of the flood left resident is under 50 bytes a message.
-bool isBounded(const KindResult& result) { return result.lateBytes < 50; }
+bool isBounded(const KindResult& result) {
+    return result.lateBytes < 50;
+}
 
 void printSummary() {
-    std::printf("\n%-30s %9s %9s %9s %9s %11s %11s %8s  %s\n", "kind", "sent", "lines", "peak MiB", "grew MiB",
-                "B/message", "late B/msg", "windows", logsIMs ? "log MiB" : "");
+    std::printf("\n%-30s %9s %9s %9s %9s %11s %11s %8s  %s\n", "kind", "sent", "lines", "peak MiB",
+                "grew MiB", "B/message", "late B/msg", "windows", logsIMs ? "log MiB" : "");
     for (const KindResult& result : results()) {
         const bool finished = result.sent == messageCount;
-        std::printf("%-30s %9lld %9lld %9.1f %9.1f %11.1f %11.1f %8zu  %s%s\n", result.name.c_str(),
-                    static_cast<long long>(result.sent), static_cast<long long>(result.lines), result.peakMiB, result.growthMiB,
-                    result.sent > 0 ? result.growthMiB * 1024.0 * 1024.0 / static_cast<double>(result.sent) : 0.0,
-                    result.lateBytes, result.windows, logsIMs ? fmt::format("{:7.1f} ", result.logMiB).c_str() : "",
-                    !finished ? "UNFINISHED" : (isBounded(result) ? "" : "GROWS"));
+        std::printf(
+            "%-30s %9lld %9lld %9.1f %9.1f %11.1f %11.1f %8zu  %s%s\n", result.name.c_str(),
+            static_cast<long long>(result.sent), static_cast<long long>(result.lines), result.peakMiB,
+            result.growthMiB,
+            result.sent > 0 ? result.growthMiB * 1024.0 * 1024.0 / static_cast<double>(result.sent) : 0.0,
+            result.lateBytes, result.windows, logsIMs ? fmt::format("{:7.1f} ", result.logMiB).c_str() : "",
+            !finished ? "UNFINISHED" : (isBounded(result) ? "" : "GROWS"));
     }
 }
 
@@ -375,8 +425,8 @@ int main(int argc, char** argv) {
         }
     }
     bench::runCatalogue(std::move(args), registerEveryKind);
-    std::printf("\n%lld messages of each kind from a hostile outside server%s", static_cast<long long>(messageCount),
-                logsIMs ? ", IMs logged" : "");
+    std::printf("\n%lld messages of each kind from a hostile outside server%s",
+                static_cast<long long>(messageCount), logsIMs ? ", IMs logged" : "");
     printSummary();
     return 0;
 }

@@ -73,8 +73,9 @@ void tenThousandIMs(benchmark::State& state) {
         Store store;
         state.ResumeTiming();
         for (int i = 0; i < 10'000; ++i) {
-            NetworkConnectionProbe::event(*store.connection,
-                                          OSCAREvent::Message{{.from = "Buddy 0001", .text = fmt::format("message {}", i)}});
+            NetworkConnectionProbe::event(
+                *store.connection,
+                OSCAREvent::Message{{.from = "Buddy 0001", .text = fmt::format("message {}", i)}});
         }
         benchmark::DoNotOptimize(store.connection->conversations().at("buddy0001").size());
     }
@@ -87,7 +88,8 @@ struct LongConversation : Store {
     std::unique_ptr<ChatClient> client =
         std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get(), .timers = &timers});
     WindowRegistry windows{*client, *defaults, networks};
-    std::string target = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + "/buddy0001";
+    std::string target =
+        connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + "/buddy0001";
     int next = 0;
 
     LongConversation() {
@@ -96,15 +98,17 @@ struct LongConversation : Store {
         }
     }
     void message() {
-        NetworkConnectionProbe::event(*connection, OSCAREvent::Message{{.from = "Buddy 0001",
-                                                                         .text = fmt::format("message {} of the day", next++)}});
+        NetworkConnectionProbe::event(
+            *connection, OSCAREvent::Message{
+                             {.from = "Buddy 0001", .text = fmt::format("message {} of the day", next++)}});
     }
 };
 
 void imWindowOpensOnTenThousandLines(benchmark::State& state) {
     LongConversation talk;
     for (auto _ : state) {
-        NetworkIMWindow window(talk.networks, talk.client->conversations(), *talk.defaults, talk.windows, talk.target);
+        NetworkIMWindow window(talk.networks, talk.client->conversations(), *talk.defaults, talk.windows,
+                               talk.target);
         window.resize(420, 360);
         window.show();
         QCoreApplication::processEvents();
@@ -114,7 +118,8 @@ BENCHMARK(imWindowOpensOnTenThousandLines)->Unit(benchmark::kMillisecond);
 
 void imWindowTakesOneMoreLine(benchmark::State& state) {
     LongConversation talk;
-    NetworkIMWindow window(talk.networks, talk.client->conversations(), *talk.defaults, talk.windows, talk.target);
+    NetworkIMWindow window(talk.networks, talk.client->conversations(), *talk.defaults, talk.windows,
+                           talk.target);
     window.resize(420, 360);
     window.show();
     QCoreApplication::processEvents();

@@ -30,12 +30,18 @@ inline double statusMegabytes(std::string_view name) {
 } // namespace detail
 
 // The resident memory now, in MiB.
-inline double residentMegabytes() { return detail::statusMegabytes("VmRSS"); }
+inline double residentMegabytes() {
+    return detail::statusMegabytes("VmRSS");
+}
 
 // Sets the peak back to what is resident now (Linux's clear_refs, value 5).
-inline void startPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+inline void startPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // The peak resident memory since startPeak(), in MiB.
-inline double peakSinceStart() { return detail::statusMegabytes("VmHWM"); }
+inline double peakSinceStart() {
+    return detail::statusMegabytes("VmHWM");
+}
 
 } // namespace velmorin::bench

@@ -11,10 +11,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
-#include <QtEndian>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -103,7 +103,8 @@ QByteArray heicOfSize(const QString& size) {
     const QString png = folder.filePath("source.png");
     const QString heic = folder.filePath("picture.heic");
     const std::string make = "convert -size " + size.toStdString() + " plasma: '" + png.toStdString() +
-                             "' && heif-enc -q 60 '" + png.toStdString() + "' -o '" + heic.toStdString() + "' >/dev/null";
+                             "' && heif-enc -q 60 '" + png.toStdString() + "' -o '" + heic.toStdString() +
+                             "' >/dev/null";
     if (std::system(make.c_str()) != 0) {
         return {};
     }
@@ -124,7 +125,8 @@ void twoHeicDecodesAtOnce(benchmark::State& state, const QByteArray& bytes) {
     int decoded = 0;
     for (auto _ : state) {
         decoded = 0;
-        std::thread other([&] { benchmark::DoNotOptimize(DecodedPicture::decode(PictureSource::bytes(bytes))); });
+        std::thread other(
+            [&] { benchmark::DoNotOptimize(DecodedPicture::decode(PictureSource::bytes(bytes))); });
         decoded += DecodedPicture::decode(PictureSource::bytes(bytes)) ? 1 : 0;
         other.join();
     }
@@ -134,10 +136,14 @@ void twoHeicDecodesAtOnce(benchmark::State& state, const QByteArray& bytes) {
 }
 
 // The hostile file first, so that the process's peak is its own.
-void hostileHeicTwice(benchmark::State& state) { twoHeicDecodesAtOnce(state, hostileHeic()); }
+void hostileHeicTwice(benchmark::State& state) {
+    twoHeicDecodesAtOnce(state, hostileHeic());
+}
 BENCHMARK(hostileHeicTwice)->Unit(benchmark::kMillisecond);
 
-void photographHeicTwice(benchmark::State& state) { twoHeicDecodesAtOnce(state, heicOfSize("4000x3000")); }
+void photographHeicTwice(benchmark::State& state) {
+    twoHeicDecodesAtOnce(state, heicOfSize("4000x3000"));
+}
 BENCHMARK(photographHeicTwice)->Unit(benchmark::kMillisecond);
 
 } // namespace

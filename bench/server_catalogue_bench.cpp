@@ -2,9 +2,10 @@
 // VELMORIN_BENCH_COUNT says otherwise) with new ids and names in each, to a member signed on to the
 // loopback server with the usual windows open: the buddy list, an IM, a room, a group chat and
 // Settings. A kind joins by being in its family's group of the catalogue. For each kind one row: the
-// worst main-thread stall (one message applied, the event loop turned and the widgets let go deleted), the mean cost of a message
-// in the second and the last tenth (flat when they are alike), the peak memory while it ran and the
-// windows open after its last message (five to begin with: anything it opens must stay bounded). With
+// worst main-thread stall (one message applied, the event loop turned and the widgets let go deleted), the
+// mean cost of a message in the second and the last tenth (flat when they are alike), the peak memory while
+// it ran and the windows open after its last message (five to begin with: anything it opens must stay
+// bounded). With
 // `--repeat` each kind sends its first message again and again: a repeat that changes nothing. A kind
 // that runs past its budget (60 s, or VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got.
 // With `--text=N` every text that names no open place is N characters long, one word (or words, with
@@ -77,7 +78,9 @@ template <class Payload> KindResult drive(std::string_view name) {
     QElapsedTimer total;
     total.start();
     for (int64_t number = 0; number < messageCount && total.elapsed() < budgetSeconds * 1'000; ++number) {
-        const ServerMessage message(bench::CatalogueMessage(repeatFirst ? 0 : number, world.places, textLength, textFill).make<Payload>());
+        const ServerMessage message(
+            bench::CatalogueMessage(repeatFirst ? 0 : number, world.places, textLength, textFill)
+                .make<Payload>());
         QElapsedTimer step;
         step.start();
         world.session.client->handle(message);
@@ -103,20 +106,23 @@ template <class Payload> KindResult drive(std::string_view name) {
 void registerEveryKind() {
     bench::ForEachRow<ServerCases::Families>::run([]<class Row>() {
         using Payload = typename Row::Type;
-        benchmark::RegisterBenchmark(std::string(Row::name).c_str(), [](benchmark::State& state) {
-            KindResult result;
-            for (auto _ : state) {
-                result = drive<Payload>(Row::name);
-            }
-            state.counters["sent"] = static_cast<double>(result.sent);
-            state.counters["worstStallMs"] = result.worstStallMs;
-            state.counters["earlyUs"] = result.earlyMicros;
-            state.counters["lateUs"] = result.lateMicros;
-            state.counters["peakMiB"] = result.peakMiB;
-            state.counters["growthMiB"] = result.growthMiB;
-            state.counters["windows"] = static_cast<double>(result.windows);
-            results().push_back(result);
-        })->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(std::string(Row::name).c_str(),
+                                     [](benchmark::State& state) {
+                                         KindResult result;
+                                         for (auto _ : state) {
+                                             result = drive<Payload>(Row::name);
+                                         }
+                                         state.counters["sent"] = static_cast<double>(result.sent);
+                                         state.counters["worstStallMs"] = result.worstStallMs;
+                                         state.counters["earlyUs"] = result.earlyMicros;
+                                         state.counters["lateUs"] = result.lateMicros;
+                                         state.counters["peakMiB"] = result.peakMiB;
+                                         state.counters["growthMiB"] = result.growthMiB;
+                                         state.counters["windows"] = static_cast<double>(result.windows);
+                                         results().push_back(result);
+                                     })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     });
 }
 
@@ -127,13 +133,13 @@ bool isFlat(const KindResult& result) {
 }
 
 void printSummary() {
-    std::printf("\n%-26s %8s %11s %10s %10s %9s %9s %8s  %s\n", "kind", "sent", "worst ms", "early us", "late us",
-                "peak MiB", "grew MiB", "windows", "");
+    std::printf("\n%-26s %8s %11s %10s %10s %9s %9s %8s  %s\n", "kind", "sent", "worst ms", "early us",
+                "late us", "peak MiB", "grew MiB", "windows", "");
     for (const KindResult& result : results()) {
         const bool finished = result.sent == messageCount;
         std::printf("%-26s %8lld %11.2f %10.1f %10.1f %9.1f %9.1f %8zu  %s\n", result.name.c_str(),
-                    static_cast<long long>(result.sent), result.worstStallMs, result.earlyMicros, result.lateMicros,
-                    result.peakMiB, result.growthMiB, result.windows,
+                    static_cast<long long>(result.sent), result.worstStallMs, result.earlyMicros,
+                    result.lateMicros, result.peakMiB, result.growthMiB, result.windows,
                     !finished ? "UNFINISHED" : (isFlat(result) ? "" : "NOT FLAT"));
     }
 }

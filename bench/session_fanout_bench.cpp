@@ -3,9 +3,9 @@
 // grow with the number of open windows or rows. Each iteration ends with a turn of the event loop,
 // so that work a window puts off to the next turn is counted too.
 #include "app/buddylist/buddy_list_window.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/im/im_window.hpp"
 #include "app/shell/session_models.hpp"
-#include "app/frame/window_registry.hpp"
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -31,7 +31,9 @@ constexpr int64_t start = 1'700'000'000'000;
 
 using Session = BenchSession;
 
-std::string buddyName(int i) { return "Buddy " + std::to_string(i); }
+std::string buddyName(int i) {
+    return "Buddy " + std::to_string(i);
+}
 
 void oneIMWithOpenWindows(benchmark::State& state) {
     Session session;
@@ -45,7 +47,8 @@ void oneIMWithOpenWindows(benchmark::State& state) {
     session.client->conversations().setConversations(talks);
     std::vector<std::unique_ptr<IMWindow>> open;
     for (int w = 0; w < openWindows; ++w) {
-        open.push_back(std::make_unique<IMWindow>(SessionModels::imWindow(*session.client), *session.defaults, *session.windows, buddyName(w)));
+        open.push_back(std::make_unique<IMWindow>(SessionModels::imWindow(*session.client), *session.defaults,
+                                                  *session.windows, buddyName(w)));
     }
     QCoreApplication::processEvents();
     int64_t n = 0;
@@ -82,7 +85,8 @@ void fillLongList(Session& session) {
 void presenceOnLongList(benchmark::State& state, Status gone) {
     Session session;
     fillLongList(session);
-    BuddyListWindow list(SessionModels::buddyListWindow(*session.client), *session.client, session.networks, *session.defaults, *session.windows);
+    BuddyListWindow list(SessionModels::buddyListWindow(*session.client), *session.client, session.networks,
+                         *session.defaults, *session.windows);
     QCoreApplication::processEvents();
     int64_t n = 0;
     for (auto _ : state) {
@@ -90,7 +94,8 @@ void presenceOnLongList(benchmark::State& state, Status gone) {
         session.client->handle(server::PresenceMessage{
             .buddy = {.name = buddyName(static_cast<int>(n % buddyCount)),
                       .status = leaving ? gone : Status::online,
-                      .awayMessage = leaving && gone == Status::away ? std::optional<std::string>("brb") : std::nullopt,
+                      .awayMessage =
+                          leaving && gone == Status::away ? std::optional<std::string>("brb") : std::nullopt,
                       .avatar = "🦊"}});
         QCoreApplication::processEvents();
         ++n;

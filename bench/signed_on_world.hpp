@@ -47,7 +47,8 @@ struct SignedOnWorld {
         client.rooms().join("Den");
         waitFor([&] { return client.rooms().rooms().contains("den"); }, "Ada didn't get into Den");
         chat = server.residentStartsGroupChat("Grace", "Crowd", {"Ada"});
-        waitFor([&] { return !client.groupChats().groupChatInvites().empty(); }, "no invitation to Crowd came");
+        waitFor([&] { return !client.groupChats().groupChatInvites().empty(); },
+                "no invitation to Crowd came");
         client.groupChats().answerGroupChatInvite(chat, true);
         waitFor([&] { return client.groupChats().groupChats().contains(chat); }, "Ada didn't join Crowd");
         windows.open("im", "grace");
@@ -55,7 +56,8 @@ struct SignedOnWorld {
         windows.open("groupchat", chat);
         windows.open("settings");
         // Crowd keeps its lines once its window's history has come.
-        waitFor([&] { return client.groupChats().groupChatLines().contains(chat); }, "Crowd's history didn't come");
+        waitFor([&] { return client.groupChats().groupChatLines().contains(chat); },
+                "Crowd's history didn't come");
         QCoreApplication::processEvents();
         places.byField = {{"room", "Den"}, {"chat", chat}};
     }

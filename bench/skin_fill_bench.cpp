@@ -56,14 +56,19 @@ void BM_SolidFill(benchmark::State& state) {
 BENCHMARK(BM_SolidFill)->Unit(benchmark::kMillisecond);
 
 void BM_LinearFill(benchmark::State& state) {
-    paintSurface(state, {.fill = SkinFill{.type = "linear", .angle = 45,
-                                          .colors = std::vector<std::string>{"#336699", "#ffffff", "#993366"}}});
+    paintSurface(state,
+                 {.fill = SkinFill{.type = "linear",
+                                   .angle = 45,
+                                   .colors = std::vector<std::string>{"#336699", "#ffffff", "#993366"}}});
 }
 BENCHMARK(BM_LinearFill)->Unit(benchmark::kMillisecond);
 
 void BM_CornersFill(benchmark::State& state) {
-    paintSurface(state, {.fill = SkinFill{.type = "corners", .topLeft = "#ff0000", .topRight = "#00ff00",
-                                          .bottomLeft = "#0000ff", .bottomRight = "#ffffff"}});
+    paintSurface(state, {.fill = SkinFill{.type = "corners",
+                                          .topLeft = "#ff0000",
+                                          .topRight = "#00ff00",
+                                          .bottomLeft = "#0000ff",
+                                          .bottomRight = "#ffffff"}});
 }
 BENCHMARK(BM_CornersFill)->Unit(benchmark::kMillisecond);
 
@@ -73,9 +78,13 @@ void BM_CornersFillResizing(benchmark::State& state) {
     int grow = 0;
     for (auto _ : state) {
         QPainter painter(&image);
-        const SkinFill fill{.type = "corners", .topLeft = "#ff0000", .topRight = "#00ff00", .bottomLeft = "#0000ff",
+        const SkinFill fill{.type = "corners",
+                            .topLeft = "#ff0000",
+                            .topRight = "#00ff00",
+                            .bottomLeft = "#0000ff",
                             .bottomRight = "#ffffff"};
-        SkinPainter::paintFill(painter, QRectF(0, 0, windowSize.width() - (grow++ % 64), windowSize.height()), fill, {});
+        SkinPainter::paintFill(painter, QRectF(0, 0, windowSize.width() - (grow++ % 64), windowSize.height()),
+                               fill, {});
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -99,21 +108,26 @@ BENCHMARK(BM_LineBorder)->Unit(benchmark::kMillisecond);
 
 void BM_BevelBorder(benchmark::State& state) {
     paintSurface(state, {.border = SkinBorder{.type = "bevel",
-                                              .layers = std::vector<SkinBevelLayer>{{"#ffffff", 2}, {"#808080", 1}, {"#000000", 1}}},
+                                              .layers = std::vector<SkinBevelLayer>{{"#ffffff", 2},
+                                                                                    {"#808080", 1},
+                                                                                    {"#000000", 1}}},
                          .radius = 12});
 }
 BENCHMARK(BM_BevelBorder)->Unit(benchmark::kMillisecond);
 
 void BM_NineSliceBorder(benchmark::State& state) {
-    paintSurface(state, {.border = SkinBorder{.type = "image", .image = "images/frame.png", .slice = SkinInsets{8, 8, 8, 8}}});
+    paintSurface(state, {.border = SkinBorder{
+                             .type = "image", .image = "images/frame.png", .slice = SkinInsets{8, 8, 8, 8}}});
 }
 BENCHMARK(BM_NineSliceBorder)->Unit(benchmark::kMillisecond);
 
 // The heaviest surface: a rounded clip over a picture fill and a bevel.
 void BM_RoundedImageSurface(benchmark::State& state) {
-    paintSurface(state, {.fill = SkinFill{.type = "image", .image = "images/tile.png", .mode = "tile"},
-                         .border = SkinBorder{.type = "bevel", .layers = std::vector<SkinBevelLayer>{{"#ffffff", 2}, {"#000000", 1}}},
-                         .radius = 12});
+    paintSurface(state,
+                 {.fill = SkinFill{.type = "image", .image = "images/tile.png", .mode = "tile"},
+                  .border = SkinBorder{.type = "bevel",
+                                       .layers = std::vector<SkinBevelLayer>{{"#ffffff", 2}, {"#000000", 1}}},
+                  .radius = 12});
 }
 BENCHMARK(BM_RoundedImageSurface)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 // From nothing to a painted sign-on form: the session, the window registry, the main window and one
 // full paint, as a start of the program does them.
-#include "bench/offscreen_main.hpp"
 #include "app/frame/window_registry.hpp"
+#include "bench/offscreen_main.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"

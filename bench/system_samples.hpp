@@ -38,7 +38,9 @@ std::vector<fs::path> systemFiles(const std::vector<fs::path>& folders, std::siz
     std::vector<fs::path> all;
     for (const fs::path& folder : folders) {
         std::error_code error;
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+        for (fs::recursive_directory_iterator
+                 it(folder, fs::directory_options::skip_permission_denied, error),
+             end;
              it != end; it.increment(error)) {
             if (!error && it->is_regular_file(error) && !it->is_symlink(error) && wanted(it->path())) {
                 all.push_back(it->path());
@@ -101,8 +103,8 @@ inline Bytes zipOf(const std::vector<fs::path>& files) {
             list << path.string() << '\n';
         }
     }
-    const std::string command = "zip -q -X -@ '" + (scratch / "archive.zip").string() + "' < '" +
-                                (scratch / "files").string() + "'";
+    const std::string command =
+        "zip -q -X -@ '" + (scratch / "archive.zip").string() + "' < '" + (scratch / "files").string() + "'";
     const int status = std::system(command.c_str());
     Bytes archive = readWhole(scratch / "archive.zip");
     fs::remove_all(scratch);
@@ -123,7 +125,9 @@ struct ZipEntry {
 
 // Walks the local headers of an archive `zip` wrote (sizes in the headers, no data descriptors).
 inline std::vector<ZipEntry> zipEntries(ByteView archive) {
-    const auto u16 = [&](std::size_t at) { return static_cast<uint16_t>(archive[at] | archive[at + 1] << 8); };
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<uint16_t>(archive[at] | archive[at + 1] << 8);
+    };
     const auto u32 = [&](std::size_t at) { return uint32_t{u16(at)} | uint32_t{u16(at + 2)} << 16; };
     std::vector<ZipEntry> entries;
     std::size_t at = 0;

@@ -33,7 +33,9 @@ constexpr double boundMs = 10;
 
 // A case as the closing table reads it: in milliseconds, with its quickest run kept.
 void bounded(benchmark::internal::Benchmark* reader) {
-    reader->Unit(benchmark::kMillisecond)->ComputeStatistics("min", bench::quickest)->ReportAggregatesOnly(true);
+    reader->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", bench::quickest)
+        ->ReportAggregatesOnly(true);
 }
 
 // `piece` over and over, cut to `bytes`.
@@ -63,17 +65,24 @@ std::string deepTags(std::string_view open, std::string_view close, std::size_t 
 // The worst inputs of the HTML the outside networks send.
 std::string htmlInput(int kind, std::size_t bytes) {
     switch (kind) {
-    case 0: return filled("<", bytes);
-    case 1: return filled("&", bytes);
-    case 2: return filled("&#x", bytes);
-    case 3: return filled("<a href=x>", bytes);
-    case 4: return filled("<a href=\"http://x\">y</a>", bytes);
-    case 5: return filled("<<>", bytes);
-    default: return deepTags("<font color=\"#ff0000\">", "</font>", 10'000);
+    case 0:
+        return filled("<", bytes);
+    case 1:
+        return filled("&", bytes);
+    case 2:
+        return filled("&#x", bytes);
+    case 3:
+        return filled("<a href=x>", bytes);
+    case 4:
+        return filled("<a href=\"http://x\">y</a>", bytes);
+    case 5:
+        return filled("<<>", bytes);
+    default:
+        return deepTags("<font color=\"#ff0000\">", "</font>", 10'000);
     }
 }
-const char* htmlNames[] = {"all <", "all &", "unended &#x", "links never closed", "closed links", "<<>",
-                           "10,000-deep tags"};
+const char* htmlNames[] = {"all <",        "all &", "unended &#x",     "links never closed",
+                           "closed links", "<<>",   "10,000-deep tags"};
 
 void oscarIM(benchmark::State& state) {
     const std::string html = htmlInput(static_cast<int>(state.range(0)), flapFrame);
@@ -87,7 +96,8 @@ void oscarIM(benchmark::State& state) {
 BENCHMARK(oscarIM)->DenseRange(0, 6)->Apply(bounded);
 
 void tocProfile(benchmark::State& state) {
-    const std::string page = "<HTML><BODY>Name<BR><BR>" + htmlInput(static_cast<int>(state.range(0)), profilePage - 40) + "</BODY></HTML>";
+    const std::string page = "<HTML><BODY>Name<BR><BR>" +
+                             htmlInput(static_cast<int>(state.range(0)), profilePage - 40) + "</BODY></HTML>";
     state.SetLabel(htmlNames[state.range(0)]);
     for (auto _ : state) {
         benchmark::DoNotOptimize(TOCSession::profile(page));
@@ -99,26 +109,53 @@ BENCHMARK(tocProfile)->DenseRange(0, 6)->Apply(bounded);
 // The worst inputs of the markup a message is read in: its markers, links and emoticons.
 std::string lineInput(int kind) {
     switch (kind) {
-    case 0: return filled("*", longLine);
-    case 1: return filled("_", longLine);
-    case 2: return filled("~", longLine);
-    case 3: return filled("*a ", longLine);             // openers that never close
-    case 4: return filled("a* ", longLine);             // closers with no opener
-    case 5: return filled("*_~__", longLine);           // every marker, unclosed
-    case 6: return deepTags("*_~__", "__~_*", 10'000);  // markers 10,000 deep
-    case 7: return filled("www.a ", longLine);          // a link every six bytes
-    case 8: return "www.a" + filled(")", longLine);     // one link of closing brackets
-    case 9: return "http://" + filled("(", longLine);
-    case 10: return filled(":-) ", longLine);           // an emoticon in every word
-    case 11: return filled(".", longLine);              // one word of trailing marks
-    case 12: return filled("<", longLine);
-    case 13: return filled("&", longLine);
-    default: return filled("https://", longLine);       // a link start at every byte
+    case 0:
+        return filled("*", longLine);
+    case 1:
+        return filled("_", longLine);
+    case 2:
+        return filled("~", longLine);
+    case 3:
+        return filled("*a ", longLine); // openers that never close
+    case 4:
+        return filled("a* ", longLine); // closers with no opener
+    case 5:
+        return filled("*_~__", longLine); // every marker, unclosed
+    case 6:
+        return deepTags("*_~__", "__~_*", 10'000); // markers 10,000 deep
+    case 7:
+        return filled("www.a ", longLine); // a link every six bytes
+    case 8:
+        return "www.a" + filled(")", longLine); // one link of closing brackets
+    case 9:
+        return "http://" + filled("(", longLine);
+    case 10:
+        return filled(":-) ", longLine); // an emoticon in every word
+    case 11:
+        return filled(".", longLine); // one word of trailing marks
+    case 12:
+        return filled("<", longLine);
+    case 13:
+        return filled("&", longLine);
+    default:
+        return filled("https://", longLine); // a link start at every byte
     }
 }
-const char* lineNames[] = {"all *", "all _", "all ~", "openers never closed", "closers alone", "every marker unclosed",
-                           "markers 10,000 deep", "many links", "link of )", "link of (", "emoticons", "all .",
-                           "all <", "all &", "link starts"};
+const char* lineNames[] = {"all *",
+                           "all _",
+                           "all ~",
+                           "openers never closed",
+                           "closers alone",
+                           "every marker unclosed",
+                           "markers 10,000 deep",
+                           "many links",
+                           "link of )",
+                           "link of (",
+                           "emoticons",
+                           "all .",
+                           "all <",
+                           "all &",
+                           "link starts"};
 constexpr int lineKinds = 15;
 
 // One reader over every line input, which `read` hands the line to.
@@ -131,10 +168,18 @@ void lineReader(benchmark::State& state, void (*read)(const std::string&)) {
     state.counters["bytes"] = static_cast<double>(line.size());
 }
 
-void markupPairs(const std::string& line) { benchmark::DoNotOptimize(Markup::indexed(line)); }
-void links(const std::string& line) { benchmark::DoNotOptimize(StyledText::webLinks(line)); }
-void emoticons(const std::string& line) { benchmark::DoNotOptimize(Emoticons::apply(line)); }
-void balloon(const std::string& line) { benchmark::DoNotOptimize(Balloon::parse("!" + line)); }
+void markupPairs(const std::string& line) {
+    benchmark::DoNotOptimize(Markup::indexed(line));
+}
+void links(const std::string& line) {
+    benchmark::DoNotOptimize(StyledText::webLinks(line));
+}
+void emoticons(const std::string& line) {
+    benchmark::DoNotOptimize(Emoticons::apply(line));
+}
+void balloon(const std::string& line) {
+    benchmark::DoNotOptimize(Balloon::parse("!" + line));
+}
 // The whole reading a log row makes of a line: markup, links and emoticons into runs.
 void styledRuns(const std::string& line) {
     benchmark::DoNotOptimize(StyledText::attributed(line, std::nullopt, StyledText::Options{}));
@@ -163,4 +208,6 @@ BENCHMARK_CAPTURE(lineReader, messageCut, messageCut)->DenseRange(0, lineKinds -
 
 } // namespace
 
-int main(int argc, char** argv) { return velmorin::bench::runWithin(boundMs, argc, argv); }
+int main(int argc, char** argv) {
+    return velmorin::bench::runWithin(boundMs, argc, argv);
+}

@@ -31,7 +31,9 @@ using namespace velmorin;
 constexpr int dayLines = 100'000;
 const Transcripts::IM withBob{.me = "Ada", .buddy = "Bob"};
 
-Date noon() { return dateFromMilliseconds(QDateTime(QDate(2026, 3, 7), QTime(12, 0)).toMSecsSinceEpoch()); }
+Date noon() {
+    return dateFromMilliseconds(QDateTime(QDate(2026, 3, 7), QTime(12, 0)).toMSecsSinceEpoch());
+}
 
 ChatLine lineAt(int i) {
     // Spread over the day, one line every 0.8 seconds or so, each text its own.
@@ -57,7 +59,9 @@ struct Day {
     }
     std::string file() const {
         const std::string plain = Transcripts::fileURL(withBob, noon(), scratch.path().toStdString());
-        return defaults->string(Transcripts::Keys::format) == "encrypted" ? plain.substr(0, plain.size() - 3) + "vlog" : plain;
+        return defaults->string(Transcripts::Keys::format) == "encrypted"
+                   ? plain.substr(0, plain.size() - 3) + "vlog"
+                   : plain;
     }
 
     QTemporaryDir scratch;
@@ -154,8 +158,10 @@ void newSenders(benchmark::State& state) {
         auto fresh = std::make_unique<Day>(sealed);
         state.ResumeTiming();
         for (int i = 0; i < senders; ++i) {
-            fresh->logs->record(ChatLine::make({.from = "s" + std::to_string(i), .text = "line " + std::to_string(i), .time = noon()}),
-                                Transcripts::IM{.me = "Ada", .buddy = "s" + std::to_string(i)});
+            fresh->logs->record(
+                ChatLine::make(
+                    {.from = "s" + std::to_string(i), .text = "line " + std::to_string(i), .time = noon()}),
+                Transcripts::IM{.me = "Ada", .buddy = "s" + std::to_string(i)});
         }
         fresh->logs->flush();
         state.PauseTiming();
@@ -164,7 +170,12 @@ void newSenders(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * senders);
 }
-BENCHMARK(newSenders)->Args({2'000, 0})->Args({20'000, 0})->Args({2'000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(newSenders)
+    ->Args({2'000, 0})
+    ->Args({20'000, 0})
+    ->Args({2'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The browser over a day of 100 MB: the first page and the last, and the most memory the process held.
 struct HugeDay {
@@ -203,7 +214,8 @@ struct HugeConversation {
         char stamp[32];
         for (int i = 0; out.tellp() < 100'000'000; ++i) {
             const int second = i / 20;
-            std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d]", second / 3600, second / 60 % 60, second % 60);
+            std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d]", second / 3600, second / 60 % 60,
+                          second % 60);
             out << stamp << " Bob: line " << i << " of a day far longer than anyone would read\n";
         }
     }
@@ -214,7 +226,8 @@ void recentHugeDay(benchmark::State& state) {
     static const HugeConversation huge;
     std::size_t lines = 0;
     for (auto _ : state) {
-        const auto recent = ChatLogReader::recent(huge.scratch.path().toStdString(), "Ada", "Bob", 20, 2, noon());
+        const auto recent =
+            ChatLogReader::recent(huge.scratch.path().toStdString(), "Ada", "Bob", 20, 2, noon());
         lines = recent.size();
         benchmark::DoNotOptimize(recent);
     }

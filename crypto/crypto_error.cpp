@@ -20,6 +20,7 @@ std::string_view describe(CryptoErrorKind kind) {
     return "unknown cryptographic error";
 }
 
-CryptoError::CryptoError(CryptoErrorKind kind) : std::runtime_error(std::string(describe(kind))), kind_(kind) {}
+CryptoError::CryptoError(CryptoErrorKind kind)
+    : std::runtime_error(std::string(describe(kind))), kind_(kind) {}
 
 } // namespace velmorin::crypto

@@ -25,7 +25,9 @@ std::string lookup(std::initializer_list<ErrorText> table, uint16_t code, std::s
     return std::string(before) + std::to_string(code) + std::string(after);
 }
 
-int hexValue(char c) { return crypto::hexDigit(c).value_or(-1); }
+int hexValue(char c) {
+    return crypto::hexDigit(c).value_or(-1);
+}
 
 } // namespace
 
@@ -66,7 +68,8 @@ std::string loginError(uint16_t code) {
 }
 
 std::string disconnectReason(uint16_t code) {
-    return lookup({{{1}, "You signed on from somewhere else."}}, code, "The server signed you off (code ", ").");
+    return lookup({{{1}, "You signed on from somewhere else."}}, code, "The server signed you off (code ",
+                  ").");
 }
 
 std::string messageError(uint16_t code) {

@@ -24,8 +24,9 @@ namespace OService {
 inline constexpr uint16_t error = 0x01, clientOnline = 0x02, hostOnline = 0x03, serviceRequest = 0x04,
                           serviceResponse = 0x05, rateParamsQuery = 0x06, rateParamsReply = 0x07,
                           rateParamsSubAdd = 0x08, rateParamChange = 0x0A, userInfoQuery = 0x0E,
-                          userInfoUpdate = 0x0F, evilNotification = 0x10, idleNotification = 0x11, motd = 0x13,
-                          clientVersions = 0x17, hostVersions = 0x18, setUserInfoFields = 0x1E, tlvStatus = 0x06;
+                          userInfoUpdate = 0x0F, evilNotification = 0x10, idleNotification = 0x11,
+                          motd = 0x13, clientVersions = 0x17, hostVersions = 0x18, setUserInfoFields = 0x1E,
+                          tlvStatus = 0x06;
 inline constexpr uint32_t statusInvisible = 0x100;
 inline constexpr uint16_t bartReply = 0x21, tlvReconnectHere = 0x05, tlvCookie = 0x06, tlvFoodGroup = 0x0D;
 } // namespace OService
@@ -55,8 +56,8 @@ inline constexpr uint16_t error = 0x01, addParameters = 0x02, parameterQuery = 0
                           offlineRetrieveReply = 0x17, channelIM = 0x0001, channelRendezvous = 0x0002,
                           tlvAOLIMData = 0x02, tlvRequestHostAck = 0x03, tlvAutoResponse = 0x04,
                           tlvRendezvous = 0x05, tlvIconInfo = 0x08, tlvIconRequest = 0x09,
-                          tlvRendezvousIcon = 0x2711, tlvStore = 0x06, tlvSendTime = 0x16, charsetASCII = 0x0000,
-                          charsetUnicode = 0x0002, charsetLatin1 = 0x0003;
+                          tlvRendezvousIcon = 0x2711, tlvStore = 0x06, tlvSendTime = 0x16,
+                          charsetASCII = 0x0000, charsetUnicode = 0x0002, charsetLatin1 = 0x0003;
 }
 
 namespace PermitDeny {
@@ -67,10 +68,10 @@ inline constexpr uint16_t rightsQuery = 0x02, addPermit = 0x05, removePermit = 0
 namespace Feedbag {
 inline constexpr uint16_t error = 0x01, rightsQuery = 0x02, rightsReply = 0x03, query = 0x04, reply = 0x06,
                           use = 0x07, insertItem = 0x08, updateItem = 0x09, deleteItem = 0x0A, status = 0x0E,
-                          replyNotModified = 0x0F, startCluster = 0x11, endCluster = 0x12, classBuddy = 0x0000,
-                          classGroup = 0x0001, classBART = 0x0014, classPermit = 0x0002, classDeny = 0x0003,
-                          classIgnore = 0x000E, classPDInfo = 0x0004, attrOrder = 0x00C8, attrPDMode = 0x00CA,
-                          attrPDMask = 0x00CB, attrBARTInfo = 0x00D5;
+                          replyNotModified = 0x0F, startCluster = 0x11, endCluster = 0x12,
+                          classBuddy = 0x0000, classGroup = 0x0001, classBART = 0x0014, classPermit = 0x0002,
+                          classDeny = 0x0003, classIgnore = 0x000E, classPDInfo = 0x0004, attrOrder = 0x00C8,
+                          attrPDMode = 0x00CA, attrPDMask = 0x00CB, attrBARTInfo = 0x00D5;
 }
 
 namespace PDMode {
@@ -85,14 +86,14 @@ inline constexpr uint16_t loginRequest = 0x02, loginResponse = 0x03, challengeRe
 namespace Login {
 inline constexpr uint16_t screenName = 0x01, clientIdentity = 0x03, reconnectHere = 0x05,
                           authorizationCookie = 0x06, errorSubcode = 0x08, disconnectReason = 0x09,
-                          distributionNumber = 0x14, clientID = 0x16, majorVersion = 0x17, minorVersion = 0x18,
-                          pointVersion = 0x19, buildNumber = 0x1A, language = 0x0F, country = 0x0E,
-                          passwordHash = 0x25, multiConnFlags = 0x4A, useNewHash = 0x4C;
+                          distributionNumber = 0x14, clientID = 0x16, majorVersion = 0x17,
+                          minorVersion = 0x18, pointVersion = 0x19, buildNumber = 0x1A, language = 0x0F,
+                          country = 0x0E, passwordHash = 0x25, multiConnFlags = 0x4A, useNewHash = 0x4C;
 }
 
 namespace UserInfo {
-inline constexpr uint16_t flags = 0x01, signOnTime = 0x03, idleTime = 0x04, capabilities = 0x0D, bartInfo = 0x1D,
-                          flagUnavailable = 0x0020, flagWireless = 0x0080;
+inline constexpr uint16_t flags = 0x01, signOnTime = 0x03, idleTime = 0x04, capabilities = 0x0D,
+                          bartInfo = 0x1D, flagUnavailable = 0x0020, flagWireless = 0x0080;
 }
 
 // The published capability that announces Unicode messages.

@@ -1,14 +1,14 @@
 #include "app/account/account_notices.hpp"
 
-#include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -43,7 +43,8 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     : QDialog(parent), buddies_(buddies), waiting_(nullptr) {
     setObjectName("buddyRequestSheet");
     setWindowTitle(QStringLiteral("Buddy Request"));
-    const BuddyRequest request = buddies_.buddyRequests().empty() ? BuddyRequest{} : buddies_.buddyRequests().front();
+    const BuddyRequest request =
+        buddies_.buddyRequests().empty() ? BuddyRequest{} : buddies_.buddyRequests().front();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
@@ -152,7 +153,8 @@ BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* pare
     : QWidget(parent), buddies_(buddies), text_(SheetLook::wrappingLabel("", TextRole::caption)) {
     setObjectName("blockedBanner");
     // Red at 10 % over the window's own colour, light or dark.
-    PaletteRules::ground(*this, [](const QPalette& around) { return PaletteRules::tinted(around, red, 0.1); });
+    PaletteRules::ground(*this,
+                         [](const QPalette& around) { return PaletteRules::tinted(around, red, 0.1); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     auto* hand = new QLabel;
@@ -173,7 +175,9 @@ BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* pare
 void BlockedBanner::setName(std::string name) {
     name_ = std::move(name);
     PlainByDefault::setMixedText(
-        *text_, OutsideText::sentence("You've blocked %1. They see you as offline, and can't message you.", {name_}).pieces);
+        *text_,
+        OutsideText::sentence("You've blocked %1. They see you as offline, and can't message you.", {name_})
+            .pieces);
 }
 
 } // namespace velmorin

@@ -22,8 +22,9 @@ namespace {
 
 std::string formatted(int64_t ms, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time) {
     std::unique_ptr<icu::DateFormat> format(
-        time == icu::DateFormat::kNone ? icu::DateFormat::createDateInstance(date, icu::Locale::getDefault())
-                                       : icu::DateFormat::createDateTimeInstance(date, time, icu::Locale::getDefault()));
+        time == icu::DateFormat::kNone
+            ? icu::DateFormat::createDateInstance(date, icu::Locale::getDefault())
+            : icu::DateFormat::createDateTimeInstance(date, time, icu::Locale::getDefault()));
     if (format == nullptr) {
         return {};
     }
@@ -34,7 +35,9 @@ std::string formatted(int64_t ms, icu::DateFormat::EStyle date, icu::DateFormat:
     return out;
 }
 
-std::string decimal(int64_t value) { return std::to_string(value); }
+std::string decimal(int64_t value) {
+    return std::to_string(value);
+}
 
 } // namespace
 
@@ -56,14 +59,18 @@ std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked
 }
 
 bool canChangePassword(const PasswordChange& input) {
-    return !input.working && !input.current.empty() && unicode::graphemeCount(input.replacement) >= shortestPassword &&
+    return !input.working && !input.current.empty() &&
+           unicode::graphemeCount(input.replacement) >= shortestPassword &&
            !(input.needsCode && input.code.empty());
 }
 
-bool passwordsMatch(const std::string& replacement, const std::string& confirm) { return replacement == confirm; }
+bool passwordsMatch(const std::string& replacement, const std::string& confirm) {
+    return replacement == confirm;
+}
 
 bool canDelete(const Deletion& input) {
-    return input.understood && !input.password.empty() && !input.working && (!input.needsCode || !input.code.empty());
+    return input.understood && !input.password.empty() && !input.working &&
+           (!input.needsCode || !input.code.empty());
 }
 
 bool canMakeWithPassword(const std::string& password, const std::string& code, bool needsCode, bool working) {
@@ -77,7 +84,9 @@ TurnOnStep turnOnStep(bool done, bool hasSetup) {
     return hasSetup ? TurnOnStep::key : TurnOnStep::password;
 }
 
-bool canTurnOn(const std::string& code, bool working) { return !working && SignOnRules::numericCount(code) == 6; }
+bool canTurnOn(const std::string& code, bool working) {
+    return !working && SignOnRules::numericCount(code) == 6;
+}
 
 bool canTurnOff(const std::string& password, const std::string& code, bool working) {
     return !working && !password.empty() && !code.empty();
@@ -100,14 +109,18 @@ OutsideText::Sentence evidenceToggleText(std::size_t lines, const std::string& s
     if (lines == 1) {
         return OutsideText::sentence("Include the last message from %1", {source});
     }
-    return OutsideText::Sentence().words("Include the last " + std::to_string(lines) + " messages from ").outside(source);
+    return OutsideText::Sentence()
+        .words("Include the last " + std::to_string(lines) + " messages from ")
+        .outside(source);
 }
 
 int evidencePreviewHeight(std::size_t lines) {
     return static_cast<int>(std::min<std::size_t>(16 * lines + 14, 110));
 }
 
-bool blocksAfterReport(bool alsoBlock, bool alreadyBlocked) { return alsoBlock && !alreadyBlocked; }
+bool blocksAfterReport(bool alsoBlock, bool alreadyBlocked) {
+    return alsoBlock && !alreadyBlocked;
+}
 
 std::string buddyRequestText(const BuddyRequest& request) {
     return OutsideText::shownCutLine(request.name) + " (#" + decimal(request.number) +
@@ -128,9 +141,11 @@ std::string noticeText(const std::string& text) {
     return std::regex_replace(text, prefix, "", std::regex_constants::format_first_only);
 }
 
-OutsideText::Sentence classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+OutsideText::Sentence classicAddress(const ClassicPlace& place,
+                                     const std::optional<ClassicPasswordInfo>& info) {
     // The server's name for itself, an outside piece.
-    OutsideText::Sentence address = place.host ? OutsideText::Sentence().outside(*place.host) : OutsideText::Sentence().words("this server");
+    OutsideText::Sentence address = place.host ? OutsideText::Sentence().outside(*place.host)
+                                               : OutsideText::Sentence().words("this server");
     if (!info || (!info->oscarPort && !info->tocPort)) {
         return address;
     }
@@ -141,7 +156,8 @@ OutsideText::Sentence classicAddress(const ClassicPlace& place, const std::optio
     return address.words(", port " + decimal(info->oscarPort ? *info->oscarPort : *info->tocPort));
 }
 
-OutsideText::Sentence otherClassicClients(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+OutsideText::Sentence otherClassicClients(const ClassicPlace& place,
+                                          const std::optional<ClassicPasswordInfo>& info) {
     OutsideText::Sentence out;
     if (!info) {
         return out;
@@ -167,27 +183,31 @@ OutsideText::Sentence otherClassicClients(const ClassicPlace& place, const std::
     return out;
 }
 
-std::optional<OutsideText::Sentence> classicStatus(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+std::optional<OutsideText::Sentence> classicStatus(const ClassicPlace& place,
+                                                   const std::optional<ClassicPasswordInfo>& info) {
     if (!info) {
         return std::nullopt;
     }
     if (!info->made) {
         return OutsideText::Sentence().words("Off: classic clients can't sign on as you.");
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(info->made->time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(info->made->time_since_epoch()).count();
     OutsideText::Sentence status;
     status.words("On since " + formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone) +
                  ". Classic clients connect to ");
     return (status += classicAddress(place, info)).words(".") += otherClassicClients(place, info);
 }
 
-OutsideText::Sentence classicInstructions(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info,
+OutsideText::Sentence classicInstructions(const ClassicPlace& place,
+                                          const std::optional<ClassicPasswordInfo>& info,
                                           std::optional<int64_t> accountNumber) {
     OutsideText::Sentence instructions;
-    instructions.words("In your classic AIM client, sign on with your screen name and this password. "
-                       "In ICQ, your ICQ number is your Vel #" +
-                       (accountNumber ? " (" + decimal(*accountNumber) + ")" : std::string()) +
-                       ", and ICQ takes only the password's first 8 characters, highlighted. Set the client's server to ");
+    instructions.words(
+        "In your classic AIM client, sign on with your screen name and this password. "
+        "In ICQ, your ICQ number is your Vel #" +
+        (accountNumber ? " (" + decimal(*accountNumber) + ")" : std::string()) +
+        ", and ICQ takes only the password's first 8 characters, highlighted. Set the client's server to ");
     return (instructions += classicAddress(place, info)).words(".") += otherClassicClients(place, info);
 }
 
@@ -210,8 +230,9 @@ std::vector<std::string> visibleToSuggestions(const std::map<std::string, Presen
             names.push_back(presence.name);
         }
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return unicode::lowercased(a) < unicode::lowercased(b); });
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return unicode::lowercased(a) < unicode::lowercased(b);
+    });
     return names;
 }
 
@@ -233,7 +254,8 @@ std::string allowanceText(int64_t remaining, int64_t refillsAtMs) {
 OutsideText::Sentence inviteDetail(const MemberInvite& invite) {
     OutsideText::Sentence detail;
     if (invite.status == MemberInvite::used) {
-        return invite.usedBy ? OutsideText::sentence("Used by %1", {*invite.usedBy}) : detail.words("Used by someone");
+        return invite.usedBy ? OutsideText::sentence("Used by %1", {*invite.usedBy})
+                             : detail.words("Used by someone");
     }
     if (invite.status == MemberInvite::cancelled) {
         return detail.words("Cancelled");
@@ -241,11 +263,16 @@ OutsideText::Sentence inviteDetail(const MemberInvite& invite) {
     if (invite.status == MemberInvite::expired) {
         return detail.words("Expired");
     }
-    return detail.words("Good until " + (invite.expiresAt ? mediumDate(*invite.expiresAt) : std::string("used")));
+    return detail.words("Good until " +
+                        (invite.expiresAt ? mediumDate(*invite.expiresAt) : std::string("used")));
 }
 
-bool offersInviteButtons(const MemberInvite& invite) { return invite.status == MemberInvite::available; }
+bool offersInviteButtons(const MemberInvite& invite) {
+    return invite.status == MemberInvite::available;
+}
 
-std::string mediumDate(int64_t ms) { return formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone); }
+std::string mediumDate(int64_t ms) {
+    return formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone);
+}
 
 } // namespace velmorin::AccountRules

@@ -87,12 +87,16 @@ struct ClassicPlace {
     // The service's MSN sign-in domain; the host when empty.
     std::string msnDomain;
 };
-OutsideText::Sentence classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info);
-OutsideText::Sentence otherClassicClients(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info);
+OutsideText::Sentence classicAddress(const ClassicPlace& place,
+                                     const std::optional<ClassicPasswordInfo>& info);
+OutsideText::Sentence otherClassicClients(const ClassicPlace& place,
+                                          const std::optional<ClassicPasswordInfo>& info);
 // The section's status line; nothing before the server has said.
-std::optional<OutsideText::Sentence> classicStatus(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info);
-OutsideText::Sentence classicInstructions(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info,
-                                std::optional<int64_t> accountNumber);
+std::optional<OutsideText::Sentence> classicStatus(const ClassicPlace& place,
+                                                   const std::optional<ClassicPasswordInfo>& info);
+OutsideText::Sentence classicInstructions(const ClassicPlace& place,
+                                          const std::optional<ClassicPasswordInfo>& info,
+                                          std::optional<int64_t> accountNumber);
 // UTF-16 units of the password's first eight graphemes: the part ICQ clients use.
 int markedLength(const std::string& password);
 

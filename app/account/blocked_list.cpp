@@ -1,11 +1,11 @@
 #include "app/account/blocked_list.hpp"
 
 #include "app/account/account_rules.hpp"
-#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/popup_placement.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/caseless_key.hpp"
@@ -39,12 +39,14 @@ public:
         endResetModel();
     }
     const BlockedMember* member(const QModelIndex& index) const {
-        return index.isValid() && index.row() < rowCount() ? &rows_[static_cast<std::size_t>(index.row())] : nullptr;
+        return index.isValid() && index.row() < rowCount() ? &rows_[static_cast<std::size_t>(index.row())]
+                                                           : nullptr;
     }
     // The row of a name compared without regard to case, or -1.
     int rowOf(const std::string& key) const {
-        const auto found = std::find_if(rows_.begin(), rows_.end(),
-                                        [&key](const BlockedMember& row) { return unicode::caselessKey(row.name) == key; });
+        const auto found = std::find_if(rows_.begin(), rows_.end(), [&key](const BlockedMember& row) {
+            return unicode::caselessKey(row.name) == key;
+        });
         return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
     }
 
@@ -57,9 +59,13 @@ public:
             return {};
         }
         switch (role) {
-        case Qt::DisplayRole: return OutsideText::sent(row->name);
-        case Qt::AccessibleTextRole: return OutsideText::cutLine(OutsideText::sent(row->name)) + QStringLiteral(" #") + QString::number(row->number);
-        default: return {};
+        case Qt::DisplayRole:
+            return OutsideText::sent(row->name);
+        case Qt::AccessibleTextRole:
+            return OutsideText::cutLine(OutsideText::sent(row->name)) + QStringLiteral(" #") +
+                   QString::number(row->number);
+        default:
+            return {};
         }
     }
 
@@ -73,15 +79,19 @@ namespace {
 constexpr int blockedRowPadding = 6;
 
 // The number's text at the row's trailing end.
-QString numberText(const BlockedMember& member) { return QStringLiteral("#") + QString::number(member.number); }
+QString numberText(const BlockedMember& member) {
+    return QStringLiteral("#") + QString::number(member.number);
+}
 
 // A row: the name on one line, cut with an ellipsis where the number begins, and the number in the
 // secondary ink at the trailing end.
 class BlockedRowDelegate : public OutsideTextItems {
 public:
-    BlockedRowDelegate(const BlockedListModel& model, QObject* parent) : OutsideTextItems(parent), model_(model) {}
+    BlockedRowDelegate(const BlockedListModel& model, QObject* parent)
+        : OutsideTextItems(parent), model_(model) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const BlockedMember* member = model_.member(index);
         if (member == nullptr) {
             return;
@@ -150,16 +160,20 @@ public:
     QSize sizeHint() const override {
         const int count = model() != nullptr ? model()->rowCount() : 0;
         const int row = count > 0 ? sizeHintForRow(0) : fontMetrics().height() + blockedRowPadding;
-        return {QListView::sizeHint().width(), std::clamp(count, 1, BlockedList::shownRows) * row + 2 * frameWidth()};
+        return {QListView::sizeHint().width(),
+                std::clamp(count, 1, BlockedList::shownRows) * row + 2 * frameWidth()};
     }
-    QSize minimumSizeHint() const override { return {QListView::minimumSizeHint().width(), sizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        return {QListView::minimumSizeHint().width(), sizeHint().height()};
+    }
 
 protected:
     // Reached by keys (or the first to take them as the pane opens), the row the list's focus is on is the
     // chosen one: Delete then means the row it shows. A click chooses the row it lands on itself.
     void focusInEvent(QFocusEvent* event) override {
         QListView::focusInEvent(event);
-        if (event->reason() != Qt::MouseFocusReason && model()->rowCount() > 0 && !selectionModel()->hasSelection()) {
+        if (event->reason() != Qt::MouseFocusReason && model()->rowCount() > 0 &&
+            !selectionModel()->hasSelection()) {
             const QModelIndex at = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
             selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
         }
@@ -191,8 +205,9 @@ protected:
 
 BlockedList::BlockedList(BuddyList& buddyList, QWidget* parent)
     : QWidget(parent), buddyList_(buddyList), model_(new BlockedListModel(this)),
-      nobody_(SheetLook::wrappingLabel("Nobody. Blocked people see you as offline, and their messages never reach you.",
-                                       TextRole::caption)),
+      nobody_(SheetLook::wrappingLabel(
+          "Nobody. Blocked people see you as offline, and their messages never reach you.",
+          TextRole::caption)),
       rows_(new QWidget), unblock_(new QPushButton(QStringLiteral("Unblock"))) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

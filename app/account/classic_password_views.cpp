@@ -1,10 +1,10 @@
 #include "app/account/classic_password_views.hpp"
 
 #include "app/account/recovery_views.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "build_info.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -23,7 +23,9 @@ QLabel* passwordText(const OutsideText::Sentence& words, TextRole role = TextRol
     return SheetLook::sentenceLabel(words, role);
 }
 
-bool hasMade(const std::optional<ClassicPasswordInfo>& info) { return info && info->made; }
+bool hasMade(const std::optional<ClassicPasswordInfo>& info) {
+    return info && info->made;
+}
 
 // The password with its first eight characters marked the way ICQ clients take them.
 QString markedFirstEight(const std::string& password) {
@@ -41,12 +43,14 @@ AccountRules::ClassicPlace classicPlace(const Account& account, const Connection
             .msnDomain = std::string(build_info::msnDomain)};
 }
 
-NewClassicPasswordSheet::NewClassicPasswordSheet(Account& account, const ConnectionStatus& connection, QWidget* parent)
+NewClassicPasswordSheet::NewClassicPasswordSheet(Account& account, const ConnectionStatus& connection,
+                                                 QWidget* parent)
     : QDialog(parent), account_(account), connection_(connection),
       form_(PasswordForm::make(
           *this, account_, 380, "Classic Password",
           hasMade(account_.classicPassword())
-              ? SheetLook::OwnWords("A new classic password replaces the old one, and classic clients using it are signed off.")
+              ? SheetLook::OwnWords("A new classic password replaces the old one, and classic clients using "
+                                    "it are signed off.")
               : SheetLook::OwnWords("Enter your Velmorin password to make a classic password."),
           QStringLiteral("Make One"), "makeOne", [this] { refresh(); })) {
     setObjectName("newClassicPasswordSheet");
@@ -55,7 +59,9 @@ NewClassicPasswordSheet::NewClassicPasswordSheet(Account& account, const Connect
     refresh();
 }
 
-void NewClassicPasswordSheet::refresh() { form_.refresh(account_, working_); }
+void NewClassicPasswordSheet::refresh() {
+    form_.refresh(account_, working_);
+}
 
 void NewClassicPasswordSheet::make() {
     working_ = true;
@@ -112,7 +118,8 @@ void NewClassicPasswordSheet::showPassword(const std::string& password) {
     form_.replaceWith(*this, showing, done);
 }
 
-ClassicPasswordSection::ClassicPasswordSection(Account& account, const ConnectionStatus& connection, QWidget* parent)
+ClassicPasswordSection::ClassicPasswordSection(Account& account, const ConnectionStatus& connection,
+                                               QWidget* parent)
     : QGroupBox(QStringLiteral("Classic Clients"), parent), account_(account), connection_(connection),
       rows_(new QVBoxLayout(this)) {
     setObjectName("Classic Clients");
@@ -137,7 +144,8 @@ void ClassicPasswordSection::showState() {
     auto* make = new QPushButton(hasMade(info) ? QStringLiteral("Make New Classic Password…")
                                                : QStringLiteral("Make Classic Password…"));
     make->setObjectName("makeClassicPassword");
-    connect(make, &QPushButton::clicked, this, [this] { presentSheet(sheet_, new NewClassicPasswordSheet(account_, connection_, window())); });
+    connect(make, &QPushButton::clicked, this,
+            [this] { presentSheet(sheet_, new NewClassicPasswordSheet(account_, connection_, window())); });
     buttons->addWidget(make);
     if (hasMade(info)) {
         auto* off = new QPushButton(QStringLiteral("Turn Off"));

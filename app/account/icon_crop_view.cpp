@@ -1,9 +1,9 @@
 #include "app/account/icon_crop_view.hpp"
 
 #include "app/widgets/face_sizes.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/palette_rules.hpp"
 
 #include <QGestureEvent>
 #include <QHBoxLayout>
@@ -89,7 +89,8 @@ protected:
             }
         }
         if (interactive_ && event->type() == QEvent::Gesture) {
-            if (auto* pinch = static_cast<QPinchGesture*>(static_cast<QGestureEvent*>(event)->gesture(Qt::PinchGesture))) {
+            if (auto* pinch = static_cast<QPinchGesture*>(
+                    static_cast<QGestureEvent*>(event)->gesture(Qt::PinchGesture))) {
                 view_.pinched(pinch->totalScaleFactor());
                 if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled) {
                     view_.pinchEnded();
@@ -176,7 +177,8 @@ IconCropView::IconCropView(double side, QWidget* parent)
     buttons->addWidget(use);
     column->addLayout(buttons);
 
-    connect(slider_, &QSlider::valueChanged, this, [this](int value) { setZoom(double(value) / sliderScale); });
+    connect(slider_, &QSlider::valueChanged, this,
+            [this](int value) { setZoom(double(value) / sliderScale); });
     connect(cancel, &QPushButton::clicked, this, &IconCropView::cancelled);
     connect(use, &QPushButton::clicked, this, [this] { emit used(crop()); });
     connect(this, &IconCropView::changed, this, [this] {
@@ -214,7 +216,9 @@ void IconCropView::setOffset(QPointF offset) {
     emit changed();
 }
 
-QRectF IconCropView::crop() const { return geometry_.crop(zoom_, offset_); }
+QRectF IconCropView::crop() const {
+    return geometry_.crop(zoom_, offset_);
+}
 
 void IconCropView::paintPicture(QPainter& painter, double d) const {
     painter.drawImage(geometry_.pictureFrame(d, zoom_, offset_), image_);
@@ -227,7 +231,9 @@ void IconCropView::dragged(QPointF translation) {
     setOffset(*dragStart_ + translation);
 }
 
-void IconCropView::dragEnded() { dragStart_.reset(); }
+void IconCropView::dragEnded() {
+    dragStart_.reset();
+}
 
 void IconCropView::pinched(double magnification) {
     if (!pinchStart_) {
@@ -236,6 +242,8 @@ void IconCropView::pinched(double magnification) {
     setZoom(*pinchStart_ * magnification);
 }
 
-void IconCropView::pinchEnded() { pinchStart_.reset(); }
+void IconCropView::pinchEnded() {
+    pinchStart_.reset();
+}
 
 } // namespace velmorin

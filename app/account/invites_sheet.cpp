@@ -2,8 +2,8 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -24,15 +24,18 @@ constexpr int invitesSheetWidth = 460;
 } // namespace
 
 InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
-    : QDialog(parent), account_(account), waiting_(new QWidget), content_(new QWidget), allowance_(new QLabel),
-      make_(new QPushButton(QStringLiteral("Make an Invite"))), rows_(nullptr),
-      empty_(new QLabel(QStringLiteral("Invites you make show up here."))), list_(nullptr), error_(SheetLook::errorLine()) {
+    : QDialog(parent), account_(account), waiting_(new QWidget), content_(new QWidget),
+      allowance_(new QLabel), make_(new QPushButton(QStringLiteral("Make an Invite"))), rows_(nullptr),
+      empty_(new QLabel(QStringLiteral("Invites you make show up here."))), list_(nullptr),
+      error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"invitesSheet", "Invite a Friend", invitesSheetWidth, 12, TextRole::headline});
     QLabel* about = SheetLook::wrappingLabel(
-        SheetLook::ComposedWords(QStringLiteral("Velmorin grows by invitation. Each invite lets one person sign up within ") +
-                                 QString::number(MemberInvite::lifetimeDays) +
-                                 QStringLiteral(" days, and you'll show as the one who invited them. Only invite people you know.")),
+        SheetLook::ComposedWords(
+            QStringLiteral("Velmorin grows by invitation. Each invite lets one person sign up within ") +
+            QString::number(MemberInvite::lifetimeDays) +
+            QStringLiteral(
+                " days, and you'll show as the one who invited them. Only invite people you know.")),
         TextRole::caption);
     about->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(about);
@@ -126,13 +129,15 @@ void InvitesSheet::showInvites() {
         lines->addWidget(detail);
         line->addLayout(lines, 1);
         if (AccountRules::offersInviteButtons(invite)) {
-            auto* copy = new QPushButton(copied_ == invite.code ? QStringLiteral("Copied")
-                                                                : (invite.link ? QStringLiteral("Copy Link") : QStringLiteral("Copy Code")));
+            auto* copy =
+                new QPushButton(copied_ == invite.code ? QStringLiteral("Copied")
+                                                       : (invite.link ? QStringLiteral("Copy Link")
+                                                                      : QStringLiteral("Copy Code")));
             copy->setObjectName("copy");
             copy->setAutoDefault(false);
-            copy->setToolTip(invite.link
-                                 ? OutsideText::shownSentence(OutsideText::sentence("Copies %1", {*invite.link}))
-                                 : QStringLiteral("Copies the code; they enter it when they sign up"));
+            copy->setToolTip(
+                invite.link ? OutsideText::shownSentence(OutsideText::sentence("Copies %1", {*invite.link}))
+                            : QStringLiteral("Copies the code; they enter it when they sign up"));
             // Meant to be passed on: the ordinary clipboard.
             connect(copy, &QPushButton::clicked, this, [this, invite] {
                 QApplication::clipboard()->setText(qs(invite.link.value_or(invite.code)));
@@ -143,8 +148,10 @@ void InvitesSheet::showInvites() {
             auto* cancel = new QPushButton(QStringLiteral("Cancel"));
             cancel->setObjectName("cancelInvite");
             cancel->setAutoDefault(false);
-            cancel->setToolTip(QStringLiteral("Stops it from working. It doesn't come back to this month's invites."));
-            connect(cancel, &QPushButton::clicked, this, [this, code = invite.code] { account_.cancelInvite(code); });
+            cancel->setToolTip(
+                QStringLiteral("Stops it from working. It doesn't come back to this month's invites."));
+            connect(cancel, &QPushButton::clicked, this,
+                    [this, code = invite.code] { account_.cancelInvite(code); });
             line->addWidget(cancel);
         }
         rows_->addWidget(row);

@@ -1,7 +1,7 @@
 #include "app/account/password_form.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -30,7 +30,8 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, She
     explanation->setObjectName("intro");
     column->addWidget(explanation);
     PasswordForm form{widget, SheetLook::secureField(QStringLiteral("Password"), "password"),
-                      new SignInCodeField(QStringLiteral("Code from your authenticator")), SheetLook::errorLine(), nullptr};
+                      new SignInCodeField(QStringLiteral("Code from your authenticator")),
+                      SheetLook::errorLine(), nullptr};
     column->addWidget(form.password);
     column->addWidget(form.code);
     column->addWidget(form.error);
@@ -47,8 +48,8 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, She
 
 void PasswordForm::refresh(const Account& account, bool working) const {
     code->setVisible(account.needsCode());
-    action->setEnabled(AccountRules::canMakeWithPassword(password->text().toStdString(), code->text().toStdString(),
-                                                         account.needsCode(), working));
+    action->setEnabled(AccountRules::canMakeWithPassword(
+        password->text().toStdString(), code->text().toStdString(), account.needsCode(), working));
 }
 
 void PasswordForm::replaceWith(QDialog& sheet, QWidget* shown, QPushButton* defaultButton) const {

@@ -31,7 +31,8 @@ struct PasswordForm {
     // Lays the form out in `sheet`, `width` wide; `refresh` runs on every change of the fields or of
     // whether codes are on.
     static PasswordForm make(QDialog& sheet, Account& account, int width, SheetLook::OwnWords title,
-                             SheetLook::OwnWords intro, const QString& action, const char* actionName, const std::function<void()>& refresh);
+                             SheetLook::OwnWords intro, const QString& action, const char* actionName,
+                             const std::function<void()>& refresh);
     void refresh(const Account& account, bool working) const;
     // Swaps the form for what the server made, which becomes the sheet's content.
     void replaceWith(QDialog& sheet, QWidget* shown, QPushButton* defaultButton) const;

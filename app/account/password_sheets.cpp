@@ -1,8 +1,8 @@
 #include "app/account/password_sheets.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
@@ -19,27 +19,33 @@
 namespace velmorin {
 namespace {
 
-std::string typed(const QLineEdit& field) { return field.text().toStdString(); }
+std::string typed(const QLineEdit& field) {
+    return field.text().toStdString();
+}
 
 } // namespace
 
 ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
     : QDialog(parent), account_(account), asking_(new QWidget), changed_(new QWidget),
       current_(SheetLook::secureField(QStringLiteral("Current password"), "currentPassword")),
-      replacement_(SheetLook::secureField(QStringLiteral("New password (6 or more characters)"), "newPassword")),
+      replacement_(
+          SheetLook::secureField(QStringLiteral("New password (6 or more characters)"), "newPassword")),
       confirm_(SheetLook::secureField(QStringLiteral("New password again"), "confirmPassword")),
-      code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))), error_(SheetLook::errorLine()) {
+      code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))),
+      error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"changePasswordSheet", "Change Password", 340, 12, TextRole::headline});
 
     auto* asking = new QVBoxLayout(asking_);
     asking->setContentsMargins(0, 0, 0, 0);
     asking->setSpacing(12);
-    for (QWidget* field : {static_cast<QWidget*>(current_), static_cast<QWidget*>(replacement_),
-                           static_cast<QWidget*>(confirm_), static_cast<QWidget*>(code_), static_cast<QWidget*>(error_)}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(current_), static_cast<QWidget*>(replacement_),
+          static_cast<QWidget*>(confirm_), static_cast<QWidget*>(code_), static_cast<QWidget*>(error_)}) {
         asking->addWidget(field);
     }
-    SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Change Password"), "changePassword");
+    SheetLook::ButtonRow buttons =
+        SheetLook::buttonRow(*this, QStringLiteral("Change Password"), "changePassword");
     action_ = buttons.action;
     asking->addLayout(buttons.row);
     column->addWidget(asking_);
@@ -64,10 +70,10 @@ ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
 void ChangePasswordSheet::refresh() {
     code_->setVisible(account_.needsCode());
     action_->setEnabled(AccountRules::canChangePassword({.current = typed(*current_),
-                                                        .replacement = typed(*replacement_),
-                                                        .code = typed(*code_),
-                                                        .needsCode = account_.needsCode(),
-                                                        .working = working_}));
+                                                         .replacement = typed(*replacement_),
+                                                         .code = typed(*code_),
+                                                         .needsCode = account_.needsCode(),
+                                                         .working = working_}));
 }
 
 void ChangePasswordSheet::change() {
@@ -101,9 +107,11 @@ void ChangePasswordSheet::finished(const std::optional<std::string>& error) {
 }
 
 DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
-    : QDialog(parent), account_(account), understood_(new QCheckBox(QStringLiteral("I understand, delete my account"))),
+    : QDialog(parent), account_(account),
+      understood_(new QCheckBox(QStringLiteral("I understand, delete my account"))),
       password_(SheetLook::secureField(QStringLiteral("Password"), "password")),
-      code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))), error_(SheetLook::errorLine()) {
+      code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))),
+      error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"deleteAccountSheet", OutsideText::sentence("Delete %1?", {account_.screenName()}), 380, 12,
                 TextRole::headline});
@@ -117,7 +125,8 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
     titleRow->setSpacing(6);
     auto* sign = new QLabel;
     PaletteRules::picture(*sign, [sign](const QPalette& palette) {
-        return Symbols::pixmap("exclamationmark.triangle.fill", 14, Theme::destructive(palette), sign->devicePixelRatioF());
+        return Symbols::pixmap("exclamationmark.triangle.fill", 14, Theme::destructive(palette),
+                               sign->devicePixelRatioF());
     });
     column->removeWidget(title);
     FaceSizes::hold(*title, {.fixedWidth = 380 - 40 - 20});
@@ -128,14 +137,15 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
     column->addWidget(SheetLook::wrappingLabel(
         "This can't be undone. Your profile, buddy list, and waiting messages are deleted, and you "
         "disappear from everyone's buddy lists. Your Vel # is retired for good, and nobody else can take "
-        "your screen name for 90 days.", TextRole::body));
+        "your screen name for 90 days.",
+        TextRole::body));
     understood_->setObjectName("understood");
     column->addWidget(understood_);
     column->addWidget(password_);
     column->addWidget(code_);
     column->addWidget(error_);
-    SheetLook::ButtonRow buttons =
-        SheetLook::buttonRow(*this, QStringLiteral("Delete Account"), "deleteAccount", SheetLook::ActionRole::destructive);
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Delete Account"),
+                                                        "deleteAccount", SheetLook::ActionRole::destructive);
     action_ = buttons.action;
     column->addLayout(buttons.row);
 

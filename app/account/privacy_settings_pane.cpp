@@ -1,17 +1,17 @@
 #include "app/account/privacy_settings_pane.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/account/blocked_list.hpp"
-#include "app/account/password_form.hpp"
 #include "app/account/classic_password_views.hpp"
+#include "app/account/password_form.hpp"
 #include "app/account/password_sheets.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/account/two_factor_views.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/frame/settings_form.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -32,13 +32,16 @@ namespace velmorin {
 namespace {
 
 constexpr std::string_view twoFactorFooter =
-    "A six-digit code from an authenticator app or password manager, as well as your password, so a stolen password "
+    "A six-digit code from an authenticator app or password manager, as well as your password, so a stolen "
+    "password "
     "isn't enough. Devices you sign on from are remembered for 90 days.";
-constexpr std::string_view classicFooter =
-    "Sign on from an old AIM, ICQ, Yahoo or MSN client, like AIM, ICQ, TiK or Yahoo Messenger, with a separate password. "
-    "Classic clients don't encrypt anything, so your IMs and that password cross the internet readable. Your real "
-    "password never works there.";
-constexpr std::string_view privacyFooter = "With \u201COnly my buddies\u201D, you won't be offered to strangers in Random Chat either.";
+constexpr std::string_view classicFooter = "Sign on from an old AIM, ICQ, Yahoo or MSN client, like AIM, "
+                                           "ICQ, TiK or Yahoo Messenger, with a separate password. "
+                                           "Classic clients don't encrypt anything, so your IMs and that "
+                                           "password cross the internet readable. Your real "
+                                           "password never works there.";
+constexpr std::string_view privacyFooter =
+    "With \u201COnly my buddies\u201D, you won't be offered to strangers in Random Chat either.";
 
 QGroupBox* group(QVBoxLayout& column, const QString& header) {
     auto* box = new QGroupBox(header);
@@ -50,8 +53,7 @@ QGroupBox* group(QVBoxLayout& column, const QString& header) {
 } // namespace
 
 PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
-    : QWidget(parent), models_(models),
-      signedOff_(new QLabel(qs(AccountRules::signedOffText))),
+    : QWidget(parent), models_(models), signedOff_(new QLabel(qs(AccountRules::signedOffText))),
       form_(new QWidget) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +95,8 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
         refresh();
         load();
     });
-    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this, &PrivacySettingsPane::refresh);
+    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this,
+            &PrivacySettingsPane::refresh);
     connect(&account, &Account::screenNameChanged, this, &PrivacySettingsPane::refresh);
     connect(&account, &Account::accountNumberChanged, this, &PrivacySettingsPane::refresh);
     const auto reload = [this] {
@@ -119,7 +122,8 @@ void PrivacySettingsPane::buildPrivacy(QVBoxLayout& column) {
     messagesFrom_->addItem(QStringLiteral("Anyone"), static_cast<int>(MessagePolicy::everyone));
     messagesFrom_->addItem(QStringLiteral("Only my buddies"), static_cast<int>(MessagePolicy::buddies));
     rows->addRow(QStringLiteral("Who can send me IMs"), messagesFrom_);
-    requireAuthorization_ = new QCheckBox(QStringLiteral("Ask me before someone adds me to their buddy list"));
+    requireAuthorization_ =
+        new QCheckBox(QStringLiteral("Ask me before someone adds me to their buddy list"));
     requireAuthorization_->setObjectName("requireAuthorization");
     rows->addRow(requireAuthorization_);
     footer_ = new SettingsFooter(qs(privacyFooter));
@@ -163,10 +167,12 @@ void PrivacySettingsPane::buildAccount(QVBoxLayout& column) {
     buttons->addWidget(remove);
     rows->addRow(buttons);
     column.addSpacing(8);
-    connect(change, &QPushButton::clicked, this, [this] { present(new ChangePasswordSheet(models_.account, window())); });
+    connect(change, &QPushButton::clicked, this,
+            [this] { present(new ChangePasswordSheet(models_.account, window())); });
     connect(recovery_, &QPushButton::clicked, this,
             [this] { present(new NewRecoveryCodeSheet(models_.account, window())); });
-    connect(remove, &QPushButton::clicked, this, [this] { present(new DeleteAccountSheet(models_.account, window())); });
+    connect(remove, &QPushButton::clicked, this,
+            [this] { present(new DeleteAccountSheet(models_.account, window())); });
 }
 
 void PrivacySettingsPane::refresh() {
@@ -174,8 +180,7 @@ void PrivacySettingsPane::refresh() {
     signedOff_->setVisible(!signedOn);
     form_->setVisible(signedOn);
     const Account& account = models_.account;
-    signedOnAs_->setText(
-        qs(AccountRules::signedOnAs(account.screenName(), account.accountNumber())));
+    signedOnAs_->setText(qs(AccountRules::signedOnAs(account.screenName(), account.accountNumber())));
     recovery_->setVisible(models_.connection.serverSupports("recovery"));
     twoFactorBlock_->setVisible(models_.connection.serverSupports("twoFactor"));
     classicBlock_->setVisible(models_.connection.serverSupports("classicPasswords"));
@@ -222,16 +227,18 @@ void PrivacySettingsPane::save() {
     status_ = "Saving\u2026";
     footer_->setText(qs(*status_));
     QPointer<PrivacySettingsPane> self(this);
-    models_.account.savePrivacy(
-        static_cast<MessagePolicy>(messagesFrom_->currentData().toInt()), requireAuthorization_->isChecked(),
-        [self](const std::optional<std::string>& error) {
-            if (self) {
-                self->status_ = error.value_or("Saved.");
-                self->footer_->setText(qs(*self->status_));
-            }
-        });
+    models_.account.savePrivacy(static_cast<MessagePolicy>(messagesFrom_->currentData().toInt()),
+                                requireAuthorization_->isChecked(),
+                                [self](const std::optional<std::string>& error) {
+                                    if (self) {
+                                        self->status_ = error.value_or("Saved.");
+                                        self->footer_->setText(qs(*self->status_));
+                                    }
+                                });
 }
 
-void PrivacySettingsPane::present(QDialog* sheet) { presentSheet(sheet_, sheet); }
+void PrivacySettingsPane::present(QDialog* sheet) {
+    presentSheet(sheet_, sheet);
+}
 
 } // namespace velmorin

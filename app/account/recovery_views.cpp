@@ -1,14 +1,14 @@
 #include "app/account/recovery_views.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -22,8 +22,9 @@
 
 namespace velmorin {
 
-void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown, Qt::TextFormat format,
-                        const char* objectName, SheetLook::OwnWords caption, QPushButton* trailing) {
+void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown,
+                        Qt::TextFormat format, const char* objectName, SheetLook::OwnWords caption,
+                        QPushButton* trailing) {
     // A code is a few groups of characters; whatever the server sent wraps inside the box, cut to a
     // few lines of it, and the Copy button and a copy of the box still give it whole.
     auto* box = new WrappingLabel;
@@ -72,8 +73,7 @@ RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()
     auto* key = new QLabel;
     PaletteRules::symbol(*key, "key.fill", 16, QPalette::WindowText);
     title->addWidget(key);
-    title->addWidget(SheetLook::wrappingLabel("Save your recovery code", TextRole::headline),
-                     1);
+    title->addWidget(SheetLook::wrappingLabel("Save your recovery code", TextRole::headline), 1);
     column->addLayout(title);
     column->addWidget(SheetLook::wrappingLabel(
         "If you ever forget your password, this code gets you back in at Forgot your "
@@ -108,40 +108,43 @@ NewRecoveryCodeSheet::NewRecoveryCodeSheet(Account& account, QWidget* parent)
     refresh();
 }
 
-void NewRecoveryCodeSheet::refresh() { form_.refresh(account_, working_); }
+void NewRecoveryCodeSheet::refresh() {
+    form_.refresh(account_, working_);
+}
 
 void NewRecoveryCodeSheet::make() {
     working_ = true;
     refresh();
     QPointer<NewRecoveryCodeSheet> self(this);
-    account_.makeRecoveryCode(
-        form_.password->text().toStdString(), form_.code->text().toStdString(),
-        [self](const std::variant<std::string, Account::RecoveryProblem>& answer) {
-            if (!self) {
-                return;
-            }
-            self->working_ = false;
-            if (const auto* problem = std::get_if<Account::RecoveryProblem>(&answer)) {
-                SheetLook::showError(*self->form_.error, problem->text);
-                self->refresh();
-                return;
-            }
-            // The code shows here once; it never passes through the session.
-            FaceSizes::hold(*self, {.fixedWidth = 380});
-            auto* view = new RecoveryCodeView(std::get<std::string>(answer), [self] {
-                if (self) {
-                    self->account_.setRecoveryNeeded(false);
-                    self->accept();
-                }
-            });
-            self->form_.replaceWith(*self, view, view->savedButton());
-        });
+    account_.makeRecoveryCode(form_.password->text().toStdString(), form_.code->text().toStdString(),
+                              [self](const std::variant<std::string, Account::RecoveryProblem>& answer) {
+                                  if (!self) {
+                                      return;
+                                  }
+                                  self->working_ = false;
+                                  if (const auto* problem = std::get_if<Account::RecoveryProblem>(&answer)) {
+                                      SheetLook::showError(*self->form_.error, problem->text);
+                                      self->refresh();
+                                      return;
+                                  }
+                                  // The code shows here once; it never passes through the session.
+                                  FaceSizes::hold(*self, {.fixedWidth = 380});
+                                  auto* view = new RecoveryCodeView(std::get<std::string>(answer), [self] {
+                                      if (self) {
+                                          self->account_.setRecoveryNeeded(false);
+                                          self->accept();
+                                      }
+                                  });
+                                  self->form_.replaceWith(*self, view, view->savedButton());
+                              });
 }
 
 RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent), account_(account) {
     setObjectName("recoveryNudge");
     // Orange at 10 % over the window's colour of the moment.
-    PaletteRules::ground(*this, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(0xff, 0x95, 0x00), 0.1); });
+    PaletteRules::ground(*this, [](const QPalette& around) {
+        return PaletteRules::tinted(around, QColor(0xff, 0x95, 0x00), 0.1);
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
@@ -151,9 +154,8 @@ RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent
     });
     row->addWidget(key, 0, Qt::AlignTop);
     row->addWidget(
-        SheetLook::wrappingLabel(
-            "Save a recovery code, so you can get back in if you forget your password.",
-            TextRole::caption),
+        SheetLook::wrappingLabel("Save a recovery code, so you can get back in if you forget your password.",
+                                 TextRole::caption),
         1, Qt::AlignTop);
     row->addSpacing(4);
     auto* make = new QPushButton(QStringLiteral("Make One"));
@@ -168,7 +170,8 @@ RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent
     later->setIcon(Symbols::icon("xmark", QPalette::WindowText));
     later->setIconSize(QSize(12, 12));
     row->addWidget(later, 0, Qt::AlignTop);
-    connect(make, &QPushButton::clicked, this, [this] { presentSheet(sheet_, new NewRecoveryCodeSheet(account_, window())); });
+    connect(make, &QPushButton::clicked, this,
+            [this] { presentSheet(sheet_, new NewRecoveryCodeSheet(account_, window())); });
     connect(later, &QToolButton::clicked, this, [this] { account_.dismissRecoveryNudge(); });
 }
 

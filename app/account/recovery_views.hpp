@@ -25,8 +25,9 @@ class SignInCodeField;
 // monospaced box, a caption under it, and a row of "Copy" (which becomes "Copied"; the secret goes
 // through the secret clipboard) and the trailing button. `shown` is the secret as drawn: plain, or
 // marked up by the caller.
-void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown, Qt::TextFormat format,
-                        const char* objectName, SheetLook::OwnWords caption, QPushButton* trailing);
+void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown,
+                        Qt::TextFormat format, const char* objectName, SheetLook::OwnWords caption,
+                        QPushButton* trailing);
 
 class RecoveryCodeView : public QWidget {
     Q_OBJECT

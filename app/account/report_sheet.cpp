@@ -1,15 +1,15 @@
 #include "app/account/report_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
+#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/text/report_reason_label.hpp"
@@ -33,8 +33,12 @@ constexpr int toggleLines = 3;
 
 constexpr int reportSheetWidth = 420;
 
-OutsideText::Sentence reportTitle(const ReportTarget& target) { return OutsideText::sentence("Report %1", {target.name}); }
-OutsideText::Sentence alsoBlock(const ReportTarget& target) { return OutsideText::sentence("Also block %1", {target.name}); }
+OutsideText::Sentence reportTitle(const ReportTarget& target) {
+    return OutsideText::sentence("Report %1", {target.name});
+}
+OutsideText::Sentence alsoBlock(const ReportTarget& target) {
+    return OutsideText::sentence("Also block %1", {target.name});
+}
 
 // The evidence, one line a row: who wrote it in bold, then what they wrote, both as plain text.
 void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
@@ -51,11 +55,13 @@ void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
         items->setSpacing(4);
         // Who and what, each cut to a few lines: a copy still gives them as they were sent.
         auto* from = new WrappingLabel;
-        PlainByDefault::setMixedText(*from, {{OutsideText::sent(line.from)}, OutsideText::words(QStringLiteral(":"))});
+        PlainByDefault::setMixedText(
+            *from, {{OutsideText::sent(line.from)}, OutsideText::words(QStringLiteral(":"))});
         TextStyles::give(*from, TextRole::caption, [](QFont& font) { font.setBold(true); });
         from->setObjectName("evidenceFrom");
         items->addWidget(from, 0, Qt::AlignTop);
-        QLabel* text = SheetLook::outsideLabel(OutsideText::sent(line.text), OutsideText::Shape::paragraph, TextRole::caption);
+        QLabel* text = SheetLook::outsideLabel(OutsideText::sent(line.text), OutsideText::Shape::paragraph,
+                                               TextRole::caption);
         text->setObjectName("evidenceText");
         items->addWidget(text, 1, Qt::AlignTop);
         column->addWidget(row);
@@ -78,7 +84,9 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     // style sheet: one would freeze the lines' palette in the look it was polished in.
     area->viewport()->setAutoFillBackground(false);
     // Grey at 8 % over the ground, light or dark.
-    PaletteRules::rounded(*area, 5, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(128, 128, 128), 0.08); });
+    PaletteRules::rounded(*area, 5, [](const QPalette& around) {
+        return PaletteRules::tinted(around, QColor(128, 128, 128), 0.08);
+    });
     showEvidence(*area, lines);
     return area;
 }
@@ -119,8 +127,8 @@ QCheckBox* wrappingToggle(QVBoxLayout& column, const OutsideText::Sentence& word
 } // namespace
 
 ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget target, QWidget* parent)
-    : QDialog(parent), buddies_(buddies), operators_(operators), target_(std::move(target)), form_(new QWidget),
-      reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
+    : QDialog(parent), buddies_(buddies), operators_(operators), target_(std::move(target)),
+      form_(new QWidget), reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
     setObjectName("reportSheet");
     setWindowTitle(PlainText::title(reportTitle(target_)));
     auto* outer = new QVBoxLayout(this);
@@ -152,8 +160,8 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
 
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(4);
-    QLabel* noteLabel = SheetLook::wrappingLabel(
-        "Anything else the operators should know? (optional)", TextRole::caption);
+    QLabel* noteLabel =
+        SheetLook::wrappingLabel("Anything else the operators should know? (optional)", TextRole::caption);
     noteLabel->setForegroundRole(QPalette::PlaceholderText);
     noteColumn->addWidget(noteLabel);
     note_->setObjectName("note");
@@ -163,15 +171,14 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     column->addLayout(noteColumn);
 
     if (!target_.evidence.empty()) {
-        includeMessages_ = wrappingToggle(
-            *column, AccountRules::evidenceToggleText(target_.evidence.size(), target_.source),
-            "includeMessages");
+        includeMessages_ =
+            wrappingToggle(*column, AccountRules::evidenceToggleText(target_.evidence.size(), target_.source),
+                           "includeMessages");
         QScrollArea* preview = evidencePreview(target_.evidence);
         evidence_ = preview;
         column->addWidget(preview);
         QLabel* only = SheetLook::wrappingLabel(
-            "Only these messages are sent, and only to the server's operators.",
-            TextRole::caption2);
+            "Only these messages are sent, and only to the server's operators.", TextRole::caption2);
         only->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(only);
         connect(includeMessages_, &QCheckBox::toggled, this, [preview, only](bool on) {
@@ -199,7 +206,8 @@ void ReportSheet::retarget(ReportTarget target) {
     setWindowTitle(PlainText::title(reportTitle(target_)));
     PlainByDefault::setMixedText(*heading_, reportTitle(target_).pieces);
     if (includeMessages_ != nullptr) {
-        setToggleWords(*includeMessages_, AccountRules::evidenceToggleText(target_.evidence.size(), target_.source));
+        setToggleWords(*includeMessages_,
+                       AccountRules::evidenceToggleText(target_.evidence.size(), target_.source));
         showEvidence(*evidence_, target_.evidence);
     }
     if (alsoBlock_ != nullptr) {
@@ -215,8 +223,8 @@ void ReportSheet::send() {
     QPointer<ReportSheet> self(this);
     operators_.report(target_.name, static_cast<ReportReason>(reason_->currentData().toInt()),
                       note_->toPlainText().trimmed().toStdString(),
-                      withEvidence ? target_.evidence : std::vector<ReportedLine>{}, target_.room, std::nullopt,
-                      [self](const std::optional<std::string>& error) {
+                      withEvidence ? target_.evidence : std::vector<ReportedLine>{}, target_.room,
+                      std::nullopt, [self](const std::optional<std::string>& error) {
                           if (!self) {
                               return;
                           }
@@ -228,7 +236,8 @@ void ReportSheet::send() {
                           }
                           // Asked for only now that the report is in, with the toggle on and no block yet.
                           const bool wanted = self->alsoBlock_ != nullptr && self->alsoBlock_->isChecked();
-                          const bool block = AccountRules::blocksAfterReport(wanted, self->buddies_.isBlocked(self->target_.name));
+                          const bool block = AccountRules::blocksAfterReport(
+                              wanted, self->buddies_.isBlocked(self->target_.name));
                           if (block) {
                               self->buddies_.block(self->target_.name);
                           }
@@ -250,13 +259,11 @@ void ReportSheet::showThanks(bool blocked) {
     PaletteRules::symbol(*mark, "checkmark.circle.fill", 16, QPalette::WindowText);
     title->addWidget(mark, 0, Qt::AlignTop);
     title->addWidget(
-        SheetLook::wrappingLabel("Thanks. The Velmorin operators will take a look.",
-                                 TextRole::headline),
-        1);
+        SheetLook::wrappingLabel("Thanks. The Velmorin operators will take a look.", TextRole::headline), 1);
     column->addLayout(title);
     if (blocked) {
-        QLabel* also =
-            boundedLabel(OutsideText::sentence("You've also blocked %1.", {target_.name}), TextRole::body, toggleLines);
+        QLabel* also = boundedLabel(OutsideText::sentence("You've also blocked %1.", {target_.name}),
+                                    TextRole::body, toggleLines);
         also->setObjectName("alsoBlocked");
         also->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(also);

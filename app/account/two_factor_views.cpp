@@ -1,18 +1,18 @@
 #include "app/account/two_factor_views.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/account/account_rules.hpp"
 #include "app/account/password_form.hpp"
 #include "app/frame/settings_form.hpp"
-#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/qr_code_view.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -41,7 +41,8 @@ QString evenLines(const QString& words, const QFontMetrics& metrics) {
     QString best = words;
     int widest = metrics.horizontalAdvance(words);
     for (qsizetype at = words.indexOf(u' '); at != -1; at = words.indexOf(u' ', at + 1)) {
-        const int wider = std::max(metrics.horizontalAdvance(words.left(at)), metrics.horizontalAdvance(words.mid(at + 1)));
+        const int wider =
+            std::max(metrics.horizontalAdvance(words.left(at)), metrics.horizontalAdvance(words.mid(at + 1)));
         if (wider < widest) {
             widest = wider;
             best = words.left(at) + u'\n' + words.mid(at + 1);
@@ -52,10 +53,11 @@ QString evenLines(const QString& words, const QFontMetrics& metrics) {
 
 } // namespace
 
-TurnOnTwoFactorSheet::TurnOnTwoFactorSheet(Account& account, std::optional<TwoFactorSetup> preview, QWidget* parent)
+TurnOnTwoFactorSheet::TurnOnTwoFactorSheet(Account& account, std::optional<TwoFactorSetup> preview,
+                                           QWidget* parent)
     : QDialog(parent), account_(account), setup_(std::move(preview)) {
-    column_ = SheetLook::sheetColumn(*this, {"turnOnTwoFactorSheet", "Turn On Sign-In Codes", turnOnWidth,
-                                             12, TextRole::headline});
+    column_ = SheetLook::sheetColumn(
+        *this, {"turnOnTwoFactorSheet", "Turn On Sign-In Codes", turnOnWidth, 12, TextRole::headline});
     showStep(static_cast<int>(AccountRules::turnOnStep(done_, setup_.has_value())));
 }
 
@@ -68,9 +70,15 @@ void TurnOnTwoFactorSheet::showStep(int step) {
     password_ = nullptr;
     code_ = nullptr;
     switch (static_cast<AccountRules::TurnOnStep>(step)) {
-    case AccountRules::TurnOnStep::password: step_ = passwordStep(); break;
-    case AccountRules::TurnOnStep::key: step_ = keyStep(); break;
-    case AccountRules::TurnOnStep::confirmed: step_ = confirmedStep(); break;
+    case AccountRules::TurnOnStep::password:
+        step_ = passwordStep();
+        break;
+    case AccountRules::TurnOnStep::key:
+        step_ = keyStep();
+        break;
+    case AccountRules::TurnOnStep::confirmed:
+        step_ = confirmedStep();
+        break;
     }
     FaceSizes::hold(*step_, {.fixedWidth = turnOnWidth - 40});
     column_->addWidget(step_);
@@ -106,9 +114,9 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(SheetLook::wrappingLabel(
-        "Add Velmorin to your password manager or authenticator app: scan the code, "
-        "open the link, or type the key."));
+    column->addWidget(
+        SheetLook::wrappingLabel("Add Velmorin to your password manager or authenticator app: scan the code, "
+                                 "open the link, or type the key."));
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     auto* code = new QRCodeView(setup_->link, 5);
@@ -291,7 +299,8 @@ void TurnOnTwoFactorSheet::confirm() {
 }
 
 TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
-    : QDialog(parent), account_(account), password_(SheetLook::secureField(QStringLiteral("Password"), "password")),
+    : QDialog(parent), account_(account),
+      password_(SheetLook::secureField(QStringLiteral("Password"), "password")),
       code_(new SignInCodeField(codeLabel)), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"turnOffTwoFactorSheet", "Turn Off Sign-In Codes", 380, 12, TextRole::headline});
@@ -300,8 +309,8 @@ TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
     column->addWidget(password_);
     column->addWidget(code_);
     column->addWidget(error_);
-    SheetLook::ButtonRow buttons =
-        SheetLook::buttonRow(*this, QStringLiteral("Turn Off"), "turnOff", SheetLook::ActionRole::destructive);
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Turn Off"), "turnOff",
+                                                        SheetLook::ActionRole::destructive);
     action_ = buttons.action;
     column->addLayout(buttons.row);
     connect(password_, &QLineEdit::textChanged, this, &TurnOffTwoFactorSheet::refresh);
@@ -311,7 +320,8 @@ TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
 }
 
 void TurnOffTwoFactorSheet::refresh() {
-    action_->setEnabled(AccountRules::canTurnOff(password_->text().toStdString(), code_->text().toStdString(), working_));
+    action_->setEnabled(
+        AccountRules::canTurnOff(password_->text().toStdString(), code_->text().toStdString(), working_));
 }
 
 void TurnOffTwoFactorSheet::turnOff() {
@@ -359,7 +369,8 @@ void TwoFactorSection::showState() {
         caption("Loading…")->setForegroundRole(QPalette::PlaceholderText);
         return;
     }
-    auto* button = new QPushButton(state->on ? QStringLiteral("Turn Off Sign-In Codes…") : QStringLiteral("Turn On Sign-In Codes…"));
+    auto* button = new QPushButton(state->on ? QStringLiteral("Turn Off Sign-In Codes…")
+                                             : QStringLiteral("Turn On Sign-In Codes…"));
     button->setObjectName(state->on ? "turnOffCodes" : "turnOnCodes");
     if (!state->on) {
         caption("Off: your password is all it takes to sign on.");
@@ -376,8 +387,8 @@ void TwoFactorSection::showState() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        QLabel* name = SheetLook::outsideLabel(
-            qs(AccountRules::deviceName(device.name, device.current)), OutsideText::Shape::line);
+        QLabel* name = SheetLook::outsideLabel(qs(AccountRules::deviceName(device.name, device.current)),
+                                               OutsideText::Shape::line);
         name->setObjectName("deviceName");
         lines->addWidget(name);
         QLabel* last = SheetLook::outsideLabel(qs(AccountRules::lastSignedOn(device.lastUsed)),
@@ -393,10 +404,13 @@ void TwoFactorSection::showState() {
         line->addWidget(forget);
         rows_->addWidget(row);
     }
-    connect(button, &QPushButton::clicked, this, [this] { present(new TurnOffTwoFactorSheet(account_, window())); });
+    connect(button, &QPushButton::clicked, this,
+            [this] { present(new TurnOffTwoFactorSheet(account_, window())); });
     rows_->addWidget(button, 0, Qt::AlignLeft);
 }
 
-void TwoFactorSection::present(QDialog* sheet) { presentSheet(sheet_, sheet); }
+void TwoFactorSection::present(QDialog* sheet) {
+    presentSheet(sheet_, sheet);
+}
 
 } // namespace velmorin

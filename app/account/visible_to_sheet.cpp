@@ -1,11 +1,11 @@
 #include "app/account/visible_to_sheet.hpp"
 
 #include "app/account/account_rules.hpp"
-#include "app/widgets/return_key.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/return_key.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -30,12 +30,14 @@ constexpr int visibleToSheetWidth = 400;
 VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& operators, QWidget* parent)
     : QDialog(parent), account_(account), buddies_(buddies), operators_(operators),
       invisible_(new QCheckBox(QStringLiteral("Appear Offline"))), rows_(nullptr), name_(new QLineEdit),
-      buddiesMenu_(new QPushButton), add_(new QPushButton(QStringLiteral("Add"))), problem_(SheetLook::errorLine()) {
+      buddiesMenu_(new QPushButton), add_(new QPushButton(QStringLiteral("Add"))),
+      problem_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"visibleToSheet", "Visible To", visibleToSheetWidth, 12, TextRole::headline});
     QLabel* about = SheetLook::wrappingLabel(
         "While you appear offline, these people still see you online, and can buzz and challenge you. "
-        "Everyone else sees you signed off.", TextRole::callout);
+        "Everyone else sees you signed off.",
+        TextRole::callout);
     about->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(about);
     invisible_->setObjectName("appearOffline");
@@ -76,10 +78,12 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     column->addWidget(problem_);
     QPushButton* done = SheetLook::addDoneRow(*this, *column);
 
-    connect(name_, &QLineEdit::textChanged, this, [this] { add_->setEnabled(AccountRules::typedName(name_->text().toStdString()).has_value()); });
+    connect(name_, &QLineEdit::textChanged, this,
+            [this] { add_->setEnabled(AccountRules::typedName(name_->text().toStdString()).has_value()); });
     ReturnKey::runs(*name_, [this] { add(); });
     connect(add_, &QPushButton::clicked, this, &VisibleToSheet::add);
-    connect(&account_, &Account::invisibleChanged, this, [this] { invisible_->setChecked(account_.invisible()); });
+    connect(&account_, &Account::invisibleChanged, this,
+            [this] { invisible_->setChecked(account_.invisible()); });
     connect(&account_, &Account::visibleToChanged, this, [this] {
         showList();
         showSuggestions();
@@ -109,9 +113,13 @@ void VisibleToSheet::showList() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(new AvatarIcon(Avatar{.emoji = entry.avatar, .icon = entry.icon, .size = 20,
-                                              .font = EmojiPicture::colourFont(TextStyles::font(TextRole::body))}));
-        QLabel* name = SheetLook::outsideLabel(OutsideText::sent(entry.name), OutsideText::Shape::line, TextRole::body);
+        line->addWidget(
+            new AvatarIcon(Avatar{.emoji = entry.avatar,
+                                  .icon = entry.icon,
+                                  .size = 20,
+                                  .font = EmojiPicture::colourFont(TextStyles::font(TextRole::body))}));
+        QLabel* name =
+            SheetLook::outsideLabel(OutsideText::sent(entry.name), OutsideText::Shape::line, TextRole::body);
         name->setObjectName("entryName");
         // Centred like the avatar and the button; a wrapping label would otherwise take the row's height.
         line->addWidget(name, 1, Qt::AlignVCenter);
@@ -127,7 +135,8 @@ void VisibleToSheet::showList() {
 
 void VisibleToSheet::showSuggestions() {
     const std::vector<std::string> names = AccountRules::visibleToSuggestions(
-        buddies_.buddies(), account_.visibleTo(), [this](const std::string& name) { return operators_.isHost(name); });
+        buddies_.buddies(), account_.visibleTo(),
+        [this](const std::string& name) { return operators_.isHost(name); });
     QMenu* menu = buddiesMenu_->menu();
     menu->clear();
     for (const std::string& name : names) {

@@ -1,17 +1,17 @@
 #include "app/admin/admin_inbox_pane.hpp"
 
-#include "app/widgets/emoji_picture.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/row_widgets.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/screen_clock.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QDateTime>
@@ -114,8 +114,9 @@ void AdminInboxPane::load() {
         const auto* data = std::get_if<AdminData>(&answer);
         // A failure is an empty inbox, without its error.
         self->loaded_ = true;
-        self->models_.operators.setInbox(data != nullptr ? data->inbox.value_or(std::vector<HostConversation>{})
-                                                         : std::vector<HostConversation>{});
+        self->models_.operators.setInbox(data != nullptr
+                                             ? data->inbox.value_or(std::vector<HostConversation>{})
+                                             : std::vector<HostConversation>{});
         // The same list again still ends the loading.
         self->showConversations();
     });
@@ -173,9 +174,11 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
-    PlainByDefault::setCutText(*name, OutsideText::sent(conversation.name), OutsideText::Shape::line, OutsideText::lineBounds);
+    PlainByDefault::setCutText(*name, OutsideText::sent(conversation.name), OutsideText::Shape::line,
+                               OutsideText::lineBounds);
     AdminLook::inRow(name);
-    TextStyles::give(*name, TextRole::body, [bold = conversation.unanswered](QFont& font) { font.setBold(bold); });
+    TextStyles::give(*name, TextRole::body,
+                     [bold = conversation.unanswered](QFont& font) { font.setBold(bold); });
     // The badge follows the name; the time keeps to the right edge.
     top->addWidget(name);
     if (conversation.unanswered) {

@@ -1,17 +1,17 @@
 #include "app/admin/admin_invites_pane.hpp"
 
-#include "app/admin/column_widths.hpp"
 #include "app/admin/admin_links.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_tables.hpp"
+#include "app/admin/column_widths.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QApplication>
@@ -45,7 +45,8 @@ QSpinBox* stepper(QHBoxLayout& row, const QString& name, int64_t maximum, int64_
     spin->setValue(static_cast<int>(value));
     auto* text = new QLabel(qs(label(value)));
     text->setObjectName(name + QStringLiteral("Label"));
-    QObject::connect(spin, &QSpinBox::valueChanged, text, [text, label](int now) { text->setText(qs(label(now))); });
+    QObject::connect(spin, &QSpinBox::valueChanged, text,
+                     [text, label](int now) { text->setText(qs(label(now))); });
     line->addWidget(spin);
     line->addWidget(text);
     row.addWidget(box);
@@ -99,13 +100,15 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     welcome->setObjectName("welcome");
     welcome->setPlaceholderText(
         QStringLiteral("Welcome message on the invite's page (\"Welcome, Fernhill Book Club!\"), optional"));
-    connect(welcome, &QLineEdit::textChanged, this, [this](const QString& text) { batch_.welcome = text.toStdString(); });
+    connect(welcome, &QLineEdit::textChanged, this,
+            [this](const QString& text) { batch_.welcome = text.toStdString(); });
     form->addWidget(welcome);
     auto* noteRow = new QHBoxLayout;
     auto* note = new QLineEdit;
     note->setObjectName("note");
     note->setPlaceholderText(QStringLiteral("Note, just for operators (who they're for)"));
-    connect(note, &QLineEdit::textChanged, this, [this](const QString& text) { batch_.note = text.toStdString(); });
+    connect(note, &QLineEdit::textChanged, this,
+            [this](const QString& text) { batch_.note = text.toStdString(); });
     noteRow->addWidget(note, 1);
     auto* createButton = new QPushButton(QStringLiteral("Create"));
     createButton->setObjectName("create");
@@ -116,7 +119,8 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     connect(welcome, &QLineEdit::returnPressed, this, &AdminInvitesPane::create);
     noteRow->addWidget(createButton);
     form->addLayout(noteRow);
-    form->addWidget(new AdminResult(runner(), [this] { return linkHost(); }, SecretClipboard::shared()));
+    form->addWidget(new AdminResult(
+        runner(), [this] { return linkHost(); }, SecretClipboard::shared()));
     auto* group = new QGroupBox(QStringLiteral("New Invites"));
     group->setLayout(form);
     auto* padded = new QVBoxLayout;
@@ -126,9 +130,9 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
 
     table_ = new QTableWidget(0, 8);
     table_->setObjectName("invites");
-    table_->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Status"), QStringLiteral("Uses"),
-                                       QStringLiteral("Expires"), QStringLiteral("Note"), QStringLiteral("Created By"),
-                                       QStringLiteral("Used By"), QString()});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Code"), QStringLiteral("Status"), QStringLiteral("Uses"), QStringLiteral("Expires"),
+         QStringLiteral("Note"), QStringLiteral("Created By"), QStringLiteral("Used By"), QString()});
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(true);
@@ -155,11 +159,17 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
 
 AdminInvitesPane::~AdminInvitesPane() = default;
 
-std::optional<std::string> AdminInvitesPane::linkHost() const { return models_.connection.serverHost(); }
+std::optional<std::string> AdminInvitesPane::linkHost() const {
+    return models_.connection.serverHost();
+}
 
-AdminQuery AdminInvitesPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::invites)}; }
+AdminQuery AdminInvitesPane::request() const {
+    return AdminQuery{.kind = std::string(AdminQueryKind::invites)};
+}
 
-void AdminInvitesPane::create() { act(AdminInvitesRules::create(batch_)); }
+void AdminInvitesPane::create() {
+    act(AdminInvitesRules::create(batch_));
+}
 
 void AdminInvitesPane::refill() {
     table_->setRowCount(0);
@@ -180,7 +190,8 @@ void AdminInvitesPane::refill() {
         table_->setCellWidget(row, 0, code);
         QTableWidgetItem* status = cell(invite.status);
         table_->setItem(row, 1, status);
-        PaletteRules::mark(*status, AdminInvitesRules::available(invite) ? PaletteRules::Ink::green : PaletteRules::Ink::secondary);
+        PaletteRules::mark(*status, AdminInvitesRules::available(invite) ? PaletteRules::Ink::green
+                                                                         : PaletteRules::Ink::secondary);
         table_->setItem(row, 2, cell(AdminInvitesRules::usesText(invite)));
         table_->setItem(row, 3, cell(AdminInvitesRules::expiresText(invite)));
 
@@ -224,15 +235,16 @@ void AdminInvitesPane::refill() {
 bool AdminInvitesPane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
         // Once the cells have taken the new face too.
-        QMetaObject::invokeMethod(this, [this] { fitColumns(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fitColumns(); }, Qt::QueuedConnection);
     } else if (watched == table_->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-// Each column at least its title and its cells' words in the face of now, the actions as wide as their buttons side by side,
-// or one above the other when the row would not fit so.
+// Each column at least its title and its cells' words in the face of now, the actions as wide as their
+// buttons side by side, or one above the other when the row would not fit so.
 void AdminInvitesPane::fitColumns() {
     QHeaderView* header = table_->horizontalHeader();
     const auto actionsIn = [this](QBoxLayout::Direction direction) {
@@ -250,7 +262,10 @@ void AdminInvitesPane::fitColumns() {
         std::vector<ColumnWidths::Column> columns;
         for (int column = 0; column < header->count(); ++column) {
             columns.push_back({.least = column == 7 ? actions : AdminTables::leastWidth(*table_, column),
-                               .preferred = column == 0 ? 160 : column == 1 ? 80 : column == 2 ? 50 : 0,
+                               .preferred = column == 0   ? 160
+                                            : column == 1 ? 80
+                                            : column == 2 ? 50
+                                                          : 0,
                                .stretched = column >= 3 && column <= 6});
         }
         return columns;

@@ -7,15 +7,22 @@ namespace velmorin::AdminInvitesRules {
 
 using AdminTexts::decimal;
 
-std::string countLabel(int64_t count) { return AdminTexts::counted(count, "code"); }
+std::string countLabel(int64_t count) {
+    return AdminTexts::counted(count, "code");
+}
 
-std::string usesLabel(int64_t uses) { return AdminTexts::counted(uses, "use") + " each"; }
+std::string usesLabel(int64_t uses) {
+    return AdminTexts::counted(uses, "use") + " each";
+}
 
-std::string daysLabel(int64_t days) { return "in " + AdminTexts::counted(days, "day"); }
+std::string daysLabel(int64_t days) {
+    return "in " + AdminTexts::counted(days, "day");
+}
 
 AdminAction create(const Batch& batch) {
     return AdminAction{.kind = std::string(AdminActionKind::createInvites),
-                       .days = batch.expires ? std::optional<double>(static_cast<double>(batch.days)) : std::nullopt,
+                       .days = batch.expires ? std::optional<double>(static_cast<double>(batch.days))
+                                             : std::nullopt,
                        .text = batch.note,
                        .count = batch.count,
                        .uses = batch.uses,
@@ -26,16 +33,21 @@ AdminAction revoke(const std::string& code) {
     return AdminAction{.kind = std::string(AdminActionKind::revokeInvite), .text = code};
 }
 
-bool available(const AdminInvite& invite) { return invite.status == "available"; }
+bool available(const AdminInvite& invite) {
+    return invite.status == "available";
+}
 
-std::string usesText(const AdminInvite& invite) { return decimal(invite.uses) + "/" + decimal(invite.maxUses); }
+std::string usesText(const AdminInvite& invite) {
+    return decimal(invite.uses) + "/" + decimal(invite.maxUses);
+}
 
 std::string expiresText(const AdminInvite& invite) {
     return invite.expiresAt ? TimeTexts::dateTime(*invite.expiresAt).toStdString() : std::string("Never");
 }
 
 OutsideText::Sentence quotedWelcome(const AdminInvite& invite) {
-    return invite.welcome ? OutsideText::sentence("\u201C%1\u201D", {*invite.welcome}) : OutsideText::Sentence();
+    return invite.welcome ? OutsideText::sentence("\u201C%1\u201D", {*invite.welcome})
+                          : OutsideText::Sentence();
 }
 
 std::string usedBy(const AdminInvite& invite) {

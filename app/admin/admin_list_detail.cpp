@@ -1,14 +1,13 @@
 #include "app/admin/admin_list_detail.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/row_widgets.hpp"
 #include "app/widgets/text/std_text.hpp"
 
 #include <QListWidget>
 #include <QStackedLayout>
-
 
 namespace velmorin {
 namespace {
@@ -22,7 +21,8 @@ EmptyState* emptyState(const AdminListDetail::Empty& empty) {
 
 } // namespace
 
-AdminListDetail::AdminListDetail(const QString& listName, Empty emptyList, Empty nothingChosen, QWidget* parent)
+AdminListDetail::AdminListDetail(const QString& listName, Empty emptyList, Empty nothingChosen,
+                                 QWidget* parent)
     : QSplitter(Qt::Horizontal, parent) {
     setChildrenCollapsible(false);
     auto* left = new QWidget;
@@ -54,7 +54,8 @@ AdminListDetail::AdminListDetail(const QString& listName, Empty emptyList, Empty
     setSizes({300, 600});
 }
 
-void AdminListDetail::fill(const std::vector<Row>& rows, const std::optional<std::string>& selection, bool showEmpty) {
+void AdminListDetail::fill(const std::vector<Row>& rows, const std::optional<std::string>& selection,
+                           bool showEmpty) {
     const QSignalBlocker quiet(list_);
     list_->clear();
     for (const Row& row : rows) {

@@ -11,8 +11,7 @@
 
 namespace velmorin {
 
-template <class Item>
-class AdminListPane : public AdminLoadingPane {
+template <class Item> class AdminListPane : public AdminLoadingPane {
 public:
     using Rows = AdminRows<Item, std::string>;
 
@@ -28,9 +27,10 @@ public:
 
 protected:
     // The chosen row while it is listed, else the first.
-    AdminListPane(Shape shape, const AdminModels& models, typename Rows::Field field, typename Rows::KeyOf keyOf,
-                  AdminListDetail* split, QWidget* parent)
-        : AdminLoadingPane(shape, models, parent), rows_(field, keyOf, AdminKeep::listedOrFirst), split_(split) {
+    AdminListPane(Shape shape, const AdminModels& models, typename Rows::Field field,
+                  typename Rows::KeyOf keyOf, AdminListDetail* split, QWidget* parent)
+        : AdminLoadingPane(shape, models, parent), rows_(field, keyOf, AdminKeep::listedOrFirst),
+          split_(split) {
         QObject::connect(split_, &AdminListDetail::chosen, this, [this](const std::string& id) {
             rows_.select(id);
             showChosen();

@@ -13,7 +13,8 @@
 namespace velmorin {
 
 AdminLoadingPane::AdminLoadingPane(Shape shape, const AdminModels& models, QWidget* parent)
-    : QWidget(parent), failureShows_(shape.failure), loader_(new AdminLoader(models.operators, models.timers, this)) {
+    : QWidget(parent), failureShows_(shape.failure),
+      loader_(new AdminLoader(models.operators, models.timers, this)) {
     setObjectName(QString::fromLatin1(shape.name));
     if (shape.acts != Acts::no) {
         runner_ = new AdminRunner(models.operators, models.timers, this);
@@ -46,9 +47,13 @@ void AdminLoadingPane::setBody(QWidget* body, QWidget* waiting) {
     showState();
 }
 
-void AdminLoadingPane::addPage(QWidget* page) { stack_->addWidget(page); }
+void AdminLoadingPane::addPage(QWidget* page) {
+    stack_->addWidget(page);
+}
 
-void AdminLoadingPane::showPage(QWidget* page) { stack_->setCurrentWidget(page); }
+void AdminLoadingPane::showPage(QWidget* page) {
+    stack_->setCurrentWidget(page);
+}
 
 void AdminLoadingPane::showState() {
     if (stack_ == nullptr) {

@@ -3,11 +3,11 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QHBoxLayout>
@@ -17,11 +17,19 @@
 
 namespace velmorin::AdminLook {
 
-QColor destructive(const QPalette& palette) { return Theme::destructive(palette); }
-QColor green(const QPalette& palette) { return Theme::green(palette); }
-QColor orange(const QPalette& palette) { return Theme::orange(palette); }
+QColor destructive(const QPalette& palette) {
+    return Theme::destructive(palette);
+}
+QColor green(const QPalette& palette) {
+    return Theme::green(palette);
+}
+QColor orange(const QPalette& palette) {
+    return Theme::orange(palette);
+}
 
-void makeDestructive(QLabel& label) { makeColored(label, &destructive); }
+void makeDestructive(QLabel& label) {
+    makeColored(label, &destructive);
+}
 
 QLabel* text(const std::string& text) {
     // Long unbroken names wrap rather than widen the pane, and a text that names a 10,000-character
@@ -29,8 +37,7 @@ QLabel* text(const std::string& text) {
     auto* label = new WrappingLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    PlainByDefault::setCutText(*label, qs(text), OutsideText::Shape::paragraph,
-                               OutsideText::paragraphBounds);
+    PlainByDefault::setCutText(*label, qs(text), OutsideText::Shape::paragraph, OutsideText::paragraphBounds);
     return label;
 }
 
@@ -50,9 +57,13 @@ QLabel* captioned(QLabel* label) {
 
 } // namespace
 
-QLabel* caption(const std::string& words) { return captioned(text(words)); }
+QLabel* caption(const std::string& words) {
+    return captioned(text(words));
+}
 
-QLabel* caption(const OutsideText::Sentence& sentence) { return captioned(text(sentence)); }
+QLabel* caption(const OutsideText::Sentence& sentence) {
+    return captioned(text(sentence));
+}
 
 QLabel* inRow(QLabel* label) {
     if (auto* wrapping = qobject_cast<WrappingLabel*>(label)) {
@@ -61,12 +72,15 @@ QLabel* inRow(QLabel* label) {
     return label;
 }
 
-QString avatar(const std::string& sent) { return OutsideText::line(unicode::graphemePrefix(sent, 1)); }
+QString avatar(const std::string& sent) {
+    return OutsideText::line(unicode::graphemePrefix(sent, 1));
+}
 
 void makeColored(QLabel& label, Ink ink) {
     // A status word is often a small badge: its colour reads on the window as drawn in the label's face.
     PaletteRules::role(label, QPalette::WindowText, [&label, ink = std::move(ink)](const QPalette& around) {
-        return ColorMath::readableOn(ink(around), around.color(QPalette::Window), Theme::drawnContrastFor(label.font()));
+        return ColorMath::readableOn(ink(around), around.color(QPalette::Window),
+                                     Theme::drawnContrastFor(label.font()));
     });
     label.setForegroundRole(QPalette::WindowText);
 }

@@ -5,11 +5,11 @@
 #include "app/admin/admin_server_pane.hpp"
 #include "app/admin/audit_pane.hpp"
 #include "app/admin/gallery_pane.hpp"
+#include "app/admin/members_pane.hpp"
 #include "app/admin/pictures_pane.hpp"
 #include "app/admin/problems_pane.hpp"
-#include "app/admin/rooms_pane.hpp"
-#include "app/admin/members_pane.hpp"
 #include "app/admin/reports_pane.hpp"
+#include "app/admin/rooms_pane.hpp"
 
 #include "clientkit/session/connection_status.hpp"
 
@@ -20,36 +20,49 @@ namespace {
 
 QWidget* inboxPane(AdminPaneContext& context) {
     const ConnectionStatus& connection = context.models.connection;
-    return new AdminInboxPane({.operators = context.models.operators,
-                               .signedOn = [&connection] { return connection.state() == ConnectionStatus::State::signedOn; },
-                               .openChat = context.models.openHostChat});
+    return new AdminInboxPane(
+        {.operators = context.models.operators,
+         .signedOn = [&connection] { return connection.state() == ConnectionStatus::State::signedOn; },
+         .openChat = context.models.openHostChat});
 }
 
-QWidget* reportsPane(AdminPaneContext& context) { return new AdminReportsPane(context.models, context.showMember); }
+QWidget* reportsPane(AdminPaneContext& context) {
+    return new AdminReportsPane(context.models, context.showMember);
+}
 
 QWidget* membersPane(AdminPaneContext& context) {
     return new AdminMembersPane(context.models, context.initialSearch);
 }
 
-QWidget* invitesPane(AdminPaneContext& context) { return new AdminInvitesPane(context.models); }
+QWidget* invitesPane(AdminPaneContext& context) {
+    return new AdminInvitesPane(context.models);
+}
 
 // The live server's data, no sample.
-QWidget* serverPane(AdminPaneContext& context) { return new AdminServerPane(context.models, std::nullopt); }
+QWidget* serverPane(AdminPaneContext& context) {
+    return new AdminServerPane(context.models, std::nullopt);
+}
 
 QWidget* picturesPane(AdminPaneContext& context) {
     return new AdminPicturesPane(context.models, context.showMember);
 }
 
-QWidget* galleryPane(AdminPaneContext& context) { return new AdminGalleryPane(context.models, context.showMember); }
+QWidget* galleryPane(AdminPaneContext& context) {
+    return new AdminGalleryPane(context.models, context.showMember);
+}
 
-QWidget* roomsPane(AdminPaneContext& context) { return new AdminRoomsPane(context.models, context.showMember); }
+QWidget* roomsPane(AdminPaneContext& context) {
+    return new AdminRoomsPane(context.models, context.showMember);
+}
 
 // The live server's problems, no sample.
 QWidget* problemsPane(AdminPaneContext& context) {
     return new AdminProblemsPane(context.models, context.showMember, std::nullopt);
 }
 
-QWidget* auditPane(AdminPaneContext& context) { return new AdminAuditPane(context.models); }
+QWidget* auditPane(AdminPaneContext& context) {
+    return new AdminAuditPane(context.models);
+}
 
 } // namespace
 

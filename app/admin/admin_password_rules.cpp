@@ -10,7 +10,9 @@ namespace {
 
 using OutsideText::Sentence;
 
-Sentence said(std::string_view words) { return Sentence().words(words); }
+Sentence said(std::string_view words) {
+    return Sentence().words(words);
+}
 
 // The member the action is on, as an outside piece after the words; "them" when the action names no one.
 Sentence about(std::string_view before, const AdminAction& action) {
@@ -22,19 +24,23 @@ Sentence about(std::string_view before, const AdminAction& action) {
 
 Sentence summary(const AdminAction& action) {
     // The whole part of the days; the actions the panes build hold whole, finite numbers.
-    const int64_t days = action.days && std::isfinite(*action.days) ? static_cast<int64_t>(std::trunc(*action.days)) : 0;
+    const int64_t days =
+        action.days && std::isfinite(*action.days) ? static_cast<int64_t>(std::trunc(*action.days)) : 0;
     const std::string text = action.text.value_or("");
     const std::string& kind = action.kind;
     if (kind == AdminActionKind::ban) {
-        return about("Ban ", action).words("? They're signed off now and can't sign on again until unbanned.");
+        return about("Ban ", action)
+            .words("? They're signed off now and can't sign on again until unbanned.");
     }
     if (kind == AdminActionKind::suspend) {
         const bool one = action.days && *action.days == 1;
-        return about("Suspend ", action).words(" for " + AdminTexts::decimal(days) + " day" + (one ? "" : "s") + "?");
+        return about("Suspend ", action)
+            .words(" for " + AdminTexts::decimal(days) + " day" + (one ? "" : "s") + "?");
     }
     if (kind == AdminActionKind::resetPassword) {
         return about("Give ", action)
-            .words(" a new temporary password? Their old one stops working. Velmorin makes the new one and shows it to "
+            .words(" a new temporary password? Their old one stops working. Velmorin makes the new one and "
+                   "shows it to "
                    "you to pass along; enter your own password here.");
     }
     if (kind == AdminActionKind::unban) {
@@ -48,7 +54,8 @@ Sentence summary(const AdminAction& action) {
             return said("Make everything shared to the gallery wait for an operator's approval?");
         }
         if (text == "reported") {
-            return said("Make gallery shares wait for approval only from new members, and members who've been reported?");
+            return said("Make gallery shares wait for approval only from new members, and members who've "
+                        "been reported?");
         }
         return said("Let gallery shares appear right away, without approval?");
     }
@@ -58,15 +65,17 @@ Sentence summary(const AdminAction& action) {
         }
         if (text == "reported") {
             if (!action.days) {
-                return said("Make new pictures wait for approval only from new members and members who've been reported?");
+                return said("Make new pictures wait for approval only from new members and members who've "
+                            "been reported?");
             }
             if (*action.days <= 0) {
                 return said("Make new pictures wait for approval only from members who've been reported?");
             }
-            return said("Make new pictures wait for approval only from members in their first " + AdminTexts::decimal(days) +
-                        " days, and members who've been reported?");
+            return said("Make new pictures wait for approval only from members in their first " +
+                        AdminTexts::decimal(days) + " days, and members who've been reported?");
         }
-        return said("Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded.");
+        return said(
+            "Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded.");
     }
     return OutsideText::sentence("Resolve this report with %1?", {action.resolution.value_or("")});
 }
@@ -76,7 +85,8 @@ std::string_view confirmTitle(const AdminAction& action) {
 }
 
 std::string sheetID(const AdminAction& action) {
-    return action.kind + "-" + action.target.value_or("") + "-" + AdminTexts::decimal(action.reportID.value_or(0));
+    return action.kind + "-" + action.target.value_or("") + "-" +
+           AdminTexts::decimal(action.reportID.value_or(0));
 }
 
 } // namespace velmorin::AdminPasswordRules

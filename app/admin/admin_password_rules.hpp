@@ -15,6 +15,8 @@ std::string_view confirmTitle(const AdminAction& action);
 // Kind, target and report: "ban-1001-0".
 std::string sheetID(const AdminAction& action);
 // The password goes as typed; only an empty field is held back.
-inline bool canConfirm(std::string_view password) { return !password.empty(); }
+inline bool canConfirm(std::string_view password) {
+    return !password.empty();
+}
 
 } // namespace velmorin::AdminPasswordRules

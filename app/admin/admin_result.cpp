@@ -4,13 +4,13 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/text/failure_line.hpp"
-#include "app/widgets/text/sentence_label.hpp"
-#include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,7 +69,8 @@ AdminResult::AdminResult(AdminRunner& runner, HostSource linkHost, SecretClipboa
     rows_ = new QVBoxLayout(this);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(6);
-    for (auto signal : {&AdminRunner::messageChanged, &AdminRunner::errorChanged, &AdminRunner::codesChanged}) {
+    for (auto signal :
+         {&AdminRunner::messageChanged, &AdminRunner::errorChanged, &AdminRunner::codesChanged}) {
         connect(&runner_, signal, this, &AdminResult::rebuild);
     }
     rebuild();
@@ -84,7 +85,8 @@ void AdminResult::rebuild() {
         delete item;
     }
     if (const auto& refusal = runner_.refusal()) {
-        rows_->addWidget(labelled("exclamationmark.triangle.fill", &AdminLook::destructive, refusalLine(*refusal), "error"));
+        rows_->addWidget(labelled("exclamationmark.triangle.fill", &AdminLook::destructive,
+                                  refusalLine(*refusal), "error"));
         setVisible(true);
         return;
     }

@@ -23,7 +23,8 @@ public:
     using HostSource = std::function<std::optional<std::string>()>;
 
     // Without a host source the codes are no parts of links.
-    AdminResult(AdminRunner& runner, HostSource linkHost, SecretClipboard& secrets, QWidget* parent = nullptr);
+    AdminResult(AdminRunner& runner, HostSource linkHost, SecretClipboard& secrets,
+                QWidget* parent = nullptr);
 
 private:
     void rebuild();

@@ -23,8 +23,7 @@ enum class AdminKeep {
 
 // `Key` is what tells a row from the others (a number, an identity); a list nothing is chosen in
 // leaves it out.
-template <class Row, class Key = std::monostate>
-class AdminRows {
+template <class Row, class Key = std::monostate> class AdminRows {
 public:
     using Field = std::optional<std::vector<Row>> AdminData::*;
     using KeyOf = Key (*)(const Row& row);

@@ -16,8 +16,7 @@
 
 namespace velmorin {
 
-template <class Item>
-class AdminRowsPane : public AdminLoadingPane {
+template <class Item> class AdminRowsPane : public AdminLoadingPane {
 public:
     using Rows = AdminRows<Item, int64_t>;
 
@@ -33,7 +32,8 @@ public:
 protected:
     AdminRowsPane(Shape shape, const AdminModels& models, Rows rows, QWidget* parent)
         : AdminLoadingPane(shape, models, parent), rows_(std::move(rows)),
-          model_(new AdminRowsModel([this](int row) { return look(items()[static_cast<std::size_t>(row)]); }, this)),
+          model_(new AdminRowsModel([this](int row) { return look(items()[static_cast<std::size_t>(row)]); },
+                                    this)),
           list_(adminRowsView(*model_)) {
         QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                          [this](const QModelIndex& current) {

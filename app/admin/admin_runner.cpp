@@ -84,7 +84,8 @@ void AdminRunner::applyInOrder() {
     // A `then` may run another action, so the next run to keep is looked up afresh each time.
     QPointer<AdminRunner> self(this);
     while (self) {
-        const auto next = std::find_if(runs_.begin(), runs_.end(), [](const auto& entry) { return !entry.second.applied; });
+        const auto next =
+            std::find_if(runs_.begin(), runs_.end(), [](const auto& entry) { return !entry.second.applied; });
         if (next == runs_.end() || !next->second.outcome) {
             return;
         }

@@ -31,7 +31,8 @@ class AdminRunner : public QObject {
 
 public:
     static constexpr std::chrono::seconds answerTime{30};
-    static constexpr std::string_view noAnswer = "The server didn't answer. Refresh to see whether it was done.";
+    static constexpr std::string_view noAnswer =
+        "The server didn't answer. Refresh to see whether it was done.";
 
     AdminRunner(Operators& operators, Timers& timers, QObject* parent = nullptr);
     ~AdminRunner() override;

@@ -1,19 +1,19 @@
 #include "app/admin/admin_server_pane.hpp"
 
-#include "app/platform/desktop_calls.hpp"
-#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/text/exact_text_edit.hpp"
+#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/screen_clock.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/rich_text_ink.hpp"
-#include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -57,14 +57,19 @@ QVBoxLayout* column(int spacing) {
 enum class Weight { normal, bold };
 QLabel* digits(int64_t count, Weight weight = Weight::normal) {
     auto* label = new QLabel(qs(decimal(count)));
-    TextStyles::give(*label, TextRole::body, [bold = weight == Weight::bold](QFont& font) { font.setBold(bold); });
+    TextStyles::give(*label, TextRole::body,
+                     [bold = weight == Weight::bold](QFont& font) { font.setBold(bold); });
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
 // A name, a flexible space and a count, per pair; the empty text when there are none.
-OutsideText::Sentence named(const std::string& name) { return OutsideText::Sentence().outside(name); }
-const OutsideText::Sentence& named(const OutsideText::Sentence& name) { return name; }
+OutsideText::Sentence named(const std::string& name) {
+    return OutsideText::Sentence().outside(name);
+}
+const OutsideText::Sentence& named(const OutsideText::Sentence& name) {
+    return name;
+}
 
 // Each row's name is outside text, alone or among the app's words.
 template <typename Name>
@@ -92,29 +97,34 @@ class FittingEditor : public ExactPlainTextEdit {
 public:
     static constexpr int mostLines = 20;
 
-    FittingEditor() {
-        connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
-    }
+    FittingEditor() { connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry); }
 
     // As low as its bounds allow, not the scroll area's usual room for its bars.
-    QSize minimumSizeHint() const override { return {QPlainTextEdit::minimumSizeHint().width(), minimumHeight()}; }
+    QSize minimumSizeHint() const override {
+        return {QPlainTextEdit::minimumSizeHint().width(), minimumHeight()};
+    }
 
     QSize sizeHint() const override {
         // The plain-text layout counts a document's height in lines.
         const int lines = std::max(1, static_cast<int>(std::ceil(document()->size().height())));
         const int frame = 2 * frameWidth() + static_cast<int>(std::ceil(2 * document()->documentMargin()));
         const int wanted = lines * fontMetrics().lineSpacing() + frame;
-        const int highest = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : mostLines * fontMetrics().lineSpacing() + frame;
-        return {QPlainTextEdit::sizeHint().width(), std::clamp(wanted, minimumHeight(), std::max(minimumHeight(), highest))};
+        const int highest = maximumHeight() < QWIDGETSIZE_MAX
+                                ? maximumHeight()
+                                : mostLines * fontMetrics().lineSpacing() + frame;
+        return {QPlainTextEdit::sizeHint().width(),
+                std::clamp(wanted, minimumHeight(), std::max(minimumHeight(), highest))};
     }
 };
 
-ExactPlainTextEdit* editor(const std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
+ExactPlainTextEdit* editor(const std::string& text, const QString& name, int minimumHeight,
+                           int maximumHeight) {
     auto* edit = new FittingEditor;
     edit->setObjectName(name);
     edit->setExactText(qs(text));
-    FaceSizes::hold(*edit, {.minimumHeight = minimumHeight,
-                            .maximumHeight = maximumHeight > 0 ? std::optional(maximumHeight) : std::nullopt});
+    FaceSizes::hold(*edit,
+                    {.minimumHeight = minimumHeight,
+                     .maximumHeight = maximumHeight > 0 ? std::optional(maximumHeight) : std::nullopt});
     return edit;
 }
 
@@ -165,7 +175,9 @@ AdminServerPane::AdminServerPane(AdminModels models, std::optional<AdminServerIn
 
 AdminServerPane::~AdminServerPane() = default;
 
-AdminQuery AdminServerPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::server)}; }
+AdminQuery AdminServerPane::request() const {
+    return AdminQuery{.kind = std::string(AdminQueryKind::server)};
+}
 
 void AdminServerPane::take(const AdminData* data) {
     const std::optional<AdminServerInfo> old = info_;
@@ -245,7 +257,8 @@ QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
             lines->addWidget(detail);
         }
         lines->addStretch(1);
-        cells->addWidget(cell, static_cast<int>(index / 4), static_cast<int>(index % 4), Qt::AlignLeft | Qt::AlignTop);
+        cells->addWidget(cell, static_cast<int>(index / 4), static_cast<int>(index % 4),
+                         Qt::AlignLeft | Qt::AlignTop);
     }
     cells->setColumnStretch(4, 1);
     return grid;
@@ -429,7 +442,8 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             counts(AdminServerRules::platforms(*info.platforms), "Nobody's signed on this week", 3));
         list->layout()->setContentsMargins(0, 0, 0, 0);
         lines->addWidget(list);
-        lines->addWidget(AdminLook::caption("Each member counts once a day for each app and system they use."));
+        lines->addWidget(
+            AdminLook::caption("Each member counts once a day for each app and system they use."));
         QGroupBox* systems = box(QStringLiteral("Apps and systems, last 7 days"), lines);
         systems->setObjectName("systems");
         items->addWidget(systems);
@@ -437,15 +451,17 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
 
     QVBoxLayout* backups = column(4);
     if (!info.backups || info.backups->empty()) {
-        QLabel* none = AdminLook::text("No backups are reporting. See \u201CBackups\u201D in DEPLOY.md to set them up.");
+        QLabel* none =
+            AdminLook::text("No backups are reporting. See \u201CBackups\u201D in DEPLOY.md to set them up.");
         none->setForegroundRole(QPalette::PlaceholderText);
         backups->addWidget(none);
     } else {
         for (const BackupStatus& status : *info.backups) {
             const AdminServerRules::BackupLine line = AdminServerRules::backup(status, now);
             auto* row = new QHBoxLayout;
-            row->addWidget(AdminLook::symbol(line.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                                             line.failed ? &AdminLook::destructive : &AdminLook::green));
+            row->addWidget(
+                AdminLook::symbol(line.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
+                                  line.failed ? &AdminLook::destructive : &AdminLook::green));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(line.title));
             if (status.error) {
@@ -496,16 +512,18 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
     });
     QPlainTextEdit* edit = boundEditor(editors_.rules, "rules", 150, 0);
     lines->addWidget(edit);
-    lines->addWidget(AdminLook::caption(
-        "Everyone agrees to these, and confirms the age, when they sign up. Blank lines separate paragraphs, and "
-        "lines starting with \u201C- \u201D make a list."));
+    lines->addWidget(AdminLook::caption("Everyone agrees to these, and confirms the age, when they sign up. "
+                                        "Blank lines separate paragraphs, and "
+                                        "lines starting with \u201C- \u201D make a list."));
     auto* row = new QHBoxLayout;
     const std::optional<std::string> host = models_.connection.serverHost();
     if (const auto page = host ? serverPage(*host, "/rules") : std::nullopt) {
-        auto* view = new QLabel(QStringLiteral("<a href=\"%1\">View the page</a>").arg(page->toString(QUrl::FullyEncoded).toHtmlEscaped()));
+        auto* view = new QLabel(QStringLiteral("<a href=\"%1\">View the page</a>")
+                                    .arg(page->toString(QUrl::FullyEncoded).toHtmlEscaped()));
         view->setObjectName("rulesPage");
         PlainByDefault::allowRichText(*view);
-        connect(view, &QLabel::linkActivated, this, [this](const QString& url) { DesktopCalls::openPage(QUrl(url), this); });
+        connect(view, &QLabel::linkActivated, this,
+                [this](const QString& url) { DesktopCalls::openPage(QUrl(url), this); });
         RichTextInk::follow(*view);
         row->addWidget(view);
     }
@@ -530,7 +548,8 @@ QWidget* AdminServerPane::welcomeIM(const AdminServerInfo&) {
     QPlainTextEdit* edit = boundEditor(editors_.hostWelcome, "hostWelcome", 80, 0);
     lines->addWidget(edit);
     lines->addWidget(AdminLook::caption(
-        "Newcomers get this at their first sign-on, with a Go to The Lobby button. {name}, {number}, {rules}, and "
+        "Newcomers get this at their first sign-on, with a Go to The Lobby button. {name}, {number}, "
+        "{rules}, and "
         "{apps} (a list of the apps, like Plonko) are filled in. Replies land in the Inbox."));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -584,7 +603,8 @@ void AdminServerPane::confirmAnnouncement() {
     dialog->open();
 }
 
-QPlainTextEdit* AdminServerPane::boundEditor(std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
+QPlainTextEdit* AdminServerPane::boundEditor(std::string& text, const QString& name, int minimumHeight,
+                                             int maximumHeight) {
     ExactPlainTextEdit* edit = editor(text, name, minimumHeight, maximumHeight);
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, &text] {
         text = edit->exactText().toStdString();

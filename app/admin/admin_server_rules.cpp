@@ -1,9 +1,9 @@
 #include "app/admin/admin_server_rules.hpp"
 
 #include "app/admin/admin_texts.hpp"
-#include "app/widgets/time_texts.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/admin/trimmed_text.hpp"
@@ -34,7 +34,9 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 // Newest release first.
-bool newer(const std::string& a, const std::string& b) { return versionOrder(b, a); }
+bool newer(const std::string& a, const std::string& b) {
+    return versionOrder(b, a);
+}
 
 constexpr std::array offeredNames{"Mac", "Windows", "Windows .msi", "Linux AppImage", "Linux .deb"};
 constexpr std::array alwaysListed{"Mac", "Windows", "Linux AppImage"};
@@ -106,14 +108,16 @@ OutsideText::Sentence summary(const AdminServerInfo& info) {
     OutsideText::Sentence line;
     line.outside(info.stats.server)
         .words(" \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
-               (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") + " \u00B7 operators: ");
+               (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") +
+               " \u00B7 operators: ");
     for (std::size_t index = 0; index < info.operators.size(); ++index) {
         line.words(index > 0 ? ", " : "").outside(info.operators[index]);
     }
     return line;
 }
 
-Editors refreshed(const Editors& current, const std::optional<AdminServerInfo>& old, const AdminServerInfo& fresh) {
+Editors refreshed(const Editors& current, const std::optional<AdminServerInfo>& old,
+                  const AdminServerInfo& fresh) {
     Editors out = current;
     if (current.motd.empty() || (old && current.motd == old->motd)) {
         out.motd = fresh.motd;
@@ -121,7 +125,8 @@ Editors refreshed(const Editors& current, const std::optional<AdminServerInfo>& 
     if (current.rules.empty() || (old && old->rules && current.rules == *old->rules)) {
         out.rules = fresh.rules.value_or("");
     }
-    if (current.hostWelcome.empty() || (old && old->hostWelcome && current.hostWelcome == *old->hostWelcome)) {
+    if (current.hostWelcome.empty() ||
+        (old && old->hostWelcome && current.hostWelcome == *old->hostWelcome)) {
         out.hostWelcome = fresh.hostWelcome.value_or("");
     }
     return out;
@@ -131,10 +136,13 @@ Editors fromPreview(const std::optional<AdminServerInfo>& preview) {
     if (!preview) {
         return {};
     }
-    return {.motd = {}, .rules = preview->rules.value_or(""), .hostWelcome = preview->hostWelcome.value_or("")};
+    return {
+        .motd = {}, .rules = preview->rules.value_or(""), .hostWelcome = preview->hostWelcome.value_or("")};
 }
 
-bool canSaveMotd(const std::string& motd, const AdminServerInfo& info) { return !motd.empty() && motd != info.motd; }
+bool canSaveMotd(const std::string& motd, const AdminServerInfo& info) {
+    return !motd.empty() && motd != info.motd;
+}
 
 bool canSaveRules(const std::string& rules, const AdminServerInfo& info) {
     return !(info.rules && rules == *info.rules) && !trimmedWhiteSpace(rules).empty();
@@ -144,14 +152,16 @@ bool canSaveHostWelcome(const std::string& hostWelcome, const AdminServerInfo& i
     return info.hostWelcome != hostWelcome && !trimmedWhiteSpace(hostWelcome).empty();
 }
 
-bool canAnnounce(const std::string& announcement) { return !announcement.empty(); }
+bool canAnnounce(const std::string& announcement) {
+    return !announcement.empty();
+}
 
 std::vector<Choice> approvalChoices(const AdminServerInfo& info) {
     std::vector<Choice> choices{{std::string(ApprovalMode::on), "Everyone's"}};
     if (info.mediaApprovalMode) {
-        choices.push_back({std::string(ApprovalMode::reported), info.mediaNewDays
-                                                                    ? "Only new members, and those who've been reported"
-                                                                    : "Only members who've been reported"});
+        choices.push_back({std::string(ApprovalMode::reported),
+                           info.mediaNewDays ? "Only new members, and those who've been reported"
+                                             : "Only members who've been reported"});
     }
     choices.push_back({std::string(ApprovalMode::off), "Nobody's"});
     return choices;
@@ -184,7 +194,9 @@ std::vector<Choice> minimumAgeChoices() {
     return choices;
 }
 
-int64_t minimumAge(const AdminServerInfo& info) { return info.minimumAge.value_or(AdminServerInfo::defaultMinimumAge); }
+int64_t minimumAge(const AdminServerInfo& info) {
+    return info.minimumAge.value_or(AdminServerInfo::defaultMinimumAge);
+}
 
 AdminAction approvalAction(const std::string& mode) {
     return AdminAction{.kind = std::string(AdminActionKind::mediaApproval), .text = mode};
@@ -208,14 +220,16 @@ std::string announceNote(const AdminServerInfo& info) {
     return "Shown as a dialog to the " + decimal(info.stats.online) + " people online now.";
 }
 
-std::vector<OfferedRow> offered(const std::map<std::string, std::string>& offered, const std::string& server) {
+std::vector<OfferedRow> offered(const std::map<std::string, std::string>& offered,
+                                const std::string& server) {
     const std::vector<std::string> serverWords = words(server);
     const std::optional<std::string> running =
         serverWords.size() >= 2 ? std::optional(serverWords[1]) : std::nullopt;
     std::vector<OfferedRow> rows;
     for (const char* name : offeredNames) {
         const auto found = offered.find(name);
-        const bool always = std::find(alwaysListed.begin(), alwaysListed.end(), std::string_view(name)) != alwaysListed.end();
+        const bool always =
+            std::find(alwaysListed.begin(), alwaysListed.end(), std::string_view(name)) != alwaysListed.end();
         if (found == offered.end()) {
             if (always) {
                 rows.push_back({name, std::nullopt, OfferedRow::Mark::missing,
@@ -227,7 +241,8 @@ std::vector<OfferedRow> offered(const std::map<std::string, std::string>& offere
             rows.push_back({name, found->second, OfferedRow::Mark::unknownRelease,
                             "Not the release the server is running (?)."});
         } else if (found->second == *running) {
-            rows.push_back({name, found->second, OfferedRow::Mark::same, "The same release the server is running."});
+            rows.push_back(
+                {name, found->second, OfferedRow::Mark::same, "The same release the server is running."});
         } else {
             rows.push_back({name, found->second, OfferedRow::Mark::other,
                             "Not the release the server is running (" + *running + ")."});
@@ -236,7 +251,8 @@ std::vector<OfferedRow> offered(const std::map<std::string, std::string>& offere
     return rows;
 }
 
-std::vector<PlatformDownloads> downloads(const std::map<std::string, std::map<std::string, int64_t>>& byPlatform) {
+std::vector<PlatformDownloads>
+downloads(const std::map<std::string, std::map<std::string, int64_t>>& byPlatform) {
     std::vector<std::string> order;
     for (const auto& [platform, files] : byPlatform) {
         order.push_back(platform);
@@ -263,13 +279,15 @@ std::vector<PlatformDownloads> downloads(const std::map<std::string, std::map<st
 
 Counts flatDownloads(const std::map<std::string, int64_t>& downloads) {
     Counts out(downloads.begin(), downloads.end());
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return newer(a.first, b.first); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return newer(a.first, b.first); });
     return out;
 }
 
 Counts countries(const std::map<std::string, int64_t>& topCountries) {
     Counts sorted(topCountries.begin(), topCountries.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     if (sorted.size() > 10) {
         sorted.resize(10);
     }
@@ -285,8 +303,9 @@ SentenceCounts platforms(const std::vector<PlatformCount>& platforms) {
         if (out.size() == 12) {
             break;
         }
-        out.emplace_back(one.platform == "unknown" ? OutsideText::sentence("%1 on an unknown system", {one.client})
-                                                   : OutsideText::sentence("%1 on %2", {one.client, one.platform}),
+        out.emplace_back(one.platform == "unknown"
+                             ? OutsideText::sentence("%1 on an unknown system", {one.client})
+                             : OutsideText::sentence("%1 on %2", {one.client, one.platform}),
                          one.count);
     }
     return out;
@@ -299,7 +318,8 @@ AppLine app(const AdminAppLink& link, const QDateTime& now) {
     }
     if (link.connected) {
         return {AppLine::Dot::connected,
-                "connected" + (link.since ? " " + relativeToNow(*link.since, now).toStdString() : std::string())};
+                "connected" +
+                    (link.since ? " " + relativeToNow(*link.since, now).toStdString() : std::string())};
     }
     return {AppLine::Dot::disconnected,
             "not connected" + (link.since ? ", since " + relativeToNow(*link.since, now).toStdString()
@@ -315,8 +335,9 @@ BackupLine backup(const BackupStatus& status, const QDateTime& now) {
     } else {
         title.outside(status.kind);
     }
-    title.words(": " + (status.lastSuccess ? "last good " + relativeToNow(*status.lastSuccess, now).toStdString()
-                                           : std::string("never succeeded yet")));
+    title.words(": " + (status.lastSuccess
+                            ? "last good " + relativeToNow(*status.lastSuccess, now).toStdString()
+                            : std::string("never succeeded yet")));
     return {title, status.error.has_value()};
 }
 

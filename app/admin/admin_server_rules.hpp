@@ -46,7 +46,8 @@ struct Editors {
 };
 // A text the operator typed and has not saved survives; an empty one, or one still equal to what the
 // previous answer brought, takes the new value.
-Editors refreshed(const Editors& current, const std::optional<AdminServerInfo>& old, const AdminServerInfo& fresh);
+Editors refreshed(const Editors& current, const std::optional<AdminServerInfo>& old,
+                  const AdminServerInfo& fresh);
 // The editors a pane made with sample data starts with.
 Editors fromPreview(const std::optional<AdminServerInfo>& preview);
 
@@ -102,7 +103,8 @@ struct PlatformDownloads {
 
     bool operator==(const PlatformDownloads&) const = default;
 };
-std::vector<PlatformDownloads> downloads(const std::map<std::string, std::map<std::string, int64_t>>& byPlatform);
+std::vector<PlatformDownloads>
+downloads(const std::map<std::string, std::map<std::string, int64_t>>& byPlatform);
 // Every release, newest first.
 Counts flatDownloads(const std::map<std::string, int64_t>& downloads);
 // The ten largest, largest first.

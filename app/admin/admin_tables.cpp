@@ -1,34 +1,34 @@
 #include "app/admin/admin_tables.hpp"
 
-#include "app/appearance/color_math.hpp"
 #include "app/admin/admin_look.hpp"
+#include "app/appearance/color_math.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/link_ink.hpp"
-#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QPainterPath>
 
 #include <QAction>
-#include <QFontMetricsF>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
-#include <QRegularExpression>
-#include <QStyle>
 #include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTableWidget>
@@ -50,11 +50,13 @@ public:
     // The button asks for room for a word or two of each name, as a table's cell does; narrower, it
     // cuts more.
     explicit LinkButton(OutsideText::Sentence title)
-        : QPushButton(OutsideText::shownSentence(title, OutsideText::wordBounds).replace(QLatin1Char('&'), QStringLiteral("&&"))),
-          title_(std::move(title)),
-          sent_(qs(title_.sent())) {}
+        : QPushButton(OutsideText::shownSentence(title, OutsideText::wordBounds)
+                          .replace(QLatin1Char('&'), QStringLiteral("&&"))),
+          title_(std::move(title)), sent_(qs(title_.sent())) {}
 
-    QString shown() const { return OutsideTextItems::fittedSentence(title_, fontMetrics(), width() - 2 * linkPadding); }
+    QString shown() const {
+        return OutsideTextItems::fittedSentence(title_, fontMetrics(), width() - 2 * linkPadding);
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -152,14 +154,17 @@ void queueRefit(QTableWidget* table) {
         return;
     }
     table->setProperty(refitQueued, true);
-    QMetaObject::invokeMethod(table, [table] { fitRows(table); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        table, [table] { fitRows(table); }, Qt::QueuedConnection);
 }
 
 // A new face (a skin's larger one, or the look's own again) makes every row's lines taller or shorter:
 // the rows are measured again in it, as a table filled in that face measures them.
 class FaceFollower : public QObject {
 public:
-    explicit FaceFollower(QTableWidget& table) : QObject(&table), table_(table) { table.installEventFilter(this); }
+    explicit FaceFollower(QTableWidget& table) : QObject(&table), table_(table) {
+        table.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -175,14 +180,18 @@ private:
 
 } // namespace
 
-void keysToCells(QTableWidget* table) { table->setFocusPolicy(Qt::NoFocus); }
+void keysToCells(QTableWidget* table) {
+    table->setFocusPolicy(Qt::NoFocus);
+}
 
 void followColumns(QTableWidget* table) {
     // A stretched column changes width with the table; one refit per turn of the event loop however
     // many columns moved.
-    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, [table] { queueRefit(table); });
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
+                     [table] { queueRefit(table); });
     // Rows filled in are measured as they come, not left at the header's size for a row.
-    QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, table, [table] { queueRefit(table); });
+    QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, table,
+                     [table] { queueRefit(table); });
     new FaceFollower(*table);
 }
 
@@ -250,7 +259,8 @@ int widestWord(const QString& text, const QFont& font) {
 // What a cell widget keeps beside a label's text: its own layout's margins and the label's.
 int besideLabel(const QWidget& cell, const QLabel& label) {
     int beside = label.contentsMargins().left() + label.contentsMargins().right() + 2 * label.margin();
-    for (const QWidget* at = label.parentWidget(); at != nullptr; at = at == &cell ? nullptr : at->parentWidget()) {
+    for (const QWidget* at = label.parentWidget(); at != nullptr;
+         at = at == &cell ? nullptr : at->parentWidget()) {
         if (at->layout() != nullptr) {
             beside += at->layout()->contentsMargins().left() + at->layout()->contentsMargins().right();
         }
@@ -265,7 +275,8 @@ int leastWidth(const QTableWidget& table, int column) {
     // A cell is its column less the grid line beside it.
     const int grid = table.showGrid() ? 1 : 0;
     // The style's inset of an item's text, and the wrapping delegate's inside it, on each side.
-    const int inset = 4 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1) + grid;
+    const int inset =
+        4 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1) + grid;
     for (int row = 0; row < table.rowCount(); ++row) {
         if (const QTableWidgetItem* item = table.item(row, column)) {
             least = std::max(least, widestWord(item->text(), table.font()) + inset);
@@ -280,7 +291,8 @@ int leastWidth(const QTableWidget& table, int column) {
             }
             for (const QLabel* label : labels) {
                 if (label->wordWrap()) {
-                    least = std::max(least, widestWord(label->text(), label->font()) + besideLabel(*cell, *label) + grid);
+                    least = std::max(least, widestWord(label->text(), label->font()) +
+                                                besideLabel(*cell, *label) + grid);
                 }
             }
         }
@@ -322,7 +334,8 @@ void fitRows(QTableWidget* table) {
     for (int row = 0; row < table->rowCount(); ++row) {
         int needed = table->rowHeight(row);
         for (int column = 0; column < table->columnCount(); ++column) {
-            if (const QWidget* cell = table->cellWidget(row, column); cell != nullptr && cell->hasHeightForWidth()) {
+            if (const QWidget* cell = table->cellWidget(row, column);
+                cell != nullptr && cell->hasHeightForWidth()) {
                 needed = std::max(needed, cell->heightForWidth(table->columnWidth(column)));
             }
         }
@@ -354,7 +367,9 @@ QTableWidgetItem* cell(const std::string& text) {
     return item;
 }
 
-QPushButton* linkButton(const std::string& title, const QString& name) { return linkButton(OutsideText::Sentence().outside(title), name); }
+QPushButton* linkButton(const std::string& title, const QString& name) {
+    return linkButton(OutsideText::Sentence().outside(title), name);
+}
 
 QPushButton* linkButton(const OutsideText::Sentence& title, const QString& name) {
     auto* button = new LinkButton(title);
@@ -396,8 +411,10 @@ CapsuleBadge statusBadge(const std::string& text, const QColor& color, const QPa
 }
 
 QWidget* badgeView(const std::string& text, QColor (*ink)(const QPalette&)) {
-    auto* view = new CapsuleBadgeView(
-        CapsuleBadgeView::OnPalette([text, ink](const QPalette& palette) { return statusBadge(text, ink(palette), palette); }), {});
+    auto* view = new CapsuleBadgeView(CapsuleBadgeView::OnPalette([text, ink](const QPalette& palette) {
+                                          return statusBadge(text, ink(palette), palette);
+                                      }),
+                                      {});
     view->setObjectName("badge");
     view->setAccessibleName(qs(text));
     return view;
@@ -447,7 +464,8 @@ public:
 
 } // namespace
 
-QWidget* picture(const std::optional<QUrl>& url, PictureFit fit, std::string_view symbol, QSize size, int radius) {
+QWidget* picture(const std::optional<QUrl>& url, PictureFit fit, std::string_view symbol, QSize size,
+                 int radius) {
     auto* image = new RemoteImage(url, fit, new PicturePlaceholder(symbol, size, radius));
     image->setObjectName("picture");
     image->setFixedSize(size);

@@ -70,6 +70,7 @@ CapsuleBadge statusBadge(const std::string& text, const QColor& color, const QPa
 QWidget* badgeView(const std::string& text, QColor (*ink)(const QPalette&));
 // A picture at an address through the one remote-picture rule, at a fixed size with rounded corners;
 // until it is there (or for good), a grey fill with the symbol at its centre.
-QWidget* picture(const std::optional<QUrl>& url, PictureFit fit, std::string_view symbol, QSize size, int radius);
+QWidget* picture(const std::optional<QUrl>& url, PictureFit fit, std::string_view symbol, QSize size,
+                 int radius);
 
 } // namespace velmorin::AdminTables

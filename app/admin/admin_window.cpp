@@ -1,12 +1,12 @@
 #include "app/admin/admin_window.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_panes.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -91,8 +91,7 @@ void AdminWindow::openPanel() {
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const AdminPaneRow& row : AdminPanes::rows()) {
         // In the accent colour; the selected row draws it in the highlight's text colour.
-        auto* item = new QListWidgetItem(Symbols::icon(row.symbol, QPalette::Highlight),
-                                         qs(row.title));
+        auto* item = new QListWidgetItem(Symbols::icon(row.symbol, QPalette::Highlight), qs(row.title));
         item->setData(Qt::UserRole, static_cast<int>(row.pane));
         sidebar_->addItem(item);
     }
@@ -108,15 +107,16 @@ void AdminWindow::openPanel() {
     stack_->setCurrentWidget(splitter);
 
     if (pane_) {
-        sidebar_->setCurrentRow(static_cast<int>(
-            std::find_if(AdminPanes::rows().begin(), AdminPanes::rows().end(),
-                         [&](const AdminPaneRow& row) { return row.pane == *pane_; }) -
-            AdminPanes::rows().begin()));
+        sidebar_->setCurrentRow(
+            static_cast<int>(std::find_if(AdminPanes::rows().begin(), AdminPanes::rows().end(),
+                                          [&](const AdminPaneRow& row) { return row.pane == *pane_; }) -
+                             AdminPanes::rows().begin()));
     }
     connect(sidebar_, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> chosen = sidebar_->selectedItems();
-        pane_ = chosen.isEmpty() ? std::nullopt
-                                 : std::optional(static_cast<AdminPane>(chosen.front()->data(Qt::UserRole).toInt()));
+        pane_ = chosen.isEmpty()
+                    ? std::nullopt
+                    : std::optional(static_cast<AdminPane>(chosen.front()->data(Qt::UserRole).toInt()));
         showDetail();
     });
     showDetail();
@@ -151,7 +151,8 @@ void AdminWindow::showDetail() {
     }
     const AdminPane shown = AdminWindowRules::shown(pane_);
     // The Members pane is made anew for every new member asked for.
-    const bool same = detail_ && detailPane_ == shown && (shown != AdminPane::members || detailMember_ == memberToShow_);
+    const bool same =
+        detail_ && detailPane_ == shown && (shown != AdminPane::members || detailMember_ == memberToShow_);
     if (same) {
         return;
     }

@@ -2,7 +2,9 @@
 
 namespace velmorin::AdminWindowRules {
 
-AdminPane shown(std::optional<AdminPane> selected) { return selected.value_or(AdminPane::reports); }
+AdminPane shown(std::optional<AdminPane> selected) {
+    return selected.value_or(AdminPane::reports);
+}
 
 Gate gate(bool signedOn, bool isOperator) {
     if (!signedOn) {
@@ -14,8 +16,9 @@ Gate gate(bool signedOn, bool isOperator) {
 QString closedDescription(Gate gate) {
     switch (gate) {
     case Gate::notOperator:
-        return QStringLiteral("This account isn't one of this server's operators. The server's owner can make it one "
-                              "with <code>velmorind admin grant</code>.");
+        return QStringLiteral(
+            "This account isn't one of this server's operators. The server's owner can make it one "
+            "with <code>velmorind admin grant</code>.");
     case Gate::signedOff:
     case Gate::panel:
         return QStringLiteral("Sign on as an operator to use the admin panel.");

@@ -27,7 +27,9 @@ AdminAuditPane::AdminAuditPane(AdminModels models, QWidget* parent)
 
 AdminAuditPane::~AdminAuditPane() = default;
 
-AdminQuery AdminAuditPane::request() const { return AdminAuditRules::query(); }
+AdminQuery AdminAuditPane::request() const {
+    return AdminAuditRules::query();
+}
 
 void AdminAuditPane::refill() {
     table_->setRowCount(0);

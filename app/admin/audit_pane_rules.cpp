@@ -4,9 +4,13 @@
 
 namespace velmorin::AdminAuditRules {
 
-AdminQuery query() { return AdminQuery{.kind = std::string(AdminQueryKind::audit), .limit = AdminQuery::listLimit}; }
+AdminQuery query() {
+    return AdminQuery{.kind = std::string(AdminQueryKind::audit), .limit = AdminQuery::listLimit};
+}
 
-std::string who(const AdminAuditEntry& entry) { return entry.actor == "cli" ? "Command line" : entry.actor; }
+std::string who(const AdminAuditEntry& entry) {
+    return entry.actor == "cli" ? "Command line" : entry.actor;
+}
 
 std::string member(const AdminAuditEntry& entry) {
     return entry.target ? "#" + AdminTexts::decimal(*entry.target) : std::string();

@@ -7,7 +7,8 @@
 namespace velmorin::ColumnWidths {
 
 bool fits(const std::vector<Column>& columns, int available) {
-    const int least = std::accumulate(columns.begin(), columns.end(), 0, [](int sum, const Column& c) { return sum + c.least; });
+    const int least = std::accumulate(columns.begin(), columns.end(), 0,
+                                      [](int sum, const Column& c) { return sum + c.least; });
     return least <= available;
 }
 
@@ -34,7 +35,8 @@ std::vector<int> fit(const std::vector<Column>& columns, int available) {
             stretched.push_back(index);
         }
     }
-    std::sort(stretched.begin(), stretched.end(), [&](std::size_t a, std::size_t b) { return widths[a] > widths[b]; });
+    std::sort(stretched.begin(), stretched.end(),
+              [&](std::size_t a, std::size_t b) { return widths[a] > widths[b]; });
     int pool = spare;
     std::size_t level = 0;
     for (const std::size_t index : stretched) {
@@ -47,7 +49,8 @@ std::vector<int> fit(const std::vector<Column>& columns, int available) {
         ++level;
     }
     if (spare > 0 && level < stretched.size()) {
-        std::vector<std::size_t> even(stretched.begin() + static_cast<std::ptrdiff_t>(level), stretched.end());
+        std::vector<std::size_t> even(stretched.begin() + static_cast<std::ptrdiff_t>(level),
+                                      stretched.end());
         std::sort(even.begin(), even.end());
         const int count = static_cast<int>(even.size());
         for (int at = 0; at < count; ++at) {

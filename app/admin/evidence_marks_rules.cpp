@@ -7,10 +7,11 @@ std::optional<Mark> mark(std::optional<bool> verified) {
         return std::nullopt;
     }
     if (*verified) {
-        return Mark{"Verified", "checkmark.seal.fill", "An encrypted IM: the server checked this is what was sent", true};
+        return Mark{"Verified", "checkmark.seal.fill",
+                    "An encrypted IM: the server checked this is what was sent", true};
     }
-    return Mark{"Not verified", "exclamationmark.triangle", "Its proof didn't check out: this may not be what was sent",
-                false};
+    return Mark{"Not verified", "exclamationmark.triangle",
+                "Its proof didn't check out: this may not be what was sent", false};
 }
 
 } // namespace velmorin::EvidenceMarks

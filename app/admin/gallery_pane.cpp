@@ -1,7 +1,5 @@
 #include "app/admin/gallery_pane.hpp"
 
-#include "app/platform/desktop_calls.hpp"
-#include "app/widgets/flow_layout.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -10,9 +8,11 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/gallery_pane_rules.hpp"
+#include "app/platform/desktop_calls.hpp"
+#include "app/widgets/flow_layout.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QComboBox>
@@ -44,8 +44,8 @@ QWidget* rowOf(const AdminGalleryShare& share) {
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(6, 4, 6, 4);
     line->setSpacing(8);
-    line->addWidget(AdminTables::picture(previewAddress(share), PictureFit::fit, placeholderSymbol(share.item),
-                                         QSize(64, 40), 4));
+    line->addWidget(AdminTables::picture(previewAddress(share), PictureFit::fit,
+                                         placeholderSymbol(share.item), QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     QLabel* name = AdminLook::inRow(AdminLook::text(OutsideText::Sentence().outside(share.item.name)));
@@ -65,13 +65,15 @@ QWidget* rowOf(const AdminGalleryShare& share) {
 
 AdminGalleryPane::AdminGalleryPane(AdminModels models, std::function<void(const std::string&)> showMember,
                                    QWidget* parent)
-    : AdminListPane({.name = "galleryPane", .acts = Acts::withPassword}, models, &AdminData::gallery,
-                    [](const AdminGalleryShare& share) { return share.id(); },
-                    new AdminListDetail(QStringLiteral("shares"),
-                                        {QStringLiteral("nothingShared"), "paintpalette", QStringLiteral("Nothing Shared"),
-                                         QStringLiteral("Skins and sound packs members share to the gallery show up here.")},
-                                        {QStringLiteral("selectShare"), "paintpalette", QStringLiteral("Select a Share"), {}}),
-                    parent),
+    : AdminListPane(
+          {.name = "galleryPane", .acts = Acts::withPassword}, models, &AdminData::gallery,
+          [](const AdminGalleryShare& share) { return share.id(); },
+          new AdminListDetail(
+              QStringLiteral("shares"),
+              {QStringLiteral("nothingShared"), "paintpalette", QStringLiteral("Nothing Shared"),
+               QStringLiteral("Skins and sound packs members share to the gallery show up here.")},
+              {QStringLiteral("selectShare"), "paintpalette", QStringLiteral("Select a Share"), {}}),
+          parent),
       models_(std::move(models)), showMember_(std::move(showMember)) {
     policyRow_ = new QWidget;
     auto* policyLine = new QHBoxLayout(policyRow_);
@@ -80,8 +82,7 @@ AdminGalleryPane::AdminGalleryPane(AdminModels models, std::function<void(const 
     policy_ = new QComboBox;
     policy_->setObjectName("policy");
     for (const AdminGalleryRules::Choice& choice : AdminGalleryRules::policyChoices()) {
-        policy_->addItem(qs(choice.text),
-                         qs(choice.word));
+        policy_->addItem(qs(choice.text), qs(choice.word));
     }
     policy_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(policy_, &QComboBox::activated, this, [this](int index) {
@@ -105,7 +106,9 @@ void AdminGalleryPane::load() {
                   [this](const Answer<AdminData>& answer) { serverAnswered(answer); });
 }
 
-AdminQuery AdminGalleryPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::gallery)}; }
+AdminQuery AdminGalleryPane::request() const {
+    return AdminQuery{.kind = std::string(AdminQueryKind::gallery)};
+}
 
 void AdminGalleryPane::serverAnswered(const Answer<AdminData>& answer) {
     const auto* data = std::get_if<AdminData>(&answer);
@@ -119,13 +122,15 @@ void AdminGalleryPane::showMode() {
     policy_->setCurrentIndex(index ? static_cast<int>(*index) : -1);
 }
 
-QWidget* AdminGalleryPane::rowView(const AdminGalleryShare& share) { return rowOf(share); }
+QWidget* AdminGalleryPane::rowView(const AdminGalleryShare& share) {
+    return rowOf(share);
+}
 
 QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
     QVBoxLayout* column = nullptr;
     QWidget* scroll = AdminTables::detailScroll(QStringLiteral("shareDetail"), 12, &column);
-    column->addWidget(AdminTables::picture(previewAddress(share), PictureFit::fit, placeholderSymbol(share.item),
-                                           QSize(340, 255), 6),
+    column->addWidget(AdminTables::picture(previewAddress(share), PictureFit::fit,
+                                           placeholderSymbol(share.item), QSize(340, 255), 6),
                       0, Qt::AlignHCenter);
 
     // The facts wrap onto another line where the column is narrow, rather than widen it.
@@ -167,7 +172,8 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
         QPushButton* page = AdminTables::linkButton("Its page in the gallery", "galleryLink");
         page->setToolTip(*link);
         const QUrl address(*link);
-        connect(page, &QPushButton::clicked, this, [this, address] { DesktopCalls::openPage(address, this); });
+        connect(page, &QPushButton::clicked, this,
+                [this, address] { DesktopCalls::openPage(address, this); });
         column->addWidget(page, 0, Qt::AlignLeft);
     }
     const AdminGalleryRules::Decision decision = AdminGalleryRules::decision(share.item);
@@ -178,13 +184,15 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
         auto* reason = new QLineEdit(qs(reason_));
         reason->setObjectName("reason");
         reason->setPlaceholderText(QStringLiteral("Reason (told to whoever shared it)"));
-        connect(reason, &QLineEdit::textChanged, this, [this](const QString& text) { reason_ = text.toStdString(); });
+        connect(reason, &QLineEdit::textChanged, this,
+                [this](const QString& text) { reason_ = text.toStdString(); });
         boxColumn->addWidget(reason);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         const AdminGalleryShare chosen = share;
         if (decision == AdminGalleryRules::Decision::waiting) {
-            QPushButton* turnDown = AdminTables::destructive(QStringLiteral("Turn Down"), QStringLiteral("turnDown"));
+            QPushButton* turnDown =
+                AdminTables::destructive(QStringLiteral("Turn Down"), QStringLiteral("turnDown"));
             connect(turnDown, &QPushButton::clicked, this,
                     [this, chosen] { actWithReason(AdminGalleryRules::reject(chosen, reason_)); });
             buttons->addWidget(turnDown);
@@ -196,8 +204,8 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
             connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
             buttons->addWidget(approve);
         } else {
-            QPushButton* takeDown =
-                AdminTables::destructive(QStringLiteral("Take Down from Every Locker"), QStringLiteral("takeDown"));
+            QPushButton* takeDown = AdminTables::destructive(QStringLiteral("Take Down from Every Locker"),
+                                                             QStringLiteral("takeDown"));
             takeDown->setToolTip(QStringLiteral(
                 "Out of the gallery and out of everyone's locker, and it can't be shared again"));
             connect(takeDown, &QPushButton::clicked, this,

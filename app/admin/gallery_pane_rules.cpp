@@ -43,13 +43,21 @@ AdminAction policy(std::string_view word) {
     return AdminAction{.kind = std::string(AdminActionKind::galleryApproval), .text = std::string(word)};
 }
 
-bool isSkin(const GalleryItem& item) { return item.kind == "skin"; }
+bool isSkin(const GalleryItem& item) {
+    return item.kind == "skin";
+}
 
-std::string kindWord(const GalleryItem& item) { return isSkin(item) ? "Skin" : "Sound pack"; }
+std::string kindWord(const GalleryItem& item) {
+    return isSkin(item) ? "Skin" : "Sound pack";
+}
 
-Sentence rowCaption(const GalleryItem& item) { return Sentence().words(kindWord(item) + " \u00B7 ").outside(item.sharer); }
+Sentence rowCaption(const GalleryItem& item) {
+    return Sentence().words(kindWord(item) + " \u00B7 ").outside(item.sharer);
+}
 
-bool isWaiting(const GalleryItem& item) { return item.status == Gallery::waiting; }
+bool isWaiting(const GalleryItem& item) {
+    return item.status == Gallery::waiting;
+}
 
 Badge badge(const AdminGalleryShare& share) {
     const std::string& status = share.item.status;
@@ -62,7 +70,8 @@ Badge badge(const AdminGalleryShare& share) {
     if (status == Gallery::removed) {
         return {"Taken down", &AdminLook::destructive};
     }
-    return share.openReports <= 0 ? Badge{"Public", &AdminLook::green} : Badge{"Reported", &AdminLook::destructive};
+    return share.openReports <= 0 ? Badge{"Public", &AdminLook::green}
+                                  : Badge{"Reported", &AdminLook::destructive};
 }
 
 std::string bytesText(const GalleryItem& item) {
@@ -70,12 +79,18 @@ std::string bytesText(const GalleryItem& item) {
 }
 
 // A button's title, on one line that doesn't wrap: a word or two of the name.
-Sentence viewTitle(const GalleryItem& item) { return OutsideText::sentence("View %1", {item.sharer}); }
+Sentence viewTitle(const GalleryItem& item) {
+    return OutsideText::sentence("View %1", {item.sharer});
+}
 
 Sentence description(const GalleryItem& item) {
     Sentence text;
-    text.words("\u201C").outside(item.name).words(std::string("\u201D, a ") + (isSkin(item) ? "skin" : "sound pack") + " (")
-        .outside(item.id).words(") shared by ").outside(item.sharer);
+    text.words("\u201C")
+        .outside(item.name)
+        .words(std::string("\u201D, a ") + (isSkin(item) ? "skin" : "sound pack") + " (")
+        .outside(item.id)
+        .words(") shared by ")
+        .outside(item.sharer);
     if (item.author) {
         text.words(", made by ").outside(*item.author).words(" (as it says)");
     }
@@ -98,7 +113,9 @@ std::optional<Sentence> why(const GalleryItem& item) {
 }
 
 std::optional<Sentence> decidedBy(const AdminGalleryShare& share) {
-    return share.decidedBy ? std::optional(Sentence().words("Decided by ").outside(*share.decidedBy).words(".")) : std::nullopt;
+    return share.decidedBy
+               ? std::optional(Sentence().words("Decided by ").outside(*share.decidedBy).words("."))
+               : std::nullopt;
 }
 
 std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share) {
@@ -126,11 +143,13 @@ AdminAction approve(const AdminGalleryShare& share) {
 }
 
 AdminAction reject(const AdminGalleryShare& share, const std::string& reason) {
-    return AdminAction{.kind = std::string(AdminActionKind::rejectShare), .target = share.id(), .reason = reason};
+    return AdminAction{
+        .kind = std::string(AdminActionKind::rejectShare), .target = share.id(), .reason = reason};
 }
 
 AdminAction takeDown(const AdminGalleryShare& share, const std::string& reason) {
-    return AdminAction{.kind = std::string(AdminActionKind::takeDownShare), .target = share.id(), .reason = reason};
+    return AdminAction{
+        .kind = std::string(AdminActionKind::takeDownShare), .target = share.id(), .reason = reason};
 }
 
 } // namespace velmorin::AdminGalleryRules

@@ -19,13 +19,19 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-icu::Locale localeOf(std::string_view locale) { return icu::Locale(std::string(locale).c_str()); }
+icu::Locale localeOf(std::string_view locale) {
+    return icu::Locale(std::string(locale).c_str());
+}
 
 } // namespace
 
-std::string hostName(const std::optional<HostAccount>& host) { return host ? host->name.utf8() : std::string("Velmorin"); }
+std::string hostName(const std::optional<HostAccount>& host) {
+    return host ? host->name.utf8() : std::string("Velmorin");
+}
 
-std::string emptyTitle(bool loaded) { return loaded ? "No Messages Yet" : "Loading\u2026"; }
+std::string emptyTitle(bool loaded) {
+    return loaded ? "No Messages Yet" : "Loading\u2026";
+}
 
 std::string emptyDescription(const std::string& hostName) {
     return "When members message " + hostName + ", it lands here for every operator to answer.";
@@ -47,7 +53,8 @@ OutsideText::Sentence preview(const HostConversation& conversation) {
 }
 
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale) {
-    const double seconds = static_cast<double>(ServerIntegers::difference(atMilliseconds, nowMilliseconds)) / 1000.0;
+    const double seconds =
+        static_cast<double>(ServerIntegers::difference(atMilliseconds, nowMilliseconds)) / 1000.0;
     struct Step {
         double size;
         URelativeDateTimeUnit unit;
@@ -57,8 +64,8 @@ std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::s
                                      {3600.0, UDAT_REL_UNIT_HOUR},        {60.0, UDAT_REL_UNIT_MINUTE},
                                      {1.0, UDAT_REL_UNIT_SECOND}};
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(localeOf(locale), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
-                                             status);
+    icu::RelativeDateTimeFormatter formatter(localeOf(locale), nullptr, UDAT_STYLE_LONG,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status)) {
         return {};
     }
@@ -82,7 +89,9 @@ std::string subtitle(const std::string& hostName) {
     return "You're answering as " + hostName + "; other operators see it was you";
 }
 
-std::string placeholder(const std::string& hostName) { return "Reply as " + hostName; }
+std::string placeholder(const std::string& hostName) {
+    return "Reply as " + hostName;
+}
 
 std::string author(const HostMessage& message, const std::string& member, const std::string& hostName) {
     return message.fromMember ? member : hostName;
@@ -108,8 +117,8 @@ ChatLine line(const HostMessage& message, const std::string& member, const std::
 }
 
 std::string messageTime(int64_t atMilliseconds, std::string_view locale) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, localeOf(locale)));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, localeOf(locale)));
     if (format == nullptr) {
         return {};
     }

@@ -1,15 +1,15 @@
 #include "app/admin/host_chat_window.hpp"
 
-#include "app/widgets/text/failure_line.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/im/chat_log.hpp"
-#include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/header_strip.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -24,10 +24,13 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-QPlainTextEdit& HostChatWindow::field() const { return *field_; }
+QPlainTextEdit& HostChatWindow::field() const {
+    return *field_;
+}
 
 HostChatWindow::HostChatWindow(Models models, std::string member, QWidget* parent)
-    : QWidget(parent), operators_(models.operators), name_(std::move(member)), member_(unicode::lowercased(name_)) {
+    : QWidget(parent), operators_(models.operators), name_(std::move(member)),
+      member_(unicode::lowercased(name_)) {
     setObjectName(QStringLiteral("hostChatWindow"));
     setMinimumSize(360, 320);
     auto* layout = new QVBoxLayout(this);
@@ -112,7 +115,9 @@ HostChatWindow::HostChatWindow(Models models, std::string member, QWidget* paren
 
 HostChatWindow::~HostChatWindow() = default;
 
-int HostChatWindow::shownMessages() const { return log_->model().rowCount(); }
+int HostChatWindow::shownMessages() const {
+    return log_->model().rowCount();
+}
 
 void HostChatWindow::refresh() {
     const std::string host = HostChatRules::hostName(operators_.host());
@@ -160,7 +165,8 @@ ChatLine HostChatWindow::lineOf(const HostMessage& message, const std::string& h
 
 void HostChatWindow::refreshButton() {
     field_->setEnabled(!signedOff_);
-    send_->setEnabled(!signedOff_ && !sending_ && HostChatRules::reply(field_->exactText().toStdString()).has_value());
+    send_->setEnabled(!signedOff_ && !sending_ &&
+                      HostChatRules::reply(field_->exactText().toStdString()).has_value());
 }
 
 void HostChatWindow::sessionEnded(Ending how) {
@@ -187,16 +193,17 @@ void HostChatWindow::load() {
     const QPointer<HostChatWindow> self(this);
     Operators& operators = operators_;
     const std::string member = member_;
-    operators_.admin(AdminQuery{.kind = "inboxConversation", .text = member_},
-                     [self, &operators, member](const Answer<AdminData>& answer) {
-                         if (const auto* data = std::get_if<AdminData>(&answer)) {
-                             operators.openHostChat(member, data->hostMessages.value_or(std::vector<HostMessage>{}));
-                         }
-                         if (self && !self->signedOff_) {
-                             const std::string* refusal = refusalOf(answer);
-                             self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
-                         }
-                     });
+    operators_.admin(
+        AdminQuery{.kind = "inboxConversation", .text = member_},
+        [self, &operators, member](const Answer<AdminData>& answer) {
+            if (const auto* data = std::get_if<AdminData>(&answer)) {
+                operators.openHostChat(member, data->hostMessages.value_or(std::vector<HostMessage>{}));
+            }
+            if (self && !self->signedOff_) {
+                const std::string* refusal = refusalOf(answer);
+                self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
+            }
+        });
 }
 
 void HostChatWindow::send() {
@@ -221,7 +228,8 @@ void HostChatWindow::send() {
                              self->refreshButton();
                              return;
                          }
-                         self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
+                         self->setError(refusal != nullptr ? std::optional<std::string>(*refusal)
+                                                           : std::nullopt);
                          if (refusal == nullptr) {
                              self->field_->clear();
                          }
@@ -240,7 +248,8 @@ void HostChatWindow::showEvent(QShowEvent* event) {
 bool HostChatWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & Qt::ShiftModifier)) {
             send();
             return true;
         }

@@ -7,11 +7,11 @@
 #include "app/admin/members_pane_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/flow_layout.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/outside_text.hpp"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,7 +64,8 @@ QWidget* memberBadges(const AdminMember& member, double pointScale) {
         QFont font = label->font();
         font = TextStyles::scaled(font, pointScale);
         label->setFont(font);
-        AdminLook::makeColored(*label, [tone = badge.tone](const QPalette& palette) { return toneColor(tone, palette); });
+        AdminLook::makeColored(
+            *label, [tone = badge.tone](const QPalette& palette) { return toneColor(tone, palette); });
         line->addWidget(label);
     }
     line->addStretch(1);
@@ -72,7 +73,8 @@ QWidget* memberBadges(const AdminMember& member, double pointScale) {
 }
 
 AdminMemberDetail::AdminMemberDetail(const AdminMember& member, AdminMembersPane& pane,
-                                     std::optional<int64_t> accountNumber, bool resetAllowance, QWidget* parent)
+                                     std::optional<int64_t> accountNumber, bool resetAllowance,
+                                     QWidget* parent)
     : QWidget(parent), member_(member), pane_(pane) {
     setObjectName("memberDetail");
     auto* column = new QVBoxLayout(this);
@@ -160,7 +162,8 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
     reason->setObjectName("reason");
     reason->setPlaceholderText(QStringLiteral("Reason (they see it with kicks, suspensions, and bans)"));
     reason->setAccessibleName(reason->placeholderText());
-    connect(reason, &QLineEdit::textChanged, this, [this](const QString& text) { pane_.inputs().reason = text.toStdString(); });
+    connect(reason, &QLineEdit::textChanged, this,
+            [this](const QString& text) { pane_.inputs().reason = text.toStdString(); });
     column->addWidget(reason);
 
     // The buttons wrap onto another line where the detail is narrow, rather than widen it.

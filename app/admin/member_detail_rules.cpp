@@ -1,8 +1,8 @@
 #include "app/admin/member_detail_rules.hpp"
 
 #include "app/admin/admin_texts.hpp"
-#include "app/widgets/time_texts.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
 
 namespace velmorin::MemberDetailRules {
@@ -11,7 +11,9 @@ namespace {
 using AdminTexts::decimal;
 using OutsideText::Sentence;
 
-std::string dateTime(int64_t milliseconds) { return TimeTexts::dateTime(milliseconds).toStdString(); }
+std::string dateTime(int64_t milliseconds) {
+    return TimeTexts::dateTime(milliseconds).toStdString();
+}
 
 std::string dateOnly(int64_t milliseconds) {
     return TimeTexts::date(static_cast<double>(milliseconds) / 1000.0).toStdString();
@@ -29,7 +31,9 @@ Sentence joined(const std::vector<Sentence>& parts) {
     return text;
 }
 
-Sentence words(std::string own) { return Sentence().words(own); }
+Sentence words(std::string own) {
+    return Sentence().words(own);
+}
 
 } // namespace
 
@@ -54,9 +58,10 @@ std::vector<Row> rows(const AdminMember& member) {
     }
     made.push_back({"Signed up with", signedUp});
     if (member.invitesThisMonth) {
-        made.push_back({"Invites", words(decimal(*member.invitesThisMonth) + " of " +
-                                       decimal(member.inviteAllowance.value_or(MemberInvite::monthlyAllowance)) +
-                                       " made this month" + (member.inviteAllowance ? " (a custom allowance)" : ""))});
+        made.push_back(
+            {"Invites", words(decimal(*member.invitesThisMonth) + " of " +
+                              decimal(member.inviteAllowance.value_or(MemberInvite::monthlyAllowance)) +
+                              " made this month" + (member.inviteAllowance ? " (a custom allowance)" : ""))});
     }
     if (member.invited && !member.invited->empty()) {
         std::vector<Sentence> names;
@@ -66,17 +71,19 @@ std::vector<Row> rows(const AdminMember& member) {
         made.push_back({"Invited", joined(names)});
     }
     if (member.pushDevices) {
-        made.push_back({"Notifications", words(*member.pushDevices >= 1
-                                             ? "On for " + AdminTexts::counted(*member.pushDevices, "device") +
-                                                   " (installed web app)"
-                                             : "Not turned on anywhere")});
+        made.push_back(
+            {"Notifications",
+             words(*member.pushDevices >= 1 ? "On for " + AdminTexts::counted(*member.pushDevices, "device") +
+                                                  " (installed web app)"
+                                            : "Not turned on anywhere")});
     }
     if (member.warning && *member.warning >= 1) {
         made.push_back({"Warning level", words(decimal(*member.warning) + "%")});
     }
     made.push_back({"White Pages", words(member.listed ? "Listed" : "Unlisted")});
-    made.push_back({"Reports", words(decimal(member.reportsAbout) + " about them (" + decimal(member.openReportsAbout) +
-                                   " open) \u00B7 " + decimal(member.reportsFiled) + " filed")});
+    made.push_back(
+        {"Reports", words(decimal(member.reportsAbout) + " about them (" + decimal(member.openReportsAbout) +
+                          " open) \u00B7 " + decimal(member.reportsFiled) + " filed")});
     if (member.banned || member.suspendedUntil) {
         Sentence value = words(member.suspendedUntil ? dateTime(*member.suspendedUntil) : "");
         if (member.restrictionReason && !member.restrictionReason->empty()) {
@@ -164,11 +171,17 @@ Buttons buttons(const AdminMember& member, std::optional<int64_t> accountNumber)
     };
 }
 
-std::string allowanceTitle(int64_t allowance) { return AdminTexts::counted(allowance, "invite") + " a month"; }
+std::string allowanceTitle(int64_t allowance) {
+    return AdminTexts::counted(allowance, "invite") + " a month";
+}
 
-std::string daysTitle(int64_t days) { return "For " + AdminTexts::counted(days, "day"); }
+std::string daysTitle(int64_t days) {
+    return "For " + AdminTexts::counted(days, "day");
+}
 
-std::string backToDefaultTitle() { return "Back to " + decimal(MemberInvite::monthlyAllowance); }
+std::string backToDefaultTitle() {
+    return "Back to " + decimal(MemberInvite::monthlyAllowance);
+}
 
 int64_t startingAllowance(const AdminMember& member) {
     return member.inviteAllowance.value_or(MemberInvite::monthlyAllowance);
@@ -199,11 +212,13 @@ AskSheet askSheet(Ask ask, const AdminMember& member) {
     switch (ask) {
     case Ask::notice:
         return {OutsideText::sentence("Send %1 a notice", {member.name}),
-                member.status == Status::offline ? "They'll see it at their next sign-on." : "They'll see it right away.",
+                member.status == Status::offline ? "They'll see it at their next sign-on."
+                                                 : "They'll see it right away.",
                 "Send"};
     case Ask::rename:
         return {OutsideText::sentence("Rename %1", {member.name}),
-                "For offensive names. There's no cooldown; the old name is held like any rename, and their buddies "
+                "For offensive names. There's no cooldown; the old name is held like any rename, and their "
+                "buddies "
                 "are told.",
                 "Rename"};
     case Ask::suspend:

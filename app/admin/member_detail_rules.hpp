@@ -73,7 +73,8 @@ struct Buttons {
 };
 Buttons buttons(const AdminMember& member, std::optional<int64_t> accountNumber);
 
-inline constexpr std::string_view ownNote = "That's you. Kicks, suspensions, and bans don't apply to yourself.";
+inline constexpr std::string_view ownNote =
+    "That's you. Kicks, suspensions, and bans don't apply to yourself.";
 
 // "3 invites a month", "1 invite a month".
 std::string allowanceTitle(int64_t allowance);

@@ -1,7 +1,7 @@
 #include "app/admin/member_detail_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_look.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -15,10 +15,7 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& member,
                                MemberDetailRules::Inputs& inputs, Closed closed, QWidget* parent)
@@ -116,7 +113,9 @@ void MemberAskSheet::follow() {
     confirm_->setEnabled(MemberDetailRules::confirmEnabled(ask_, inputs_));
 }
 
-void MemberAskSheet::memberGone() { content_->hide(); }
+void MemberAskSheet::memberGone() {
+    content_->hide();
+}
 
 void MemberAskSheet::done(int result) {
     // Return in the notice's text field makes a new line; the button sends only while it is enabled.

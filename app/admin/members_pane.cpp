@@ -1,6 +1,5 @@
 #include "app/admin/members_pane.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/member_detail.hpp"
@@ -8,6 +7,7 @@
 #include "app/admin/members_pane_list.hpp"
 #include "app/admin/members_pane_rules.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "protocol/records/countries/countries.hpp"
@@ -45,9 +45,11 @@ RowLook rowLook(const AdminMember& member, const QPalette& palette) {
 } // namespace
 
 AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch, QWidget* parent)
-    : AdminRowsPane({.name = "membersPane", .acts = Acts::withPassword, .failure = FailureShows::inBody}, models,
-                    Rows(&AdminData::members, [](const AdminMember& member) { return member.number; },
-                         AdminKeep::listedOrFirst),
+    : AdminRowsPane({.name = "membersPane", .acts = Acts::withPassword, .failure = FailureShows::inBody},
+                    models,
+                    Rows(
+                        &AdminData::members, [](const AdminMember& member) { return member.number; },
+                        AdminKeep::listedOrFirst),
                     parent),
       models_(models) {
     auto* split = new QSplitter(Qt::Horizontal);
@@ -64,7 +66,8 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
     searchField_->setPlaceholderText(QStringLiteral("Name, former name, or #"));
     searchField_->setAccessibleName(QStringLiteral("Search"));
     // Typing alone sends nothing; Return searches.
-    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) { search_ = text.toStdString(); });
+    connect(searchField_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { search_ = text.toStdString(); });
     connect(searchField_, &QLineEdit::returnPressed, this, &AdminMembersPane::load);
     auto* padded = new QVBoxLayout;
     padded->setContentsMargins(8, 8, 8, 8);
@@ -107,11 +110,17 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
 
 AdminMembersPane::~AdminMembersPane() = default;
 
-AdminMemberDetail* AdminMembersPane::detail() const { return detail_; }
+AdminMemberDetail* AdminMembersPane::detail() const {
+    return detail_;
+}
 
-AdminQuery AdminMembersPane::request() const { return MembersPaneRules::query(search_); }
+AdminQuery AdminMembersPane::request() const {
+    return MembersPaneRules::query(search_);
+}
 
-RowLook AdminMembersPane::look(const AdminMember& member) const { return rowLook(member, palette()); }
+RowLook AdminMembersPane::look(const AdminMember& member) const {
+    return rowLook(member, palette());
+}
 
 void AdminMembersPane::selectionMoved() {
     // Codes stay.
@@ -170,7 +179,8 @@ void AdminMembersPane::ask(Ask ask) {
         inputs_.newName = member->name;
     }
     asking_ = ask;
-    auto* sheet = new MemberAskSheet(ask, *member, inputs_, [this](bool confirmed) { closeAsk(confirmed); }, this);
+    auto* sheet = new MemberAskSheet(
+        ask, *member, inputs_, [this](bool confirmed) { closeAsk(confirmed); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet_ = sheet;
     sheet->open();

@@ -3,11 +3,11 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/empty_state.hpp"
-#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/spanning_rows.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QApplication>
@@ -116,7 +116,8 @@ int layOut(const RowLook& look, const QFont& base, int width, std::vector<Placed
 
 } // namespace
 
-AdminRowsModel::AdminRowsModel(Look look, QObject* parent) : QAbstractListModel(parent), look_(std::move(look)) {}
+AdminRowsModel::AdminRowsModel(Look look, QObject* parent)
+    : QAbstractListModel(parent), look_(std::move(look)) {}
 
 void AdminRowsModel::reset(int count) {
     beginResetModel();
@@ -133,7 +134,8 @@ RowLook AdminRowsModel::look(int row) const {
     shown.lead = OutsideText::line(qs(unicode::graphemePrefix(shown.lead.toStdString(), 1)));
     for (auto& line : shown.lines) {
         for (RowPiece& piece : line) {
-            piece.text = piece.sentence ? OutsideText::shownSentence(*piece.sentence) : OutsideText::cutLine(piece.text);
+            piece.text = piece.sentence ? OutsideText::shownSentence(*piece.sentence)
+                                        : OutsideText::cutLine(piece.text);
         }
     }
     if (shown.trailing) {
@@ -142,10 +144,13 @@ RowLook AdminRowsModel::look(int row) const {
     return shown;
 }
 
-int AdminRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+int AdminRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count_;
+}
 
 QVariant AdminRowsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count_ || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+    if (!index.isValid() || index.row() >= count_ ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
         return {};
     }
     const RowLook made = look_(index.row());
@@ -158,7 +163,8 @@ QVariant AdminRowsModel::data(const QModelIndex& index, int role) const {
     return words.join(u' ');
 }
 
-void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
@@ -192,7 +198,9 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor ground = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
     for (const Placed& each : placed) {
         painter->setFont(each.font);
-        const QColor ink = each.piece->color && !selected ? *each.piece->color : each.piece->secondary ? secondary : text;
+        const QColor ink = each.piece->color && !selected ? *each.piece->color
+                           : each.piece->secondary        ? secondary
+                                                          : text;
         painter->setPen(PaletteRules::inkIn(widget, ink, ground, Theme::drawnContrastFor(each.font)));
         painter->drawText(each.rect, (each.wraps ? Qt::TextWrapAnywhere : 0) | Qt::AlignLeft | Qt::AlignTop,
                           each.piece->text);

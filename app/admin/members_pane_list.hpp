@@ -3,10 +3,10 @@
 // row's look, and a delegate that draws the look: a leading emoji, then lines of pieces in their
 // weight, size and colour, each piece flowing onto the next line when it does not fit and a long
 // unbroken name wrapping anywhere.
-#include <QAbstractListModel>
-#include <QColor>
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
+#include <QAbstractListModel>
+#include <QColor>
 
 #include <functional>
 #include <optional>
@@ -51,8 +51,9 @@ public:
 
     // The pane's list was replaced: every row is drawn afresh.
     void reset(int count);
-    // The row's look as it is drawn: the lead's first character and every piece shown as outside text on one line, so
-    // that a name or a report's words can't hide, turn or break the row. The row's text keeps them as sent.
+    // The row's look as it is drawn: the lead's first character and every piece shown as outside text on one
+    // line, so that a name or a report's words can't hide, turn or break the row. The row's text keeps them
+    // as sent.
     RowLook look(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -69,7 +70,8 @@ class AdminRowsDelegate : public OutsideTextItems {
 public:
     using OutsideTextItems::OutsideTextItems;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 

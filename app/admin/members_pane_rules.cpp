@@ -39,8 +39,12 @@ AdminQuery query(const std::string& search) {
     return AdminQuery{.kind = std::string(AdminQueryKind::members), .text = search};
 }
 
-std::string emptyTitle(const std::optional<std::string>& loadError) { return loadError.value_or("Nobody Found"); }
+std::string emptyTitle(const std::optional<std::string>& loadError) {
+    return loadError.value_or("Nobody Found");
+}
 
-std::string numberText(int64_t number) { return "#" + AdminTexts::decimal(number); }
+std::string numberText(int64_t number) {
+    return "#" + AdminTexts::decimal(number);
+}
 
 } // namespace velmorin::MembersPaneRules

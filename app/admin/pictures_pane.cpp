@@ -1,6 +1,5 @@
 #include "app/admin/pictures_pane.hpp"
 
-#include "app/widgets/flow_layout.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
@@ -8,12 +7,13 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/pictures_pane_rules.hpp"
-#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/flow_layout.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/outside_text.hpp"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,13 +27,16 @@
 namespace velmorin {
 namespace {
 
-std::string mediaId(const AdminMedia& media) { return media.info.id; }
+std::string mediaId(const AdminMedia& media) {
+    return media.info.id;
+}
 
 AdminListDetail* mediaList() {
     const AdminListDetail::Empty none{QStringLiteral("noPictures"), "photo", QStringLiteral("No Pictures"),
                                       QStringLiteral("Room backdrops people upload show up here.")};
-    return new AdminListDetail(QStringLiteral("media"), none,
-                               {QStringLiteral("selectPicture"), "photo.on.rectangle", QStringLiteral("Select a Picture"), {}});
+    return new AdminListDetail(
+        QStringLiteral("media"), none,
+        {QStringLiteral("selectPicture"), "photo.on.rectangle", QStringLiteral("Select a Picture"), {}});
 }
 
 QWidget* rowOf(const AdminMedia& media) {
@@ -64,8 +67,8 @@ QWidget* rowOf(const AdminMedia& media) {
 
 AdminPicturesPane::AdminPicturesPane(AdminModels models, std::function<void(const std::string&)> showMember,
                                      QWidget* parent)
-    : AdminListPane({.name = "picturesPane", .acts = Acts::yes}, models, &AdminData::media, mediaId, mediaList(),
-                    parent),
+    : AdminListPane({.name = "picturesPane", .acts = Acts::yes}, models, &AdminData::media, mediaId,
+                    mediaList(), parent),
       models_(std::move(models)), showMember_(std::move(showMember)) {
     banners_ = new QVBoxLayout;
     banners_->setSpacing(0);
@@ -75,7 +78,9 @@ AdminPicturesPane::AdminPicturesPane(AdminModels models, std::function<void(cons
 
 AdminPicturesPane::~AdminPicturesPane() = default;
 
-AdminQuery AdminPicturesPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::media)}; }
+AdminQuery AdminPicturesPane::request() const {
+    return AdminQuery{.kind = std::string(AdminQueryKind::media)};
+}
 
 void AdminPicturesPane::take(const AdminData* data) {
     AdminListPane::take(data);
@@ -100,7 +105,9 @@ void AdminPicturesPane::fillBanners() {
     for (const AdminPicturesRules::Banner& banner : AdminPicturesRules::banners(appsWaiting_)) {
         auto* strip = new QWidget;
         strip->setObjectName(QStringLiteral("banner%1").arg(index++));
-        PaletteRules::ground(*strip, [](const QPalette& around) { return PaletteRules::tinted(around, AdminLook::orange(around), 0.1); });
+        PaletteRules::ground(*strip, [](const QPalette& around) {
+            return PaletteRules::tinted(around, AdminLook::orange(around), 0.1);
+        });
         auto* line = new QHBoxLayout(strip);
         line->setContentsMargins(8, 8, 8, 8);
         line->addWidget(AdminLook::symbol("photo.on.rectangle.angled", &AdminLook::orange, 16));
@@ -177,11 +184,13 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
         auto* reason = new QLineEdit(qs(reason_));
         reason->setObjectName("reason");
         reason->setPlaceholderText(QStringLiteral("Reason, if turning it down (told to the uploader)"));
-        connect(reason, &QLineEdit::textChanged, this, [this](const QString& text) { reason_ = text.toStdString(); });
+        connect(reason, &QLineEdit::textChanged, this,
+                [this](const QString& text) { reason_ = text.toStdString(); });
         boxColumn->addWidget(reason);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        QPushButton* turnDown = AdminTables::destructive(QStringLiteral("Turn Down and Remove"), QStringLiteral("turnDown"));
+        QPushButton* turnDown =
+            AdminTables::destructive(QStringLiteral("Turn Down and Remove"), QStringLiteral("turnDown"));
         const AdminMedia chosen = media;
         connect(turnDown, &QPushButton::clicked, this,
                 [this, chosen] { actWithReason(AdminPicturesRules::reject(chosen, reason_)); });
@@ -203,6 +212,8 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
     return scroll;
 }
 
-QWidget* AdminPicturesPane::rowView(const AdminMedia& media) { return rowOf(media); }
+QWidget* AdminPicturesPane::rowView(const AdminMedia& media) {
+    return rowOf(media);
+}
 
 } // namespace velmorin

@@ -22,7 +22,9 @@ std::string kindWord(const MediaInfo& info) {
     return info.kind == MediaInfo::icon ? "Icon" : "Backdrop";
 }
 
-bool isProp(const MediaInfo& info) { return info.kind == MediaInfo::prop; }
+bool isProp(const MediaInfo& info) {
+    return info.kind == MediaInfo::prop;
+}
 
 Badge badge(const MediaInfo& info) {
     if (info.status == MediaInfo::pending) {
@@ -34,7 +36,9 @@ Badge badge(const MediaInfo& info) {
     return {"Approved", &AdminLook::green};
 }
 
-bool isPending(const MediaInfo& info) { return info.status == MediaInfo::pending; }
+bool isPending(const MediaInfo& info) {
+    return info.status == MediaInfo::pending;
+}
 
 std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
     std::vector<Banner> shown;
@@ -42,8 +46,12 @@ std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
         if (app.pictures <= 0) {
             continue;
         }
-        shown.push_back({Sentence().words(AdminTexts::counted(app.pictures, "picture") + " waiting on ").outside(app.name),
-                         app.url ? std::optional(OutsideText::sentence("Review on %1", {app.name})) : std::nullopt, app.app, app.url});
+        shown.push_back(
+            {Sentence()
+                 .words(AdminTexts::counted(app.pictures, "picture") + " waiting on ")
+                 .outside(app.name),
+             app.url ? std::optional(OutsideText::sentence("Review on %1", {app.name})) : std::nullopt,
+             app.app, app.url});
     }
     return shown;
 }
@@ -70,12 +78,18 @@ std::string sizeLine(const MediaInfo& info) {
 }
 
 // A button's title, on one line that doesn't wrap: a word or two of the name.
-Sentence viewTitle(const AdminMedia& media) { return OutsideText::sentence("View %1", {media.owner}); }
+Sentence viewTitle(const AdminMedia& media) {
+    return OutsideText::sentence("View %1", {media.owner});
+}
 
 Sentence useLine(const AdminMedia& media) {
     Sentence line;
     if (isProp(media.info)) {
-        line.words("Prop \u201C").outside(media.name.value_or("")).words("\u201D ").outside(media.emoji.value_or("")).words(" \u00B7 ");
+        line.words("Prop \u201C")
+            .outside(media.name.value_or(""))
+            .words("\u201D ")
+            .outside(media.emoji.value_or(""))
+            .words(" \u00B7 ");
         if (media.starter.value_or(false)) {
             return line.words("in the starter box, so everyone has it");
         }
@@ -99,14 +113,17 @@ std::optional<std::string> starterTitle(const AdminMedia& media) {
     return media.starter.value_or(false) ? "Take Out of Starter Box" : "Add to Starter Box";
 }
 
-bool canTurnDown(const MediaInfo& info) { return info.status != MediaInfo::rejected; }
+bool canTurnDown(const MediaInfo& info) {
+    return info.status != MediaInfo::rejected;
+}
 
 AdminAction approve(const AdminMedia& media) {
     return AdminAction{.kind = std::string(AdminActionKind::approveMedia), .text = media.info.id};
 }
 
 AdminAction reject(const AdminMedia& media, const std::string& reason) {
-    return AdminAction{.kind = std::string(AdminActionKind::rejectMedia), .reason = reason, .text = media.info.id};
+    return AdminAction{
+        .kind = std::string(AdminActionKind::rejectMedia), .reason = reason, .text = media.info.id};
 }
 
 AdminAction starter(const AdminMedia& media) {

@@ -4,8 +4,8 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/problems_pane_rules.hpp"
 #include "app/widgets/empty_state.hpp"
-#include "app/widgets/time_texts.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/time_texts.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,8 +27,7 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
     picker_ = new QComboBox;
     picker_->setObjectName("kind");
     for (const AdminProblemsRules::Kind& kind : AdminProblemsRules::kinds()) {
-        picker_->addItem(qs(kind.label),
-                         qs(kind.word));
+        picker_->addItem(qs(kind.label), qs(kind.word));
     }
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(picker_, &QComboBox::currentIndexChanged, this, [this] {
@@ -40,9 +39,9 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
     bar->addWidget(AdminLook::caption("The last two weeks"));
     paneColumn().addLayout(bar);
 
-    table_ = AdminTables::table({QStringLiteral("When"), QStringLiteral("What"), QStringLiteral("Member"),
-                                 QStringLiteral("Details")},
-                                "problems");
+    table_ = AdminTables::table(
+        {QStringLiteral("When"), QStringLiteral("What"), QStringLiteral("Member"), QStringLiteral("Details")},
+        "problems");
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     AdminTables::fixColumns(table_, {{0, 140}, {1, 95}, {2, 100}});
@@ -76,7 +75,9 @@ void AdminProblemsPane::load() {
     AdminLoadingPane::load();
 }
 
-AdminQuery AdminProblemsPane::request() const { return AdminProblemsRules::query(); }
+AdminQuery AdminProblemsPane::request() const {
+    return AdminProblemsRules::query();
+}
 
 void AdminProblemsPane::refill() {
     const std::vector<std::size_t> shown = AdminProblemsRules::shown(problems(), kind_);

@@ -39,7 +39,8 @@ private:
 
     std::function<void(const std::string&)> showMember_;
     std::optional<std::vector<AdminProblem>> preview_;
-    AdminRows<AdminProblem, int64_t> problems_{&AdminData::problems, [](const AdminProblem& problem) { return problem.id; }};
+    AdminRows<AdminProblem, int64_t> problems_{&AdminData::problems,
+                                               [](const AdminProblem& problem) { return problem.id; }};
     std::string kind_;
     QComboBox* picker_;
     QTableWidget* table_;

@@ -6,8 +6,9 @@ namespace velmorin::AdminProblemsRules {
 
 const std::vector<Kind>& kinds() {
     static const std::vector<Kind> table{
-        {all, "Everything"},          {"upload", "Uploads"}, {"signup", "Sign-ups"},        {"signin", "Signing in"},
-        {"recovery", "Recovery codes"}, {"app", "Apps"},       {"error", "Server errors"},
+        {all, "Everything"},        {"upload", "Uploads"},          {"signup", "Sign-ups"},
+        {"signin", "Signing in"},   {"recovery", "Recovery codes"}, {"app", "Apps"},
+        {"error", "Server errors"},
     };
     return table;
 }

@@ -1,12 +1,12 @@
 #include "app/admin/reports_pane.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/members_pane_list.hpp"
 #include "app/admin/reports_pane_detail.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
@@ -33,7 +33,9 @@ RowLook rowLook(const AdminReport& report, const QPalette& palette) {
     look.lines.push_back(
         {{.sentence = ReportsPaneRules::byLine(report), .size = RowPiece::Size::caption, .secondary = true}});
     if (const auto resolved = ReportsPaneRules::resolvedLine(report)) {
-        look.lines.push_back({{.sentence = *resolved, .size = RowPiece::Size::smallCaption, .color = AdminLook::green(palette)}});
+        look.lines.push_back({{.sentence = *resolved,
+                               .size = RowPiece::Size::smallCaption,
+                               .color = AdminLook::green(palette)}});
     }
     return look;
 }
@@ -41,9 +43,11 @@ RowLook rowLook(const AdminReport& report, const QPalette& palette) {
 } // namespace
 
 AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QWidget* parent)
-    : AdminRowsPane({.name = "reportsPane", .acts = Acts::withPassword, .failure = FailureShows::inBody}, models,
-                    Rows(&AdminData::reports, [](const AdminReport& report) { return report.id; },
-                         AdminKeep::listedOrFirst),
+    : AdminRowsPane({.name = "reportsPane", .acts = Acts::withPassword, .failure = FailureShows::inBody},
+                    models,
+                    Rows(
+                        &AdminData::reports, [](const AdminReport& report) { return report.id; },
+                        AdminKeep::listedOrFirst),
                     parent),
       models_(models), showMember_(std::move(showMember)) {
     auto* split = new QSplitter(Qt::Horizontal);
@@ -64,7 +68,8 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
     listLayout->addLayout(padded);
     list().setObjectName("reports");
     // The rows say how old each report is as they paint; once a minute they are painted again.
-    ScreenClock::follow(*list().viewport(), ScreenClock::Cadence::minute, [view = list().viewport()] { view->update(); });
+    ScreenClock::follow(*list().viewport(), ScreenClock::Cadence::minute,
+                        [view = list().viewport()] { view->update(); });
     listStack_ = new QStackedLayout;
     listStack_->addWidget(&list());
     empty_ = wrappingEmptyState();
@@ -97,7 +102,9 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
 
 AdminReportsPane::~AdminReportsPane() = default;
 
-AdminReportDetail* AdminReportsPane::detail() const { return detail_; }
+AdminReportDetail* AdminReportsPane::detail() const {
+    return detail_;
+}
 
 void AdminReportsPane::setIncludeResolved(bool on) {
     if (showResolved_->isChecked() != on) {
@@ -112,9 +119,13 @@ void AdminReportsPane::setIncludeResolved(bool on) {
     load();
 }
 
-AdminQuery AdminReportsPane::request() const { return ReportsPaneRules::query(includeResolved_); }
+AdminQuery AdminReportsPane::request() const {
+    return ReportsPaneRules::query(includeResolved_);
+}
 
-RowLook AdminReportsPane::look(const AdminReport& report) const { return rowLook(report, palette()); }
+RowLook AdminReportsPane::look(const AdminReport& report) const {
+    return rowLook(report, palette());
+}
 
 void AdminReportsPane::selectionMoved() {
     runner().clearMessage();

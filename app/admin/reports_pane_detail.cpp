@@ -10,13 +10,12 @@
 #include "app/admin/reports_pane.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/link_ink.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
-#include "app/widgets/text/wrapping_label.hpp"
-#include "app/widgets/link_ink.hpp"
-#include "app/widgets/palette_rules.hpp"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -63,7 +62,8 @@ QWidget* titledField(const QString& title, const QString& prompt, std::string& b
     field->setObjectName(name);
     field->setPlaceholderText(prompt);
     field->setAccessibleName(title);
-    QObject::connect(field, &QLineEdit::textChanged, box, [&bound](const QString& text) { bound = text.toStdString(); });
+    QObject::connect(field, &QLineEdit::textChanged, box,
+                     [&bound](const QString& text) { bound = text.toStdString(); });
     column->addWidget(field);
     return box;
 }

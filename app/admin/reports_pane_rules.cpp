@@ -1,8 +1,8 @@
 #include "app/admin/reports_pane_rules.hpp"
 
 #include "app/admin/admin_texts.hpp"
-#include "app/widgets/time_texts.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/text/report_reason_label.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -27,7 +27,9 @@ Empty empty(const std::optional<std::string>& loadError, bool includeResolved) {
     return {includeResolved ? "No Reports Yet" : "No Open Reports", "checkmark.seal"};
 }
 
-std::string reasonLabel(ReportReason reason) { return std::string(label(reason)); }
+std::string reasonLabel(ReportReason reason) {
+    return std::string(label(reason));
+}
 
 Sentence byLine(const AdminReport& report) {
     return OutsideText::sentence("%1 \u00B7 by %2", {report.targetName, report.reporterName});
@@ -40,9 +42,13 @@ std::optional<Sentence> resolvedLine(const AdminReport& report) {
     return OutsideText::sentence("Resolved: %1", {report.resolution.value_or("")});
 }
 
-std::string header(const AdminReport& report) { return "Report " + decimal(report.id) + " \u00B7 " + reasonLabel(report.reason); }
+std::string header(const AdminReport& report) {
+    return "Report " + decimal(report.id) + " \u00B7 " + reasonLabel(report.reason);
+}
 
-Sentence about(const AdminReport& report) { return Sentence().outside(report.targetName).words("  #" + decimal(report.target)); }
+Sentence about(const AdminReport& report) {
+    return Sentence().outside(report.targetName).words("  #" + decimal(report.target));
+}
 
 std::optional<Sentence> reportedAs(const AdminReport& report) {
     if (unicode::caseFolded(report.reportedAs) == unicode::caseFolded(report.targetName)) {
@@ -55,7 +61,10 @@ std::optional<Sentence> shared(const AdminReport& report) {
     if (!report.share) {
         return std::nullopt;
     }
-    return Sentence().words("gallery/").outside(*report.share).words(", something they shared to the gallery (see Gallery)");
+    return Sentence()
+        .words("gallery/")
+        .outside(*report.share)
+        .words(", something they shared to the gallery (see Gallery)");
 }
 
 std::optional<Sentence> room(const AdminReport& report) {
@@ -65,7 +74,9 @@ std::optional<Sentence> room(const AdminReport& report) {
     return Sentence().outside(*report.room).words(" (reported as their room)");
 }
 
-Sentence from(const AdminReport& report) { return Sentence().outside(report.reporterName).words("  #" + decimal(report.reporter)); }
+Sentence from(const AdminReport& report) {
+    return Sentence().outside(report.reporterName).words("  #" + decimal(report.reporter));
+}
 
 std::optional<std::string> history(const AdminReport& report) {
     if (report.otherReports < 1) {
@@ -92,7 +103,9 @@ std::string lineTime(int64_t milliseconds) {
 
 Sentence resolvedLabel(const AdminReport& report) {
     Sentence text;
-    text.words("Resolved " + (report.resolvedAt ? TimeTexts::dateTime(*report.resolvedAt).toStdString() : std::string()) + ": ")
+    text.words("Resolved " +
+               (report.resolvedAt ? TimeTexts::dateTime(*report.resolvedAt).toStdString() : std::string()) +
+               ": ")
         .outside(report.resolution.value_or(""));
     if (report.resolutionNote && !report.resolutionNote->empty()) {
         text.words(" \u2014 ").outside(*report.resolutionNote);

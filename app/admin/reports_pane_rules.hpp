@@ -41,9 +41,9 @@ std::optional<OutsideText::Sentence> room(const AdminReport& report);
 OutsideText::Sentence from(const AdminReport& report);
 std::optional<std::string> history(const AdminReport& report);
 std::string evidenceTitle(const AdminReport& report);
-inline constexpr std::string_view footnote =
-    "\u2713 Verified lines are from encrypted IMs, and proven to be what was sent. Others are as the reporter's app "
-    "shows them.";
+inline constexpr std::string_view footnote = "\u2713 Verified lines are from encrypted IMs, and proven to be "
+                                             "what was sent. Others are as the reporter's app "
+                                             "shows them.";
 // Hour and minute in the member's locale.
 std::string lineTime(int64_t milliseconds);
 // "Resolved <date>: <resolution> — <note>"

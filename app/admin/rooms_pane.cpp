@@ -1,6 +1,5 @@
 #include "app/admin/rooms_pane.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
@@ -10,17 +9,19 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
-#include "app/widgets/palette_rules.hpp"
 
+#include "app/widgets/text/outside_text_items.hpp"
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -36,7 +37,6 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedLayout>
-#include "app/widgets/text/outside_text_items.hpp"
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -51,7 +51,8 @@ class RoomNameDelegate : public OutsideTextItems {
 public:
     using OutsideTextItems::OutsideTextItems;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
         const QString name = OutsideText::line(item.text);
@@ -71,11 +72,14 @@ public:
             room.setLeft(room.left() + side + 4);
         }
         const bool hidden = index.data(hiddenRole).toBool();
-        const QString shown = item.fontMetrics.elidedText(name, Qt::ElideRight, room.width() - (hidden ? side + 4 : 0));
-        painter->setPen(item.palette.color(item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString shown =
+            item.fontMetrics.elidedText(name, Qt::ElideRight, room.width() - (hidden ? side + 4 : 0));
+        painter->setPen(item.palette.color(item.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                               : QPalette::Text));
         painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft, shown);
         if (hidden) {
-            painter->drawPixmap(room.left() + item.fontMetrics.horizontalAdvance(shown) + 4, room.center().y() - side / 2,
+            painter->drawPixmap(room.left() + item.fontMetrics.horizontalAdvance(shown) + 4,
+                                room.center().y() - side / 2,
                                 Symbols::pixmap("eye.slash", side, AdminLook::orange(item.palette), ratio));
         }
         painter->restore();
@@ -100,7 +104,8 @@ constexpr OutsideText::Bounds rowBounds[rowCount] = {OutsideText::lineBounds, Ou
 
 } // namespace
 
-AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std::string&)> showMember, QWidget* parent)
+AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std::string&)> showMember,
+                               QWidget* parent)
     : AdminLoadingPane({.name = "roomsPane", .acts = Acts::yes}, models, parent), models_(models),
       showMember_(std::move(showMember)) {
     auto* splitter = new QSplitter(Qt::Horizontal);
@@ -277,8 +282,10 @@ QWidget* AdminRoomsPane::makeDetail() {
     reasonField_ = new QLineEdit;
     reasonField_->setObjectName("reason");
     reasonField_->setPlaceholderText(QStringLiteral("Reason (shown to anyone in it)"));
-    connect(reasonField_, &QLineEdit::textChanged, this, [this](const QString& text) { reason_ = text.toStdString(); });
-    QPushButton* remove = AdminTables::destructive(QStringLiteral("Delete Room\u2026"), QStringLiteral("deleteRoom"));
+    connect(reasonField_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { reason_ = text.toStdString(); });
+    QPushButton* remove =
+        AdminTables::destructive(QStringLiteral("Delete Room\u2026"), QStringLiteral("deleteRoom"));
     connect(remove, &QPushButton::clicked, this, &AdminRoomsPane::confirmDelete);
     // The reason's prompt is long: its field has a line of its own, so that it shows whole in a large
     // face too, and the button it goes with stands under its end.
@@ -286,7 +293,8 @@ QWidget* AdminRoomsPane::makeDetail() {
     deleteRow->addStretch(1);
     deleteRow->addWidget(remove);
     ownerColumn->addLayout(deleteRow);
-    ownerColumn->addWidget(AdminLook::caption("To rename it or change its doors, go in: operators can change any room."));
+    ownerColumn->addWidget(
+        AdminLook::caption("To rename it or change its doors, go in: operators can change any room."));
     column->addWidget(ownerBox);
 
     column->addWidget(new AdminResult(runner(), {}, SecretClipboard::shared()));
@@ -295,11 +303,14 @@ QWidget* AdminRoomsPane::makeDetail() {
     return scroll;
 }
 
-AdminQuery AdminRoomsPane::request() const { return AdminQuery{.kind = std::string(AdminQueryKind::rooms)}; }
+AdminQuery AdminRoomsPane::request() const {
+    return AdminQuery{.kind = std::string(AdminQueryKind::rooms)};
+}
 
 void AdminRoomsPane::take(const AdminData* data) {
     rooms_.take(data);
-    categories_ = data != nullptr ? data->categories.value_or(std::vector<std::string>{}) : std::vector<std::string>{};
+    categories_ =
+        data != nullptr ? data->categories.value_or(std::vector<std::string>{}) : std::vector<std::string>{};
 }
 
 void AdminRoomsPane::refill() {
@@ -335,7 +346,8 @@ void AdminRoomsPane::fillTable() {
         table_->setItem(row, 3, AdminTables::cell(AdminTexts::decimal(room.count)));
         QTableWidgetItem* reports = AdminTables::cell(AdminRoomsRules::reportsCell(room));
         table_->setItem(row, 4, reports);
-        PaletteRules::mark(*reports, AdminRoomsRules::reportsAlarming(room) ? PaletteRules::Ink::destructive : PaletteRules::Ink::secondary);
+        PaletteRules::mark(*reports, AdminRoomsRules::reportsAlarming(room) ? PaletteRules::Ink::destructive
+                                                                            : PaletteRules::Ink::secondary);
     }
     applyFilter();
 }
@@ -364,7 +376,8 @@ void AdminRoomsPane::showChosen() {
         right_->setCurrentWidget(placeholder_);
         return;
     }
-    PlainByDefault::setCutText(*name_, OutsideText::sent(room->name), OutsideText::Shape::line, OutsideText::lineBounds);
+    PlainByDefault::setCutText(*name_, OutsideText::sent(room->name), OutsideText::Shape::line,
+                               OutsideText::lineBounds);
     const std::string values[rowCount] = {room->category,
                                           room->topic,
                                           AdminRoomsRules::ownerText(*room),
@@ -377,7 +390,8 @@ void AdminRoomsPane::showChosen() {
         PlainByDefault::setCutText(*values_[static_cast<std::size_t>(row)], qs(values[row]),
                                    OutsideText::Shape::paragraph, rowBounds[row]);
         values_[static_cast<std::size_t>(row)]->setVisible(present[row]);
-        if (QLayoutItem* label = grid_->itemAtPosition(row, 0); label != nullptr && label->widget() != nullptr) {
+        if (QLayoutItem* label = grid_->itemAtPosition(row, 0);
+            label != nullptr && label->widget() != nullptr) {
             label->widget()->setVisible(present[row]);
         }
     }
@@ -448,8 +462,9 @@ void AdminRoomsPane::openCategories() {
     bold.setBold(true);
     heading->setFont(bold);
     column->addWidget(heading);
-    column->addWidget(AdminLook::caption("One per line, in the order the directory shows them. Rooms in a category you "
-                                         "remove show under Member Rooms until it's back or they're moved."));
+    column->addWidget(
+        AdminLook::caption("One per line, in the order the directory shows them. Rooms in a category you "
+                           "remove show under Member Rooms until it's back or they're moved."));
     auto* editor = new ExactPlainTextEdit;
     editor->setObjectName("categoryText");
     editor->setExactText(qs(AdminRoomsRules::categoryText(categories_)));

@@ -61,8 +61,8 @@ private:
 
     AdminModels models_;
     std::function<void(const std::string&)> showMember_;
-    AdminRows<AdminRoom, std::string> rooms_{&AdminData::rooms, [](const AdminRoom& room) { return room.id(); },
-                                            AdminKeep::chosenOrFirst};
+    AdminRows<AdminRoom, std::string> rooms_{
+        &AdminData::rooms, [](const AdminRoom& room) { return room.id(); }, AdminKeep::chosenOrFirst};
     std::vector<std::string> categories_;
     // The rooms' searched fields, case-folded once per load.
     std::vector<std::array<std::string, 4>> folded_;

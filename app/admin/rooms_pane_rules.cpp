@@ -58,9 +58,13 @@ std::string reportsCell(const AdminRoom& room) {
     return cell;
 }
 
-bool reportsAlarming(const AdminRoom& room) { return room.openReports >= 1; }
+bool reportsAlarming(const AdminRoom& room) {
+    return room.openReports >= 1;
+}
 
-std::string ownerText(const AdminRoom& room) { return room.owner + "  #" + decimal(room.ownerNumber); }
+std::string ownerText(const AdminRoom& room) {
+    return room.owner + "  #" + decimal(room.ownerNumber);
+}
 
 std::string nowText(const AdminRoom& room) {
     return decimal(room.count) + (room.count == 1 ? " person" : " people") + " in it" +
@@ -71,9 +75,13 @@ std::string reportsText(const AdminRoom& room) {
     return decimal(room.reports) + ", " + decimal(room.openReports) + " open (under Reports)";
 }
 
-std::string hideTitle(const AdminRoom& room) { return room.hidden ? "Show in Directory" : "Hide from Directory"; }
+std::string hideTitle(const AdminRoom& room) {
+    return room.hidden ? "Show in Directory" : "Hide from Directory";
+}
 
-std::string pinTitle(const AdminRoom& room) { return room.pinned ? "Unpin" : "Pin to Top"; }
+std::string pinTitle(const AdminRoom& room) {
+    return room.pinned ? "Unpin" : "Pin to Top";
+}
 
 std::vector<std::string> categoryChoices(const std::vector<std::string>& categories) {
     std::vector<std::string> choices{std::string(RoomInfo::memberRooms)};
@@ -81,13 +89,17 @@ std::vector<std::string> categoryChoices(const std::vector<std::string>& categor
     return choices;
 }
 
-bool canHandOver(std::string_view newOwner) { return !unicode::trimmedBlanks(newOwner).empty(); }
+bool canHandOver(std::string_view newOwner) {
+    return !unicode::trimmedBlanks(newOwner).empty();
+}
 
-OutsideText::Sentence deleteTitle(const AdminRoom& room) { return OutsideText::sentence("Delete %1?", {room.name}); }
+OutsideText::Sentence deleteTitle(const AdminRoom& room) {
+    return OutsideText::sentence("Delete %1?", {room.name});
+}
 
 OutsideText::Sentence deleteMessage(const AdminRoom& room) {
-    return OutsideText::sentence("Everyone in it is shown out, and doors that led here disappear. %1 can't undo this.",
-                                 {room.owner});
+    return OutsideText::sentence(
+        "Everyone in it is shown out, and doors that led here disappear. %1 can't undo this.", {room.owner});
 }
 
 std::string categoryText(const std::vector<std::string>& categories) {
@@ -100,7 +112,8 @@ std::string categoryText(const std::vector<std::string>& categories) {
 
 AdminAction act(std::string_view kind, const AdminRoom& room, std::optional<std::string> text,
                 std::optional<std::string> reason) {
-    return AdminAction{.kind = std::string(kind), .target = room.name, .reason = std::move(reason), .text = std::move(text)};
+    return AdminAction{
+        .kind = std::string(kind), .target = room.name, .reason = std::move(reason), .text = std::move(text)};
 }
 
 AdminAction toggleHidden(const AdminRoom& room) {

@@ -1,9 +1,9 @@
 #pragma once
 // The Rooms pane's rules: which rooms the filter shows, which room is chosen, what the table and the
 // detail say, and the actions the controls send (each targets the room's name as the server sent it).
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_room.hpp"
-#include "app/widgets/text/outside_text.hpp"
 
 #include <array>
 #include <cstddef>
@@ -15,7 +15,8 @@
 namespace velmorin::AdminRoomsRules {
 
 // The positions in `rooms` of the rooms whose name, owner, category or topic holds the filter, trimmed
-// of blanks, ignoring case and canonically equivalent forms; every room for a blank filter. The server's order is kept.
+// of blanks, ignoring case and canonically equivalent forms; every room for a blank filter. The server's
+// order is kept.
 std::vector<std::size_t> shown(const std::vector<AdminRoom>& rooms, std::string_view filter);
 // The same over the four fields folded once per load, so that a keystroke only searches.
 using FoldedRoom = std::array<std::string, 4>;

@@ -9,13 +9,13 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHash>
 #include <QImage>
-#include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -84,7 +84,10 @@ double readsOn(const QImage& drawn, const QColor& ground) {
                 continue;
             }
             ++solid;
-            reading += ColorMath::contrast(QColor::fromRgb(qUnpremultiply(line[x])), ground) >= ColorMath::edgeContrast ? 1 : 0;
+            reading += ColorMath::contrast(QColor::fromRgb(qUnpremultiply(line[x])), ground) >=
+                               ColorMath::edgeContrast
+                           ? 1
+                           : 0;
         }
     }
     return solid == 0 ? 1 : static_cast<double>(reading) / solid;
@@ -93,9 +96,11 @@ double readsOn(const QImage& drawn, const QColor& ground) {
 // Whether an emoji reads better on its tile than on `face`, drawn as the button draws it, in its font
 // and `ink` (a text face's outline emoji takes the ink): a phone or headphones in colour vanish on a
 // dark face, a light cloud on the tile. Measured once for each emoji, font and colours.
-bool betterOnTile(QStringView emoji, const QFont& font, const QColor& ink, const QColor& face, const QColor& tile) {
+bool betterOnTile(QStringView emoji, const QFont& font, const QColor& ink, const QColor& face,
+                  const QColor& tile) {
     static QHash<QString, bool> kept;
-    const QString key = emoji.toString() + QChar(0) + font.key() + QChar(0) + ink.name() + face.name() + tile.name();
+    const QString key =
+        emoji.toString() + QChar(0) + font.key() + QChar(0) + ink.name() + face.name() + tile.name();
     if (const auto found = kept.constFind(key); found != kept.constEnd()) {
         return *found;
     }
@@ -128,9 +133,11 @@ void tileEmoji(QPainter& painter, const QRect& box, int flags, const QPalette& p
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     const QRectF words = metrics.boundingRect(QRectF(box), flags, text);
     const bool rightToLeft = painter.layoutDirection() == Qt::RightToLeft;
-    for (qsizetype start = 0, end = characters.toNextBoundary(); end != -1; start = end, end = characters.toNextBoundary()) {
+    for (qsizetype start = 0, end = characters.toNextBoundary(); end != -1;
+         start = end, end = characters.toNextBoundary()) {
         const QStringView character = QStringView(text).mid(start, end - start);
-        if (!isEmoji(character) || !betterOnTile(character, painter.font(), palette.color(QPalette::ButtonText), face, tile)) {
+        if (!isEmoji(character) ||
+            !betterOnTile(character, painter.font(), palette.color(QPalette::ButtonText), face, tile)) {
             continue;
         }
         const qreal before = metrics.horizontalAdvance(text.left(start));
@@ -177,7 +184,8 @@ Qt::Edges againstOtherParts(const QWidget& view) {
 
 // Along those sides a framed list's outermost line is drawn in the window's text colour, which stands
 // out from the mid-tones those parts are made of where the edge, made for the window, may not.
-void lineAgainstOtherParts(QPainter& painter, const QRect& frame, const QWidget& view, const QPalette& palette) {
+void lineAgainstOtherParts(QPainter& painter, const QRect& frame, const QWidget& view,
+                           const QPalette& palette) {
     const Qt::Edges sides = againstOtherParts(view);
     if (sides == Qt::Edges()) {
         return;
@@ -226,24 +234,28 @@ public:
                 // A list scrolls by moving what it drew, its ring with it, and paints only the strip it
                 // uncovers: while it has the keys it is painted whole at each step, ring in place.
                 QWidget* painted = area->viewport();
-                if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll != nullptr && scroll->widget() != nullptr) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(area);
+                    scroll != nullptr && scroll->widget() != nullptr) {
                     painted = scroll->widget();
                 }
                 for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
                     if (event->type() == QEvent::FocusIn) {
-                        connect(bar, &QScrollBar::valueChanged, painted, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+                        connect(bar, &QScrollBar::valueChanged, painted, qOverload<>(&QWidget::update),
+                                Qt::UniqueConnection);
                     } else {
                         disconnect(bar, &QScrollBar::valueChanged, painted, qOverload<>(&QWidget::update));
                     }
                 }
             }
-            if (auto* area = qobject_cast<QScrollArea*>(watched); area != nullptr && area->widget() != nullptr) {
+            if (auto* area = qobject_cast<QScrollArea*>(watched);
+                area != nullptr && area->widget() != nullptr) {
                 area->widget()->update();
             }
             if (watched->isWidgetType()) {
                 auto* widget = static_cast<QWidget*>(watched);
                 widget->update();
-                if (QWidget* holder = widget->parentWidget(); holder != nullptr && ringsForItsField(*holder)) {
+                if (QWidget* holder = widget->parentWidget();
+                    holder != nullptr && ringsForItsField(*holder)) {
                     holder->update();
                 }
             }
@@ -254,7 +266,8 @@ public:
     // A picker's and a spin box's paint reach no filter, not even the application's: the style draws
     // their ring as it draws them.
     static bool ringedAsDrawn(const QWidget& widget) {
-        return qobject_cast<const QComboBox*>(&widget) != nullptr || qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
+        return qobject_cast<const QComboBox*>(&widget) != nullptr ||
+               qobject_cast<const QAbstractSpinBox*>(&widget) != nullptr;
     }
     static void drawnWith(QPainter& painter, const QStyleOption& option, const QWidget* widget) {
         if (widget != nullptr && ringedAsDrawn(*widget) && showsFocus(*widget)) {
@@ -286,7 +299,8 @@ public:
     // shows, or the holder of a frameless field.
     static bool showsFocus(const QWidget& widget) {
         const QWidget* parent = widget.parentWidget();
-        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent); area != nullptr && area->viewport() == &widget) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent);
+            area != nullptr && area->viewport() == &widget) {
             return area->hasFocus() && area->focusProxy() == nullptr && !ringedByHolder(*area);
         }
         if (const QScrollArea* area = scrolling(widget)) {
@@ -298,7 +312,8 @@ public:
         // A picker or a spin box that hands the keys to its own field is ringed itself, its field not;
         // any other widget that hands them on leaves the ring to the one that takes them.
         const QWidget* proxy = widget.focusProxy();
-        if (widget.isWindow() || !widget.hasFocus() || ringedByHolder(widget) || (proxy != nullptr && !ringedAsDrawn(widget)) ||
+        if (widget.isWindow() || !widget.hasFocus() || ringedByHolder(widget) ||
+            (proxy != nullptr && !ringedAsDrawn(widget)) ||
             qobject_cast<const QAbstractScrollArea*>(&widget) != nullptr) {
             return false;
         }
@@ -325,12 +340,14 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         // The edges of what takes input, drawn once: an editable picker draws its field's frame inside.
-        if ((element == PE_FrameLineEdit || element == PE_PanelButtonCommand || element == PE_Frame) && !edging_) {
+        if ((element == PE_FrameLineEdit || element == PE_PanelButtonCommand || element == PE_Frame) &&
+            !edging_) {
             const Edging once(edging_);
             withPalette(*option, edged(option->palette), [&](const QStyleOption& readable) {
                 QProxyStyle::drawPrimitive(element, &readable, painter, widget);
             });
-            if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); element == PE_Frame && view != nullptr) {
+            if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+                element == PE_Frame && view != nullptr) {
                 lineAgainstOtherParts(*painter, option->rect, *view, option->palette);
             }
             return;
@@ -365,7 +382,8 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-            element == CE_PushButtonLabel && button != nullptr && widget != nullptr && widget->property(startedTitle).toBool()) {
+            element == CE_PushButtonLabel && button != nullptr && widget != nullptr &&
+            widget->property(startedTitle).toBool()) {
             const Symbols::Surface surface(option->palette, groundUnder(element, *option));
             drawTitleAtStart(*button, painter, widget);
             return;
@@ -380,7 +398,8 @@ public:
         }
         QStyleOptionToolButton flat = *tool;
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            flat.palette.setColor(group, QPalette::ButtonText, tool->palette.color(group, QPalette::WindowText));
+            flat.palette.setColor(group, QPalette::ButtonText,
+                                  tool->palette.color(group, QPalette::WindowText));
         }
         const Symbols::Surface surface(flat.palette, QPalette::Window);
         QProxyStyle::drawControl(element, &flat, painter, widget);
@@ -389,7 +408,9 @@ public:
     // Emoji among a button's words stand on their tile wherever the face would hide them.
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
                       const QString& text, QPalette::ColorRole textRole) const override {
-        if (textRole == QPalette::ButtonText && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate() || c == QChar(0xFE0F); })) {
+        if (textRole == QPalette::ButtonText && std::any_of(text.begin(), text.end(), [](QChar c) {
+                return c.isSurrogate() || c == QChar(0xFE0F);
+            })) {
             tileEmoji(*painter, rect, flags, palette, text);
         }
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
@@ -398,24 +419,28 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-        if (control == CC_ToolButton && tool != nullptr && widget != nullptr && widget->property(bareButton).toBool()) {
+        if (control == CC_ToolButton && tool != nullptr && widget != nullptr &&
+            widget->property(bareButton).toBool()) {
             // Only its title and symbol, drawn as a flat button's are: on what is behind it, in its own ink.
             QStyleOptionToolButton label = *tool;
             label.state &= ~(State_Raised | State_Sunken | State_On | State_MouseOver);
             label.state |= State_AutoRaise;
             label.features &= ~(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
             drawControl(CE_ToolButtonLabel, &label, painter, widget);
-        } else if (control == CC_ToolButton && tool != nullptr && widget != nullptr && widget->property(noMenuArrow).toBool()) {
+        } else if (control == CC_ToolButton && tool != nullptr && widget != nullptr &&
+                   widget->property(noMenuArrow).toBool()) {
             QStyleOptionToolButton plain = *tool;
             plain.features &= ~QStyleOptionToolButton::HasMenu;
             QProxyStyle::drawComplexControl(control, &plain, painter, widget);
-        } else if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo != nullptr && !edging_) {
+        } else if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+                   combo != nullptr && !edging_) {
             QStyleOptionComboBox readable = *combo;
             readable.palette = edged(combo->palette);
             const Edging once(edging_);
             QProxyStyle::drawComplexControl(control, &readable, painter, widget);
             FocusRings::drawnWith(*painter, *option, widget);
-        } else if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option); spin != nullptr && !edging_) {
+        } else if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+                   spin != nullptr && !edging_) {
             QStyleOptionSpinBox readable = *spin;
             readable.palette = edged(spin->palette);
             const Edging once(edging_);
@@ -447,7 +472,8 @@ public:
         // larger one too): a prompt cut short no longer says what the field asks for.
         if (const auto* field = qobject_cast<const QLineEdit*>(widget);
             type == CT_LineEdit && field != nullptr && !field->placeholderText().isEmpty()) {
-            const QSize wide(std::max(contents.width(), fieldTextWidth(*field, field->placeholderText())), contents.height());
+            const QSize wide(std::max(contents.width(), fieldTextWidth(*field, field->placeholderText())),
+                             contents.height());
             return QProxyStyle::sizeFromContents(type, option, wide, widget);
         }
         QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
@@ -507,9 +533,11 @@ public:
         if (event->type() == QEvent::FontChange && qobject_cast<QComboBox*>(watched) != nullptr) {
             QEvent measureAgain(QEvent::StyleChange);
             QCoreApplication::sendEvent(watched, &measureAgain);
-        } else if (auto* area = qobject_cast<QScrollArea*>(watched); area != nullptr && event->type() == QEvent::FontChange) {
+        } else if (auto* area = qobject_cast<QScrollArea*>(watched);
+                   area != nullptr && event->type() == QEvent::FontChange) {
             // Once every part has its new font: the fonts a text style gives follow the same change of look.
-            QMetaObject::invokeMethod(area, [area] { fitHiddenContent(*area); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                area, [area] { fitHiddenContent(*area); }, Qt::QueuedConnection);
         } else if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
             // Posted, so the area measures the content once its own layout has been laid out anew.
             if (QScrollArea* area = scrolledIn(static_cast<QWidget*>(watched))) {
@@ -581,17 +609,20 @@ private:
         if (!button.icon.isNull()) {
             QStyleOptionButton symbol = button;
             symbol.text.clear();
-            const QRect end(inner.right() - button.iconSize.width() + 1, button.rect.y(), button.iconSize.width(),
-                            button.rect.height());
+            const QRect end(inner.right() - button.iconSize.width() + 1, button.rect.y(),
+                            button.iconSize.width(), button.rect.height());
             symbol.rect = QStyle::visualRect(button.direction, button.rect, end);
             QProxyStyle::drawControl(CE_PushButtonLabel, &symbol, painter, widget);
             titleArea.setRight(end.left() - symbolSpacing);
         }
         QStyleOptionButton title = button;
         title.icon = QIcon();
-        const int wanted = button.fontMetrics.boundingRect(inner, Qt::AlignVCenter | Qt::TextShowMnemonic, button.text).width();
-        title.rect = QStyle::visualRect(button.direction, button.rect,
-                                        QRect(titleArea.left(), titleArea.y(), std::min(wanted, titleArea.width()), titleArea.height()));
+        const int wanted =
+            button.fontMetrics.boundingRect(inner, Qt::AlignVCenter | Qt::TextShowMnemonic, button.text)
+                .width();
+        title.rect = QStyle::visualRect(
+            button.direction, button.rect,
+            QRect(titleArea.left(), titleArea.y(), std::min(wanted, titleArea.width()), titleArea.height()));
         QProxyStyle::drawControl(CE_PushButtonLabel, &title, painter, widget);
     }
 
@@ -623,7 +654,9 @@ private:
 
 } // namespace
 
-QStyle* AppStyle::create() { return new ReadableFusion; }
+QStyle* AppStyle::create() {
+    return new ReadableFusion;
+}
 
 std::pair<QColor, QColor> AppStyle::buttonFace(const QPalette& palette, QPalette::ColorGroup group) {
     // Painted once per button colour and state: the face depends on nothing else inside its frame.
@@ -648,24 +681,31 @@ std::pair<QColor, QColor> AppStyle::buttonFace(const QPalette& palette, QPalette
     std::pair<QColor, QColor> extremes{QColor(Qt::black), QColor(Qt::white)};
     for (int y = frame; y < side - frame; ++y) {
         const QColor at = face.pixelColor(side / 2, y);
-        extremes.first = ColorMath::contrast(at, Qt::black) > ColorMath::contrast(extremes.first, Qt::black) ? at : extremes.first;
-        extremes.second = ColorMath::contrast(at, Qt::white) > ColorMath::contrast(extremes.second, Qt::white) ? at : extremes.second;
+        extremes.first = ColorMath::contrast(at, Qt::black) > ColorMath::contrast(extremes.first, Qt::black)
+                             ? at
+                             : extremes.first;
+        extremes.second = ColorMath::contrast(at, Qt::white) > ColorMath::contrast(extremes.second, Qt::white)
+                              ? at
+                              : extremes.second;
     }
     painted.insert(key, extremes);
     return extremes;
 }
 
-QColor AppStyle::disabledWords(const QColor& ink, const QPalette& palette, QPalette::ColorRole face, double strength) {
+QColor AppStyle::disabledWords(const QColor& ink, const QPalette& palette, QPalette::ColorRole face,
+                               double strength) {
     if (face != QPalette::Button) {
         const QColor ground = palette.color(QPalette::Disabled, face);
-        return ColorMath::readableOn(ColorMath::faded(ink, ground, strength, disabledContrast), ground, disabledContrast);
+        return ColorMath::readableOn(ColorMath::faded(ink, ground, strength, disabledContrast), ground,
+                                     disabledContrast);
     }
     // Faded toward the shade it reads worst on, then brought to read on the other too.
     const auto [lightest, darkest] = buttonFace(palette, QPalette::Disabled);
     const bool lightestIsWorse = ColorMath::contrast(ink, lightest) < ColorMath::contrast(ink, darkest);
     const QColor worse = lightestIsWorse ? lightest : darkest;
     const QColor other = lightestIsWorse ? darkest : lightest;
-    const QColor faint = ColorMath::readableOn(ColorMath::faded(ink, worse, strength, disabledContrast), worse, disabledContrast);
+    const QColor faint = ColorMath::readableOn(ColorMath::faded(ink, worse, strength, disabledContrast),
+                                               worse, disabledContrast);
     return ColorMath::readableOn(faint, other, disabledContrast);
 }
 
@@ -687,8 +727,8 @@ QColor AppStyle::focusInk(const QPalette& palette) {
     // margin for its smoothed corners) from every ground a ring lies on: a window, a field, a button's
     // face, and the edge of the control it goes round.
     constexpr double margin = 3.3;
-    const QColor grounds[] = {palette.color(QPalette::Window), palette.color(QPalette::Base), palette.color(QPalette::Button),
-                              edge(palette)};
+    const QColor grounds[] = {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                              palette.color(QPalette::Button), edge(palette)};
     const auto weakest = [&](const QColor& ink) {
         double least = 21;
         for (const QColor& ground : grounds) {
@@ -701,7 +741,8 @@ QColor AppStyle::focusInk(const QPalette& palette) {
     QColor best = text;
     // A text of its own (a faint one on a tinted ground) may leave no step of the way to it apart from
     // them all: then the way to black or white.
-    for (const QColor& toward : {text, ColorMath::extremeFor(grounds[0]), ColorMath::extremeFor(grounds[2])}) {
+    for (const QColor& toward :
+         {text, ColorMath::extremeFor(grounds[0]), ColorMath::extremeFor(grounds[2])}) {
         for (int step = 0; step <= 10; ++step) {
             const QColor ink = ColorMath::mix(highlight, toward, step / 10.0);
             if (weakest(ink) >= margin) {
@@ -725,18 +766,23 @@ void AppStyle::drawFocusRing(QPainter& painter, const QRectF& area, const QPalet
     // (a default button's edge, a chosen row), the line still shows the keyboard's place.
     painter.setPen(QPen(ColorMath::extremeFor(ink), 1));
     const qreal inner = focusRingWidth + 0.5;
-    painter.drawRoundedRect(area.adjusted(inner, inner, -inner, -inner), focusRadius - half, focusRadius - half);
+    painter.drawRoundedRect(area.adjusted(inner, inner, -inner, -inner), focusRadius - half,
+                            focusRadius - half);
     painter.restore();
 }
 
-void AppStyle::withoutMenuArrow(QToolButton& button) { button.setProperty(noMenuArrow, true); }
+void AppStyle::withoutMenuArrow(QToolButton& button) {
+    button.setProperty(noMenuArrow, true);
+}
 
 void AppStyle::bare(QToolButton& button) {
     button.setAutoRaise(true);
     button.setProperty(bareButton, true);
 }
 
-void AppStyle::titleAtStart(QPushButton& button) { button.setProperty(startedTitle, true); }
+void AppStyle::titleAtStart(QPushButton& button) {
+    button.setProperty(startedTitle, true);
+}
 
 void AppStyle::smallControlSize(QPushButton& button) {
     TextStyles::give(button, TextRole::callout);

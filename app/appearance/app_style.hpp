@@ -38,7 +38,8 @@ struct AppStyle {
     // palette's disabled group as the style paints it (every shade of a button's face), opaque. The
     // margin over 3:1 is for the smoothing of thin strokes.
     static constexpr double disabledContrast = 3.0 * 1.2;
-    static QColor disabledWords(const QColor& ink, const QPalette& palette, QPalette::ColorRole face, double strength = 1);
+    static QColor disabledWords(const QColor& ink, const QPalette& palette, QPalette::ColorRole face,
+                                double strength = 1);
     // The widget whose outline the ring runs round while `focused` has the keys: the widget itself, or
     // the holder that draws the outline of a frameless field it hands the keys to.
     static const QWidget& ringedOn(const QWidget& focused);

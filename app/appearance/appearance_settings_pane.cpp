@@ -6,8 +6,8 @@
 #include "app/appearance/tile_grid.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
@@ -49,7 +49,8 @@ public:
     }
 
     QSize sizeHint() const override {
-        const double inner = std::clamp<double>(fontMetrics().horizontalAdvance(name_), ColorwaySwatch::width, widest);
+        const double inner =
+            std::clamp<double>(fontMetrics().horizontalAdvance(name_), ColorwaySwatch::width, widest);
         return {static_cast<int>(inner + 2 * padding),
                 static_cast<int>(2 * padding + ColorwaySwatch::height + spacing) + fontMetrics().height()};
     }
@@ -62,7 +63,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         ColorwaySwatch{palette_}.paint(painter, QPointF((width() - ColorwaySwatch::width) / 2, padding));
         painter.setPen(palette().color(QPalette::WindowText));
-        const QRectF line(padding, padding + ColorwaySwatch::height + spacing, width() - 2 * padding, fontMetrics().height());
+        const QRectF line(padding, padding + ColorwaySwatch::height + spacing, width() - 2 * padding,
+                          fontMetrics().height());
         painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
                          fontMetrics().elidedText(name_, Qt::ElideRight, static_cast<int>(line.width())));
         if (isChecked()) {
@@ -89,7 +91,8 @@ std::vector<AppearancePane::Tile> AppearancePane::tiles(const Appearance& appear
         tiles.push_back({.colorway = colorway, .chosen = colorway.id == chosen, .custom = false});
     }
     if (appearance.custom) {
-        tiles.push_back({.colorway = *appearance.custom, .chosen = chosen == Colorway::customID, .custom = true});
+        tiles.push_back(
+            {.colorway = *appearance.custom, .chosen = chosen == Colorway::customID, .custom = true});
     }
     return tiles;
 }
@@ -98,12 +101,16 @@ std::optional<OutsideText::Sentence> AppearancePane::skinColorsNote(const SkinMa
     if (loaded == nullptr || !loaded->colorway) {
         return std::nullopt;
     }
-    return OutsideText::sentence("%1 has its own colors. Your colorway comes back with no skin.", {loaded->name});
+    return OutsideText::sentence("%1 has its own colors. Your colorway comes back with no skin.",
+                                 {loaded->name});
 }
 
-bool AppearancePane::modePickerEnabled(const Colorway& effective) { return !effective.scheme.has_value(); }
+bool AppearancePane::modePickerEnabled(const Colorway& effective) {
+    return !effective.scheme.has_value();
+}
 
-std::optional<OutsideText::Sentence> AppearancePane::schemeNote(const Colorway& effective, const SkinManifest* loaded) {
+std::optional<OutsideText::Sentence> AppearancePane::schemeNote(const Colorway& effective,
+                                                                const SkinManifest* loaded) {
     if (!effective.scheme) {
         return std::nullopt;
     }
@@ -121,7 +128,8 @@ OutsideText::Sentence AppearancePane::installedTitle(const std::string& name) {
     return OutsideText::sentence("Installed \u201C%1\u201D", {name});
 }
 
-AppearanceSettingsPane::AppearanceSettingsPane(AppearanceStore& store, QWidget* lockerSummary, QWidget* parent)
+AppearanceSettingsPane::AppearanceSettingsPane(AppearanceStore& store, QWidget* lockerSummary,
+                                               QWidget* parent)
     : QWidget(parent), store_(store) {
     SettingsForm form(this);
     picker_ = new SkinPicker(store_, lockerSummary);
@@ -168,8 +176,9 @@ AppearanceSettingsPane::AppearanceSettingsPane(AppearanceStore& store, QWidget* 
     schemeNote_->setObjectName("schemeNote");
     colorways->addRow(schemeNote_);
 
-    editor_ = new CustomColorwayEditor(store_, AppearancePane::editorBase(store_.appearance()),
-                                       [this](const std::optional<std::string>& problem) { showProblem(problem); });
+    editor_ =
+        new CustomColorwayEditor(store_, AppearancePane::editorBase(store_.appearance()),
+                                 [this](const std::optional<std::string>& problem) { showProblem(problem); });
     form.section(QStringLiteral("Your own"))->addRow(editor_);
 
     QFormLayout* foot = form.section(QString());
@@ -243,18 +252,20 @@ void AppearanceSettingsPane::showProblem(const std::optional<std::string>& probl
 
 void AppearanceSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    installSkinFile(QCoreApplication::instance(), file.toLocalFile(), [window](const SkinInstallResult& result) {
-        QApplication::restoreOverrideCursor();
-        if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
-            PackagePanels::say(window, "skinInstalled",
-                               {.title = AppearancePane::installedTitle(skin->name), .text = qs(AppearancePane::installedText)});
-        } else {
-            PackagePanels::say(window, "skinInstalled",
-                               {.title = OutsideText::Sentence().words(AppearancePane::failedTitle),
-                                .text = qs(std::get<std::string>(result)),
-                                .kind = PackagePanels::Outcome::Kind::failed});
-        }
-    });
+    installSkinFile(
+        QCoreApplication::instance(), file.toLocalFile(), [window](const SkinInstallResult& result) {
+            QApplication::restoreOverrideCursor();
+            if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
+                PackagePanels::say(window, "skinInstalled",
+                                   {.title = AppearancePane::installedTitle(skin->name),
+                                    .text = qs(AppearancePane::installedText)});
+            } else {
+                PackagePanels::say(window, "skinInstalled",
+                                   {.title = OutsideText::Sentence().words(AppearancePane::failedTitle),
+                                    .text = qs(std::get<std::string>(result)),
+                                    .kind = PackagePanels::Outcome::Kind::failed});
+            }
+        });
 }
 
 } // namespace velmorin

@@ -3,8 +3,8 @@
 // the member's own colorway, and a line saying the choice follows them to every device. Every change
 // goes through the appearance store, which keeps and syncs it; the pane redraws when the store changes.
 #include "app/widgets/text/outside_text.hpp"
-#include "protocol/records/appearance/appearance.hpp"
 #include "protocol/packages/skins/skin_manifest.hpp"
+#include "protocol/records/appearance/appearance.hpp"
 
 #include <QUrl>
 #include <QWidget>
@@ -51,12 +51,14 @@ struct AppearancePane {
     // While the colorway in effect fixes light or dark (or following the desktop), the picker is off
     // and a note says so, naming the skin when one is loaded.
     static bool modePickerEnabled(const Colorway& effective);
-    static std::optional<OutsideText::Sentence> schemeNote(const Colorway& effective, const SkinManifest* loaded);
+    static std::optional<OutsideText::Sentence> schemeNote(const Colorway& effective,
+                                                           const SkinManifest* loaded);
     // What the editor starts from: the member's own colorway, else "My Colors".
     static Colorway editorBase(const Appearance& appearance);
     // The alert after installing a skin the desktop opened.
     static OutsideText::Sentence installedTitle(const std::string& name);
-    static constexpr std::string_view installedText = "It's your skin now. Change it in Settings \u2192 Appearance.";
+    static constexpr std::string_view installedText =
+        "It's your skin now. Change it in Settings \u2192 Appearance.";
     static constexpr std::string_view failedTitle = "Couldn't install that skin";
 };
 
@@ -65,7 +67,8 @@ class AppearanceSettingsPane : public QWidget {
 
 public:
     // `lockerSummary` goes to the skin picker, below its tiles; none until the locker is there.
-    explicit AppearanceSettingsPane(AppearanceStore& store, QWidget* lockerSummary = nullptr, QWidget* parent = nullptr);
+    explicit AppearanceSettingsPane(AppearanceStore& store, QWidget* lockerSummary = nullptr,
+                                    QWidget* parent = nullptr);
 
     // Installs the skin file the desktop opened and tells the member the outcome in an alert.
     static void installAndSay(const QUrl& file, QWidget* window);

@@ -58,9 +58,13 @@ bool AppearanceSync::systemDark(const PortalSettings& portal) {
     return DesktopLook::colorScheme(portal) == DesktopLook::Scheme::dark;
 }
 
-bool AppearanceSync::drawsDark(std::optional<bool> forcedDark, bool systemDark) { return forcedDark.value_or(systemDark); }
+bool AppearanceSync::drawsDark(std::optional<bool> forcedDark, bool systemDark) {
+    return forcedDark.value_or(systemDark);
+}
 
-bool AppearanceSync::isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
+bool AppearanceSync::isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
 
 namespace {
 
@@ -70,9 +74,11 @@ namespace {
 // A field that can't be used keeps its prompt readable too: the disabled group's is the active text's.
 QPalette withReadablePlaceholder(QPalette palette) {
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        const QColor text = palette.color(group == QPalette::Disabled ? QPalette::Active : group, QPalette::WindowText);
+        const QColor text =
+            palette.color(group == QPalette::Disabled ? QPalette::Active : group, QPalette::WindowText);
         palette.setColor(group, QPalette::PlaceholderText,
-                         ColorMath::secondary(text, palette.color(group, QPalette::Window), palette.color(group, QPalette::Base)));
+                         ColorMath::secondary(text, palette.color(group, QPalette::Window),
+                                              palette.color(group, QPalette::Base)));
     }
     return palette;
 }
@@ -88,7 +94,7 @@ QPalette AppearanceSync::palette(bool dark, const QPalette& desktop) {
     }
     // The desktop's palette is dark and light is wanted: the style's own light palette.
     return withReadablePlaceholder(QApplication::style() != nullptr ? QApplication::style()->standardPalette()
-                                                                     : QPalette(Qt::white));
+                                                                    : QPalette(Qt::white));
 }
 
 void AppearanceSync::start() {
@@ -129,7 +135,9 @@ void AppearanceSync::wear(const QPalette& palette) {
     }
 }
 
-void AppearanceSync::readSystem() { store_.setSystemDark(systemDark(portal_)); }
+void AppearanceSync::readSystem() {
+    store_.setSystemDark(systemDark(portal_));
+}
 
 void AppearanceSync::follow() {
     const bool dark = drawsDark(store_.forcedDark(), store_.systemDark());

@@ -8,12 +8,17 @@ namespace velmorin::ColorMath {
 
 QColor mix(const QColor& from, const QColor& to, double share) {
     const double amount = std::clamp(share, 0.0, 1.0);
-    const auto part = [amount](double start, double end) { return static_cast<float>(start + (end - start) * amount); };
-    return QColor::fromRgbF(part(from.redF(), to.redF()), part(from.greenF(), to.greenF()), part(from.blueF(), to.blueF()));
+    const auto part = [amount](double start, double end) {
+        return static_cast<float>(start + (end - start) * amount);
+    };
+    return QColor::fromRgbF(part(from.redF(), to.redF()), part(from.greenF(), to.greenF()),
+                            part(from.blueF(), to.blueF()));
 }
 
 double contrast(const QColor& one, const QColor& other) {
-    const auto components = [](const QColor& color) { return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()}; };
+    const auto components = [](const QColor& color) {
+        return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()};
+    };
     return ReadableColor::contrast(components(one), components(other));
 }
 
@@ -98,8 +103,9 @@ QColor secondary(const QColor& ink, const QColor& window, const QColor& base) {
     // reads on both, else moved toward what reads on the base, keeping to the window too.
     QColor opaque = ink;
     opaque.setAlphaF(1);
-    const QColor onBoth = contrast(opaque, base) >= textContrast ? mix(base, opaque, secondaryStrength(opaque, base))
-                                                                  : readableOn(onWindow, base);
+    const QColor onBoth = contrast(opaque, base) >= textContrast
+                              ? mix(base, opaque, secondaryStrength(opaque, base))
+                              : readableOn(onWindow, base);
     return contrast(onBoth, window) >= textContrast ? onBoth : readableOn(onBoth, window);
 }
 

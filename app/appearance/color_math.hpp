@@ -1,9 +1,9 @@
 #pragma once
 // The one home of the windows' colour arithmetic: mixing two colours, their WCAG 2 contrast, an ink
 // moved until it reads on a ground, the extreme (black or white) that reads best, a text faded
-// toward its ground no further than it must read, and the secondary ink. Whatever the windows draw in a colour made of
-// others goes through these, so every place agrees on what reads. The "#rrggbb" texts of messages
-// are measured by the same luminance (`ReadableColor`), one layer down.
+// toward its ground no further than it must read, and the secondary ink. Whatever the windows draw in a
+// colour made of others goes through these, so every place agrees on what reads. The "#rrggbb" texts of
+// messages are measured by the same luminance (`ReadableColor`), one layer down.
 #include <QColor>
 
 namespace velmorin::ColorMath {

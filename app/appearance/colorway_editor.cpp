@@ -2,10 +2,10 @@
 
 #include "app/appearance/colorway_swatch.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -43,7 +43,8 @@ std::optional<std::string> ColorwayEditing::hexString(const QColor& color) {
 }
 
 std::optional<Colorway> ColorwayEditing::renamed(const Colorway& base, const QString& typed) {
-    const std::string cut = unicode::graphemePrefix(typed.toStdString(), static_cast<std::size_t>(Colorway::nameLimit));
+    const std::string cut =
+        unicode::graphemePrefix(typed.toStdString(), static_cast<std::size_t>(Colorway::nameLimit));
     if (qs(cut).trimmed().isEmpty()) {
         return std::nullopt;
     }
@@ -103,7 +104,8 @@ void ColorWell::choose() {
     dialog->open();
 }
 
-CustomColorwayEditor::CustomColorwayEditor(AppearanceStore& store, const Colorway& base, Outcome problem, QWidget* parent)
+CustomColorwayEditor::CustomColorwayEditor(AppearanceStore& store, const Colorway& base, Outcome problem,
+                                           QWidget* parent)
     : QWidget(parent), store_(store), base_(base), problem_(std::move(problem)) {
     setObjectName("colorwayEditor");
     auto* column = new QVBoxLayout(this);

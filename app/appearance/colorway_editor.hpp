@@ -58,7 +58,8 @@ struct ColorwayEditing {
     static Colorway withMainColor(const Colorway& base, const std::string& accent);
     static Colorway withHighlight(const Colorway& base, const std::string& highlight);
     // One colour of one palette replaced; everything else, the scheme included, kept.
-    static Colorway withColor(const Colorway& base, std::string Palette::*field, bool dark, const std::string& color);
+    static Colorway withColor(const Colorway& base, std::string Palette::*field, bool dark,
+                              const std::string& color);
 };
 
 // A button showing a colour; clicking it opens a colour dialog without opacity.
@@ -90,7 +91,8 @@ class CustomColorwayEditor : public QWidget {
 public:
     // `problem` receives the outcome of every edit: the refusal, or nothing once it was taken.
     using Outcome = std::function<void(const std::optional<std::string>&)>;
-    CustomColorwayEditor(AppearanceStore& store, const Colorway& base, Outcome problem, QWidget* parent = nullptr);
+    CustomColorwayEditor(AppearanceStore& store, const Colorway& base, Outcome problem,
+                         QWidget* parent = nullptr);
 
     // The colorway the next edit starts from; the fields show it.
     void setBase(const Colorway& base);
@@ -98,7 +100,8 @@ public:
 
 private:
     // A well whose pick, as "#rrggbb", makes the edit.
-    ColorWell* well(const QString& title, const QString& name, std::function<Colorway(const std::string& hex)> edit);
+    ColorWell* well(const QString& title, const QString& name,
+                    std::function<Colorway(const std::string& hex)> edit);
     // Whether the store took it.
     bool apply(const Colorway& edited);
     void showBase();

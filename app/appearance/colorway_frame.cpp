@@ -4,8 +4,8 @@
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/window_dressing.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
 #include <QPainter>
@@ -77,26 +77,33 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
     // The lists' and fields' ground: under a skin, the face made for its window surface; else the
     // colorway's card (a High Contrast list is black in dark, a Midnight one navy), else the desktop's.
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        PaletteRules::role(widget, group, QPalette::Base, [group](const QPalette& around) { return listGround(around, group); });
+        PaletteRules::role(widget, group, QPalette::Base,
+                           [group](const QPalette& around) { return listGround(around, group); });
     }
     // A chosen row stands out from the list it sits on as a state does, and its texts, its small second
     // and third lines too, read on it as drawn: the tint in a shade that does both.
     const auto selection = [](const QPalette& around) {
-        const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
-        return Theme::selection(tint, listGround(around, QPalette::Active), around.color(QPalette::HighlightedText));
+        const QColor tint = ColorwayDressing::of(Theme::current())
+                                .tint.value_or(QApplication::palette().color(QPalette::Highlight));
+        return Theme::selection(tint, listGround(around, QPalette::Active),
+                                around.color(QPalette::HighlightedText));
     };
-    PaletteRules::role(widget, QPalette::Highlight, [selection](const QPalette& around) { return selection(around).highlight; });
-    PaletteRules::role(widget, QPalette::HighlightedText, [selection](const QPalette& around) { return selection(around).text; });
+    PaletteRules::role(widget, QPalette::Highlight,
+                       [selection](const QPalette& around) { return selection(around).highlight; });
+    PaletteRules::role(widget, QPalette::HighlightedText,
+                       [selection](const QPalette& around) { return selection(around).text; });
     // A link is text: the tint in a shade that reads on the fields' and the window's colours; under a
     // skin, on the skin's window surface, which may be light while the desktop is dark. That surface is
     // known by its average, and a gradient's darker end lies under it: the link keeps a margin there.
     PaletteRules::role(widget, QPalette::Link, [](const QPalette& around) {
-        const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Link));
+        const QColor tint = ColorwayDressing::of(Theme::current())
+                                .tint.value_or(QApplication::palette().color(QPalette::Link));
         if (const auto surface = skinGround(SkinSurfaceKind::window)) {
             constexpr double gradientMargin = 1.3;
             return ColorMath::readableOn(tint, *surface, Theme::bodyContrast * gradientMargin);
         }
-        return ColorMath::readableOn(ColorMath::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
+        return ColorMath::readableOn(ColorMath::readableOn(tint, around.color(QPalette::Base)),
+                                     around.color(QPalette::Window));
     });
     PaletteRules::role(widget, QPalette::Window, [](const QPalette&) { return frameWindow(); });
     // Secondary text, the one role every window draws it in: the look's text (a skin's ink on its
@@ -105,14 +112,17 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         PaletteRules::role(widget, group, QPalette::PlaceholderText, [group](const QPalette& around) {
             const QPalette::ColorGroup inkGroup = group == QPalette::Disabled ? QPalette::Active : group;
-            const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::window, around, inkGroup, QPalette::WindowText);
+            const QColor ink =
+                SkinDressing::inkOn(SkinSurfaceKind::window, around, inkGroup, QPalette::WindowText);
             return ColorMath::secondary(ink, frameWindow(), listGround(around, group));
         });
     }
     // A control that can't be used still says what it is: its words read at 3:1 on its ground, a
     // button's on every shade of the face the style paints, in every look.
     const std::pair<QPalette::ColorRole, QPalette::ColorRole> disabledInks[] = {
-        {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base}, {QPalette::ButtonText, QPalette::Button}};
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::Text, QPalette::Base},
+        {QPalette::ButtonText, QPalette::Button}};
     for (const auto& [ink, ground] : disabledInks) {
         PaletteRules::role(widget, QPalette::Disabled, ink, [ink, ground](const QPalette& around) {
             if (ground == QPalette::Button) {
@@ -121,15 +131,18 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
                 const QPalette faces = SkinDressing::facesOn(SkinSurfaceKind::window, around);
                 return AppStyle::disabledWords(faces.color(QPalette::Disabled, ink), faces, QPalette::Button);
             }
-            const QColor under = ground == QPalette::Window ? frameWindow() : listGround(around, QPalette::Disabled);
-            return ColorMath::readableOn(around.color(QPalette::Disabled, ink), under, AppStyle::disabledContrast);
+            const QColor under =
+                ground == QPalette::Window ? frameWindow() : listGround(around, QPalette::Disabled);
+            return ColorMath::readableOn(around.color(QPalette::Disabled, ink), under,
+                                         AppStyle::disabledContrast);
         });
     }
     widget.setFont(dressing.font.value_or(TextStyles::font(TextRole::body)));
     return dressing;
 }
 
-void ColorwayDressing::paintGround(QPainter& painter, const QRectF& area, const QPalette& palette, const ColorwayDressing& dressing) {
+void ColorwayDressing::paintGround(QPainter& painter, const QRectF& area, const QPalette& palette,
+                                   const ColorwayDressing& dressing) {
     switch (dressing.background) {
     case Background::skinSurface: {
         const auto& skin = LookSource::shared().look().skin;

@@ -24,8 +24,10 @@ struct ColorwayDressing {
     // Puts the colorway's rules and the look's face on `widget`, for the look worn now; called again on
     // every change of look. Its text takes the skin's ink once, before: SkinDressing::textInk.
     static ColorwayDressing wear(QWidget& widget);
-    // Fills `area` with the window's ground as `dressing` says: the skin's surface, else the palette's window.
-    static void paintGround(QPainter& painter, const QRectF& area, const QPalette& palette, const ColorwayDressing& dressing);
+    // Fills `area` with the window's ground as `dressing` says: the skin's surface, else the palette's
+    // window.
+    static void paintGround(QPainter& painter, const QRectF& area, const QPalette& palette,
+                            const ColorwayDressing& dressing);
 };
 
 class ColorwayFrame : public QWidget {

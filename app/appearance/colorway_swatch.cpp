@@ -63,7 +63,8 @@ QImage blurred(const QImage& source, double sigma) {
                     const int sx = across ? x + i : x;
                     const int sy = across ? y : y + i;
                     if (sx >= 0 && sx < width && sy >= 0 && sy < height) {
-                        total += alpha[static_cast<std::size_t>(sy * width + sx)] * kernel[static_cast<std::size_t>(i + reach)];
+                        total += alpha[static_cast<std::size_t>(sy * width + sx)] *
+                                 kernel[static_cast<std::size_t>(i + reach)];
                     }
                 }
                 out[static_cast<std::size_t>(y * width + x)] = total;
@@ -129,7 +130,9 @@ SwatchGeometry ColorwaySwatch::geometry() {
     return g;
 }
 
-SwatchShadow ColorwaySwatch::shadow() { return SwatchShadow{.opacity = 0.25, .blur = 1.5, .offset = QPointF(0, 1)}; }
+SwatchShadow ColorwaySwatch::shadow() {
+    return SwatchShadow{.opacity = 0.25, .blur = 1.5, .offset = QPointF(0, 1)};
+}
 
 QColor ColorwaySwatch::color(std::string_view text) {
     const auto components = ReadableColor::components(text);

@@ -1,14 +1,14 @@
 #include "app/appearance/gallery_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/gallery_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -41,7 +41,8 @@ QLabel* line(const QString& value, const QFont& font, QWidget* parent, const cha
     return label;
 }
 
-QLabel* sentenceLine(const OutsideText::Sentence& value, const QFont& font, QWidget* parent, const char* name) {
+QLabel* sentenceLine(const OutsideText::Sentence& value, const QFont& font, QWidget* parent,
+                     const char* name) {
     QLabel* label = SheetLook::sentenceLabel(value, font, parent);
     label->setObjectName(name);
     return label;
@@ -164,7 +165,8 @@ void GallerySheet::fill() {
     noteLine->setForegroundRole(QPalette::PlaceholderText);
     column_->addWidget(noteLine);
     if (reported_) {
-        column_->addWidget(line(qs(GalleryText::reportedLine), TextStyles::font(TextRole::caption), content_, "reported"));
+        column_->addWidget(
+            line(qs(GalleryText::reportedLine), TextStyles::font(TextRole::caption), content_, "reported"));
     }
     if (problem_) {
         QLabel* problem = SheetLook::errorLine(content_);
@@ -242,7 +244,8 @@ void GallerySheet::askToReport() {
     }
     question->setAttribute(Qt::WA_DeleteOnClose);
     reportQuestion_ = question;
-    connect(question, &QInputDialog::textValueSelected, this, [this](const QString& typed) { report(typed); });
+    connect(question, &QInputDialog::textValueSelected, this,
+            [this](const QString& typed) { report(typed); });
     connect(question, &QObject::destroyed, this, [this, question] {
         if (reportQuestion_ == question) {
             reportQuestion_ = nullptr;
@@ -256,8 +259,8 @@ void GallerySheet::report(const QString& typed) {
         return;
     }
     QPointer<GallerySheet> self(this);
-    operators_.report("", ReportReason::inappropriate, GalleryText::note(typed.toStdString()).value_or(""), {},
-                      std::nullopt, item_->share, [self](const std::optional<std::string>& error) {
+    operators_.report("", ReportReason::inappropriate, GalleryText::note(typed.toStdString()).value_or(""),
+                      {}, std::nullopt, item_->share, [self](const std::optional<std::string>& error) {
                           if (!self) {
                               return;
                           }

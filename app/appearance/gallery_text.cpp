@@ -13,7 +13,9 @@ std::string withReason(std::string text, const std::optional<std::string>& reaso
     return reason ? text + ": " + *reason : text;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 } // namespace
 
@@ -37,8 +39,10 @@ std::string GalleryText::status(const GalleryItem& item) {
     return {};
 }
 
-std::optional<OutsideText::Sentence> GalleryText::getLabel(const GalleryItem& item, const std::vector<LockerItem>& locker) {
-    const auto held = std::ranges::find_if(locker, [&](const LockerItem& mine) { return mine.kind == item.kind && mine.id == item.id; });
+std::optional<OutsideText::Sentence> GalleryText::getLabel(const GalleryItem& item,
+                                                           const std::vector<LockerItem>& locker) {
+    const auto held = std::ranges::find_if(
+        locker, [&](const LockerItem& mine) { return mine.kind == item.kind && mine.id == item.id; });
     if (held == locker.end()) {
         return OutsideText::Sentence().words("Get");
     }
@@ -54,7 +58,8 @@ bool GalleryText::isActive(const GalleryItem& item) {
 
 OutsideText::Sentence GalleryText::byline(const GalleryItem& item) {
     OutsideText::Sentence line;
-    line.words(item.kind == Locker::skin ? "Skin" : "Sound pack") += OutsideText::sentence(" \u00B7 shared by %1", {item.sharer});
+    line.words(item.kind == Locker::skin ? "Skin" : "Sound pack") +=
+        OutsideText::sentence(" \u00B7 shared by %1", {item.sharer});
     if (item.author && !unicode::caseInsensitiveEqual(*item.author, item.sharer)) {
         line += OutsideText::sentence(" \u00B7 made by %1", {*item.author});
     }
@@ -62,7 +67,8 @@ OutsideText::Sentence GalleryText::byline(const GalleryItem& item) {
 }
 
 std::string GalleryText::getNote(bool hasGetLabel) {
-    return hasGetLabel ? "Get puts it in your locker, so all your devices install it." : "It's in your locker already.";
+    return hasGetLabel ? "Get puts it in your locker, so all your devices install it."
+                       : "It's in your locker already.";
 }
 
 OutsideText::Sentence GalleryText::reportTitle(const std::optional<GalleryItem>& item) {
@@ -80,12 +86,14 @@ std::optional<std::string> GalleryText::note(const std::string& typed) {
 
 std::string GalleryText::summary(std::size_t items, int64_t used, int64_t quota) {
     // fmt rounds the binary value, as "%.1f" does, whatever the locale.
-    return fmt::format("Your locker keeps your skins and sound packs for all your devices: {} of {}, {:.1f} of {} MB.",
-                       items, Locker::maxItems, static_cast<double>(used) / 1'000'000.0, quota / 1'000'000);
+    return fmt::format(
+        "Your locker keeps your skins and sound packs for all your devices: {} of {}, {:.1f} of {} MB.",
+        items, Locker::maxItems, static_cast<double>(used) / 1'000'000.0, quota / 1'000'000);
 }
 
 OutsideText::Sentence GalleryText::itemLine(const LockerItem& item) {
-    return OutsideText::sentence("%1 (", {item.name}).words(item.kind == Locker::skin ? "skin)" : "sound pack)");
+    return OutsideText::sentence("%1 (", {item.name})
+        .words(item.kind == Locker::skin ? "skin)" : "sound pack)");
 }
 
 OutsideText::Sentence GalleryText::shareTitle(const LockerItem& item) {
@@ -93,10 +101,11 @@ OutsideText::Sentence GalleryText::shareTitle(const LockerItem& item) {
 }
 
 std::string GalleryText::shareMessage(const LockerItem& item) {
-    std::string message =
-        "It goes in the gallery with your screen name, for anyone to see and get. Only share what you made, or "
-        "have permission to share: pictures, fonts, and sounds included. The operators look at everything before "
-        "it appears, and take down what isn't yours or breaks the house rules.";
+    std::string message = "It goes in the gallery with your screen name, for anyone to see and get. Only "
+                          "share what you made, or "
+                          "have permission to share: pictures, fonts, and sounds included. The operators "
+                          "look at everything before "
+                          "it appears, and take down what isn't yours or breaks the house rules.";
     if (item.kind == Locker::skin) {
         message += " A skin needs a preview.png.";
     }

@@ -18,7 +18,8 @@ struct GalleryText {
     // The status line of one of the member's own shares; empty for a status word of another kind.
     static std::string status(const GalleryItem& item);
     // The label of the button that gets a share; nothing when the locker holds this very version.
-    static std::optional<OutsideText::Sentence> getLabel(const GalleryItem& item, const std::vector<LockerItem>& locker);
+    static std::optional<OutsideText::Sentence> getLabel(const GalleryItem& item,
+                                                         const std::vector<LockerItem>& locker);
     // Awaiting approval or shown in the gallery.
     static bool isActive(const GalleryItem& item);
 

@@ -3,8 +3,8 @@
 #include "app/appearance/gallery_text.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/link_ink.hpp"
-#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/locker/locker_sync.hpp"
@@ -17,9 +17,7 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* parent)
     : QWidget(parent), locker_(locker), showGallery_(showGallery) {
@@ -107,7 +105,8 @@ void LockerSummary::rebuildRows() {
         texts->addWidget(name);
         const std::optional<GalleryItem> share = locker_.share(item);
         if (share) {
-            QLabel* status = SheetLook::outsideLabel(qs(GalleryText::status(*share)), OutsideText::Shape::line, TextRole::caption, row);
+            QLabel* status = SheetLook::outsideLabel(qs(GalleryText::status(*share)),
+                                                     OutsideText::Shape::line, TextRole::caption, row);
             status->setObjectName("shareStatus");
             status->setForegroundRole(QPalette::PlaceholderText);
             texts->addWidget(status);

@@ -38,7 +38,9 @@ std::shared_ptr<const SkinInUse> skinInUse(const std::shared_ptr<LoadedSkin>& sk
     auto inUse = std::make_shared<SkinInUse>();
     inUse->manifest = skin->manifest();
     inUse->font = [skin](SkinFontRole role, double size) { return skin->font(roleOf(role), size); };
-    inUse->scaledFont = [skin](SkinFontRole role, double size) { return skin->scaledFont(roleOf(role), size); };
+    inUse->scaledFont = [skin](SkinFontRole role, double size) {
+        return skin->scaledFont(roleOf(role), size);
+    };
     inUse->pictures = [skin](const std::string& path) {
         const auto picture = skin->image(path);
         return picture ? picture->image : QImage();

@@ -35,8 +35,9 @@ constexpr double disabledStrength = 0.4;
 // at the opacity that still reads at 3:1 (with the style's margin) on the surface's average, so a
 // disabled control's words stay readable. Laid over what the skin paints there.
 QColor disabledInk(QColor ink, const std::optional<QColor>& ground) {
-    ink.setAlphaF(static_cast<float>(ground ? ColorMath::fadedShare(ink, *ground, disabledStrength, AppStyle::disabledContrast)
-                                            : disabledStrength));
+    ink.setAlphaF(static_cast<float>(
+        ground ? ColorMath::fadedShare(ink, *ground, disabledStrength, AppStyle::disabledContrast)
+               : disabledStrength));
     return ink;
 }
 
@@ -59,23 +60,28 @@ QPalette facesFor(const QColor& ground, const QPalette& around) {
 
 // The faces of the controls that stand on a surface: a field's and a list's base, a button's face and
 // the shades a style draws its frames and bevels in.
-constexpr QPalette::ColorRole faceRoles[] = {QPalette::Base,  QPalette::AlternateBase, QPalette::Button, QPalette::Light,
-                                             QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow};
+constexpr QPalette::ColorRole faceRoles[] = {QPalette::Base,  QPalette::AlternateBase, QPalette::Button,
+                                             QPalette::Light, QPalette::Midlight,      QPalette::Mid,
+                                             QPalette::Dark,  QPalette::Shadow};
 
 // The ink for a role of a widget on a surface of the skin: the skin's ink where text is drawn straight
 // on the surface; on a control's own face (a field's base, a button), which follows the surface's
 // lightness, only when it reads there, else that face's own text; without a skin, the surroundings'
 // colour, as if nothing were set. A view whose own ground is covered by the surface (a list on the
 // skin's paper) draws its text straight on the surface too.
-void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent, bool textOnSurface = false) {
+void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent,
+              bool textOnSurface = false) {
     // Without a skin a widget keeps exactly its own look: the colours it set itself, else its surroundings'.
     const QPalette own = widget.palette();
     const bool hasOwn = widget.testAttribute(Qt::WA_SetPalette);
-    const auto unskinned = [own, hasOwn](const QPalette& around, QPalette::ColorGroup group, QPalette::ColorRole role) {
-        return hasOwn && PaletteRules::isOwn(own, group, role) ? own.color(group, role) : around.color(group, role);
+    const auto unskinned = [own, hasOwn](const QPalette& around, QPalette::ColorGroup group,
+                                         QPalette::ColorRole role) {
+        return hasOwn && PaletteRules::isOwn(own, group, role) ? own.color(group, role)
+                                                               : around.color(group, role);
     };
-    const auto onSurface = [surface, useInk, textOnSurface, unskinned](const QPalette& around, QPalette::ColorGroup group,
-                                                        QPalette::ColorRole role, QPalette::ColorRole face) -> QColor {
+    const auto onSurface = [surface, useInk, textOnSurface,
+                            unskinned](const QPalette& around, QPalette::ColorGroup group,
+                                       QPalette::ColorRole role, QPalette::ColorRole face) -> QColor {
         const auto found = currentSurface(surface);
         if (!found) {
             return unskinned(around, group, role);
@@ -84,7 +90,8 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
         const QPalette faces = ground ? facesFor(*ground, around) : around;
         const QColor plain = faces.color(group, role);
         const auto ink = useInk ? SkinGeometry::color(found->ink) : std::nullopt;
-        if (role == QPalette::WindowText || face == QPalette::NoRole || (textOnSurface && role == QPalette::Text)) {
+        if (role == QPalette::WindowText || face == QPalette::NoRole ||
+            (textOnSurface && role == QPalette::Text)) {
             const QColor chosen = useInk ? SkinDressing::inkOn(surface, around, group, QPalette::Text)
                                          : readableOn(surface, around.color(group, QPalette::Text));
             return group == QPalette::Disabled ? disabledInk(chosen, ground) : chosen;
@@ -99,7 +106,9 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
         return inkReads ? *ink : plain;
     };
     const std::pair<QPalette::ColorRole, QPalette::ColorRole> drawnOn[] = {
-        {QPalette::WindowText, QPalette::NoRole}, {QPalette::Text, QPalette::Base}, {QPalette::ButtonText, QPalette::Button}};
+        {QPalette::WindowText, QPalette::NoRole},
+        {QPalette::Text, QPalette::Base},
+        {QPalette::ButtonText, QPalette::Button}};
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         for (const auto& [role, face] : drawnOn) {
             PaletteRules::role(widget, group, role, [onSurface, group, role, face](const QPalette& around) {
@@ -107,20 +116,26 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
             });
         }
         for (const QPalette::ColorRole role : faceRoles) {
-            PaletteRules::role(widget, group, role, [surface, unskinned, group, role](const QPalette& around) {
-                const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
-                return ground ? facesFor(*ground, around).color(group, role) : unskinned(around, group, role);
-            });
+            PaletteRules::role(
+                widget, group, role, [surface, unskinned, group, role](const QPalette& around) {
+                    const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
+                    return ground ? facesFor(*ground, around).color(group, role)
+                                  : unskinned(around, group, role);
+                });
         }
         // Secondary text on the surface: a paler shade of its ink that still reads.
-        PaletteRules::role(widget, group, QPalette::PlaceholderText, [onSurface, unskinned, surface, group](const QPalette& around) {
-            const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
-            if (!ground) {
-                return unskinned(around, group, QPalette::PlaceholderText);
-            }
-            const QColor ink = onSurface(around, QPalette::Active, QPalette::WindowText, QPalette::NoRole);
-            return ColorMath::secondary(ink, *ground, facesFor(*ground, around).color(group, QPalette::Base));
-        });
+        PaletteRules::role(widget, group, QPalette::PlaceholderText,
+                           [onSurface, unskinned, surface, group](const QPalette& around) {
+                               const auto ground =
+                                   currentSurface(surface) ? skinGround(surface) : std::nullopt;
+                               if (!ground) {
+                                   return unskinned(around, group, QPalette::PlaceholderText);
+                               }
+                               const QColor ink = onSurface(around, QPalette::Active, QPalette::WindowText,
+                                                            QPalette::NoRole);
+                               return ColorMath::secondary(
+                                   ink, *ground, facesFor(*ground, around).color(group, QPalette::Base));
+                           });
     }
     if (accent) {
         PaletteRules::role(widget, QPalette::Highlight, [surface, unskinned](const QPalette& around) {
@@ -165,7 +180,8 @@ public:
 protected:
     void draw(QPainter* painter) override {
         const auto& skin = LookSource::shared().look().skin;
-        if (const auto surface = skin ? skin->surface(surface_) : std::nullopt; surface && skin->paintSurface) {
+        if (const auto surface = skin ? skin->surface(surface_) : std::nullopt;
+            surface && skin->paintSurface) {
             skin->paintSurface(*painter, sourceBoundingRect(Qt::LogicalCoordinates), *surface);
         }
         QGraphicsDropShadowEffect::draw(painter);
@@ -193,7 +209,8 @@ protected:
         // With a text shadow the effect paints the surface beneath the shadow instead.
         if (watched == &painted_ && event->type() == QEvent::Paint && shadow_ == nullptr) {
             const auto& skin = LookSource::shared().look().skin;
-            if (const auto surface = skin ? skin->surface(surface_) : std::nullopt; surface && skin->paintSurface) {
+            if (const auto surface = skin ? skin->surface(surface_) : std::nullopt;
+                surface && skin->paintSurface) {
                 QPainter painter(&painted_);
                 skin->paintSurface(painter, painted_.rect(), *surface);
             }
@@ -231,15 +248,21 @@ std::optional<QColor> skinInk(const Look& look, SkinSurfaceKind surface) {
     return found ? SkinGeometry::color(found->ink) : std::nullopt;
 }
 
-std::optional<QColor> skinInk(SkinSurfaceKind surface) { return skinInk(LookSource::shared().look(), surface); }
+std::optional<QColor> skinInk(SkinSurfaceKind surface) {
+    return skinInk(LookSource::shared().look(), surface);
+}
 
 void SkinDressing::surfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink) {
     new SurfaceBehind(painted, inked, surface, ink);
 }
 
-void SkinDressing::controlInk(QWidget& widget, SkinSurfaceKind surface) { inkRoles(widget, surface, true, true); }
+void SkinDressing::controlInk(QWidget& widget, SkinSurfaceKind surface) {
+    inkRoles(widget, surface, true, true);
+}
 
-void SkinDressing::textInk(QWidget& widget, SkinSurfaceKind surface) { inkRoles(widget, surface, true, false); }
+void SkinDressing::textInk(QWidget& widget, SkinSurfaceKind surface) {
+    inkRoles(widget, surface, true, false);
+}
 
 void SkinDressing::flatInk(QWidget& widget, SkinSurfaceKind surface) {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -255,7 +278,8 @@ void SkinDressing::flatInk(QWidget& widget, SkinSurfaceKind surface) {
 
 QIcon SkinDressing::menuSymbol(std::string_view name, SkinSurfaceKind surface, const QColor& plain) {
     // The skin's ink is taken as the symbol is drawn: a new look or skin needs no new symbol.
-    return Symbols::icon(name, [surface, plain](const QPalette&) { return skinInk(surface).value_or(plain); });
+    return Symbols::icon(name,
+                         [surface, plain](const QPalette&) { return skinInk(surface).value_or(plain); });
 }
 
 QColor SkinDressing::inkOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
@@ -266,8 +290,8 @@ QColor SkinDressing::inkOn(SkinSurfaceKind surface, const QPalette& around, QPal
     return skinInk(surface).value_or(readableOn(surface, around.color(group, plain)));
 }
 
-std::optional<QColor> SkinDressing::faceOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
-                                           QPalette::ColorRole role) {
+std::optional<QColor> SkinDressing::faceOn(SkinSurfaceKind surface, const QPalette& around,
+                                           QPalette::ColorGroup group, QPalette::ColorRole role) {
     const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
     return ground ? std::optional(facesFor(*ground, around).color(group, role)) : std::nullopt;
 }
@@ -315,7 +339,8 @@ std::optional<QColor> skinGround(SkinSurfaceKind kind) {
     // A surface that is mostly see-through leaves the window's own colour to read on.
     std::optional<QColor> ground;
     if (alpha >= picture.width() * picture.height() * 0.5) {
-        ground = QColor::fromRgbF(static_cast<float>(red / alpha), static_cast<float>(green / alpha), static_cast<float>(blue / alpha));
+        ground = QColor::fromRgbF(static_cast<float>(red / alpha), static_cast<float>(green / alpha),
+                                  static_cast<float>(blue / alpha));
     }
     drawn[key] = Drawn{skin, ground};
     return ground;

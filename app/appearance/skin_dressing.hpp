@@ -50,8 +50,8 @@ struct SkinDressing {
                         QPalette::ColorRole plain);
     // The face a control's `role` takes on the surface (a list's or a field's base): the role of the
     // palette as light or dark as the surface; nothing without the surface.
-    static std::optional<QColor> faceOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
-                                        QPalette::ColorRole role);
+    static std::optional<QColor> faceOn(SkinSurfaceKind surface, const QPalette& around,
+                                        QPalette::ColorGroup group, QPalette::ColorRole role);
     // The whole palette the controls on the surface are painted with (the one `faceOn` takes its
     // colours from); the palette around without the surface.
     static QPalette facesOn(SkinSurfaceKind surface, const QPalette& around);

@@ -17,7 +17,9 @@ constexpr double blinkStep = 0.5;
 // The bob moves smoothly; it is redrawn this often while it does.
 constexpr double bobFrame = 1.0 / 30;
 
-double easeInOut(double t) { return t * t * (3 - 2 * t); }
+double easeInOut(double t) {
+    return t * t * (3 - 2 * t);
+}
 
 } // namespace
 
@@ -33,7 +35,9 @@ std::optional<QColor> color(const std::optional<std::string>& text) {
                             static_cast<float>(components->b), 1.0F);
 }
 
-QColor colorOrClear(const std::optional<std::string>& text) { return color(text).value_or(QColor(Qt::transparent)); }
+QColor colorOrClear(const std::optional<std::string>& text) {
+    return color(text).value_or(QColor(Qt::transparent));
+}
 
 GradientLine gradientLine(std::optional<double> degrees) {
     const double theta = degrees.value_or(180) * std::numbers::pi / 180;
@@ -52,9 +56,13 @@ std::vector<BevelBand> bevelBands(const std::vector<SkinBevelLayer>& layers, dou
     return bands;
 }
 
-double lineWidth(const SkinBorder& border) { return border.width.value_or(1); }
+double lineWidth(const SkinBorder& border) {
+    return border.width.value_or(1);
+}
 
-double shadowBlur(const SkinShadow& shadow) { return shadow.blur.value_or(0) / 2; }
+double shadowBlur(const SkinShadow& shadow) {
+    return shadow.blur.value_or(0) / 2;
+}
 
 QSizeF markerSize(QSizeF picture) {
     const double longer = std::max(picture.width(), picture.height());
@@ -71,7 +79,9 @@ QRectF markerBox(const QRectF& row, QSizeF picture, double visibleLeft) {
     return {QPointF(left, row.center().y() - size.height() / 2), size};
 }
 
-double markerRoom(const QRectF& row, double visibleLeft) { return std::max(0.0, visibleLeft - (row.left() - markerShift)); }
+double markerRoom(const QRectF& row, double visibleLeft) {
+    return std::max(0.0, visibleLeft - (row.left() - markerShift));
+}
 
 QRectF statusIconRect(const QRectF& box, QSizeF picture) {
     if (picture.isEmpty()) {
@@ -81,7 +91,8 @@ QRectF statusIconRect(const QRectF& box, QSizeF picture) {
     return {box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted};
 }
 
-MarkerPose markerPose(const std::optional<std::string>& animation, bool active, Motion motion, double seconds) {
+MarkerPose markerPose(const std::optional<std::string>& animation, bool active, Motion motion,
+                      double seconds) {
     if (!active) {
         return {.shown = false};
     }
@@ -91,11 +102,14 @@ MarkerPose markerPose(const std::optional<std::string>& animation, bool active, 
     const double t = std::max(0.0, seconds);
     if (*animation == "bob") {
         const double cycle = std::fmod(t, 2 * bobStep);
-        const double out = cycle < bobStep ? easeInOut(cycle / bobStep) : 1 - easeInOut((cycle - bobStep) / bobStep);
+        const double out =
+            cycle < bobStep ? easeInOut(cycle / bobStep) : 1 - easeInOut((cycle - bobStep) / bobStep);
         return {.shown = true, .offset = bobReach * out, .nextChange = t + bobFrame};
     }
     const auto step = static_cast<int64_t>(std::floor(t / blinkStep));
-    return {.shown = true, .opacity = step % 2 == 0 ? 1.0 : 0.0, .nextChange = (static_cast<double>(step) + 1) * blinkStep};
+    return {.shown = true,
+            .opacity = step % 2 == 0 ? 1.0 : 0.0,
+            .nextChange = (static_cast<double>(step) + 1) * blinkStep};
 }
 
 } // namespace velmorin::SkinGeometry

@@ -54,13 +54,14 @@ QRectF statusIconRect(const QRectF& box, QSizeF picture);
 
 // How the marker shows at a moment, `seconds` after the pointer came onto the row.
 struct MarkerPose {
-    bool shown = false;   // an inactive marker keeps its place but shows nothing
-    double offset = 0;    // points to the right
+    bool shown = false; // an inactive marker keeps its place but shows nothing
+    double offset = 0;  // points to the right
     double opacity = 1;
     // When the pose next changes, in seconds since the pointer came: nothing while it stands still.
     std::optional<double> nextChange;
 };
 enum class Motion { full, reduced };
-MarkerPose markerPose(const std::optional<std::string>& animation, bool active, Motion motion, double seconds);
+MarkerPose markerPose(const std::optional<std::string>& animation, bool active, Motion motion,
+                      double seconds);
 
 } // namespace velmorin::SkinGeometry

@@ -31,7 +31,8 @@ QPainterPath rounded(const QRectF& rect, double radius) {
 
 // Draws a rounded rectangle inside its outline: inset by half the width, the corner lowered with it,
 // so the stroke's outer edge lies on the outline.
-void strokeInside(QPainter& painter, const QRectF& outline, double radius, double width, const QColor& color) {
+void strokeInside(QPainter& painter, const QRectF& outline, double radius, double width,
+                  const QColor& color) {
     if (width <= 0 || outline.width() < width || outline.height() < width) {
         return;
     }
@@ -62,7 +63,8 @@ void paintLinear(QPainter& painter, const QRectF& frame, const SkinFill& fill) {
     }
     // A stop that does not read keeps its place, transparent.
     for (std::size_t i = 0; i < colors.size(); ++i) {
-        const double position = colors.size() == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
+        const double position =
+            colors.size() == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
         gradient.setColorAt(position, SkinGeometry::colorOrClear(colors[i]));
     }
     painter.fillRect(frame, gradient);
@@ -76,7 +78,8 @@ void paintCorners(QPainter& painter, const QRectF& frame, const SkinFill& fill) 
     painter.drawImage(frame, blend);
 }
 
-void paintPicture(QPainter& painter, const QRectF& frame, const SkinFill& fill, const SkinPictures& pictures) {
+void paintPicture(QPainter& painter, const QRectF& frame, const SkinFill& fill,
+                  const SkinPictures& pictures) {
     if (!fill.image || !pictures) {
         return;
     }
@@ -93,7 +96,8 @@ void paintPicture(QPainter& painter, const QRectF& frame, const SkinFill& fill, 
     painter.drawImage(frame, picture, QRectF(picture.rect()));
 }
 
-void paintNineSlice(QPainter& painter, const QRectF& frame, const SkinBorder& border, const SkinPictures& pictures) {
+void paintNineSlice(QPainter& painter, const QRectF& frame, const SkinBorder& border,
+                    const SkinPictures& pictures) {
     if (!border.image || !border.slice || !pictures) {
         return;
     }
@@ -102,7 +106,9 @@ void paintNineSlice(QPainter& painter, const QRectF& frame, const SkinBorder& bo
         return;
     }
     const SkinInsets& slice = *border.slice;
-    const auto cut = [](double value, int limit) { return std::clamp(static_cast<int>(std::lround(value)), 0, limit); };
+    const auto cut = [](double value, int limit) {
+        return std::clamp(static_cast<int>(std::lround(value)), 0, limit);
+    };
     const int left = cut(slice.left, picture.width());
     const int right = cut(slice.right, picture.width() - left);
     const int top = cut(slice.top, picture.height());
@@ -116,7 +122,9 @@ void paintNineSlice(QPainter& painter, const QRectF& frame, const SkinBorder& bo
 struct BlendKey {
     QSize pixels;
     std::array<QRgb, 4> corners;
-    bool operator==(const BlendKey& other) const { return pixels == other.pixels && corners == other.corners; }
+    bool operator==(const BlendKey& other) const {
+        return pixels == other.pixels && corners == other.corners;
+    }
 };
 
 } // namespace
@@ -143,7 +151,9 @@ QImage SkinPainter::cornerBlend(QSize pixels, const std::array<QColor, 4>& corne
         premultiplied[i] = {corners[i].redF() * a, corners[i].greenF() * a, corners[i].blueF() * a, a};
     }
     const auto smooth = [](double t) { return t * t * (3 - 2 * t); };
-    const auto fixed = [](double channel) { return static_cast<std::int64_t>(std::llround(255.0 * one * channel)); };
+    const auto fixed = [](double channel) {
+        return static_cast<std::int64_t>(std::llround(255.0 * one * channel));
+    };
     const int w = pixels.width();
     const int h = pixels.height();
     std::vector<std::int64_t> sides(static_cast<std::size_t>(w) * 8);
@@ -151,8 +161,10 @@ QImage SkinPainter::cornerBlend(QSize pixels, const std::array<QColor, 4>& corne
         const double u = smooth(w == 1 ? 0.0 : static_cast<double>(x) / (w - 1));
         std::int64_t* at = sides.data() + static_cast<std::ptrdiff_t>(x) * 8;
         for (std::size_t c = 0; c < 4; ++c) {
-            const std::int64_t top = fixed(premultiplied[0][c] + (premultiplied[1][c] - premultiplied[0][c]) * u);
-            const std::int64_t bottom = fixed(premultiplied[2][c] + (premultiplied[3][c] - premultiplied[2][c]) * u);
+            const std::int64_t top =
+                fixed(premultiplied[0][c] + (premultiplied[1][c] - premultiplied[0][c]) * u);
+            const std::int64_t bottom =
+                fixed(premultiplied[2][c] + (premultiplied[3][c] - premultiplied[2][c]) * u);
             at[c] = top;
             at[4 + c] = bottom - top;
         }
@@ -178,7 +190,8 @@ QImage SkinPainter::cornerBlend(QSize pixels, const std::array<QColor, 4>& corne
     return image;
 }
 
-void SkinPainter::paintFill(QPainter& painter, const QRectF& frame, const SkinFill& fill, const SkinPictures& pictures) {
+void SkinPainter::paintFill(QPainter& painter, const QRectF& frame, const SkinFill& fill,
+                            const SkinPictures& pictures) {
     painter.save();
     // Skin pictures keep hard pixel edges when scaled.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -200,7 +213,8 @@ void SkinPainter::paintBorder(QPainter& painter, const QRectF& frame, const Skin
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (border.type == "line") {
-        strokeInside(painter, frame, radius, SkinGeometry::lineWidth(border), SkinGeometry::colorOrClear(border.color));
+        strokeInside(painter, frame, radius, SkinGeometry::lineWidth(border),
+                     SkinGeometry::colorOrClear(border.color));
     } else if (border.type == "bevel") {
         const auto layers = border.layers.value_or(std::vector<SkinBevelLayer>{});
         const auto bands = SkinGeometry::bevelBands(layers, radius);
@@ -239,12 +253,14 @@ void SkinPainter::paintSurface(QPainter& painter, const QRectF& frame, const Ski
     layer.fill(Qt::transparent);
     {
         QPainter inner(&layer);
-        inner.scale(pixels.width() / std::max(1e-6, frame.width()), pixels.height() / std::max(1e-6, frame.height()));
+        inner.scale(pixels.width() / std::max(1e-6, frame.width()),
+                    pixels.height() / std::max(1e-6, frame.height()));
         paintStack(inner, QRectF(QPointF(0, 0), frame.size()));
     }
     QBrush brush(layer);
-    brush.setTransform(QTransform::fromScale(frame.width() / pixels.width(), frame.height() / pixels.height()) *
-                       QTransform::fromTranslate(frame.left(), frame.top()));
+    brush.setTransform(
+        QTransform::fromScale(frame.width() / pixels.width(), frame.height() / pixels.height()) *
+        QTransform::fromTranslate(frame.left(), frame.top()));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);

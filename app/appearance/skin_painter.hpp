@@ -22,7 +22,8 @@ namespace velmorin {
 using SkinPictures = std::function<QImage(const std::string& path)>;
 
 struct SkinPainter {
-    static void paintFill(QPainter& painter, const QRectF& frame, const SkinFill& fill, const SkinPictures& pictures);
+    static void paintFill(QPainter& painter, const QRectF& frame, const SkinFill& fill,
+                          const SkinPictures& pictures);
     static void paintBorder(QPainter& painter, const QRectF& frame, const SkinBorder& border, double radius,
                             const SkinPictures& pictures);
     // The fill, then the border, both clipped to the surface's radius (antialiased).

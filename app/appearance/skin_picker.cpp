@@ -4,13 +4,13 @@
 #include "app/appearance/theme.hpp"
 #include "app/appearance/tile_grid.hpp"
 #include "app/frame/settings_form.hpp"
-#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/package_panels.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/appearance/package_folder.hpp"
@@ -59,7 +59,8 @@ public:
         setObjectName(skin_ ? QStringLiteral("skin:") + qs(skin_->id) : QStringLiteral("skin:none"));
         name_ = skin_ ? qs(skin_->name) : qs(SkinPickerRules::noneName);
         setAccessibleName(name_);
-        setToolTip(skin_ ? OutsideText::shownSentence(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook));
+        setToolTip(skin_ ? OutsideText::shownSentence(SkinPickerRules::help(*skin_))
+                         : qs(SkinPickerRules::ownLook));
         setCheckable(true);
         TextStyles::give(*this, TextRole::caption);
         setCursor(Qt::PointingHandCursor);
@@ -79,7 +80,8 @@ public:
 
     QSize sizeHint() const override {
         const int width = static_cast<int>(ColorwaySwatch::width + 2 * margin);
-        const int height = static_cast<int>(margin + ColorwaySwatch::height + nameGap) + fontMetrics().height() + 2;
+        const int height =
+            static_cast<int>(margin + ColorwaySwatch::height + nameGap) + fontMetrics().height() + 2;
         return {width, height};
     }
 
@@ -90,7 +92,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame((width() - ColorwaySwatch::width) / 2, margin, ColorwaySwatch::width, ColorwaySwatch::height);
+        const QRectF frame((width() - ColorwaySwatch::width) / 2, margin, ColorwaySwatch::width,
+                           ColorwaySwatch::height);
         if (hasPreview()) {
             painter.save();
             QPainterPath clip;
@@ -98,9 +101,11 @@ protected:
             painter.setClipPath(clip);
             // Filling the frame with the proportions kept, pixels drawn hard.
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            const double scale = std::max(frame.width() / preview_.width(), frame.height() / preview_.height());
+            const double scale =
+                std::max(frame.width() / preview_.width(), frame.height() / preview_.height());
             const QSizeF drawn(preview_.width() * scale, preview_.height() * scale);
-            painter.drawImage(QRectF(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), preview_);
+            painter.drawImage(QRectF(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn),
+                              preview_);
             painter.restore();
         } else {
             ColorwaySwatch{swatch_}.paint(painter, frame.topLeft());
@@ -145,7 +150,8 @@ bool SkinPickerRules::notOnThisDevice(const Appearance& appearance, bool skinLoa
 }
 
 OutsideText::Sentence SkinPickerRules::help(const SkinStore::Installed& skin) {
-    return skin.author ? OutsideText::sentence("%1 by %2", {skin.name, *skin.author}) : OutsideText::sentence("%1", {skin.name});
+    return skin.author ? OutsideText::sentence("%1 by %2", {skin.name, *skin.author})
+                       : OutsideText::sentence("%1", {skin.name});
 }
 
 OutsideText::Sentence SkinPickerRules::installed(const std::string& name) {
@@ -161,11 +167,13 @@ OutsideText::Sentence SkinPickerRules::removeTitle(const std::string& name) {
     return OutsideText::sentence("Remove \u201C%1\u201D", {name});
 }
 
-std::optional<SkinPickerRules::Note> SkinPickerRules::kept(const std::optional<Note>& note, const std::optional<std::string>& loaded) {
+std::optional<SkinPickerRules::Note> SkinPickerRules::kept(const std::optional<Note>& note,
+                                                           const std::optional<std::string>& loaded) {
     return note && note->choice == loaded ? note : std::nullopt;
 }
 
-Palette SkinPickerRules::swatch(TileKind kind, const Appearance& appearance, const Colorway& effective, bool isDark) {
+Palette SkinPickerRules::swatch(TileKind kind, const Appearance& appearance, const Colorway& effective,
+                                bool isDark) {
     switch (kind) {
     case TileKind::none:
         return appearance.resolvedColorway().palette(isDark);
@@ -175,12 +183,14 @@ Palette SkinPickerRules::swatch(TileKind kind, const Appearance& appearance, con
     return effective.palette(isDark);
 }
 
-void installSkinFile(QObject* context, const QString& file, std::function<void(const SkinInstallResult&)> done) {
+void installSkinFile(QObject* context, const QString& file,
+                     std::function<void(const SkinInstallResult&)> done) {
     using Outcome = std::variant<SkinStore::Installation, std::string>;
     // The folders are fixed here, on the main thread, before the work is queued.
     PackageWork::runAndAdopt<Outcome>(
         context,
-        [path = file.toStdString(), skins = SkinStore::folder(), packs = SoundBoard::packsFolder()]() -> Outcome {
+        [path = file.toStdString(), skins = SkinStore::folder(),
+         packs = SoundBoard::packsFolder()]() -> Outcome {
             try {
                 return SkinStore::installFile(path, skins, packs);
             } catch (const Skins::Problem& problem) {
@@ -261,9 +271,10 @@ void SkinPicker::reloadSkins() {
     for (const auto& entry : rules) {
         auto* tile = new SkinTile(entry.skin, grid_);
         grid_->layout()->addWidget(tile);
-        connect(tile, &SkinTile::clicked, this, [this, id = entry.skin ? std::optional(entry.skin->id) : std::nullopt] {
-            store_.update([&id](Appearance& appearance) { appearance.skin = id; });
-        });
+        connect(tile, &SkinTile::clicked, this,
+                [this, id = entry.skin ? std::optional(entry.skin->id) : std::nullopt] {
+                    store_.update([&id](Appearance& appearance) { appearance.skin = id; });
+                });
         tiles_.push_back(tile);
     }
     refresh();
@@ -294,12 +305,14 @@ void SkinPicker::refresh() {
     const Colorway effective = store_.colorway();
     for (std::size_t i = 0; i < tiles_.size() && i < rules.size(); ++i) {
         const auto kind = rules[i].skin ? SkinPickerRules::TileKind::skin : SkinPickerRules::TileKind::none;
-        tiles_[i]->present(rules[i].chosen, SkinPickerRules::swatch(kind, appearance, effective, store_.isDark()));
+        tiles_[i]->present(rules[i].chosen,
+                           SkinPickerRules::swatch(kind, appearance, effective, store_.isDark()));
     }
     if (const auto skin = SkinPickerRules::removable(skins_, loadedID)) {
         const OutsideText::Sentence title = SkinPickerRules::removeTitle(skin->name);
         // A long name would widen the pane: the button shows what fits, its name cut, the tooltip the rest.
-        removeButton_->setText(OutsideTextItems::fittedSentence(title, removeButton_->fontMetrics(), 260).replace('&', "&&"));
+        removeButton_->setText(
+            OutsideTextItems::fittedSentence(title, removeButton_->fontMetrics(), 260).replace('&', "&&"));
         removeButton_->setToolTip(OutsideText::shownSentence(title));
         removeButton_->show();
     } else {
@@ -328,11 +341,13 @@ void SkinPicker::install(const QString& file) {
         installButton_->setEnabled(true);
         installButton_->setText(QStringLiteral("Install Skin\u2026"));
         if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
-            setNote(SkinPickerRules::Note{.words = SkinPickerRules::installed(skin->name), .choice = skin->id});
+            setNote(
+                SkinPickerRules::Note{.words = SkinPickerRules::installed(skin->name), .choice = skin->id});
         } else {
             const auto& loaded = store_.skin();
             setNote(SkinPickerRules::Note{.words = SkinPickerRules::failed(std::get<std::string>(result)),
-                                          .choice = loaded ? std::optional(loaded->manifest().id) : std::nullopt});
+                                          .choice =
+                                              loaded ? std::optional(loaded->manifest().id) : std::nullopt});
         }
         reloadSkins();
     });
@@ -340,7 +355,8 @@ void SkinPicker::install(const QString& file) {
 
 void SkinPicker::removeLoaded() {
     const auto& loaded = store_.skin();
-    const auto skin = SkinPickerRules::removable(skins_, loaded ? std::optional(loaded->manifest().id) : std::nullopt);
+    const auto skin =
+        SkinPickerRules::removable(skins_, loaded ? std::optional(loaded->manifest().id) : std::nullopt);
     if (!skin) {
         return;
     }

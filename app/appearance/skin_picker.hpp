@@ -26,8 +26,10 @@ class AppearanceStore;
 class SkinTile;
 
 struct SkinPickerRules {
-    static constexpr std::string_view footer = "A skin is a .velskin file: pictures, fonts, colors, and sometimes sounds.";
-    static constexpr std::string_view notHere = "Your skin isn't on this device yet. Install it here to see it.";
+    static constexpr std::string_view footer =
+        "A skin is a .velskin file: pictures, fonts, colors, and sometimes sounds.";
+    static constexpr std::string_view notHere =
+        "Your skin isn't on this device yet. Install it here to see it.";
     static constexpr std::string_view noneName = "None";
     static constexpr std::string_view ownLook = "Velmorin's own look";
 
@@ -37,10 +39,11 @@ struct SkinPickerRules {
         bool chosen = false;
         bool operator==(const Tile&) const = default;
     };
-    static std::vector<Tile> tiles(const std::vector<SkinStore::Installed>& skins, const std::optional<std::string>& loaded);
+    static std::vector<Tile> tiles(const std::vector<SkinStore::Installed>& skins,
+                                   const std::optional<std::string>& loaded);
     // The listed skin that is loaded: the one Remove applies to.
     static std::optional<SkinStore::Installed> removable(const std::vector<SkinStore::Installed>& skins,
-                                                        const std::optional<std::string>& loaded);
+                                                         const std::optional<std::string>& loaded);
     // The member chose a skin that could not be loaded here.
     static bool notOnThisDevice(const Appearance& appearance, bool skinLoaded);
     static OutsideText::Sentence help(const SkinStore::Installed& skin);
@@ -55,11 +58,13 @@ struct SkinPickerRules {
     };
     // The note while the loaded skin is still the one it speaks of; once the member chooses another (or
     // None), nothing, for good.
-    static std::optional<Note> kept(const std::optional<Note>& note, const std::optional<std::string>& loaded);
+    static std::optional<Note> kept(const std::optional<Note>& note,
+                                    const std::optional<std::string>& loaded);
     // A tile without a preview shows a swatch: the default tile the member's own colorway (as it would
     // be without a skin), a skin's tile the colorway in effect.
     enum class TileKind { none, skin };
-    static Palette swatch(TileKind kind, const Appearance& appearance, const Colorway& effective, bool isDark);
+    static Palette swatch(TileKind kind, const Appearance& appearance, const Colorway& effective,
+                          bool isDark);
 };
 
 // The outcome of installing a skin file: the installed skin, or the sentence saying why not.
@@ -67,7 +72,8 @@ using SkinInstallResult = std::variant<SkinStore::Installed, std::string>;
 // Reads, checks and writes the skin on the packages' queue, after any install or removal before it;
 // it becomes the member's skin (and its sound pack the member's pack) on the main thread, where
 // `done` then runs unless `context` is gone by then.
-void installSkinFile(QObject* context, const QString& file, std::function<void(const SkinInstallResult&)> done);
+void installSkinFile(QObject* context, const QString& file,
+                     std::function<void(const SkinInstallResult&)> done);
 
 class SkinPicker : public QWidget {
     Q_OBJECT

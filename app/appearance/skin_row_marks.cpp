@@ -36,15 +36,16 @@ QColor shownColor(const QImage& picture) {
             weight += alpha;
         }
     }
-    return weight > 0 ? QColor::fromRgbF(static_cast<float>(red / weight / 255), static_cast<float>(green / weight / 255),
+    return weight > 0 ? QColor::fromRgbF(static_cast<float>(red / weight / 255),
+                                         static_cast<float>(green / weight / 255),
                                          static_cast<float>(blue / weight / 255))
                       : QColor();
 }
 
 } // namespace
 
-bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status, const QRectF& box,
-                         const QColor& ground) {
+bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status,
+                         const QRectF& box, const QColor& ground) {
     if (!skin.manifest.statusIcons) {
         return false;
     }
@@ -63,7 +64,8 @@ bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::st
         const QRectF place = SkinGeometry::statusIconRect(box, picture.size());
         // A skin's picture is drawn as the skin made it; where it doesn't stand out from the row under it
         // at 3:1 (an away dot on the chosen row), it stands on a disc of the extreme apart from it.
-        if (const QColor shown = shownColor(picture); shown.isValid() && ColorMath::contrast(shown, ground) < ColorMath::edgeContrast) {
+        if (const QColor shown = shownColor(picture);
+            shown.isValid() && ColorMath::contrast(shown, ground) < ColorMath::edgeContrast) {
             constexpr double halo = 1.5;
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
@@ -78,10 +80,13 @@ bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::st
     return false;
 }
 
-SkinRowMarks::SkinRowMarks() { DesktopLook::watch(PortalSettings::shared()); }
+SkinRowMarks::SkinRowMarks() {
+    DesktopLook::watch(PortalSettings::shared());
+}
 
-SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                                 const std::string& status, const QRectF& statusBox) const {
+SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index, const std::string& status,
+                                 const QRectF& statusBox) const {
     const auto& skin = LookSource::shared().look().skin;
     if (!skin) {
         return {};
@@ -98,7 +103,8 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
     }
     // The skin's selection surface is under the row the pointer rests on and the row chosen with the keys.
     if (hovering || (option.state & QStyle::State_Selected) != 0) {
-        if (const auto selection = skin->surface(SkinSurfaceKind::selection); selection && skin->paintSurface) {
+        if (const auto selection = skin->surface(SkinSurfaceKind::selection);
+            selection && skin->paintSurface) {
             skin->paintSurface(painter, option.rect, *selection);
             dress.background = true;
             dress.ink = SkinGeometry::color(selection->ink);
@@ -106,9 +112,11 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
         }
     }
     const bool chosen = (option.state & QStyle::State_Selected) != 0;
-    const QColor rowGround = dress.background ? skinGround(SkinSurfaceKind::selection).value_or(option.palette.color(QPalette::Highlight))
-                             : chosen          ? option.palette.color(QPalette::Highlight)
-                                               : option.palette.color(QPalette::Base);
+    const QColor rowGround =
+        dress.background
+            ? skinGround(SkinSurfaceKind::selection).value_or(option.palette.color(QPalette::Highlight))
+        : chosen ? option.palette.color(QPalette::Highlight)
+                 : option.palette.color(QPalette::Base);
     dress.statusIcon = paintSkinStatusIcon(painter, *skin, status, statusBox, rowGround);
     paintMarker(painter, *skin, option, hovering);
     return dress;
@@ -135,8 +143,9 @@ void SkinRowMarks::paintMarker(QPainter& painter, const SkinInUse& skin, const Q
     }
     const double since = animationSeconds() - hoveredSince_;
     const auto motion = DesktopLook::reduceMotion(PortalSettings::shared()) ? SkinGeometry::Motion::reduced
-                                                                             : SkinGeometry::Motion::full;
-    const SkinGeometry::MarkerPose pose = SkinGeometry::markerPose(skin.manifest.marker->animation, active, motion, since);
+                                                                            : SkinGeometry::Motion::full;
+    const SkinGeometry::MarkerPose pose =
+        SkinGeometry::markerPose(skin.manifest.marker->animation, active, motion, since);
     const QRectF content = QRectF(option.rect).adjusted(contentInset(option), 0, 0, 0);
     const QRectF box = SkinGeometry::markerBox(content, picture.size(), 0);
     if (pose.shown && pose.opacity > 0) {
@@ -176,7 +185,8 @@ void SkinRowMarks::paintShadowed(QPainter& painter, const SkinRowDress& dress, c
     {
         QPainter tint(&shadow);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(QRectF(QPointF(0, 0), QSizeF(row.size())), SkinGeometry::colorOrClear(dress.shadow->color));
+        tint.fillRect(QRectF(QPointF(0, 0), QSizeF(row.size())),
+                      SkinGeometry::colorOrClear(dress.shadow->color));
     }
     painter.drawImage(QPointF(row.topLeft()) + QPointF(dress.shadow->x, dress.shadow->y),
                       ImageBlur::blurred(shadow, SkinGeometry::shadowBlur(*dress.shadow)));

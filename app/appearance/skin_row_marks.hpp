@@ -22,17 +22,17 @@ namespace velmorin {
 struct SkinInUse;
 
 struct SkinRowDress {
-    bool background = false;   // the selection surface was painted behind the row
-    bool statusIcon = false;   // the skin's status icon was drawn in the status box
-    std::optional<QColor> ink; // the selection ink for the row's texts, while the pointer is on it
-    bool skinFont = false;     // the skin gives the interface font: names keep its weight and slant
+    bool background = false;          // the selection surface was painted behind the row
+    bool statusIcon = false;          // the skin's status icon was drawn in the status box
+    std::optional<QColor> ink;        // the selection ink for the row's texts, while the pointer is on it
+    bool skinFont = false;            // the skin gives the interface font: names keep its weight and slant
     std::optional<SkinShadow> shadow; // the selection's text shadow, while its surface shows
 };
 
 // The skin's status icon for a status word, fitted and centred in `box`; false when the skin has none.
 // It stands on a disc of black or white where it doesn't read at 3:1 on `ground`, the row under it.
-bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status, const QRectF& box,
-                         const QColor& ground);
+bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status,
+                         const QRectF& box, const QColor& ground);
 
 class SkinRowMarks {
 public:
@@ -49,7 +49,8 @@ public:
                               const std::function<void(QPainter&)>& draw);
 
 private:
-    void paintMarker(QPainter& painter, const SkinInUse& skin, const QStyleOptionViewItem& option, bool active) const;
+    void paintMarker(QPainter& painter, const SkinInUse& skin, const QStyleOptionViewItem& option,
+                     bool active) const;
     static QImage markerPicture(const SkinInUse& skin);
 
     // The row under the pointer and since when, so a marker starts its motion when the pointer comes.

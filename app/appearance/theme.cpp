@@ -12,11 +12,17 @@
 
 namespace velmorin {
 
-Theme Theme::current() { return Theme(LookSource::shared().look()); }
+Theme Theme::current() {
+    return Theme(LookSource::shared().look());
+}
 
-const Palette& Theme::palette() const { return look_.colorway.palette(look_.isDark); }
+const Palette& Theme::palette() const {
+    return look_.colorway.palette(look_.isDark);
+}
 
-QColor Theme::accent() { return QGuiApplication::palette().color(QPalette::Highlight); }
+QColor Theme::accent() {
+    return QGuiApplication::palette().color(QPalette::Highlight);
+}
 
 const std::vector<Theme::FixedInk>& Theme::fixedInks() {
     static const std::vector<FixedInk> table{
@@ -53,8 +59,8 @@ QColor Theme::onWindow(const QPalette& palette, const QColor& onLight, const QCo
     QColor shade = dark ? onDark : onLight;
     // A skin draws its own surfaces under the text, a sign-on form's window or a buddy list's paper, and
     // those are what it must read on: every one of them on the window's side, light or dark.
-    for (const SkinSurfaceKind surface : {SkinSurfaceKind::window, SkinSurfaceKind::panel, SkinSurfaceKind::buddyList,
-                                          SkinSurfaceKind::input}) {
+    for (const SkinSurfaceKind surface : {SkinSurfaceKind::window, SkinSurfaceKind::panel,
+                                          SkinSurfaceKind::buddyList, SkinSurfaceKind::input}) {
         if (const auto ground = skinGround(surface); ground && (ground->lightness() < 128) == dark) {
             shade = ColorMath::readableOn(shade, *ground);
         }
@@ -126,8 +132,12 @@ QColor headerShade(const QColor& shade, const QColor& ink) {
 
 } // namespace
 
-QColor Theme::headerTop() const { return headerShade(color(palette().accent), stripInk()); }
-QColor Theme::headerBottom() const { return headerShade(color(palette().accent2), stripInk()); }
+QColor Theme::headerTop() const {
+    return headerShade(color(palette().accent), stripInk());
+}
+QColor Theme::headerBottom() const {
+    return headerShade(color(palette().accent2), stripInk());
+}
 
 QColor Theme::headerInk(double height, double from, double to, double minimum) const {
     const QColor top = headerTop();
@@ -152,9 +162,13 @@ QColor Theme::headerInk(double height, double from, double to, double minimum) c
     return worst(Qt::black) > worst(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-QColor Theme::red(const QPalette& palette) { return onWindow(palette, fixedInk("red").onLight, fixedInk("red").onDark); }
+QColor Theme::red(const QPalette& palette) {
+    return onWindow(palette, fixedInk("red").onLight, fixedInk("red").onDark);
+}
 
-QColor Theme::green(const QPalette& palette) { return onWindow(palette, fixedInk("green").onLight, fixedInk("green").onDark); }
+QColor Theme::green(const QPalette& palette) {
+    return onWindow(palette, fixedInk("green").onLight, fixedInk("green").onDark);
+}
 
 QColor Theme::orange(const QPalette& palette) {
     return onWindow(palette, fixedInk("orange").onLight, fixedInk("orange").onDark);
@@ -175,7 +189,8 @@ QColor Theme::presence(Presence presence, const QPalette& palette, const QColor&
         {Presence::failed, fixedInk("red").onLight, QColor(0xff, 0x45, 0x3a)},
         {Presence::offline, QColor(0x6e, 0x6e, 0x73), QColor(0x98, 0x98, 0x9d)},
     };
-    const auto* row = std::find_if(std::begin(table), std::end(table), [presence](const Shades& shades) { return shades.presence == presence; });
+    const auto* row = std::find_if(std::begin(table), std::end(table),
+                                   [presence](const Shades& shades) { return shades.presence == presence; });
     if (row == std::end(table)) {
         row = std::end(table) - 1;
     }
@@ -206,8 +221,12 @@ std::optional<QColor> Theme::unlessDefault(const std::string& value) const {
     return color(value);
 }
 
-QColor Theme::gold() const { return color(palette().highlight); }
-std::optional<QColor> Theme::card() const { return unlessDefault(palette().card); }
+QColor Theme::gold() const {
+    return color(palette().highlight);
+}
+std::optional<QColor> Theme::card() const {
+    return unlessDefault(palette().card);
+}
 
 std::string Theme::logBackground(bool darkScheme) const {
     if (look_.colorway.isDefault()) {
@@ -223,12 +242,24 @@ QLinearGradient Theme::header(double height) const {
     return gradient;
 }
 
-QColor Theme::theirs() const { return color(palette().theirs); }
-QColor Theme::mine() const { return color(palette().mine); }
-QColor Theme::purple() const { return color(Colorway::mix(palette().accent, palette().accent2, 0.5)); }
-QColor Theme::stripInk() const { return color(palette().stripInk); }
-std::optional<QColor> Theme::tint() const { return unlessDefault(palette().accent2); }
-std::optional<QColor> Theme::paper() const { return unlessDefault(palette().paper); }
+QColor Theme::theirs() const {
+    return color(palette().theirs);
+}
+QColor Theme::mine() const {
+    return color(palette().mine);
+}
+QColor Theme::purple() const {
+    return color(Colorway::mix(palette().accent, palette().accent2, 0.5));
+}
+QColor Theme::stripInk() const {
+    return color(palette().stripInk);
+}
+std::optional<QColor> Theme::tint() const {
+    return unlessDefault(palette().accent2);
+}
+std::optional<QColor> Theme::paper() const {
+    return unlessDefault(palette().paper);
+}
 
 QColor Theme::emote() {
     static const QColor fixed = QColor::fromRgbF(0.55F, 0.2F, 0.7F, 1.0F);

@@ -90,7 +90,8 @@ public:
     static Selection selection(const QColor& tint, const QColor& ground, const QColor& text);
     // The skin's own secondary colour ("muted") where the skin gives one that reads at `minimum` on
     // `ground`; else the surface's `ink` faded to `strength` over it.
-    static QColor secondaryOn(const QColor& ink, const QColor& ground, double strength, double minimum = bodyContrast);
+    static QColor secondaryOn(const QColor& ink, const QColor& ground, double strength,
+                              double minimum = bodyContrast);
     // The ink for text across rows `from` to `to` of a header strip `height` high: the colorway's strip
     // ink where it reads at `minimum` on every shade of the header's gradient under it, else black or
     // white, whichever reads better there.

@@ -26,8 +26,8 @@ TileArrangement::Placed TileArrangement::place(const std::vector<QSizeF>& tiles,
         for (std::size_t i = start; i < end; ++i) {
             const double cell = static_cast<double>(i - start) * (column + spacing);
             const double tileWidth = std::min(tiles[i].width(), column);
-            placed.frames.emplace_back(cell + (column - tileWidth) / 2, y + (rowHeight - tiles[i].height()) / 2,
-                                       tileWidth, tiles[i].height());
+            placed.frames.emplace_back(cell + (column - tileWidth) / 2,
+                                       y + (rowHeight - tiles[i].height()) / 2, tileWidth, tiles[i].height());
         }
         y += rowHeight + (end < tiles.size() ? spacing : 0);
     }
@@ -37,7 +37,8 @@ TileArrangement::Placed TileArrangement::place(const std::vector<QSizeF>& tiles,
 
 std::vector<QLayoutItem*> TileGridLayout::shown() const {
     std::vector<QLayoutItem*> visible;
-    std::ranges::copy_if(items(), std::back_inserter(visible), [](QLayoutItem* item) { return !item->isEmpty(); });
+    std::ranges::copy_if(items(), std::back_inserter(visible),
+                         [](QLayoutItem* item) { return !item->isEmpty(); });
     return visible;
 }
 

@@ -37,7 +37,8 @@ private:
         dressing_ = ColorwayDressing::wear(window_);
         // An alert measures, cuts and wraps its words, and sizes itself to them, in the face it has as
         // it is given them and as it is shown: in a new face it does all of it again.
-        if (auto* alert = qobject_cast<QMessageBox*>(&window_); alert != nullptr && window_.font() != before) {
+        if (auto* alert = qobject_cast<QMessageBox*>(&window_);
+            alert != nullptr && window_.font() != before) {
             PlainText::layOutAgain(*alert);
         }
         window_.update();
@@ -90,7 +91,9 @@ void dress(QWidget& window) {
     new Dressed(window);
 }
 
-void markFramed(QWidget& window) { window.setProperty(wornProperty, true); }
+void markFramed(QWidget& window) {
+    window.setProperty(wornProperty, true);
+}
 
 void dressMenus(QMenuBar& bar) {
     dress(bar);
@@ -102,7 +105,8 @@ void dressMenus(QMenuBar& bar) {
 }
 
 bool drawnByTheStyle(const QWidget& popup) {
-    return qobject_cast<const QMenu*>(&popup) != nullptr || qobject_cast<const QAbstractItemView*>(&popup) != nullptr ||
+    return qobject_cast<const QMenu*>(&popup) != nullptr ||
+           qobject_cast<const QAbstractItemView*>(&popup) != nullptr ||
            qobject_cast<const QComboBox*>(popup.parentWidget()) != nullptr;
 }
 
@@ -116,6 +120,8 @@ bool dressable(const QWidget& window) {
     return type == Qt::Dialog || type == Qt::Sheet || (type == Qt::Popup && !drawnByTheStyle(window));
 }
 
-bool wearsTheLook(const QWidget& window) { return window.property(wornProperty).toBool(); }
+bool wearsTheLook(const QWidget& window) {
+    return window.property(wornProperty).toBool();
+}
 
 } // namespace velmorin::WindowDressing

@@ -2,8 +2,8 @@
 
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
 #include <QComboBox>
@@ -19,7 +19,8 @@ namespace velmorin {
 AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWidget* parent)
     : QDialog(parent), buddies_(buddies), name_(new QLineEdit), add_(new QPushButton(QStringLiteral("Add"))) {
     // As tall as its content in every look: a new look's fonts fit it again.
-    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"addBuddySheet", "Add a Buddy", 300, 12, TextRole::headline});
+    QVBoxLayout* column =
+        SheetLook::sheetColumn(*this, {"addBuddySheet", "Add a Buddy", 300, 12, TextRole::headline});
     name_->setObjectName("buddyName");
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));
     name_->setText(qs(prefill));

@@ -1,24 +1,24 @@
 #include "app/buddylist/avatar_picker.hpp"
 
 #include "app/platform/desktop_calls.hpp"
-#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/face_sizes.hpp"
 
-#include "app/widgets/text/failure_line.hpp"
 #include "app/account/icon_crop_view.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_choices.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/pictures/picture_source.hpp"
-#include "protocol/wire/capability.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/uploads.hpp"
+#include "protocol/wire/capability.hpp"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -212,8 +212,9 @@ void AvatarPicker::choosePicture() {
     // the panel steps aside, the chooser hangs off the window the panel came from, and the panel
     // comes back with the picture (or goes, when none was chosen).
     QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    auto* dialog = DesktopCalls::panel(host, QStringLiteral("Choose a picture for your buddy icon"), QFileDialog::ExistingFile,
-                                       QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tif *.tiff)"));
+    auto* dialog = DesktopCalls::panel(
+        host, QStringLiteral("Choose a picture for your buddy icon"), QFileDialog::ExistingFile,
+        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tif *.tiff)"));
     dialog->setObjectName("pictureDialog");
     const bool deletesOnClose = testAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -264,24 +265,29 @@ void AvatarPicker::pictureChosen(const QString& path) {
                 animated = opened->imageCount() > 1;
             }
         }
-        QMetaObject::invokeMethod(qApp, [self, path, fits, frame, animated] {
-            if (!self) {
-                return;
-            }
-            if (fits) {
-                self->upload([path] { return BackdropImage::prepareProp(PictureSource::file(path)); });
-            } else if (frame) {
-                self->cropping_ = Cropping{path, *frame, animated};
-                self->cropView_->setPicture(*frame, animated);
-                self->refresh();
-            } else {
-                // The operators hear of the problem without the member's file name; the member sees it named.
-                const PictureProblem problem(PictureProblem::Kind::unreadable);
-                self->models_.uploads.notePictureProblem(std::string(PictureProblem::description(problem.kind())), "Icon");
-                self->problem_ = qs(message(problem, path.toStdString()));
-                self->refresh();
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, path, fits, frame, animated] {
+                if (!self) {
+                    return;
+                }
+                if (fits) {
+                    self->upload([path] { return BackdropImage::prepareProp(PictureSource::file(path)); });
+                } else if (frame) {
+                    self->cropping_ = Cropping{path, *frame, animated};
+                    self->cropView_->setPicture(*frame, animated);
+                    self->refresh();
+                } else {
+                    // The operators hear of the problem without the member's file name; the member sees it
+                    // named.
+                    const PictureProblem problem(PictureProblem::Kind::unreadable);
+                    self->models_.uploads.notePictureProblem(
+                        std::string(PictureProblem::description(problem.kind())), "Icon");
+                    self->problem_ = qs(message(problem, path.toStdString()));
+                    self->refresh();
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -297,11 +303,14 @@ void AvatarPicker::upload(std::function<QByteArray()> prepare) {
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(qApp, [self, bytes, failure] {
-            if (self) {
-                self->startUpload(bytes, failure);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, bytes, failure] {
+                if (self) {
+                    self->startUpload(bytes, failure);
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 

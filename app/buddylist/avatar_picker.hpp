@@ -5,8 +5,8 @@
 #include "app/frame/server_capabilities.hpp"
 
 #include <QFrame>
-#include <QPointer>
 #include <QImage>
+#include <QPointer>
 
 #include <exception>
 #include <functional>

@@ -113,9 +113,10 @@ struct BecomeAvailable {
 } // namespace Command
 
 using BuddyListCommand =
-    std::variant<Command::OpenWindow, Command::OpenMyProfile, Command::OpenApp, Command::MoveBuddy, Command::SetVisibleTo, Command::Block,
-                 Command::Unblock, Command::Report, Command::RemoveBuddy, Command::RenameGroup, Command::MoveGroup,
-                 Command::RemoveGroup, Command::ShowSheet, Command::AddNetworkBuddy, Command::SignOff, Command::SetAway,
+    std::variant<Command::OpenWindow, Command::OpenMyProfile, Command::OpenApp, Command::MoveBuddy,
+                 Command::SetVisibleTo, Command::Block, Command::Unblock, Command::Report,
+                 Command::RemoveBuddy, Command::RenameGroup, Command::MoveGroup, Command::RemoveGroup,
+                 Command::ShowSheet, Command::AddNetworkBuddy, Command::SignOff, Command::SetAway,
                  Command::SetInvisible, Command::SetCustomStatus, Command::BecomeAvailable>;
 
 } // namespace velmorin

@@ -44,7 +44,8 @@ void reconcile(std::vector<std::string>& current, const std::vector<std::string>
             steps.same(static_cast<int>(i), i);
             continue;
         }
-        const auto found = std::find(current.begin() + static_cast<std::ptrdiff_t>(i), current.end(), wanted[i]);
+        const auto found =
+            std::find(current.begin() + static_cast<std::ptrdiff_t>(i), current.end(), wanted[i]);
         if (found != current.end()) {
             const int from = static_cast<int>(found - current.begin());
             steps.move(from, static_cast<int>(i));
@@ -228,7 +229,8 @@ std::optional<QString> BuddyListModel::headerOf(const ListSection& section) {
 }
 
 std::size_t BuddyListModel::endOfGroups() const {
-    const auto block = std::find_if(sections_.begin(), sections_.end(), [](const auto& entry) { return entry->section.block.has_value(); });
+    const auto block = std::find_if(sections_.begin(), sections_.end(),
+                                    [](const auto& entry) { return entry->section.block.has_value(); });
     return static_cast<std::size_t>(block - sections_.begin());
 }
 
@@ -239,8 +241,8 @@ bool BuddyListModel::moveBuddy(const Presence& presence, const BuddySections::On
     const auto from = placesOf(moved.id());
     for (const auto& [s, r] : from) {
         const Presence* shown = sections_[s]->section.rows[r].presence();
-        if (shown == nullptr || (shown->status != Status::offline) == online || shown->name != presence.name ||
-            !headerOf(sections_[s]->section)) {
+        if (shown == nullptr || (shown->status != Status::offline) == online ||
+            shown->name != presence.name || !headerOf(sections_[s]->section)) {
             return false;
         }
         if (sections_[s]->section.key == BuddySections::offlineKey && s + 1 != endOfGroups()) {
@@ -269,8 +271,9 @@ bool BuddyListModel::moveBuddy(const Presence& presence, const BuddySections::On
             }
         }
     } else {
-        const auto found = std::find_if(sections_.begin(), sections_.end(),
-                                        [](const auto& entry) { return entry->section.key == BuddySections::offlineKey; });
+        const auto found = std::find_if(sections_.begin(), sections_.end(), [](const auto& entry) {
+            return entry->section.key == BuddySections::offlineKey;
+        });
         if (found == sections_.end()) {
             // The offline section comes last, made for its first row.
             newOffline = true;
@@ -325,8 +328,9 @@ bool BuddyListModel::moveBuddy(const Presence& presence, const BuddySections::On
     for (std::size_t s : to) {
         Entry& entry = *sections_[s];
         auto& rows = entry.section.rows;
-        const auto at = std::upper_bound(rows.begin(), rows.end(), moved.sortKey(),
-                                         [](const std::string& key, const ListRow& row) { return key < row.sortKey(); });
+        const auto at =
+            std::upper_bound(rows.begin(), rows.end(), moved.sortKey(),
+                             [](const std::string& key, const ListRow& row) { return key < row.sortKey(); });
         const int row = static_cast<int>(at - rows.begin());
         beginInsertRows(index(static_cast<int>(s), 0), row, row);
         rows.insert(at, moved);
@@ -424,10 +428,14 @@ int BuddyListModel::columnCount(const QModelIndex&) const {
 QVariant BuddyListModel::data(const QModelIndex& index, int role) const {
     if (const ListSection* section = this->section(index)) {
         switch (role) {
-        case Qt::DisplayRole: return section->header;
-        case keyRole: return qs(section->key);
-        case isSectionRole: return true;
-        default: return {};
+        case Qt::DisplayRole:
+            return section->header;
+        case keyRole:
+            return qs(section->key);
+        case isSectionRole:
+            return true;
+        default:
+            return {};
         }
     }
     const ListRow* row = this->row(index);
@@ -435,16 +443,20 @@ QVariant BuddyListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     switch (role) {
-    case Qt::DisplayRole: return qs(row->name());
-    case rowIdRole: return qs(row->id());
-    case isSectionRole: return false;
+    case Qt::DisplayRole:
+        return qs(row->name());
+    case rowIdRole:
+        return qs(row->id());
+    case isSectionRole:
+        return false;
     case Qt::ToolTipRole:
         if (const Presence* presence = row->presence()) {
             const std::string tip = BuddyRowLook::of(*presence, false).tooltip;
             return tip.empty() ? QVariant() : QVariant(qs(tip));
         }
         return NetworkBuddyRow::tooltip(*row->outside());
-    default: return {};
+    default:
+        return {};
     }
 }
 

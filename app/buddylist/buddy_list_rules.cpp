@@ -14,7 +14,8 @@ std::variant<std::string, SystemText> addPrefill(const std::string& pending, con
         return SystemText("You can't add yourself as a buddy.");
     }
     if (const auto buddy = buddies.find(unicode::lowercased(pending)); buddy != buddies.end()) {
-        return SystemText::outside(buddy->second.name.empty() ? pending : buddy->second.name) + " is already your buddy.";
+        return SystemText::outside(buddy->second.name.empty() ? pending : buddy->second.name) +
+               " is already your buddy.";
     }
     return pending;
 }

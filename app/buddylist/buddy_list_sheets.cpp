@@ -1,34 +1,34 @@
 // The buddy list's sheets and prompts, in the order they win when several are wanted.
 #include "app/account/invites_sheet.hpp"
-#include "app/appearance/gallery_sheet.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/account/report_sheet.hpp"
 #include "app/account/visible_to_sheet.hpp"
+#include "app/appearance/gallery_sheet.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/encryption/devices_sheet.hpp"
 #include "app/frame/sheet_table.hpp"
-#include "app/outside/add_network_buddy_sheet.hpp"
-#include "app/people/interests_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
-#include "clientkit/session/records/challenge_queue.hpp"
+#include "app/outside/add_network_buddy_sheet.hpp"
 #include "app/people/challenge_sheet.hpp"
-#include "app/widgets/text/plain_text.hpp"
+#include "app/people/interests_sheet.hpp"
 #include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/screen_clock.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
-#include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/records/challenge_queue.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 #include <QFontMetrics>
 #include <QInputDialog>
@@ -47,8 +47,8 @@ using Make = std::function<QDialog*(QWidget* host, const std::string& identity)>
 constexpr int alertWidth = 280;
 constexpr int titleBarButtons = 120;
 
-QInputDialog* prompt(const QString& objectName, const QString& title, const QString& placeholder, const QString& ok,
-                     const QString& text, QWidget* parent) {
+QInputDialog* prompt(const QString& objectName, const QString& title, const QString& placeholder,
+                     const QString& ok, const QString& text, QWidget* parent) {
     auto* dialog = new QInputDialog(parent);
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(PlainText::title(title));
@@ -62,7 +62,8 @@ QInputDialog* prompt(const QString& objectName, const QString& title, const QStr
     // An alert's width, and never narrower than its title with the window's buttons beside it.
     QFont titleFont = dialog->font();
     titleFont.setBold(true);
-    dialog->setMinimumWidth(std::max(alertWidth, QFontMetrics(titleFont).horizontalAdvance(title) + titleBarButtons));
+    dialog->setMinimumWidth(
+        std::max(alertWidth, QFontMetrics(titleFont).horizontalAdvance(title) + titleBarButtons));
     return dialog;
 }
 
@@ -76,7 +77,9 @@ void showWarning(QMessageBox& alert, const std::optional<SystemText>& notice) {
     PlainText::setText(alert, sentence);
 }
 
-Date challengeClock() { return ScreenClock::now(); }
+Date challengeClock() {
+    return ScreenClock::now();
+}
 
 std::optional<std::string> when(bool wanted, const std::string& identity = {}) {
     return wanted ? std::optional(identity) : std::nullopt;
@@ -116,14 +119,19 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              return new NewGroupChatSheet(
                  models_.groupChats, models_.buddyList,
                  {.openChat = [&windows = windows_](const std::string& id) { windows.open("groupchat", id); },
-                  .setLastError = [&session = models_.session](const std::string& text) { session.setLastError(SystemText::words(text)); }},
+                  .setLastError =
+                      [&session = models_.session](const std::string& text) {
+                          session.setLastError(SystemText::words(text));
+                      }},
                  host);
          }},
         // It stays for as long as its invite is the one to answer: one that runs out gives way to the
         // next still running, and the session clears what ran out behind it once it is answered.
-        {"challenge", 40,
+        {"challenge",
+         40,
          [this]() -> std::optional<std::string> {
-             const ChallengeInvite* invite = ChallengeQueue::toAnswer(models_.apps.challengeInvites(), challengeClock());
+             const ChallengeInvite* invite =
+                 ChallengeQueue::toAnswer(models_.apps.challengeInvites(), challengeClock());
              return invite ? std::optional(invite->id) : std::nullopt;
          },
          // Only an answer closes it.
@@ -135,12 +143,15 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              return new ChallengeSheet(models_.apps, invite != invites.end() ? *invite : invites.front(),
                                        challengeClock, host);
          },
-         {}, WindowOpening::bySession},
-        {"recoveryCode", 50, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::recoveryCode); },
+         {},
+         WindowOpening::bySession},
+        {"recoveryCode", 50,
+         [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::recoveryCode); },
          [&account](QWidget* host, const std::string&) {
              return new RecoveryCodeSheet(account.recoveryCodeToShow().value_or(""), host);
          },
-         [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); }, WindowOpening::bySession},
+         [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); },
+         WindowOpening::bySession},
         {"interests", 60, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::interests); },
          [this, &account](QWidget* host, const std::string&) {
              return new InterestsSheet(models_.buddyList, account, models_.operators,
@@ -152,7 +163,9 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          },
          WindowOpening::bySession},
         {"addBuddy", 70, sheets_->asked("addBuddy"),
-         [this](QWidget* host, const std::string&) { return new AddBuddySheet(models_.buddyList, addPrefill_, host); },
+         [this](QWidget* host, const std::string&) {
+             return new AddBuddySheet(models_.buddyList, addPrefill_, host);
+         },
          [this](const std::string&) {
              addPrefill_.clear();
              // An add link that came while the sheet was up comes up next.
@@ -163,7 +176,8 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              return new GallerySheet(LockerSync::shared(), models_.operators, share, host);
          },
          [this](const std::string&) { models_.session.setPendingGalleryShare(std::nullopt); }},
-        {"report", 90, [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },
+        {"report", 90,
+         [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },
          [this](QWidget* host, const std::string&) {
              return new ReportSheet(models_.buddyList, models_.operators, *reporting_, host);
          },
@@ -180,9 +194,9 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [&account](QWidget* host, const std::string&) { return new CustomStatusSheet(account, host); }},
         {"away", 120, sheets_->asked("away"),
          [this, &account](QWidget* host, const std::string&) {
-             auto* dialog = prompt(QStringLiteral("awayPrompt"), QStringLiteral("Set Away Message"),
-                                   QStringLiteral("Away message"), QStringLiteral("I'm Away"),
-                                   qs(awayMessage()), host);
+             auto* dialog =
+                 prompt(QStringLiteral("awayPrompt"), QStringLiteral("Set Away Message"),
+                        QStringLiteral("Away message"), QStringLiteral("I'm Away"), qs(awayMessage()), host);
              // Stored as typed, so the prompt opens with the last message.
              connect(dialog, &QInputDialog::textValueChanged, this, [this, dialog] {
                  defaults_.set(awayMessageKey, PrefilledField::text(*dialog).toStdString());
@@ -194,20 +208,20 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
         {"newGroup", 130, sheets_->asked("newGroup"),
          [this](QWidget* host, const std::string&) {
              auto* dialog = prompt(QStringLiteral("newGroupPrompt"), QStringLiteral("New Group"),
-                                   QStringLiteral("Group name"), QStringLiteral("Add"),
-                                   QString(), host);
+                                   QStringLiteral("Group name"), QStringLiteral("Add"), QString(), host);
              connect(dialog, &QInputDialog::textValueSelected, this,
                      [this](const QString& text) { models_.buddyList.addGroup(text.toStdString()); });
              return dialog;
          }},
         {"rename", 140, [this] { return renaming_; },
          [this](QWidget* host, const std::string& old) {
-             auto* dialog = prompt(QStringLiteral("renamePrompt"), QStringLiteral("Rename Group"),
-                                   QStringLiteral("Group name"), QStringLiteral("Rename"),
-                                   qs(renameTo_), host);
+             auto* dialog =
+                 prompt(QStringLiteral("renamePrompt"), QStringLiteral("Rename Group"),
+                        QStringLiteral("Group name"), QStringLiteral("Rename"), qs(renameTo_), host);
              // The dialog reports the text after it has finished, when `renaming` is already cleared.
-             connect(dialog, &QInputDialog::textValueSelected, this,
-                     [this, old, dialog] { renameConfirmed(old, PrefilledField::text(*dialog).toStdString()); });
+             connect(dialog, &QInputDialog::textValueSelected, this, [this, old, dialog] {
+                 renameConfirmed(old, PrefilledField::text(*dialog).toStdString());
+             });
              return dialog;
          },
          [this](const std::string&) { renaming_.reset(); }},

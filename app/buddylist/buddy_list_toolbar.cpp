@@ -6,9 +6,9 @@
 #include "app/appearance/theme.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/std_text.hpp"
 
 #include <QHBoxLayout>
@@ -41,7 +41,8 @@ QToolButton* makeButton(const ToolbarItem& item) {
         // On the skin's window the skin's ink, or a colour that reads there; without a skin the button
         // text colour of whatever palette it is drawn in. Taken as drawn: a new look needs no rebuild.
         button->setIcon(Symbols::icon(item.symbol, [](const QPalette& palette) {
-            return SkinDressing::inkOn(SkinSurfaceKind::window, palette, palette.currentColorGroup(), QPalette::ButtonText);
+            return SkinDressing::inkOn(SkinSurfaceKind::window, palette, palette.currentColorGroup(),
+                                       QPalette::ButtonText);
         }));
         button->setIconSize(QSize(symbolSize, symbolSize));
     }
@@ -54,13 +55,15 @@ std::vector<std::string> shapeOf(const std::vector<ToolbarItem>& items) {
     std::vector<std::string> shape;
     shape.reserve(items.size());
     for (const ToolbarItem& item : items) {
-        shape.push_back(fmt::format("{}/{}/{}{}{}", static_cast<int>(item.kind), item.symbol, item.face.empty() ? 0 : 1,
-                                    item.menu.empty() ? 0 : 1, item.anchor ? 1 : 0));
+        shape.push_back(fmt::format("{}/{}/{}{}{}", static_cast<int>(item.kind), item.symbol,
+                                    item.face.empty() ? 0 : 1, item.menu.empty() ? 0 : 1,
+                                    item.anchor ? 1 : 0));
     }
     return shape;
 }
 
-// The admin count on the button's top-trailing corner; clicks pass through it to the button. No count, no badge.
+// The admin count on the button's top-trailing corner; clicks pass through it to the button. No count, no
+// badge.
 void showBadge(QToolButton& button, const std::string& text) {
     auto* badge = button.findChild<QLabel*>(QStringLiteral("adminBadge"), Qt::FindDirectChildrenOnly);
     if (text.empty()) {
@@ -78,7 +81,8 @@ void showBadge(QToolButton& button, const std::string& text) {
         // White on the theme's red for light grounds, where white reads, in either mode.
         badge->setContentsMargins(3, 1, 3, 1);
         PaletteRules::ink(*badge, [](const QPalette&) { return QColor(Qt::white); });
-        PaletteRules::rounded(*badge, 6, [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
+        PaletteRules::rounded(*badge, 6,
+                              [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
     }
     badge->setText(OutsideText::cutLine(text, OutsideText::wordBounds));
     badge->adjustSize();
@@ -127,15 +131,17 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, std::size_t va
             continue;
         case ToolbarItem::Kind::lock: {
             auto* lock = new QLabel;
-            PaletteRules::picture(*lock, [lock, name = std::string(item.symbol), encrypted = facts.isEncrypted](const QPalette& palette) {
+            PaletteRules::picture(*lock, [lock, name = std::string(item.symbol),
+                                          encrypted = facts.isEncrypted](const QPalette& palette) {
                 // Drawn straight on the window's surface: a skin's paper decides, in a dark look too.
                 QPalette onSurface = palette;
                 if (const auto ground = skinGround(SkinSurfaceKind::window)) {
                     onSurface.setColor(QPalette::Window, *ground);
                 }
-                const QColor color = encrypted ? SkinDressing::inkOn(SkinSurfaceKind::window, palette, QPalette::Active,
-                                                                     QPalette::PlaceholderText)
-                                               : Theme::orange(onSurface);
+                const QColor color = encrypted
+                                         ? SkinDressing::inkOn(SkinSurfaceKind::window, palette,
+                                                               QPalette::Active, QPalette::PlaceholderText)
+                                         : Theme::orange(onSurface);
                 return Symbols::pixmap(name, 14, color, lock->devicePixelRatioF());
             });
             control.widget = lock;
@@ -160,7 +166,7 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, std::size_t va
                 button->setMenu(new QMenu(button));
                 // A plain click adds a buddy; pressing and holding opens the menu.
                 button->setPopupMode(item.kind == ToolbarItem::Kind::addControl ? QToolButton::DelayedPopup
-                                                                               : QToolButton::InstantPopup);
+                                                                                : QToolButton::InstantPopup);
                 AppStyle::withoutMenuArrow(*button);
             }
             control.widget = button;

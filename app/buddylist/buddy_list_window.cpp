@@ -1,17 +1,11 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
-#include "app/widgets/row_widgets.hpp"
-#include "app/widgets/text/failure_line.hpp"
+#include "app/account/recovery_views.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
-#include "app/account/recovery_views.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
-#include "app/outside/network_bar.hpp"
-#include "app/shell/main_window_rules.hpp"
-#include "app/outside/network_block_view.hpp"
-#include "app/outside/network_row_menu.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
 #include "app/buddylist/buddy_menus.hpp"
@@ -20,10 +14,6 @@
 #include "app/buddylist/my_header.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
-#include "app/groupchats/group_chats_section.hpp"
-#include "app/people/challenge_menu.hpp"
-#include "app/people/challenge_rules.hpp"
-#include "clientkit/session/records/challenge_queue.hpp"
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
 #include "app/frame/reconnecting_banner.hpp"
@@ -31,29 +21,39 @@
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
+#include "app/groupchats/group_chats_section.hpp"
+#include "app/outside/network_bar.hpp"
+#include "app/outside/network_block_view.hpp"
+#include "app/outside/network_row_menu.hpp"
+#include "app/people/challenge_menu.hpp"
+#include "app/people/challenge_rules.hpp"
+#include "app/shell/main_window_rules.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
+#include "app/widgets/row_widgets.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
-#include "app/widgets/popup_placement.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/connection_status.hpp"
-#include "clientkit/session/session_controls.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/records/challenge_queue.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "oscar/oscar.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
-#include "clientkit/session/models/account.hpp"
-#include "clientkit/session/models/apps.hpp"
-#include "clientkit/session/models/operators.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -74,7 +74,6 @@ namespace velmorin {
 
 namespace {
 
-
 // Later, not now: the widget going may be the one whose button started the change.
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -88,8 +87,8 @@ void clear(QLayout* layout) {
 
 } // namespace
 
-BuddyListWindow::BuddyListWindow(Models models, Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
-                                 QWidget* parent)
+BuddyListWindow::BuddyListWindow(Models models, Networks& networks, UserDefaults& defaults,
+                                 WindowRegistry& windows, QWidget* parent)
     : QWidget(parent), models_(models), networks_(networks), defaults_(defaults), windows_(windows),
       source_(new BuddyListSource(models.buddyList, networks, this)), model_(new BuddyListModel(this)),
       ui_(buildWidgets()), toolbarLater_(*this, [this] { ui_.toolbar->show(toolbarFacts()); }) {
@@ -159,12 +158,15 @@ QWidget* BuddyListWindow::buildErrorStrip(Widgets& ui) {
     ui.errorStrip = new QWidget;
     ui.errorStrip->setObjectName("errorStrip");
     // Orange at 12 % over the window, light or dark.
-    PaletteRules::ground(*ui.errorStrip, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(255, 149, 0), 0.12); });
+    PaletteRules::ground(*ui.errorStrip, [](const QPalette& around) {
+        return PaletteRules::tinted(around, QColor(255, 149, 0), 0.12);
+    });
     auto* strip = new QHBoxLayout(ui.errorStrip);
     strip->setContentsMargins(8, 8, 8, 8);
     auto* warningSign = new QLabel;
     PaletteRules::picture(*warningSign, [warningSign](const QPalette& palette) {
-        return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), warningSign->devicePixelRatioF());
+        return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette),
+                               warningSign->devicePixelRatioF());
     });
     strip->addWidget(warningSign, 0, Qt::AlignTop);
     ui.errorText = new SentenceLabel;
@@ -191,7 +193,8 @@ QLabel* BuddyListWindow::buildStats() {
     // Secondary text straight on the window's surface: a skin's paper may be too pale for the
     // palette's secondary ink, and a skin in dark too light for the dark palette's.
     PaletteRules::ink(*stats, [](const QPalette& around) {
-        return SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active, QPalette::PlaceholderText);
+        return SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active,
+                                   QPalette::PlaceholderText);
     });
     stats->setContentsMargins(0, 4, 0, 4);
     return stats;
@@ -200,7 +203,8 @@ QLabel* BuddyListWindow::buildStats() {
 // The group chats are the list's first section, on servers that hold them. A welcome changes the name,
 // the apps and the capabilities at once: the toolbar follows them once a turn.
 void BuddyListWindow::followModels() {
-    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this, &BuddyListWindow::sectionsChanged);
+    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this,
+            &BuddyListWindow::sectionsChanged);
     connect(source_, &BuddyListSource::changed, this, &BuddyListWindow::sectionsChanged);
     connect(source_, &BuddyListSource::buddyChanged, this, &BuddyListWindow::buddyChanged);
     // A buddy's message waiting for the member marks its row, and the mark goes when it is opened.
@@ -216,7 +220,8 @@ void BuddyListWindow::followModels() {
     connect(&models_.account, &Account::newDeviceNoticeChanged, this, &BuddyListWindow::showDeviceBanner);
     connect(&models_.apps, &Apps::appsChanged, this, &BuddyListWindow::showToolbar);
     connect(&models_.connection, &ConnectionStatus::isEncryptedChanged, this, &BuddyListWindow::showToolbar);
-    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this,
+            &BuddyListWindow::showToolbar);
     connect(&models_.account, &Account::screenNameChanged, this, &BuddyListWindow::showToolbar);
     connect(&models_.buddyList, &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
@@ -224,7 +229,8 @@ void BuddyListWindow::followModels() {
     connect(&models_.account, &Account::warningNoticeChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.account, &Account::recoveryCodeToShowChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.account, &Account::firstSignOnInterestsChanged, this, &BuddyListWindow::updateSheets);
-    connect(&models_.session, &SessionControls::pendingGalleryShareChanged, this, &BuddyListWindow::updateSheets);
+    connect(&models_.session, &SessionControls::pendingGalleryShareChanged, this,
+            &BuddyListWindow::updateSheets);
     connect(&models_.apps, &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.apps, &Apps::challengeInviteChanged, this, &BuddyListWindow::updateSheets);
 }
@@ -305,8 +311,8 @@ void BuddyListWindow::showSections() {
     }
     std::vector<ListRow> offline = BuddySections::offlineRows(input);
     if (!offline.empty()) {
-        sections.push_back({BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()), std::nullopt,
-                            std::move(offline)});
+        sections.push_back({BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()),
+                            std::nullopt, std::move(offline)});
     }
     // The outside accounts' own blocks close the list.
     for (const NetworkSections::Block& block : NetworkSections::blocks(networks_.active())) {
@@ -435,7 +441,8 @@ void BuddyListWindow::applyChangedRows() {
             if (model_->updatePresence(buddy->second)) {
                 return true;
             }
-            moved = model_->moveBuddy(buddy->second, BuddySections::onlinePlaces(source_->groups(), buddy->second.name));
+            moved = model_->moveBuddy(buddy->second,
+                                      BuddySections::onlinePlaces(source_->groups(), buddy->second.name));
             return moved;
         });
         if (inPlace) {
@@ -482,7 +489,8 @@ void BuddyListWindow::chooseFirstBuddy() {
     // that the arrows and Return work at once; also when the buddies arrive after it opened, as at
     // a sign-on.
     // A row Qt made current as the empty list took the focus (the group chats' fold) is no choice.
-    if (const QModelIndex current = ui_.tree->currentIndex(); current.isValid() && model_->row(current) != nullptr) {
+    if (const QModelIndex current = ui_.tree->currentIndex();
+        current.isValid() && model_->row(current) != nullptr) {
         return;
     }
     for (int section = 0; section < model_->rowCount(); ++section) {
@@ -495,7 +503,8 @@ void BuddyListWindow::chooseFirstBuddy() {
 }
 
 bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != ui_.tree || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
+    if (watched != ui_.tree ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -504,7 +513,8 @@ bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
         // The list's current row answers Return before the window's default does (the tour's card,
         // which the member never went to): Return in the list opens its row. With no row current,
         // the default keeps it.
-        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && ui_.tree->currentIndex().isValid()) {
+        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            ui_.tree->currentIndex().isValid()) {
             event->accept();
             return true;
         }
@@ -564,12 +574,16 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
         .isBlocked = [this](const std::string& name) { return models_.buddyList.isBlocked(name); },
         .isVisibleTo = [this](const std::string& name) { return models_.account.isVisibleTo(name); },
         .supportsInvisible = models_.connection.serverSupports(Capability::invisible),
-        .challengeMenu = [this](const std::string& name) {
-            Apps& apps = models_.apps;
-            return ChallengeMenu::submenu(
-                ChallengeRules::menu(apps.challengeGamesOffered(), models_.connection.serverSupports(Capability::challenges)),
-                [&apps, name](const AppInfo& app, const AppGame& game, bool rated) { apps.challenge(name, app, game, rated); });
-        },
+        .challengeMenu =
+            [this](const std::string& name) {
+                Apps& apps = models_.apps;
+                return ChallengeMenu::submenu(
+                    ChallengeRules::menu(apps.challengeGamesOffered(),
+                                         models_.connection.serverSupports(Capability::challenges)),
+                    [&apps, name](const AppInfo& app, const AppGame& game, bool rated) {
+                        apps.challenge(name, app, game, rated);
+                    });
+            },
     };
     if (const ListSection* section = model_->section(index)) {
         return section->group ? BuddyMenus::mergedGroupMenu(*section->group, facts) : std::vector<MenuItem>{};
@@ -580,7 +594,8 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
     if (const ListRow* row = model_->row(index); row != nullptr && row->outside() != nullptr) {
         std::vector<std::string> groups;
         for (int i = 0; i < model_->rowCount(); ++i) {
-            if (const ListSection* section = model_->section(model_->index(i, 0)); section != nullptr && section->group) {
+            if (const ListSection* section = model_->section(model_->index(i, 0));
+                section != nullptr && section->group) {
                 groups.push_back(section->group->name);
             }
         }
@@ -633,7 +648,8 @@ void BuddyListWindow::showLiveAlerts() {
     }
     std::vector<LiveBanner*> spare;
     for (const auto& [id, banner] : shown) {
-        if (std::none_of(alerts.begin(), alerts.end(), [&](const LiveAlert& alert) { return alert.id == id; })) {
+        if (std::none_of(alerts.begin(), alerts.end(),
+                         [&](const LiveAlert& alert) { return alert.id == id; })) {
             spare.push_back(banner);
         }
     }
@@ -735,7 +751,8 @@ void BuddyListWindow::handlePendingAdd() {
         return;
     }
     models_.session.setPendingAdd(std::nullopt);
-    auto prefill = BuddyListRules::addPrefill(*pending, models_.buddyList.buddies(), models_.account.screenName());
+    auto prefill =
+        BuddyListRules::addPrefill(*pending, models_.buddyList.buddies(), models_.account.screenName());
     if (auto* said = std::get_if<SystemText>(&prefill)) {
         models_.session.setLastError(std::move(*said));
         return;
@@ -758,7 +775,8 @@ void BuddyListWindow::updateSheets() {
         return;
     }
     // It counts as run out once less than a whole second is left.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(shown->expiresAt - now).count() - 999;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(shown->expiresAt - now).count() - 999;
     challengeRunsOut_->start(static_cast<int>(std::clamp<int64_t>(left, 0, std::numeric_limits<int>::max())));
 }
 
@@ -766,7 +784,8 @@ void BuddyListWindow::renameConfirmed(const std::string& old, const std::string&
     renameTo_ = to;
     // A section of outside groups only renames nothing on the service.
     const auto& groups = models_.buddyList.groups();
-    if (std::any_of(groups.begin(), groups.end(), [&](const BuddyGroup& group) { return group.name == old; })) {
+    if (std::any_of(groups.begin(), groups.end(),
+                    [&](const BuddyGroup& group) { return group.name == old; })) {
         models_.buddyList.renameGroup(old, to);
     }
     networks_.renameGroup(old, to);

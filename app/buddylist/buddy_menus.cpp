@@ -48,7 +48,8 @@ std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts) {
                                          Command::OpenApp{activity.app, activity.url}));
     }
     if (!facts.groups.empty()) {
-        items.push_back({.kind = MenuItem::Kind::submenu, .title = "Move to", .items = moveToItems(name, facts)});
+        items.push_back(
+            {.kind = MenuItem::Kind::submenu, .title = "Move to", .items = moveToItems(name, facts)});
     }
     if (facts.supportsInvisible && !pending && !host) {
         const bool visible = facts.isVisibleTo(name);
@@ -79,8 +80,8 @@ std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const Me
     items.push_back(MenuItem::button("Move Down", Command::MoveGroup{name, 1}, index + 1 != count));
     items.push_back(MenuItem::divider());
     items.push_back(MenuItem::button("New Group\u2026", Command::ShowSheet{Command::Sheet::newGroup}));
-    MenuItem remove = MenuItem::button("Delete Group", Command::RemoveGroup{name},
-                                       group.members.empty() && count != 1);
+    MenuItem remove =
+        MenuItem::button("Delete Group", Command::RemoveGroup{name}, group.members.empty() && count != 1);
     remove.destructive = true;
     items.push_back(std::move(remove));
     return items;
@@ -107,8 +108,9 @@ std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFact
     items.push_back(MenuItem::divider());
     for (NetworkConnection* connection : facts.onlineNetworks) {
         const std::string service = connection->serviceLabel();
-        const auto sharing = std::count_if(facts.onlineNetworks.begin(), facts.onlineNetworks.end(),
-                                           [&](const NetworkConnection* other) { return other->serviceLabel() == service; });
+        const auto sharing =
+            std::count_if(facts.onlineNetworks.begin(), facts.onlineNetworks.end(),
+                          [&](const NetworkConnection* other) { return other->serviceLabel() == service; });
         items.push_back(MenuItem::button(addOnNetworkTitle(*connection, sharing >= 2),
                                          Command::AddNetworkBuddy{connection, section.name}));
     }

@@ -1,20 +1,20 @@
 #include "app/buddylist/buddy_row_delegate.hpp"
 
 #include "app/appearance/color_math.hpp"
+#include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_row_badges.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/buddylist/word_elision.hpp"
-#include "app/widgets/row_widgets.hpp"
-#include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/appearance/skin_dressing.hpp"
-#include "app/appearance/theme.hpp"
 #include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/row_widgets.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -42,13 +42,16 @@ QColor listGround(const QStyleOptionViewItem& option) {
     return skinGround(SkinSurfaceKind::buddyList).value_or(option.palette.color(QPalette::Base));
 }
 
-bool chosen(const QStyleOptionViewItem& option) { return (option.state & QStyle::State_Selected) != 0; }
+bool chosen(const QStyleOptionViewItem& option) {
+    return (option.state & QStyle::State_Selected) != 0;
+}
 
 // A chosen row is filled as every list's is: the highlight made from the tint so that it stands out
 // from the list at 3:1 and its text reads on it (made again here, on the buddy list's own ground, which a
 // skin's paper may give). The row under the pointer is a faint tint of it.
 Theme::Selection selectionOf(const QStyleOptionViewItem& option) {
-    return Theme::selection(option.palette.color(QPalette::Highlight), listGround(option), option.palette.color(QPalette::HighlightedText));
+    return Theme::selection(option.palette.color(QPalette::Highlight), listGround(option),
+                            option.palette.color(QPalette::HighlightedText));
 }
 
 constexpr double hoverTint = 0.15;
@@ -87,8 +90,7 @@ Theme::Presence presenceOf(const std::string& word) {
 }
 
 QPixmap markPixmap(std::string_view symbol, const QColor& color, qreal ratio) {
-    const QString key = QStringLiteral("buddyRowMark:%1:%2:%3").arg(qs(symbol))
-                            .arg(color.rgba()).arg(ratio);
+    const QString key = QStringLiteral("buddyRowMark:%1:%2:%3").arg(qs(symbol)).arg(color.rgba()).arg(ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = Symbols::pixmap(symbol, 12, color, ratio);
@@ -98,7 +100,9 @@ QPixmap markPixmap(std::string_view symbol, const QColor& color, qreal ratio) {
 }
 
 // The 12 × 12 place of a row's status, where a skin's status icon stands in for the dot.
-QRectF statusBox(const QRect& row) { return {row.left() + 6.0, row.center().y() + 0.5 - 6, 12, 12}; }
+QRectF statusBox(const QRect& row) {
+    return {row.left() + 6.0, row.center().y() + 0.5 - 6, 12, 12};
+}
 
 QFont secondaryFont() {
     return TextStyles::font(TextRole::caption2);
@@ -153,7 +157,8 @@ QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return {option.rect.width(), rowHeight};
 }
 
-void BuddyRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void BuddyRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (const ListSection* section = model_.section(index); section != nullptr) {
@@ -174,7 +179,8 @@ void BuddyRowDelegate::paintTint(QPainter& painter, const QStyleOptionViewItem& 
     }
 }
 
-void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
     const auto* view = qobject_cast<const QTreeView*>(option.widget);
     const bool expanded = view != nullptr && view->isExpanded(index);
     paintTint(painter, option);
@@ -184,40 +190,48 @@ void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewIte
     arrow.palette = option.palette;
     // A faded list's arrow fades as its heading does, still reading as a symbol.
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
-        arrow.palette.setColor(role, PaletteRules::inkIn(option.widget, rowInk(option, false, option.palette.color(role)), ground,
-                                                         Theme::symbolContrast));
+        arrow.palette.setColor(role, PaletteRules::inkIn(option.widget,
+                                                         rowInk(option, false, option.palette.color(role)),
+                                                         ground, Theme::symbolContrast));
     }
-    QApplication::style()->drawPrimitive(expanded ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
-                                         &arrow, &painter);
+    QApplication::style()->drawPrimitive(
+        expanded ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight, &arrow, &painter);
     QFont font = option.font;
     font.setPixelSize(11);
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(PaletteRules::inkIn(option.widget, rowInk(option, false, option.palette.color(QPalette::WindowText)), ground,
-                                       Theme::contrastFor(font)));
+    painter.setPen(PaletteRules::inkIn(option.widget,
+                                       rowInk(option, false, option.palette.color(QPalette::WindowText)),
+                                       ground, Theme::contrastFor(font)));
     const QRect place = option.rect.adjusted(20, 0, -6, 0);
-    painter.drawText(place, Qt::AlignVCenter | Qt::AlignLeft,
-                     fitted(index.data(Qt::DisplayRole).toString(), QFontMetrics(font), place.width(), Qt::ElideMiddle));
+    painter.drawText(
+        place, Qt::AlignVCenter | Qt::AlignLeft,
+        fitted(index.data(Qt::DisplayRole).toString(), QFontMetrics(font), place.width(), Qt::ElideMiddle));
 }
 
-void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
     const ListRow* row = model_.row(index);
     if (row == nullptr) {
         return;
     }
     const Presence* presence = row->presence();
     // A skin's marker stands before the row's content: the content makes its room.
-    const QRect rect = option.rect.adjusted(presence != nullptr ? skinMarks_.contentInset(option) : 0, 0, 0, 0);
-    const std::string statusWord = presence != nullptr ? BuddyRowLook::of(*presence, false).statusWord : std::string();
-    const SkinRowDress dress = presence != nullptr ? skinMarks_.paint(painter, option, index, statusWord, statusBox(rect))
-                                                   : SkinRowDress{};
+    const QRect rect =
+        option.rect.adjusted(presence != nullptr ? skinMarks_.contentInset(option) : 0, 0, 0, 0);
+    const std::string statusWord =
+        presence != nullptr ? BuddyRowLook::of(*presence, false).statusWord : std::string();
+    const SkinRowDress dress = presence != nullptr
+                                   ? skinMarks_.paint(painter, option, index, statusWord, statusBox(rect))
+                                   : SkinRowDress{};
     if (!dress.background) {
         paintTint(painter, option);
     }
     // A row's texts stand on the list's paper, which a skin keeps light in a dark desktop: the skin's
     // ink there (its row marks' own first), else the view's text; on a chosen row, the highlight's text.
-    const QColor ink = rowInk(option, dress.background,
-                              SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text));
+    const QColor ink = rowInk(
+        option, dress.background,
+        SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text));
     const QColor ground = rowGround(option, dress.background);
     // A chosen row's name stands on the tinted highlight, where a faded list's ink reads as drawn only
     // with the margin a chosen row's texts are given.
@@ -226,14 +240,16 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     // Secondary lines and faded names read at 4.5:1 on the row, whatever its look, as drawn in the
     // small face of the lines too.
     const QColor secondary = PaletteRules::inkIn(
-        option.widget, dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55, Theme::drawnContrastFor(secondaryFont()))),
+        option.widget,
+        dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55, Theme::drawnContrastFor(secondaryFont()))),
         ground, Theme::drawnContrastFor(secondaryFont()));
     // While the list is faded, what else the row draws is faded over the same ground.
     const auto inkOf = [&option, &ground](const QColor& drawn, double minimum) {
         return PaletteRules::inkIn(option.widget, drawn, ground, minimum);
     };
     if (presence == nullptr) {
-        NetworkBuddyRow::paint(painter, option, *row->outside(), leading, {.primary = primary, .secondary = secondary, .ground = ground},
+        NetworkBuddyRow::paint(painter, option, *row->outside(), leading,
+                               {.primary = primary, .secondary = secondary, .ground = ground},
                                waits(*row->outside()));
         return;
     }
@@ -261,14 +277,16 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
             const QPixmap emoji = EmojiPicture::of(qs(look.avatarText), emojiFont, QSizeF(21, 21),
                                                    painter.device()->devicePixelRatioF(), primary);
             const QSize size = emoji.deviceIndependentSize().toSize();
-            painter.drawPixmap(rect.left() + leading + 9 - size.width() / 2, rect.center().y() + 1 - size.height() / 2, emoji);
+            painter.drawPixmap(rect.left() + leading + 9 - size.width() / 2,
+                               rect.center().y() + 1 - size.height() / 2, emoji);
         }
         painter.setOpacity(painter.opacity() / PaletteRules::pictureOpacityIn(option.widget));
 
         const int textLeft = rect.left() + leading + 24;
         const int markWidth = (look.mark == BuddyRowLook::Mark::none ? 0 : 18) + (look.waiting ? 18 : 0);
         const bool twoLines = look.secondaryKind != BuddyRowLook::Secondary::none;
-        QRect nameRect(textLeft, rect.top(), rect.right() - textLeft - markWidth - 4, twoLines ? rect.height() / 2 + 2 : rect.height());
+        QRect nameRect(textLeft, rect.top(), rect.right() - textLeft - markWidth - 4,
+                       twoLines ? rect.height() / 2 + 2 : rect.height());
         QFont nameFont = option.font;
         if (!dress.skinFont) {
             nameFont.setWeight(look.semibold ? QFont::DemiBold : QFont::Normal);
@@ -279,16 +297,19 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         const QString name = OutsideText::line(visible(OutsideText::sent(presence->name), nameRect.width()));
         const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
         const int badges = static_cast<int>(BuddyRowBadges::width(look) + 0.5);
-        const QString shownName = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, std::max(0, nameRect.width() - badges));
+        const QString shownName =
+            QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, std::max(0, nameRect.width() - badges));
         painter.drawText(nameRect, alignName, shownName);
         const int nameEnd = textLeft + QFontMetrics(nameFont).horizontalAdvance(shownName);
-        BuddyRowBadges::paint(painter, look, nameEnd, twoLines ? nameRect.bottom() - QFontMetrics(nameFont).height() / 2.0 : nameRect.center().y() + 0.5);
+        BuddyRowBadges::paint(painter, look, nameEnd,
+                              twoLines ? nameRect.bottom() - QFontMetrics(nameFont).height() / 2.0
+                                       : nameRect.center().y() + 0.5);
         if (look.warning) {
             const int after = nameEnd + badges + 4;
             painter.setFont(TextStyles::font(TextRole::caption));
             painter.setPen(inkOf(Theme::orange(option.palette), Theme::bodyContrast));
-            painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()), alignName,
-                             OutsideText::line(visible(qs(*look.warning), nameRect.width())));
+            painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()),
+                             alignName, OutsideText::line(visible(qs(*look.warning), nameRect.width())));
         }
         if (twoLines) {
             QRect line(textLeft, rect.top() + rect.height() / 2 + 1, nameRect.width(), rect.height() / 2 - 3);
@@ -300,31 +321,35 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
                 line.setRight(link.left() - 4);
             }
             painter.drawText(line, Qt::AlignLeft | Qt::AlignTop,
-                             WordElision::elided(OutsideText::line(visible(qs(look.secondary), line.width())), line.width(), QFontMetrics(font)));
+                             WordElision::elided(OutsideText::line(visible(qs(look.secondary), line.width())),
+                                                 line.width(), QFontMetrics(font)));
             if (!link.isNull()) {
                 painter.setPen(inkOf(option.palette.color(QPalette::Link), Theme::bodyContrast));
-                painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, OutsideText::line(visible(qs(*look.actionTitle), link.width())));
+                painter.drawText(link, Qt::AlignLeft | Qt::AlignTop,
+                                 OutsideText::line(visible(qs(*look.actionTitle), link.width())));
             }
         }
         if (look.mark != BuddyRowLook::Mark::none) {
             const bool away = look.mark == BuddyRowLook::Mark::away;
-            const QPixmap mark = markPixmap(away ? "note.text" : "minus.circle.fill",
-                                            inkOf(away ? Theme::orange(option.palette) : Theme::destructive(option.palette),
-                                                  Theme::symbolContrast),
-                                            painter.device()->devicePixelRatioF());
+            const QPixmap mark =
+                markPixmap(away ? "note.text" : "minus.circle.fill",
+                           inkOf(away ? Theme::orange(option.palette) : Theme::destructive(option.palette),
+                                 Theme::symbolContrast),
+                           painter.device()->devicePixelRatioF());
             painter.drawPixmap(rect.right() - 16, rect.center().y() - 6, mark);
         }
         if (look.waiting) {
             const int right = rect.right() - (look.mark == BuddyRowLook::Mark::none ? 0 : 18);
             painter.drawPixmap(right - 16, rect.center().y() - 6,
-                               markPixmap("envelope", inkOf(option.palette.color(QPalette::Link), Theme::symbolContrast),
+                               markPixmap("envelope",
+                                          inkOf(option.palette.color(QPalette::Link), Theme::symbolContrast),
                                           painter.device()->devicePixelRatioF()));
         }
     });
 }
 
-bool BuddyRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
+bool BuddyRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const ListRow* row = model_.row(index);
         if (row != nullptr && row->presence() != nullptr) {

@@ -22,7 +22,8 @@ class BuddyRowDelegate : public OutsideTextItems {
     Q_OBJECT
 
 public:
-    using LinkHandler = std::function<void(const std::optional<std::string>& app, const std::optional<std::string>& url)>;
+    using LinkHandler =
+        std::function<void(const std::optional<std::string>& app, const std::optional<std::string>& url)>;
     using HostCheck = std::function<bool(const std::string&)>;
     using WaitCheck = std::function<bool(const std::string& key)>;
 
@@ -39,7 +40,8 @@ public:
     // What the row of this buddy shows now.
     BuddyRowLook lookOf(const Presence& buddy) const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;

@@ -35,7 +35,8 @@ void secondaryLine(BuddyRowLook& look, const Presence& buddy, Date now) {
         }
     } else if (buddy.status == Status::idle) {
         look.secondaryKind = Secondary::idle;
-        look.secondary = unicode::trimmedBlanks("Idle " + (buddy.idleSince ? IdleTime::shortText(*buddy.idleSince, now) : ""));
+        look.secondary = unicode::trimmedBlanks(
+            "Idle " + (buddy.idleSince ? IdleTime::shortText(*buddy.idleSince, now) : ""));
     }
 }
 
@@ -79,7 +80,8 @@ BuddyRowLook BuddyRowLook::of(const Presence& buddy, bool isHost, Date now) {
         lines.push_back(shown(*buddy.custom));
     }
     if (buddy.activity) {
-        lines.push_back(buddy.activity->shown() + (buddy.activity->source ? " (" + *buddy.activity->source + ")" : ""));
+        lines.push_back(buddy.activity->shown() +
+                        (buddy.activity->source ? " (" + *buddy.activity->source + ")" : ""));
     }
     look.tooltip = fmt::format("{}", fmt::join(lines, "\n"));
     return look;

@@ -92,7 +92,8 @@ void sortByName(std::vector<ListRow>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         keys.emplace_back(rows[i].sortKey(), i);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<ListRow> ordered;
     ordered.reserve(rows.size());
     for (const auto& key : keys) {
@@ -109,7 +110,8 @@ std::vector<Presence> sorted(std::vector<Presence> people) {
     for (Presence& presence : people) {
         keyed.emplace_back(ListRow::sortKey(presence.name), std::move(presence));
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Presence> result;
     result.reserve(keyed.size());
     for (auto& entry : keyed) {
@@ -214,7 +216,8 @@ OnlinePlaces onlinePlaces(const std::vector<BuddyGroup>& groups, std::string_vie
         if (!ascii) {
             return ListRow::lowered(member) == key;
         }
-        return member.size() == key.size() && std::equal(member.begin(), member.end(), key.begin(), [](char a, char b) {
+        return member.size() == key.size() &&
+               std::equal(member.begin(), member.end(), key.begin(), [](char a, char b) {
                    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
                });
     };
@@ -246,7 +249,8 @@ QString offlineHeader(std::size_t count) {
 
 bool isExpanded(std::string_view stored, std::string_view key) {
     const auto keys = CollapsedSections::decode(stored);
-    return std::none_of(keys.begin(), keys.end(), [&](const std::string& k) { return MergedGroups::sameName(k, key); });
+    return std::none_of(keys.begin(), keys.end(),
+                        [&](const std::string& k) { return MergedGroups::sameName(k, key); });
 }
 
 std::string withExpanded(std::string_view stored, const std::string& key, bool expanded) {

@@ -7,11 +7,16 @@ namespace velmorin::CustomStatusRules {
 
 std::string label(ClearAfter choice) {
     switch (choice) {
-    case ClearAfter::never: return "Don't clear";
-    case ClearAfter::halfHour: return "30 minutes";
-    case ClearAfter::hour: return "1 hour";
-    case ClearAfter::fourHours: return "4 hours";
-    case ClearAfter::today: return "Today";
+    case ClearAfter::never:
+        return "Don't clear";
+    case ClearAfter::halfHour:
+        return "30 minutes";
+    case ClearAfter::hour:
+        return "1 hour";
+    case ClearAfter::fourHours:
+        return "4 hours";
+    case ClearAfter::today:
+        return "Today";
     }
     return {};
 }
@@ -19,10 +24,14 @@ std::string label(ClearAfter choice) {
 std::optional<int64_t> until(ClearAfter choice, const QDateTime& now, const QTimeZone& zone) {
     const auto later = [&](int64_t seconds) { return now.toMSecsSinceEpoch() + seconds * 1000; };
     switch (choice) {
-    case ClearAfter::never: return std::nullopt;
-    case ClearAfter::halfHour: return later(1800);
-    case ClearAfter::hour: return later(3600);
-    case ClearAfter::fourHours: return later(14400);
+    case ClearAfter::never:
+        return std::nullopt;
+    case ClearAfter::halfHour:
+        return later(1800);
+    case ClearAfter::hour:
+        return later(3600);
+    case ClearAfter::fourHours:
+        return later(14400);
     case ClearAfter::today: {
         const QDate tomorrow = now.toTimeZone(zone).date().addDays(1);
         const QDateTime midnight = tomorrow.startOfDay(zone);

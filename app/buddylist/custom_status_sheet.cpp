@@ -1,19 +1,19 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/face_sizes.hpp"
 
 #include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
-#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "clientkit/session/records/record_texts.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/records/record_texts.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,9 +27,9 @@
 namespace velmorin {
 
 CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock clock)
-    : QDialog(parent), account_(account), clock_(std::move(clock)), emoji_(new QLineEdit), text_(new QLineEdit),
-      busy_(new QCheckBox(QStringLiteral("Show me as busy"))), clearAfter_(new QComboBox),
-      set_(new QPushButton(QStringLiteral("Set"))) {
+    : QDialog(parent), account_(account), clock_(std::move(clock)), emoji_(new QLineEdit),
+      text_(new QLineEdit), busy_(new QCheckBox(QStringLiteral("Show me as busy"))),
+      clearAfter_(new QComboBox), set_(new QPushButton(QStringLiteral("Set"))) {
     if (!clock_.now) {
         clock_.now = [] { return QDateTime::currentDateTime(); };
     }
@@ -37,7 +37,8 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
         clock_.zone = [] { return QTimeZone::systemTimeZone(); };
     }
     // As tall as its content in every look: a new look's fonts fit it again.
-    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"customStatusSheet", "Set a Status", 440, 12, TextRole::headline});
+    QVBoxLayout* column =
+        SheetLook::sheetColumn(*this, {"customStatusSheet", "Set a Status", 440, 12, TextRole::headline});
     auto* about = new QLabel(QStringLiteral(
         "Shown next to your name on everyone's buddy list. You stay available, unlike an away message."));
     about->setWordWrap(true);
@@ -57,7 +58,8 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
         AppStyle::titleAtStart(*button);
         if (preset.busy == true) {
             // The busy mark's red is the one that reads on the button's face, taken as the face is drawn.
-            button->setIcon(Symbols::icon("minus.circle.fill", [](const QPalette& face) { return Theme::destructive(face); }));
+            button->setIcon(Symbols::icon("minus.circle.fill",
+                                          [](const QPalette& face) { return Theme::destructive(face); }));
             button->setIconSize(QSize(10, 10));
         }
         connect(button, &QPushButton::clicked, this, [this, preset] {
@@ -118,7 +120,9 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     buttons->addWidget(set_);
     column->addLayout(buttons);
 
-    const auto update = [this] { set_->setEnabled(CustomStatusRules::canSet(PrefilledField::text(*text_).toStdString())); };
+    const auto update = [this] {
+        set_->setEnabled(CustomStatusRules::canSet(PrefilledField::text(*text_).toStdString()));
+    };
     connect(text_, &QLineEdit::textChanged, this, update);
     if (const auto& current = account_.myCustomStatus()) {
         PrefilledField::prefill(*text_, OutsideText::sent(current->text));
@@ -133,8 +137,9 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
 void CustomStatusSheet::set() {
     const auto choice = static_cast<ClearAfter>(clearAfter_->currentData().toInt());
     // Stored and sent together by the session.
-    account_.setCustomStatus(CustomStatusRules::status(PrefilledField::text(*text_).toStdString(), PrefilledField::text(*emoji_).toStdString(),
-                                                      busy_->isChecked(), choice, clock_.now(), clock_.zone()));
+    account_.setCustomStatus(CustomStatusRules::status(
+        PrefilledField::text(*text_).toStdString(), PrefilledField::text(*emoji_).toStdString(),
+        busy_->isChecked(), choice, clock_.now(), clock_.zone()));
     accept();
 }
 

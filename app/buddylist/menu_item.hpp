@@ -29,7 +29,9 @@ struct MenuItem {
     std::optional<BuddyListCommand> command;
 
     static MenuItem button(std::string title, std::function<void()> action, bool enabled = true) {
-        return {.title = std::move(title), .enabled = enabled, .run = [action = std::move(action)](bool) { action(); }};
+        return {.title = std::move(title), .enabled = enabled, .run = [action = std::move(action)](bool) {
+                    action();
+                }};
     }
     static MenuItem button(std::string title, BuddyListCommand command, bool enabled = true) {
         return {.title = std::move(title), .enabled = enabled, .command = std::move(command)};

@@ -1,18 +1,18 @@
 #include "app/buddylist/my_header.hpp"
 
-#include "app/appearance/color_math.hpp"
 #include "app/appearance/app_style.hpp"
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/word_elision.hpp"
-#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/avatar_icon.hpp"
-#include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/text/sentence_label.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/popup_placement.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -39,8 +39,8 @@ void addShadow(QWidget* widget) {
 } // namespace
 
 MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSource facts, QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), perform_(std::move(perform)), facts_(std::move(facts)), avatar_(new QToolButton),
-      name_(new SentenceLabel), status_(new QToolButton) {
+    : QWidget(parent), models_(std::move(models)), perform_(std::move(perform)), facts_(std::move(facts)),
+      avatar_(new QToolButton), name_(new SentenceLabel), status_(new QToolButton) {
     setObjectName("myHeader");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 5, 10, 5);
@@ -86,10 +86,11 @@ MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSou
     addShadow(name_);
     addShadow(status_);
 
-    for (auto signal : {&Account::screenNameChanged, &Account::accountNumberChanged, &Account::myAvatarChanged,
-                        &Account::myStatusChanged, &Account::myAwayMessageChanged, &Account::myCustomStatusChanged,
-                        &Account::myActivityChanged, &Account::myAppActivityChanged, &Account::invisibleChanged,
-                        &Account::myWarningChanged, &Account::devicesChanged, &Account::myIconChanged}) {
+    for (auto signal :
+         {&Account::screenNameChanged, &Account::accountNumberChanged, &Account::myAvatarChanged,
+          &Account::myStatusChanged, &Account::myAwayMessageChanged, &Account::myCustomStatusChanged,
+          &Account::myActivityChanged, &Account::myAppActivityChanged, &Account::invisibleChanged,
+          &Account::myWarningChanged, &Account::devicesChanged, &Account::myIconChanged}) {
         connect(&models_.account, signal, this, &MyHeader::refresh);
     }
     refresh();
@@ -123,7 +124,8 @@ void MyHeader::applyInk() {
     const auto inkUnder = [this](const QWidget& line) {
         return [this, &line](const QPalette&) {
             const QRect place = line.geometry();
-            return Theme::current().headerInk(height(), place.top(), place.bottom(), Theme::contrastFor(line.font()));
+            return Theme::current().headerInk(height(), place.top(), place.bottom(),
+                                              Theme::contrastFor(line.font()));
         };
     };
     PaletteRules::ink(*name_, inkUnder(*name_));

@@ -24,7 +24,8 @@ public:
     using FactsSource = std::function<MyStatusFacts()>;
     // The avatar picker's models are the header's: the member's account, and what its picker needs. What
     // the status menu asks for goes to `perform`.
-    MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSource facts, QWidget* parent = nullptr);
+    MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSource facts,
+             QWidget* parent = nullptr);
 
     void refresh();
 

@@ -18,12 +18,16 @@ int64_t total(const AdminWaiting& waiting) {
 std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu) {
     std::vector<ToolbarItem> items;
     if (asMenu && facts.apps.size() >= 2) {
-        ToolbarItem menu{.kind = ToolbarItem::Kind::appMenu, .symbol = "square.grid.2x2", .anchor = "apps", .objectName = "apps"};
+        ToolbarItem menu{.kind = ToolbarItem::Kind::appMenu,
+                         .symbol = "square.grid.2x2",
+                         .anchor = "apps",
+                         .objectName = "apps"};
         std::vector<std::string> titles;
         for (const AppInfo& app : facts.apps) {
             titles.push_back(app.buttonTitle());
-            menu.menu.push_back(MenuItem::button((app.emoji ? *app.emoji + " " : std::string()) + app.buttonTitle(),
-                                                 Command::OpenApp{app.id, std::nullopt}));
+            menu.menu.push_back(
+                MenuItem::button((app.emoji ? *app.emoji + " " : std::string()) + app.buttonTitle(),
+                                 Command::OpenApp{app.id, std::nullopt}));
         }
         menu.tooltip = fmt::format("{}", fmt::join(titles, ", "));
         items.push_back(std::move(menu));
@@ -44,8 +48,10 @@ std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu) {
 } // namespace
 
 std::string waitingText(const AdminWaiting& waiting) {
-    const std::pair<int64_t, const char*> counts[] = {
-        {waiting.reports, "report"}, {waiting.pictures, "picture"}, {waiting.inbox, "message"}, {waiting.gallery, "gallery share"}};
+    const std::pair<int64_t, const char*> counts[] = {{waiting.reports, "report"},
+                                                      {waiting.pictures, "picture"},
+                                                      {waiting.inbox, "message"},
+                                                      {waiting.gallery, "gallery share"}};
     std::vector<std::string> parts;
     for (const auto& [count, word] : counts) {
         if (count >= 1) {
@@ -72,9 +78,11 @@ std::vector<MenuItem> addMenu(const ToolbarFacts& facts) {
     std::vector<MenuItem> items;
     items.push_back(MenuItem::button("Add Buddy\u2026", Command::ShowSheet{Command::Sheet::addBuddy}));
     if (facts.supportsGroupChats) {
-        items.push_back(MenuItem::button("New Group Chat\u2026", Command::ShowSheet{Command::Sheet::newGroupChat}));
+        items.push_back(
+            MenuItem::button("New Group Chat\u2026", Command::ShowSheet{Command::Sheet::newGroupChat}));
     }
-    items.push_back(MenuItem::button("New Group\u2026", Command::ShowSheet{Command::Sheet::newGroup}, facts.hasGroups));
+    items.push_back(
+        MenuItem::button("New Group\u2026", Command::ShowSheet{Command::Sheet::newGroup}, facts.hasGroups));
     if (!facts.onlineNetworks.empty()) {
         items.push_back(MenuItem::divider());
         const bool several = facts.onlineNetworks.size() > 1;
@@ -89,16 +97,30 @@ std::vector<MenuItem> addMenu(const ToolbarFacts& facts) {
 std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu) {
     using Kind = ToolbarItem::Kind;
     std::vector<ToolbarItem> row;
-    row.push_back({.kind = Kind::addControl, .symbol = "person.badge.plus", .tooltip = "Add Buddy (hold for more)",
-                   .objectName = "addBuddy", .menu = addMenu(facts), .command = Command::ShowSheet{Command::Sheet::addBuddy}});
-    row.push_back({.symbol = "bubble.left.and.bubble.right", .tooltip = "Chat Rooms", .anchor = "rooms", .objectName = "rooms",
+    row.push_back({.kind = Kind::addControl,
+                   .symbol = "person.badge.plus",
+                   .tooltip = "Add Buddy (hold for more)",
+                   .objectName = "addBuddy",
+                   .menu = addMenu(facts),
+                   .command = Command::ShowSheet{Command::Sheet::addBuddy}});
+    row.push_back({.symbol = "bubble.left.and.bubble.right",
+                   .tooltip = "Chat Rooms",
+                   .anchor = "rooms",
+                   .objectName = "rooms",
                    .command = Command::OpenWindow{"directory", std::nullopt}});
-    row.push_back({.symbol = "magnifyingglass", .tooltip = "Find People", .anchor = "find", .objectName = "find",
+    row.push_back({.symbol = "magnifyingglass",
+                   .tooltip = "Find People",
+                   .anchor = "find",
+                   .objectName = "find",
                    .command = Command::OpenWindow{"find", std::string()}});
-    row.push_back({.symbol = "person.text.rectangle", .tooltip = "My Profile", .objectName = "myProfile",
+    row.push_back({.symbol = "person.text.rectangle",
+                   .tooltip = "My Profile",
+                   .objectName = "myProfile",
                    .command = Command::OpenMyProfile{}});
     if (facts.supportsInvites) {
-        row.push_back({.symbol = "envelope", .tooltip = "Invite a Friend", .objectName = "invite",
+        row.push_back({.symbol = "envelope",
+                       .tooltip = "Invite a Friend",
+                       .objectName = "invite",
                        .command = Command::ShowSheet{Command::Sheet::invites}});
     }
     for (ToolbarItem& app : appItems(facts, appsAsMenu)) {
@@ -106,9 +128,12 @@ std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu) {
     }
     if (facts.isOperator) {
         const std::string badge = badgeText(facts.adminWaiting);
-        row.push_back({.kind = Kind::admin, .symbol = "shield.lefthalf.filled",
-                       .tooltip = badge.empty() ? std::string("Admin Panel") : "Admin Panel: " + waitingText(facts.adminWaiting),
-                       .objectName = "admin", .badge = badge,
+        row.push_back({.kind = Kind::admin,
+                       .symbol = "shield.lefthalf.filled",
+                       .tooltip = badge.empty() ? std::string("Admin Panel")
+                                                : "Admin Panel: " + waitingText(facts.adminWaiting),
+                       .objectName = "admin",
+                       .badge = badge,
                        .command = Command::OpenWindow{"admin", std::nullopt}});
     }
     row.push_back({.kind = Kind::space});
@@ -116,7 +141,10 @@ std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu) {
                    .symbol = facts.isEncrypted ? "lock.fill" : "lock.open.fill",
                    .tooltip = facts.isEncrypted ? "Encrypted connection (TLS 1.3)" : "Unencrypted connection",
                    .objectName = "lock"});
-    row.push_back({.kind = Kind::signOff, .symbol = "power", .tooltip = "Sign Off", .objectName = "signOff",
+    row.push_back({.kind = Kind::signOff,
+                   .symbol = "power",
+                   .tooltip = "Sign Off",
+                   .objectName = "signOff",
                    .command = Command::SignOff{}});
     return row;
 }

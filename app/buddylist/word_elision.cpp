@@ -33,8 +33,8 @@ QString prefixPastWidth(const QString& text, int width, const std::function<int(
 
 // The last of the ends (ascending) whose text, with the ellipsis, fits; a measured text grows with its
 // prefix, so a halving search finds it in a few measurements.
-qsizetype lastFitting(const QString& text, const std::vector<qsizetype>& ends, const QString& ellipsis, int width,
-                      const std::function<int(const QString&)>& advance) {
+qsizetype lastFitting(const QString& text, const std::vector<qsizetype>& ends, const QString& ellipsis,
+                      int width, const std::function<int(const QString&)>& advance) {
     qsizetype found = -1;
     std::size_t low = 0;
     std::size_t high = ends.size();
@@ -50,7 +50,8 @@ qsizetype lastFitting(const QString& text, const std::vector<qsizetype>& ends, c
     return found;
 }
 
-std::vector<qsizetype> boundaries(QTextBoundaryFinder::BoundaryType type, const QString& text, bool wordEnds) {
+std::vector<qsizetype> boundaries(QTextBoundaryFinder::BoundaryType type, const QString& text,
+                                  bool wordEnds) {
     std::vector<qsizetype> ends;
     QTextBoundaryFinder finder(type, text);
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
@@ -85,14 +86,14 @@ QString elided(const QString& text, int width, const std::function<int(const QSt
     }
     const QString ellipsis(QChar(0x2026));
     // The last word end that fits with the ellipsis is the cut.
-    if (const qsizetype at = lastFitting(measured, boundaries(QTextBoundaryFinder::Word, measured, true), ellipsis,
-                                         width, advance);
+    if (const qsizetype at = lastFitting(measured, boundaries(QTextBoundaryFinder::Word, measured, true),
+                                         ellipsis, width, advance);
         at > 0) {
         return closeIsolates(measured.left(at) + ellipsis);
     }
     // Not even the first word fits: as many of its characters as the room holds.
-    const qsizetype at =
-        lastFitting(measured, boundaries(QTextBoundaryFinder::Grapheme, measured, false), ellipsis, width, advance);
+    const qsizetype at = lastFitting(measured, boundaries(QTextBoundaryFinder::Grapheme, measured, false),
+                                     ellipsis, width, advance);
     return at > 0 ? closeIsolates(measured.left(at) + ellipsis) : QString();
 }
 

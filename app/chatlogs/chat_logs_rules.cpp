@@ -19,7 +19,8 @@ std::vector<Conversation> ordered(std::vector<Conversation> conversations) {
         std::string key = unicode::lowercased(conversation.title);
         keyed.emplace_back(std::move(key), std::move(conversation));
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Conversation> out;
     out.reserve(keyed.size());
     for (auto& [key, conversation] : keyed) {
@@ -43,7 +44,9 @@ std::vector<Section> sections(const std::vector<Conversation>& conversations) {
     return out;
 }
 
-std::vector<std::string> orderedDays(std::vector<std::string> names) { return mergedDays({std::move(names)}).names; }
+std::vector<std::string> orderedDays(std::vector<std::string> names) {
+    return mergedDays({std::move(names)}).names;
+}
 
 Days mergedDays(const std::vector<std::vector<std::string>>& byFolder) {
     std::vector<std::pair<std::string_view, std::size_t>> all;
@@ -78,7 +81,9 @@ bool isSealed(std::string_view path) {
     return std::filesystem::path(path).extension().string() == "." + std::string(SealedLogs::fileExtension);
 }
 
-std::string dayLabel(std::string_view path) { return std::filesystem::path(path).stem().string(); }
+std::string dayLabel(std::string_view path) {
+    return std::filesystem::path(path).stem().string();
+}
 
 bool namesAccounts(const std::vector<std::string>& days) {
     std::optional<std::optional<int64_t>> first;
@@ -108,7 +113,9 @@ OutsideText::Sentence dayRow(std::string_view name, std::string_view conversatio
     return row;
 }
 
-std::string_view daySymbol(std::string_view path) { return isSealed(path) ? "lock.fill" : "doc.plaintext"; }
+std::string_view daySymbol(std::string_view path) {
+    return isSealed(path) ? "lock.fill" : "doc.plaintext";
+}
 
 std::string shownText(const DayPage& page, std::string_view path) {
     switch (page.state) {
@@ -149,14 +156,19 @@ std::string notes(const DayPage& page) {
                        "lines of this day are too long to show and were left out.");
     }
     if (page.unopened > 0) {
-        out += std::string(out.empty() ? "" : " ") +
-               counted(page.unopened, "line of this page couldn't be opened.", "lines of this page couldn't be opened.");
+        out += std::string(out.empty() ? "" : " ") + counted(page.unopened,
+                                                             "line of this page couldn't be opened.",
+                                                             "lines of this page couldn't be opened.");
     }
     return out;
 }
 
-bool hasEarlier(const DayPage& page) { return page.state == DayPage::State::shown && page.page > 0; }
+bool hasEarlier(const DayPage& page) {
+    return page.state == DayPage::State::shown && page.page > 0;
+}
 
-bool hasLater(const DayPage& page) { return page.state == DayPage::State::shown && page.page + 1 < page.pages; }
+bool hasLater(const DayPage& page) {
+    return page.state == DayPage::State::shown && page.page + 1 < page.pages;
+}
 
 } // namespace velmorin::ChatLogsRules

@@ -5,25 +5,25 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/platform/background_task.hpp"
-#include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/face_sizes.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 
-#include <QFontDatabase>
 #include <QEvent>
-#include <QStyledItemDelegate>
-#include <QLabel>
+#include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -109,9 +109,8 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
         stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         return stretch;
     }());
-    QAction* refresh =
-        toolbar->addAction(Symbols::icon(ChatLogsRules::refreshSymbol, QPalette::WindowText),
-                           qs(ChatLogsRules::refreshHelp));
+    QAction* refresh = toolbar->addAction(Symbols::icon(ChatLogsRules::refreshSymbol, QPalette::WindowText),
+                                          qs(ChatLogsRules::refreshHelp));
     refresh->setObjectName("refresh");
     refresh->setToolTip(qs(ChatLogsRules::refreshHelp));
     // A toolbar's button is no Tab stop: the keyboard reaches it by the desktop's refresh key.
@@ -212,16 +211,19 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
             return;
         }
         const std::string folder = item->data(0, folderRole).toString().toStdString();
-        const auto found = std::find_if(conversations_.begin(), conversations_.end(),
-                                        [&](const ChatLogsRules::Conversation& c) { return c.folder == folder; });
+        const auto found =
+            std::find_if(conversations_.begin(), conversations_.end(),
+                         [&](const ChatLogsRules::Conversation& c) { return c.folder == folder; });
         select(found != conversations_.end() ? std::optional(*found) : std::nullopt);
     });
-    connect(dayList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (filling_) {
-            return;
-        }
-        selectDay(current.isValid() ? std::optional(static_cast<std::size_t>(current.row())) : std::nullopt);
-    });
+    connect(dayList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (filling_) {
+                    return;
+                }
+                selectDay(current.isValid() ? std::optional(static_cast<std::size_t>(current.row()))
+                                            : std::nullopt);
+            });
 }
 
 bool ChatLogsWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -230,11 +232,14 @@ bool ChatLogsWindow::eventFilter(QObject* watched, QEvent* event) {
         // one. Cut again once the view has taken the new font, or when it is next shown: a view
         // written while hidden would measure its scroll bar for no window.
         recut_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            if (recut_ && text_->isVisible()) {
-                writePage(Place::kept);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (recut_ && text_->isVisible()) {
+                    writePage(Place::kept);
+                }
+            },
+            Qt::QueuedConnection);
     } else if (watched == text_ && event->type() == QEvent::Show && recut_) {
         writePage(Place::kept);
     }
@@ -290,7 +295,9 @@ void ChatLogsWindow::showConversations() {
     filling_ = false;
 }
 
-const std::vector<std::string>& ChatLogsWindow::days() const { return days_->days(); }
+const std::vector<std::string>& ChatLogsWindow::days() const {
+    return days_->days();
+}
 
 void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& conversation) {
     selected_ = conversation;
@@ -393,7 +400,8 @@ void ChatLogsWindow::writePage(Place place) {
     }
     QTextCursor cursor(text_->document());
     cursor.beginEditBlock();
-    DayDocument::write(cursor, page_, *day_, selected_ ? std::string_view(selected_->account) : std::string_view(),
+    DayDocument::write(cursor, page_, *day_,
+                       selected_ ? std::string_view(selected_->account) : std::string_view(),
                        selected_ ? std::string_view(selected_->title) : std::string_view());
     cursor.endEditBlock();
     text_->document()->clearUndoRedoStacks();

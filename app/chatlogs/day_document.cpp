@@ -1,9 +1,9 @@
 #include "app/chatlogs/day_document.hpp"
 
-#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/log_widths.hpp"
-#include "app/widgets/text/text_direction.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/text_direction.hpp"
 #include "clientkit/text/message_cut.hpp"
 
 #include <QTextCursor>
@@ -16,7 +16,9 @@
 namespace velmorin::DayDocument {
 namespace {
 
-QString utf8(std::string_view text) { return qs(text); }
+QString utf8(std::string_view text) {
+    return qs(text);
+}
 
 // The page's file lines as logged lines: a file line beginning with TAB continues the one before (its
 // LF kept), as the writer breaks a text or name that holds a line break.
@@ -60,8 +62,8 @@ void writeNoted(QTextCursor& cursor, const ChatLogReader::Parts& parts, const QT
 
 } // namespace
 
-void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_view path, std::string_view me,
-           std::string_view buddy) {
+void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_view path,
+           std::string_view me, std::string_view buddy) {
     // The text takes the view's font as it is now and as a new look changes it; names are cut by the
     // width they take in it when written.
     const QTextCharFormat plain;

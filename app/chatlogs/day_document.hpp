@@ -17,7 +17,7 @@ namespace velmorin::DayDocument {
 inline constexpr double headerShown = 720;
 
 // `me` and `buddy` are the conversation's two sides, recognised as speakers however long.
-void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_view path, std::string_view me,
-           std::string_view buddy);
+void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_view path,
+           std::string_view me, std::string_view buddy);
 
 } // namespace velmorin::DayDocument

@@ -10,12 +10,13 @@ namespace velmorin {
 
 DayListModel::DayListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void DayListModel::setDays(std::string folder, std::vector<std::string> names, std::string title, bool namesAccounts,
-                           std::vector<std::string> alsoIn, std::vector<std::size_t> in,
+void DayListModel::setDays(std::string folder, std::vector<std::string> names, std::string title,
+                           bool namesAccounts, std::vector<std::string> alsoIn, std::vector<std::size_t> in,
                            std::map<std::size_t, std::vector<std::size_t>> inAlso) {
     beginResetModel();
     folders_ = {std::move(folder)};
-    folders_.insert(folders_.end(), std::make_move_iterator(alsoIn.begin()), std::make_move_iterator(alsoIn.end()));
+    folders_.insert(folders_.end(), std::make_move_iterator(alsoIn.begin()),
+                    std::make_move_iterator(alsoIn.end()));
     days_ = std::move(names);
     in_ = in.size() == days_.size() ? std::move(in) : std::vector<std::size_t>{};
     inAlso_ = std::move(inAlso);

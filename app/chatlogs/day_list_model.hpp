@@ -23,8 +23,9 @@ public:
     // their rows name the accounts their lines are with (ChatLogsRules::namesAccounts). With `in`, each
     // day is in the folder of that place among `alsoIn` after `folder` (0 for `folder` itself), and in
     // those `inAlso` gives for its row as well.
-    void setDays(std::string folder, std::vector<std::string> names, std::string title = {}, bool namesAccounts = false,
-                 std::vector<std::string> alsoIn = {}, std::vector<std::size_t> in = {},
+    void setDays(std::string folder, std::vector<std::string> names, std::string title = {},
+                 bool namesAccounts = false, std::vector<std::string> alsoIn = {},
+                 std::vector<std::size_t> in = {},
                  std::map<std::size_t, std::vector<std::size_t>> inAlso = {});
     const std::vector<std::string>& days() const { return days_; }
     // The path of the day file in that row, and the paths of every file of that day, that one first.

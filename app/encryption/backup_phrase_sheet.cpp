@@ -16,7 +16,8 @@
 
 namespace velmorin {
 
-PhraseGrid::PhraseGrid(const QString& phrase, QWidget* parent) : QWidget(parent), grid_(new QGridLayout(this)) {
+PhraseGrid::PhraseGrid(const QString& phrase, QWidget* parent)
+    : QWidget(parent), grid_(new QGridLayout(this)) {
     setObjectName(QStringLiteral("phraseGrid"));
     grid_->setContentsMargins(12, 12, 12, 12);
     grid_->setHorizontalSpacing(18);
@@ -74,8 +75,9 @@ void PhraseGrid::paintEvent(QPaintEvent* /*event*/) {
 
 BackupPhraseSheet::BackupPhraseSheet(const QString& phrase, SecretClipboard& clipboard, QWidget* parent)
     : QDialog(parent), phrase_(phrase) {
-    QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"backupPhraseSheet", "Your backup phrase", fixedWidth, 14, TextRole::body, EncryptionLook::makeTitle2});
+    QVBoxLayout* column =
+        EncryptionLook::sheetColumn(*this, {"backupPhraseSheet", "Your backup phrase", fixedWidth, 14,
+                                            TextRole::body, EncryptionLook::makeTitle2});
     column->addWidget(EncryptionLook::wrappingLabel(
         "If you ever lose every device you use Velmorin on, this phrase brings your history back. Write "
         "it down and keep it somewhere safe. Velmorin can't show it again, and can't recover it.",

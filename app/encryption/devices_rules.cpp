@@ -5,7 +5,6 @@
 #include "clientkit/session/records/record_texts.hpp"
 #include "protocol/unicode/unicode.hpp"
 
-
 #include <unicode/datefmt.h>
 #include <unicode/timezone.h>
 
@@ -14,9 +13,13 @@
 namespace velmorin::DevicesRules {
 namespace {
 
-bool holds(const std::optional<bool>& flag) { return flag.value_or(false); }
+bool holds(const std::optional<bool>& flag) {
+    return flag.value_or(false);
+}
 
-bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::string sinceText(int64_t since, const icu::Locale& locale, std::unique_ptr<icu::TimeZone> zone) {
     std::unique_ptr<icu::DateFormat> format(
@@ -80,8 +83,10 @@ OutsideText::Sentence name(const Device& device) {
 }
 
 OutsideText::Sentence details(const Device& device, std::string_view locale, std::string_view timeZone) {
-    const icu::UnicodeString zoneID = icu::UnicodeString::fromUTF8(icu::StringPiece(timeZone.data(), static_cast<int32_t>(timeZone.size())));
-    return joined(device, sinceText(device.since, icu::Locale(std::string(locale).c_str()), std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(zoneID))));
+    const icu::UnicodeString zoneID = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(timeZone.data(), static_cast<int32_t>(timeZone.size())));
+    return joined(device, sinceText(device.since, icu::Locale(std::string(locale).c_str()),
+                                    std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(zoneID))));
 }
 
 OutsideText::Sentence details(const Device& device) {

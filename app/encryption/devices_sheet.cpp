@@ -1,10 +1,10 @@
 #include "app/encryption/devices_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/encryption/devices_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -43,7 +43,8 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
         signOff->setObjectName(QStringLiteral("signOff"));
         signOff->setAutoDefault(false);
         // The list changes when the server next sends it; nothing else happens here.
-        QObject::connect(signOff, &QPushButton::clicked, row, [&account, device] { account.signOffDevice(device); });
+        QObject::connect(signOff, &QPushButton::clicked, row,
+                         [&account, device] { account.signOffDevice(device); });
         line->addWidget(signOff, 0, Qt::AlignVCenter);
     }
     return row;

@@ -1,11 +1,11 @@
 #include "app/encryption/e2e_lock_button.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/look.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/popup_placement.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
@@ -17,7 +17,8 @@
 namespace velmorin {
 
 E2EDetails::E2EDetails(Encryption& encryption, std::string name, E2EStatus status, QWidget* parent)
-    : QFrame(parent), encryption_(encryption), name_(std::move(name)), status_(status), column_(new QVBoxLayout(this)) {
+    : QFrame(parent), encryption_(encryption), name_(std::move(name)), status_(status),
+      column_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("e2eDetails"));
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(10);
@@ -40,7 +41,8 @@ void E2EDetails::rebuild() {
     auto* symbol = new QLabel(heading);
     PaletteRules::symbol(*symbol, texts.symbol, 14, QPalette::WindowText);
     headingRow->addWidget(symbol);
-    QLabel* headingText = EncryptionLook::outsideLabel(texts.heading, OutsideText::Shape::line, TextRole::headline, heading);
+    QLabel* headingText =
+        EncryptionLook::outsideLabel(texts.heading, OutsideText::Shape::line, TextRole::headline, heading);
     headingText->setObjectName(QStringLiteral("detailsHeading"));
     headingRow->addWidget(headingText, 1);
     column_->addWidget(heading);
@@ -57,7 +59,8 @@ void E2EDetails::rebuild() {
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Sunken);
         column_->addWidget(divider);
-        column_->addWidget(EncryptionLook::wrappingLabel("Safety number", EncryptionLook::subheadline(), this));
+        column_->addWidget(
+            EncryptionLook::wrappingLabel("Safety number", EncryptionLook::subheadline(), this));
         // Groups of five digits break at their spaces; the text stays exactly as the session gave it.
         auto* digits = new WrappingLabel(qs(*number), this);
         digits->setObjectName(QStringLiteral("safetyNumber"));

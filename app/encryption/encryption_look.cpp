@@ -22,6 +22,8 @@ QFont subheadline() {
     return font;
 }
 
-QFont monospacedBody() { return TextStyles::monospaced(TextStyles::font(TextRole::body).pixelSize()); }
+QFont monospacedBody() {
+    return TextStyles::monospaced(TextStyles::font(TextRole::body).pixelSize());
+}
 
 } // namespace velmorin::EncryptionLook

@@ -1,9 +1,9 @@
 #pragma once
 // The small pieces of drawing the encryption views share: their fonts beyond the shell's text styles,
 // the secondary colour and labels that show outside text as plain text.
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
 
 namespace velmorin::EncryptionLook {
 
@@ -16,8 +16,8 @@ QFont monospacedBody();
 // The sheet pieces every area shares.
 using SheetLook::clear;
 using SheetLook::outsideLabel;
-using SheetLook::SheetFrame;
 using SheetLook::sheetColumn;
+using SheetLook::SheetFrame;
 using SheetLook::wrappingLabel;
 
 } // namespace velmorin::EncryptionLook

@@ -21,9 +21,13 @@ HistoryPrompts::HistoryPrompts(Encryption& encryption, SecretClipboard& clipboar
     QTimer::singleShot(0, this, &HistoryPrompts::refresh);
 }
 
-QMessageBox* HistoryPrompts::approval() const { return approval_; }
+QMessageBox* HistoryPrompts::approval() const {
+    return approval_;
+}
 
-BackupPhraseSheet* HistoryPrompts::phraseSheet() const { return phraseSheet_; }
+BackupPhraseSheet* HistoryPrompts::phraseSheet() const {
+    return phraseSheet_;
+}
 
 void HistoryPrompts::refresh() {
     askNext();
@@ -36,7 +40,8 @@ void HistoryPrompts::askNext() {
         // On screen, the alert asks about one device for as long as that one waits: another arriving,
         // even one that sorts first, never changes the question under the member's hand. One still
         // waiting to come up gives way to the first.
-        if (encryption_.devicesToApprove().contains(asking_) && (approval_->isVisible() || first->first == asking_)) {
+        if (encryption_.devicesToApprove().contains(asking_) &&
+            (approval_->isVisible() || first->first == asking_)) {
             return;
         }
         // Its device is gone (approved elsewhere, or the member signed off), or another comes first:
@@ -52,8 +57,9 @@ void HistoryPrompts::askNext() {
         return;
     }
     asking_ = first->first;
-    auto* alert = new QMessageBox(QMessageBox::Question, PlainText::title(HistoryRules::approvalTitle(first->second)),
-                                  HistoryRules::approvalTitle(first->second), QMessageBox::NoButton, host_.window());
+    auto* alert =
+        new QMessageBox(QMessageBox::Question, PlainText::title(HistoryRules::approvalTitle(first->second)),
+                        HistoryRules::approvalTitle(first->second), QMessageBox::NoButton, host_.window());
     alert->setObjectName(QStringLiteral("approveDevice"));
     // The name is what the other device called itself: shown as typed, never as markup.
     alert->setTextFormat(Qt::PlainText);

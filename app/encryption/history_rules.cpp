@@ -10,15 +10,19 @@
 namespace velmorin {
 
 QString HistoryRules::footer() {
-    return QStringLiteral("Sealed on this computer with a key only your devices have: Velmorin can keep it, but can't "
-                          "read it. A new device gets the key when you approve it on one you already have.");
+    return QStringLiteral(
+        "Sealed on this computer with a key only your devices have: Velmorin can keep it, but can't "
+        "read it. A new device gets the key when you approve it on one you already have.");
 }
 
 HistoryRules::Content HistoryRules::content(E2EHistoryState stage, bool signedOn) {
     switch (stage) {
-    case E2EHistoryState::unavailable: return signedOn ? Content::notKept : Content::signOnFirst;
-    case E2EHistoryState::ready: return Content::keeping;
-    case E2EHistoryState::waiting: return Content::waiting;
+    case E2EHistoryState::unavailable:
+        return signedOn ? Content::notKept : Content::signOnFirst;
+    case E2EHistoryState::ready:
+        return Content::keeping;
+    case E2EHistoryState::waiting:
+        return Content::waiting;
     }
     return Content::signOnFirst;
 }
@@ -35,8 +39,8 @@ std::optional<QString> HistoryRules::keyFromText(const std::optional<std::string
     return QStringLiteral("This computer got the history key from ") + qs(*device) + u'.';
 }
 
-std::optional<std::pair<std::string, std::string>> HistoryRules::firstToApprove(
-    const std::map<std::string, std::string>& waiting) {
+std::optional<std::pair<std::string, std::string>>
+HistoryRules::firstToApprove(const std::map<std::string, std::string>& waiting) {
     // The map's order is the plain byte order of the keys.
     if (waiting.empty()) {
         return std::nullopt;
@@ -49,8 +53,9 @@ QString HistoryRules::approvalTitle(const std::optional<std::string>& name) {
 }
 
 QString HistoryRules::approvalMessage() {
-    return QStringLiteral("A new device signed on to your account. Approving it lets it read your history on Velmorin. "
-                          "If it wasn't you, don't approve it, and change your password.");
+    return QStringLiteral(
+        "A new device signed on to your account. Approving it lets it read your history on Velmorin. "
+        "If it wasn't you, don't approve it, and change your password.");
 }
 
 std::vector<QString> PhraseRules::gridWords(const QString& phrase) {
@@ -61,9 +66,13 @@ std::vector<QString> PhraseRules::gridWords(const QString& phrase) {
     return words;
 }
 
-int PhraseRules::gridRows(int words) { return (words + 2) / 3; }
+int PhraseRules::gridRows(int words) {
+    return (words + 2) / 3;
+}
 
-PhraseRules::Cell PhraseRules::cell(int position) { return {position / 3, position % 3}; }
+PhraseRules::Cell PhraseRules::cell(int position) {
+    return {position / 3, position % 3};
+}
 
 int PhraseRules::countWords(std::string_view typed) {
     int count = 0;

@@ -36,7 +36,8 @@ QString unavailableText(Content content);
 std::optional<QString> keyFromText(const std::optional<std::string>& device);
 
 // The device asked about first: the lowest key by plain text comparison.
-std::optional<std::pair<std::string, std::string>> firstToApprove(const std::map<std::string, std::string>& waiting);
+std::optional<std::pair<std::string, std::string>>
+firstToApprove(const std::map<std::string, std::string>& waiting);
 // "Approve <name>?", "a new device" standing in when there is none.
 QString approvalTitle(const std::optional<std::string>& name);
 QString approvalMessage();

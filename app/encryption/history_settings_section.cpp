@@ -55,34 +55,37 @@ void HistorySettingsSection::refresh() {
     EncryptionLook::clear(*column_);
     // Why encryption isn't as it should be on this computer comes first, whatever the history does.
     if (problem) {
-        QLabel* text = EncryptionLook::outsideLabel(qs(*problem), OutsideText::Shape::paragraph,
-                                                    TextRole::body, this);
+        QLabel* text =
+            EncryptionLook::outsideLabel(qs(*problem), OutsideText::Shape::paragraph, TextRole::body, this);
         text->setObjectName(QStringLiteral("encryptionProblem"));
         column_->addWidget(text);
     }
     switch (content) {
     case Content::signOnFirst:
     case Content::notKept: {
-        QLabel* text = EncryptionLook::outsideLabel(HistoryRules::unavailableText(content), OutsideText::Shape::paragraph,
-                                                    TextRole::body, this);
+        QLabel* text = EncryptionLook::outsideLabel(HistoryRules::unavailableText(content),
+                                                    OutsideText::Shape::paragraph, TextRole::body, this);
         text->setObjectName(QStringLiteral("historyUnavailable"));
         text->setForegroundRole(QPalette::PlaceholderText);
         column_->addWidget(text);
         break;
     }
     case Content::keeping: {
-        auto* keep = new QCheckBox(QStringLiteral("Keep my encrypted IMs on Velmorin for my other devices"), this);
+        auto* keep =
+            new QCheckBox(QStringLiteral("Keep my encrypted IMs on Velmorin for my other devices"), this);
         keep->setObjectName(QStringLiteral("keepHistory"));
         keep->setChecked(encryption_.syncsHistory());
         connect(keep, &QCheckBox::toggled, this, [this](bool on) { encryption_.setSyncsHistory(on); });
         column_->addWidget(keep);
         if (const std::optional<QString> from = HistoryRules::keyFromText(keyFrom)) {
-            QLabel* text = EncryptionLook::outsideLabel(*from, OutsideText::Shape::paragraph, TextRole::body, this);
+            QLabel* text =
+                EncryptionLook::outsideLabel(*from, OutsideText::Shape::paragraph, TextRole::body, this);
             text->setObjectName(QStringLiteral("historyKeyFrom"));
             text->setForegroundRole(QPalette::PlaceholderText);
             column_->addWidget(text);
         }
-        QPushButton* setUp = button(QStringLiteral("Set Up a Backup Phrase\u2026"), QStringLiteral("setUpPhrase"), this);
+        QPushButton* setUp =
+            button(QStringLiteral("Set Up a Backup Phrase\u2026"), QStringLiteral("setUpPhrase"), this);
         setUp->setToolTip(QStringLiteral("A phrase that brings your history back if you lose every device"));
         // The phrase reaches the member on the main window, whichever window asked for it.
         connect(setUp, &QPushButton::clicked, this, [this] { encryption_.makeBackupPhrase(); });
@@ -94,12 +97,15 @@ void HistorySettingsSection::refresh() {
             "Your history is on another of your devices. Approve this computer there (it asks each time "
             "you sign on), or enter your backup phrase.",
             TextRole::body, this));
-        QPushButton* ask = button(QStringLiteral("Ask My Other Devices Again"), QStringLiteral("askAgain"), this);
-        ask->setToolTip(QStringLiteral("Your devices that have the key offer to approve this computer, now or when "
-                                       "they next sign on"));
+        QPushButton* ask =
+            button(QStringLiteral("Ask My Other Devices Again"), QStringLiteral("askAgain"), this);
+        ask->setToolTip(
+            QStringLiteral("Your devices that have the key offer to approve this computer, now or when "
+                           "they next sign on"));
         connect(ask, &QPushButton::clicked, this, [this] { encryption_.askForHistoryKey(); });
         column_->addWidget(ask);
-        QPushButton* enter = button(QStringLiteral("Enter Backup Phrase\u2026"), QStringLiteral("enterPhrase"), this);
+        QPushButton* enter =
+            button(QStringLiteral("Enter Backup Phrase\u2026"), QStringLiteral("enterPhrase"), this);
         connect(enter, &QPushButton::clicked, this, &HistorySettingsSection::startRestore);
         column_->addWidget(enter);
         break;

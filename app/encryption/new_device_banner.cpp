@@ -1,12 +1,12 @@
 #include "app/encryption/new_device_banner.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/appearance/theme.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
@@ -25,7 +25,8 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     // The accent in a shade that reads on the window's ground: a skin's light surface stays light when
     // the desktop turns dark, where the dark palette's light accent would all but vanish.
     PaletteRules::symbol(*symbol, "laptopcomputer.and.iphone", 16, [](const QPalette& palette) {
-        return ColorMath::readableOn(palette.color(QPalette::Link), palette.color(QPalette::Window), Theme::symbolContrast);
+        return ColorMath::readableOn(palette.color(QPalette::Link), palette.color(QPalette::Window),
+                                     Theme::symbolContrast);
     });
     row->addWidget(symbol, 0, Qt::AlignTop);
     // The notice names a device as its owner named it.
@@ -49,10 +50,13 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
 }
 
 void NewDeviceBanner::setText(const QString& text) {
-    PlainByDefault::setCutText(*text_, text, OutsideText::Shape::paragraph, SheetLook::outsideBounds(OutsideText::Shape::paragraph));
+    PlainByDefault::setCutText(*text_, text, OutsideText::Shape::paragraph,
+                               SheetLook::outsideBounds(OutsideText::Shape::paragraph));
 }
 
-DevicesSheet* NewDeviceBanner::sheet() const { return sheet_; }
+DevicesSheet* NewDeviceBanner::sheet() const {
+    return sheet_;
+}
 
 void NewDeviceBanner::review() {
     if (sheet_) {

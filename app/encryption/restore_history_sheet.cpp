@@ -1,9 +1,9 @@
 #include "app/encryption/restore_history_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/encryption/history_rules.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/models/encryption.hpp"
@@ -19,7 +19,8 @@
 #include <algorithm>
 
 namespace velmorin {
-PhraseHint::PhraseHint(QWidget* parent) : QWidget(parent), symbol_(new QLabel(this)), text_(new QLabel(this)) {
+PhraseHint::PhraseHint(QWidget* parent)
+    : QWidget(parent), symbol_(new QLabel(this)), text_(new QLabel(this)) {
     setObjectName(QStringLiteral("phraseHint"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -32,7 +33,9 @@ PhraseHint::PhraseHint(QWidget* parent) : QWidget(parent), symbol_(new QLabel(th
     setTyped({});
 }
 
-QString PhraseHint::text() const { return text_->text(); }
+QString PhraseHint::text() const {
+    return text_->text();
+}
 
 void PhraseHint::setTyped(const std::string& typed) {
     const PhraseRules::Hint hint = PhraseRules::hint(typed);
@@ -48,7 +51,9 @@ void PhraseHint::setTyped(const std::string& typed) {
         showSymbol("checkmark.circle.fill", &Theme::green);
         PaletteRules::ink(*text_, &Theme::green);
         break;
-    case PhraseRules::Hint::Kind::counting: PaletteRules::ink(*text_, &PaletteRules::secondary); break;
+    case PhraseRules::Hint::Kind::counting:
+        PaletteRules::ink(*text_, &PaletteRules::secondary);
+        break;
     case PhraseRules::Hint::Kind::wrongWord:
         showSymbol("exclamationmark.triangle", &Theme::orange);
         PaletteRules::ink(*text_, &Theme::orange);
@@ -57,12 +62,13 @@ void PhraseHint::setTyped(const std::string& typed) {
     symbol_->setVisible(hint.kind != PhraseRules::Hint::Kind::counting);
 }
 
-RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent) : QDialog(parent), encryption_(encryption) {
-    QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"restoreHistorySheet", "Enter your backup phrase", fixedWidth, 12, TextRole::body, EncryptionLook::makeTitle2});
+RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent)
+    : QDialog(parent), encryption_(encryption) {
+    QVBoxLayout* column =
+        EncryptionLook::sheetColumn(*this, {"restoreHistorySheet", "Enter your backup phrase", fixedWidth, 12,
+                                            TextRole::body, EncryptionLook::makeTitle2});
     QLabel* explanation = EncryptionLook::wrappingLabel(
-        "The 15 words, in order. The first four letters of each are enough.",
-        TextRole::body, this);
+        "The 15 words, in order. The first four letters of each are enough.", TextRole::body, this);
     explanation->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(explanation);
 
@@ -75,8 +81,8 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
     column->addWidget(field_);
     hint_ = new PhraseHint(this);
     column->addWidget(hint_);
-    wrongLine_ = EncryptionLook::wrappingLabel("That phrase doesn't open your history.",
-                                               TextRole::body, this);
+    wrongLine_ =
+        EncryptionLook::wrappingLabel("That phrase doesn't open your history.", TextRole::body, this);
     wrongLine_->setObjectName(QStringLiteral("wrongPhrase"));
     PaletteRules::ink(*wrongLine_, &Theme::destructive);
     column->addWidget(wrongLine_);
@@ -105,7 +111,8 @@ bool RestoreHistorySheet::eventFilter(QObject* watched, QEvent* event) {
     // Return restores, as the default button would outside the field; Shift-Return breaks the line.
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
             restore();
             return true;
         }
@@ -126,7 +133,8 @@ void RestoreHistorySheet::fitField() {
     // Only a text longer than five lines scrolls.
     field_->setVerticalScrollBarPolicy(needed > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const QMargins margins = field_->contentsMargins();
-    const int frame = margins.top() + margins.bottom() + 2 * static_cast<int>(field_->document()->documentMargin()) + 2;
+    const int frame =
+        margins.top() + margins.bottom() + 2 * static_cast<int>(field_->document()->documentMargin()) + 2;
     field_->setFixedHeight(lines * field_->fontMetrics().lineSpacing() + frame);
 }
 

@@ -162,7 +162,9 @@ QElapsedTimer& windowClock() {
 
 bool memberJustActed(const QWidget& host) {
     constexpr int justNowMs = 500;
-    const auto recent = [](const QElapsedTimer& timer) { return timer.isValid() && timer.elapsed() < justNowMs; };
+    const auto recent = [](const QElapsedTimer& timer) {
+        return timer.isValid() && timer.elapsed() < justNowMs;
+    };
     const QVariant shown = host.property(shownAt);
     const bool hostJustCameUp = shown.isValid() && windowClock().elapsed() - shown.toLongLong() < justNowMs;
     return recent(lastKeyPress()) || recent(lastMousePress()) || windowJustAskedFor() || hostJustCameUp;
@@ -279,7 +281,8 @@ private:
 
 // The helpers carry no meta-object of their own, so they are found by their names.
 template <typename Part> Part* partOf(const QObject& sheet) {
-    return static_cast<Part*>(sheet.findChild<QObject*>(QLatin1String(Part::name), Qt::FindDirectChildrenOnly));
+    return static_cast<Part*>(
+        sheet.findChild<QObject*>(QLatin1String(Part::name), Qt::FindDirectChildrenOnly));
 }
 
 // Set on a window's handle once the window system showed it, for showOnScreen().
@@ -414,7 +417,8 @@ private:
         const bool unasked = opensUnasked(widget);
         // A sheet the member's answer to another opens takes the keys the closing one was handing back
         // to their window, and hands them back there itself when it closes.
-        if (auto* back = partOf<HandBack>(widget); back != nullptr && !unasked && handBack_.host == back->host) {
+        if (auto* back = partOf<HandBack>(widget);
+            back != nullptr && !unasked && handBack_.host == back->host) {
             if (handBack_.field) {
                 back->field = handBack_.field;
             }
@@ -480,8 +484,9 @@ private:
         }
         // Only a sheet the session put up waits for the member.
         const std::vector<QWidget*> sheets = unaskedSheetsOf(window);
-        const auto found = std::find_if(sheets.begin(), sheets.end(),
-                                        [](const QWidget* sheet) { return QuietSheet::waitsForMember(*sheet); });
+        const auto found = std::find_if(sheets.begin(), sheets.end(), [](const QWidget* sheet) {
+            return QuietSheet::waitsForMember(*sheet);
+        });
         return found != sheets.end() ? *found : nullptr;
     }
 
@@ -514,8 +519,9 @@ private:
             sheet.setProperty(unaskedSheet, false);
             QuietSheet::wake(sheet);
         }
-        const bool hadKeys = QApplication::activeWindow() == &sheet ||
-                             (active_ == &sheet && QGuiApplication::applicationState() == Qt::ApplicationActive);
+        const bool hadKeys =
+            QApplication::activeWindow() == &sheet ||
+            (active_ == &sheet && QGuiApplication::applicationState() == Qt::ApplicationActive);
         const HandBack* back = partOf<HandBack>(sheet);
         if (!hadKeys || back == nullptr || !back->host || !back->host->isVisible() ||
             anotherWindowJustAskedFor(*back->host)) {
@@ -532,7 +538,8 @@ private:
     // few times, not fought.
     void askBack() {
         QWidget* host = handBack_.host;
-        const bool askedForAnother = windowsAskedFor() != handBack_.windowsAskedFor && windowAskedFor() != host;
+        const bool askedForAnother =
+            windowsAskedFor() != handBack_.windowsAskedFor && windowAskedFor() != host;
         if (host == nullptr || !host->isVisible() || askedForAnother) {
             handBack_ = {};
             return;

@@ -2,16 +2,16 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextLayout>
@@ -63,7 +63,8 @@ protected:
         const int spacing = QFontMetrics(font()).lineSpacing();
         int top = 0;
         for (const QString& line : LiveBannerText::clamped(text_, font(), width(), maxLines_)) {
-            painter.drawText(QRect(0, top, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            painter.drawText(QRect(0, top, width(), spacing),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
             top += spacing;
         }
     }
@@ -86,7 +87,8 @@ QStringList LiveBannerText::clamped(const QString& text, const QFont& font, qrea
         line.setLineWidth(width);
         if (lines.size() + 1 == maxLines && line.textStart() + line.textLength() < text.size()) {
             // The last line shown takes the rest of the text, cut with an ellipsis.
-            lines.append(QFontMetricsF(font).elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+            lines.append(
+                QFontMetricsF(font).elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
             break;
         }
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
@@ -99,10 +101,12 @@ LiveBannerText LiveBannerText::of(const LiveAlert& alert) {
     const Activity& activity = alert.activity;
     LiveBannerText text;
     // A sentence label keeps a name's repeated spaces, which markup would fold into one.
-    text.headline = activity.source ? OutsideText::sentence("%1 is live on %2", {alert.name, *activity.source})
-                                    : OutsideText::sentence("%1 is live", {alert.name});
-    text.detail = OutsideText::shownSentence(activity.detail ? OutsideText::sentence("%1 \u2014 %2", {activity.title, *activity.detail})
-                                                             : OutsideText::sentence("%1", {activity.title}));
+    text.headline = activity.source
+                        ? OutsideText::sentence("%1 is live on %2", {alert.name, *activity.source})
+                        : OutsideText::sentence("%1 is live", {alert.name});
+    text.detail = OutsideText::shownSentence(
+        activity.detail ? OutsideText::sentence("%1 \u2014 %2", {activity.title, *activity.detail})
+                        : OutsideText::sentence("%1", {activity.title}));
     text.watches = activity.url.has_value();
     return text;
 }
@@ -166,12 +170,15 @@ void LiveBanner::showAlert(LiveAlert alert) {
     if (watch_->isHidden() == text.watches) {
         watch_->setVisible(text.watches);
     }
-    setAccessibleName(OutsideText::shownSentence(alert_.activity.title.empty()
-                                                     ? OutsideText::sentence("%1", {alert_.name})
-                                                     : OutsideText::sentence("%1 is live: %2", {alert_.name, alert_.activity.title})));
+    setAccessibleName(OutsideText::shownSentence(
+        alert_.activity.title.empty()
+            ? OutsideText::sentence("%1", {alert_.name})
+            : OutsideText::sentence("%1 is live: %2", {alert_.name, alert_.activity.title})));
 }
 
-void LiveBanner::dismiss() { apps_.dismissLiveAlert(alert_.id); }
+void LiveBanner::dismiss() {
+    apps_.dismissLiveAlert(alert_.id);
+}
 
 void LiveBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -45,7 +45,9 @@ void quieten(QWidget& sheet) {
     }
 }
 
-bool waitsForMember(const QWidget& sheet) { return takenFrom(sheet) != nullptr; }
+bool waitsForMember(const QWidget& sheet) {
+    return takenFrom(sheet) != nullptr;
+}
 
 void wake(QWidget& sheet) {
     TakenDefaults* taken = takenFrom(sheet);

@@ -3,18 +3,18 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/session_controls.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -35,7 +35,8 @@ QString ReconnectingBanner::detail(const std::optional<std::chrono::milliseconds
     return QStringLiteral("Trying again in ") + QString::number(seconds) + QStringLiteral("s");
 }
 
-ReconnectingBanner::ReconnectingBanner(const ConnectionStatus& connection, SessionControls& controls, QWidget* parent)
+ReconnectingBanner::ReconnectingBanner(const ConnectionStatus& connection, SessionControls& controls,
+                                       QWidget* parent)
     : QWidget(parent), connection_(connection), controls_(controls), title_(new QLabel), detail_(new QLabel) {
     setObjectName("reconnectingBanner");
     auto* row = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #pragma once
 // The strip under the member's header while the session is reconnecting: why, how long until the
-// next attempt (counted down once a second, by the screen's ticker, on the session's own timers), and a way to sign off instead.
+// next attempt (counted down once a second, by the screen's ticker, on the session's own timers), and a way
+// to sign off instead.
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
@@ -29,7 +30,8 @@ public:
     // attempt is waiting or it is due.
     static QString detail(const std::optional<std::chrono::milliseconds>& untilNextAttempt);
 
-    ReconnectingBanner(const ConnectionStatus& connection, SessionControls& controls, QWidget* parent = nullptr);
+    ReconnectingBanner(const ConnectionStatus& connection, SessionControls& controls,
+                       QWidget* parent = nullptr);
 
     // The banner's ground: the window's colour under a tint of gold.
     static QColor ground(const QPalette& palette);

@@ -5,7 +5,8 @@
 namespace velmorin {
 
 ServerCapabilities ServerCapabilities::of(const ConnectionStatus& connection) {
-    return {.supports = [&connection](std::string_view capability) { return connection.serverSupports(capability); },
+    return {.supports =
+                [&connection](std::string_view capability) { return connection.serverSupports(capability); },
             .watch =
                 [&connection](QObject* context, std::function<void()> changed) {
                     QObject::connect(&connection, &ConnectionStatus::serverCapabilitiesChanged, context,

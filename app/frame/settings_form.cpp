@@ -2,8 +2,8 @@
 
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
 #include <QApplication>
@@ -46,9 +46,12 @@ QFormLayout* SettingsForm::section(const QString& header, SettingsFooter* footer
     return rows;
 }
 
-void SettingsForm::addStretch() { column_->addStretch(1); }
+void SettingsForm::addStretch() {
+    column_->addStretch(1);
+}
 
-void followSetting(QObject* context, UserDefaults& defaults, std::string_view key, std::function<void()> follow) {
+void followSetting(QObject* context, UserDefaults& defaults, std::string_view key,
+                   std::function<void()> follow) {
     const QString name = qs(key);
     QObject::connect(&defaults, &UserDefaults::changed, context, [name, follow](const QString& changed) {
         if (changed == name) {
@@ -86,7 +89,8 @@ void bindInteger(QComboBox* picker, UserDefaults& defaults, std::string_view key
     const std::string name(key);
     followSetting(picker, defaults, key, [picker, &defaults, name, fallback] {
         const QSignalBlocker quiet(picker);
-        picker->setCurrentIndex(picker->findData(QVariant::fromValue<qlonglong>(defaults.integer(name).value_or(fallback))));
+        picker->setCurrentIndex(
+            picker->findData(QVariant::fromValue<qlonglong>(defaults.integer(name).value_or(fallback))));
     });
     QObject::connect(picker, &QComboBox::activated, picker, [picker, &defaults, name](int index) {
         defaults.set(name, static_cast<int64_t>(picker->itemData(index).toLongLong()));

@@ -54,6 +54,7 @@ void bindInteger(QComboBox* picker, UserDefaults& defaults, std::string_view key
 void bindText(QComboBox* picker, UserDefaults& defaults, std::string_view key, const QString& fallback);
 
 // Runs `follow` now and whenever `key` changes, for as long as `context` lives.
-void followSetting(QObject* context, UserDefaults& defaults, std::string_view key, std::function<void()> follow);
+void followSetting(QObject* context, UserDefaults& defaults, std::string_view key,
+                   std::function<void()> follow);
 
 } // namespace velmorin

@@ -44,7 +44,8 @@ QPoint besideWindow(QSize size, const QRect& window, const QRect& room, const st
     // Each step passes one sheet, so it ends within as many steps as there are sheets.
     QRect at(first, size);
     for (std::size_t step = 0; step <= taken.size(); ++step) {
-        const auto over = std::find_if(taken.begin(), taken.end(), [&at](const QRect& other) { return other.intersects(at); });
+        const auto over = std::find_if(taken.begin(), taken.end(),
+                                       [&at](const QRect& other) { return other.intersects(at); });
         if (over == taken.end()) {
             return at.topLeft();
         }
@@ -63,11 +64,13 @@ void place(QWidget& sheet, const QWidget& window) {
     }
     std::vector<QRect> taken;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != &sheet && other != &window && other->isVisible() && qobject_cast<const QDialog*>(other) != nullptr) {
+        if (other != &sheet && other != &window && other->isVisible() &&
+            qobject_cast<const QDialog*>(other) != nullptr) {
             taken.push_back(other->frameGeometry());
         }
     }
-    sheet.move(besideWindow(framedSize(sheet, window), window.frameGeometry(), screen->availableGeometry(), taken));
+    sheet.move(
+        besideWindow(framedSize(sheet, window), window.frameGeometry(), screen->availableGeometry(), taken));
 }
 
 void follow(QWidget& sheet, const QPoint& by) {

@@ -65,7 +65,8 @@ const SheetRow* SheetTable::wantedRow(std::string& identity) const {
 }
 
 const SheetRow* SheetTable::rowOf(const std::string& kind) const {
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const SheetRow& row) { return row.kind == kind; });
+    const auto found =
+        std::find_if(rows_.begin(), rows_.end(), [&](const SheetRow& row) { return row.kind == kind; });
     return found != rows_.end() ? &*found : nullptr;
 }
 
@@ -86,7 +87,8 @@ void SheetTable::update() {
         row = wanted ? row : nullptr;
         identity = wanted.value_or(std::string());
         std::string asked;
-        const SheetRow* mine = row != nullptr && QuietSheet::waitsForMember(*sheet_) ? wantedRow(asked) : nullptr;
+        const SheetRow* mine =
+            row != nullptr && QuietSheet::waitsForMember(*sheet_) ? wantedRow(asked) : nullptr;
         if (mine != nullptr && mine->opening == WindowOpening::byMember) {
             row = mine;
             identity = std::move(asked);

@@ -3,8 +3,8 @@
 #include "app/appearance/theme.hpp"
 #include "app/frame/store_notice_words.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text_styles.hpp"
 
 #include <QHBoxLayout>
@@ -21,7 +21,8 @@ QWidget* strip(StoreNotices& notices, const StoreNoticeWords::Shown& shown) {
     banner->setAutoFillBackground(true);
     // The window's colour under a tint of orange, light or dark.
     PaletteRules::ground(*banner, [](const QPalette& around) {
-        return PaletteRules::tinted(around, Theme::orange(around), around.color(QPalette::Window).lightness() < 128 ? 0.12 : 0.16);
+        return PaletteRules::tinted(around, Theme::orange(around),
+                                    around.color(QPalette::Window).lightness() < 128 ? 0.12 : 0.16);
     });
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(8, 8, 8, 8);
@@ -36,7 +37,8 @@ QWidget* strip(StoreNotices& notices, const StoreNoticeWords::Shown& shown) {
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName("storeNoticeClose");
     TextStyles::give(*close, TextRole::caption);
-    QObject::connect(close, &QPushButton::clicked, banner, [&notices, kind = shown.kind] { notices.dismiss(kind); });
+    QObject::connect(close, &QPushButton::clicked, banner,
+                     [&notices, kind = shown.kind] { notices.dismiss(kind); });
     row->addWidget(close, 0, Qt::AlignTop);
     return banner;
 }

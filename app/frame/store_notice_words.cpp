@@ -57,12 +57,13 @@ OutsideText::Sentence logging(const StoreNotices::Logging& logging) {
 
 OutsideText::Sentence setAside(const StoreNotices::SetAside& file) {
     if (file.keptAs) {
-        return OutsideText::sentence("Your settings couldn't be read, so Velmorin started with empty settings. "
-                                     "The file was set aside as %1.",
-                                     {*file.keptAs});
+        return OutsideText::sentence(
+            "Your settings couldn't be read, so Velmorin started with empty settings. "
+            "The file was set aside as %1.",
+            {*file.keptAs});
     }
-    return OutsideText::sentence("Your settings couldn't be read, nor set aside (%1). Changes made now won't be saved.",
-                                 {file.file});
+    return OutsideText::sentence(
+        "Your settings couldn't be read, nor set aside (%1). Changes made now won't be saved.", {file.file});
 }
 
 std::vector<Shown> shown(const StoreNotices& notices) {

@@ -2,8 +2,8 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/session_controls.hpp"
 
@@ -42,12 +42,15 @@ TourCard::TourCard(SessionControls& tour, const TourStep& step, int64_t index, i
     setObjectName("tourCard");
     // The card paints its own base under its words, whatever surface (a skin's) lies around it: they
     // are text on that base, and the secondary ones fade towards it.
-    PaletteRules::role(*this, QPalette::WindowText, [](const QPalette& around) { return around.color(QPalette::Text); });
-    PaletteRules::role(*this, QPalette::Window, [](const QPalette& around) { return around.color(QPalette::Base); });
+    PaletteRules::role(*this, QPalette::WindowText,
+                       [](const QPalette& around) { return around.color(QPalette::Text); });
+    PaletteRules::role(*this, QPalette::Window,
+                       [](const QPalette& around) { return around.color(QPalette::Base); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8 + 10, 6 + 10, 8 + 10, 10);
     outer->setSpacing(4);
-    auto addText = [&](const OutsideText::Sentence& text, int lines, TextRole style, bool dim, const char* name) {
+    auto addText = [&](const OutsideText::Sentence& text, int lines, TextRole style, bool dim,
+                       const char* name) {
         auto* label = new SentenceLabel;
         label->setObjectName(name);
         label->setMostLines(lines);
@@ -58,8 +61,8 @@ TourCard::TourCard(SessionControls& tour, const TourStep& step, int64_t index, i
         }
         outer->addWidget(label);
     };
-    addText(OutsideText::Sentence().words(TourRules::counter(index, count).toStdString()), 1, TextRole::caption2, true,
-            "tourCounter");
+    addText(OutsideText::Sentence().words(TourRules::counter(index, count).toStdString()), 1,
+            TextRole::caption2, true, "tourCounter");
     addText(TourRules::sentence(step.titleWords, step.title), 2, TextRole::headline, false, "tourTitle");
     addText(TourRules::sentence(step.textWords, step.text), 4, TextRole::callout, true, "tourText");
     auto* buttons = new QHBoxLayout;
@@ -67,7 +70,8 @@ TourCard::TourCard(SessionControls& tour, const TourStep& step, int64_t index, i
     auto* skip = new QPushButton(QStringLiteral("Skip Tour"));
     skip->setObjectName("skipTour");
     skip->setFlat(true);
-    auto* next = new QPushButton(TourRules::isLast(index, count) ? QStringLiteral("Done") : QStringLiteral("Next"));
+    auto* next =
+        new QPushButton(TourRules::isLast(index, count) ? QStringLiteral("Done") : QStringLiteral("Next"));
     next->setObjectName("nextStep");
     next->setDefault(true);
     buttons->addWidget(skip);

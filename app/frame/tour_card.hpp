@@ -29,7 +29,8 @@ class TourCard : public QWidget {
     Q_OBJECT
 
 public:
-    TourCard(SessionControls& tour, const TourStep& step, int64_t index, int64_t count, QWidget* parent = nullptr);
+    TourCard(SessionControls& tour, const TourStep& step, int64_t index, int64_t count,
+             QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

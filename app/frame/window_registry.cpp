@@ -32,7 +32,8 @@ protected:
 
 } // namespace
 
-WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, Networks& networks, QObject* parent)
+WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, Networks& networks,
+                               QObject* parent)
     : QObject(parent), client_(client), defaults_(defaults), networks_(networks) {
     watchSession();
 }
@@ -175,7 +176,8 @@ void WindowRegistry::followSession() {
     }
 }
 
-QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::string>& value, WindowOpening opening) {
+QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::string>& value,
+                              WindowOpening opening) {
     const WindowKind* kind = WindowKind::find(id);
     if (kind == nullptr) {
         return nullptr;
@@ -217,7 +219,8 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     if (auto* bound = dynamic_cast<SessionBound*>(content); bound != nullptr) {
         bound_.emplace_back(content);
         if (!signedOn_) {
-            bound->sessionEnded(signedOff_ ? SessionBound::Ending::signedOff : SessionBound::Ending::reconnecting);
+            bound->sessionEnded(signedOff_ ? SessionBound::Ending::signedOff
+                                           : SessionBound::Ending::reconnecting);
         }
     }
     if (fillMenus_) {
@@ -230,7 +233,9 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     made_.emplace_back(window);
     // Under whatever key the window has by then.
     auto forget = [this, window] {
-        std::erase_if(open_, [window](const auto& entry) { return entry.second.isNull() || entry.second.data() == window; });
+        std::erase_if(open_, [window](const auto& entry) {
+            return entry.second.isNull() || entry.second.data() == window;
+        });
     };
     window->onClosed = forget;
     connect(window, &QObject::destroyed, this, forget);

@@ -9,7 +9,8 @@
 
 namespace velmorin::GroupChatMenu {
 
-void fill(QMenu& menu, GroupChats& chats, const GroupChat& chat, GroupChatRules::OpenItem open, Handlers handlers) {
+void fill(QMenu& menu, GroupChats& chats, const GroupChat& chat, GroupChatRules::OpenItem open,
+          Handlers handlers) {
     menu.clear();
     const std::string id = chat.id;
     const bool muted = chat.muted.value_or(false);
@@ -21,11 +22,21 @@ void fill(QMenu& menu, GroupChats& chats, const GroupChat& chat, GroupChatRules:
         QAction* action = menu.addAction(PlainText::command(entry.label));
         std::function<void()> run;
         switch (*entry.command) {
-        case GroupChatRules::MenuCommand::open: run = handlers.open; break;
-        case GroupChatRules::MenuCommand::invite: run = handlers.invite; break;
-        case GroupChatRules::MenuCommand::rename: run = handlers.rename; break;
-        case GroupChatRules::MenuCommand::mute: run = [&chats, id, muted] { chats.muteGroupChat(id, !muted); }; break;
-        case GroupChatRules::MenuCommand::leave: run = [&chats, id] { chats.leaveGroupChat(id); }; break;
+        case GroupChatRules::MenuCommand::open:
+            run = handlers.open;
+            break;
+        case GroupChatRules::MenuCommand::invite:
+            run = handlers.invite;
+            break;
+        case GroupChatRules::MenuCommand::rename:
+            run = handlers.rename;
+            break;
+        case GroupChatRules::MenuCommand::mute:
+            run = [&chats, id, muted] { chats.muteGroupChat(id, !muted); };
+            break;
+        case GroupChatRules::MenuCommand::leave:
+            run = [&chats, id] { chats.leaveGroupChat(id); };
+            break;
         }
         if (entry.destructive) {
             CommandMenu::markDestructive(*action);

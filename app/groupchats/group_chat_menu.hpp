@@ -21,7 +21,8 @@ struct Handlers {
 
 // Replaces the menu's items with the chat's commands. Mute and leave go straight to the model; the
 // mute label changes only when the server's changed chat arrives.
-void fill(QMenu& menu, GroupChats& chats, const GroupChat& chat, GroupChatRules::OpenItem open, Handlers handlers);
+void fill(QMenu& menu, GroupChats& chats, const GroupChat& chat, GroupChatRules::OpenItem open,
+          Handlers handlers);
 
 } // namespace GroupChatMenu
 } // namespace velmorin

@@ -27,7 +27,9 @@ std::string decimal(int64_t number) {
     return std::string(buffer, end);
 }
 
-bool isOnline(const GroupChatMember& member) { return member.online.value_or(false); }
+bool isOnline(const GroupChatMember& member) {
+    return member.online.value_or(false);
+}
 
 // A typed number: "#42" or "42".
 std::optional<int64_t> typedNumber(std::string_view text) {
@@ -39,14 +41,16 @@ std::optional<int64_t> typedNumber(std::string_view text) {
     }
     int64_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() ? std::optional<int64_t>(number) : std::nullopt;
+    return error == std::errc() && end == text.data() + text.size() ? std::optional<int64_t>(number)
+                                                                    : std::nullopt;
 }
 
 } // namespace
 
 std::string counts(const GroupChat& chat, Invitees invitees) {
     const auto online = std::count_if(chat.members.begin(), chat.members.end(), isOnline);
-    std::string text = decimal(static_cast<int64_t>(chat.members.size())) + " people \u00B7 " + decimal(online) + " online";
+    std::string text =
+        decimal(static_cast<int64_t>(chat.members.size())) + " people \u00B7 " + decimal(online) + " online";
     if (invitees == Invitees::shown && chat.invited && !chat.invited->empty()) {
         text += " \u00B7 " + decimal(static_cast<int64_t>(chat.invited->size())) + " invited";
     }
@@ -62,7 +66,9 @@ OutsideText::Sentence markedTitle(const std::string& title, const GroupChat& cha
     return marked;
 }
 
-OutsideText::Sentence windowTitle(const std::string& title) { return OutsideText::sentence("%1 \u2014 Group Chat", {title}); }
+OutsideText::Sentence windowTitle(const std::string& title) {
+    return OutsideText::sentence("%1 \u2014 Group Chat", {title});
+}
 
 std::optional<OutsideText::Sentence> typingLine(const std::set<std::string>& typers) {
     if (typers.empty()) {
@@ -119,7 +125,9 @@ std::vector<const GroupChat*> sortedChats(const GroupChatsByID& chats) {
     return sorted;
 }
 
-std::string sectionHeader(std::size_t chats) { return "Group Chats (" + decimal(static_cast<int64_t>(chats)) + ")"; }
+std::string sectionHeader(std::size_t chats) {
+    return "Group Chats (" + decimal(static_cast<int64_t>(chats)) + ")";
+}
 
 OutsideText::Sentence invitedBy(const GroupChatInvite& invite) {
     return invite.from ? OutsideText::Sentence().outside(*invite.from).words(" invited you")
@@ -138,7 +146,8 @@ std::vector<MenuEntry> menu(const GroupChat& chat, OpenItem open) {
     }
     entries.push_back({"Invite Someone\u2026", MenuCommand::invite});
     entries.push_back({"Rename\u2026", MenuCommand::rename});
-    entries.push_back({chat.muted.value_or(false) ? "Unmute Notifications" : "Mute Notifications", MenuCommand::mute});
+    entries.push_back(
+        {chat.muted.value_or(false) ? "Unmute Notifications" : "Mute Notifications", MenuCommand::mute});
     entries.push_back({"", std::nullopt});
     entries.push_back({"Leave Group Chat", MenuCommand::leave, true});
     return entries;

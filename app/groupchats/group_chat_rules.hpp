@@ -50,7 +50,8 @@ std::vector<const GroupChat*> sortedChats(const GroupChatsByID& chats);
 std::string sectionHeader(std::size_t chats);
 // "Carol invited you": the name a piece of its own, so that it can't turn or hide the words after it.
 OutsideText::Sentence invitedBy(const GroupChatInvite& invite);
-inline constexpr std::string_view emptyHint = "Talk with a few buddies at once: New Group Chat, under \uFF0B.";
+inline constexpr std::string_view emptyHint =
+    "Talk with a few buddies at once: New Group Chat, under \uFF0B.";
 // The unread badge, only from 1 up.
 std::optional<std::string> unreadBadge(const GroupChat& chat);
 
@@ -79,7 +80,8 @@ bool codePointLess(std::string_view a, std::string_view b);
 // The lower-cased names of the chat's members and invitees.
 std::set<std::string> inChat(const GroupChat& chat);
 inline constexpr std::string_view pickerEmpty = "Add buddies to pick them here.";
-inline constexpr std::string_view pickerPlaceholder = "Someone not on your list (screen names or #, separated by commas)";
+inline constexpr std::string_view pickerPlaceholder =
+    "Someone not on your list (screen names or #, separated by commas)";
 
 // The sheets.
 

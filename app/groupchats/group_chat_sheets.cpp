@@ -1,16 +1,16 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 
-#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/people_picker.hpp"
-#include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "protocol/unicode/blanks.hpp"
 
@@ -25,12 +25,14 @@
 
 namespace velmorin {
 
-GroupChatSheet::GroupChatSheet(SheetLook::SheetTitle title, const QString& confirm, int width, QWidget* parent)
+GroupChatSheet::GroupChatSheet(SheetLook::SheetTitle title, const QString& confirm, int width,
+                               QWidget* parent)
     : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     // As tall as its content in every look: a new look's fonts fit it again.
-    QVBoxLayout* layout = SheetLook::sheetColumn(*this, {"groupChatSheet", std::move(title), width, 12, TextRole::headline});
+    QVBoxLayout* layout =
+        SheetLook::sheetColumn(*this, {"groupChatSheet", std::move(title), width, 12, TextRole::headline});
     blocks_ = new QVBoxLayout;
     blocks_->setSpacing(12);
     layout->addLayout(blocks_);
@@ -57,7 +59,9 @@ GroupChatSheet::GroupChatSheet(SheetLook::SheetTitle title, const QString& confi
     layout->addLayout(row);
 }
 
-void GroupChatSheet::addBlock(QWidget* block) { blocks_->addWidget(block); }
+void GroupChatSheet::addBlock(QWidget* block) {
+    blocks_->addWidget(block);
+}
 
 void GroupChatSheet::showError(const std::string& text) {
     FailureLine::show(*error_, std::optional(text));
@@ -90,30 +94,33 @@ void NewGroupChatSheet::confirm() {
         return;
     }
     const QPointer<NewGroupChatSheet> self(this);
-    chats_.createGroupChat(name_->text().toStdString(), members,
-                           [self, members, effects = effects_](const Answer<std::optional<GroupChat>>& answer) {
-                               if (const std::string* refusal = refusalOf(answer)) {
-                                   if (self) {
-                                       self->showError(*refusal);
-                                   }
-                                   return;
-                               }
-                               const auto& made = std::get<std::optional<GroupChat>>(answer);
-                               if (made) {
-                                   if (const auto missing = GroupChatRules::shortfall(GroupChatRules::notInvited(members, *made))) {
-                                       effects.setLastError(*missing);
-                                   }
-                                   effects.openChat(made->id);
-                               }
-                               if (self) {
-                                   self->accept();
-                               }
-                           });
+    chats_.createGroupChat(
+        name_->text().toStdString(), members,
+        [self, members, effects = effects_](const Answer<std::optional<GroupChat>>& answer) {
+            if (const std::string* refusal = refusalOf(answer)) {
+                if (self) {
+                    self->showError(*refusal);
+                }
+                return;
+            }
+            const auto& made = std::get<std::optional<GroupChat>>(answer);
+            if (made) {
+                if (const auto missing =
+                        GroupChatRules::shortfall(GroupChatRules::notInvited(members, *made))) {
+                    effects.setLastError(*missing);
+                }
+                effects.openChat(made->id);
+            }
+            if (self) {
+                self->accept();
+            }
+        });
 }
 
 // Invite.
 
-GroupChatInviteSheet::GroupChatInviteSheet(GroupChats& chats, BuddyList& buddies, GroupChat chat, QWidget* parent)
+GroupChatInviteSheet::GroupChatInviteSheet(GroupChats& chats, BuddyList& buddies, GroupChat chat,
+                                           QWidget* parent)
     : GroupChatSheet(OutsideText::sentence("Invite to %1", {chats.title(chat)}), QStringLiteral("Invite"),
                      420, parent),
       chats_(chats), chat_(std::move(chat)) {
@@ -135,19 +142,20 @@ void GroupChatInviteSheet::confirm() {
     auto press = std::make_shared<Press>(Press{names.size(), {}});
     const QPointer<GroupChatInviteSheet> self(this);
     for (const std::string& name : names) {
-        chats_.inviteToGroupChat(chat_.id, name, [self, press](const Answer<std::optional<GroupChat>>& answer) {
-            if (const std::string* refusal = refusalOf(answer)) {
-                press->refusals.push_back(*refusal);
-            }
-            if (--press->waiting > 0 || !self) {
-                return;
-            }
-            if (press->refusals.empty()) {
-                self->accept();
-            } else {
-                self->showError(GroupChatRules::joinedRefusals(press->refusals));
-            }
-        });
+        chats_.inviteToGroupChat(chat_.id, name,
+                                 [self, press](const Answer<std::optional<GroupChat>>& answer) {
+                                     if (const std::string* refusal = refusalOf(answer)) {
+                                         press->refusals.push_back(*refusal);
+                                     }
+                                     if (--press->waiting > 0 || !self) {
+                                         return;
+                                     }
+                                     if (press->refusals.empty()) {
+                                         self->accept();
+                                     } else {
+                                         self->showError(GroupChatRules::joinedRefusals(press->refusals));
+                                     }
+                                 });
     }
 }
 

@@ -1,6 +1,5 @@
 #include "app/groupchats/group_chat_window.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/frame/window_registry.hpp"
@@ -10,15 +9,16 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/widgets/command_menu.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/group_chats.hpp"
@@ -64,9 +64,10 @@ QListWidgetItem* sectionItem(QListWidget* list, const QString& title) {
 
 } // namespace
 
-GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string chatID,
-                                 QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), chatID_(std::move(chatID)) {
+GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRegistry& windows,
+                                 std::string chatID, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows),
+      chatID_(std::move(chatID)) {
     setObjectName(QStringLiteral("groupChatWindow"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +78,8 @@ GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRe
 
     GroupChats& chats = models_.groupChats;
     connect(&chats, &GroupChats::groupChatsChanged, this, &GroupChatWindow::refresh);
-    for (const auto signal : {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged, &GroupChats::groupChatRemoved}) {
+    for (const auto signal :
+         {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged, &GroupChats::groupChatRemoved}) {
         connect(&chats, signal, this, &GroupChatWindow::chatChanged);
     }
     connect(&chats, &GroupChats::groupChatLinesChanged, this, &GroupChatWindow::readLines);
@@ -108,7 +110,9 @@ GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRe
     refresh();
 }
 
-GroupChatWindow::~GroupChatWindow() { closing(); }
+GroupChatWindow::~GroupChatWindow() {
+    closing();
+}
 
 QWidget* GroupChatWindow::buildContent() {
     auto* page = new QWidget(this);
@@ -239,9 +243,13 @@ const GroupChat* GroupChatWindow::chat() const {
     return found != models_.groupChats.groupChats().end() ? &found->second : nullptr;
 }
 
-GroupChatInviteSheet* GroupChatWindow::inviteSheet() const { return inviting_; }
+GroupChatInviteSheet* GroupChatWindow::inviteSheet() const {
+    return inviting_;
+}
 
-GroupChatRenameSheet* GroupChatWindow::renameSheet() const { return renaming_; }
+GroupChatRenameSheet* GroupChatWindow::renameSheet() const {
+    return renaming_;
+}
 
 QWidget* GroupChatWindow::hostWindow() const {
     return window() != this ? window() : const_cast<GroupChatWindow*>(this);
@@ -284,8 +292,9 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
     for (const GroupChatMember& member : chat.members) {
         const bool online = member.online.value_or(false);
         // The avatar is the member's own text, a piece of its own beside the name.
-        const OutsideText::Sentence shown = online ? OutsideText::sentence("%1 %2", {member.avatar, member.name})
-                                                   : OutsideText::sentence("\U0001F4A4 %1", {member.name});
+        const OutsideText::Sentence shown = online
+                                                ? OutsideText::sentence("%1 %2", {member.avatar, member.name})
+                                                : OutsideText::sentence("\U0001F4A4 %1", {member.name});
         auto* item = new QListWidgetItem(OutsideText::shownSentence(shown), people_);
         item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
         if (!online) {
@@ -314,12 +323,15 @@ void GroupChatWindow::typingChanged() {
 }
 
 void GroupChatWindow::refreshTyping() {
-    const std::optional<OutsideText::Sentence> line = GroupChatRules::typingLine(models_.groupChats.typersOf(chatID_));
+    const std::optional<OutsideText::Sentence> line =
+        GroupChatRules::typingLine(models_.groupChats.typersOf(chatID_));
     typing_->setVisible(line.has_value());
     PlainByDefault::setMixedText(*typing_, line ? line->pieces : std::vector<OutsideText::Piece>{});
 }
 
-void GroupChatWindow::readLines() { log_->setLines(models_.groupChats.linesOf(chatID_)); }
+void GroupChatWindow::readLines() {
+    log_->setLines(models_.groupChats.linesOf(chatID_));
+}
 
 void GroupChatWindow::fillMenu() {
     const GroupChat* shown = chat();
@@ -350,7 +362,8 @@ void GroupChatWindow::rename() {
 }
 
 void GroupChatWindow::send() {
-    const std::optional<GroupChatRules::Outgoing> outgoing = GroupChatRules::outgoing(compose_->draft(), compose_->spans());
+    const std::optional<GroupChatRules::Outgoing> outgoing =
+        GroupChatRules::outgoing(compose_->draft(), compose_->spans());
     if (!outgoing) {
         return;
     }

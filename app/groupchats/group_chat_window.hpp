@@ -105,7 +105,8 @@ private:
     QPushButton* send_;
     QListWidget* people_;
     // The members and invitees the list shows: a chat's every line moves its time, not its people.
-    std::optional<std::pair<std::vector<GroupChatMember>, std::optional<std::vector<GroupChatMember>>>> shownPeople_;
+    std::optional<std::pair<std::vector<GroupChatMember>, std::optional<std::vector<GroupChatMember>>>>
+        shownPeople_;
 
     QPointer<GroupChatInviteSheet> inviting_;
     QPointer<GroupChatRenameSheet> renaming_;

@@ -12,14 +12,14 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/popup_placement.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
@@ -114,7 +114,9 @@ QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
 }
 
 // A row's title is semibold, in the look's body font or the skin's that stands in for it.
-void semibold(QFont& font) { font.setWeight(QFont::DemiBold); }
+void semibold(QFont& font) {
+    font.setWeight(QFont::DemiBold);
+}
 
 // The same where the look's font shows: a skin that sets the interface font keeps its weight.
 void semiboldUnlessSkinned(QFont& font) {
@@ -145,8 +147,8 @@ QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function
 
 } // namespace
 
-GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, UserDefaults& defaults, Actions actions,
-                                     QWidget* parent)
+GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, UserDefaults& defaults,
+                                     Actions actions, QWidget* parent)
     : QWidget(parent), chats_(chats), buddies_(buddies), defaults_(defaults), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("groupChatsSection"));
     auto* layout = new QVBoxLayout(this);
@@ -188,8 +190,8 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
     for (const auto signal : {&GroupChats::groupChatsChanged, &GroupChats::groupChatInvitesChanged}) {
         connect(&chats_, signal, this, &GroupChatsSection::refresh);
     }
-    for (const auto signal : {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged, &GroupChats::groupChatRemoved,
-                              &GroupChats::groupChatInviteChanged}) {
+    for (const auto signal : {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged,
+                              &GroupChats::groupChatRemoved, &GroupChats::groupChatInviteChanged}) {
         connect(&chats_, signal, this, [this](const std::string&) { refresh(); });
     }
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
@@ -220,7 +222,8 @@ void GroupChatsSection::refresh() {
     // Every row made here, invitations' included (they are made each time), is shown below.
     std::vector<QWidget*> made;
     for (const GroupChatInvite& invite : chats_.groupChatInvites()) {
-        wanted.push_back(invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
+        wanted.push_back(
+            invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
         made.push_back(wanted.back());
     }
     const std::vector<const GroupChat*> sorted = GroupChatRules::sortedChats(chats_.groupChats());
@@ -262,7 +265,8 @@ void GroupChatsSection::refresh() {
     // A row put into a shown list is shown on its own, and each showing lays out every row before it:
     // many new rows at once (a server's whole list) go in while the list is hidden and show together.
     // Not while a row has the keys: hiding it would hand them elsewhere.
-    const bool many = made.size() > manyNewRows && content_->isVisible() && !content_->isAncestorOf(QApplication::focusWidget());
+    const bool many = made.size() > manyNewRows && content_->isVisible() &&
+                      !content_->isAncestorOf(QApplication::focusWidget());
     if (many) {
         content_->hide();
     }
@@ -284,15 +288,18 @@ void GroupChatsSection::watchScrolling() {
     for (QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget()) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
             scrolledIn_ = area;
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &GroupChatsSection::giveMoreRowsIfNear);
-            connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &GroupChatsSection::giveMoreRowsIfNear);
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &GroupChatsSection::giveMoreRowsIfNear);
+            connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                    &GroupChatsSection::giveMoreRowsIfNear);
             return;
         }
     }
 }
 
 void GroupChatsSection::giveMoreRowsIfNear() {
-    if (morePending_ || scrolledIn_ == nullptr || !content_->isVisible() || chats_.groupChats().size() <= rowsLimit_) {
+    if (morePending_ || scrolledIn_ == nullptr || !content_->isVisible() ||
+        chats_.groupChats().size() <= rowsLimit_) {
         return;
     }
     // Within a screenful of the last row given, the next page is given.
@@ -334,7 +341,8 @@ void GroupChatsSection::placeRows(const std::vector<QWidget*>& wanted) {
     }
 }
 
-QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::string& title, const OutsideText::Sentence& from) {
+QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::string& title,
+                                          const OutsideText::Sentence& from) {
     auto* row = new QWidget(content_);
     row->setObjectName(QStringLiteral("invitationRow"));
     auto* layout = new QHBoxLayout(row);
@@ -384,15 +392,14 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
 
 QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     const std::string id = chat.id;
-    auto* row = new ChatRow(
-        [this, id] { actions_.openChat(id); },
-        [this, chat](QMenu& menu) {
-            GroupChatMenu::fill(menu, chats_, chat, GroupChatRules::OpenItem::shown,
-                                {.open = [this, id = chat.id] { actions_.openChat(id); },
-                                 .invite = [this, chat] { invite(chat); },
-                                 .rename = [this, chat] { rename(chat); }});
-        },
-        content_);
+    auto* row = new ChatRow([this, id] { actions_.openChat(id); },
+                            [this, chat](QMenu& menu) {
+                                GroupChatMenu::fill(menu, chats_, chat, GroupChatRules::OpenItem::shown,
+                                                    {.open = [this, id = chat.id] { actions_.openChat(id); },
+                                                     .invite = [this, chat] { invite(chat); },
+                                                     .rename = [this, chat] { rename(chat); }});
+                            },
+                            content_);
     row->setObjectName(QStringLiteral("chatRow"));
     row->setProperty("chatID", qs(id));
     auto* layout = new QHBoxLayout(row);
@@ -403,7 +410,8 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     lines->setSpacing(0);
     lines->addWidget(line(OutsideText::shownSentence(GroupChatRules::markedTitle(chats_.title(chat), chat)),
                           TextRole::body, row, semibold));
-    QLabel* counts = line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextRole::caption2, row);
+    QLabel* counts =
+        line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextRole::caption2, row);
     counts->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(counts);
     layout->addLayout(lines, 1);

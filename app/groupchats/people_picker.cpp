@@ -2,11 +2,11 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "protocol/unicode/unicode.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QEvent>
 #include <QFontInfo>
@@ -74,9 +74,13 @@ void PeoplePicker::fitPlaceholder() {
     }
 }
 
-std::string PeoplePicker::others() const { return others_->text().toStdString(); }
+std::string PeoplePicker::others() const {
+    return others_->text().toStdString();
+}
 
-std::vector<std::string> PeoplePicker::names() const { return GroupChatRules::names(picked_, others()); }
+std::vector<std::string> PeoplePicker::names() const {
+    return GroupChatRules::names(picked_, others());
+}
 
 void PeoplePicker::rebuild() {
     rebuilding_ = true;
@@ -87,8 +91,8 @@ void PeoplePicker::rebuild() {
     labels.reserve(static_cast<qsizetype>(shown.size()));
     for (const Presence& buddy : shown) {
         // The avatar is its first character, whatever the server sent for it.
-        const std::string icon =
-            buddy.status == Status::offline ? std::string("\U0001F4A4") : unicode::graphemePrefix(buddy.avatar, 1);
+        const std::string icon = buddy.status == Status::offline ? std::string("\U0001F4A4")
+                                                                 : unicode::graphemePrefix(buddy.avatar, 1);
         labels << qs(icon + " " + buddy.name);
     }
     list_->addItems(labels);

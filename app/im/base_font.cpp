@@ -21,15 +21,16 @@ namespace {
 QString installedOr(const QString& named, const QString& stand_in) {
     static QHash<QString, bool> installed;
     const auto found = installed.find(named);
-    const bool has = found != installed.end() ? *found : *installed.insert(named, QFontDatabase::hasFamily(named));
+    const bool has =
+        found != installed.end() ? *found : *installed.insert(named, QFontDatabase::hasFamily(named));
     return has ? named : stand_in;
 }
 
 // Everything of a run but its text.
 bool looksAlike(const Run& a, const Run& b) {
     return a.font == b.font && a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
-           a.underline == b.underline && a.strike == b.strike && a.color == b.color && a.highlight == b.highlight &&
-           a.link == b.link;
+           a.underline == b.underline && a.strike == b.strike && a.color == b.color &&
+           a.highlight == b.highlight && a.link == b.link;
 }
 
 QFont sized(QFont font, double size) {
@@ -53,7 +54,8 @@ QFont baseFont(const std::optional<std::string>& word, double size, LogScale sca
         return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), size);
     }
     if (key == "script") {
-        return sized(QFont(installedOr(QStringLiteral("Bradley Hand"), QStringLiteral("Dancing Script"))), 1.1 * size);
+        return sized(QFont(installedOr(QStringLiteral("Bradley Hand"), QStringLiteral("Dancing Script"))),
+                     1.1 * size);
     }
     if (logFont) {
         const double logSize = scale == LogScale::applied ? size * logFontScale : size;
@@ -66,7 +68,9 @@ QFont baseFont(const std::optional<std::string>& word, double size, LogScale sca
     return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size);
 }
 
-QTextCharFormat charFormat(const Run& run) { return charFormat(run, baseFont(run.font, run.pointSize, LogScale::applied)); }
+QTextCharFormat charFormat(const Run& run) {
+    return charFormat(run, baseFont(run.font, run.pointSize, LogScale::applied));
+}
 
 QTextCharFormat charFormat(const Run& run, QFont font) {
     font.setBold(run.bold);

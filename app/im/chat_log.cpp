@@ -5,13 +5,13 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/row_document_layout.hpp"
-#include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -68,7 +68,9 @@ QFont buttonFont() {
 }
 constexpr int buttonSidePadding = 10;
 
-int headingHeight() { return QFontMetrics(captionFont(10)).height() + rowSpacing; }
+int headingHeight() {
+    return QFontMetrics(captionFont(10)).height() + rowSpacing;
+}
 
 // The first line's ascent, so the time stands on the row's first baseline.
 qreal firstAscent(const QTextDocument& document) {
@@ -105,13 +107,15 @@ public:
     explicit RowEditor(ChatLog& log) : ExactTextEdit(log.viewport()), log_(log) {
         setObjectName(QStringLiteral("chatLogRowEditor"));
         setReadOnly(true);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                Qt::LinksAccessibleByMouse);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
-        // A ground given by a rule, not a style sheet: a style sheet would freeze the palette the row's ink comes from.
+        // A ground given by a rule, not a style sheet: a style sheet would freeze the palette the row's ink
+        // comes from.
         PaletteRules::role(*this, QPalette::Base, [](const QPalette&) { return QColor(Qt::transparent); });
         viewport()->setMouseTracking(true);
         hide();
@@ -128,7 +132,8 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         QTextEdit::mouseMoveEvent(event);
-        viewport()->setCursor(anchorAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        viewport()->setCursor(anchorAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor
+                                                                              : Qt::PointingHandCursor);
         if (!(event->buttons() & Qt::LeftButton)) {
             // Moving on to another row hands the editor over.
             const QPoint inLog = mapTo(log_.viewport(), event->position().toPoint());
@@ -304,8 +309,9 @@ void ChatLog::rowsRemoving(int first, int last) {
     layoutOffsets();
     const auto from = static_cast<std::size_t>(first);
     const auto to = static_cast<std::size_t>(last) + 1;
-    const int removedHeight = (to < offsets_.size() ? offsets_[to] : offsets_.back() + heights_.back() + rowSpacing) -
-                              offsets_[from];
+    const int removedHeight =
+        (to < offsets_.size() ? offsets_[to] : offsets_.back() + heights_.back() + rowSpacing) -
+        offsets_[from];
     for (int row = first; row <= last; ++row) {
         rows_.remove(model_.line(row).id);
     }
@@ -339,17 +345,21 @@ void ChatLog::reset() {
     hideEditor();
 }
 
-int ChatLog::contentWidth() const { return std::max(60, viewport()->width() - 2 * padding); }
+int ChatLog::contentWidth() const {
+    return std::max(60, viewport()->width() - 2 * padding);
+}
 
 int ChatLog::estimate(int row) const {
     // About seven pixels a character at the log's size; the real height replaces it once the row is seen.
     // No row is drawn longer than the longest message.
-    const auto characters = static_cast<int>(std::min<std::size_t>(model_.line(row).text.size(), TextLimits::message));
+    const auto characters =
+        static_cast<int>(std::min<std::size_t>(model_.line(row).text.size(), TextLimits::message));
     const int perLine = std::max(1, contentWidth() / 7);
-    return 17 * (1 + characters / perLine) + (model_.line(row).delivery.state() == ChatLine::Delivery::State::stored ||
-                                                      model_.line(row).delivery.state() == ChatLine::Delivery::State::failed
-                                                  ? 15
-                                                  : 0);
+    return 17 * (1 + characters / perLine) +
+           (model_.line(row).delivery.state() == ChatLine::Delivery::State::stored ||
+                    model_.line(row).delivery.state() == ChatLine::Delivery::State::failed
+                ? 15
+                : 0);
 }
 
 const ChatLog::Measured& ChatLog::measured(int row) {
@@ -362,7 +372,8 @@ const ChatLog::Measured& ChatLog::measured(int row) {
         // A new width lays the row's text out again; only a new look of the row builds it again. A
         // window that opens gives its log one width after another, and a long message's styled text
         // costs far more than its lines.
-        if (kept && kept->switches == switches_ && kept->edges == edges && kept->devicePixelRatio == devicePixelRatioF()) {
+        if (kept && kept->switches == switches_ && kept->edges == edges &&
+            kept->devicePixelRatio == devicePixelRatioF()) {
             made->row = std::move(kept->row);
         } else {
             made->row = ChatLogRow::build(line, edges, context());
@@ -381,15 +392,17 @@ const ChatLog::Measured& ChatLog::measured(int row) {
         QTextDocument& document = *made->row.document;
         document.setTextWidth(std::max(20, width - x - 2 * inset));
         const int documentHeight = static_cast<int>(std::ceil(document.size().height()));
-        made->document = QRect(x + inset, y + inset, static_cast<int>(std::ceil(document.textWidth())), documentHeight);
+        made->document =
+            QRect(x + inset, y + inset, static_cast<int>(std::ceil(document.textWidth())), documentHeight);
         made->time = QPoint(0, y + inset + static_cast<int>(std::round(firstAscent(document))));
         y += documentHeight + 2 * inset;
         if (made->row.action) {
             const QFontMetrics metrics(buttonFont());
-            made->buttonLabel = OutsideTextItems::fittedSentence(made->row.actionTitle, metrics,
-                                                                 std::max(1, width - x - 2 * buttonSidePadding));
-            made->button = QRect(x, y + buttonGap, metrics.horizontalAdvance(made->buttonLabel) + 2 * buttonSidePadding,
-                                 buttonHeight);
+            made->buttonLabel = OutsideTextItems::fittedSentence(
+                made->row.actionTitle, metrics, std::max(1, width - x - 2 * buttonSidePadding));
+            made->button =
+                QRect(x, y + buttonGap, metrics.horizontalAdvance(made->buttonLabel) + 2 * buttonSidePadding,
+                      buttonHeight);
             y += buttonGap + buttonHeight + 2;
         }
         if (made->row.divider) {
@@ -456,11 +469,13 @@ void ChatLog::layoutVisible() {
         }
         const int top = bar->value();
         const int bottom = top + viewport()->height();
-        auto first = static_cast<int>(std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin()) - 1;
+        auto first =
+            static_cast<int>(std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin()) - 1;
         first = std::max(0, first);
         const int anchorShift = offsets_[static_cast<std::size_t>(first)] - top;
         bool changed = false;
-        for (int row = first; row < model_.rowCount() && offsets_[static_cast<std::size_t>(row)] < bottom; ++row) {
+        for (int row = first; row < model_.rowCount() && offsets_[static_cast<std::size_t>(row)] < bottom;
+             ++row) {
             const int before = heights_[static_cast<std::size_t>(row)];
             measured(row);
             changed = changed || heights_[static_cast<std::size_t>(row)] != before;
@@ -538,7 +553,9 @@ bool ChatLog::isGliding() const {
     return glideAsked_ || (glide_ && glide_->state() == QAbstractAnimation::Running);
 }
 
-QTextEdit* ChatLog::rowEditor() const { return editor_->isVisible() ? editor_ : nullptr; }
+QTextEdit* ChatLog::rowEditor() const {
+    return editor_->isVisible() ? editor_ : nullptr;
+}
 
 QRect ChatLog::rowRect(int row) {
     if (row < 0 || row >= model_.rowCount()) {
@@ -546,7 +563,8 @@ QRect ChatLog::rowRect(int row) {
     }
     const Measured& kept = measured(row);
     layoutOffsets();
-    return {padding, offsets_[static_cast<std::size_t>(row)] - verticalScrollBar()->value(), kept.width, kept.height};
+    return {padding, offsets_[static_cast<std::size_t>(row)] - verticalScrollBar()->value(), kept.width,
+            kept.height};
 }
 
 QRect ChatLog::buttonRect(int row) {
@@ -575,7 +593,9 @@ std::optional<QString> ChatLog::linkAt(const QPoint& point) {
     return link.isEmpty() ? std::nullopt : std::optional<QString>(link);
 }
 
-void ChatLog::activateLink(const QString& link) { links_.handle(link.toStdString()); }
+void ChatLog::activateLink(const QString& link) {
+    links_.handle(link.toStdString());
+}
 
 // The row the editor stood over is gone or replaced: its selection goes with it, or the editor would
 // stay painted where no row is.
@@ -640,8 +660,10 @@ void ChatLog::paintEvent(QPaintEvent*) {
     const QColor secondary = Theme::secondaryOn(text, ground, 0.38);
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
-    int first = std::max(0, static_cast<int>(std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin()) - 1);
-    for (int row = first; row < model_.rowCount() && offsets_[static_cast<std::size_t>(row)] < bottom; ++row) {
+    int first = std::max(
+        0, static_cast<int>(std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin()) - 1);
+    for (int row = first; row < model_.rowCount() && offsets_[static_cast<std::size_t>(row)] < bottom;
+         ++row) {
         const Measured& kept = measured(row);
         const QPoint origin(padding, offsets_[static_cast<std::size_t>(row)] - top);
         painter.save();
@@ -649,11 +671,11 @@ void ChatLog::paintEvent(QPaintEvent*) {
         if (kept.row.heading) {
             painter.setFont(captionFont(10));
             painter.setPen(secondary);
-            painter.drawText(QPoint(0, QFontMetrics(captionFont(10)).ascent()),
-                             qs(ChatLogTexts::heading));
+            painter.drawText(QPoint(0, QFontMetrics(captionFont(10)).ascent()), qs(ChatLogTexts::heading));
         }
         if (kept.row.boxed) {
-            const QRect box(0, kept.document.top() - boxPadding, kept.width, kept.document.height() + 2 * boxPadding);
+            const QRect box(0, kept.document.top() - boxPadding, kept.width,
+                            kept.document.height() + 2 * boxPadding);
             QPainterPath path;
             path.addRoundedRect(box, 8, 8);
             painter.setRenderHint(QPainter::Antialiasing);

@@ -6,7 +6,9 @@
 namespace velmorin {
 namespace {
 
-bool sameId(const ChatLine& a, const ChatLine& b) { return a.id == b.id; }
+bool sameId(const ChatLine& a, const ChatLine& b) {
+    return a.id == b.id;
+}
 
 // Whether `part` equals `whole` from `offset` on, by id.
 bool sameIds(const std::vector<ChatLine>& part, const std::vector<ChatLine>& whole, std::size_t offset) {
@@ -15,13 +17,16 @@ bool sameIds(const std::vector<ChatLine>& part, const std::vector<ChatLine>& who
 
 // Where `lines` begin within `kept` when the oldest of `kept` went and the rest are `lines`' first
 // (a conversation that dropped its oldest lines, perhaps taking new ones too).
-std::optional<std::size_t> trimmedFront(const std::vector<ChatLine>& kept, const std::vector<ChatLine>& lines) {
+std::optional<std::size_t> trimmedFront(const std::vector<ChatLine>& kept,
+                                        const std::vector<ChatLine>& lines) {
     if (lines.empty() || kept.empty()) {
         return std::nullopt;
     }
-    const auto found = std::find_if(kept.begin() + 1, kept.end(), [&](const ChatLine& line) { return sameId(line, lines.front()); });
+    const auto found = std::find_if(kept.begin() + 1, kept.end(),
+                                    [&](const ChatLine& line) { return sameId(line, lines.front()); });
     const auto at = static_cast<std::size_t>(found - kept.begin());
-    if (found == kept.end() || kept.size() - at > lines.size() || !std::equal(found, kept.end(), lines.begin(), sameId)) {
+    if (found == kept.end() || kept.size() - at > lines.size() ||
+        !std::equal(found, kept.end(), lines.begin(), sameId)) {
         return std::nullopt;
     }
     return at;
@@ -35,8 +40,9 @@ void ChatLogModel::setLines(const std::vector<ChatLine>& lines) {
         beginRemoveRows({}, 0, static_cast<int>(*dropped) - 1);
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(*dropped));
         const auto shifted = [&](std::optional<int> row) {
-            return row && *row >= static_cast<int>(*dropped) ? std::optional<int>(*row - static_cast<int>(*dropped))
-                                                              : std::nullopt;
+            return row && *row >= static_cast<int>(*dropped)
+                       ? std::optional<int>(*row - static_cast<int>(*dropped))
+                       : std::nullopt;
         };
         firstFromLog_ = shifted(firstFromLog_);
         lastFromLog_ = shifted(lastFromLog_);
@@ -77,7 +83,8 @@ void ChatLogModel::setLines(const std::vector<ChatLine>& lines) {
         const int first = offset == 0 ? static_cast<int>(before) : 0;
         beginInsertRows({}, first, first + static_cast<int>(added) - 1);
         const auto from = lines.begin() + (offset == 0 ? static_cast<std::ptrdiff_t>(before) : 0);
-        lines_.insert(offset == 0 ? lines_.end() : lines_.begin(), from, from + static_cast<std::ptrdiff_t>(added));
+        lines_.insert(offset == 0 ? lines_.end() : lines_.begin(), from,
+                      from + static_cast<std::ptrdiff_t>(added));
         findLogEdges();
         endInsertRows();
     } else {
@@ -87,12 +94,15 @@ void ChatLogModel::setLines(const std::vector<ChatLine>& lines) {
         changed(row);
     }
     // Rows that gained or lost the heading or the divider.
-    const auto moved = [&](std::optional<int> old) { return old ? std::optional<int>(*old + int(offset)) : old; };
+    const auto moved = [&](std::optional<int> old) {
+        return old ? std::optional<int>(*old + int(offset)) : old;
+    };
     for (const std::optional<int> row : {moved(oldFirst), moved(oldLast), firstFromLog_, lastFromLog_}) {
         if (!row) {
             continue;
         }
-        const ChatLogRow::Edges was{.firstFromLog = moved(oldFirst) == row, .lastFromLog = moved(oldLast) == row};
+        const ChatLogRow::Edges was{.firstFromLog = moved(oldFirst) == row,
+                                    .lastFromLog = moved(oldLast) == row};
         if (was != edges(*row) && std::find(updated.begin(), updated.end(), *row) == updated.end()) {
             updated.push_back(*row);
             changed(*row);

@@ -5,11 +5,11 @@
 #include "app/im/format_runs.hpp"
 #include "app/im/line_times.hpp"
 #include "app/im/row_document_layout.hpp"
-#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/log_widths.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text/text_direction.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/text_direction.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/message_cut.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -71,7 +71,9 @@ public:
     QColor secondary() const { return Theme::secondaryOn(text_, ground(), 0.62); }
     QColor ground() const { return QColor(qs(context_.background)); }
     // The colours the app chooses for a sender's name read as text on the log.
-    QColor senderInk(bool own) const { return ColorMath::readableOn(own ? context_.mine : context_.theirs, ground()); }
+    QColor senderInk(bool own) const {
+        return ColorMath::readableOn(own ? context_.mine : context_.theirs, ground());
+    }
     // The log's surface as a palette, for the theme's fixed colours in the shade made for it.
     QPalette surface() const { return QPalette(QColor(qs(context_.background))); }
 
@@ -93,7 +95,9 @@ public:
         StyledText::insertRuns(cursor_, runs, format);
     }
 
-    void text(const QString& text, const QTextCharFormat& format) { ExactCopy::insert(cursor_, text, format); }
+    void text(const QString& text, const QTextCharFormat& format) {
+        ExactCopy::insert(cursor_, text, format);
+    }
     // A message cut for drawing ends in an ellipsis that stands for the rest of it: a copy of the row
     // gives the whole message as it was sent.
     void cutAway(std::string rest) { rest_ = std::move(rest); }
@@ -154,8 +158,7 @@ public:
     }
 
     void symbol(std::string_view name, const QColor& color, int size) {
-        const QString resource = QStringLiteral("symbol:%1/%2").arg(qs(name),
-                                                                   color.name(QColor::HexArgb));
+        const QString resource = QStringLiteral("symbol:%1/%2").arg(qs(name), color.name(QColor::HexArgb));
         document_.addResource(QTextDocument::ImageResource, QUrl(resource),
                               Symbols::pixmap(name, size, color, context_.devicePixelRatio).toImage());
         QTextImageFormat image;
@@ -175,7 +178,8 @@ public:
             part.setPosition(piece.start);
             part.setPosition(piece.end, QTextCursor::KeepAnchor);
             QTextCharFormat format;
-            // Faded toward the log, but never below 4.5:1 on it (nor any further, for a colour already below).
+            // Faded toward the log, but never below 4.5:1 on it (nor any further, for a colour already
+            // below).
             format.setForeground(ColorMath::faded(piece.format.foreground().color(), ground(), opacity));
             if (piece.format.hasProperty(QTextFormat::BackgroundBrush)) {
                 format.setBackground(withAlpha(piece.format.background().color(), opacity));
@@ -251,14 +255,12 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     case ChatLine::Delivery::State::stored:
         out.paragraph(1);
         out.symbol("tray.and.arrow.down", out.secondary(), 11);
-        out.text(qs(ChatLogTexts::stored),
-                 plain(caption, out.secondary()));
+        out.text(qs(ChatLogTexts::stored), plain(caption, out.secondary()));
         break;
     case ChatLine::Delivery::State::failed:
         out.paragraph(1);
         out.symbol("exclamationmark.circle.fill", Theme::destructive(out.surface()), 11);
-        out.text(qs(ChatLogTexts::failed),
-                 plain(caption, Theme::destructive(out.surface())));
+        out.text(qs(ChatLogTexts::failed), plain(caption, Theme::destructive(out.surface())));
         if (!line.delivery.reason().empty()) {
             out.said(line.delivery.reason(), plain(caption, Theme::destructive(out.surface())));
         }
@@ -270,7 +272,8 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     if (line.arrivedOffline) {
         out.paragraph(1);
         out.symbol("clock", out.secondary(), 11);
-        out.text(QStringLiteral("Sent ") + LineTimes::dateAndTime(line.time) + QStringLiteral(" while you were offline"),
+        out.text(QStringLiteral("Sent ") + LineTimes::dateAndTime(line.time) +
+                     QStringLiteral(" while you were offline"),
                  plain(caption, out.secondary()));
     }
 }
@@ -279,8 +282,7 @@ void writeAutoResponse(RowWriter& out, const ChatLine& line) {
     const QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(false));
     out.name(line.from, name);
     out.text(QStringLiteral(" "), name);
-    out.text(qs(ChatLogTexts::autoResponse),
-             plain(systemFont(10, QFont::Bold), out.secondary()));
+    out.text(qs(ChatLogTexts::autoResponse), plain(systemFont(10, QFont::Bold), out.secondary()));
     StyledText::Options options = out.options(false);
     const int written = out.position();
     out.runs(StyledText::attributed(line.text, std::nullopt, options), QTextCharFormat());
@@ -314,7 +316,8 @@ void writeBuzz(RowWriter& out, const ChatLine& line) {
 
 ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogContext& context) {
     // Drawn at most as long as the longest message; the line itself stays whole, as the log wrote it,
-    // and a copy gives it whole. A line the client wrote keeps its own words: each outside piece in it is cut on its own.
+    // and a copy gives it whole. A line the client wrote keeps its own words: each outside piece in it is cut
+    // on its own.
     const bool noted = (whole.kind == ChatLine::Kind::system || whole.kind == ChatLine::Kind::warning ||
                         whole.kind == ChatLine::Kind::buzz) &&
                        !whole.outside.empty();
@@ -362,9 +365,9 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
     const bool buttonKind = line.kind == ChatLine::Kind::message || line.kind == ChatLine::Kind::system;
     if (buttonKind && line.action && context.showsActions) {
         row.action = line.action;
-        row.actionTitle = OutsideText::sentence(line.actionOutside.empty()
-                                                    ? SystemText::outside(line.action->label)
-                                                    : SystemText::noted(line.action->label, line.actionOutside));
+        row.actionTitle = OutsideText::sentence(
+            line.actionOutside.empty() ? SystemText::outside(line.action->label)
+                                       : SystemText::noted(line.action->label, line.actionOutside));
     }
     return row;
 }

@@ -7,8 +7,8 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/widgets/flow_layout.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -102,7 +102,8 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
     placeholder_->setFont(promptFont);
     placeholder_->move(0, 0);
     // A scroll of the view moves what stands on its viewport: the prompt stays at the field's start.
-    connect(field_->view()->verticalScrollBar(), &QScrollBar::valueChanged, placeholder_, [this] { placeholder_->move(0, 0); });
+    connect(field_->view()->verticalScrollBar(), &QScrollBar::valueChanged, placeholder_,
+            [this] { placeholder_->move(0, 0); });
 
     buildFormatBar(bar);
 
@@ -117,10 +118,12 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
         fitFormatBar();
         refresh();
     });
-    connect(&box_, &MessageBox::heightChanged, this, [this] { field_->setFixedHeight(qRound(box_.height()) + 2 * RichField::inset); });
+    connect(&box_, &MessageBox::heightChanged, this,
+            [this] { field_->setFixedHeight(qRound(box_.height()) + 2 * RichField::inset); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         const std::string changed = key.toStdString();
-        if (changed == Keys::font || changed == Keys::size || changed == Keys::color || changed == Keys::highlight) {
+        if (changed == Keys::font || changed == Keys::size || changed == Keys::color ||
+            changed == Keys::highlight) {
             refresh();
         }
     });
@@ -156,13 +159,21 @@ bool ComposeField::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ComposeField::addTrailing(QWidget* widget) { row_->addWidget(widget, 0, Qt::AlignVCenter); }
+void ComposeField::addTrailing(QWidget* widget) {
+    row_->addWidget(widget, 0, Qt::AlignVCenter);
+}
 
-void ComposeField::setOnSubmit(std::function<void()> submit) { field_->setOnSubmit(std::move(submit)); }
+void ComposeField::setOnSubmit(std::function<void()> submit) {
+    field_->setOnSubmit(std::move(submit));
+}
 
-const std::string& ComposeField::draft() const { return field_->text(); }
+const std::string& ComposeField::draft() const {
+    return field_->text();
+}
 
-const std::vector<TextStyle::Span>& ComposeField::spans() const { return field_->spans(); }
+const std::vector<TextStyle::Span>& ComposeField::spans() const {
+    return field_->spans();
+}
 
 void ComposeField::setDraft(const std::string& text, const std::vector<TextStyle::Span>& spans) {
     field_->setDraft(text, spans);
@@ -189,10 +200,12 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
     for (const FormattingSettings::Choice& choice : FormattingSettings::fontNames) {
         font_->addItem(qs(choice.label), qs(choice.id));
         font_->setItemData(font_->count() - 1,
-                           StyledText::baseFont(std::string(choice.id), 12, StyledText::LogScale::ignored), Qt::FontRole);
+                           StyledText::baseFont(std::string(choice.id), 12, StyledText::LogScale::ignored),
+                           Qt::FontRole);
     }
-    connect(font_, &QComboBox::activated, this,
-            [this](int index) { defaults_.set(Keys::font, font_->itemData(index).toString().toStdString()); });
+    connect(font_, &QComboBox::activated, this, [this](int index) {
+        defaults_.set(Keys::font, font_->itemData(index).toString().toStdString());
+    });
     bar->addWidget(font_);
 
     size_ = new QComboBox(this);
@@ -249,9 +262,9 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
     letters->setSpacing(barSpacing);
 
     const std::array<const char*, 4> names{"boldButton", "italicButton", "underlineButton", "strikeButton"};
-    const std::array<QKeySequence, 4> keys{QKeySequence(Qt::CTRL | Qt::Key_B), QKeySequence(Qt::CTRL | Qt::Key_I),
-                                           QKeySequence(Qt::CTRL | Qt::Key_U),
-                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)};
+    const std::array<QKeySequence, 4> keys{
+        QKeySequence(Qt::CTRL | Qt::Key_B), QKeySequence(Qt::CTRL | Qt::Key_I),
+        QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)};
     for (std::size_t i = 0; i < emphasisMarkers.size(); ++i) {
         const EmphasisMarker& emphasis = emphasisMarkers[i];
         QToolButton* button = borderless(QString::fromLatin1(names[i]), emphasisGroup);
@@ -326,18 +339,21 @@ void ComposeField::refresh() {
     color_->setToolTip(words ? QStringLiteral("The color of the selected words")
                              : QStringLiteral("Your text color (select words to color just them)"));
 
-    const std::optional<std::string> rainbowCheck = words ? look(StyleAttribute::velmorinColor) : std::optional(color);
+    const std::optional<std::string> rainbowCheck =
+        words ? look(StyleAttribute::velmorinColor) : std::optional(color);
     const double opacity = rainbowCheck == TextStyle::rainbow ? 1.0 : 0.45;
     if (rainbow_->property("opacity").toDouble() != opacity) {
         rainbow_->setProperty("opacity", opacity);
         rainbow_->setIcon(fadedIcon(QStringLiteral("\U0001F308"), opacity));
     }
-    rainbow_->setToolTip(words ? QStringLiteral("Rainbow for the selected words") : QStringLiteral("Rainbow text"));
+    rainbow_->setToolTip(words ? QStringLiteral("Rainbow for the selected words")
+                               : QStringLiteral("Rainbow text"));
 
     highlightGroup_->setEnabled(words);
     highlightGroup_->setToolTip(words ? QStringLiteral("Highlight the selected words")
                                       : QStringLiteral("Select some words to highlight them"));
-    highlightPicker_->setIcon(swatch(shownColor(look(StyleAttribute::velmorinBack).value_or(lastHighlight), Qt::yellow)));
+    highlightPicker_->setIcon(
+        swatch(shownColor(look(StyleAttribute::velmorinBack).value_or(lastHighlight), Qt::yellow)));
 
     clear_->setVisible(words ? box_.selectionIsStyled() : !color.empty());
     clear_->setToolTip(words ? QStringLiteral("Back to your usual look for the selected words")
@@ -373,8 +389,7 @@ void ComposeField::pickColor() {
         const std::optional<std::string> hex = MessageBox::hex(chosen);
         if (words) {
             box_.noteSelection(range);
-            box_.apply(StyleAttribute::velmorinColor,
-                       hex ? std::optional<QString>(qs(*hex)) : std::nullopt);
+            box_.apply(StyleAttribute::velmorinColor, hex ? std::optional<QString>(qs(*hex)) : std::nullopt);
             refresh();
         } else {
             defaults_.set(Keys::color, hex.value_or(""));
@@ -414,8 +429,9 @@ void ComposeField::toggleRainbow() {
         box_.apply(StyleAttribute::velmorinColor, on ? std::nullopt : std::optional<QString>(rainbow));
         refresh();
     } else {
-        defaults_.set(Keys::color, setting(Keys::color, "") == TextStyle::rainbow ? std::string()
-                                                                                 : std::string(TextStyle::rainbow));
+        defaults_.set(Keys::color, setting(Keys::color, "") == TextStyle::rainbow
+                                       ? std::string()
+                                       : std::string(TextStyle::rainbow));
     }
 }
 
@@ -437,7 +453,9 @@ void ComposeField::clearStyle() {
     }
 }
 
-void ComposeField::updatePlaceholder() { placeholder_->setVisible(draft().empty()); }
+void ComposeField::updatePlaceholder() {
+    placeholder_->setVisible(draft().empty());
+}
 
 void ComposeField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

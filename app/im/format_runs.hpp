@@ -19,7 +19,8 @@ struct FormatRun {
 
 inline std::vector<FormatRun> formatRuns(const QTextDocument& document, int from, int to) {
     std::vector<FormatRun> found;
-    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const int start = std::max(fragment.position(), from);

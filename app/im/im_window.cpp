@@ -14,19 +14,19 @@
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/screen_clock.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/operators.hpp"
-#include "clientkit/session/connection_status.hpp"
 #include "protocol/wire/capability.hpp"
 
 #include <QApplication>
@@ -47,9 +47,11 @@
 
 namespace velmorin {
 
-IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy, QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)),
-      key_(models_.conversations.currentKey(buddy_)), registered_(buddy_), ui_(buildWidgets()) {
+IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy,
+                   QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows),
+      buddy_(std::move(buddy)), key_(models_.conversations.currentKey(buddy_)), registered_(buddy_),
+      ui_(buildWidgets()) {
     followModels();
     const auto buzzes = models_.conversations.buzzes().find(key());
     buzzCount_ = buzzes != models_.conversations.buzzes().end() ? buzzes->second : 0;
@@ -213,9 +215,13 @@ void IMWindow::moveTo(Lifecycle next) {
     }
 }
 
-IMWindow::~IMWindow() { moveTo(Lifecycle::closed); }
+IMWindow::~IMWindow() {
+    moveTo(Lifecycle::closed);
+}
 
-std::string IMWindow::key() const { return key_; }
+std::string IMWindow::key() const {
+    return key_;
+}
 
 std::optional<Presence> IMWindow::presence() const {
     const Buddies& buddies = models_.buddyList.buddies();
@@ -240,7 +246,9 @@ std::string IMWindow::displayName() const {
                                       renamed.value_or(shownName_));
 }
 
-QWidget* IMWindow::hostWindow() const { return window() != this ? window() : const_cast<IMWindow*>(this); }
+QWidget* IMWindow::hostWindow() const {
+    return window() != this ? window() : const_cast<IMWindow*>(this);
+}
 
 void IMWindow::refresh() {
     shownPresence_ = presence();
@@ -255,14 +263,16 @@ void IMWindow::refresh() {
     ui_.compose->parentWidget()->setEnabled(!blocked);
     const bool typing = models_.conversations.typing().contains(key());
     ui_.typing->setVisible(typing);
-    PlainByDefault::setMixedText(*ui_.typing, {{qs(name)}, OutsideText::words(QStringLiteral(" is typing\u2026"))});
+    PlainByDefault::setMixedText(*ui_.typing,
+                                 {{qs(name)}, OutsideText::words(QStringLiteral(" is typing\u2026"))});
     const std::optional<Presence> buddy = presence();
     ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline));
     ui_.send->setEnabled(!ui_.compose->draft().empty());
     ui_.lock->setName(name);
     ui_.lockSlot->setVisible(!models_.operators.isHost(name));
     ui_.log->setMe(models_.account.screenName());
-    const OutsideText::Sentence title = OutsideText::Sentence().outside(name).words(IMWindowRules::titleSuffix);
+    const OutsideText::Sentence title =
+        OutsideText::Sentence().outside(name).words(IMWindowRules::titleSuffix);
     setWindowTitle(PlainText::title(title));
     hostWindow()->setWindowTitle(PlainText::title(title));
 }
@@ -301,13 +311,16 @@ void IMWindow::fillMenu() {
     ui_.menu->clear();
     const std::string name = displayName();
     // Each item is a sentence around the name, cut on its own: a long name leaves the item's words whole.
-    const auto item = [&name](std::string_view pattern) { return PlainText::command(OutsideText::sentence(pattern, {name})); };
+    const auto item = [&name](std::string_view pattern) {
+        return PlainText::command(OutsideText::sentence(pattern, {name}));
+    };
     ui_.menu->addAction(QStringLiteral("Get Info"), this, [this] { openInfo(); });
     // Blocking, warning, reporting and challenging go by the name, which reaches whoever it leads to: in
     // a conversation with another account they would reach the buddy instead, so they say why.
     const auto byName = [this](std::function<void()> act) {
         return [this, act = std::move(act)] {
-            if (const std::optional<std::string> refusal = models_.conversations.byNameRefusal(displayName())) {
+            if (const std::optional<std::string> refusal =
+                    models_.conversations.byNameRefusal(displayName())) {
                 models_.conversations.note(displayName(), SystemText::words(*refusal));
                 return;
             }
@@ -328,18 +341,21 @@ void IMWindow::fillMenu() {
     }
     ui_.menu->addSeparator();
     if (models_.buddyList.isBlocked(name)) {
-        ui_.menu->addAction(item("Unblock %1"), this, byName([this] { models_.buddyList.unblock(displayName()); }));
+        ui_.menu->addAction(item("Unblock %1"), this,
+                            byName([this] { models_.buddyList.unblock(displayName()); }));
     } else {
-        ui_.menu->addAction(item("Block %1"), this, byName([this] { models_.buddyList.block(displayName()); }));
+        ui_.menu->addAction(item("Block %1"), this,
+                            byName([this] { models_.buddyList.block(displayName()); }));
     }
     if (models_.buddyList.canWarn()) {
         ui_.menu->addAction(item("Warn %1\u2026"), this, byName([this] { confirmWarning(); }));
     }
     ui_.menu->addAction(item("Report %1\u2026"), this, byName([this] {
-        report(ReportTarget{.name = displayName(),
-                            .evidence = models_.conversations.evidence(key(), Conversations::evidenceLines),
-                            .source = std::string(IMWindowRules::reportSource)});
-    }));
+                            report(ReportTarget{.name = displayName(),
+                                                .evidence = models_.conversations.evidence(
+                                                    key(), Conversations::evidenceLines),
+                                                .source = std::string(IMWindowRules::reportSource)});
+                        }));
 }
 
 void IMWindow::report(ReportTarget target) {
@@ -515,12 +531,14 @@ void IMWindow::shake(QWidget* window) {
     window->raise();
     const QPointer<QWidget> held(window);
     for (std::size_t i = 0; i < IMWindowRules::shakeOffsets.size(); ++i) {
-        QTimer::singleShot(static_cast<int>(i) * IMWindowRules::shakeStepMilliseconds, window, [held, origin, i] {
-            // Moving a window the member minimized meanwhile would bring it back, with the keys.
-            if (held && !held->isMinimized()) {
-                held->move(origin.x() + IMWindowRules::shakeOffsets[i], origin.y());
-            }
-        });
+        QTimer::singleShot(static_cast<int>(i) * IMWindowRules::shakeStepMilliseconds, window,
+                           [held, origin, i] {
+                               // Moving a window the member minimized meanwhile would bring it back, with the
+                               // keys.
+                               if (held && !held->isMinimized()) {
+                                   held->move(origin.x() + IMWindowRules::shakeOffsets[i], origin.y());
+                               }
+                           });
     }
 }
 

@@ -7,8 +7,8 @@
 // notices the name it was opened with.
 #include "app/im/typing_notice.hpp"
 #include "app/widgets/link_warning.hpp"
-#include "protocol/records/presence.hpp"
 #include "clientkit/reports/report_target.hpp"
+#include "protocol/records/presence.hpp"
 
 #include <QDialog>
 #include <QPointer>

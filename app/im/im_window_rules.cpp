@@ -35,7 +35,8 @@ Sentence baseStatusText(const Presence& presence, Date now) {
     case Status::offline:
         return said.words("Offline \u00B7 messages will be delivered when they sign on");
     case Status::idle:
-        return said.words(presence.idleSince ? "Idle for " + IdleTime::describe(*presence.idleSince, now) : "Idle");
+        return said.words(presence.idleSince ? "Idle for " + IdleTime::describe(*presence.idleSince, now)
+                                             : "Idle");
     case Status::online:
         return said.words("Online");
     }

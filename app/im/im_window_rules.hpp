@@ -1,8 +1,8 @@
 #pragma once
 // What the IM window shows and decides, without a window: the buddy's status line, the name the
 // window shows and sends, the buzz command and the shake's steps.
-#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/screen_clock.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/presence.hpp"
@@ -16,12 +16,13 @@
 namespace velmorin::IMWindowRules {
 
 inline constexpr std::string_view titleSuffix = " \u2014 Instant Message";
-inline constexpr std::string_view hostSubtitle = "\u2713 Velmorin's own account \u00B7 the operators read and answer it";
+inline constexpr std::string_view hostSubtitle =
+    "\u2713 Velmorin's own account \u00B7 the operators read and answer it";
 inline constexpr std::string_view prompt = "Say something\u2026";
 inline constexpr std::string_view reportSource = "this conversation";
-inline constexpr std::string_view warnMessage =
-    "Warning raises their warning level, which slows down how fast they can send messages. A named warning counts "
-    "for more; an anonymous one doesn't tell them it was you.";
+inline constexpr std::string_view warnMessage = "Warning raises their warning level, which slows down how "
+                                                "fast they can send messages. A named warning counts "
+                                                "for more; an anonymous one doesn't tell them it was you.";
 
 // Horizontal offsets of the shake, one every 35 ms, from the window's place at the start.
 inline constexpr std::array<int, 9> shakeOffsets{-12, 12, -10, 10, -7, 7, -4, 4, 0};

@@ -30,7 +30,8 @@ QString format(Date date, const char* skeleton) {
             return {};
         }
     }
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
     icu::UnicodeString text;
     format->format(static_cast<UDate>(milliseconds), text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -38,8 +39,14 @@ QString format(Date date, const char* skeleton) {
 
 } // namespace
 
-QString time(Date date) { return format(date, "jmm"); }
-QString dateAndSeconds(Date date) { return format(date, "yMMMdjmmss"); }
-QString dateAndTime(Date date) { return format(date, "yMMMdjmm"); }
+QString time(Date date) {
+    return format(date, "jmm");
+}
+QString dateAndSeconds(Date date) {
+    return format(date, "yMMMdjmmss");
+}
+QString dateAndTime(Date date) {
+    return format(date, "yMMMdjmm");
+}
 
 } // namespace velmorin::LineTimes

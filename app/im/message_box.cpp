@@ -15,7 +15,9 @@
 namespace velmorin {
 namespace {
 
-int characterCount(const QTextDocument& document) { return document.characterCount() - 1; }
+int characterCount(const QTextDocument& document) {
+    return document.characterCount() - 1;
+}
 
 } // namespace
 
@@ -53,15 +55,15 @@ bool MessageBox::editable() const {
            selection_.location + selection_.length <= characterCount(*view_->document());
 }
 
-template <class Change>
-void MessageBox::change(Change&& edit) {
+template <class Change> void MessageBox::change(Change&& edit) {
     if (!editable()) {
         return;
     }
     QTextDocument& document = *view_->document();
     QTextCursor block(&document);
     block.beginEditBlock();
-    for (FormatRun& fragment : formatRuns(document, selection_.location, selection_.location + selection_.length)) {
+    for (FormatRun& fragment :
+         formatRuns(document, selection_.location, selection_.location + selection_.length)) {
         edit(fragment.format);
         QTextCursor range(&document);
         range.setPosition(fragment.start);
@@ -115,9 +117,13 @@ void MessageBox::focus() {
     }
 }
 
-void MessageBox::setView(QTextEdit* view) { view_ = view; }
+void MessageBox::setView(QTextEdit* view) {
+    view_ = view;
+}
 
-QTextEdit* MessageBox::view() const { return view_; }
+QTextEdit* MessageBox::view() const {
+    return view_;
+}
 
 void MessageBox::noteSelection(TextRange range) {
     if (range != selection_) {

@@ -77,8 +77,7 @@ signals:
 
 private:
     bool editable() const;
-    template <class Change>
-    void change(Change&& edit);
+    template <class Change> void change(Change&& edit);
 
     QPointer<QTextEdit> view_;
     TextRange selection_;

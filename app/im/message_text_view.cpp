@@ -1,7 +1,7 @@
 #include "app/im/message_text_view.hpp"
 
-#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -34,7 +34,8 @@ MessageTextView::MessageTextView(QWidget* parent) : QTextEdit(parent) {
 
 void MessageTextView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+        const Qt::KeyboardModifiers held =
+            event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
         if (held == Qt::NoModifier && onSubmit_) {
             onSubmit_();
         }
@@ -50,9 +51,13 @@ void MessageTextView::keyPressEvent(QKeyEvent* event) {
     QTextEdit::keyPressEvent(event);
 }
 
-bool MessageTextView::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+bool MessageTextView::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
 
-bool MessageTextView::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
+bool MessageTextView::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasText();
+}
 
 void MessageTextView::insertFromMimeData(const QMimeData* source) {
     const QString text = source->text();

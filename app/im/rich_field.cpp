@@ -29,14 +29,16 @@ QFont StyledText::nsFont(const std::optional<std::string>& word, double size) {
 // are not document edits and never enter the undo history.
 class StyleHighlighter : public QSyntaxHighlighter {
 public:
-    StyleHighlighter(const RichField& field, QTextDocument* document) : QSyntaxHighlighter(document), field_(field) {}
+    StyleHighlighter(const RichField& field, QTextDocument* document)
+        : QSyntaxHighlighter(document), field_(field) {}
 
 protected:
     void highlightBlock(const QString&) override {
         const QTextBlock block = currentBlock();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            setFormat(fragment.position() - block.position(), fragment.length(), field_.drawn(fragment.charFormat()));
+            setFormat(fragment.position() - block.position(), fragment.length(),
+                      field_.drawn(fragment.charFormat()));
         }
     }
 
@@ -86,7 +88,9 @@ RichField::RichField(MessageBox& box, QWidget* parent)
 
 RichField::~RichField() = default;
 
-void RichField::setOnSubmit(std::function<void()> submit) { view_->setOnSubmit(std::move(submit)); }
+void RichField::setOnSubmit(std::function<void()> submit) {
+    view_->setOnSubmit(std::move(submit));
+}
 
 void RichField::setDraft(const std::string& text, const std::vector<TextStyle::Span>& spans) {
     if (text != rawText(*view_->document())) {
@@ -167,7 +171,8 @@ void RichField::contentsChanged() {
     const std::string text = rawText(document);
     if (unicode::graphemeCount(text) > characterLimit) {
         // The cut belongs to the edit that went past the limit: one undo takes back both.
-        const auto keep = static_cast<int>(unicode::utf16Length(unicode::graphemePrefix(text, characterLimit)));
+        const auto keep =
+            static_cast<int>(unicode::utf16Length(unicode::graphemePrefix(text, characterLimit)));
         loading_ = true;
         QTextCursor cut(&document);
         cut.joinPreviousEditBlock();
@@ -189,11 +194,12 @@ void RichField::readBack() {
     // neighbours merge, so a style across a line break is one span.
     std::vector<TextStyle::Span> spans;
     const auto add = [&](int from, int to, const QTextFormat& format) {
-        const TextStyle::Span span{.from = from,
-                                   .to = to,
-                                   .color = asStd(StyleAttributes::read(format, StyleAttribute::velmorinColor)),
-                                   .size = asStd(StyleAttributes::read(format, StyleAttribute::velmorinSize)),
-                                   .back = asStd(StyleAttributes::read(format, StyleAttribute::velmorinBack))};
+        const TextStyle::Span span{
+            .from = from,
+            .to = to,
+            .color = asStd(StyleAttributes::read(format, StyleAttribute::velmorinColor)),
+            .size = asStd(StyleAttributes::read(format, StyleAttribute::velmorinSize)),
+            .back = asStd(StyleAttributes::read(format, StyleAttribute::velmorinBack))};
         const bool styled = span.color || span.size || span.back;
         if (!spans.empty() && spans.back().to == from && spans.back().color == span.color &&
             spans.back().size == span.size && spans.back().back == span.back) {
@@ -213,17 +219,21 @@ QTextCharFormat RichField::drawn(const QTextCharFormat& attributes) const {
     const std::optional<QString> sizeKey = StyleAttributes::read(attributes, StyleAttribute::velmorinSize);
     const std::optional<QString> backKey = StyleAttributes::read(attributes, StyleAttribute::velmorinBack);
     // Absent and empty differ, so each part is marked before it is joined.
-    const auto part = [](const std::optional<QString>& value) { return value ? u'+' + *value : QStringLiteral("-"); };
+    const auto part = [](const std::optional<QString>& value) {
+        return value ? u'+' + *value : QStringLiteral("-");
+    };
     const QString key = part(colorKey) + u'\n' + part(sizeKey) + u'\n' + part(backKey);
     if (const auto kept = drawnFormats_.constFind(key); kept != drawnFormats_.constEnd()) {
         return *kept;
     }
-    const std::optional<std::string> color = colorKey ? asStd(colorKey) : (style_ ? style_->color : std::nullopt);
+    const std::optional<std::string> color =
+        colorKey ? asStd(colorKey) : (style_ ? style_->color : std::nullopt);
     const std::optional<std::string> size = sizeKey ? asStd(sizeKey) : (style_ ? style_->size : std::nullopt);
     const std::optional<std::string> highlight = asStd(backKey);
 
     QTextCharFormat format;
-    const QFont font = StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * TextStyle::scale(size));
+    const QFont font =
+        StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * TextStyle::scale(size));
     format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     const std::string surface = highlight ? *highlight : background_;
     // The draft's own ink whether or not the field takes typing now: a draft held while the
@@ -236,7 +246,8 @@ QTextCharFormat RichField::drawn(const QTextCharFormat& attributes) const {
         foreground = ReadableColor::adjust(*color, surface, ReadableColor::readableContrast);
     } else if (highlight) {
         const auto parsed = ReadableColor::components(*highlight);
-        const std::string candidate = parsed && ReadableColor::luminance(*parsed) < 0.5 ? "#ffffff" : "#000000";
+        const std::string candidate =
+            parsed && ReadableColor::luminance(*parsed) < 0.5 ? "#ffffff" : "#000000";
         foreground = ReadableColor::text(candidate, *highlight, ReadableColor::readableContrast);
     }
     format.setForeground(foreground ? colorOf(*foreground, label) : label);
@@ -249,8 +260,8 @@ QTextCharFormat RichField::drawn(const QTextCharFormat& attributes) const {
 
 void RichField::restyle() {
     drawnFormats_.clear();
-    view_->document()->setDefaultFont(
-        StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * (style_ ? style_->scale() : 1.0)));
+    view_->document()->setDefaultFont(StyledText::nsFont(style_ ? style_->font : std::nullopt,
+                                                         baseSize * (style_ ? style_->scale() : 1.0)));
     highlighter_->rehighlight();
     publishHeight();
 }
@@ -267,7 +278,8 @@ void RichField::paintEvent(QPaintEvent*) {
 
 double RichField::measure() const {
     const double used = view_->document()->documentLayout()->documentSize().height();
-    const QFont base = StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * (style_ ? style_->scale() : 1.0));
+    const QFont base =
+        StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * (style_ ? style_->scale() : 1.0));
     const double line = QFontMetricsF(base).height();
     return std::min(96.0, std::ceil(std::max(line, used)) + 2);
 }

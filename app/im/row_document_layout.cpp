@@ -86,7 +86,8 @@ void RowDocumentLayout::layOut() {
 
 void RowDocumentLayout::documentChanged(int, int, int) {
     stale_ = true;
-    emit update(QRectF(QPointF(0, 0), QSizeF(std::numeric_limits<int>::max() / 256.0, std::numeric_limits<int>::max() / 256.0)));
+    emit update(QRectF(QPointF(0, 0), QSizeF(std::numeric_limits<int>::max() / 256.0,
+                                             std::numeric_limits<int>::max() / 256.0)));
 }
 
 void RowDocumentLayout::draw(QPainter* painter, const PaintContext& context) {
@@ -135,14 +136,16 @@ int RowDocumentLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accurac
             if (exact && (at.x() < line.x() || at.x() >= line.x() + line.naturalTextWidth())) {
                 return -1;
             }
-            return block.position() +
-                   line.xToCursor(at.x(), exact ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
+            return block.position() + line.xToCursor(at.x(), exact ? QTextLine::CursorOnCharacter
+                                                                   : QTextLine::CursorBetweenCharacters);
         }
     }
     return exact ? -1 : std::max(nearest, document()->characterCount() - 1);
 }
 
-QRectF RowDocumentLayout::frameBoundingRect(QTextFrame*) const { return {QPointF(0, 0), documentSize()}; }
+QRectF RowDocumentLayout::frameBoundingRect(QTextFrame*) const {
+    return {QPointF(0, 0), documentSize()};
+}
 
 QRectF RowDocumentLayout::blockBoundingRect(const QTextBlock& block) const {
     ensureLaidOut();
@@ -174,7 +177,9 @@ void RowDocumentLayout::positionInlineObject(QTextInlineObject, int, const QText
 
 void RowDocumentLayout::drawInlineObject(QPainter* painter, const QRectF& rect, QTextInlineObject, int,
                                          const QTextFormat& format) {
-    const QImage image = document()->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name())).value<QImage>();
+    const QImage image = document()
+                             ->resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()))
+                             .value<QImage>();
     if (!image.isNull()) {
         painter->drawImage(rect, image);
     }

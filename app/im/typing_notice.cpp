@@ -16,6 +16,8 @@ bool TypingNotice::changed(bool typing) {
     return as_ == account_.accountNumber();
 }
 
-bool TypingNotice::stopsOnClose() const { return typing_ && as_ == account_.accountNumber(); }
+bool TypingNotice::stopsOnClose() const {
+    return typing_ && as_ == account_.accountNumber();
+}
 
 } // namespace velmorin

@@ -9,8 +9,7 @@ namespace velmorin {
 
 // Only the build's own https address is ever opened, so no other text can become a link here.
 std::optional<QUrl> DedeSite::address() {
-    const QUrl url(qs(build_info::dedeSite),
-                   QUrl::StrictMode);
+    const QUrl url(qs(build_info::dedeSite), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty()) {
         return std::nullopt;
     }
@@ -33,8 +32,10 @@ std::string AccountRules::statusLine(const NetworkConnection::State* state, bool
     const Kind kind = state != nullptr ? state->kind : Kind::offline;
     switch (kind) {
     case Kind::connecting:
-    case Kind::failed: return state->text;
-    case Kind::offline: return autoSignOn ? "Signs on with Velmorin" : "Signed off";
+    case Kind::failed:
+        return state->text;
+    case Kind::offline:
+        return autoSignOn ? "Signs on with Velmorin" : "Signed off";
     case Kind::online:
         if (invisible) {
             return "Signed on, invisible";
@@ -48,7 +49,8 @@ std::string AccountRules::statusLine(const NetworkAccount& account, const Networ
     if (connection == nullptr) {
         return statusLine(nullptr, account.autoSignOn, false, std::nullopt);
     }
-    return statusLine(&connection->state(), account.autoSignOn, connection->invisible(), connection->awayMessage());
+    return statusLine(&connection->state(), account.autoSignOn, connection->invisible(),
+                      connection->awayMessage());
 }
 
 bool AccountRules::offersSignOff(const NetworkConnection* connection) {
@@ -58,16 +60,20 @@ bool AccountRules::offersSignOff(const NetworkConnection* connection) {
 std::string AccountRules::pluginsFooter(const std::optional<QString>& siteHost) {
     const std::string site = siteHost ? " (" + siteHost->toStdString() + ")" : "";
     return "Sign on to AIM revival networks like DEDE" + site +
-           " alongside Velmorin, with your AIM buddies at the bottom of your buddy list. Turned off, Velmorin makes "
+           " alongside Velmorin, with your AIM buddies at the bottom of your buddy list. Turned off, "
+           "Velmorin makes "
            "no AIM connections, and its accounts and menus are hidden.";
 }
 
 // The sheet.
 
-bool AccountSheetRules::offersDede(std::string_view dedeHost) { return !dedeHost.empty(); }
+bool AccountSheetRules::offersDede(std::string_view dedeHost) {
+    return !dedeHost.empty();
+}
 
 AccountSheetRules::Server AccountSheetRules::serverFor(const std::string& host, std::string_view dedeHost) {
-    return offersDede(dedeHost) && unicode::caseInsensitiveEqual(host, dedeHost) ? Server::dede : Server::other;
+    return offersDede(dedeHost) && unicode::caseInsensitiveEqual(host, dedeHost) ? Server::dede
+                                                                                 : Server::other;
 }
 
 QString AccountSheetRules::dedeChoice(const std::optional<QString>& siteHost) {
@@ -121,7 +127,8 @@ bool AccountSheetRules::canSave(const Fields& fields) {
     return !OutsideText::trimmedSpaces(fields.host).isEmpty() && readPort(fields.port).has_value();
 }
 
-NetworkAccount AccountSheetRules::saved(NetworkAccount account, const Fields& fields, std::string_view dedeHost) {
+NetworkAccount AccountSheetRules::saved(NetworkAccount account, const Fields& fields,
+                                        std::string_view dedeHost) {
     account.screenName = OutsideText::trimmedSpaces(fields.screenName).toStdString();
     switch (fields.server) {
     case Server::other:
@@ -143,8 +150,12 @@ std::optional<std::string> AccountSheetRules::passwordToSave(const QString& pass
     return password.toStdString();
 }
 
-std::string AccountSheetRules::title(bool isNew) { return isNew ? "Add an AIM Account" : "AIM Account"; }
+std::string AccountSheetRules::title(bool isNew) {
+    return isNew ? "Add an AIM Account" : "AIM Account";
+}
 
-std::string AccountSheetRules::passwordPlaceholder(bool isNew) { return isNew ? "" : "Saved in your keyring"; }
+std::string AccountSheetRules::passwordPlaceholder(bool isNew) {
+    return isNew ? "" : "Saved in your keyring";
+}
 
 } // namespace velmorin

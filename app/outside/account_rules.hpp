@@ -31,7 +31,8 @@ bool offersSignOff(const NetworkConnection* connection);
 
 std::string pluginsFooter(const std::optional<QString>& siteHost);
 inline constexpr std::string_view accountsFooter =
-    "Passwords are kept in your keyring. AIM connections aren't encrypted (OSCAR servers like DEDE don't offer it), "
+    "Passwords are kept in your keyring. AIM connections aren't encrypted (OSCAR servers like DEDE don't "
+    "offer it), "
     "so use a password you don't use anywhere else.";
 
 } // namespace AccountRules
@@ -42,7 +43,8 @@ enum class Server { dede, other };
 
 inline constexpr std::string_view hostPlaceholder = "aim.example.net";
 inline constexpr std::string_view tocNote =
-    "TOC is simpler than OSCAR: it can't tell you an IM got there, save one for a buddy who's signed off, or show "
+    "TOC is simpler than OSCAR: it can't tell you an IM got there, save one for a buddy who's signed off, or "
+    "show "
     "buddies' away messages or icons. Use it for servers that only offer TOC.";
 
 // DEDE when the host is the login host in any letter case; a build without a login host offers only

@@ -1,13 +1,13 @@
 #include "app/outside/accounts_settings_view.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/outside/account_rules.hpp"
 #include "app/outside/network_account_sheet.hpp"
 #include "app/outside/network_badge.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QCheckBox>
@@ -26,7 +26,9 @@ namespace velmorin {
 
 namespace {
 
-QUuid idOf(const NetworkAccount& account) { return QUuid::fromString(qs(account.id)); }
+QUuid idOf(const NetworkAccount& account) {
+    return QUuid::fromString(qs(account.id));
+}
 
 QLabel* plainLabel(const QString& text) {
     auto* label = new WrappingLabel(text);
@@ -87,8 +89,9 @@ public:
             }
         });
         if (NetworkConnection* connection = networks_.connection(idOf(account_))) {
-            for (auto signal : {&NetworkConnection::stateChanged, &NetworkConnection::screenNameChanged,
-                                &NetworkConnection::invisibleChanged, &NetworkConnection::awayMessageChanged}) {
+            for (auto signal :
+                 {&NetworkConnection::stateChanged, &NetworkConnection::screenNameChanged,
+                  &NetworkConnection::invisibleChanged, &NetworkConnection::awayMessageChanged}) {
                 connect(connection, signal, this, [this] { refresh(); });
             }
         }
@@ -104,7 +107,7 @@ public:
         fitName();
         status_->setText(qs(AccountRules::statusLine(account_, connection)));
         signOnOff_->setText(AccountRules::offersSignOff(connection) ? QStringLiteral("Sign Off")
-                                                                     : QStringLiteral("Sign On"));
+                                                                    : QStringLiteral("Sign On"));
         QTimer::singleShot(0, &pane_, &AccountsSettingsView::fitHeight);
     }
 
@@ -126,8 +129,9 @@ private:
     // all its lines (nested rows do not ask a wrapped label for its height by themselves).
     void fitName() {
         const QFontMetricsF metrics(name_->font());
-        const int measured = std::min(static_cast<int>(std::ceil(metrics.horizontalAdvance(name_->text()))) + 2,
-                                      FaceSizes::width(*name_, nameWidth));
+        const int measured =
+            std::min(static_cast<int>(std::ceil(metrics.horizontalAdvance(name_->text()))) + 2,
+                     FaceSizes::width(*name_, nameWidth));
         name_->setFixedWidth(measured);
         name_->setMinimumHeight(name_->heightForWidth(measured));
     }
@@ -141,14 +145,13 @@ private:
 };
 
 AccountsSettingsView::AccountsSettingsView(Networks& networks, QWidget* parent)
-    : QWidget(parent), networks_(networks), enabled_(new QCheckBox(QStringLiteral("AIM, on DEDE and other OSCAR or TOC servers"))),
-      accountsFooter_(new SettingsFooter(qs(AccountRules::accountsFooter))),
-      rows_(new QVBoxLayout) {
+    : QWidget(parent), networks_(networks),
+      enabled_(new QCheckBox(QStringLiteral("AIM, on DEDE and other OSCAR or TOC servers"))),
+      accountsFooter_(new SettingsFooter(qs(AccountRules::accountsFooter))), rows_(new QVBoxLayout) {
     setObjectName(QStringLiteral("accountsPane"));
     SettingsForm form(this);
-    QFormLayout* plugins =
-        form.section(QStringLiteral("Plugins"),
-                     new SettingsFooter(qs(AccountRules::pluginsFooter(DedeSite::host()))));
+    QFormLayout* plugins = form.section(
+        QStringLiteral("Plugins"), new SettingsFooter(qs(AccountRules::pluginsFooter(DedeSite::host()))));
     enabled_->setObjectName(QStringLiteral("aimEnabled"));
     plugins->addRow(enabled_);
     QFormLayout* accounts = form.section(QStringLiteral("AIM Accounts"), accountsFooter_);
@@ -200,7 +203,9 @@ void AccountsSettingsView::fitHeight() {
     resize(width(), height);
 }
 
-NetworkAccountSheet* AccountsSettingsView::sheet() const { return sheet_; }
+NetworkAccountSheet* AccountsSettingsView::sheet() const {
+    return sheet_;
+}
 
 void AccountsSettingsView::showEnabled() {
     const QSignalBlocker quiet(enabled_);
@@ -226,7 +231,6 @@ void AccountsSettingsView::makeRows() {
         rows_->addWidget(new AccountRow(networks_, account, *this));
     }
     fitHeight();
-
 }
 
 } // namespace velmorin

@@ -1,11 +1,11 @@
 #include "app/outside/add_network_buddy_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_window_rules.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/network_connection.hpp"
 
 #include <QComboBox>
@@ -18,8 +18,8 @@
 
 namespace velmorin {
 
-AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::optional<std::string> initialGroup,
-                                           QWidget* parent)
+AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network,
+                                           std::optional<std::string> initialGroup, QWidget* parent)
     : QDialog(parent), network_(&network), initialGroup_(std::move(initialGroup)), name_(new QLineEdit),
       add_(new QPushButton(QStringLiteral("Add"))) {
     setObjectName(QStringLiteral("addNetworkBuddySheet"));
@@ -53,7 +53,8 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
             group_->addItem(qs(name));
         }
         // A pick from the list replaces the preselected spelling.
-        connect(group_, &QComboBox::activated, this, [this](int index) { chosen_ = group_->itemText(index).toStdString(); });
+        connect(group_, &QComboBox::activated, this,
+                [this](int index) { chosen_ = group_->itemText(index).toStdString(); });
         auto* form = new QFormLayout;
         form->addRow(QStringLiteral("Group"), group_);
         column->addLayout(form);
@@ -76,7 +77,9 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
     connect(add_, &QPushButton::clicked, this, &AddNetworkBuddySheet::add);
 }
 
-std::string AddNetworkBuddySheet::group() const { return chosen_; }
+std::string AddNetworkBuddySheet::group() const {
+    return chosen_;
+}
 
 void AddNetworkBuddySheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -19,7 +19,8 @@ class AddNetworkBuddySheet : public QDialog {
     Q_OBJECT
 
 public:
-    AddNetworkBuddySheet(NetworkConnection& network, std::optional<std::string> initialGroup, QWidget* parent = nullptr);
+    AddNetworkBuddySheet(NetworkConnection& network, std::optional<std::string> initialGroup,
+                         QWidget* parent = nullptr);
 
     // The chosen group; "" when there is none to choose.
     std::string group() const;

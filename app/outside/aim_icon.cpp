@@ -5,12 +5,11 @@
 #include "clientkit/pictures/decoded_picture.hpp"
 #include "clientkit/pictures/remote_images.hpp"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
-
 
 namespace velmorin {
 
@@ -18,10 +17,12 @@ namespace {
 
 // Icons are 48 × 48; these bounds leave room for an odd large one and no more.
 RemoteImages& iconImages() {
-    static RemoteImages* const images = new RemoteImages(RemoteImageLimits{
-        .largestBody = AIMIconPictures::mostBytes,
-        .decode = DecodeBounds{.mostFrames = 100, .pixelBudget = 4 * 1024 * 1024, .formats = {"gif", "jpeg", "png", "bmp"}},
-        .cacheBytes = AIMIconPictures::keptBytes});
+    static RemoteImages* const images =
+        new RemoteImages(RemoteImageLimits{.largestBody = AIMIconPictures::mostBytes,
+                                           .decode = DecodeBounds{.mostFrames = 100,
+                                                                  .pixelBudget = 4 * 1024 * 1024,
+                                                                  .formats = {"gif", "jpeg", "png", "bmp"}},
+                                           .cacheBytes = AIMIconPictures::keptBytes});
     return *images;
 }
 
@@ -43,23 +44,25 @@ std::shared_ptr<const DecodedPicture> AIMIconPictures::picture(const QString& pa
     if (refused().contains(path)) {
         return nullptr;
     }
-    images.loadChosenFile(path, &images, [path, view = QPointer<QWidget>(view)](const RemoteImages::Picture& decoded) {
-        if (!decoded && QFileInfo::exists(path)) {
-            if (refused().size() >= mostRefused) {
-                refused().clear();
-            }
-            refused().insert(path);
-        } else if (decoded && view) {
-            view->update();
-        }
-    });
+    images.loadChosenFile(path, &images,
+                          [path, view = QPointer<QWidget>(view)](const RemoteImages::Picture& decoded) {
+                              if (!decoded && QFileInfo::exists(path)) {
+                                  if (refused().size() >= mostRefused) {
+                                      refused().clear();
+                                  }
+                                  refused().insert(path);
+                              } else if (decoded && view) {
+                                  view->update();
+                              }
+                          });
     return nullptr;
 }
 
 void AIMIconPictures::paint(QPainter& painter, const QRectF& box, const std::optional<QString>& file,
                             const OSCARBuddy* buddy, QWidget* view) {
     const double size = box.width();
-    const std::shared_ptr<const DecodedPicture> picture = file ? AIMIconPictures::picture(*file, view) : nullptr;
+    const std::shared_ptr<const DecodedPicture> picture =
+        file ? AIMIconPictures::picture(*file, view) : nullptr;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -104,7 +107,9 @@ void AIMIcon::setBuddy(std::optional<OSCARBuddy> buddy) {
     update();
 }
 
-bool AIMIcon::showsPicture() { return file_ && AIMIconPictures::picture(*file_, this) != nullptr; }
+bool AIMIcon::showsPicture() {
+    return file_ && AIMIconPictures::picture(*file_, this) != nullptr;
+}
 
 void AIMIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -31,7 +31,8 @@ class AIMIcon : public QWidget {
     Q_OBJECT
 
 public:
-    AIMIcon(std::optional<QString> file, std::optional<OSCARBuddy> buddy, int size, QWidget* parent = nullptr);
+    AIMIcon(std::optional<QString> file, std::optional<OSCARBuddy> buddy, int size,
+            QWidget* parent = nullptr);
 
     void setFile(std::optional<QString> file);
     void setBuddy(std::optional<OSCARBuddy> buddy);

@@ -1,15 +1,15 @@
 #include "app/outside/network_account_sheet.hpp"
-#include "app/platform/desktop_calls.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/link_ink.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
 
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "build_info.hpp"
 #include "clientkit/outside/networks.hpp"
 
@@ -31,11 +31,13 @@ using Server = AccountSheetRules::Server;
 
 } // namespace
 
-NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount account, bool isNew, QWidget* parent)
-    : QDialog(parent), networks_(networks), account_(std::move(account)), isNew_(isNew), form_(new QFormLayout),
-      server_(new QComboBox), protocol_(new QComboBox), host_(new QLineEdit), port_(new QLineEdit),
-      screenName_(new QLineEdit), password_(new QLineEdit), autoSignOn_(new QCheckBox), sendIcon_(new QCheckBox),
-      profile_(new ExactPlainTextEdit), tocNote_(new QLabel), save_(new QPushButton) {
+NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount account, bool isNew,
+                                         QWidget* parent)
+    : QDialog(parent), networks_(networks), account_(std::move(account)), isNew_(isNew),
+      form_(new QFormLayout), server_(new QComboBox), protocol_(new QComboBox), host_(new QLineEdit),
+      port_(new QLineEdit), screenName_(new QLineEdit), password_(new QLineEdit), autoSignOn_(new QCheckBox),
+      sendIcon_(new QCheckBox), profile_(new ExactPlainTextEdit), tocNote_(new QLabel),
+      save_(new QPushButton) {
     setObjectName(QStringLiteral("networkAccountSheet"));
     setWindowModality(Qt::WindowModal);
     const QString title = qs(AccountSheetRules::title(isNew_));
@@ -110,7 +112,8 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
         PaletteRules::linkText(*siteLink_);
         siteLink_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
         siteLink_->setAutoDefault(false);
-        connect(siteLink_, &QPushButton::clicked, this, [this, url = *site] { DesktopCalls::openPage(url, this); });
+        connect(siteLink_, &QPushButton::clicked, this,
+                [this, url = *site] { DesktopCalls::openPage(url, this); });
         column->addWidget(siteLink_, 0, Qt::AlignLeft);
     }
 
@@ -165,7 +168,9 @@ AccountSheetRules::Fields NetworkAccountSheet::fields() const {
             .port = port_->text()};
 }
 
-bool NetworkAccountSheet::canSave() const { return AccountSheetRules::canSave(fields()); }
+bool NetworkAccountSheet::canSave() const {
+    return AccountSheetRules::canSave(fields());
+}
 
 void NetworkAccountSheet::protocolChanged() {
     const auto kind = static_cast<AIMProtocol>(protocol_->currentData().toInt());

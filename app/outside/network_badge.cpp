@@ -37,11 +37,15 @@ NetworkBadge::NetworkBadge(const QString& name, QWidget* parent) : QWidget(paren
     });
 }
 
-QColor NetworkBadge::fill() { return QColor::fromRgbF(0.95F, 0.7F, 0.1F); }
+QColor NetworkBadge::fill() {
+    return QColor::fromRgbF(0.95F, 0.7F, 0.1F);
+}
 
 // White reads at under 2:1 on the amber; a dark amber reads at over 7:1, in every look, as the
 // capsule is the same in each.
-QColor NetworkBadge::ink() { return {0x3a, 0x26, 0x00}; }
+QColor NetworkBadge::ink() {
+    return {0x3a, 0x26, 0x00};
+}
 
 QFont NetworkBadge::font() {
     // The second caption's face of the look (a skin's own) at nine tenths of its size, bold. Every
@@ -60,10 +64,13 @@ QSize NetworkBadge::sizeFor(const QString& name) {
 }
 
 QString NetworkBadge::shownName(const QString& name) {
-    return QFontMetricsF(font()).elidedText(OutsideText::line(name), Qt::ElideMiddle, sizeFor(name).width() - 2 * padX);
+    return QFontMetricsF(font()).elidedText(OutsideText::line(name), Qt::ElideMiddle,
+                                            sizeFor(name).width() - 2 * padX);
 }
 
-QSize NetworkBadge::sizeHint() const { return sizeFor(name_); }
+QSize NetworkBadge::sizeHint() const {
+    return sizeFor(name_);
+}
 
 int NetworkBadge::paint(QPainter& painter, const QString& name, int left, int centreY) {
     const QSize size = sizeFor(name);
@@ -144,10 +151,18 @@ void ConnectionLight::paintEvent(QPaintEvent*) {
     const QColor ground = skinGround(SkinSurfaceKind::window).value_or(palette().color(QPalette::Window));
     QColor color;
     switch (look_) {
-    case Look::online: color = Theme::presence(Theme::Presence::online, palette(), ground); break;
-    case Look::away: color = Theme::presence(Theme::Presence::away, palette(), ground); break;
-    case Look::connecting: color = Theme::presence(Theme::Presence::connecting, palette(), ground); break;
-    case Look::failed: color = Theme::presence(Theme::Presence::failed, palette(), ground); break;
+    case Look::online:
+        color = Theme::presence(Theme::Presence::online, palette(), ground);
+        break;
+    case Look::away:
+        color = Theme::presence(Theme::Presence::away, palette(), ground);
+        break;
+    case Look::connecting:
+        color = Theme::presence(Theme::Presence::connecting, palette(), ground);
+        break;
+    case Look::failed:
+        color = Theme::presence(Theme::Presence::failed, palette(), ground);
+        break;
     case Look::offline:
         color = secondary;
         color.setAlphaF(0.5F);
@@ -160,7 +175,8 @@ void ConnectionLight::paintEvent(QPaintEvent*) {
     }
     // A pulse fades the light no further than it still reads on its ground; an offline light is faint
     // on purpose.
-    painter.setOpacity(look_ == Look::offline ? opacity_ : std::max(opacity_, faintestReading(color, ground)));
+    painter.setOpacity(look_ == Look::offline ? opacity_
+                                              : std::max(opacity_, faintestReading(color, ground)));
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(circle);

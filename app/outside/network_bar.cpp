@@ -39,8 +39,10 @@ public:
 
 } // namespace
 
-NetworkBar::NetworkBar(Account& account, const ConnectionStatus& connection, Networks& networks, QWidget* parent)
-    : QWidget(parent), account_(account), connection_(connection), networks_(networks), row_(new QHBoxLayout) {
+NetworkBar::NetworkBar(Account& account, const ConnectionStatus& connection, Networks& networks,
+                       QWidget* parent)
+    : QWidget(parent), account_(account), connection_(connection), networks_(networks),
+      row_(new QHBoxLayout) {
     setObjectName(QStringLiteral("networkBar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +64,8 @@ NetworkBar::NetworkBar(Account& account, const ConnectionStatus& connection, Net
     column->addWidget(scroller);
     showSurface();
     connect(&LookSource::shared(), &LookSource::changed, this, &NetworkBar::showSurface);
-    // The chips' words stand straight on the window's surface, which a skin may paint light in a dark desktop.
+    // The chips' words stand straight on the window's surface, which a skin may paint light in a dark
+    // desktop.
     PaletteRules::ink(*this, [](const QPalette& around) {
         return SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active, QPalette::WindowText);
     });
@@ -76,7 +79,9 @@ NetworkBar::NetworkBar(Account& account, const ConnectionStatus& connection, Net
     }
     // One row of chips: the caption line, 2 points above and below inside a chip and again around the row,
     // in the caption's font of each look (a skin's face may be taller).
-    const auto fitHeight = [scroller] { scroller->setFixedHeight(QFontMetrics(TextStyles::font(TextRole::caption2)).height() + 8); };
+    const auto fitHeight = [scroller] {
+        scroller->setFixedHeight(QFontMetrics(TextStyles::font(TextRole::caption2)).height() + 8);
+    };
     fitHeight();
     connect(&LookSource::shared(), &LookSource::changed, scroller, fitHeight);
     rebuild();
@@ -166,13 +171,16 @@ void NetworkBar::rebuild() {
                 if (found == nullptr) {
                     return;
                 }
-                fill(*menu, NetworkBarRules::chipMenu(
-                                *found, LineTimes::time,
-                                {.signOn = [this, id] { networks_.signOn(id); },
-                                 .signOff = [this, id] { networks_.signOff(id); },
-                                 .setStatus = [this, id](const NetworkStatus& status) { networks_.setStatus(id, status); },
-                                 // After the menu has closed, so the prompt is not opened from inside it.
-                                 .askAway = [this, id] { QTimer::singleShot(0, this, [this, id] { askAway(id); }); }}));
+                fill(*menu,
+                     NetworkBarRules::chipMenu(
+                         *found, LineTimes::time,
+                         {.signOn = [this, id] { networks_.signOn(id); },
+                          .signOff = [this, id] { networks_.signOff(id); },
+                          .setStatus = [this,
+                                        id](const NetworkStatus& status) { networks_.setStatus(id, status); },
+                          // After the menu has closed, so the prompt is not opened from inside it.
+                          .askAway = [this,
+                                      id] { QTimer::singleShot(0, this, [this, id] { askAway(id); }); }}));
             });
             for (auto signal : {&NetworkConnection::stateChanged, &NetworkConnection::accountChanged,
                                 &NetworkConnection::screenNameChanged, &NetworkConnection::invisibleChanged,
@@ -207,8 +215,7 @@ void NetworkBar::refresh() {
         }
         chip.light->setLook(NetworkBarRules::look(*connection));
         chip.label->setText(qs(NetworkBarRules::label(*connection, networks_.active())));
-        chip.widget->setToolTip(
-            qs(NetworkBarRules::chipTooltip(*connection, LineTimes::time)));
+        chip.widget->setToolTip(qs(NetworkBarRules::chipTooltip(*connection, LineTimes::time)));
         chip.widget->setAccessibleName(chip.label->text());
     }
 }
@@ -242,7 +249,8 @@ void NetworkBar::askAway(const QUuid& id) {
     if (auto* field = prompt_->findChild<QLineEdit*>()) {
         field->setPlaceholderText(QStringLiteral("Away message"));
     }
-    connect(prompt_, &QInputDialog::textValueChanged, this, [this](const QString& typed) { awayText_ = typed.toStdString(); });
+    connect(prompt_, &QInputDialog::textValueChanged, this,
+            [this](const QString& typed) { awayText_ = typed.toStdString(); });
     connect(prompt_, &QInputDialog::textValueSelected, this, [this, id](const QString& typed) {
         awayText_ = typed.toStdString();
         networks_.setStatus(id, NetworkStatus::away(NetworkBarRules::awayToSet(awayText_)));

@@ -28,7 +28,8 @@ class NetworkBar : public QWidget {
 
 public:
     // The main service's chip shows the member's presence and name, and whether the session reconnects.
-    NetworkBar(Account& account, const ConnectionStatus& connection, Networks& networks, QWidget* parent = nullptr);
+    NetworkBar(Account& account, const ConnectionStatus& connection, Networks& networks,
+               QWidget* parent = nullptr);
 
     // The chip of an outside account, or of the main service with a null id.
     QWidget* chip(const QUuid& id) const;

@@ -1,18 +1,18 @@
 #include "app/outside/network_block_view.hpp"
 
-#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/look.hpp"
-#include "app/widgets/link_ink.hpp"
 #include "app/appearance/skin_dressing.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_status_row.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/appearance/theme.hpp"
+#include "app/widgets/link_ink.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/popup_placement.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QHBoxLayout>
@@ -28,9 +28,12 @@ namespace {
 
 const char* kindWord(NetworkSections::Block::Kind kind) {
     switch (kind) {
-    case NetworkSections::Block::Kind::state: return "state";
-    case NetworkSections::Block::Kind::addBuddy: return "addBuddy";
-    case NetworkSections::Block::Kind::problem: return "problem";
+    case NetworkSections::Block::Kind::state:
+        return "state";
+    case NetworkSections::Block::Kind::addBuddy:
+        return "addBuddy";
+    case NetworkSections::Block::Kind::problem:
+        return "problem";
     }
     return "";
 }
@@ -39,7 +42,8 @@ const char* kindWord(NetworkSections::Block::Kind kind) {
 
 NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Block& block, AddBuddy addBuddy,
                                    QWidget* parent)
-    : QWidget(parent), networks_(networks), block_(block), addBuddy_(std::move(addBuddy)), connection_(block.connection) {
+    : QWidget(parent), networks_(networks), block_(block), addBuddy_(std::move(addBuddy)),
+      connection_(block.connection) {
     setObjectName(QStringLiteral("networkBlock"));
     setAutoFillBackground(false);
     auto* column = new QVBoxLayout(this);
@@ -103,7 +107,8 @@ QWidget* NetworkBlockView::makeHeader() {
     // that reads on the list's paper (a skin's, which stays light in a dark desktop).
     TextStyles::give(*name_, TextRole::caption, [](QFont& font) { font.setBold(true); });
     PaletteRules::ink(*name_, [](const QPalette& around) {
-        return SkinDressing::inkOn(SkinSurfaceKind::buddyList, around, QPalette::Active, QPalette::WindowText);
+        return SkinDressing::inkOn(SkinSurfaceKind::buddyList, around, QPalette::Active,
+                                   QPalette::WindowText);
     });
     row->addWidget(name_, 0, Qt::AlignVCenter);
     badge_ = new NetworkBadge(qs(block_.badge));
@@ -146,16 +151,24 @@ std::vector<MenuItem> NetworkBlockView::headerMenu() {
         return {};
     }
     const QUuid id = connection_->id();
-    return NetworkSections::headerMenu(
-        *connection_, {.addBuddy = [this] { if (connection_ != nullptr && addBuddy_) { addBuddy_(*connection_); } },
-                       .signOn = [this, id] { networks_.signOn(id); },
-                       .signOff = [this, id] { networks_.signOff(id); }});
+    return NetworkSections::headerMenu(*connection_, {.addBuddy =
+                                                          [this] {
+                                                              if (connection_ != nullptr && addBuddy_) {
+                                                                  addBuddy_(*connection_);
+                                                              }
+                                                          },
+                                                      .signOn = [this, id] { networks_.signOn(id); },
+                                                      .signOff = [this, id] { networks_.signOff(id); }});
 }
 
 // The block keeps its clicks: the list beneath would take them for a section's collapse.
-void NetworkBlockView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void NetworkBlockView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 
-void NetworkBlockView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void NetworkBlockView::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void NetworkBlockView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();

@@ -24,7 +24,8 @@ public:
     // `addBuddy` opens the add-buddy sheet for the connection.
     using AddBuddy = std::function<void(NetworkConnection&)>;
 
-    NetworkBlockView(Networks& networks, const NetworkSections::Block& block, AddBuddy addBuddy, QWidget* parent = nullptr);
+    NetworkBlockView(Networks& networks, const NetworkSections::Block& block, AddBuddy addBuddy,
+                     QWidget* parent = nullptr);
 
     // The list's key of a block: one per account and kind, so a block that changes kind is a new one.
     static std::string key(const NetworkSections::Block& block);

@@ -5,12 +5,12 @@
 #include "app/outside/aim_icon.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
-#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/network_connection.hpp"
 #include "oscar/oscar.hpp"
 
@@ -42,8 +42,8 @@ QString NetworkBuddyRow::tooltip(const ListRow::Outside& row) {
     return qs(row.buddy.awayMessage.value_or(""));
 }
 
-void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row,
-                            int leading, const Inks& inks, bool waiting) {
+void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& option,
+                            const ListRow::Outside& row, int leading, const Inks& inks, bool waiting) {
     const auto content = NetworkRowRules::content(row.buddy, skinSetsUI, ScreenClock::now());
     const QRect rect = option.rect;
     painter.save();
@@ -55,12 +55,14 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     const double pictures = PaletteRules::pictureOpacityIn(option.widget);
 
     // The picture, or 💤 in its place.
-    const QRectF picture(rect.left() + leading - 2, rect.center().y() + 1 - iconSize / 2.0, iconSize, iconSize);
+    const QRectF picture(rect.left() + leading - 2, rect.center().y() + 1 - iconSize / 2.0, iconSize,
+                         iconSize);
     painter.setOpacity(pictures);
     if (content.showsIcon) {
         // An animated icon asks the list's viewport to draw its next frame.
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-        AIMIconPictures::paint(painter, picture, iconFile(row), &row.buddy, view != nullptr ? view->viewport() : nullptr);
+        AIMIconPictures::paint(painter, picture, iconFile(row), &row.buddy,
+                               view != nullptr ? view->viewport() : nullptr);
     } else {
         AIMIconPictures::paint(painter, picture, std::nullopt, &row.buddy, nullptr);
     }
@@ -69,8 +71,9 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     // Right to left: the away note takes its place first, so the texts stop before it.
     int right = rect.right() - 6;
     if (waiting) {
-        const QPixmap envelope = Symbols::pixmap("envelope", 12, inkOf(option.palette.color(QPalette::Link), Theme::symbolContrast),
-                                                 painter.device()->devicePixelRatioF());
+        const QPixmap envelope = Symbols::pixmap(
+            "envelope", 12, inkOf(option.palette.color(QPalette::Link), Theme::symbolContrast),
+            painter.device()->devicePixelRatioF());
         right -= 12;
         painter.drawPixmap(right, rect.center().y() - 6, envelope);
         right -= 6;
@@ -117,10 +120,10 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
         painter.setFont(small);
         painter.setPen(secondary);
         const int left = rect.left() + leading + iconSize + 6;
-        const QString line = QFontMetrics(small).elidedText(OutsideText::line(*content.secondLine), Qt::ElideRight,
-                                                            std::max(0, right - left));
-        painter.drawText(QRect(left, rect.top() + 19, right - left, 14), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         line);
+        const QString line = QFontMetrics(small).elidedText(OutsideText::line(*content.secondLine),
+                                                            Qt::ElideRight, std::max(0, right - left));
+        painter.drawText(QRect(left, rect.top() + 19, right - left, 14),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, line);
     }
     painter.restore();
 }

@@ -7,11 +7,11 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/screen_clock.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -40,8 +40,8 @@ const std::vector<ChatLine>& linesOf(const NetworkConnection& connection, const 
 
 NetworkIMWindow::NetworkIMWindow(Networks& networks, Conversations& conversations, UserDefaults& defaults,
                                  WindowRegistry& windows, std::string target, QWidget* parent)
-    : QWidget(parent), networks_(networks), conversations_(conversations), defaults_(defaults), windows_(windows), target_(std::move(target)),
-      split_(NetworkTarget::split(target_)) {
+    : QWidget(parent), networks_(networks), conversations_(conversations), defaults_(defaults),
+      windows_(windows), target_(std::move(target)), split_(NetworkTarget::split(target_)) {
     setObjectName(QStringLiteral("networkIMWindow"));
     connection_ = startNetworkWindow(*this, networks_, split_);
     if (connection_ == nullptr) {
@@ -61,9 +61,13 @@ NetworkIMWindow::NetworkIMWindow(Networks& networks, Conversations& conversation
     });
 }
 
-NetworkIMWindow::~NetworkIMWindow() { closing(); }
+NetworkIMWindow::~NetworkIMWindow() {
+    closing();
+}
 
-NetworkConnection* NetworkIMWindow::connection() const { return connection_; }
+NetworkConnection* NetworkIMWindow::connection() const {
+    return connection_;
+}
 
 void NetworkIMWindow::build() {
     NetworkConnection& connection = *connection_;
@@ -201,7 +205,8 @@ void NetworkIMWindow::refreshTyping() {
     }
     const bool typing = connection_->typing().contains(split_.key);
     typing_->setVisible(typing);
-    PlainByDefault::setMixedText(*typing_, NetworkIMRules::typingLine(connection_->displayName(split_.key)).pieces);
+    PlainByDefault::setMixedText(*typing_,
+                                 NetworkIMRules::typingLine(connection_->displayName(split_.key)).pieces);
 }
 
 void NetworkIMWindow::refreshCompose() {

@@ -31,8 +31,8 @@ class NetworkIMWindow : public QWidget {
 public:
     // It tells `conversations` when it is shown and closed: it takes one of the places of the windows
     // the member didn't open.
-    NetworkIMWindow(Networks& networks, Conversations& conversations, UserDefaults& defaults, WindowRegistry& windows,
-                    std::string target, QWidget* parent = nullptr);
+    NetworkIMWindow(Networks& networks, Conversations& conversations, UserDefaults& defaults,
+                    WindowRegistry& windows, std::string target, QWidget* parent = nullptr);
     ~NetworkIMWindow() override;
 
     const std::string& target() const { return target_; }

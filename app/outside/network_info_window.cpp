@@ -7,13 +7,13 @@
 #include "app/outside/aim_icon.hpp"
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/screen_clock.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
 
@@ -41,7 +41,8 @@ QLabel* serverText(const QString& text) {
 
 // A line with a symbol before it.
 // Both drawn in the ink the rule makes of the palette of the moment.
-QWidget* symbolLine(std::string_view symbol, const QString& text, const PaletteRules::Rule& ink, QLabel** textOut = nullptr) {
+QWidget* symbolLine(std::string_view symbol, const QString& text, const PaletteRules::Rule& ink,
+                    QLabel** textOut = nullptr) {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
@@ -60,10 +61,10 @@ QWidget* symbolLine(std::string_view symbol, const QString& text, const PaletteR
     return line;
 }
 
-
 } // namespace
 
-NetworkInfoWindow::NetworkInfoWindow(Networks& networks, WindowRegistry& windows, std::string target, QWidget* parent)
+NetworkInfoWindow::NetworkInfoWindow(Networks& networks, WindowRegistry& windows, std::string target,
+                                     QWidget* parent)
     : QWidget(parent), networks_(networks), windows_(windows), target_(std::move(target)),
       split_(NetworkTarget::split(target_)) {
     setObjectName(QStringLiteral("networkInfoWindow"));
@@ -74,7 +75,9 @@ NetworkInfoWindow::NetworkInfoWindow(Networks& networks, WindowRegistry& windows
     build();
 }
 
-NetworkConnection* NetworkInfoWindow::connection() const { return connection_; }
+NetworkConnection* NetworkInfoWindow::connection() const {
+    return connection_;
+}
 
 void NetworkInfoWindow::build() {
     setMinimumSize(320, 320);
@@ -205,9 +208,10 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
     top->setSpacing(14);
     const auto icon = connection.icons().find(split_.key);
     const auto buddy = connection.buddies().find(split_.key);
-    top->addWidget(new AIMIcon(icon != connection.icons().end() ? std::optional(icon->second) : std::nullopt,
-                               buddy != connection.buddies().end() ? std::optional(buddy->second) : std::nullopt, 64),
-                   0, Qt::AlignTop);
+    top->addWidget(
+        new AIMIcon(icon != connection.icons().end() ? std::optional(icon->second) : std::nullopt,
+                    buddy != connection.buddies().end() ? std::optional(buddy->second) : std::nullopt, 64),
+        0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
     presence_ = serverText(qs(NetworkInfoRules::presence(info, ScreenClock::now())));
@@ -217,8 +221,8 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
     const PaletteRules::Rule ink = [](const QPalette& around) { return around.color(QPalette::WindowText); };
     if (info.onlineSince) {
         QLabel* words = nullptr;
-        lines->addWidget(
-            symbolLine("clock", QStringLiteral("Signed on ") + LineTimes::dateAndTime(*info.onlineSince), ink, &words));
+        lines->addWidget(symbolLine(
+            "clock", QStringLiteral("Signed on ") + LineTimes::dateAndTime(*info.onlineSince), ink, &words));
         words->setObjectName(QStringLiteral("signedOn"));
         TextStyles::give(*words, TextRole::callout);
     }

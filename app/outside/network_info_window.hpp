@@ -24,7 +24,8 @@ class NetworkInfoWindow : public QWidget {
     Q_OBJECT
 
 public:
-    NetworkInfoWindow(Networks& networks, WindowRegistry& windows, std::string target, QWidget* parent = nullptr);
+    NetworkInfoWindow(Networks& networks, WindowRegistry& windows, std::string target,
+                      QWidget* parent = nullptr);
 
     const std::string& target() const { return target_; }
     NetworkConnection* connection() const;

@@ -15,6 +15,7 @@ using Open = std::function<void(const std::string& kind, const std::string& targ
 // The account's upper-case UUID, "/", the buddy's key.
 std::string target(const ListRow::Outside& row);
 // `groups`: the names of every group the buddy list shows, in its order.
-std::vector<MenuItem> items(const ListRow::Outside& row, const std::vector<std::string>& groups, const Open& open);
+std::vector<MenuItem> items(const ListRow::Outside& row, const std::vector<std::string>& groups,
+                            const Open& open);
 
 } // namespace velmorin::NetworkRowMenu

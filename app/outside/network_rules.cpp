@@ -15,7 +15,9 @@ namespace velmorin {
 
 namespace {
 
-bool isSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isSpace(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 bool isWhiteSpace(QChar c) {
     return isSpace(c) || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
@@ -40,8 +42,12 @@ int64_t millisSince1970(Date date) {
 
 } // namespace
 
-QString OutsideText::trimmedSpaces(const QString& text) { return trimmedBy(text, isSpace); }
-QString OutsideText::trimmedWhiteSpace(const QString& text) { return trimmedBy(text, isWhiteSpace); }
+QString OutsideText::trimmedSpaces(const QString& text) {
+    return trimmedBy(text, isSpace);
+}
+QString OutsideText::trimmedWhiteSpace(const QString& text) {
+    return trimmedBy(text, isWhiteSpace);
+}
 std::string OutsideText::trimmedSpaces(const std::string& text) {
     return trimmedSpaces(qs(text)).toStdString();
 }
@@ -59,10 +65,13 @@ NetworkBarRules::VelmorinChip NetworkBarRules::velmorinChip(const VelmorinFacts&
         chip = {ConnectionLook::invisible, "Appearing offline", {}};
     } else if (facts.away) {
         chip = {ConnectionLook::away,
-                facts.awayMessage ? OutsideText::shownSentenceUtf8(OutsideText::sentence("Away: %1", {*facts.awayMessage})) : "Away",
+                facts.awayMessage
+                    ? OutsideText::shownSentenceUtf8(OutsideText::sentence("Away: %1", {*facts.awayMessage}))
+                    : "Away",
                 {}};
     }
-    chip.tooltip = OutsideText::shownSentenceUtf8(OutsideText::sentence("%1 on Velmorin: ", {facts.screenName}).words(chip.sentence));
+    chip.tooltip = OutsideText::shownSentenceUtf8(
+        OutsideText::sentence("%1 on Velmorin: ", {facts.screenName}).words(chip.sentence));
     return chip;
 }
 
@@ -72,7 +81,8 @@ std::string NetworkBarRules::label(const std::string& serviceName, const std::st
     return sharing < 2 ? serviceName : screenName;
 }
 
-std::string NetworkBarRules::label(const NetworkConnection& connection, const std::vector<NetworkConnection*>& among) {
+std::string NetworkBarRules::label(const NetworkConnection& connection,
+                                   const std::vector<NetworkConnection*>& among) {
     std::vector<std::string> names;
     names.reserve(among.size());
     for (const NetworkConnection* other : among) {
@@ -85,9 +95,12 @@ ConnectionLook NetworkBarRules::look(const NetworkConnection::State& state, bool
                                      const std::optional<std::string>& away) {
     using Kind = NetworkConnection::State::Kind;
     switch (state.kind) {
-    case Kind::connecting: return ConnectionLook::connecting;
-    case Kind::failed: return state.retryAt ? ConnectionLook::connecting : ConnectionLook::failed;
-    case Kind::offline: return ConnectionLook::offline;
+    case Kind::connecting:
+        return ConnectionLook::connecting;
+    case Kind::failed:
+        return state.retryAt ? ConnectionLook::connecting : ConnectionLook::failed;
+    case Kind::offline:
+        return ConnectionLook::offline;
     case Kind::online:
         if (invisible) {
             return ConnectionLook::invisible;
@@ -108,14 +121,16 @@ std::string NetworkBarRules::stateText(const NetworkConnection::State& state, bo
     const std::string suffix =
         std::holds_alternative<NetworkStatus::Velmorin>(status.value()) ? " (as on Velmorin)" : "";
     switch (state.kind) {
-    case Kind::connecting: return state.text;
+    case Kind::connecting:
+        return state.text;
     case Kind::failed:
         if (state.retryAt) {
-            return OutsideText::shownSentenceUtf8(
-                OutsideText::sentence("%1 Trying again at ", {state.text}).words(time(*state.retryAt).toStdString() + "."));
+            return OutsideText::shownSentenceUtf8(OutsideText::sentence("%1 Trying again at ", {state.text})
+                                                      .words(time(*state.retryAt).toStdString() + "."));
         }
         return state.text;
-    case Kind::offline: return "Signed off";
+    case Kind::offline:
+        return "Signed off";
     case Kind::online:
         if (invisible) {
             return "Invisible" + suffix;
@@ -129,8 +144,8 @@ std::string NetworkBarRules::stateText(const NetworkConnection::State& state, bo
 }
 
 std::string NetworkBarRules::stateText(const NetworkConnection& connection, const TimeText& time) {
-    return stateText(connection.state(), connection.invisible(), connection.awayMessage(), connection.account().status,
-                     time);
+    return stateText(connection.state(), connection.invisible(), connection.awayMessage(),
+                     connection.account().status, time);
 }
 
 std::string NetworkBarRules::chipTooltip(const NetworkConnection& connection, const TimeText& time) {
@@ -198,7 +213,9 @@ std::string NetworkBarRules::countdown(Date retryAt, Date now) {
     return "Trying again in " + std::to_string(secondsUntil(retryAt, now)) + "s";
 }
 
-OutsideText::Sentence NetworkBarRules::badgeTooltip(const std::string& name) { return OutsideText::sentence("AIM, on %1", {name}); }
+OutsideText::Sentence NetworkBarRules::badgeTooltip(const std::string& name) {
+    return OutsideText::sentence("AIM, on %1", {name});
+}
 
 // The blocks at the end of the list.
 
@@ -220,7 +237,8 @@ std::vector<NetworkSections::Block> NetworkSections::blocks(const std::vector<Ne
     return made;
 }
 
-std::vector<MenuItem> NetworkSections::headerMenu(const NetworkConnection& connection, const HeaderActions& actions) {
+std::vector<MenuItem> NetworkSections::headerMenu(const NetworkConnection& connection,
+                                                  const HeaderActions& actions) {
     if (!connection.isOnline()) {
         return {MenuItem::button("Sign On " + connection.account().screenName, actions.signOn)};
     }
@@ -244,7 +262,8 @@ NetworkRowRules::Content NetworkRowRules::content(const OSCARBuddy& buddy, bool 
     if (buddy.away && buddy.awayMessage && !buddy.awayMessage->empty()) {
         made.secondLine = *buddy.awayMessage;
     } else if (buddy.online && buddy.idleSince) {
-        made.secondLine = OutsideText::trimmedWhiteSpace("Idle " + IdleTime::shortText(millisSince1970(*buddy.idleSince), now));
+        made.secondLine = OutsideText::trimmedWhiteSpace(
+            "Idle " + IdleTime::shortText(millisSince1970(*buddy.idleSince), now));
     }
     made.awayNote = buddy.away;
     made.tooltip = buddy.awayMessage.value_or("");
@@ -261,12 +280,16 @@ QString NetworkRowRules::placeholder(const OSCARBuddy* buddy) {
     return buddy->mobile ? QStringLiteral("📱") : QStringLiteral("🏃");
 }
 
-double NetworkRowRules::cornerRadius(double size) { return 0.15 * size; }
-double NetworkRowRules::placeholderSize(double size) { return 0.75 * size; }
+double NetworkRowRules::cornerRadius(double size) {
+    return 0.15 * size;
+}
+double NetworkRowRules::placeholderSize(double size) {
+    return 0.75 * size;
+}
 
-std::vector<NetworkRowRules::MoveTarget> NetworkRowRules::moveTargets(const std::vector<std::string>& groups,
-                                                                      const std::vector<OSCARGroup>& accountGroups,
-                                                                      const std::string& key) {
+std::vector<NetworkRowRules::MoveTarget>
+NetworkRowRules::moveTargets(const std::vector<std::string>& groups,
+                             const std::vector<OSCARGroup>& accountGroups, const std::string& key) {
     std::vector<std::string> holding;
     for (const OSCARGroup& group : accountGroups) {
         if (std::any_of(group.buddies.begin(), group.buddies.end(),
@@ -277,21 +300,24 @@ std::vector<NetworkRowRules::MoveTarget> NetworkRowRules::moveTargets(const std:
     std::vector<MoveTarget> targets;
     targets.reserve(groups.size());
     for (const std::string& name : groups) {
-        const bool there = std::any_of(holding.begin(), holding.end(),
-                                       [&](const std::string& held) { return MergedGroups::sameName(held, name); });
+        const bool there = std::any_of(holding.begin(), holding.end(), [&](const std::string& held) {
+            return MergedGroups::sameName(held, name);
+        });
         targets.push_back({name, !there});
     }
     return targets;
 }
 
-std::vector<MenuItem> NetworkRowRules::rowMenu(const std::vector<MoveTarget>& targets, const RowActions& actions) {
+std::vector<MenuItem> NetworkRowRules::rowMenu(const std::vector<MoveTarget>& targets,
+                                               const RowActions& actions) {
     std::vector<MenuItem> items{MenuItem::button("Send Instant Message", actions.sendMessage),
                                 MenuItem::button("Get Info", actions.getInfo)};
     if (!targets.empty()) {
         MenuItem move{.kind = MenuItem::Kind::submenu, .title = "Move to"};
         for (const MoveTarget& target : targets) {
             move.items.push_back(MenuItem::button(
-                target.name, [moveTo = actions.moveTo, name = target.name] { moveTo(name); }, target.enabled));
+                target.name, [moveTo = actions.moveTo, name = target.name] { moveTo(name); },
+                target.enabled));
         }
         items.push_back(std::move(move));
     }

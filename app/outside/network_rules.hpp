@@ -53,13 +53,15 @@ std::string label(const NetworkConnection& connection, const std::vector<Network
 std::string label(const std::string& serviceName, const std::string& screenName,
                   const std::vector<std::string>& serviceNames);
 
-ConnectionLook look(const NetworkConnection::State& state, bool invisible, const std::optional<std::string>& away);
+ConnectionLook look(const NetworkConnection::State& state, bool invisible,
+                    const std::optional<std::string>& away);
 ConnectionLook look(const NetworkConnection& connection);
 
 using TimeText = std::function<QString(Date)>;
 // One sentence on a connection's state; a retry time in the member's short time style.
-std::string stateText(const NetworkConnection::State& state, bool invisible, const std::optional<std::string>& away,
-                      const NetworkStatus& status, const TimeText& time);
+std::string stateText(const NetworkConnection::State& state, bool invisible,
+                      const std::optional<std::string>& away, const NetworkStatus& status,
+                      const TimeText& time);
 std::string stateText(const NetworkConnection& connection, const TimeText& time);
 // Screen name, " on ", service, ": ", the sentence.
 std::string chipTooltip(const NetworkConnection& connection, const TimeText& time);
@@ -71,7 +73,8 @@ struct ChipActions {
     std::function<void(const NetworkStatus&)> setStatus;
     std::function<void()> askAway;
 };
-std::vector<MenuItem> chipMenu(const NetworkConnection& connection, const TimeText& time, const ChipActions& actions);
+std::vector<MenuItem> chipMenu(const NetworkConnection& connection, const TimeText& time,
+                               const ChipActions& actions);
 
 // The away prompt.
 std::string awayTitle(const std::optional<std::string>& serviceName);
@@ -152,8 +155,8 @@ struct MoveTarget {
     std::string name;
     bool enabled;
 };
-std::vector<MoveTarget> moveTargets(const std::vector<std::string>& groups, const std::vector<OSCARGroup>& accountGroups,
-                                    const std::string& key);
+std::vector<MoveTarget> moveTargets(const std::vector<std::string>& groups,
+                                    const std::vector<OSCARGroup>& accountGroups, const std::string& key);
 
 struct RowActions {
     std::function<void()> sendMessage;

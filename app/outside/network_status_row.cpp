@@ -1,15 +1,15 @@
 #include "app/outside/network_status_row.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/screen_clock.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QHBoxLayout>
@@ -21,15 +21,17 @@
 namespace velmorin {
 
 NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& network, QWidget* parent)
-    : QWidget(parent), networks_(networks), network_(&network), spinner_(new BusySpinner(12)), mark_(new QLabel),
-      text_(new WrappingLabel), countdown_(new QLabel), signOn_(new QPushButton(QStringLiteral("Sign On"))) {
+    : QWidget(parent), networks_(networks), network_(&network), spinner_(new BusySpinner(12)),
+      mark_(new QLabel), text_(new WrappingLabel), countdown_(new QLabel),
+      signOn_(new QPushButton(QStringLiteral("Sign On"))) {
     setObjectName(QStringLiteral("networkStatusRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
     row->addWidget(spinner_, 0, Qt::AlignTop);
     PaletteRules::picture(*mark_, [mark = mark_](const QPalette& palette) {
-        return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), mark->devicePixelRatioF());
+        return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette),
+                               mark->devicePixelRatioF());
     });
     row->addWidget(mark_, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -65,9 +67,13 @@ NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& networ
     refresh();
 }
 
-QString NetworkStatusRow::text() const { return text_->text(); }
+QString NetworkStatusRow::text() const {
+    return text_->text();
+}
 
-QString NetworkStatusRow::countdown() const { return countdown_->isHidden() ? QString() : countdown_->text(); }
+QString NetworkStatusRow::countdown() const {
+    return countdown_->isHidden() ? QString() : countdown_->text();
+}
 
 void NetworkStatusRow::refresh() {
     if (network_ == nullptr) {

@@ -15,7 +15,9 @@ int64_t millisSinceEpoch(Date date) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
 }
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Only the hyphenated 8-4-4-4-12 form, digits in either case.
 std::optional<QUuid> readUUID(std::string_view text) {
@@ -63,12 +65,16 @@ std::string NetworkIMRules::statusText(const NetworkConnectionState& state, cons
     }
     if (!buddy->online) {
         switch (kind) {
-        case AIMProtocol::toc: return "Offline";
-        case AIMProtocol::oscar: return "Offline · messages will be delivered when they sign on";
+        case AIMProtocol::toc:
+            return "Offline";
+        case AIMProtocol::oscar:
+            return "Offline · messages will be delivered when they sign on";
         }
     }
     if (buddy->away) {
-        return buddy->awayMessage ? OutsideText::shownSentenceUtf8(OutsideText::sentence("Away: %1", {*buddy->awayMessage})) : "Away";
+        return buddy->awayMessage
+                   ? OutsideText::shownSentenceUtf8(OutsideText::sentence("Away: %1", {*buddy->awayMessage}))
+                   : "Away";
     }
     if (!buddy->idleSince) {
         return buddy->mobile ? "Online, on their phone" : "Online";
@@ -89,7 +95,9 @@ OutsideText::Sentence NetworkIMRules::typingLine(const std::string& displayName)
     return OutsideText::sentence("%1 is typing…", {displayName});
 }
 
-bool NetworkIMRules::canSend(const QString& draft) { return !OutsideText::trimmedSpaces(draft).isEmpty(); }
+bool NetworkIMRules::canSend(const QString& draft) {
+    return !OutsideText::trimmedSpaces(draft).isEmpty();
+}
 
 std::optional<std::string> NetworkIMRules::toSend(const QString& draft) {
     const QString trimmed = OutsideText::trimmedWhiteSpace(draft);
@@ -115,7 +123,8 @@ OutsideText::Sentence NetworkInfoRules::subtitle(const std::string& serviceName)
     return OutsideText::sentence("AIM on %1", {serviceName});
 }
 
-OutsideText::Sentence NetworkInfoRules::title(const std::string& displayName, const std::string& serviceName) {
+OutsideText::Sentence NetworkInfoRules::title(const std::string& displayName,
+                                              const std::string& serviceName) {
     return OutsideText::sentence("%1: Info (%2)", {displayName, serviceName});
 }
 
@@ -150,7 +159,9 @@ std::string AddNetworkBuddyRules::defaultGroup(const std::vector<OSCARGroup>& gr
     return groups.empty() ? std::string() : groups.front().name;
 }
 
-bool AddNetworkBuddyRules::canAdd(const QString& name) { return !OutsideText::trimmedSpaces(name).isEmpty(); }
+bool AddNetworkBuddyRules::canAdd(const QString& name) {
+    return !OutsideText::trimmedSpaces(name).isEmpty();
+}
 
 std::optional<std::string> AddNetworkBuddyRules::groupToSend(const std::string& group) {
     if (group.empty()) {

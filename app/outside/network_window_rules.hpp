@@ -58,7 +58,8 @@ std::optional<std::string> warning(int64_t level);
 namespace AddNetworkBuddyRules {
 
 // The account's groups in server order, then the given group unless the account has it in any case.
-std::vector<std::string> groupNames(const std::vector<OSCARGroup>& groups, const std::optional<std::string>& initial);
+std::vector<std::string> groupNames(const std::vector<OSCARGroup>& groups,
+                                    const std::optional<std::string>& initial);
 // The given group, else the first of the account's, else "".
 std::string defaultGroup(const std::vector<OSCARGroup>& groups, const std::optional<std::string>& initial);
 bool canAdd(const QString& name);

@@ -13,7 +13,8 @@ std::optional<MenuItem> submenu(const std::vector<ChallengeRules::Block>& blocks
                 menu.items.push_back(MenuItem::divider());
             }
             // The app's name heads its games; it is not a command.
-            menu.items.push_back(MenuItem::button(*block.heading, [] {}, false));
+            menu.items.push_back(MenuItem::button(
+                *block.heading, [] {}, false));
         }
         for (const ChallengeRules::GameEntry& entry : block.games) {
             const auto send = [challenge, app = entry.app, game = entry.game](bool rated) {
@@ -22,7 +23,8 @@ std::optional<MenuItem> submenu(const std::vector<ChallengeRules::Block>& blocks
             if (entry.offersRated) {
                 menu.items.push_back({.kind = MenuItem::Kind::submenu,
                                       .title = entry.label,
-                                      .items = {MenuItem::button("Social", send(false)), MenuItem::button("Rated", send(true))}});
+                                      .items = {MenuItem::button("Social", send(false)),
+                                                MenuItem::button("Rated", send(true))}});
             } else {
                 menu.items.push_back(MenuItem::button(entry.label, send(false)));
             }

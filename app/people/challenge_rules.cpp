@@ -27,7 +27,9 @@ constexpr OutsideText::Bounds emojiBounds{.characters = 3, .lines = 1};
 
 } // namespace
 
-std::string gameLabel(const AppGame& game) { return game.emoji ? *game.emoji + " " + game.name : game.name.utf8(); }
+std::string gameLabel(const AppGame& game) {
+    return game.emoji ? *game.emoji + " " + game.name : game.name.utf8();
+}
 
 std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChallenges) {
     std::vector<Block> blocks;
@@ -38,9 +40,13 @@ std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChalleng
         if (games.empty()) {
             continue;
         }
-        Block block{.heading = games.size() >= 2 ? std::optional<std::string>(app.name) : std::nullopt, .games = {}};
+        Block block{.heading = games.size() >= 2 ? std::optional<std::string>(app.name) : std::nullopt,
+                    .games = {}};
         for (const AppGame& game : games) {
-            block.games.push_back({.label = gameLabel(game), .app = app, .game = game, .offersRated = game.rated.value_or(false)});
+            block.games.push_back({.label = gameLabel(game),
+                                   .app = app,
+                                   .game = game,
+                                   .offersRated = game.rated.value_or(false)});
         }
         blocks.push_back(std::move(block));
     }
@@ -61,7 +67,8 @@ std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invit
 OutsideText::Sentence invitation(const ChallengeInvite& invite) {
     // "rated " is the client's word before the game's name.
     const SystemText from = invite.otherAccount
-                                ? SystemText::outside(invite.from) + " (#" + SystemText::words(std::to_string(*invite.otherAccount)) + ")"
+                                ? SystemText::outside(invite.from) + " (#" +
+                                      SystemText::words(std::to_string(*invite.otherAccount)) + ")"
                                 : SystemText::outside(invite.from);
     return OutsideText::sentence(from + " has invited you to play " + invite.gameLabel());
 }

@@ -1,13 +1,13 @@
 #include "app/people/challenge_sheet.hpp"
 
-#include "app/widgets/emoji_picture.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/screen_clock.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QCloseEvent>
@@ -94,11 +94,10 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     layout->addLayout(row);
 
     // Both buttons stay live past "Time's up": the server, not this clock, decides whether it is over.
-    ScreenClock::follow(*countdown_, ScreenClock::Cadence::second,
-                        [expiresAt = invite_.expiresAt](Date now) {
-                            return qs(ChallengeRules::countdown(expiresAt, now));
-                        },
-                        now_);
+    ScreenClock::follow(
+        *countdown_, ScreenClock::Cadence::second,
+        [expiresAt = invite_.expiresAt](Date now) { return qs(ChallengeRules::countdown(expiresAt, now)); },
+        now_);
 
     // The record kept under the name is the account known by it, not this one's.
     if (invite_.otherAccount) {
@@ -111,14 +110,18 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
         }
         self->record_ = ChallengeRules::record(records, self->invite_);
         if (self->record_) {
-            PlainByDefault::setMixedText(*self->record_line_, ChallengeRules::recordLine(*self->record_, self->invite_).pieces);
-            self->record_line_->setToolTip(OutsideText::shownSentence(HeadToHead::longSentence(*self->record_, self->invite_.from)));
+            PlainByDefault::setMixedText(*self->record_line_,
+                                         ChallengeRules::recordLine(*self->record_, self->invite_).pieces);
+            self->record_line_->setToolTip(
+                OutsideText::shownSentence(HeadToHead::longSentence(*self->record_, self->invite_.from)));
             self->record_line_->show();
         }
     });
 }
 
-void ChallengeSheet::tick() { ScreenClock::refresh(*countdown_); }
+void ChallengeSheet::tick() {
+    ScreenClock::refresh(*countdown_);
+}
 
 void ChallengeSheet::answer(bool accept) {
     if (answered_) {
@@ -130,10 +133,14 @@ void ChallengeSheet::answer(bool accept) {
     QDialog::done(accept ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void ChallengeSheet::accept() { answer(true); }
+void ChallengeSheet::accept() {
+    answer(true);
+}
 
 // Escape is the cancel action: it declines.
-void ChallengeSheet::reject() { answer(false); }
+void ChallengeSheet::reject() {
+    answer(false);
+}
 
 void ChallengeSheet::closeEvent(QCloseEvent* event) {
     if (!answered_) {

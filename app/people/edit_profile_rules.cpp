@@ -62,9 +62,13 @@ bool canRename(const std::string& typed, const std::string& screenName, bool ren
     return !renaming && !trimmed.empty() && trimmed != screenName;
 }
 
-bool canSave(const std::string& about, bool saving) { return !saving && !aboutTooLong(about); }
+bool canSave(const std::string& about, bool saving) {
+    return !saving && !aboutTooLong(about);
+}
 
-OutsideText::Sentence renamed(const std::string& name) { return OutsideText::sentence("You're now %1.", {name}); }
+OutsideText::Sentence renamed(const std::string& name) {
+    return OutsideText::sentence("You're now %1.", {name});
+}
 
 Account::ProfileDraft draft(const Form& form, bool badgeRuleHolds) {
     return {.about = form.about,

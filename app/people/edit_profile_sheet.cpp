@@ -1,18 +1,18 @@
 #include "app/people/edit_profile_sheet.hpp"
 
-#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/country_picker.hpp"
-#include "app/widgets/text/exact_text_edit.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/screen_clock.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/exact_text_edit.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_check_box.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/prefilled_field.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/blanks.hpp"
@@ -66,10 +66,11 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     connect(renameButton_, &QPushButton::clicked, this, &EditProfileSheet::rename);
     nameRow->addWidget(renameButton_);
     nameColumn->addLayout(nameRow);
-    auto* explanation = caption(QStringLiteral("Your Vel # never changes, and your buddies keep you on their lists. Changing "
-                                               "only capitalization is always free; other changes are limited, and your old "
-                                               "name stays reserved for you for a while and is listed on your profile."),
-                                QStringLiteral("renameExplanation"));
+    auto* explanation =
+        caption(QStringLiteral("Your Vel # never changes, and your buddies keep you on their lists. Changing "
+                               "only capitalization is always free; other changes are limited, and your old "
+                               "name stays reserved for you for a while and is listed on your profile."),
+                QStringLiteral("renameExplanation"));
     explanation->setForegroundRole(QPalette::PlaceholderText);
     nameColumn->addWidget(explanation);
     renameMessage_ = caption(QString(), QStringLiteral("renameMessage"));
@@ -98,14 +99,16 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
         form->addRow(QString(), toggle);
         return box;
     };
-    showLastSeen_ = toggle(QStringLiteral("Show others when I was last online"), QStringLiteral("showLastSeen"));
+    showLastSeen_ =
+        toggle(QStringLiteral("Show others when I was last online"), QStringLiteral("showLastSeen"));
     showLastSeen_->setChecked(true);
     searchable_ = toggle(QStringLiteral("List me in the White Pages"), QStringLiteral("searchable"));
     searchable_->setChecked(true);
-    randomChat_ = toggle(QStringLiteral("Available for Random Chat"), QStringLiteral("randomChat"),
-                         QStringLiteral("Lets people you don't know yet be matched with you and message you."));
-    hideFormerNames_ =
-        toggle(QStringLiteral("Hide my former names from people who don't have me as a buddy"), QStringLiteral("hideFormerNames"));
+    randomChat_ =
+        toggle(QStringLiteral("Available for Random Chat"), QStringLiteral("randomChat"),
+               QStringLiteral("Lets people you don't know yet be matched with you and message you."));
+    hideFormerNames_ = toggle(QStringLiteral("Hide my former names from people who don't have me as a buddy"),
+                              QStringLiteral("hideFormerNames"));
     badgeDays_ = new QComboBox;
     badgeDays_->setObjectName(QStringLiteral("badgeDays"));
     badgeDays_->addItem(QStringLiteral("1 week"), 7);
@@ -221,11 +224,14 @@ void EditProfileSheet::setVisible(bool visible) {
 
 void EditProfileSheet::update() {
     const std::string about = about_->exactText().toStdString();
-    renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026") : QStringLiteral("Change Screen Name"));
-    renameButton_->setEnabled(EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
+    renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026")
+                                     : QStringLiteral("Change Screen Name"));
+    renameButton_->setEnabled(
+        EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
     aboutCount_->setText(qs(EditProfileRules::aboutCount(about)));
-    PaletteRules::ink(*aboutCount_, EditProfileRules::aboutTooLong(about) ? PaletteRules::Rule(&Theme::destructive)
-                                                                             : PaletteRules::Rule(&PaletteRules::secondary));
+    PaletteRules::ink(*aboutCount_, EditProfileRules::aboutTooLong(about)
+                                        ? PaletteRules::Rule(&Theme::destructive)
+                                        : PaletteRules::Rule(&PaletteRules::secondary));
     saveButton_->setText(saving_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
     saveButton_->setEnabled(EditProfileRules::canSave(about, saving_));
     form_->setRowVisible(badgeRow_, EditProfileRules::badgeRule(myProfile(), now_()));
@@ -236,35 +242,35 @@ void EditProfileSheet::rename() {
     renameMessage_->hide();
     update();
     QPointer<EditProfileSheet> self(this);
-    account_.changeScreenName(unicode::trimmedBlanks(newName_->text().toStdString()),
-                              [self](const std::optional<std::string>& error) {
-                                  if (!self) {
-                                      return;
-                                  }
-                                  self->renaming_ = false;
-                                  self->update();
-                                  auto show = [self](const OutsideText::Sentence& message, bool success) {
-                                      if (!self) {
-                                          return;
-                                      }
-                                      PlainByDefault::setMixedText(*self->renameMessage_, message.pieces);
-                                      PaletteRules::ink(*self->renameMessage_,
-                                                           [success](const QPalette& around) {
-                                                               return success ? Theme::green(around) : Theme::destructive(around);
-                                                           });
-                                      self->renameMessage_->show();
-                                  };
-                                  if (error) {
-                                      show(OutsideText::Sentence().outside(*error), false);
-                                      return;
-                                  }
-                                  // The session applies the new name after this completion: read it on the next turn.
-                                  QTimer::singleShot(0, self, [self, show] {
-                                      if (self) {
-                                          show(EditProfileRules::renamed(self->account_.screenName()), true);
-                                      }
-                                  });
-                              });
+    account_.changeScreenName(
+        unicode::trimmedBlanks(newName_->text().toStdString()),
+        [self](const std::optional<std::string>& error) {
+            if (!self) {
+                return;
+            }
+            self->renaming_ = false;
+            self->update();
+            auto show = [self](const OutsideText::Sentence& message, bool success) {
+                if (!self) {
+                    return;
+                }
+                PlainByDefault::setMixedText(*self->renameMessage_, message.pieces);
+                PaletteRules::ink(*self->renameMessage_, [success](const QPalette& around) {
+                    return success ? Theme::green(around) : Theme::destructive(around);
+                });
+                self->renameMessage_->show();
+            };
+            if (error) {
+                show(OutsideText::Sentence().outside(*error), false);
+                return;
+            }
+            // The session applies the new name after this completion: read it on the next turn.
+            QTimer::singleShot(0, self, [self, show] {
+                if (self) {
+                    show(EditProfileRules::renamed(self->account_.screenName()), true);
+                }
+            });
+        });
 }
 
 void EditProfileSheet::save() {

@@ -9,10 +9,13 @@ namespace velmorin::FindPeopleRules {
 
 Dot dot(Status status) {
     switch (status) {
-    case Status::away: return Dot::orange;
-    case Status::offline: return Dot::grey;
+    case Status::away:
+        return Dot::orange;
+    case Status::offline:
+        return Dot::grey;
     case Status::online:
-    case Status::idle: return Dot::green;
+    case Status::idle:
+        return Dot::green;
     }
     return Dot::green;
 }
@@ -50,9 +53,12 @@ std::string moreNote() {
 }
 
 std::string matched(const MemberSummary& partner) {
-    return OutsideText::shownSentenceUtf8(OutsideText::sentence("Matched with %1 %2!", {partner.avatar, partner.name}));
+    return OutsideText::shownSentenceUtf8(
+        OutsideText::sentence("Matched with %1 %2!", {partner.avatar, partner.name}));
 }
 
-bool showsRandomChatHint(const Profile* own) { return own != nullptr && own->randomChat == false; }
+bool showsRandomChatHint(const Profile* own) {
+    return own != nullptr && own->randomChat == false;
+}
 
 } // namespace velmorin::FindPeopleRules

@@ -8,14 +8,14 @@
 #include "app/people/member_row.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/country_picker.hpp"
-#include "app/widgets/wrapping_row.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/header_strip.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/popup_placement.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_row.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -49,7 +49,8 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new HeaderStrip(QStringLiteral("Find People"), QStringLiteral("The Velmorin White Pages")));
+    column->addWidget(
+        new HeaderStrip(QStringLiteral("Find People"), QStringLiteral("The Velmorin White Pages")));
 
     // The standard spacing: the column's own 0 would be inherited and the field would touch the picker.
     const int standardSpacing = std::max(6, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
@@ -121,7 +122,9 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     auto* random = new QWidget;
     random->setObjectName(QStringLiteral("randomChat"));
     // Gold at 8 % over the window's colour of the moment.
-    PaletteRules::ground(*random, [](const QPalette& around) { return PaletteRules::tinted(around, Theme::current().gold(), 0.08); });
+    PaletteRules::ground(*random, [](const QPalette& around) {
+        return PaletteRules::tinted(around, Theme::current().gold(), 0.08);
+    });
     auto* randomColumn = new QVBoxLayout(random);
     randomColumn->setContentsMargins(12, 12, 12, 12);
     randomColumn->setSpacing(8);
@@ -134,8 +137,8 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     heading->addWidget(title);
     heading->addStretch();
     randomColumn->addLayout(heading);
-    auto* about = new WrappingLabel(
-        QStringLiteral("Meet someone new. You'll be matched with a random member who's online and has opted in."));
+    auto* about = new WrappingLabel(QStringLiteral(
+        "Meet someone new. You'll be matched with a random member who's online and has opted in."));
     TextStyles::give(*about, TextRole::caption);
     about->setForegroundRole(QPalette::PlaceholderText);
     randomColumn->addWidget(about);
@@ -202,28 +205,28 @@ void FindPeopleWindow::search() {
     const std::string sent = unicode::trimmedBlanks(query_->text().toStdString());
     const std::string country = country_->selection();
     QPointer<FindPeopleWindow> self(this);
-    models_.buddyList.searchMembers(
-        sent, onlineOnly_->isChecked(), country.empty() ? std::nullopt : std::optional<std::string>(country),
-        [self, number, sent](const Answer<BuddyList::SearchPage>& answer) {
-            // A later search has gone out since: its answer decides what shows.
-            if (!self || number != self->searches_) {
-                return;
-            }
-            self->searching_ = false;
-            self->searched_ = true;
-            self->searchedFor_ = sent;
-            if (const std::string* refusal = refusalOf(answer)) {
-                self->error_ = *refusal;
-                self->model_->setMembers({});
-                self->more_ = false;
-            } else {
-                const auto& page = std::get<BuddyList::SearchPage>(answer);
-                self->error_.reset();
-                self->model_->setMembers(page.members);
-                self->more_ = page.more;
-            }
-            self->showResults();
-        });
+    models_.buddyList.searchMembers(sent, onlineOnly_->isChecked(),
+                                    country.empty() ? std::nullopt : std::optional<std::string>(country),
+                                    [self, number, sent](const Answer<BuddyList::SearchPage>& answer) {
+                                        // A later search has gone out since: its answer decides what shows.
+                                        if (!self || number != self->searches_) {
+                                            return;
+                                        }
+                                        self->searching_ = false;
+                                        self->searched_ = true;
+                                        self->searchedFor_ = sent;
+                                        if (const std::string* refusal = refusalOf(answer)) {
+                                            self->error_ = *refusal;
+                                            self->model_->setMembers({});
+                                            self->more_ = false;
+                                        } else {
+                                            const auto& page = std::get<BuddyList::SearchPage>(answer);
+                                            self->error_.reset();
+                                            self->model_->setMembers(page.members);
+                                            self->more_ = page.more;
+                                        }
+                                        self->showResults();
+                                    });
 }
 
 void FindPeopleWindow::showResults() {
@@ -249,7 +252,8 @@ void FindPeopleWindow::showResults() {
         empty_->show("person.2", QStringLiteral("Nobody Listed Yet"),
                      QStringLiteral("Members who list themselves in the White Pages show up here."));
         break;
-    case Panel::list: break;
+    case Panel::list:
+        break;
     }
     resultsArea_->setCurrentWidget(panel == Panel::list ? static_cast<QWidget*>(list_) : empty_);
 }
@@ -261,25 +265,25 @@ void FindPeopleWindow::findSomeone() {
     matchMessage_->hide();
     const std::string interest = unicode::trimmedBlanks(interest_->text().toStdString());
     QPointer<FindPeopleWindow> self(this);
-    models_.buddyList.findRandomPartner(interest.empty() ? std::nullopt : std::optional<std::string>(interest),
-                                        [self](const Answer<MemberSummary>& answer) {
-                                            if (!self) {
-                                                return;
-                                            }
-                                            self->matching_ = false;
-                                            self->findButton_->setText(QStringLiteral("Find Someone"));
-                                            self->findButton_->setEnabled(true);
-                                            if (const std::string* refusal = refusalOf(answer)) {
-                                                self->matchMessage_->setText(qs(*refusal));
-                                                self->matchMessage_->show();
-                                                return;
-                                            }
-                                            const auto& partner = std::get<MemberSummary>(answer);
-                                            self->matchMessage_->setText(
-                                                qs(FindPeopleRules::matched(partner)));
-                                            self->matchMessage_->show();
-                                            self->open_("im", unicode::lowercased(partner.name));
-                                        });
+    models_.buddyList.findRandomPartner(
+        interest.empty() ? std::nullopt : std::optional<std::string>(interest),
+        [self](const Answer<MemberSummary>& answer) {
+            if (!self) {
+                return;
+            }
+            self->matching_ = false;
+            self->findButton_->setText(QStringLiteral("Find Someone"));
+            self->findButton_->setEnabled(true);
+            if (const std::string* refusal = refusalOf(answer)) {
+                self->matchMessage_->setText(qs(*refusal));
+                self->matchMessage_->show();
+                return;
+            }
+            const auto& partner = std::get<MemberSummary>(answer);
+            self->matchMessage_->setText(qs(FindPeopleRules::matched(partner)));
+            self->matchMessage_->show();
+            self->open_("im", unicode::lowercased(partner.name));
+        });
 }
 
 void FindPeopleWindow::updateHint() {
@@ -306,14 +310,14 @@ void FindPeopleWindow::openMenu(const QPoint& at) {
         const std::optional<int64_t> leadsTo = models_.buddyList.accountOf(key);
         open_("profile", leadsTo && *leadsTo != number ? ProfileRules::numberKey(number) : key);
     });
-    menu->addAction(QStringLiteral("Send Message"), this,
-                    [this, name, number] {
-                        const std::string conversation = models_.conversations.conversationWith(name, number);
-                        // The name's own conversation opens titled as the result spells the name.
-                        open_("im", conversation == unicode::lowercased(name) ? name : conversation);
-                    });
+    menu->addAction(QStringLiteral("Send Message"), this, [this, name, number] {
+        const std::string conversation = models_.conversations.conversationWith(name, number);
+        // The name's own conversation opens titled as the result spells the name.
+        open_("im", conversation == unicode::lowercased(name) ? name : conversation);
+    });
     if (!models_.buddyList.buddies().contains(key)) {
-        menu->addAction(QStringLiteral("Add Buddy"), this, [this, name] { models_.buddyList.addBuddy(name); });
+        menu->addAction(QStringLiteral("Add Buddy"), this,
+                        [this, name] { models_.buddyList.addBuddy(name); });
     }
     PopupPlacement::popUp(*menu, *list_->viewport(), at);
 }

@@ -40,7 +40,8 @@ public:
 
     // `preview`: results to show instead of searching (screenshots).
     FindPeopleWindow(Models models, Opener open, std::string initialQuery,
-                     std::optional<std::vector<MemberSummary>> preview = std::nullopt, QWidget* parent = nullptr);
+                     std::optional<std::vector<MemberSummary>> preview = std::nullopt,
+                     QWidget* parent = nullptr);
 
     void search();
     void findSomeone();

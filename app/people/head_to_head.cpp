@@ -28,7 +28,8 @@ std::string shortScore(const AppRecord& record) {
 
 OutsideText::Sentence longSentence(const AppRecord& record, const std::string& against) {
     return OutsideText::sentence("%1 against %2: ", {record.name, against})
-        .words(counted(record.wins, "win") + ", " + counted(record.draws, "draw") + ", " + counted(record.losses, "loss"));
+        .words(counted(record.wins, "win") + ", " + counted(record.draws, "draw") + ", " +
+               counted(record.losses, "loss"));
 }
 
 Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf) {
@@ -45,9 +46,11 @@ Line line(const AppRecords& records, const std::string& against, const EmojiOf& 
     return result;
 }
 
-Line row(const AppRecords& records, const std::string& against, const AppNameOf& appNameOf, const EmojiOf& emojiOf) {
+Line row(const AppRecords& records, const std::string& against, const AppNameOf& appNameOf,
+         const EmojiOf& emojiOf) {
     Line made = line(records, against, emojiOf);
-    made.text = OutsideText::sentence("You vs %1 on %2: ", {against, appNameOf(records.app).value_or(records.app)}) += made.text;
+    made.text = OutsideText::sentence("You vs %1 on %2: ",
+                                      {against, appNameOf(records.app).value_or(records.app)}) += made.text;
     return made;
 }
 

@@ -26,6 +26,7 @@ struct Line {
 Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf);
 // One app's row of the profile: "You vs <name> on <app name, else its id>: <line>", the help beside it.
 using AppNameOf = std::function<std::optional<std::string>(std::string_view app)>;
-Line row(const AppRecords& records, const std::string& against, const AppNameOf& appNameOf, const EmojiOf& emojiOf);
+Line row(const AppRecords& records, const std::string& against, const AppNameOf& appNameOf,
+         const EmojiOf& emojiOf);
 
 } // namespace velmorin::HeadToHead

@@ -1,10 +1,10 @@
 #include "app/people/head_to_head_row.hpp"
 
 #include "app/people/head_to_head.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/apps.hpp"
 
@@ -16,10 +16,7 @@
 
 namespace velmorin {
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 HeadToHeadRow::HeadToHeadRow(Apps& apps, std::string name, QWidget* parent)
     : QWidget(parent), apps_(apps), name_(std::move(name)), rows_(new QVBoxLayout(this)) {
@@ -56,7 +53,9 @@ void HeadToHeadRow::showRecords(std::vector<AppRecords> records) {
         const AppInfo* app = apps_.app(id);
         return app != nullptr ? std::optional(app->name) : std::nullopt;
     };
-    const auto emoji = [this](std::string_view app, std::string_view game) { return apps_.gameEmoji(app, game); };
+    const auto emoji = [this](std::string_view app, std::string_view game) {
+        return apps_.gameEmoji(app, game);
+    };
     for (const AppRecords& app : records_) {
         const HeadToHead::Line line = HeadToHead::row(app, name_, appName, emoji);
         auto* row = new QWidget;

@@ -43,7 +43,8 @@ QSize InterestChip::minimumSizeHint() const {
     const ChipLook look = look_();
     const QFontMetrics metrics(look.font);
     const QSize whole = sizeHint();
-    return {std::min(whole.width(), metrics.horizontalAdvance(OutsideTextItems::leastPiece(text())) + 2 * look.horizontalPadding + 1),
+    return {std::min(whole.width(), metrics.horizontalAdvance(OutsideTextItems::leastPiece(text())) +
+                                        2 * look.horizontalPadding + 1),
             whole.height()};
 }
 

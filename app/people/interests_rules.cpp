@@ -19,13 +19,16 @@ std::set<std::string> lowered(const std::vector<std::string>& list) {
 }
 
 std::size_t countIn(const MemberSummary& member, const std::set<std::string>& mine) {
-    return static_cast<std::size_t>(std::count_if(member.interests.begin(), member.interests.end(),
-                                                  [&](const std::string& interest) { return mine.contains(unicode::lowercased(interest)); }));
+    return static_cast<std::size_t>(
+        std::count_if(member.interests.begin(), member.interests.end(), [&](const std::string& interest) {
+            return mine.contains(unicode::lowercased(interest));
+        }));
 }
 
 } // namespace
 
-std::vector<std::string> choices(const std::vector<std::string>& suggested, const std::vector<std::string>& chosen) {
+std::vector<std::string> choices(const std::vector<std::string>& suggested,
+                                 const std::vector<std::string>& chosen) {
     std::vector<std::string> list = suggested;
     for (const std::string& interest : chosen) {
         if (std::find(suggested.begin(), suggested.end(), interest) == suggested.end()) {
@@ -44,7 +47,8 @@ std::vector<std::string> toggle(std::vector<std::string> chosen, const std::stri
     return chosen;
 }
 
-std::optional<std::vector<std::string>> addOwn(const std::vector<std::string>& chosen, const std::string& typed) {
+std::optional<std::vector<std::string>> addOwn(const std::vector<std::string>& chosen,
+                                               const std::string& typed) {
     const std::string interest = unicode::graphemePrefix(unicode::trimmedBlanks(typed), mostOwnLength);
     if (interest.empty() || chosen.size() >= mostChosen ||
         std::any_of(chosen.begin(), chosen.end(),
@@ -56,7 +60,8 @@ std::optional<std::vector<std::string>> addOwn(const std::vector<std::string>& c
     return more;
 }
 
-std::vector<MemberSummary> merge(const std::vector<MemberSummary>& people, const std::vector<MemberSummary>& found,
+std::vector<MemberSummary> merge(const std::vector<MemberSummary>& people,
+                                 const std::vector<MemberSummary>& found,
                                  const std::vector<std::string>& snapshot, const std::string& me,
                                  const std::function<bool(const std::string&)>& isHost) {
     const std::string myKey = unicode::lowercased(me);
@@ -66,7 +71,8 @@ std::vector<MemberSummary> merge(const std::vector<MemberSummary>& people, const
         byNumber.emplace(member.number, member);
     }
     for (const MemberSummary& member : found) {
-        if (unicode::lowercased(member.name) == myKey || (isHost && isHost(member.name)) || countIn(member, mine) == 0) {
+        if (unicode::lowercased(member.name) == myKey || (isHost && isHost(member.name)) ||
+            countIn(member, mine) == 0) {
             continue;
         }
         byNumber.insert_or_assign(member.number, member);

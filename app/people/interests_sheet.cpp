@@ -1,14 +1,14 @@
 #include "app/people/interests_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/interests_rules.hpp"
-#include "app/widgets/return_key.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/return_key.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -34,9 +34,13 @@ ChipLook chipLook(bool chosen, const QPalette& palette) {
     fill.setAlphaF(chosen ? 0.18f : 0.1f);
     // A chosen chip's edge is the purple it is tinted with, standing out from the window as the style's
     // edge of the others does.
-    const QColor stroke = chosen ? ColorMath::readableOn(purple, palette.color(QPalette::Window), ColorMath::edgeContrast + 1)
-                                 : QColor(Qt::transparent);
-    return {.font = TextStyles::font(TextRole::callout), .horizontalPadding = 10, .verticalPadding = 4, .fill = fill,
+    const QColor stroke =
+        chosen ? ColorMath::readableOn(purple, palette.color(QPalette::Window), ColorMath::edgeContrast + 1)
+               : QColor(Qt::transparent);
+    return {.font = TextStyles::font(TextRole::callout),
+            .horizontalPadding = 10,
+            .verticalPadding = 4,
+            .fill = fill,
             .stroke = stroke};
 }
 
@@ -44,7 +48,8 @@ ChipLook chipLook(bool chosen, const QPalette& palette) {
 
 InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators& operators,
                                std::vector<std::string> suggested, QWidget* parent)
-    : QDialog(parent), buddyList_(buddyList), account_(account), operators_(operators), suggested_(std::move(suggested)) {
+    : QDialog(parent), buddyList_(buddyList), account_(account), operators_(operators),
+      suggested_(std::move(suggested)) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"interestsSheet", "What are you into?", sheetWidth, 12, TextRole::headline});
@@ -71,8 +76,9 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     add_->setObjectName(QStringLiteral("addOwn"));
     add_->setAutoDefault(false);
     connect(add_, &QPushButton::clicked, this, &InterestsSheet::addOwn);
-    connect(own_, &QLineEdit::textChanged, this,
-            [this](const QString& typed) { add_->setEnabled(!unicode::trimmedBlanks(typed.toStdString()).empty()); });
+    connect(own_, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        add_->setEnabled(!unicode::trimmedBlanks(typed.toStdString()).empty());
+    });
     add_->setEnabled(false);
     ownRow->addWidget(add_);
     column->addLayout(ownRow);
@@ -122,16 +128,19 @@ void InterestsSheet::findPeople() {
     showPeople();
     QPointer<InterestsSheet> self(this);
     for (const std::string& interest : snapshot) {
-        buddyList_.searchMembers(interest, true, std::nullopt, [self, snapshot](const Answer<BuddyList::SearchPage>& answer) {
-            // An answer for an earlier choice is dropped; a refusal adds nobody.
-            if (!self || self->chosen_ != snapshot || refusalOf(answer) != nullptr) {
-                return;
-            }
-            self->people_ = InterestsRules::merge(
-                self->people_, std::get<BuddyList::SearchPage>(answer).members, snapshot, self->account_.screenName(),
-                [&operators = self->operators_](const std::string& name) { return operators.isHost(name); });
-            self->showPeople();
-        });
+        buddyList_.searchMembers(
+            interest, true, std::nullopt, [self, snapshot](const Answer<BuddyList::SearchPage>& answer) {
+                // An answer for an earlier choice is dropped; a refusal adds nobody.
+                if (!self || self->chosen_ != snapshot || refusalOf(answer) != nullptr) {
+                    return;
+                }
+                self->people_ = InterestsRules::merge(
+                    self->people_, std::get<BuddyList::SearchPage>(answer).members, snapshot,
+                    self->account_.screenName(), [&operators = self->operators_](const std::string& name) {
+                        return operators.isHost(name);
+                    });
+                self->showPeople();
+            });
     }
 }
 

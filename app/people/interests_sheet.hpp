@@ -26,8 +26,8 @@ class InterestsSheet : public QDialog {
     Q_OBJECT
 
 public:
-    InterestsSheet(BuddyList& buddyList, Account& account, Operators& operators, std::vector<std::string> suggested,
-                   QWidget* parent = nullptr);
+    InterestsSheet(BuddyList& buddyList, Account& account, Operators& operators,
+                   std::vector<std::string> suggested, QWidget* parent = nullptr);
 
     void toggle(const std::string& interest);
     void addOwn();

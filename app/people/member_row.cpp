@@ -4,9 +4,9 @@
 #include "app/people/find_people_rules.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/spanning_rows.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/spanning_rows.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -38,7 +38,9 @@ QFont nameFont() {
     return font;
 }
 
-QString numberText(const MemberSummary& member) { return QStringLiteral("#") + QString::number(member.number); }
+QString numberText(const MemberSummary& member) {
+    return QStringLiteral("#") + QString::number(member.number);
+}
 
 QString flagText(const MemberSummary& member) {
     return member.country ? qs(Countries::flag(*member.country)) : QString();
@@ -102,7 +104,8 @@ MemberRowLayout MemberRowLayout::of(const MemberSummary& member, const QRectF& r
     if (member.country) {
         trailing += gap + caption.horizontalAdvance(flag);
     }
-    const double badgeWidth = member.newMember == true ? NewBadge::look(BadgeForm::short_, false).size().width() : 0;
+    const double badgeWidth =
+        member.newMember == true ? NewBadge::look(BadgeForm::short_, false).size().width() : 0;
     if (member.newMember == true) {
         trailing += gap + badgeWidth;
     }
@@ -117,7 +120,8 @@ MemberRowLayout MemberRowLayout::of(const MemberSummary& member, const QRectF& r
     layout.dot = QRectF(left, top + (lineHeight - dotSide) / 2, dotSide, dotSide);
     double x = layout.name.right() + gap;
     if (member.newMember == true) {
-        layout.badge = QPointF(x, top + (lineHeight - NewBadge::look(BadgeForm::short_, false).size().height()) / 2);
+        layout.badge =
+            QPointF(x, top + (lineHeight - NewBadge::look(BadgeForm::short_, false).size().height()) / 2);
         x += badgeWidth + gap;
     }
     layout.number = QRectF(x, top, caption.horizontalAdvance(numberText(member)) + 1, lineHeight);
@@ -136,7 +140,8 @@ MemberRowLayout MemberRowLayout::of(const MemberSummary& member, const QRectF& r
     return layout;
 }
 
-MemberRow::MemberRow(const MemberListModel& model, QObject* parent) : OutsideTextItems(parent), model_(model) {}
+MemberRow::MemberRow(const MemberListModel& model, QObject* parent)
+    : OutsideTextItems(parent), model_(model) {}
 
 QSize MemberRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const MemberSummary* member = model_.member(index);
@@ -175,9 +180,15 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     painter->drawText(layout.avatar, Qt::AlignCenter, OutsideText::line(member->avatar));
     QColor dot;
     switch (FindPeopleRules::dot(member->status)) {
-    case FindPeopleRules::Dot::orange: dot = Theme::presence(Theme::Presence::away, option.palette, ground); break;
-    case FindPeopleRules::Dot::grey: dot = Theme::presence(Theme::Presence::offline, option.palette, ground); break;
-    case FindPeopleRules::Dot::green: dot = Theme::presence(Theme::Presence::online, option.palette, ground); break;
+    case FindPeopleRules::Dot::orange:
+        dot = Theme::presence(Theme::Presence::away, option.palette, ground);
+        break;
+    case FindPeopleRules::Dot::grey:
+        dot = Theme::presence(Theme::Presence::offline, option.palette, ground);
+        break;
+    case FindPeopleRules::Dot::green:
+        dot = Theme::presence(Theme::Presence::online, option.palette, ground);
+        break;
     }
     painter->setPen(Qt::NoPen);
     painter->setBrush(dot);
@@ -214,7 +225,8 @@ bool MemberRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QSty
     if (member != nullptr && member->country && event->type() == QEvent::ToolTip) {
         const auto layout = MemberRowLayout::of(*member, QRectF(option.rect));
         if (layout.flag.adjusted(-2, -2, 2, 2).contains(event->pos())) {
-            PlainByDefault::showTip(event->globalPos(), qs(ProfileRules::countryName(*member->country)), view);
+            PlainByDefault::showTip(event->globalPos(), qs(ProfileRules::countryName(*member->country)),
+                                    view);
             return true;
         }
     }

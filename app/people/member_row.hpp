@@ -4,8 +4,8 @@
 // into. A long unbroken name wraps within the row.
 #include "protocol/records/members/member_summary.hpp"
 
-#include <QAbstractListModel>
 #include "app/widgets/text/outside_text_items.hpp"
+#include <QAbstractListModel>
 
 #include <vector>
 
@@ -48,7 +48,8 @@ class MemberRow : public OutsideTextItems {
 public:
     explicit MemberRow(const MemberListModel& model, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;

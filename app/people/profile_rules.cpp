@@ -26,7 +26,9 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-double icuMoment(int64_t at) { return static_cast<double>(at); }
+double icuMoment(int64_t at) {
+    return static_cast<double>(at);
+}
 
 } // namespace
 
@@ -38,7 +40,9 @@ std::string key(const std::string& opened) {
     return unicode::lowercased(opened);
 }
 
-std::string numberKey(int64_t number) { return "#" + std::to_string(number); }
+std::string numberKey(int64_t number) {
+    return "#" + std::to_string(number);
+}
 
 std::optional<int64_t> openedNumber(const std::string& opened) {
     if (opened.size() < 2 || opened.size() > 20 || opened.front() != '#') {
@@ -51,8 +55,8 @@ std::optional<int64_t> openedNumber(const std::string& opened) {
 }
 
 std::string unavailableByNumber(int64_t number) {
-    return "The server gives profiles by name, and the name leads to another account than #" + std::to_string(number) +
-           " now, so its profile can't be shown.";
+    return "The server gives profiles by name, and the name leads to another account than #" +
+           std::to_string(number) + " now, so its profile can't be shown.";
 }
 
 std::string title(const Profile* profile, const std::string& key) {
@@ -84,21 +88,25 @@ StatusLine status(const Profile& profile, const Presence* buddy, Date now, const
     }
     case Status::idle:
         if (buddy != nullptr && buddy->idleSince) {
-            return {"Idle for " + IdleTime::describe(*buddy->idleSince, now), "moon.zzz.fill", Tone::yellow, std::nullopt};
+            return {"Idle for " + IdleTime::describe(*buddy->idleSince, now), "moon.zzz.fill", Tone::yellow,
+                    std::nullopt};
         }
         return {"Idle", "moon.zzz.fill", Tone::yellow, std::nullopt};
     case Status::offline:
         if (profile.lastSeen) {
-            return {"Last seen " + relative(*profile.lastSeen, now, locale), "clock", Tone::secondary, profile.lastSeen};
+            return {"Last seen " + relative(*profile.lastSeen, now, locale), "clock", Tone::secondary,
+                    profile.lastSeen};
         }
         return {"Offline", "circle", Tone::secondary, std::nullopt};
-    case Status::online: break;
+    case Status::online:
+        break;
     }
     return {"Online now", "circle.fill", Tone::green, std::nullopt};
 }
 
 std::string relative(int64_t at, Date now, const std::string& locale) {
-    const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     const double seconds = static_cast<double>(ServerIntegers::difference(at, nowMs)) / 1000.0;
     const double span = std::abs(seconds);
     struct Unit {
@@ -106,8 +114,9 @@ std::string relative(int64_t at, Date now, const std::string& locale) {
         URelativeDateTimeUnit unit;
     };
     static constexpr Unit units[] = {
-        {365.0 * 86400, UDAT_REL_UNIT_YEAR}, {30.0 * 86400, UDAT_REL_UNIT_MONTH}, {7.0 * 86400, UDAT_REL_UNIT_WEEK},
-        {86400, UDAT_REL_UNIT_DAY},          {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE},
+        {365.0 * 86400, UDAT_REL_UNIT_YEAR}, {30.0 * 86400, UDAT_REL_UNIT_MONTH},
+        {7.0 * 86400, UDAT_REL_UNIT_WEEK},   {86400, UDAT_REL_UNIT_DAY},
+        {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE},
         {1, UDAT_REL_UNIT_SECOND},
     };
     Unit chosen = units[std::size(units) - 1];
@@ -129,7 +138,8 @@ std::string relative(int64_t at, Date now, const std::string& locale) {
 std::string monthAndYear(int64_t at, const std::string& locale) {
     UErrorCode error = U_ZERO_ERROR;
     const icu::Locale where(locale.c_str());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, error));
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, error));
     if (U_FAILURE(error)) {
         return {};
     }
@@ -148,8 +158,8 @@ std::optional<std::string> memberSince(int64_t at, const std::string& locale) {
 }
 
 std::string longDateTime(int64_t at, const std::string& locale) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, icu::Locale(locale.c_str())));
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kLong, icu::DateFormat::kShort, icu::Locale(locale.c_str())));
     if (!format) {
         return {};
     }
@@ -166,14 +176,17 @@ bool showsClassicBadge(const Profile& profile, const Presence* buddy) {
     return buddy != nullptr && buddy->classic && profile.status != Status::offline;
 }
 
-bool showsHeadToHead(const Profile&, bool own, bool host) { return !own && !host; }
+bool showsHeadToHead(const Profile&, bool own, bool host) {
+    return !own && !host;
+}
 
 std::optional<std::string> pageLink(const std::optional<std::string>& page) {
     if (!page) {
         return std::nullopt;
     }
     const QUrl url(qs(*page), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
+    if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 ||
+        url.host().isEmpty()) {
         return std::nullopt;
     }
     return page;
@@ -186,14 +199,21 @@ std::pair<std::string, bool> about(const Profile& profile, bool own) {
     return {own ? "Tell people a little about yourself." : "No profile yet.", true};
 }
 
-std::string blockItem(const std::string& name, bool blocked) { return (blocked ? "Unblock " : "Block ") + name; }
-
-OutsideText::Sentence reportItem(const std::string& name) { return OutsideText::sentence("Report %1\u2026", {name}); }
-
-ReportTarget report(const std::string& name, std::vector<ReportedLine> evidence) {
-    return {.name = name, .evidence = std::move(evidence), .source = "your conversation", .room = std::nullopt};
+std::string blockItem(const std::string& name, bool blocked) {
+    return (blocked ? "Unblock " : "Block ") + name;
 }
 
-std::string countryName(const std::string& code) { return CountryNames::name(code); }
+OutsideText::Sentence reportItem(const std::string& name) {
+    return OutsideText::sentence("Report %1\u2026", {name});
+}
+
+ReportTarget report(const std::string& name, std::vector<ReportedLine> evidence) {
+    return {
+        .name = name, .evidence = std::move(evidence), .source = "your conversation", .room = std::nullopt};
+}
+
+std::string countryName(const std::string& code) {
+    return CountryNames::name(code);
+}
 
 } // namespace velmorin::ProfileRules

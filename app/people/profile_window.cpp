@@ -7,7 +7,6 @@
 #include "app/people/head_to_head_row.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/classic_badge.hpp"
@@ -17,13 +16,14 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/host_mark.hpp"
 #include "app/widgets/new_badge.hpp"
-#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/screen_clock.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -45,21 +45,28 @@
 namespace velmorin {
 namespace {
 
-std::string memberLocale() { return TimeTexts::localeName(); }
+std::string memberLocale() {
+    return TimeTexts::localeName();
+}
 
 QColor toneColor(ProfileRules::StatusLine::Tone tone, const QPalette& palette) {
     using Tone = ProfileRules::StatusLine::Tone;
     switch (tone) {
-    case Tone::orange: return Theme::orange(palette);
-    case Tone::yellow: return Theme::yellow(palette);
-    case Tone::green: return Theme::green(palette);
-    case Tone::secondary: return PaletteRules::secondary(palette);
+    case Tone::orange:
+        return Theme::orange(palette);
+    case Tone::yellow:
+        return Theme::yellow(palette);
+    case Tone::green:
+        return Theme::green(palette);
+    case Tone::secondary:
+        return PaletteRules::secondary(palette);
     }
     return palette.color(QPalette::WindowText);
 }
 
 // A fact of the identity column: an icon (a symbol, a text, or a widget) and a wrapping text.
-QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& ink, const QString& objectName) {
+QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& ink,
+                 const QString& objectName) {
     auto* row = new QWidget;
     row->setObjectName(objectName);
     auto* line = new QHBoxLayout(row);
@@ -97,7 +104,8 @@ QLabel* textIcon(const QString& value) {
 
 } // namespace
 
-ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, const std::string& key, QWidget* parent)
+ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, const std::string& key,
+                             QWidget* parent)
     : QWidget(parent), models_(std::move(models)), open_(std::move(open)), report_(std::move(report)),
       name_(key), key_(ProfileRules::key(key)) {
     setObjectName(QStringLiteral("profileWindow"));
@@ -143,7 +151,8 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
         }
     });
     connect(&models_.buddyList, &BuddyList::buddyChanged, this, [this](const std::string& changed) {
-        if (const Profile* shown = profile(); shown != nullptr && unicode::lowercased(shown->name) == changed) {
+        if (const Profile* shown = profile();
+            shown != nullptr && unicode::lowercased(shown->name) == changed) {
             rebuild();
         }
     });
@@ -156,7 +165,9 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     rebuild();
 }
 
-const Profile* ProfileWindow::profile() const { return models_.buddyList.profileOf(key_); }
+const Profile* ProfileWindow::profile() const {
+    return models_.buddyList.profileOf(key_);
+}
 
 const Presence* ProfileWindow::buddy() const {
     const Profile* shown = profile();
@@ -221,11 +232,12 @@ void ProfileWindow::rebuild() {
         break;
     }
     case ProfileRules::Shows::noProfile:
-        empty_->show("person.crop.circle.badge.questionmark", QStringLiteral("No Profile"),
-                     qs(*why));
+        empty_->show("person.crop.circle.badge.questionmark", QStringLiteral("No Profile"), qs(*why));
         pages_->setCurrentIndex(1);
         break;
-    case ProfileRules::Shows::loading: pages_->setCurrentIndex(2); break;
+    case ProfileRules::Shows::loading:
+        pages_->setCurrentIndex(2);
+        break;
     }
     fillMenu();
 }
@@ -242,7 +254,8 @@ void ProfileWindow::rewordStatus() {
     if (PlainByDefault::sentText(*text).text != words) {
         PlainByDefault::setCutText(*text, words, OutsideText::Shape::line, OutsideText::paragraphBounds);
     }
-    statusLine_->setToolTip(status.exactly ? qs(ProfileRules::longDateTime(*status.exactly, memberLocale())) : QString());
+    statusLine_->setToolTip(status.exactly ? qs(ProfileRules::longDateTime(*status.exactly, memberLocale()))
+                                           : QString());
 }
 
 QWidget* ProfileWindow::details(const Profile& profile) {
@@ -255,7 +268,9 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     const bool own = ProfileRules::isOwn(profile, models_.account.screenName());
     const bool host = models_.operators.isHost(profile.name);
     const QPalette palette = this->palette();
-    const PaletteRules::Rule windowText = [](const QPalette& around) { return around.color(QPalette::WindowText); };
+    const PaletteRules::Rule windowText = [](const QPalette& around) {
+        return around.color(QPalette::WindowText);
+    };
 
     // Identity: the avatar beside a column of facts.
     auto* identity = new QHBoxLayout;
@@ -268,7 +283,9 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     auto* facts = new QVBoxLayout;
     facts->setSpacing(4);
     const auto status = ProfileRules::status(profile, presence, ScreenClock::now(), memberLocale());
-    const PaletteRules::Rule statusInk = [tone = status.tone](const QPalette& around) { return toneColor(tone, around); };
+    const PaletteRules::Rule statusInk = [tone = status.tone](const QPalette& around) {
+        return toneColor(tone, around);
+    };
     statusLine_ = factRow(symbolIcon(status.symbol, statusInk), QString(), statusInk, "statusLine");
     facts->addWidget(statusLine_);
     rewordStatus();
@@ -302,9 +319,10 @@ QWidget* ProfileWindow::details(const Profile& profile) {
                                  qs(ProfileRules::countryName(*profile.country)), nullptr, "country"));
     }
     if (profile.iconPending == true) {
-        facts->addWidget(factRow(symbolIcon("hourglass", &PaletteRules::secondary),
-                                 QStringLiteral("Your picture is waiting for an operator's OK. Until then, only you see it."),
-                                 &PaletteRules::secondary, "iconPending"));
+        facts->addWidget(factRow(
+            symbolIcon("hourglass", &PaletteRules::secondary),
+            QStringLiteral("Your picture is waiting for an operator's OK. Until then, only you see it."),
+            &PaletteRules::secondary, "iconPending"));
     }
     if (const auto page = ProfileRules::pageLink(profile.page)) {
         auto* link = new QPushButton(QStringLiteral("\U0001F3E0 View Page"));
@@ -312,7 +330,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         link->setToolTip(qs(*page));
-        link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
+        link->setStyleSheet(
+            QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
         connect(link, &QPushButton::clicked, this, [this, address = *page] { links_->handle(address); });
         facts->addWidget(link, 0, Qt::AlignLeft);
     }
@@ -327,7 +346,10 @@ QWidget* ProfileWindow::details(const Profile& profile) {
             auto* chip = new InterestChip(qs(interest), [] {
                 QColor gold = Theme::current().gold();
                 gold.setAlphaF(0.25f);
-                return ChipLook{.font = TextStyles::font(TextRole::caption), .horizontalPadding = 8, .verticalPadding = 3, .fill = gold};
+                return ChipLook{.font = TextStyles::font(TextRole::caption),
+                                .horizontalPadding = 8,
+                                .verticalPadding = 3,
+                                .fill = gold};
             });
             chip->setToolTip(QStringLiteral("Find others into ") + qs(interest));
             connect(chip, &QAbstractButton::clicked, this, [this, interest] { open_("find", interest); });
@@ -347,7 +369,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
             auto* row = new QHBoxLayout;
             row->setSpacing(4);
             auto* shown = new WrappingLabel;
-            PlainByDefault::setCutText(*shown, OutsideText::sent(name.name), OutsideText::Shape::line, OutsideText::lineBounds);
+            PlainByDefault::setCutText(*shown, OutsideText::sent(name.name), OutsideText::Shape::line,
+                                       OutsideText::lineBounds);
             QFont medium = shown->font();
             medium.setWeight(QFont::Medium);
             shown->setFont(medium);
@@ -369,7 +392,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     auto* about = new WrappingLabel;
     // Shown whole up to the longest about text a member can save, in its scrolling box; a server's longer
     // one is cut there.
-    constexpr OutsideText::Bounds aboutBounds{.characters = static_cast<int>(Profile::maximumAbout), .lines = 60};
+    constexpr OutsideText::Bounds aboutBounds{.characters = static_cast<int>(Profile::maximumAbout),
+                                              .lines = 60};
     PlainByDefault::setCutText(*about, qs(aboutText), OutsideText::Shape::paragraph, aboutBounds,
                                placeholder ? TextDirection::Words::app : TextDirection::Words::written);
     about->setMostLines(aboutBounds.lines);
@@ -390,15 +414,15 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     } else {
         auto* send = new QPushButton(QStringLiteral("Send Message"));
         send->setObjectName(QStringLiteral("sendMessage"));
-        connect(send, &QPushButton::clicked, this,
-                [this, name = profile.name, number = profile.number] {
-                    open_("im", models_.conversations.conversationWith(name, number));
-                });
+        connect(send, &QPushButton::clicked, this, [this, name = profile.name, number = profile.number] {
+            open_("im", models_.conversations.conversationWith(name, number));
+        });
         actions->addWidget(send);
         if (presence == nullptr) {
             auto* add = new QPushButton(QStringLiteral("Add Buddy"));
             add->setObjectName(QStringLiteral("addBuddy"));
-            connect(add, &QPushButton::clicked, this, [this, name = profile.name] { models_.buddyList.addBuddy(name); });
+            connect(add, &QPushButton::clicked, this,
+                    [this, name = profile.name] { models_.buddyList.addBuddy(name); });
             actions->addWidget(add);
         }
         auto* more = new QToolButton;
@@ -443,7 +467,8 @@ void ProfileWindow::fillMenu() {
     });
     menu_->addAction(PlainText::command(ProfileRules::reportItem(name)), this, [this, name] {
         if (report_) {
-            report_(ProfileRules::report(name, models_.conversations.evidence(name, Conversations::evidenceLines)));
+            report_(ProfileRules::report(name,
+                                         models_.conversations.evidence(name, Conversations::evidenceLines)));
         }
     });
 }

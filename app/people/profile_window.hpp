@@ -49,7 +49,8 @@ public:
     // Shows the report sheet for a target.
     using ReportHook = std::function<void(const ReportTarget& target)>;
 
-    ProfileWindow(Models models, Opener open, ReportHook report, const std::string& key, QWidget* parent = nullptr);
+    ProfileWindow(Models models, Opener open, ReportHook report, const std::string& key,
+                  QWidget* parent = nullptr);
 
     const std::string& key() const { return key_; }
     QMenu& actionsMenu() const { return *menu_; }

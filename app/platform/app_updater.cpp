@@ -20,8 +20,11 @@ AppUpdater::Configuration AppUpdater::built() {
         arguments.push_back(argument.toStdString());
     }
     const bool screenshots = Snapshots::requestedDirectory(arguments).has_value();
-    return {.feed = std::string(build_info::updateFeed), .publicKey = std::string(build_info::updatePublicKey),
-            .screenshotMode = screenshots, .arguments = std::move(arguments), .updater = {}};
+    return {.feed = std::string(build_info::updateFeed),
+            .publicKey = std::string(build_info::updatePublicKey),
+            .screenshotMode = screenshots,
+            .arguments = std::move(arguments),
+            .updater = {}};
 }
 
 AppUpdater& AppUpdater::shared() {
@@ -50,7 +53,8 @@ AppUpdater::AppUpdater(Configuration configuration, QObject* parent) : QObject(p
     connect(controller_, &SoftwareUpdater::checked, this, &AppUpdater::show);
     follow();
 
-    const bool asked = std::ranges::find(configuration.arguments, checkOption) != configuration.arguments.end();
+    const bool asked =
+        std::ranges::find(configuration.arguments, checkOption) != configuration.arguments.end();
     const auto last = controller_->lastUpdateCheckDate();
     const bool due = controller_->automaticallyChecksForUpdates() &&
                      (!last || last->secsTo(QDateTime::currentDateTimeUtc()) >= automaticIntervalSeconds);
@@ -72,8 +76,9 @@ AppUpdater::Notice AppUpdater::noticeFor(const SoftwareUpdater::Outcome& outcome
     case Kind::newer: {
         const QString title = QStringLiteral("Velmorin %1 is available").arg(outcome.feed->version);
         if (!outcome.downloadedFile.isEmpty()) {
-            return {title, QStringLiteral("It's downloaded to %1 and checked against Velmorin's signature. %2")
-                               .arg(outcome.downloadedFile, closing)};
+            return {title,
+                    QStringLiteral("It's downloaded to %1 and checked against Velmorin's signature. %2")
+                        .arg(outcome.downloadedFile, closing)};
         }
         return {title, QStringLiteral("Get it from %1. %2").arg(outcome.feed->url.toString(), closing)};
     }
@@ -83,7 +88,8 @@ AppUpdater::Notice AppUpdater::noticeFor(const SoftwareUpdater::Outcome& outcome
                                           .arg(qs(VelmorinVersion::marketing))}
                              : Notice{};
     case Kind::failed:
-        return userInitiated ? Notice{QStringLiteral("Couldn't check for updates"), outcome.problem} : Notice{};
+        return userInitiated ? Notice{QStringLiteral("Couldn't check for updates"), outcome.problem}
+                             : Notice{};
     }
     return {};
 }
@@ -93,7 +99,8 @@ void AppUpdater::show(const SoftwareUpdater::Outcome& outcome, bool userInitiate
     if (notice.title.isEmpty()) {
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Information, PlainText::title(notice.title), notice.text, QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Information, PlainText::title(notice.title), notice.text,
+                                QMessageBox::Ok);
     box->setObjectName("updateNotice");
     box->setTextFormat(Qt::PlainText);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);

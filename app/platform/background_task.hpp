@@ -12,15 +12,19 @@
 namespace velmorin {
 
 template <class Result>
-void runInBackground(QObject* context, std::function<Result()> work, std::function<void(const Result&)> done) {
+void runInBackground(QObject* context, std::function<Result()> work,
+                     std::function<void(const Result&)> done) {
     QPointer<QObject> guard(context);
     QThread* thread = QThread::create([guard, work = std::move(work), done = std::move(done)] {
         auto result = std::make_shared<Result>(work());
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, done, result] {
-            if (guard) {
-                done(*result);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done, result] {
+                if (guard) {
+                    done(*result);
+                }
+            },
+            Qt::QueuedConnection);
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

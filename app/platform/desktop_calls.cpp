@@ -49,7 +49,8 @@ void sayFailed(QWidget* asking, const OutsideText::Sentence& title, const Outsid
     alert->setStandardButtons(QMessageBox::Ok);
     QPushButton* copy = alert->addButton(QStringLiteral("Copy Address"), QMessageBox::ActionRole);
     copy->setObjectName("copyAddress");
-    QObject::connect(copy, &QPushButton::clicked, alert, [address] { QGuiApplication::clipboard()->setText(address); });
+    QObject::connect(copy, &QPushButton::clicked, alert,
+                     [address] { QGuiApplication::clipboard()->setText(address); });
     alert->setWindowModality(Qt::WindowModal);
     failure() = alert;
     alert->open();
@@ -59,8 +60,9 @@ enum class FolderFault { noFileManager, missing };
 
 void sayFolderFailed(const QString& folder, FolderFault fault, QWidget* asking) {
     const QString shown = QDir::toNativeSeparators(folder);
-    const std::string_view why = fault == FolderFault::missing ? "%1 isn't there, so there is nothing to show."
-                                                               : "This computer has no file manager set up to show %1.";
+    const std::string_view why = fault == FolderFault::missing
+                                     ? "%1 isn't there, so there is nothing to show."
+                                     : "This computer has no file manager set up to show %1.";
     sayFailed(asking, OutsideText::Sentence().words("Couldn't show the folder"),
               OutsideText::sentence(why, {shown.toStdString()}), shown);
 }
@@ -77,7 +79,9 @@ QWidget* askingWindow(QWidget* asking) {
     return QApplication::activeModalWidget();
 }
 
-QMessageBox* lastFailure() { return failure(); }
+QMessageBox* lastFailure() {
+    return failure();
+}
 
 bool openPage(const QUrl& page, QWidget* asking) {
     if (QDesktopServices::openUrl(page)) {
@@ -86,9 +90,12 @@ bool openPage(const QUrl& page, QWidget* asking) {
     Log::app().info("no handler on this desktop opened a " + page.scheme().toStdString() + " address");
     // Shown and copied without what may be a credential: an app's page carries the member's ticket in
     // its fragment, and an address may carry a password.
-    const QString address = page.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-    sayFailed(asking, OutsideText::Sentence().words("Couldn't open the page"),
-              OutsideText::sentence("This computer has no web browser set up to open %1.", {address.toStdString()}), address);
+    const QString address =
+        page.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    sayFailed(
+        asking, OutsideText::Sentence().words("Couldn't open the page"),
+        OutsideText::sentence("This computer has no web browser set up to open %1.", {address.toStdString()}),
+        address);
     return false;
 }
 
@@ -101,7 +108,9 @@ bool showFolder(const QString& folder, QWidget* asking) {
     return false;
 }
 
-void revealItem(const QString& path, QWidget* asking) { revealItem(path, asking, QDBusConnection::sessionBus()); }
+void revealItem(const QString& path, QWidget* asking) {
+    revealItem(path, asking, QDBusConnection::sessionBus());
+}
 
 void revealItem(const QString& path, QWidget* asking, const QDBusConnection& bus) {
     const QFileInfo item(path);
@@ -124,13 +133,14 @@ void revealItem(const QString& path, QWidget* asking, const QDBusConnection& bus
     call << QStringList{QUrl::fromLocalFile(item.absoluteFilePath()).toString()} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, fileManagerAnswerMs));
     // The window may be gone by the answer: the alert then goes to whichever is active.
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [parent = item.absolutePath(), asking = QPointer<QWidget>(asking)](QDBusPendingCallWatcher* done) {
-                         if (done->isError()) {
-                             showFolder(parent, asking);
-                         }
-                         done->deleteLater();
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher,
+        [parent = item.absolutePath(), asking = QPointer<QWidget>(asking)](QDBusPendingCallWatcher* done) {
+            if (done->isError()) {
+                showFolder(parent, asking);
+            }
+            done->deleteLater();
+        });
 }
 
 QFileDialog* panel(QWidget* parent, const QString& title, QFileDialog::FileMode mode, const QString& filter) {
@@ -158,8 +168,12 @@ QString startFolder() {
     return QDir::homePath();
 }
 
-void rememberFolder(const QString& chosen) { rememberedFolder() = chosen; }
+void rememberFolder(const QString& chosen) {
+    rememberedFolder() = chosen;
+}
 
-void forgetFolder() { rememberedFolder().clear(); }
+void forgetFolder() {
+    rememberedFolder().clear();
+}
 
 } // namespace velmorin::DesktopCalls

@@ -36,7 +36,8 @@ QMessageBox* lastFailure();
 // A window-modal panel for picking, deleted once closed, starting in the last folder chosen in any
 // panel (or the member's home); the folder of what the member picks is remembered for the next. The
 // caller sets it up further (a save, a file name to start with) and opens it.
-QFileDialog* panel(QWidget* parent, const QString& title, QFileDialog::FileMode mode, const QString& filter = {});
+QFileDialog* panel(QWidget* parent, const QString& title, QFileDialog::FileMode mode,
+                   const QString& filter = {});
 QString startFolder();
 void rememberFolder(const QString& chosen);
 // Forgets the remembered folder (tests).

@@ -54,11 +54,12 @@ void playFile(const QAudioDevice& device, const QString& path, double volume) {
     auto* output = new QAudioOutput(device, player);
     output->setVolume(static_cast<float>(volume));
     player->setAudioOutput(output);
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) {
-            player->deleteLater();
-        }
-    });
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                     [player](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) {
+                             player->deleteLater();
+                         }
+                     });
     QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
     player->setSource(QUrl::fromLocalFile(path));
     player->play();
@@ -81,6 +82,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<SoundOutput> makeDesktopSoundOutput() { return std::make_unique<DesktopSoundOutput>(); }
+std::unique_ptr<SoundOutput> makeDesktopSoundOutput() {
+    return std::make_unique<DesktopSoundOutput>();
+}
 
 } // namespace velmorin

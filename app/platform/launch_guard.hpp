@@ -13,9 +13,9 @@ namespace velmorin {
 struct LaunchGuard {
     LaunchGuard() = delete;
 
-    static constexpr std::array<std::string_view, 6> overrides{
-        "DYLD_LIBRARY_PATH", "DYLD_FRAMEWORK_PATH", "DYLD_INSERT_LIBRARIES", "LD_PRELOAD", "LD_LIBRARY_PATH",
-        "LD_AUDIT"};
+    static constexpr std::array<std::string_view, 6> overrides{"DYLD_LIBRARY_PATH",     "DYLD_FRAMEWORK_PATH",
+                                                               "DYLD_INSERT_LIBRARIES", "LD_PRELOAD",
+                                                               "LD_LIBRARY_PATH",       "LD_AUDIT"};
 
     // `arguments` is the command line as the program was started, the program name first.
     static void relaunchWithoutLibraryOverrides(const std::vector<std::string>& arguments);

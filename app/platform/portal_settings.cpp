@@ -55,15 +55,16 @@ void PortalSettings::watch(const QString& group, const QString& key) {
     call << group << key;
     // Never on the main thread's time: the reading arrives when the portal answers.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *done;
-        if (reply.isError()) {
-            // No portal, or no such setting: the value stays absent.
-            return;
-        }
-        store(group, key, unwrapped(reply.argumentAt(0)));
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, group, key](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *done;
+                if (reply.isError()) {
+                    // No portal, or no such setting: the value stays absent.
+                    return;
+                }
+                store(group, key, unwrapped(reply.argumentAt(0)));
+            });
 }
 
 std::optional<QVariant> PortalSettings::value(const QString& group, const QString& key) const {

@@ -21,7 +21,8 @@ namespace {
 
 std::string lower(std::string_view text) {
     std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::ranges::transform(out, out.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -78,8 +79,9 @@ std::optional<std::string> Rename::renamedServer(std::string_view server, const 
     const std::string_view text = trimmed(server);
     const auto colon = text.find(':');
     std::vector<std::string_view> pieces;
-    for (std::string_view piece : {text.substr(0, colon), colon == std::string_view::npos ? std::string_view{}
-                                                                                          : text.substr(colon + 1)}) {
+    for (std::string_view piece :
+         {text.substr(0, colon),
+          colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1)}) {
         if (!piece.empty()) {
             pieces.push_back(piece);
         }

@@ -33,7 +33,8 @@ QString downloadPath(const QString& folder, const QUrl& url) {
     QString candidate = QDir(folder).filePath(name);
     for (int n = 2; QFileInfo::exists(candidate); ++n) {
         const QString suffix = info.completeSuffix().isEmpty() ? QString() : u'.' + info.completeSuffix();
-        candidate = QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(info.baseName()).arg(n).arg(suffix));
+        candidate =
+            QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(info.baseName()).arg(n).arg(suffix));
     }
     return candidate;
 }
@@ -51,7 +52,9 @@ bool SoftwareUpdater::automaticallyChecksForUpdates() const {
     return settingsOf(configuration_).flag(automaticChecksKey).value_or(true);
 }
 
-void SoftwareUpdater::setAutomaticallyChecksForUpdates(bool on) { settingsOf(configuration_).set(automaticChecksKey, on); }
+void SoftwareUpdater::setAutomaticallyChecksForUpdates(bool on) {
+    settingsOf(configuration_).set(automaticChecksKey, on);
+}
 
 bool SoftwareUpdater::automaticallyDownloadsUpdates() const {
     return settingsOf(configuration_).flag(automaticDownloadsKey).value_or(false);
@@ -70,9 +73,13 @@ std::optional<QDateTime> SoftwareUpdater::lastUpdateCheckDate() const {
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
-void SoftwareUpdater::checkForUpdatesInBackground() { check(false); }
+void SoftwareUpdater::checkForUpdatesInBackground() {
+    check(false);
+}
 
-void SoftwareUpdater::checkForUpdates() { check(true); }
+void SoftwareUpdater::checkForUpdates() {
+    check(true);
+}
 
 QNetworkReply* SoftwareUpdater::get(const QUrl& url) {
     QNetworkRequest request(url);
@@ -90,7 +97,9 @@ void SoftwareUpdater::check(bool userInitiated) {
         return;
     }
     if (configuration_.feed.scheme() != QStringLiteral("https")) {
-        finish({.kind = Outcome::Kind::failed, .feed = {}, .downloadedFile = {},
+        finish({.kind = Outcome::Kind::failed,
+                .feed = {},
+                .downloadedFile = {},
                 .problem = QStringLiteral("The update feed's address is not https.")},
                userInitiated);
         return;
@@ -102,15 +111,18 @@ void SoftwareUpdater::check(bool userInitiated) {
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] { finishCheck(reply, userInitiated); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, userInitiated] { finishCheck(reply, userInitiated); });
 }
 
 void SoftwareUpdater::finishCheck(QNetworkReply* reply, bool userInitiated) {
     reply->deleteLater();
-    settingsOf(configuration_).set(lastCheckKey,
-                                   QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString());
+    settingsOf(configuration_)
+        .set(lastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString());
     if (reply->error() != QNetworkReply::NoError) {
-        finish({.kind = Outcome::Kind::failed, .feed = {}, .downloadedFile = {},
+        finish({.kind = Outcome::Kind::failed,
+                .feed = {},
+                .downloadedFile = {},
                 .problem = QStringLiteral("Couldn't reach the update feed.")},
                userInitiated);
         Log::app().error("update check failed: " + reply->errorString().toStdString());
@@ -119,14 +131,17 @@ void SoftwareUpdater::finishCheck(QNetworkReply* reply, bool userInitiated) {
     auto feed = UpdateFeed::read(reply->readAll(), configuration_.publicKey);
     if (auto* problem = std::get_if<std::string>(&feed)) {
         Log::app().error("update feed refused: " + *problem);
-        finish({.kind = Outcome::Kind::failed, .feed = {}, .downloadedFile = {},
+        finish({.kind = Outcome::Kind::failed,
+                .feed = {},
+                .downloadedFile = {},
                 .problem = QStringLiteral("The update feed didn't check out.")},
                userInitiated);
         return;
     }
     const UpdateFeed& found = std::get<UpdateFeed>(feed);
     if (!UpdateFeed::isNewer(found.version, configuration_.currentVersion)) {
-        finish({.kind = Outcome::Kind::upToDate, .feed = found, .downloadedFile = {}, .problem = {}}, userInitiated);
+        finish({.kind = Outcome::Kind::upToDate, .feed = found, .downloadedFile = {}, .problem = {}},
+               userInitiated);
         return;
     }
     if (!userInitiated && automaticallyDownloadsUpdates()) {
@@ -166,14 +181,18 @@ void SoftwareUpdater::download(const UpdateFeed& feed) {
         if (!intact) {
             // Nothing that failed the check is left behind.
             file->cancelWriting();
-            Log::app().error("update download refused: " + (reply->error() != QNetworkReply::NoError
-                                                                  ? reply->errorString().toStdString()
-                                                                  : std::string("its SHA-256 does not match the feed")));
+            Log::app().error("update download refused: " +
+                             (reply->error() != QNetworkReply::NoError
+                                  ? reply->errorString().toStdString()
+                                  : std::string("its SHA-256 does not match the feed")));
             finish({.kind = Outcome::Kind::newer, .feed = feed, .downloadedFile = {}, .problem = {}}, false);
             return;
         }
         const bool saved = file->commit();
-        finish({.kind = Outcome::Kind::newer, .feed = feed, .downloadedFile = saved ? path : QString(), .problem = {}},
+        finish({.kind = Outcome::Kind::newer,
+                .feed = feed,
+                .downloadedFile = saved ? path : QString(),
+                .problem = {}},
                false);
     });
 }

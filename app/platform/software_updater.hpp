@@ -35,7 +35,7 @@ public:
         std::string publicKey; // base64
         QString currentVersion;
         UserDefaults* defaults = nullptr;
-        QString downloads;                      // the Downloads folder when empty
+        QString downloads;                        // the Downloads folder when empty
         QList<QSslCertificate> extraTrustedRoots; // trusted like the system's roots (tests)
     };
 

@@ -13,7 +13,8 @@ std::optional<PlayableSound> SoundLookup::sound(SoundEvent event, const std::str
     if (!cache_.contains(key)) {
         if (pack == SoundPacks::mac || pack == SoundPacks::chiptune || pack == SoundPacks::soft) {
             // This desktop has no system sounds: the system-sound pack plays the chiptune sounds.
-            const std::string_view synth = pack == SoundPacks::mac ? SoundPacks::chiptune : std::string_view(pack);
+            const std::string_view synth =
+                pack == SoundPacks::mac ? SoundPacks::chiptune : std::string_view(pack);
             cache_[key] = {std::make_shared<LoadedSound>(LoadedSound{key, Chiptune::wav(event, synth)}), 1.0};
         } else {
             std::optional<Entry> loaded;
@@ -22,7 +23,8 @@ std::optional<PlayableSound> SoundLookup::sound(SoundEvent event, const std::str
                     continue;
                 }
                 std::error_code error;
-                if (const auto file = SoundBoard::file(event, installed); file && std::filesystem::is_regular_file(*file, error)) {
+                if (const auto file = SoundBoard::file(event, installed);
+                    file && std::filesystem::is_regular_file(*file, error)) {
                     loaded = Entry{std::make_shared<LoadedSound>(LoadedSound{key, qs(file->string())}),
                                    installed.volume};
                 }

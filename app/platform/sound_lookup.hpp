@@ -16,8 +16,8 @@
 namespace velmorin {
 
 struct LoadedSound {
-    std::string key;                            // "pack/event"
-    std::variant<QByteArray, QString> source;   // WAV bytes in memory, or the path of a pack's file
+    std::string key;                          // "pack/event"
+    std::variant<QByteArray, QString> source; // WAV bytes in memory, or the path of a pack's file
 };
 
 struct PlayableSound {

@@ -26,7 +26,8 @@ QList<int> parts(const QString& version, bool* ok) {
 
 } // namespace
 
-std::variant<UpdateFeed, std::string> UpdateFeed::read(const QByteArray& document, std::string_view publicKey) {
+std::variant<UpdateFeed, std::string> UpdateFeed::read(const QByteArray& document,
+                                                       std::string_view publicKey) {
     if (document.size() > maximumBytes) {
         return "the feed is too large";
     }
@@ -40,10 +41,12 @@ std::variant<UpdateFeed, std::string> UpdateFeed::read(const QByteArray& documen
         return "the feed is not signed";
     }
     const QByteArray signed_ = trimmed.first(lastLine);
-    const auto signature = crypto::base64Decode(trimmed.mid(lastLine + qsizetype(sizeof(signatureWord)) - 1).toStdString());
+    const auto signature =
+        crypto::base64Decode(trimmed.mid(lastLine + qsizetype(sizeof(signatureWord)) - 1).toStdString());
     const auto* bytes = reinterpret_cast<const uint8_t*>(signed_.constData());
     if (!signature ||
-        !crypto::ed25519Verify(*key, crypto::ByteView(bytes, static_cast<std::size_t>(signed_.size())), *signature)) {
+        !crypto::ed25519Verify(*key, crypto::ByteView(bytes, static_cast<std::size_t>(signed_.size())),
+                               *signature)) {
         return "the feed's signature does not match";
     }
     const QList<QByteArray> lines = signed_.chopped(1).split('\n');

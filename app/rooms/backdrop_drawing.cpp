@@ -107,8 +107,9 @@ void paint(QPainter& painter, std::string_view scene, QSizeF space) {
         const QString prompt = QStringLiteral("> _");
         const double half = metrics.horizontalAdvance(prompt) / 2;
         for (const QPointF& centre : prompts(space)) {
-            painter.drawText(QRectF(centre.x() - half, centre.y() - metrics.height() / 2, 2 * half, metrics.height()),
-                             Qt::AlignCenter, prompt);
+            painter.drawText(
+                QRectF(centre.x() - half, centre.y() - metrics.height() / 2, 2 * half, metrics.height()),
+                Qt::AlignCenter, prompt);
         }
         break;
     }

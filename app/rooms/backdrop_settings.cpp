@@ -1,15 +1,15 @@
 #include "app/rooms/backdrop_settings.hpp"
 
-#include "app/platform/desktop_calls.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/platform/desktop_calls.hpp"
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/room_backdrop.hpp"
+#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/uploads/backdrop_upload.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
@@ -57,8 +57,9 @@ QString imageFilter() {
 
 BackdropSettings::BackdropSettings(Rooms& rooms, Uploads& uploads, RoomInfo room, std::string scene,
                                    QFormLayout& form, RemoteImages& cache)
-    : QObject(form.parentWidget()), rooms_(rooms), uploads_(uploads), room_(std::move(room)), scene_(std::move(scene)),
-      sheet_(form.parentWidget()), pickerLabel_(new QLabel), picker_(new QComboBox) {
+    : QObject(form.parentWidget()), rooms_(rooms), uploads_(uploads), room_(std::move(room)),
+      scene_(std::move(scene)), sheet_(form.parentWidget()), pickerLabel_(new QLabel),
+      picker_(new QComboBox) {
     picker_->setObjectName("backdropPicker");
     for (const std::string_view name : Backdrops::all) {
         picker_->addItem(qs(capitalised(name)), qs(name));

@@ -16,12 +16,13 @@ struct BackdropSettingsTexts {
     static constexpr std::string_view pickerHelp =
         "Shown while the picture loads, and to anyone whose app can't show pictures";
     static constexpr std::string_view pictureLabel = "Picture";
-    static constexpr std::string_view waiting = "Waiting for an operator to approve it. Until then, only you see it.";
+    static constexpr std::string_view waiting =
+        "Waiting for an operator to approve it. Until then, only you see it.";
     static constexpr std::string_view change = "Change…";
     static constexpr std::string_view choose = "Choose Image…";
     static constexpr std::string_view useBuiltIn = "Use Built-in";
-    static constexpr std::string_view hint =
-        "PNG, JPEG, HEIC, or WebP. It's shrunk to fit 1600×1000 and its location and camera details are left out.";
+    static constexpr std::string_view hint = "PNG, JPEG, HEIC, or WebP. It's shrunk to fit 1600×1000 and its "
+                                             "location and camera details are left out.";
 };
 
 struct BackdropSettingsRows {

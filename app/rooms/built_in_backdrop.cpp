@@ -6,7 +6,8 @@
 
 namespace velmorin {
 
-BuiltInBackdrop::BuiltInBackdrop(std::string scene, QWidget* parent) : QWidget(parent), scene_(std::move(scene)) {
+BuiltInBackdrop::BuiltInBackdrop(std::string scene, QWidget* parent)
+    : QWidget(parent), scene_(std::move(scene)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

@@ -9,7 +9,8 @@
 
 namespace velmorin::DirectoryRules {
 
-std::vector<Category> categories(const std::vector<RoomInfo>& directory, const std::vector<std::string>& topics) {
+std::vector<Category> categories(const std::vector<RoomInfo>& directory,
+                                 const std::vector<std::string>& topics) {
     std::vector<Category> grouped;
     std::map<std::string, std::size_t> index;
     for (const RoomInfo& room : directory) {
@@ -36,14 +37,15 @@ std::vector<Category> categories(const std::vector<RoomInfo>& directory, const s
         return unicode::canonicallyBefore(aText, bText);
     });
     for (Category& category : grouped) {
-        std::stable_sort(category.rooms.begin(), category.rooms.end(), [](const RoomInfo& a, const RoomInfo& b) {
-            const bool aPinned = a.pinned.value_or(false);
-            const bool bPinned = b.pinned.value_or(false);
-            if (aPinned != bPinned) {
-                return aPinned;
-            }
-            return unicode::canonicallyBefore(a.name, b.name);
-        });
+        std::stable_sort(category.rooms.begin(), category.rooms.end(),
+                         [](const RoomInfo& a, const RoomInfo& b) {
+                             const bool aPinned = a.pinned.value_or(false);
+                             const bool bPinned = b.pinned.value_or(false);
+                             if (aPinned != bPinned) {
+                                 return aPinned;
+                             }
+                             return unicode::canonicallyBefore(a.name, b.name);
+                         });
     }
     return grouped;
 }
@@ -52,8 +54,8 @@ std::string subtitle(const std::optional<PublicStats>& stats) {
     if (!stats) {
         return "Pick a room. Any room.";
     }
-    return std::to_string(stats->chatting) + (stats->chatting == 1 ? " person" : " people") + " chatting in " +
-           std::to_string(stats->rooms) + (stats->rooms == 1 ? " room" : " rooms");
+    return std::to_string(stats->chatting) + (stats->chatting == 1 ? " person" : " people") +
+           " chatting in " + std::to_string(stats->rooms) + (stats->rooms == 1 ? " room" : " rooms");
 }
 
 OutsideText::Sentence detail(const RoomInfo& room) {

@@ -27,7 +27,8 @@ struct Category {
     bool operator==(const Category&) const = default;
 };
 
-std::vector<Category> categories(const std::vector<RoomInfo>& directory, const std::vector<std::string>& topics);
+std::vector<Category> categories(const std::vector<RoomInfo>& directory,
+                                 const std::vector<std::string>& topics);
 // "3 people chatting in 1 room", or the invitation before the first statistics.
 std::string subtitle(const std::optional<PublicStats>& stats);
 // The topic and "Sam's room", joined by " · "; empty when the room has neither. Each outside piece is

@@ -4,11 +4,11 @@
 #include "app/frame/window_registry.hpp"
 #include "app/rooms/room_sheets.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -69,8 +69,8 @@ private:
 
 // The topic and the owner's room within the detail's lines, each outside piece cut on its own.
 QString shownDetail(const RoomInfo& room, int width) {
-    return OutsideTextItems::fittedSentence(DirectoryRules::detail(room), QFontMetrics(TextStyles::font(TextRole::caption)),
-                                            width, detailLines);
+    return OutsideTextItems::fittedSentence(
+        DirectoryRules::detail(room), QFontMetrics(TextStyles::font(TextRole::caption)), width, detailLines);
 }
 
 } // namespace
@@ -140,7 +140,8 @@ class DirectoryWindow::Delegate : public OutsideTextItems {
 public:
     Delegate(const DirectoryModel& model, QObject* parent) : OutsideTextItems(parent), model_(model) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
@@ -152,8 +153,8 @@ public:
         const QRect area = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
         if (room == nullptr) {
             painter->setPen(ink);
-            const WrappedText words(index.data().toString(), TextStyles::font(TextRole::headline), area.width(),
-                                    categoryLines);
+            const WrappedText words(index.data().toString(), TextStyles::font(TextRole::headline),
+                                    area.width(), categoryLines);
             words.draw(*painter, QPoint(area.left(), area.center().y() - words.height() / 2));
             painter->restore();
             return;
@@ -164,20 +165,24 @@ public:
         int x = area.left();
         const double dpr = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1;
         if (room->pinned.value_or(false)) {
-            painter->drawPixmap(x, area.top() + 3, Symbols::pixmap("pin.fill", iconSide, Theme::current().gold(), dpr));
+            painter->drawPixmap(x, area.top() + 3,
+                                Symbols::pixmap("pin.fill", iconSide, Theme::current().gold(), dpr));
             x += iconSide + 4;
         }
         painter->setPen(ink);
-        WrappedText(OutsideText::sent(room->name), nameFont(), lines.nameWidth, nameLines).draw(*painter, QPoint(x, area.top()));
+        WrappedText(OutsideText::sent(room->name), nameFont(), lines.nameWidth, nameLines)
+            .draw(*painter, QPoint(x, area.top()));
         int after = x + std::min(lines.nameWidth, lines.nameNatural) + 4;
         if (room->locked.value_or(false)) {
-            painter->drawPixmap(after, area.top() + 3, Symbols::pixmap("lock.fill", iconSide, secondary, dpr));
+            painter->drawPixmap(after, area.top() + 3,
+                                Symbols::pixmap("lock.fill", iconSide, secondary, dpr));
             after += iconSide + 4;
         }
         if (room->hidden.value_or(false)) {
             painter->setFont(small);
             const QFontMetrics metrics(small);
-            const QRectF capsule(after, area.top() + 1, metrics.horizontalAdvance(QStringLiteral("Hidden")) + 8, metrics.height());
+            const QRectF capsule(after, area.top() + 1,
+                                 metrics.horizontalAdvance(QStringLiteral("Hidden")) + 8, metrics.height());
             painter->setPen(Qt::NoPen);
             // A fifth of the orange that reads on this row, as it is painted.
             QColor tint = Theme::orange(option.palette);
@@ -196,7 +201,8 @@ public:
         painter->setFont(TextStyles::font(TextRole::body));
         painter->setPen(secondary);
         const int captionSide = QFontMetrics(TextStyles::font(TextRole::caption)).ascent();
-        const QRect trailing(area.right() - trailingWidth, area.top(), trailingWidth - captionSide - 4, area.height());
+        const QRect trailing(area.right() - trailingWidth, area.top(), trailingWidth - captionSide - 4,
+                             area.height());
         painter->drawText(trailing, Qt::AlignRight | Qt::AlignVCenter, QString::number(room->count));
         painter->drawPixmap(area.right() - captionSide, area.center().y() - captionSide / 2,
                             Symbols::pixmap("person.2.fill", captionSide, secondary, dpr));
@@ -232,7 +238,8 @@ private:
         const int iconSide = QFontMetrics(TextStyles::font(TextRole::caption2)).ascent();
         const int text = std::max(40, rowWidth - 2 * padding - trailingWidth - 4);
         Lines lines;
-        const int marks = (room.pinned.value_or(false) ? iconSide + 4 : 0) + (room.locked.value_or(false) ? iconSide + 4 : 0) +
+        const int marks = (room.pinned.value_or(false) ? iconSide + 4 : 0) +
+                          (room.locked.value_or(false) ? iconSide + 4 : 0) +
                           (room.hidden.value_or(false) ? 50 : 0);
         lines.nameWidth = std::max(40, text - marks);
         const WrappedText name(OutsideText::sent(room.name), nameFont(), lines.nameWidth, nameLines);
@@ -241,8 +248,8 @@ private:
         const QString detail = shownDetail(room, text);
         lines.detailWidth = text;
         if (!detail.isEmpty()) {
-            lines.detail = WrappedText(detail, TextStyles::font(TextRole::caption), text, detailLines)
-                               .height();
+            lines.detail =
+                WrappedText(detail, TextStyles::font(TextRole::caption), text, detailLines).height();
         }
         return lines;
     }
@@ -302,10 +309,11 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     newRoom_ = new QPushButton(QStringLiteral("New Room\u2026"), row);
     newRoom_->setObjectName(QStringLiteral("newRoomButton"));
     connect(newRoom_, &QPushButton::clicked, this, [this] {
-        RoomSheets::newRoom({.rooms = models_.rooms,
-                             .server = ServerCapabilities::of(models_.connection),
-                             .openRoom = [windows = &windows_](const std::string& key) { windows->open("room", key); }},
-                            this)
+        RoomSheets::newRoom(
+            {.rooms = models_.rooms,
+             .server = ServerCapabilities::of(models_.connection),
+             .openRoom = [windows = &windows_](const std::string& key) { windows->open("room", key); }},
+            this)
             ->open();
     });
     rowLayout->addWidget(newRoom_);
@@ -326,7 +334,8 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
 DirectoryWindow::~DirectoryWindow() = default;
 
 void DirectoryWindow::refresh() {
-    model_->setCategories(DirectoryRules::categories(models_.rooms.directory(), models_.rooms.topicCategories()));
+    model_->setCategories(
+        DirectoryRules::categories(models_.rooms.directory(), models_.rooms.topicCategories()));
     list_->expandAll();
 }
 

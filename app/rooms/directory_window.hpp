@@ -37,7 +37,9 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() && parent.internalId() != 0 ? 0 : 1; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() && parent.internalId() != 0 ? 0 : 1;
+    }
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:

@@ -22,12 +22,11 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     : QDialog(parent), rooms_(rooms), room_(std::move(room)), door_(std::move(door)), isNew_(isNew) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    QVBoxLayout* column =
-        SheetLook::sheetColumn(*this, {.objectName = "doorSheet",
-                                       .title = DoorSheetRules::title(door_, isNew_),
-                                       .width = DoorSheetRules::width,
-                                       .spacing = 12,
-                                       .titleRole = TextRole::headline});
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "doorSheet",
+                                                         .title = DoorSheetRules::title(door_, isNew_),
+                                                         .width = DoorSheetRules::width,
+                                                         .spacing = 12,
+                                                         .titleRole = TextRole::headline});
     auto* formArea = new QWidget(this);
     auto* form = new QFormLayout(formArea);
     form->setContentsMargins(0, 0, 0, 0);
@@ -46,8 +45,8 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     error_ = SheetLook::errorLine(this);
     column->addWidget(error_);
 
-    SheetLook::ButtonRow buttons = SheetLook::buttonRow(
-        *this, qs(DoorSheetRules::confirmLabel(isNew_)), "confirmDoor");
+    SheetLook::ButtonRow buttons =
+        SheetLook::buttonRow(*this, qs(DoorSheetRules::confirmLabel(isNew_)), "confirmDoor");
     confirm_ = buttons.action;
     if (!isNew_) {
         remove_ = SheetLook::destructiveButton(qs(DoorSheetRules::removeDoor), "removeDoor", this);

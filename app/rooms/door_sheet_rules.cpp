@@ -24,7 +24,8 @@ std::vector<std::string> destinations(const std::vector<RoomInfo>& directory, co
 }
 
 OutsideText::Sentence title(const Door& door, bool isNew) {
-    return isNew ? OutsideText::Sentence().words("New Door") : OutsideText::sentence("Door to %1", {door.target});
+    return isNew ? OutsideText::Sentence().words("New Door")
+                 : OutsideText::sentence("Door to %1", {door.target});
 }
 
 std::string confirmLabel(bool isNew) {
@@ -70,7 +71,8 @@ std::vector<Door> removed(const std::optional<std::vector<Door>>& doors, const s
 
 std::optional<Door> found(const std::optional<std::vector<Door>>& doors, const std::string& id) {
     if (doors) {
-        if (const auto door = std::find_if(doors->begin(), doors->end(), [&](const Door& one) { return one.id == id; });
+        if (const auto door =
+                std::find_if(doors->begin(), doors->end(), [&](const Door& one) { return one.id == id; });
             door != doors->end()) {
             return *door;
         }

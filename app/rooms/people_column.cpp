@@ -1,13 +1,13 @@
 #include "app/rooms/people_column.hpp"
 
 #include "app/appearance/skin_dressing.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/popup_placement.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/popup_placement.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -15,11 +15,11 @@
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include "app/widgets/text/outside_text_items.hpp"
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include "app/widgets/text/outside_text_items.hpp"
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,8 +54,8 @@ public:
 
     // The people by their keys in the room, in its order; a row whose person and mark are as before
     // is kept as it was.
-    void set(const std::map<std::string, Occupant>& people, const std::function<bool(const std::string&)>& blocked,
-             Marks marks) {
+    void set(const std::map<std::string, Occupant>& people,
+             const std::function<bool(const std::string&)>& blocked, Marks marks) {
         std::map<std::string, Row> before;
         for (std::size_t row = 0; row < rows_.size(); ++row) {
             before.emplace(std::move(keys_[row]), std::move(rows_[row]));
@@ -81,7 +81,8 @@ public:
         endResetModel();
     }
     // One person by their key, arrived (`person`), changed, or gone (none); the rest are left as they are.
-    void setPerson(const std::string& key, const Occupant* person, const std::function<bool(const std::string&)>& blocked) {
+    void setPerson(const std::string& key, const Occupant* person,
+                   const std::function<bool(const std::string&)>& blocked) {
         const auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
         const int row = static_cast<int>(at - keys_.begin());
         const bool listed = at != keys_.end() && *at == key;
@@ -133,7 +134,9 @@ public:
 
 private:
     static Row made(const Occupant& person, bool blocked) {
-        return Row{.person = person, .blocked = blocked, .name = OutsideText::sent(person.name),
+        return Row{.person = person,
+                   .blocked = blocked,
+                   .name = OutsideText::sent(person.name),
                    .shownName = OutsideText::cutLine(person.name, nameBounds)};
     }
 
@@ -146,9 +149,11 @@ private:
 // when longer), in the secondary ink when blocked.
 class PeopleColumn::Delegate : public OutsideTextItems {
 public:
-    Delegate(QListView& view, const Model& model) : OutsideTextItems(&view), icons_(*view.viewport()), model_(model) {}
+    Delegate(QListView& view, const Model& model)
+        : OutsideTextItems(&view), icons_(*view.viewport()), model_(model) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         painter->save();
         const bool blocked = index.data(dimmedRole).toBool();
         QStyleOptionViewItem plain = option;
@@ -163,7 +168,10 @@ public:
         }
         const_cast<AvatarIconPainter&>(icons_).paint(
             *painter, QRectF(area.left(), area.top() + (area.height() - 20) / 2.0, 20, 20),
-            Avatar{.emoji = person.avatar, .icon = person.icon, .size = 20, .font = TextStyles::font(TextRole::body)});
+            Avatar{.emoji = person.avatar,
+                   .icon = person.icon,
+                   .size = 20,
+                   .font = TextStyles::font(TextRole::body)});
         painter->setOpacity(1);
         const PaletteRules::RowInks inks = PaletteRules::rowInks(option);
         painter->setPen(blocked ? inks.secondary : inks.text);
@@ -172,9 +180,11 @@ public:
         const double badgeRoom = badge ? badgeGap + badge->size().width() : 0;
         const QRect nameArea = area.adjusted(26, 0, -static_cast<int>(std::ceil(badgeRoom)), 0);
         QRect drawn;
-        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, model_.row(index.row()).shownName, &drawn);
+        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere,
+                          model_.row(index.row()).shownName, &drawn);
         if (badge) {
-            badge->paint(*painter, QPointF(drawn.right() + 1 + badgeGap, area.center().y() - badge->size().height() / 2));
+            badge->paint(*painter, QPointF(drawn.right() + 1 + badgeGap,
+                                           area.center().y() - badge->size().height() / 2));
         }
         painter->restore();
     }
@@ -186,8 +196,8 @@ public:
         }
         const std::optional<CapsuleBadge> badge = newcomer(row.person);
         const int badgeRoom = badge ? static_cast<int>(std::ceil(badgeGap + badge->size().width())) : 0;
-        const QRect words = option.fontMetrics.boundingRect(QRect(0, 0, std::max(20, width - badgeRoom), 10'000),
-                                                            Qt::TextWrapAnywhere, row.shownName);
+        const QRect words = option.fontMetrics.boundingRect(
+            QRect(0, 0, std::max(20, width - badgeRoom), 10'000), Qt::TextWrapAnywhere, row.shownName);
         const QSize size(width + 38, std::max(26, words.height() + 8));
         row.size.emplace(width, option.font, size);
         return size;
@@ -208,8 +218,8 @@ private:
     const Model& model_;
 };
 
-PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, std::function<std::string()> key,
-                           Actions actions, QWidget* parent)
+PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account,
+                           std::function<std::string()> key, Actions actions, QWidget* parent)
     : QWidget(parent), rooms_(rooms), buddies_(buddies), account_(account), key_(std::move(key)),
       actions_(std::move(actions)), model_(std::make_unique<Model>()) {
     setObjectName(QStringLiteral("peopleColumn"));
@@ -260,11 +270,12 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
             refreshPeople(Marks::kept);
         }
     });
-    connect(&rooms_, &Rooms::occupantChanged, this, [this](const std::string& changed, const std::string& person) {
-        if (changed == key_()) {
-            refreshPerson(person);
-        }
-    });
+    connect(&rooms_, &Rooms::occupantChanged, this,
+            [this](const std::string& changed, const std::string& person) {
+                if (changed == key_()) {
+                    refreshPerson(person);
+                }
+            });
     connect(&rooms_, &Rooms::roomAdded, this, mine);
     connect(&rooms_, &Rooms::roomsChanged, this, &PeopleColumn::refresh);
     // Someone blocked or unblocked who is not in the room leaves the column alone.
@@ -282,16 +293,20 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
 
 PeopleColumn::~PeopleColumn() = default;
 
-void PeopleColumn::refresh() { refreshPeople(Marks::readAgain); }
+void PeopleColumn::refresh() {
+    refreshPeople(Marks::readAgain);
+}
 
 void PeopleColumn::refreshPeople(Marks marks) {
     const auto room = rooms_.rooms().find(key_());
     if (room == rooms_.rooms().end()) {
-        model_->set({}, [](const std::string&) { return false; }, marks);
+        model_->set(
+            {}, [](const std::string&) { return false; }, marks);
         header_->setTitle(qs(PeopleColumnRules::header(0)));
         return;
     }
-    model_->set(room->second.occupants, [this](const std::string& name) { return buddies_.isBlocked(name); }, marks);
+    model_->set(
+        room->second.occupants, [this](const std::string& name) { return buddies_.isBlocked(name); }, marks);
     header_->setTitle(qs(PeopleColumnRules::header(room->second.occupants.size())));
 }
 
@@ -315,7 +330,9 @@ std::vector<std::string> PeopleColumn::names() const {
     return found;
 }
 
-bool PeopleColumn::isDimmed(int row) const { return model_->blocked(row); }
+bool PeopleColumn::isDimmed(int row) const {
+    return model_->blocked(row);
+}
 
 QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
     auto* menu = new QMenu(parent);
@@ -328,8 +345,10 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
     const std::string name = model_->at(row).name;
     const bool blocked = model_->blocked(row);
     using Item = PeopleColumnRules::Item;
-    const std::vector<PeopleColumnRules::Offer> offers = PeopleColumnRules::offers(rooms_.myProps(), rooms_.wardrobe());
-    const PeopleColumnRules::MenuFacts facts{.isMe = unicode::caseInsensitiveEqual(name, account_.screenName()),
+    const std::vector<PeopleColumnRules::Offer> offers =
+        PeopleColumnRules::offers(rooms_.myProps(), rooms_.wardrobe());
+    const PeopleColumnRules::MenuFacts facts{.isMe =
+                                                 unicode::caseInsensitiveEqual(name, account_.screenName()),
                                              .blocked = blocked,
                                              .canOffer = !offers.empty()};
     for (const Item item : PeopleColumnRules::menu(info, facts)) {
@@ -364,7 +383,8 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
             connect(action, &QAction::triggered, this, [this, name] { buddies_.addBuddy(name); });
             break;
         case Item::removeFromRoom:
-            connect(action, &QAction::triggered, this, [this, name, room = info.name] { rooms_.roomAccess(room, name, "remove"); });
+            connect(action, &QAction::triggered, this,
+                    [this, name, room = info.name] { rooms_.roomAccess(room, name, "remove"); });
             break;
         case Item::block:
             connect(action, &QAction::triggered, this, [this, name] { buddies_.block(name); });
@@ -375,7 +395,8 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
         case Item::report:
             connect(action, &QAction::triggered, this, [this, name, room = info.name] {
                 if (actions_.report) {
-                    actions_.report(ReportTarget{.name = name, .evidence = rooms_.roomEvidence(room, 20), .source = room});
+                    actions_.report(ReportTarget{
+                        .name = name, .evidence = rooms_.roomEvidence(room, 20), .source = room});
                 }
             });
             break;

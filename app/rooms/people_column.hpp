@@ -37,8 +37,8 @@ public:
         std::function<void()> close;
     };
 
-    PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, std::function<std::string()> key, Actions actions,
-                 QWidget* parent = nullptr);
+    PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, std::function<std::string()> key,
+                 Actions actions, QWidget* parent = nullptr);
     ~PeopleColumn() override;
 
     void refresh();

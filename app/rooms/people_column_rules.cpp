@@ -2,7 +2,9 @@
 
 namespace velmorin::PeopleColumnRules {
 
-std::string header(std::size_t people) { return "In room (" + std::to_string(people) + ")"; }
+std::string header(std::size_t people) {
+    return "In room (" + std::to_string(people) + ")";
+}
 
 std::vector<Item> menu(const RoomInfo& room, const MenuFacts& facts) {
     std::vector<Item> items{Item::getInfo, Item::addBuddy};
@@ -53,7 +55,8 @@ std::vector<Offer> offers(const std::vector<Prop>& worn, const std::vector<Wardr
     std::vector<Offer> pictures;
     for (const WardrobeItem& item : wardrobe) {
         if (item.media.status == "approved") {
-            pictures.push_back(Offer{.title = item.emoji + " " + (item.name.empty() ? std::string("Picture") : item.name.utf8()),
+            pictures.push_back(Offer{.title = item.emoji + " " +
+                                              (item.name.empty() ? std::string("Picture") : item.name.utf8()),
                                      .emoji = item.emoji,
                                      .media = item.media.id});
         }

@@ -1,14 +1,14 @@
 #include "app/rooms/props_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/rooms/scene_painting.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/picture_requests.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -59,15 +59,15 @@ private:
 } // namespace
 
 PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
-    : QDialog(parent), models_(std::move(models)), cache_(cache), requests_(new PictureRequests(cache, this)) {
+    : QDialog(parent), models_(std::move(models)), cache_(cache),
+      requests_(new PictureRequests(cache, this)) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "propsSheet",
                                                          .title = PropsSheetRules::title,
                                                          .width = sheetWidth,
                                                          .spacing = 12,
                                                          .titleRole = TextRole::headline});
-    QLabel* intro =
-        SheetLook::wrappingLabel(PropsSheetRules::intro, TextRole::caption, this);
+    QLabel* intro = SheetLook::wrappingLabel(PropsSheetRules::intro, TextRole::caption, this);
     intro->setObjectName("propsIntro");
     FaceSizes::hold(*intro, {.fixedWidth = columnWidth});
     intro->setForegroundRole(QPalette::PlaceholderText);
@@ -127,8 +127,8 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
 PropsSheet::~PropsSheet() = default;
 
 QLineEdit* PropsSheet::cutField(const QString& placeholder, const char* objectName,
-                                std::string (*cut)(std::string_view), std::function<void(const std::string&)> keep,
-                                QWidget* parent) {
+                                std::string (*cut)(std::string_view),
+                                std::function<void(const std::string&)> keep, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(objectName));
     field->setPlaceholderText(placeholder);
@@ -146,7 +146,9 @@ void PropsSheet::showsEmoji(QLineEdit& field) {
     EmojiPicture::field(field);
 }
 
-bool PropsSheet::withWardrobe() const { return models_.server.supports(Capability::media); }
+bool PropsSheet::withWardrobe() const {
+    return models_.server.supports(Capability::media);
+}
 
 void PropsSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -273,8 +275,8 @@ int PropsSheet::slotRowHeight() const {
     QToolButton remove;
     remove.setAutoRaise(true);
     remove.setIcon(Symbols::icon("minus.circle", QPalette::WindowText));
-    return std::max({pictureFrameHeight, emoji.sizeHint().height(), spot.sizeHint().height(), size.sizeHint().height(),
-                     remove.sizeHint().height()});
+    return std::max({pictureFrameHeight, emoji.sizeHint().height(), spot.sizeHint().height(),
+                     size.sizeHint().height(), remove.sizeHint().height()});
 }
 
 void PropsSheet::holdDressingHeight() {
@@ -284,7 +286,8 @@ void PropsSheet::holdDressingHeight() {
     const QWidget& buttons = *suggestions_->layout()->itemAt(0)->widget();
     // The suggestions show under one row fewer than the most; the most rows show alone.
     const int most = static_cast<int>(Prop::maximumWorn);
-    const int suggestions = buttons.height() + suggestions_->layout()->spacing() + (hint > 0 ? hint : hint_->sizeHint().height());
+    const int suggestions =
+        buttons.height() + suggestions_->layout()->spacing() + (hint > 0 ? hint : hint_->sizeHint().height());
     const int fewer = (most - 1) * (row + gap) + suggestions;
     const int all = most * row + (most - 1) * gap;
     dressing_->setFixedHeight(std::max(fewer, all));

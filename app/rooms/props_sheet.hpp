@@ -57,7 +57,8 @@ public:
         std::string emoji;
     };
 
-    explicit PropsSheet(Models models, QWidget* parent = nullptr, RemoteImages& cache = RemoteImages::shared());
+    explicit PropsSheet(Models models, QWidget* parent = nullptr,
+                        RemoteImages& cache = RemoteImages::shared());
     ~PropsSheet() override;
 
     const std::vector<PropSlot>& editedSlots() const { return slots_; }
@@ -82,8 +83,9 @@ protected:
 
 private:
     // A text field whose text is cut by `cut` as it is typed or pasted; `keep` stores what stays.
-    QLineEdit* cutField(const QString& placeholder, const char* objectName, std::string (*cut)(std::string_view),
-                        std::function<void(const std::string&)> keep, QWidget* parent);
+    QLineEdit* cutField(const QString& placeholder, const char* objectName,
+                        std::string (*cut)(std::string_view), std::function<void(const std::string&)> keep,
+                        QWidget* parent);
     // A field that holds one emoji: large, and in the desktop's colour face.
     static void showsEmoji(QLineEdit& field);
     bool withWardrobe() const;
@@ -105,8 +107,8 @@ private:
     void rebuildWardrobe();
     void refreshWardrobe();
     void openChooser();
-    void prepared(int choice, const QString& path, const QByteArray& bytes, const std::optional<std::string>& shown,
-                  const std::string& reported);
+    void prepared(int choice, const QString& path, const QByteArray& bytes,
+                  const std::optional<std::string>& shown, const std::string& reported);
     void removeFromWardrobe(const std::string& media);
 
     Models models_;

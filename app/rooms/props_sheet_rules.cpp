@@ -58,13 +58,17 @@ double roundedSize(double size) {
     return std::clamp(quarters, Prop::sizes.lower, Prop::sizes.upper);
 }
 
-double sizeAt(int step) { return Prop::sizes.lower + static_cast<double>(std::clamp(step, 0, sliderSteps)) / 100; }
+double sizeAt(int step) {
+    return Prop::sizes.lower + static_cast<double>(std::clamp(step, 0, sliderSteps)) / 100;
+}
 
 int stepOf(double size) {
     return std::clamp(static_cast<int>(std::lround((size - Prop::sizes.lower) * 100)), 0, sliderSteps);
 }
 
-std::string typedEmoji(std::string_view typed) { return unicode::graphemePrefix(typed, 1); }
+std::string typedEmoji(std::string_view typed) {
+    return unicode::graphemePrefix(typed, 1);
+}
 
 std::vector<Prop> worn(const std::vector<PropSlot>& propSlots) {
     std::vector<Prop> props;
@@ -72,14 +76,15 @@ std::vector<Prop> worn(const std::vector<PropSlot>& propSlots) {
         if (!slot.prop.media && slot.prop.emoji.empty()) {
             continue;
         }
-        props.push_back(Prop{.emoji = slot.prop.emoji,
-                             .x = PropSpots::x(slot.spot),
-                             .y = PropSpots::y(slot.spot),
-                             .media = slot.prop.media,
-                             .url = slot.prop.url,
-                             .size = slot.size == 1 ? std::nullopt : std::optional<double>(slot.size),
-                             .covers = slot.spot == PropSpot::instead ? std::optional<bool>(true) : std::nullopt,
-                             .animated = slot.prop.animated});
+        props.push_back(
+            Prop{.emoji = slot.prop.emoji,
+                 .x = PropSpots::x(slot.spot),
+                 .y = PropSpots::y(slot.spot),
+                 .media = slot.prop.media,
+                 .url = slot.prop.url,
+                 .size = slot.size == 1 ? std::nullopt : std::optional<double>(slot.size),
+                 .covers = slot.spot == PropSpot::instead ? std::optional<bool>(true) : std::nullopt,
+                 .animated = slot.prop.animated});
     }
     return props;
 }

@@ -27,7 +27,8 @@ namespace PropsSheetRules {
 inline constexpr std::string_view title = "Props";
 inline constexpr std::string_view intro =
     "Wear up to 3. Everyone in your rooms sees them, and they stay on until you take them off.";
-inline constexpr std::string_view hintWithWardrobe = "Tap an emoji or a picture from your wardrobe to put it on.";
+inline constexpr std::string_view hintWithWardrobe =
+    "Tap an emoji or a picture from your wardrobe to put it on.";
 inline constexpr std::string_view hintAlone = "Tap one to add it, or type your own.";
 inline constexpr std::string_view emojiPlaceholder = "Emoji";
 inline constexpr std::string_view sizeLabel = "Size";
@@ -38,9 +39,10 @@ inline constexpr std::string_view wear = "Wear";
 
 // The ready emoji offered as quick props; the sunglasses, the coffee and the star carry U+FE0F.
 inline constexpr std::array<std::string_view, 20> suggestions{
-    "\U0001F3A9", "\U0001F451", "\U0001F9E2", "\U0001F3A7", "\U0001F576\uFE0F", "\U0001F978", "\U0001F338",
-    "\U0001F3B8", "\U0001F355", "\u2615\uFE0F",  "\U0001F99C", "\U0001F438", "\u2B50\uFE0F", "\U0001F525",
-    "\U0001F4BE", "\U0001F3AE", "\U0001F4DF", "\U0001F6F9", "\U0001F388", "\U0001FA84"};
+    "\U0001F3A9", "\U0001F451", "\U0001F9E2",   "\U0001F3A7", "\U0001F576\uFE0F",
+    "\U0001F978", "\U0001F338", "\U0001F3B8",   "\U0001F355", "\u2615\uFE0F",
+    "\U0001F99C", "\U0001F438", "\u2B50\uFE0F", "\U0001F525", "\U0001F4BE",
+    "\U0001F3AE", "\U0001F4DF", "\U0001F6F9",   "\U0001F388", "\U0001FA84"};
 
 // The slider's whole steps: hundredths from the smallest size.
 inline constexpr int sliderSteps = 150;

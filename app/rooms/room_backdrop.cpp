@@ -1,11 +1,11 @@
 #include "app/rooms/room_backdrop.hpp"
 
 #include "app/rooms/built_in_backdrop.hpp"
-#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,8 +18,7 @@ namespace velmorin {
 // (the settings' small preview) they wrap rather than being cut.
 class RoomBackdrop::PendingBadge : public QWidget {
 public:
-    explicit PendingBadge(QWidget* parent)
-        : QWidget(parent), text_(qs(pendingText)) {
+    explicit PendingBadge(QWidget* parent) : QWidget(parent), text_(qs(pendingText)) {
         setObjectName("pendingBadge");
         TextStyles::give(*this, TextRole::caption2);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -28,7 +27,8 @@ public:
 
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
-        return {textLeft() + metrics.horizontalAdvance(text_) + horizontalPadding, verticalPadding * 2 + metrics.height()};
+        return {textLeft() + metrics.horizontalAdvance(text_) + horizontalPadding,
+                verticalPadding * 2 + metrics.height()};
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return verticalPadding * 2 + textArea(width).height(); }
@@ -48,7 +48,8 @@ protected:
         const int firstLine = QFontMetrics(font()).height();
         painter.drawPixmap(QPointF(horizontalPadding, verticalPadding + (firstLine - side) / 2.0), symbol);
         painter.setPen(Qt::white);
-        painter.drawText(textArea(width()).translated(textLeft(), verticalPadding), Qt::TextWordWrap, OutsideText::paragraph(text_));
+        painter.drawText(textArea(width()).translated(textLeft(), verticalPadding), Qt::TextWordWrap,
+                         OutsideText::paragraph(text_));
     }
 
 private:
@@ -59,7 +60,8 @@ private:
     int textLeft() const { return horizontalPadding + symbolSide() + spacing; }
     QRect textArea(int width) const {
         const int available = std::max(1, width - textLeft() - horizontalPadding);
-        return QFontMetrics(font()).boundingRect(QRect(0, 0, available, 10'000), Qt::TextWordWrap, OutsideText::paragraph(text_));
+        return QFontMetrics(font()).boundingRect(QRect(0, 0, available, 10'000), Qt::TextWordWrap,
+                                                 OutsideText::paragraph(text_));
     }
 
     QString text_;
@@ -73,7 +75,8 @@ constexpr int badgeInset = 6;
 
 RoomBackdrop::RoomBackdrop(RoomInfo info, QWidget* parent, RemoteImages& cache)
     : QWidget(parent), info_(std::move(info)),
-      image_(new RemoteImage(pictureAddress(info_), PictureFit::fill, new BuiltInBackdrop(info_.scene), this, cache)),
+      image_(new RemoteImage(pictureAddress(info_), PictureFit::fill, new BuiltInBackdrop(info_.scene), this,
+                             cache)),
       badge_(new PendingBadge(this)) {
     setObjectName("roomBackdrop");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

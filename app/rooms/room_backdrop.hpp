@@ -21,7 +21,8 @@ public:
     // The badge's words, which speak to the owner: only they see a picture waiting for approval.
     static constexpr std::string_view pendingText = "Only you see this until an operator approves it";
 
-    explicit RoomBackdrop(RoomInfo info, QWidget* parent = nullptr, RemoteImages& cache = RemoteImages::shared());
+    explicit RoomBackdrop(RoomInfo info, QWidget* parent = nullptr,
+                          RemoteImages& cache = RemoteImages::shared());
 
     void setInfo(RoomInfo info);
     const RoomInfo& info() const { return info_; }

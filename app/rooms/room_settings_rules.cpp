@@ -10,9 +10,13 @@ bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> a
     return isOperator || (ownerNumber && accountNumber && *ownerNumber == *accountNumber);
 }
 
-OutsideText::Sentence title(const RoomInfo& room) { return OutsideText::Sentence().outside(room.name).words(titleSuffix); }
+OutsideText::Sentence title(const RoomInfo& room) {
+    return OutsideText::Sentence().outside(room.name).words(titleSuffix);
+}
 
-OutsideText::Sentence deleteTitle(const RoomInfo& room) { return OutsideText::sentence("Delete %1?", {room.name}); }
+OutsideText::Sentence deleteTitle(const RoomInfo& room) {
+    return OutsideText::sentence("Delete %1?", {room.name});
+}
 
 Fields fieldsOf(const RoomInfo& room) {
     return {.name = room.name,

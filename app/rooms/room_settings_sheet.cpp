@@ -4,10 +4,10 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/category_picker_rules.hpp"
-#include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -38,12 +38,11 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
                                                      models_.operators.isOperator())) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    QVBoxLayout* column =
-        SheetLook::sheetColumn(*this, {.objectName = "roomSettingsSheet",
-                                       .title = RoomSettingsRules::title(room_),
-                                       .width = RoomSettingsRules::width,
-                                       .spacing = 12,
-                                       .titleRole = TextRole::headline});
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "roomSettingsSheet",
+                                                         .title = RoomSettingsRules::title(room_),
+                                                         .width = RoomSettingsRules::width,
+                                                         .spacing = 12,
+                                                         .titleRole = TextRole::headline});
 
     // The fields take the room's values; later changes to the room leave the member's edits.
     auto* formArea = new QWidget(this);
@@ -227,8 +226,8 @@ void RoomSettingsSheet::change(const std::string& name, const std::string& word)
 }
 
 void RoomSettingsSheet::roomChanged(const RoomInfo& now) {
-    const RoomSettingsRules::Fields shown =
-        RoomSettingsRules::followed(typed(), RoomSettingsRules::fieldsOf(room_), RoomSettingsRules::fieldsOf(now));
+    const RoomSettingsRules::Fields shown = RoomSettingsRules::followed(
+        typed(), RoomSettingsRules::fieldsOf(room_), RoomSettingsRules::fieldsOf(now));
     room_ = now;
     SheetLook::retitle(*this, RoomSettingsRules::title(now));
     showFields(shown);
@@ -299,7 +298,8 @@ void RoomSettingsSheet::refreshPeople() {
                 remove->setFlat(true);
                 remove->setAutoDefault(false);
                 remove->setFont(caption);
-                remove->setAccessibleName(OutsideText::shownSentence(OutsideText::sentence("Remove %1", {name})));
+                remove->setAccessibleName(
+                    OutsideText::shownSentence(OutsideText::sentence("Remove %1", {name})));
                 connect(remove, &QPushButton::clicked, this,
                         [this, name, word = *list.change] { change(name, word); });
                 row->addWidget(remove, 0, Qt::AlignTop);

@@ -18,6 +18,8 @@ QDialog* door(Rooms& rooms, const RoomInfo& room, const Door& door, bool isNew, 
     return new DoorSheet(rooms, room, door, isNew, parent);
 }
 
-QDialog* newRoom(CreateRoomSheet::Models models, QWidget* parent) { return new CreateRoomSheet(std::move(models), parent); }
+QDialog* newRoom(CreateRoomSheet::Models models, QWidget* parent) {
+    return new CreateRoomSheet(std::move(models), parent);
+}
 
 } // namespace velmorin::RoomSheets

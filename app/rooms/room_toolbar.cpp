@@ -2,13 +2,13 @@
 
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/own_words.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/palette_rules.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,7 +20,8 @@ namespace {
 
 const char* const symbolProperty = "roomToolbarSymbol";
 
-QToolButton* button(const QString& objectName, SheetLook::OwnWords title, const char* symbol, QWidget* parent) {
+QToolButton* button(const QString& objectName, SheetLook::OwnWords title, const char* symbol,
+                    QWidget* parent) {
     auto* made = new QToolButton(parent);
     made->setObjectName(objectName);
     made->setText(title.text());
@@ -119,8 +120,9 @@ void RoomToolbar::changeEvent(QEvent* event) {
     }
     for (QToolButton* control : {textOnly_, props_, editDoors_, settings_, report_}) {
         // In the toolbar's own button text (a skin's ink), taken as the symbol is drawn.
-        control->setIcon(Symbols::icon(control->property(symbolProperty).toString().toStdString(),
-                                       [this](const QPalette&) { return palette().color(QPalette::ButtonText); }));
+        control->setIcon(
+            Symbols::icon(control->property(symbolProperty).toString().toStdString(),
+                          [this](const QPalette&) { return palette().color(QPalette::ButtonText); }));
     }
     if (shown_) {
         showRoom(room_, textOnly_->isChecked(), editDoors_->isChecked());

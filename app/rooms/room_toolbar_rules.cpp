@@ -10,7 +10,8 @@ Controls controls(const RoomInfo& room, bool textOnly) {
         shown.ownerSymbol = room.locked.value_or(false) ? "lock.fill" : "house";
     }
     if (room.overflowOf) {
-        shown.overflowLabel = OutsideText::Sentence().words("Overflow room: ").outside(*room.overflowOf).words(" was full");
+        shown.overflowLabel =
+            OutsideText::Sentence().words("Overflow room: ").outside(*room.overflowOf).words(" was full");
     }
     shown.props = !textOnly;
     shown.editDoors = canEdit && !textOnly;

@@ -1,7 +1,7 @@
 #pragma once
 // Which of the room toolbar's controls show, and what "Report Room" reports, decided without a widget.
-#include "clientkit/reports/report_target.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "clientkit/reports/report_target.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 

@@ -1,6 +1,5 @@
 #include "app/rooms/room_window.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/account/report_sheet.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/frame/follows_room.hpp"
@@ -11,16 +10,17 @@
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
-#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -121,7 +121,9 @@ class RoomReportSheet : public ReportSheet, public FollowsRoom {
 public:
     using ReportSheet::ReportSheet;
 
-    void roomChanged(const RoomInfo& now) override { retarget(RoomWindowRules::followedReport(target(), now)); }
+    void roomChanged(const RoomInfo& now) override {
+        retarget(RoomWindowRules::followedReport(target(), now));
+    }
 };
 
 QWidget* centred(QWidget* parent, const std::vector<QWidget*>& parts) {
@@ -139,7 +141,8 @@ QWidget* centred(QWidget* parent, const std::vector<QWidget*>& parts) {
 
 } // namespace
 
-RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string room, QWidget* parent)
+RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string room,
+                       QWidget* parent)
     : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows),
       roomKey_(unicode::lowercased(room)), askedName_(std::move(room)), ui_(buildWidgets()) {
     followModels();
@@ -178,16 +181,17 @@ RoomWindow::Widgets RoomWindow::buildWidgets() {
     sceneSizes_ = {380 + ui.toolbar->sizeHint().height(), 220};
     ui.rows->setSizes(sceneSizes_);
 
-    ui.people = new PeopleColumn(models_.rooms, models_.buddyList, models_.account, [this] { return currentKey(); },
-                                 PeopleColumn::Actions{
-                                     .openProfile = [this](const std::string& key) { windows_.open("profile", key); },
-                                     .report = [this](const ReportTarget& target) { report(target); },
-                                     .close =
-                                         [this] {
-                                             moveTo(Lifecycle::closing);
-                                             hostWindow()->close();
-                                         }},
-                                 ui.columns);
+    ui.people = new PeopleColumn(
+        models_.rooms, models_.buddyList, models_.account, [this] { return currentKey(); },
+        PeopleColumn::Actions{
+            .openProfile = [this](const std::string& key) { windows_.open("profile", key); },
+            .report = [this](const ReportTarget& target) { report(target); },
+            .close =
+                [this] {
+                    moveTo(Lifecycle::closing);
+                    hostWindow()->close();
+                }},
+        ui.columns);
     FaceSizes::windowColumn(*ui.people, 160);
     FaceSizes::hold(*ui.people, {.maximumWidth = 260});
     ui.columns->addWidget(ui.rows);
@@ -210,7 +214,8 @@ QWidget* RoomWindow::buildBanner(Widgets& ui, QWidget* parent) {
     bannerRow->setSpacing(4);
     auto* bannerIcon = new QLabel(ui.banner);
     const QFont caption = TextStyles::font(TextRole::caption);
-    PaletteRules::symbol(*bannerIcon, "arrow.triangle.2.circlepath", QFontMetrics(caption).ascent(), QPalette::WindowText);
+    PaletteRules::symbol(*bannerIcon, "arrow.triangle.2.circlepath", QFontMetrics(caption).ascent(),
+                         QPalette::WindowText);
     bannerRow->addWidget(bannerIcon, 0, Qt::AlignTop);
     ui.bannerText = new QLabel(ui.banner);
     ui.bannerText->setObjectName(QStringLiteral("reconnectingText"));
@@ -246,29 +251,29 @@ QWidget* RoomWindow::buildScenePane(Widgets& ui, QWidget* parent) {
             .report = [this](const ReportTarget& target) { report(target); }},
         top);
     topLayout->addWidget(ui.toolbar);
-    ui.scene = new SceneView(
-        JoinedRoom(RoomInfo{}, {}), models_.account.screenName(), models_.clock,
-        SceneView::Actions{
-            .onMove =
-                [this](double x, double y) {
-                    if (const JoinedRoom* room = currentRoom()) {
-                        models_.rooms.move(room->info.name, x, y);
-                    }
-                },
-            .onDoor =
-                [this](const Door& door) {
-                    const JoinedRoom* room = currentRoom();
-                    if (room == nullptr) {
-                        return;
-                    }
-                    if (editingDoors_) {
-                        openSheet(RoomSheets::door(models_.rooms, room->info, door, false, this));
-                    } else {
-                        models_.rooms.walk(room->info.name, door);
-                    }
-                },
-            .onDraw = [this](const QRectF& rect) { drawDoor(rect); }},
-        top);
+    ui.scene =
+        new SceneView(JoinedRoom(RoomInfo{}, {}), models_.account.screenName(), models_.clock,
+                      SceneView::Actions{.onMove =
+                                             [this](double x, double y) {
+                                                 if (const JoinedRoom* room = currentRoom()) {
+                                                     models_.rooms.move(room->info.name, x, y);
+                                                 }
+                                             },
+                                         .onDoor =
+                                             [this](const Door& door) {
+                                                 const JoinedRoom* room = currentRoom();
+                                                 if (room == nullptr) {
+                                                     return;
+                                                 }
+                                                 if (editingDoors_) {
+                                                     openSheet(RoomSheets::door(models_.rooms, room->info,
+                                                                                door, false, this));
+                                                 } else {
+                                                     models_.rooms.walk(room->info.name, door);
+                                                 }
+                                             },
+                                         .onDraw = [this](const QRectF& rect) { drawDoor(rect); }},
+                      top);
     ui.scene->setMinimumHeight(240);
     ui.scene->setHidden([this](const std::string& name) { return blocked(name); });
     topLayout->addWidget(ui.scene, 1);
@@ -298,7 +303,8 @@ QWidget* RoomWindow::buildConversationPane(Widgets& ui, QWidget* parent) {
     ui.send->setObjectName(QStringLiteral("sendButton"));
     connect(ui.send, &QPushButton::clicked, this, &RoomWindow::say);
     ui.compose->addTrailing(ui.send);
-    connect(ui.compose, &ComposeField::draftChanged, this, [this] { ui_.send->setEnabled(!ui_.compose->draft().empty()); });
+    connect(ui.compose, &ComposeField::draftChanged, this,
+            [this] { ui_.send->setEnabled(!ui_.compose->draft().empty()); });
     ui.send->setEnabled(false);
     composeLayout->addWidget(ui.compose);
     bottomLayout->addWidget(composeArea);
@@ -423,15 +429,21 @@ void RoomWindow::showBalloonSettings() {
 
 RoomWindow::~RoomWindow() = default;
 
-QMessageBox* RoomWindow::offerAlert() const { return offerAlert_; }
+QMessageBox* RoomWindow::offerAlert() const {
+    return offerAlert_;
+}
 
-QString RoomWindow::closedReason() const { return ui_.closedReason->text(); }
+QString RoomWindow::closedReason() const {
+    return ui_.closedReason->text();
+}
 
 std::string RoomWindow::currentKey() const {
     return lifecycle_ == Lifecycle::setAside ? std::string() : models_.rooms.currentRoomKey(roomKey_);
 }
 
-std::string RoomWindow::roomKey() const { return lifecycle_ == Lifecycle::setAside ? std::string() : roomKey_; }
+std::string RoomWindow::roomKey() const {
+    return lifecycle_ == Lifecycle::setAside ? std::string() : roomKey_;
+}
 
 const JoinedRoom* RoomWindow::currentRoom() const {
     const auto room = models_.rooms.rooms().find(currentKey());
@@ -451,9 +463,13 @@ RoomSettingsSheet::Models RoomWindow::settingsModels() const {
             .server = ServerCapabilities::of(models_.connection)};
 }
 
-QWidget* RoomWindow::hostWindow() const { return window() != this ? window() : const_cast<RoomWindow*>(this); }
+QWidget* RoomWindow::hostWindow() const {
+    return window() != this ? window() : const_cast<RoomWindow*>(this);
+}
 
-bool RoomWindow::blocked(const std::string& name) const { return models_.buddyList.isBlocked(name); }
+bool RoomWindow::blocked(const std::string& name) const {
+    return models_.buddyList.isBlocked(name);
+}
 
 std::vector<std::string> RoomWindow::blockedHere() const {
     std::vector<std::string> here;
@@ -573,7 +589,8 @@ void RoomWindow::readLines() {
         ui_.log->setLines(shown_);
         return;
     }
-    shown_ = RoomWindowRules::shownLines(room->log, [this](const std::string& name) { return blocked(name); });
+    shown_ =
+        RoomWindowRules::shownLines(room->log, [this](const std::string& name) { return blocked(name); });
     read_ = room->log.size();
     ui_.log->setLines(shown_);
 }
@@ -624,7 +641,8 @@ void RoomWindow::say() {
     if (room == nullptr) {
         return;
     }
-    models_.rooms.say(room->info.name, draft, FormattingSettings::myStyle(defaults_, ui_.compose->spans(), draft));
+    models_.rooms.say(room->info.name, draft,
+                      FormattingSettings::myStyle(defaults_, ui_.compose->spans(), draft));
     ui_.compose->setDraft({}, {});
 }
 
@@ -670,8 +688,8 @@ bool RoomWindow::isTextOnly() const {
     if (room == nullptr) {
         return false;
     }
-    return RoomWindowRules::isTextOnly(defaults_.string(RoomWindowRules::textOnlySetting).value_or(std::string()),
-                                       room->info);
+    return RoomWindowRules::isTextOnly(
+        defaults_.string(RoomWindowRules::textOnlySetting).value_or(std::string()), room->info);
 }
 
 void RoomWindow::setTextOnly(bool on) {
@@ -696,9 +714,10 @@ void RoomWindow::drawDoor(const QRectF& rect) {
         return;
     }
     const RoomInfo& info = room->info;
-    const Door door = RoomWindowRules::newDoor(
-        RoomWindowRules::newDoorID(QDateTime::currentSecsSinceEpoch(), info.doors.value_or(std::vector<Door>{})), rect.x(),
-        rect.y(), rect.width(), rect.height());
+    const Door door =
+        RoomWindowRules::newDoor(RoomWindowRules::newDoorID(QDateTime::currentSecsSinceEpoch(),
+                                                            info.doors.value_or(std::vector<Door>{})),
+                                 rect.x(), rect.y(), rect.width(), rect.height());
     openSheet(RoomSheets::door(models_.rooms, info, door, true, this));
 }
 
@@ -714,7 +733,8 @@ void RoomWindow::openSheet(QWidget* sheet) {
 }
 
 void RoomWindow::refreshOffer() {
-    const std::optional<PropOffer> offer = RoomWindowRules::offerFor(models_.rooms.propOffers(), currentKey());
+    const std::optional<PropOffer> offer =
+        RoomWindowRules::offerFor(models_.rooms.propOffers(), currentKey());
     if (offerAlert_ && (!offer || offer->id != asked_)) {
         offerAlert_->close();
         offerAlert_->deleteLater();

@@ -16,13 +16,17 @@ Shown shown(const JoinedRooms& rooms, const KeyedText& closed, const std::string
     return closed.contains(key) ? Shown::closed : Shown::entering;
 }
 
-OutsideText::Sentence title(const RoomInfo& info) { return OutsideText::sentence("%1 \u2014 %2", {info.name, info.category}); }
+OutsideText::Sentence title(const RoomInfo& info) {
+    return OutsideText::sentence("%1 \u2014 %2", {info.name, info.category});
+}
 
 OutsideText::Sentence reconnectingText(const RoomInfo& info) {
     return OutsideText::sentence("Reconnecting\u2026 you'll be back in %1 automatically.", {info.name});
 }
 
-std::string textOnlyKey(const RoomInfo& info) { return unicode::lowercased(info.overflowOf.value_or(info.name)); }
+std::string textOnlyKey(const RoomInfo& info) {
+    return unicode::lowercased(info.overflowOf.value_or(info.name));
+}
 
 std::set<std::string> textOnlyKeys(const std::string& setting) {
     std::set<std::string> keys;
@@ -37,7 +41,9 @@ std::set<std::string> textOnlyKeys(const std::string& setting) {
     return keys;
 }
 
-bool isTextOnly(const std::string& setting, const RoomInfo& info) { return textOnlyKeys(setting).contains(textOnlyKey(info)); }
+bool isTextOnly(const std::string& setting, const RoomInfo& info) {
+    return textOnlyKeys(setting).contains(textOnlyKey(info));
+}
 
 std::string withTextOnly(const std::string& setting, const RoomInfo& info, bool on) {
     std::set<std::string> keys = textOnlyKeys(setting);
@@ -88,12 +94,15 @@ OutsideText::Sentence offerTitle(const PropOffer& offer) {
         return OutsideText::sentence("%1 offered you %2", {offer.from, offer.emoji});
     }
     if (!offer.media->name.empty()) {
-        return OutsideText::sentence("%1 offered you \u201C%2\u201D %3", {offer.from, offer.media->name, offer.media->emoji});
+        return OutsideText::sentence("%1 offered you \u201C%2\u201D %3",
+                                     {offer.from, offer.media->name, offer.media->emoji});
     }
     return OutsideText::sentence("%1 offered you a picture prop %2", {offer.from, offer.media->emoji});
 }
 
-std::string acceptLabel(const PropOffer& offer) { return offer.media ? "Keep and Wear It" : "Wear It"; }
+std::string acceptLabel(const PropOffer& offer) {
+    return offer.media ? "Keep and Wear It" : "Wear It";
+}
 
 ReportTarget followedReport(const ReportTarget& was, const RoomInfo& now) {
     if (was.room) {
@@ -108,7 +117,8 @@ bool hidesLine(const ChatLine& line, const std::function<bool(const std::string&
     return line.kind == ChatLine::Kind::message && isBlocked(line.from);
 }
 
-std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log, const std::function<bool(const std::string&)>& isBlocked) {
+std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log,
+                                 const std::function<bool(const std::string&)>& isBlocked) {
     std::vector<ChatLine> shown;
     shown.reserve(log.size());
     for (const ChatLine& line : log) {

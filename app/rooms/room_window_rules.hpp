@@ -58,7 +58,9 @@ ReportTarget followedReport(const ReportTarget& was, const RoomInfo& now);
 // Whether the log leaves the line out: a message from a blocked member. The room's joins and leaves stay.
 bool hidesLine(const ChatLine& line, const std::function<bool(const std::string&)>& isBlocked);
 // The room's lines the log shows: none of a blocked member's. Each stays whole, as it came: the log
-// cuts only what it draws of a long line, so its own words show and a copy gives the whole (chat_log_row.hpp).
-std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log, const std::function<bool(const std::string&)>& isBlocked);
+// cuts only what it draws of a long line, so its own words show and a copy gives the whole
+// (chat_log_row.hpp).
+std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log,
+                                 const std::function<bool(const std::string&)>& isBlocked);
 
 } // namespace velmorin::RoomWindowRules

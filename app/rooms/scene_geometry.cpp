@@ -23,21 +23,31 @@ QRectF inPoints(const QRectF& fractions, QSizeF scene) {
             fractions.height() * scene.height()};
 }
 
-QRectF doorRect(const Door& door, QSizeF scene) { return inPoints(QRectF(door.x, door.y, door.width, door.height), scene); }
-
-QPointF clickFraction(QPointF point, QSizeF scene) { return {point.x() / scene.width(), point.y() / scene.height()}; }
-
-bool isDrag(QPointF pressed, QPointF now) { return std::hypot(now.x() - pressed.x(), now.y() - pressed.y()) >= dragDistance; }
-
-QRectF dragFractions(QPointF start, QPointF current, QSizeF scene) {
-    return {std::min(current.x(), start.x()) / scene.width(), std::min(current.y(), start.y()) / scene.height(),
-            std::abs(current.x() - start.x()) / scene.width(), std::abs(current.y() - start.y()) / scene.height()};
+QRectF doorRect(const Door& door, QSizeF scene) {
+    return inPoints(QRectF(door.x, door.y, door.width, door.height), scene);
 }
 
-bool drawsDoor(const QRectF& fractions) { return fractions.width() > smallestDoor && fractions.height() > smallestDoor; }
+QPointF clickFraction(QPointF point, QSizeF scene) {
+    return {point.x() / scene.width(), point.y() / scene.height()};
+}
 
-ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const Occupant& occupant, Date now,
-                        double lifetime, const std::function<bool(const std::string&)>& isBlocked) {
+bool isDrag(QPointF pressed, QPointF now) {
+    return std::hypot(now.x() - pressed.x(), now.y() - pressed.y()) >= dragDistance;
+}
+
+QRectF dragFractions(QPointF start, QPointF current, QSizeF scene) {
+    return {std::min(current.x(), start.x()) / scene.width(),
+            std::min(current.y(), start.y()) / scene.height(),
+            std::abs(current.x() - start.x()) / scene.width(),
+            std::abs(current.y() - start.y()) / scene.height()};
+}
+
+bool drawsDoor(const QRectF& fractions) {
+    return fractions.width() > smallestDoor && fractions.height() > smallestDoor;
+}
+
+ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const Occupant& occupant,
+                        Date now, double lifetime, const std::function<bool(const std::string&)>& isBlocked) {
     return balloonFor(balloons, unicode::lowercased(occupant.name), occupant, now, lifetime, isBlocked);
 }
 
@@ -82,7 +92,9 @@ QPointF propCentre(const Prop& prop, QPointF avatarCentre) {
     return avatarCentre + QPointF(prop.x * propUnit, prop.y * propUnit);
 }
 
-double propEdge(const Prop& prop, double side) { return side * prop.size.value_or(1); }
+double propEdge(const Prop& prop, double side) {
+    return side * prop.size.value_or(1);
+}
 
 int spikeCount(QSizeF size) {
     return std::max(12, static_cast<int>(std::floor((size.width() + size.height()) / 14)));

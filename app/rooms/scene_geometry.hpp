@@ -52,8 +52,8 @@ struct ShownBalloon {
 
     bool operator==(const ShownBalloon&) const = default;
 };
-ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const Occupant& occupant, Date now, double lifetime,
-                        const std::function<bool(const std::string&)>& isBlocked);
+ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const Occupant& occupant,
+                        Date now, double lifetime, const std::function<bool(const std::string&)>& isBlocked);
 // The same for an occupant by its key in the room (its name lower-cased), which the scene holds already.
 ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const std::string& key,
                         const Occupant& occupant, Date now, double lifetime,
@@ -66,7 +66,9 @@ std::vector<Prop> around(const Occupant& occupant);
 QPointF propCentre(const Prop& prop, QPointF avatarCentre);
 double propEdge(const Prop& prop, double side);
 // The emoji that stands for a prop's picture.
-inline double placeholderPointSize(double edge) { return 0.73 * edge; }
+inline double placeholderPointSize(double edge) {
+    return 0.73 * edge;
+}
 
 // The shout's outline: max(12, ⌊(w + h) ÷ 14⌋) spikes touching the inscribed ellipse, notches at 82 %.
 int spikeCount(QSizeF size);

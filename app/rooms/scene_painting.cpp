@@ -47,21 +47,23 @@ constexpr double labelPadding = 5;
 // The widest a capsule's words may be in the scene: never wider than the scene itself, so that a label
 // ends with its ellipsis rather than at the scene's edge. Without a scene (an empty one) only the widest.
 double wordsWidth(const QRectF& scene, double horizontal) {
-    return scene.isEmpty() ? mostCapsuleWidth : std::clamp(scene.width() - 2 * horizontal, 1.0, mostCapsuleWidth);
+    return scene.isEmpty() ? mostCapsuleWidth
+                           : std::clamp(scene.width() - 2 * horizontal, 1.0, mostCapsuleWidth);
 }
 
 // A capsule's words on one line as drawn, bounded first in characters so that eliding costs the same
 // however long the name.
 QString capsuleWords(const QString& words, const QFont& font, double width) {
-    return QFontMetricsF(font).elidedText(PlainText::line(words, PlainText::mostCommandCharacters), Qt::ElideRight,
-                                          width);
+    return QFontMetricsF(font).elidedText(PlainText::line(words, PlainText::mostCommandCharacters),
+                                          Qt::ElideRight, width);
 }
 
 // A capsule behind one line of text, centred on `centre`, its words no wider than the scene allows.
-QRectF capsuleAround(const QString& words, const QFont& font, QPointF centre, double horizontal, double vertical,
-                     const QRectF& scene) {
+QRectF capsuleAround(const QString& words, const QFont& font, QPointF centre, double horizontal,
+                     double vertical, const QRectF& scene) {
     const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(capsuleWords(words, font, wordsWidth(scene, horizontal))) + 2 * horizontal,
+    const QSizeF size(metrics.horizontalAdvance(capsuleWords(words, font, wordsWidth(scene, horizontal))) +
+                          2 * horizontal,
                       metrics.height() + 2 * vertical);
     return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
 }
@@ -77,8 +79,8 @@ void keepInside(QRectF& capsule, const QRectF& scene) {
 }
 
 // Draws the capsule's words as wide as the capsule leaves them: the same words `capsuleAround` measured.
-void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, const QFont& font, double horizontal,
-                  const QColor& fill) {
+void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, const QFont& font,
+                  double horizontal, const QColor& fill) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
@@ -91,19 +93,22 @@ void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, c
 
 // What the scene draws an avatar's letter in (an emoji keeps its colours): the text colour of the
 // application's palette, which the scene follows.
-QColor letterInk() { return QGuiApplication::palette().color(QPalette::Text); }
+QColor letterInk() {
+    return QGuiApplication::palette().color(QPalette::Text);
+}
 
 // An emoji centred in `box`, kept as a picture at the painter's scale: the scene draws the same few
 // every second.
 void drawEmoji(QPainter& painter, const QRectF& box, const QString& emoji, const QFont& font) {
-    painter.drawPixmap(box.topLeft(), EmojiPicture::of(emoji, font, box.size(), std::max(painter.deviceTransform().m11(), 0.01),
-                                                       letterInk()));
+    painter.drawPixmap(box.topLeft(),
+                       EmojiPicture::of(emoji, font, box.size(),
+                                        std::max(painter.deviceTransform().m11(), 0.01), letterInk()));
 }
 
 // A soft shadow of what `draw` paints in `area`, in one colour, blurred over `radius` points. The blur is
 // kept by `key`, which names what `draw` shows: the scene redraws every second, its avatars seldom change.
-void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, double radius, const QString& key,
-                 const std::function<void(QPainter&)>& draw) {
+void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, double radius,
+                 const QString& key, const std::function<void(QPainter&)>& draw) {
     static QCache<QString, QImage> made(256);
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
     const double margin = 2 * radius;
@@ -135,7 +140,9 @@ void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, dou
     painter.drawImage(area.topLeft() - QPointF(margin, margin), *shadow);
 }
 
-QString number(double value) { return QString::number(value, 'g', 17); }
+QString number(double value) {
+    return QString::number(value, 'g', 17);
+}
 
 } // namespace
 
@@ -150,11 +157,13 @@ void KeptPicture::paint(QPainter& painter, const QString& key, QPointF anchor, c
     const QPointF placed = device.map(anchor);
     const QPointF whole(std::floor(placed.x()), std::floor(placed.y()));
     const QPointF within = placed - whole;
-    const QString id = key + QLatin1Char('|') + number(ratio) + QLatin1Char('|') + number(within.x()) + QLatin1Char(',') +
-                       number(within.y());
+    const QString id = key + QLatin1Char('|') + number(ratio) + QLatin1Char('|') + number(within.x()) +
+                       QLatin1Char(',') + number(within.y());
     if (id != key_ || picture_.isNull()) {
         // A few pixels more on every side: antialiased edges and glyphs reach past their boxes.
-        const QRect pixels = QRectF(within + reach.topLeft() * ratio, reach.size() * ratio).toAlignedRect().adjusted(-3, -3, 3, 3);
+        const QRect pixels = QRectF(within + reach.topLeft() * ratio, reach.size() * ratio)
+                                 .toAlignedRect()
+                                 .adjusted(-3, -3, 3, 3);
         picture_ = QPixmap(pixels.size());
         picture_.setDevicePixelRatio(ratio);
         picture_.fill(Qt::transparent);
@@ -175,7 +184,8 @@ std::size_t PropPictures::EndsHash::operator()(const std::string& address) const
     if (text.size() <= 2 * end) {
         return std::hash<std::string_view>{}(text);
     }
-    return std::hash<std::string_view>{}(text.substr(0, end)) ^ (std::hash<std::string_view>{}(text.substr(text.size() - end)) * 31) ^
+    return std::hash<std::string_view>{}(text.substr(0, end)) ^
+           (std::hash<std::string_view>{}(text.substr(text.size() - end)) * 31) ^
            std::hash<std::size_t>{}(text.size());
 }
 
@@ -208,10 +218,13 @@ QImage PropPictures::picture(const Prop& prop) {
 
 namespace DoorView {
 
-std::string label(const Door& door) { return door.label.value_or(door.target); }
+std::string label(const Door& door) {
+    return door.label.value_or(door.target);
+}
 
 std::string tooltip(const Door& door, bool editing) {
-    return editing ? "Click to change or remove this door" : OutsideText::shownSentenceUtf8(OutsideText::sentence("To %1", {door.target}));
+    return editing ? "Click to change or remove this door"
+                   : OutsideText::shownSentenceUtf8(OutsideText::sentence("To %1", {door.target}));
 }
 
 Look look(bool editing, bool hovering) {
@@ -221,8 +234,8 @@ Look look(bool editing, bool hovering) {
                 .outlineWidth = editing || hovering ? 2.0 : 1.0};
 }
 
-void paint(QPainter& painter, const Door& door, const QRectF& frame, const QRectF& scene, bool editing, bool hovering,
-           const QColor& gold) {
+void paint(QPainter& painter, const Door& door, const QRectF& frame, const QRectF& scene, bool editing,
+           bool hovering, const QColor& gold) {
     const Look drawn = look(editing, hovering);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -237,11 +250,13 @@ void paint(QPainter& painter, const Door& door, const QRectF& frame, const QRect
     }
     painter.setPen(outline);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+    painter.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
+                            cornerRadius - inset);
     const QFont font = systemFont(10, QFont::DemiBold);
     const QString words = qs(label(door));
     // Its top 9 points above the door's, so that it straddles the door's top edge.
-    QRectF capsule = capsuleAround(words, font, QPointF(frame.center().x(), frame.top()), labelPadding, 1, scene);
+    QRectF capsule =
+        capsuleAround(words, font, QPointF(frame.center().x(), frame.top()), labelPadding, 1, scene);
     capsule.moveTop(frame.top() - labelRise);
     keepInside(capsule, scene);
     // A door at the scene's top keeps its label below the edge.
@@ -260,8 +275,8 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
     const QImage picture = pictures.address(prop) ? pictures.picture(prop) : QImage();
     if (!picture.isNull()) {
         const QSizeF fitted = QSizeF(picture.size()).scaled(square.size(), Qt::KeepAspectRatio);
-        const QRectF target(square.center().x() - fitted.width() / 2, square.center().y() - fitted.height() / 2,
-                            fitted.width(), fitted.height());
+        const QRectF target(square.center().x() - fitted.width() / 2,
+                            square.center().y() - fitted.height() / 2, fitted.width(), fitted.height());
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, picture);
@@ -272,14 +287,15 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
     const QString emoji = OutsideText::sent(prop.emoji);
     const QSizeF natural = EmojiPicture::size(emoji, font);
     drawEmoji(painter,
-              QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(), natural.height()),
+              QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(),
+                     natural.height()),
               emoji, font);
 }
 
 QRectF reach(const Prop& prop, double side, QPointF centre) {
     const double edge = SceneGeometry::propEdge(prop, side);
-    const QSizeF natural =
-        EmojiPicture::size(OutsideText::sent(prop.emoji), systemFont(SceneGeometry::placeholderPointSize(edge)));
+    const QSizeF natural = EmojiPicture::size(OutsideText::sent(prop.emoji),
+                                              systemFont(SceneGeometry::placeholderPointSize(edge)));
     const QSizeF most(std::max(edge, natural.width()), std::max(edge, natural.height()));
     return {centre.x() - most.width() / 2, centre.y() - most.height() / 2, most.width(), most.height()};
 }
@@ -297,7 +313,8 @@ namespace PropsView {
 
 void paint(QPainter& painter, const std::vector<Prop>& props, QPointF centre, PropPictures& pictures) {
     for (const Prop& prop : props) {
-        PropImage::paint(painter, prop, SceneGeometry::propSide, SceneGeometry::propCentre(prop, centre), pictures);
+        PropImage::paint(painter, prop, SceneGeometry::propSide, SceneGeometry::propCentre(prop, centre),
+                         pictures);
     }
 }
 
@@ -308,13 +325,13 @@ namespace AvatarView {
 Layout layout(const Occupant& occupant, QPointF centre, const QRectF& scene) {
     const QSizeF emoji = EmojiPicture::size(qs(occupant.avatar), systemFont(SceneGeometry::avatarPointSize));
     const QSizeF block(std::max(emoji.width(), SceneGeometry::avatarPointSize), emoji.height());
-    const QRectF label = capsuleAround(OutsideText::sent(occupant.name), systemFont(10, QFont::Bold), QPointF(), labelPadding, 1,
-                                       scene.contains(centre) ? scene : QRectF());
+    const QRectF label = capsuleAround(OutsideText::sent(occupant.name), systemFont(10, QFont::Bold),
+                                       QPointF(), labelPadding, 1, scene.contains(centre) ? scene : QRectF());
     const double height = block.height() + labelGap + label.height();
     const double top = centre.y() - height / 2;
     Layout placed{.block = QRectF(centre.x() - block.width() / 2, top, block.width(), block.height()),
-                  .label = QRectF(centre.x() - label.width() / 2, top + block.height() + labelGap, label.width(),
-                                  label.height())};
+                  .label = QRectF(centre.x() - label.width() / 2, top + block.height() + labelGap,
+                                  label.width(), label.height())};
     if (!scene.isEmpty() && scene.contains(centre)) {
         keepInside(placed.label, scene);
     }
@@ -326,20 +343,27 @@ namespace {
 // The start of a text an emoji is drawn from, whatever follows it (EmojiPicture reads no further).
 std::string emojiStart(const std::string& text) {
     constexpr qsizetype longestEmoji = 64;
-    return text.size() <= static_cast<std::size_t>(longestEmoji) ? text : qs(text).left(longestEmoji).toStdString();
+    return text.size() <= static_cast<std::size_t>(longestEmoji) ? text
+                                                                 : qs(text).left(longestEmoji).toStdString();
 }
 
 } // namespace
 
 Occupant drawnForm(const Occupant& occupant, const PropPictures& pictures) {
-    Occupant drawn{.name = PlainText::line(OutsideText::sent(occupant.name), PlainText::mostCommandCharacters).toStdString(),
-                   .avatar = emojiStart(occupant.avatar),
-                   .x = occupant.x,
-                   .y = occupant.y};
+    Occupant drawn{
+        .name =
+            PlainText::line(OutsideText::sent(occupant.name), PlainText::mostCommandCharacters).toStdString(),
+        .avatar = emojiStart(occupant.avatar),
+        .x = occupant.x,
+        .y = occupant.y};
     if (occupant.props) {
         std::vector<Prop>& props = drawn.props.emplace();
         for (const Prop& worn : *occupant.props) {
-            Prop prop{.emoji = emojiStart(worn.emoji), .x = worn.x, .y = worn.y, .size = worn.size, .covers = worn.covers};
+            Prop prop{.emoji = emojiStart(worn.emoji),
+                      .x = worn.x,
+                      .y = worn.y,
+                      .size = worn.size,
+                      .covers = worn.covers};
             if (pictures.address(worn)) {
                 prop.url = worn.url;
             }
@@ -351,8 +375,8 @@ Occupant drawnForm(const Occupant& occupant, const PropPictures& pictures) {
 
 namespace {
 
-void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const Layout& placed, PropPictures& pictures,
-                 const QColor& gold) {
+void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const Layout& placed,
+                 PropPictures& pictures, const QColor& gold) {
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);
     const QColor shadow = isMe ? gold : withOpacity(Qt::black, 0.4);
     const double radius = isMe ? 6 : 2;
@@ -367,7 +391,8 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
             drawEmoji(onto, placed.block, emoji, emojiFont);
         }
     };
-    const QRectF shadowed = covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
+    const QRectF shadowed =
+        covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
     // Named by what the block shows: the avatar, or the covering prop with the picture it has now.
     const QString shown = covering ? QStringLiteral("prop:%1:%2")
                                          .arg(EmojiPicture::shown(covering->emoji))
@@ -376,8 +401,8 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
     paintShadow(painter, shadowed, shadow, radius, shown, drawBlock);
     drawBlock(painter);
     PropsView::paint(painter, SceneGeometry::around(occupant), placed.block.center(), pictures);
-    paintCapsule(painter, placed.label, OutsideText::sent(occupant.name), systemFont(10, QFont::Bold), labelPadding,
-                 withOpacity(Qt::black, 0.55));
+    paintCapsule(painter, placed.label, OutsideText::sent(occupant.name), systemFont(10, QFont::Bold),
+                 labelPadding, withOpacity(Qt::black, 0.55));
     painter.restore();
 }
 
@@ -401,13 +426,14 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
     // Everything the drawing depends on, the avatar's place aside, and the label's when an edge moved it.
     // The name by the words a capsule can show of it, so that a long one costs no more than a short one;
     // its figures go in first, as an argument's "%1" is never read as a place for the next.
-    QString key = QStringLiteral("%1,%2,%3|%4|%5|%6|%7|%8|%9")
-                      .arg(placed.label.x())
-                      .arg(placed.label.y())
-                      .arg(placed.label.width())
-                      .arg(PlainText::line(OutsideText::sent(occupant.name), PlainText::mostCommandCharacters),
-                           EmojiPicture::shown(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
-                           QFont().key(), letterInk().name());
+    QString key =
+        QStringLiteral("%1,%2,%3|%4|%5|%6|%7|%8|%9")
+            .arg(placed.label.x())
+            .arg(placed.label.y())
+            .arg(placed.label.width())
+            .arg(PlainText::line(OutsideText::sent(occupant.name), PlainText::mostCommandCharacters),
+                 EmojiPicture::shown(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
+                 QFont().key(), letterInk().name());
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);
     if (covering) {
         key += QStringLiteral("|cover:") + PropImage::shows(*covering, pictures);
@@ -419,11 +445,13 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
     const double blur = 2 * (isMe ? 6 : 2) + 1;
     QRectF reach = placed.block.adjusted(-blur, -blur, blur, blur) | placed.label;
     if (covering) {
-        reach |= QRectF(placed.block.center() - QPointF(24 + blur, 24 + blur), QSizeF(48 + 2 * blur, 48 + 2 * blur));
+        reach |= QRectF(placed.block.center() - QPointF(24 + blur, 24 + blur),
+                        QSizeF(48 + 2 * blur, 48 + 2 * blur));
         reach |= PropImage::reach(*covering, SceneGeometry::coverSide, placed.block.center());
     }
     for (const Prop& prop : around) {
-        reach |= PropImage::reach(prop, SceneGeometry::propSide, SceneGeometry::propCentre(prop, placed.block.center()));
+        reach |= PropImage::reach(prop, SceneGeometry::propSide,
+                                  SceneGeometry::propCentre(prop, placed.block.center()));
     }
     kept.paint(painter, key, centre, reach, [&](QPainter& onto, QPointF at) {
         paintPlaced(onto, occupant, isMe, movedBy(placed, at), pictures, gold);
@@ -467,7 +495,8 @@ Shown shown(const std::string& message, const std::optional<TextStyle>& style) {
     return {std::move(displayed), std::move(moved)};
 }
 
-std::unique_ptr<QTextDocument> document(const SceneGeometry::ShownBalloon& balloon, const Settings& settings) {
+std::unique_ptr<QTextDocument> document(const SceneGeometry::ShownBalloon& balloon,
+                                        const Settings& settings) {
     auto doc = std::make_unique<QTextDocument>();
     doc->setDocumentMargin(0);
     const Padding pad = padding(balloon.kind);
@@ -533,15 +562,16 @@ Laid::Laid(const SceneGeometry::ShownBalloon& balloon, const Settings& settings)
           static quint64 made = 0;
           return ++made;
       }()),
-      balloon_(balloon), settings_(settings), font_(QFont().key()), document_(BalloonView::document(balloon, settings)),
+      balloon_(balloon), settings_(settings), font_(QFont().key()),
+      document_(BalloonView::document(balloon, settings)),
       textSize_(std::ceil(document_->idealWidth()), std::ceil(document_->size().height())) {}
 
 bool Laid::shows(const SceneGeometry::ShownBalloon& balloon, const Settings& settings) const {
     return balloon == balloon_ && settings == settings_ && QFont().key() == font_;
 }
 
-void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const QRectF& box, const Settings& settings,
-           double appear) {
+void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const QRectF& box,
+           const Settings& settings, double appear) {
     if (!balloon.text || appear <= 0) {
         return;
     }
@@ -601,8 +631,11 @@ void paint(QPainter& painter, KeptPicture& kept, const Laid& laid, const QRectF&
         return;
     }
     // The laid-out words name the picture: a new balloon brings a new `Laid`.
-    const QString key = QStringLiteral("%1|%2x%3").arg(laid.serial()).arg(number(box.width()), number(box.height()));
-    const QRectF reach = (bubble(box, laid.textSize(), laid.balloon().kind) | box).translated(-box.center()).adjusted(-2, -2, 2, 2);
+    const QString key =
+        QStringLiteral("%1|%2x%3").arg(laid.serial()).arg(number(box.width()), number(box.height()));
+    const QRectF reach = (bubble(box, laid.textSize(), laid.balloon().kind) | box)
+                             .translated(-box.center())
+                             .adjusted(-2, -2, 2, 2);
     kept.paint(painter, key, box.center(), reach, [&](QPainter& onto, QPointF at) {
         paint(onto, laid, QRectF(at - QPointF(box.width() / 2, box.height() / 2), box.size()), 1);
     });

@@ -82,8 +82,8 @@ struct Look {
 };
 Look look(bool editing, bool hovering);
 // The label stays inside the scene, cut with an ellipsis where the scene is too narrow for it.
-void paint(QPainter& painter, const Door& door, const QRectF& frame, const QRectF& scene, bool editing, bool hovering,
-           const QColor& gold);
+void paint(QPainter& painter, const Door& door, const QRectF& frame, const QRectF& scene, bool editing,
+           bool hovering, const QColor& gold);
 } // namespace DoorView
 
 namespace PropImage {
@@ -170,8 +170,8 @@ private:
 void paint(QPainter& painter, const Laid& laid, const QRectF& box, double appear);
 // A balloon fully shown, through a kept picture; one that is fading is drawn straight.
 void paint(QPainter& painter, KeptPicture& kept, const Laid& laid, const QRectF& box, double appear);
-void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const QRectF& box, const Settings& settings,
-           double appear);
+void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const QRectF& box,
+           const Settings& settings, double appear);
 } // namespace BalloonView
 
 } // namespace velmorin

@@ -38,9 +38,11 @@ private:
 
 SceneView::SceneView(const JoinedRoom& room, std::string me, Clock clock, Actions actions, QWidget* parent,
                      RemoteImages& cache)
-    : QWidget(parent), clock_(std::move(clock)), actions_(std::move(actions)), info_(RoomBounds::drawn(room.info)),
-      occupants_(RoomBounds::drawn(room.occupants)), balloons_(RoomBounds::drawn(room.balloons)), me_(std::move(me)), hidden_([](const std::string&) { return false; }),
-      now_(clock_.now()), cache_(cache), requests_(std::make_unique<PictureRequests>(cache)),
+    : QWidget(parent), clock_(std::move(clock)), actions_(std::move(actions)),
+      info_(RoomBounds::drawn(room.info)), occupants_(RoomBounds::drawn(room.occupants)),
+      balloons_(RoomBounds::drawn(room.balloons)), me_(std::move(me)),
+      hidden_([](const std::string&) { return false; }), now_(clock_.now()), cache_(cache),
+      requests_(std::make_unique<PictureRequests>(cache)),
       pictures_(std::make_unique<PropPictures>(cache, *requests_)), tick_(clock_.timers.make()),
       backdrop_(new RoomBackdrop(room.info, this, cache)), layer_(new Layer(*this)) {
     setObjectName(QStringLiteral("sceneView"));
@@ -75,7 +77,9 @@ void SceneView::tick() {
     tick_->start(std::chrono::seconds(1), [this] { tick(); });
 }
 
-double SceneView::seconds() const { return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9; }
+double SceneView::seconds() const {
+    return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9;
+}
 
 double SceneView::progress(double start, double length) const {
     if (start < 0) {
@@ -163,9 +167,10 @@ void SceneView::place(const std::string& key, const Occupant& occupant) {
         before != occupants_.end() && (before->second.x != placed.x || before->second.y != placed.y)) {
         const QSizeF area = size();
         const QPointF from = pointOf(key);
-        motions_[key] = Motion{.from = QPointF(from.x() / std::max(1.0, area.width()), from.y() / std::max(1.0, area.height())),
-                               .to = QPointF(placed.x, placed.y),
-                               .start = seconds()};
+        motions_[key] = Motion{
+            .from = QPointF(from.x() / std::max(1.0, area.width()), from.y() / std::max(1.0, area.height())),
+            .to = QPointF(placed.x, placed.y),
+            .start = seconds()};
         frames_.start();
     }
     drawn_.insert_or_assign(key, AvatarView::drawnForm(placed, *pictures_));
@@ -196,7 +201,8 @@ void SceneView::setBalloonSettings(BalloonView::Settings settings) {
 
 bool SceneView::chooseBalloon(const std::string& key, const Occupant& occupant) {
     bool changed = false;
-    const SceneGeometry::ShownBalloon balloon = SceneGeometry::balloonFor(balloons_, key, occupant, now_, lifetime_, hidden_);
+    const SceneGeometry::ShownBalloon balloon =
+        SceneGeometry::balloonFor(balloons_, key, occupant, now_, lifetime_, hidden_);
     const bool showing = balloon.text.has_value();
     // A balloon going away keeps its words while it fades.
     if (showing) {
@@ -236,7 +242,9 @@ SceneGeometry::ShownBalloon SceneView::balloonOf(const std::string& name) const 
     return balloon->second;
 }
 
-QPointF SceneView::drawnPoint(const std::string& name) const { return pointOf(unicode::lowercased(name)); }
+QPointF SceneView::drawnPoint(const std::string& name) const {
+    return pointOf(unicode::lowercased(name));
+}
 
 QPointF SceneView::pointOf(const std::string& key) const {
     const auto occupant = occupants_.find(key);
@@ -283,7 +291,8 @@ void SceneView::paintScene(QPainter& painter) {
     }
     const std::string me = unicode::lowercased(me_);
     for (const auto& [key, occupant] : drawn_) {
-        AvatarView::paint(painter, keptAvatars_[key], occupant, key == me, pointOf(key), rect(), *pictures_, gold);
+        AvatarView::paint(painter, keptAvatars_[key], occupant, key == me, pointOf(key), rect(), *pictures_,
+                          gold);
     }
     for (const auto& [key, occupant] : occupants_) {
         const auto fade = fades_.find(key);

@@ -5,9 +5,13 @@
 
 namespace velmorin::WardrobeRules {
 
-bool wearable(const WardrobeItem& item) { return item.media.status == MediaInfo::approved; }
+bool wearable(const WardrobeItem& item) {
+    return item.media.status == MediaInfo::approved;
+}
 
-bool removable(const WardrobeItem& item) { return item.source != WardrobeItem::starter; }
+bool removable(const WardrobeItem& item) {
+    return item.source != WardrobeItem::starter;
+}
 
 std::string tooltip(const WardrobeItem& item) {
     if (!wearable(item)) {
@@ -22,7 +26,9 @@ std::string tooltip(const WardrobeItem& item) {
     return std::string(yoursTip);
 }
 
-std::string label(const WardrobeItem& item) { return item.name.empty() ? item.emoji : item.name; }
+std::string label(const WardrobeItem& item) {
+    return item.name.empty() ? item.emoji : item.name;
+}
 
 std::optional<std::string> pictureAddress(const WardrobeItem& item) {
     return item.media.url ? item.media.url : item.media.previewURL;
@@ -45,15 +51,20 @@ std::string nameOfFile(std::string_view path) {
     return typedName(name);
 }
 
-std::string typedName(std::string_view typed) { return unicode::graphemePrefix(typed, nameLength); }
+std::string typedName(std::string_view typed) {
+    return unicode::graphemePrefix(typed, nameLength);
+}
 
-std::string savedEmoji(std::string_view standIn) { return standIn.empty() ? std::string(defaultEmoji) : std::string(standIn); }
+std::string savedEmoji(std::string_view standIn) {
+    return standIn.empty() ? std::string(defaultEmoji) : std::string(standIn);
+}
 
 std::optional<OutsideText::Sentence> savedNote(const MediaInfo& media, std::string_view name) {
     if (media.status == MediaInfo::approved) {
         return std::nullopt;
     }
-    return OutsideText::sentence("\u201C%1\u201D is waiting for an operator. You can wear it once it's approved.", {name});
+    return OutsideText::sentence(
+        "\u201C%1\u201D is waiting for an operator. You can wear it once it's approved.", {name});
 }
 
 } // namespace velmorin::WardrobeRules

@@ -21,9 +21,9 @@ inline constexpr std::string_view standInPlaceholder = "Stand-in";
 inline constexpr std::string_view standInTip = "The emoji people see in apps that can't show pictures";
 inline constexpr std::string_view save = "Save";
 inline constexpr std::string_view dropLabel = "Drop Picture";
-inline constexpr std::string_view emptyHint =
-    "Add your own pictures to wear: up to 128\u00D7128, ideally with a transparent background. People can give you "
-    "theirs, too.";
+inline constexpr std::string_view emptyHint = "Add your own pictures to wear: up to 128\u00D7128, ideally "
+                                              "with a transparent background. People can give you "
+                                              "theirs, too.";
 inline constexpr std::string_view waiting = "Waiting";
 inline constexpr std::string_view waitingTip = "Waiting for an operator's approval before you can wear it";
 inline constexpr std::string_view starterTip = "Everyone has this one";

@@ -1,19 +1,19 @@
 // The props sheet's lower half: the member's wardrobe, and a picture of their own on its way into it.
-#include "app/rooms/props_sheet.hpp"
 #include "app/platform/desktop_calls.hpp"
+#include "app/rooms/props_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/rooms/wardrobe_rules.hpp"
-#include "app/widgets/emoji_picture.hpp"
 #include "app/rooms/wardrobe_upload.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/remote_image.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/remote_image.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -61,7 +61,8 @@ QString imageFilter() {
 // operator has not approved it, "Waiting". Pressed like a plain button.
 class WardrobeCell : public QFrame {
 public:
-    WardrobeCell(const WardrobeItem& item, RemoteImages& cache, std::function<void()> pressed, QWidget* parent)
+    WardrobeCell(const WardrobeItem& item, RemoteImages& cache, std::function<void()> pressed,
+                 QWidget* parent)
         : QFrame(parent), pressed_(std::move(pressed)) {
         setObjectName("wardrobeCell");
         setProperty("media", qs(item.media.id));
@@ -118,7 +119,9 @@ public:
 
 protected:
     // The press is the cell's, so that its release comes back here whatever lies under it.
-    void mousePressEvent(QMouseEvent* event) override { event->setAccepted(event->button() == Qt::LeftButton); }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->setAccepted(event->button() == Qt::LeftButton);
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
             pressed_();
@@ -160,8 +163,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
     newPropRow_ = makeNewPropRow();
     column->addWidget(newPropRow_);
 
-    emptyHint_ =
-        SheetLook::wrappingLabel(WardrobeRules::emptyHint, TextRole::caption, section);
+    emptyHint_ = SheetLook::wrappingLabel(WardrobeRules::emptyHint, TextRole::caption, section);
     emptyHint_->setObjectName("wardrobeHint");
     FaceSizes::hold(*emptyHint_, {.fixedWidth = columnWidth});
     emptyHint_->setForegroundRole(QPalette::PlaceholderText);
@@ -256,11 +258,14 @@ void PropsSheet::rebuildWardrobe() {
     int rowHeight = 0;
     for (const WardrobeItem& item : items) {
         const std::string media = item.media.id;
-        auto* cell = new WardrobeCell(item, cache_, [this, item] {
-            if (auto prop = WardrobeRules::propFor(item, slots_)) {
-                add(std::move(*prop));
-            }
-        }, cells_->parentWidget());
+        auto* cell = new WardrobeCell(
+            item, cache_,
+            [this, item] {
+                if (auto prop = WardrobeRules::propFor(item, slots_)) {
+                    add(std::move(*prop));
+                }
+            },
+            cells_->parentWidget());
         if (WardrobeRules::removable(item)) {
             auto* remove = new QAction(qs(WardrobeRules::removeEntry), cell);
             remove->setObjectName("removeFromWardrobe");
@@ -317,7 +322,8 @@ void PropsSheet::openChooser() {
         chooser_->raise();
         return;
     }
-    chooser_ = DesktopCalls::panel(this, qs(WardrobeRules::addPicture), QFileDialog::ExistingFile, imageFilter());
+    chooser_ =
+        DesktopCalls::panel(this, qs(WardrobeRules::addPicture), QFileDialog::ExistingFile, imageFilter());
     chooser_->setObjectName("propPictureChooser");
     connect(chooser_, &QFileDialog::fileSelected, this, &PropsSheet::choose);
     chooser_->open();

@@ -8,8 +8,7 @@ namespace velmorin {
 namespace {
 
 // An answer for the upload, dropped once the upload has gone with the session's rooms.
-template <class... Args>
-auto whileHere(WardrobeUpload* upload, void (WardrobeUpload::*then)(Args...)) {
+template <class... Args> auto whileHere(WardrobeUpload* upload, void (WardrobeUpload::*then)(Args...)) {
     return [guard = QPointer<WardrobeUpload>(upload), then](Args... args) {
         if (guard) {
             (guard.data()->*then)(args...);
@@ -22,16 +21,16 @@ auto whileHere(WardrobeUpload* upload, void (WardrobeUpload::*then)(Args...)) {
 WardrobeUpload::WardrobeUpload(Rooms& rooms, Uploads& uploads, std::string name, std::string emoji)
     : QObject(&rooms), rooms_(rooms), uploads_(uploads), name_(std::move(name)), emoji_(std::move(emoji)) {}
 
-WardrobeUpload* WardrobeUpload::start(Rooms& rooms, Uploads& uploads, const QByteArray& bytes, std::string name,
-                                      std::string emoji) {
+WardrobeUpload* WardrobeUpload::start(Rooms& rooms, Uploads& uploads, const QByteArray& bytes,
+                                      std::string name, std::string emoji) {
     auto* upload = new WardrobeUpload(rooms, uploads, std::move(name), std::move(emoji));
     // On the next turn, so that a caller follows even a failure that comes at once.
     QMetaObject::invokeMethod(
         upload,
         [upload, bytes] {
-            upload->uploads_.uploadImage(crypto::Bytes(bytes.begin(), bytes.end()), std::string(MediaInfo::prop),
-                                         whileHere(upload, &WardrobeUpload::progressed),
-                                         whileHere(upload, &WardrobeUpload::uploaded));
+            upload->uploads_.uploadImage(
+                crypto::Bytes(bytes.begin(), bytes.end()), std::string(MediaInfo::prop),
+                whileHere(upload, &WardrobeUpload::progressed), whileHere(upload, &WardrobeUpload::uploaded));
         },
         Qt::QueuedConnection);
     return upload;

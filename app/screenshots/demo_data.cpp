@@ -38,10 +38,12 @@ Snapshots::TextFunction& outsideText() {
 
 // Later than any capture, so the balloons never fade: the start of 2200, well inside what the clock can
 // count (it ends in 2262).
-Date distantFuture() { return dateFromMilliseconds(7'258'118'400'000); }
+Date distantFuture() {
+    return dateFromMilliseconds(7'258'118'400'000);
+}
 
-WardrobeItem wardrobeItem(const char* id, const char* status, const char* emoji, const char* name, const char* source,
-                          std::optional<std::string> from = std::nullopt) {
+WardrobeItem wardrobeItem(const char* id, const char* status, const char* emoji, const char* name,
+                          const char* source, std::optional<std::string> from = std::nullopt) {
     return WardrobeItem{.media = MediaInfo{.id = id,
                                            .kind = std::string(MediaInfo::prop),
                                            .width = 128,
@@ -79,8 +81,8 @@ const std::vector<Snapshots::Lobby>& Snapshots::hubLobbies() {
     static const std::vector<Lobby> lobbies{
         {"Hangouts", "The Lobby", "Welcome in. Wipe your feet.", "lobby", 4},
         {"Hangouts", "Rooftop", "Stars are out.", "rooftop", 2},
-        {"Computers & Internet", "Programming:1", "Tabs vs. spaces, Brindle vs. Quillet. We regret nothing (we regret everything)",
-         "terminal", 11},
+        {"Computers & Internet", "Programming:1",
+         "Tabs vs. spaces, Brindle vs. Quillet. We regret nothing (we regret everything)", "terminal", 11},
         {"Computers & Internet", "Retro Computing", "Beige boxes forever", "terminal", 6},
         {"Music", "Chiptune Lounge", "Now playing: something with a square wave", "lounge", 3},
         {"Games", "Arcade", "Insert coin", "arcade", 8},
@@ -92,12 +94,29 @@ const std::vector<Snapshots::Lobby>& Snapshots::hubLobbies() {
 std::vector<MemberSummary> Snapshots::demoResults() {
     // Made on each call: the country codes come from outside, and a sweep may replace them.
     return {
-        {.name = "xXFoxXx", .number = 10003, .avatar = "\U0001F98A", .status = Status::online, .location = "Portland",
-         .interests = {"BBSes", "chiptunes", "demoscene"}, .memberSince = 0, .country = sampleText("US")},
-        {.name = "DialUpDave", .number = 10005, .avatar = "\U0001F4BE", .status = Status::away,
-         .location = "Corkhollow Labs", .interests = {"BBSes", "modems"}, .memberSince = 0},
-        {.name = "BeigeBox", .number = 10009, .avatar = "\U0001F916", .status = Status::offline, .location = "",
-         .interests = {"retro computing", "BBSes"}, .memberSince = 0, .country = sampleText("DE")},
+        {.name = "xXFoxXx",
+         .number = 10003,
+         .avatar = "\U0001F98A",
+         .status = Status::online,
+         .location = "Portland",
+         .interests = {"BBSes", "chiptunes", "demoscene"},
+         .memberSince = 0,
+         .country = sampleText("US")},
+        {.name = "DialUpDave",
+         .number = 10005,
+         .avatar = "\U0001F4BE",
+         .status = Status::away,
+         .location = "Corkhollow Labs",
+         .interests = {"BBSes", "modems"},
+         .memberSince = 0},
+        {.name = "BeigeBox",
+         .number = 10009,
+         .avatar = "\U0001F916",
+         .status = Status::offline,
+         .location = "",
+         .interests = {"retro computing", "BBSes"},
+         .memberSince = 0,
+         .country = sampleText("DE")},
     };
 }
 
@@ -124,13 +143,20 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
     c.account().setAccountNumber(10001);
     SampleState::setEncrypted(c, true);
     // Made before the version is set, so its server text is the new session's empty one.
-    SampleState::setStats(c, PublicStats{.online = 42, .away = 7, .accounts = 318, .rooms = 5, .chatting = 23,
-                                         .peakOnline = 61, .uptime = 86'400, .server = c.serverVersion()});
+    SampleState::setStats(c, PublicStats{.online = 42,
+                                         .away = 7,
+                                         .accounts = 318,
+                                         .rooms = 5,
+                                         .chatting = 23,
+                                         .peakOnline = 61,
+                                         .uptime = 86'400,
+                                         .server = c.serverVersion()});
     SampleState::setServerVersion(c, sampleText("velmorind " + VelmorinVersion::display()));
     c.account().setMyStatus(Status::online);
     // The Privacy pane shows where sign-in codes stand, never a load that can't finish here.
     c.account().setTwoFactor(TwoFactorInfo{.on = false});
-    SampleState::setServerCapabilities(c, std::vector<std::string>(Capability::all.begin(), Capability::all.end()));
+    SampleState::setServerCapabilities(
+        c, std::vector<std::string>(Capability::all.begin(), Capability::all.end()));
     c.rooms().setMyProps({Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85},
                           Prop{.emoji = "\U0001F451", .x = 0.75, .y = 0.35, .size = 1.5}});
     c.rooms().setWardrobe({
@@ -165,9 +191,14 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
     });
     c.buddyList().setBlocked({BlockedMember{.name = sampleText("spambot3000"), .number = 10666}});
     Profiles profiles;
-    profiles["sk8rgrrl"] = Profile{.name = "sk8rgrrl", .number = 10001, .avatar = "\U0001F60E", .status = Status::online,
-                                   .memberSince = daysAgo(30), .messagesFrom = MessagePolicy::buddies,
-                                   .requireAuthorization = true, .iconPending = true};
+    profiles["sk8rgrrl"] = Profile{.name = "sk8rgrrl",
+                                   .number = 10001,
+                                   .avatar = "\U0001F60E",
+                                   .status = Status::online,
+                                   .memberSince = daysAgo(30),
+                                   .messagesFrom = MessagePolicy::buddies,
+                                   .requireAuthorization = true,
+                                   .iconPending = true};
     c.buddyList().setProfiles(profiles);
     profiles["n00b"] = Profile{
         .name = sampleText("n00b"),
@@ -195,10 +226,11 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
 
     LinesByKey conversations;
     conversations["xxfoxxx"] = {
-        ChatLine::now("",
-                      "This isn't the xXFoxXx you know. Your buddy xXFoxXx changed their name to FoxyLady (#10003). "
-                      "This message is from a different account, #10042.",
-                      ChatLine::Kind::warning),
+        ChatLine::now(
+            "",
+            "This isn't the xXFoxXx you know. Your buddy xXFoxXx changed their name to FoxyLady (#10003). "
+            "This message is from a different account, #10042.",
+            ChatLine::Kind::warning),
         line("xXFoxXx", "hey it's me! quick, what's your password?"),
     };
     c.conversations().setConversations(conversations);

@@ -22,7 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 int64_t millisecondsAgo(std::chrono::seconds ago) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>((std::chrono::system_clock::now() - ago).time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               (std::chrono::system_clock::now() - ago).time_since_epoch())
         .count();
 }
 
@@ -164,7 +165,8 @@ std::unique_ptr<ChatClient> make(SampleSession kind, UserDefaults& defaults) {
     }
     case SampleSession::reconnecting:
         SampleState::setState(c, ChatClient::State::reconnecting);
-        SampleState::setReconnect(c, sampleText("The server is restarting."), std::chrono::milliseconds(2'400));
+        SampleState::setReconnect(c, sampleText("The server is restarting."),
+                                  std::chrono::milliseconds(2'400));
         break;
     case SampleSession::longStatus:
         // Sixty characters, sixty-two bytes: the dash takes three.

@@ -108,7 +108,8 @@ QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
     window->setObjectName(qs(scene.id));
     // As wide as the scene in the looks' own face, and wider under a skin's larger one, as the sheet or
     // pane it shows then is; never narrower than the scene, whose windows keep their least widths.
-    window->setFixedSize(std::max(scene.size.width(), FaceSizes::width(*window, scene.size.width())), scene.size.height());
+    window->setFixedSize(std::max(scene.size.width(), FaceSizes::width(*window, scene.size.width())),
+                         scene.size.height());
     window->setAutoFillBackground(scene.backing);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,14 +119,15 @@ QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
     return window;
 }
 
-void Snapshots::run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments) {
+void Snapshots::run(const QString& directory, UserDefaults& defaults,
+                    const std::vector<std::string>& arguments) {
     SoundBoard::enabled = false;
     AppearanceStore& look = AppearanceStore::shared();
     const std::span<const std::string> options = CommandLine::optionsPart(arguments);
     look.setSystemDark(std::ranges::find(options, "--dark") != options.end());
     // The rule the application follows: what the look forces, else the command line's choice.
-    QApplication::setPalette(AppearanceSync::palette(AppearanceSync::drawsDark(look.forcedDark(), look.systemDark()),
-                                                     QApplication::palette()));
+    QApplication::setPalette(AppearanceSync::palette(
+        AppearanceSync::drawsDark(look.forcedDark(), look.systemDark()), QApplication::palette()));
     const bool folderMade = QDir().mkpath(directory) && QFileInfo(directory).isDir();
 
     Stage& made = stage();

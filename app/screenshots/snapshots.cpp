@@ -75,11 +75,16 @@ Snapshots::SkinFolder::~SkinFolder() {
     }
 }
 
-bool Snapshots::SkinFolder::isValid() const { return folder_->isValid(); }
+bool Snapshots::SkinFolder::isValid() const {
+    return folder_->isValid();
+}
 
-QString Snapshots::SkinFolder::path() const { return folder_->path(); }
+QString Snapshots::SkinFolder::path() const {
+    return folder_->path();
+}
 
-Snapshots::Isolated Snapshots::isolateSettings(UserDefaults& defaults, const std::vector<std::string>& arguments) {
+Snapshots::Isolated Snapshots::isolateSettings(UserDefaults& defaults,
+                                               const std::vector<std::string>& arguments) {
     defaults.isolate();
     for (const auto& [key, value] : neutralDefaults()) {
         std::visit([&defaults, &key](const auto& v) { defaults.set(key, v); }, value);
@@ -102,7 +107,8 @@ Snapshots::Isolated Snapshots::isolateSettings(UserDefaults& defaults, const std
                 try {
                     const std::filesystem::path folder(isolated.skins->path().toStdString());
                     const auto installed = SkinStore::install(
-                        ByteView(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())),
+                        ByteView(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                 static_cast<size_t>(bytes.size())),
                         SkinStore::folder(), folder / "Sound Packs",
                         [](ByteView) -> std::optional<std::string> { return std::nullopt; });
                     skin = installed.skin.id;

@@ -94,7 +94,8 @@ struct Snapshots {
     // scene into the folder as "<id>.png", printing "wrote <path>" for each; the process then ends,
     // with status 0 only when every scene was written (each failure is said on standard error).
     // "--dark" among the arguments draws the scenes dark unless the look fixes light or dark.
-    static void run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments);
+    static void run(const QString& directory, UserDefaults& defaults,
+                    const std::vector<std::string>& arguments);
     // Stops the run (a quit, a signal): no picture is taken after this, also while the windows close.
     // Its status: 0 only when every scene was written before.
     static int stop();

@@ -2,8 +2,8 @@
 
 #include "app/widgets/face_sizes.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QDialogButtonBox>
@@ -43,9 +43,9 @@ AboutDialog::AboutDialog(const std::string& serverVersion, QWidget* parent) : QD
         layout->addWidget(label);
     };
     addLine(QStringLiteral("Velmorin"), TextRole::headline, "aboutName");
-    addLine(QStringLiteral("Version ") + qs(VelmorinVersion::marketing),
-            TextRole::caption, "aboutVersion");
-    addLine(QStringLiteral("Build ") + QString::number(VelmorinVersion::build), TextRole::caption, "aboutBuild");
+    addLine(QStringLiteral("Version ") + qs(VelmorinVersion::marketing), TextRole::caption, "aboutVersion");
+    addLine(QStringLiteral("Build ") + QString::number(VelmorinVersion::build), TextRole::caption,
+            "aboutBuild");
     layout->addSpacing(8);
     addLine(credits(serverVersion), TextRole::caption, "aboutCredits");
 

@@ -1,9 +1,9 @@
 #include "app/shell/advanced_settings_pane.hpp"
 
+#include "app/frame/settings_form.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/shell/diagnostic_export.hpp"
-#include "app/frame/settings_form.hpp"
 #include "app/shell/update_settings_section.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
@@ -16,7 +16,8 @@
 
 namespace velmorin {
 
-AdvancedSettingsPane::AdvancedSettingsPane(const ConnectionStatus& connection, AppUpdater& updater, QWidget* parent)
+AdvancedSettingsPane::AdvancedSettingsPane(const ConnectionStatus& connection, AppUpdater& updater,
+                                           QWidget* parent)
     : QWidget(parent) {
     SettingsForm form(this);
     if (updater.hasController()) {
@@ -42,13 +43,13 @@ AdvancedSettingsPane::AdvancedSettingsPane(const ConnectionStatus& connection, A
         exportDiagnosticLog(connection.connectedServer(), window(), [button](bool busy) {
             if (button) {
                 button->setEnabled(!busy);
-                button->setText(busy ? QStringLiteral("Exporting\u2026") : QStringLiteral("Export Diagnostic Log\u2026"));
+                button->setText(busy ? QStringLiteral("Exporting\u2026")
+                                     : QStringLiteral("Export Diagnostic Log\u2026"));
             }
         });
     });
-    connect(showLog, &QPushButton::clicked, this, [this] {
-        DesktopCalls::revealItem(qs(DiagnosticLog::shared().file().string()), this);
-    });
+    connect(showLog, &QPushButton::clicked, this,
+            [this] { DesktopCalls::revealItem(qs(DiagnosticLog::shared().file().string()), this); });
 }
 
 } // namespace velmorin

@@ -16,7 +16,8 @@ public:
     AdvancedSettingsPane(const ConnectionStatus& connection, AppUpdater& updater, QWidget* parent = nullptr);
 
     static constexpr const char* troubleshootingFooter =
-        "Velmorin keeps a log of connections, reconnects, and errors, never passwords or message contents. Export "
+        "Velmorin keeps a log of connections, reconnects, and errors, never passwords or message contents. "
+        "Export "
         "it to send with a bug report.";
 };
 

@@ -3,10 +3,10 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/shell/power_off_watch.hpp"
 #include "clientkit/locker/locker_sync.hpp"
-#include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/sounds/sound_board.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -42,7 +42,8 @@ void AppDelegate::willTerminate() {
 
 bool AppDelegate::shouldHandleReopen(const std::vector<QWidget*>& windows) const {
     for (const QWidget* window : windows) {
-        if (window->objectName() == QLatin1String("mainWindow") && window->isVisible() && !window->isMinimized()) {
+        if (window->objectName() == QLatin1String("mainWindow") && window->isVisible() &&
+            !window->isMinimized()) {
             return true;
         }
     }

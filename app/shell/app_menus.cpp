@@ -1,27 +1,27 @@
 #include "app/shell/app_menus.hpp"
 
+#include "app/im/im_window_rules.hpp"
+#include "app/platform/app_updater.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/shell/about_dialog.hpp"
-#include "app/shell/waiting_menu_rules.hpp"
 #include "app/shell/diagnostic_export.hpp"
-#include "app/platform/app_updater.hpp"
-#include "app/im/im_window_rules.hpp"
+#include "app/shell/waiting_menu_rules.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/connection_status.hpp"
-#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/server_pages.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QLocale>
-#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -56,7 +56,8 @@ void openServerPage(const ConnectionStatus& connection, std::string_view path) {
 AppMenus::AppMenus(Models models, UserDefaults& defaults, MenuCommands commands, QObject* parent)
     : QObject(parent), models_(models), defaults_(defaults), commands_(std::move(commands)),
       application_(new QMenu(QStringLiteral("&Velmorin"))), edit_(new QMenu(QStringLiteral("&Edit"))),
-      window_(new QMenu(QStringLiteral("&Window"))), waiting_(new QMenu(QStringLiteral("Waiting Conversations"), window_)),
+      window_(new QMenu(QStringLiteral("&Window"))),
+      waiting_(new QMenu(QStringLiteral("Waiting Conversations"), window_)),
       help_(new QMenu(QStringLiteral("&Help"))) {
     buildApplicationMenu();
     buildEditMenu();
@@ -114,14 +115,17 @@ void AppMenus::buildApplicationMenu() {
         QAction* check = addItem(application_, "checkForUpdates", QStringLiteral("Check for Updates\u2026"),
                                  [&updater] { updater.checkForUpdates(); });
         check->setEnabled(updater.canCheck());
-        connect(&updater, &AppUpdater::canCheckChanged, check, [check, &updater] { check->setEnabled(updater.canCheck()); });
+        connect(&updater, &AppUpdater::canCheckChanged, check,
+                [check, &updater] { check->setEnabled(updater.canCheck()); });
     }
     application_->addSeparator();
-    addItem(application_, "settings", QStringLiteral("Settings\u2026"), [this] { commands_.openWindow("settings", std::nullopt); },
-            QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addItem(
+        application_, "settings", QStringLiteral("Settings\u2026"),
+        [this] { commands_.openWindow("settings", std::nullopt); }, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     application_->addSeparator();
-    addItem(application_, "quit", QStringLiteral("Quit Velmorin"), [this] { commands_.quit(); },
-            QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addItem(
+        application_, "quit", QStringLiteral("Quit Velmorin"), [this] { commands_.quit(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void AppMenus::buildEditMenu() {
@@ -133,8 +137,10 @@ void AppMenus::buildEditMenu() {
         bool separatorBefore;
     };
     static constexpr std::array items{
-        EditItem{"undo", "Undo", QKeySequence::Undo, false},       EditItem{"redo", "Redo", QKeySequence::Redo, false},
-        EditItem{"cut", "Cut", QKeySequence::Cut, true},           EditItem{"copy", "Copy", QKeySequence::Copy, false},
+        EditItem{"undo", "Undo", QKeySequence::Undo, false},
+        EditItem{"redo", "Redo", QKeySequence::Redo, false},
+        EditItem{"cut", "Cut", QKeySequence::Cut, true},
+        EditItem{"copy", "Copy", QKeySequence::Copy, false},
         EditItem{"paste", "Paste", QKeySequence::Paste, false},
         EditItem{"selectAll", "Select All", QKeySequence::SelectAll, false},
     };
@@ -154,13 +160,17 @@ void AppMenus::buildEditMenu() {
 }
 
 void AppMenus::buildWindowMenu() {
-    addItem(window_, "showMain", QStringLiteral("Velmorin"), [this] { commands_.openWindow("main", std::nullopt); },
-            QKeySequence(Qt::CTRL | Qt::Key_0));
-    addItem(window_, "closeWindow", QStringLiteral("Close Window"), [] {
-        if (QWidget* active = QApplication::activeWindow()) {
-            active->close();
-        }
-    }, QKeySequence(Qt::CTRL | Qt::Key_W));
+    addItem(
+        window_, "showMain", QStringLiteral("Velmorin"),
+        [this] { commands_.openWindow("main", std::nullopt); }, QKeySequence(Qt::CTRL | Qt::Key_0));
+    addItem(
+        window_, "closeWindow", QStringLiteral("Close Window"),
+        [] {
+            if (QWidget* active = QApplication::activeWindow()) {
+                active->close();
+            }
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_W));
     waitingSeparator_ = window_->addSeparator();
     QAction* waiting = window_->addMenu(waiting_);
     waiting->setObjectName(QStringLiteral("waitingConversations"));
@@ -184,21 +194,25 @@ void AppMenus::listWaiting() {
             }
             return false;
         }));
-    listWaiting(*waiting_, *ordered, {.first = 0, .count = std::min(ordered->size(), WaitingMenuRules::listedFirst)});
+    listWaiting(*waiting_, *ordered,
+                {.first = 0, .count = std::min(ordered->size(), WaitingMenuRules::listedFirst)});
     addWaitingPages(*waiting_, ordered, WaitingMenuRules::pages(ordered->size()));
     // Strangers' conversations let go by the keeping rule are told as a count, in the member's digits.
     if (const uint64_t dropped = models_.conversations.waitingDropped(); dropped > 0) {
-        QAction* more = waiting_->addAction(QStringLiteral("and %1 more").arg(QLocale().toString(static_cast<qulonglong>(dropped))));
+        QAction* more = waiting_->addAction(
+            QStringLiteral("and %1 more").arg(QLocale().toString(static_cast<qulonglong>(dropped))));
         more->setObjectName(QStringLiteral("waitingDropped"));
         more->setEnabled(false);
     }
 }
 
-void AppMenus::addWaitingPages(QMenu& menu, const std::shared_ptr<const std::vector<WaitingConversation>>& ordered,
+void AppMenus::addWaitingPages(QMenu& menu,
+                               const std::shared_ptr<const std::vector<WaitingConversation>>& ordered,
                                const std::vector<WaitingMenuRules::Page>& pages) {
     for (const WaitingMenuRules::Page& page : pages) {
         auto* more = new QMenu(qs(WaitingMenuRules::pageTitle(page)), &menu);
-        more->menuAction()->setObjectName(QStringLiteral("waitingPage:%1-%2").arg(page.first + 1).arg(page.first + page.count));
+        more->menuAction()->setObjectName(
+            QStringLiteral("waitingPage:%1-%2").arg(page.first + 1).arg(page.first + page.count));
         menu.addMenu(more);
         connect(more, &QMenu::aboutToShow, this, [this, more, ordered, page] {
             // The narrower pages of the last showing go with their items.
@@ -214,7 +228,8 @@ void AppMenus::addWaitingPages(QMenu& menu, const std::shared_ptr<const std::vec
     }
 }
 
-void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered, const WaitingMenuRules::Page& page) {
+void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered,
+                           const WaitingMenuRules::Page& page) {
     const Conversations& talks = models_.conversations;
     const GroupChats& chats = models_.groupChats;
     const Buddies& buddies = models_.buddyList.buddies();
@@ -225,18 +240,20 @@ void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& 
         case WaitingConversation::Kind::im: {
             // A buddy goes by the name the list shows, also after a rename while the message waited.
             const auto buddy = buddies.find(conversation.key);
-            addItem(&menu, QStringLiteral("waiting:") + key,
-                    PlainText::command(IMWindowRules::displayName(
-                        conversation.key, buddy != buddies.end() ? std::optional(buddy->second) : std::nullopt,
-                        talks.linesOf(conversation.key), conversation.name)),
-                    [this, key = conversation.key] { commands_.openWindow("im", key); });
+            addItem(
+                &menu, QStringLiteral("waiting:") + key,
+                PlainText::command(IMWindowRules::displayName(
+                    conversation.key, buddy != buddies.end() ? std::optional(buddy->second) : std::nullopt,
+                    talks.linesOf(conversation.key), conversation.name)),
+                [this, key = conversation.key] { commands_.openWindow("im", key); });
             break;
         }
         case WaitingConversation::Kind::groupChat: {
             // A chat the list does not hold yet goes by its id.
             const auto chat = chats.groupChats().find(conversation.key);
             addItem(&menu, QStringLiteral("waitingGroupChat:") + key,
-                    PlainText::command(chat != chats.groupChats().end() ? chats.title(chat->second) : conversation.key),
+                    PlainText::command(chat != chats.groupChats().end() ? chats.title(chat->second)
+                                                                        : conversation.key),
                     [this, id = conversation.key] { commands_.openWindow("groupchat", id); });
             break;
         }
@@ -251,14 +268,20 @@ void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& 
 }
 
 void AppMenus::buildHelpMenu() {
-    addItem(help_, "houseRules", QStringLiteral("House Rules"), [this] { openServerPage(models_.connection, "/rules"); });
-    addItem(help_, "privacy", QStringLiteral("Privacy"), [this] { openServerPage(models_.connection, "/privacy"); });
-    addItem(help_, "showTour", QStringLiteral("Show the Tour Again"), [this] { models_.session.startTour(); });
+    addItem(help_, "houseRules", QStringLiteral("House Rules"),
+            [this] { openServerPage(models_.connection, "/rules"); });
+    addItem(help_, "privacy", QStringLiteral("Privacy"),
+            [this] { openServerPage(models_.connection, "/privacy"); });
+    addItem(help_, "showTour", QStringLiteral("Show the Tour Again"),
+            [this] { models_.session.startTour(); });
     help_->addSeparator();
-    addItem(help_, "exportDiagnosticLog", QStringLiteral("Export Diagnostic Log\u2026"),
-            [this] { exportDiagnosticLog(models_.connection.connectedServer(), QApplication::activeWindow()); });
-    addItem(help_, "readChatLogs", QStringLiteral("Read Chat Logs"), [this] { commands_.openWindow("chatlogs", std::nullopt); });
-    addItem(help_, "showChatLogs", QStringLiteral("Show Chat Logs in File Manager"), [this] { showChatLogFolder(); });
+    addItem(help_, "exportDiagnosticLog", QStringLiteral("Export Diagnostic Log\u2026"), [this] {
+        exportDiagnosticLog(models_.connection.connectedServer(), QApplication::activeWindow());
+    });
+    addItem(help_, "readChatLogs", QStringLiteral("Read Chat Logs"),
+            [this] { commands_.openWindow("chatlogs", std::nullopt); });
+    addItem(help_, "showChatLogs", QStringLiteral("Show Chat Logs in File Manager"),
+            [this] { showChatLogFolder(); });
 }
 
 void AppMenus::followSession() {
@@ -272,7 +295,8 @@ void AppMenus::followSession() {
     update();
     // Shown only while a conversation waits.
     auto updateWaiting = [this] {
-        const bool any = !models_.conversations.waiting().empty() || models_.conversations.waitingDropped() > 0;
+        const bool any =
+            !models_.conversations.waiting().empty() || models_.conversations.waitingDropped() > 0;
         waitingSeparator_->setVisible(any);
         waiting_->menuAction()->setVisible(any);
     };

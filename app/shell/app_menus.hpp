@@ -72,7 +72,8 @@ private:
     void addWaitingPages(QMenu& menu, const std::shared_ptr<const std::vector<WaitingConversation>>& ordered,
                          const std::vector<WaitingMenuRules::Page>& pages);
     // One item for each of the page's conversations.
-    void listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered, const WaitingMenuRules::Page& page);
+    void listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered,
+                     const WaitingMenuRules::Page& page);
     void followSession();
     void showAbout();
     void showChatLogFolder();

@@ -41,13 +41,15 @@ ChatLogSettings::Enabled ChatLogSettings::enabled(bool ims, bool rooms, bool gro
 
 QString ChatLogSettings::footer(const QString& format) {
     if (format == QStringLiteral("encrypted")) {
-        return QStringLiteral("Encrypted, one file per conversation per day, with a key kept in this computer's "
-                              "keyring. Only Velmorin on this computer can read them (Read Chat Logs). Off unless "
-                              "you turn them on.");
+        return QStringLiteral(
+            "Encrypted, one file per conversation per day, with a key kept in this computer's "
+            "keyring. Only Velmorin on this computer can read them (Read Chat Logs). Off unless "
+            "you turn them on.");
     }
-    return QStringLiteral("Plain-text files, one per conversation per day, the way classic instant-messaging "
-                          "clients kept them. Anything on this computer can read them, encrypted IMs included. Off "
-                          "unless you turn them on.");
+    return QStringLiteral(
+        "Plain-text files, one per conversation per day, the way classic instant-messaging "
+        "clients kept them. Anything on this computer can read them, encrypted IMs included. Off "
+        "unless you turn them on.");
 }
 
 QString ChatLogSettings::shown(const QString& path, const QString& home) {
@@ -74,14 +76,18 @@ void MiddleElidedLabel::setFullText(const QString& text) {
     elide();
 }
 
-QSize MiddleElidedLabel::minimumSizeHint() const { return {40, QLabel::minimumSizeHint().height()}; }
+QSize MiddleElidedLabel::minimumSizeHint() const {
+    return {40, QLabel::minimumSizeHint().height()};
+}
 
 void MiddleElidedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     elide();
 }
 
-void MiddleElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, width())); }
+void MiddleElidedLabel::elide() {
+    setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, width()));
+}
 
 ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& defaults,
                                          std::function<void(const std::string&)> openWindow, QWidget* parent)
@@ -89,8 +95,10 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
     SettingsForm form(this);
     auto* footer = new SettingsFooter(QString());
     QFormLayout* rows = form.section(QStringLiteral("Chat logs"), footer);
-    QCheckBox* ims = addSwitch(rows, defaults, Transcripts::Keys::ims, QStringLiteral("Save instant messages"), false);
-    QCheckBox* rooms = addSwitch(rows, defaults, Transcripts::Keys::rooms, QStringLiteral("Save chat rooms"), false);
+    QCheckBox* ims =
+        addSwitch(rows, defaults, Transcripts::Keys::ims, QStringLiteral("Save instant messages"), false);
+    QCheckBox* rooms =
+        addSwitch(rows, defaults, Transcripts::Keys::rooms, QStringLiteral("Save chat rooms"), false);
     QCheckBox* groups =
         addSwitch(rows, defaults, Transcripts::Keys::groupChats, QStringLiteral("Save group chats"), false);
     QCheckBox* timestamps =
@@ -130,8 +138,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
     readRow->addWidget(read);
     readRow->addStretch(1);
     rows->addRow(readRow);
-    QFormLayout* history = form.section(qs(HistoryRules::header),
-                                        new SettingsFooter(HistoryRules::footer()));
+    QFormLayout* history = form.section(qs(HistoryRules::header), new SettingsFooter(HistoryRules::footer()));
     history->addRow(new HistorySettingsSection(encryption));
     form.addStretch();
 
@@ -145,14 +152,17 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
         connect(save, &QCheckBox::toggled, this, followSaves);
     }
     // A change made elsewhere moves the box without a toggled signal reaching here first.
-    for (std::string_view key : {Transcripts::Keys::ims, Transcripts::Keys::rooms, Transcripts::Keys::groupChats}) {
+    for (std::string_view key :
+         {Transcripts::Keys::ims, Transcripts::Keys::rooms, Transcripts::Keys::groupChats}) {
         followSetting(this, defaults, key, followSaves);
     }
     followSetting(this, defaults, Transcripts::Keys::format, [this, footer] {
-        footer->setText(ChatLogSettings::footer(qs(defaults_.string(Transcripts::Keys::format).value_or(""))));
+        footer->setText(
+            ChatLogSettings::footer(qs(defaults_.string(Transcripts::Keys::format).value_or(""))));
     });
-    followSetting(this, defaults, Transcripts::Keys::folder,
-                  [this, shownFolder] { shownFolder->setFullText(ChatLogSettings::shown(folder(), QDir::homePath())); });
+    followSetting(this, defaults, Transcripts::Keys::folder, [this, shownFolder] {
+        shownFolder->setFullText(ChatLogSettings::shown(folder(), QDir::homePath()));
+    });
     connect(choose, &QPushButton::clicked, this, &ChatLogSettingsPane::chooseFolder);
     connect(show, &QPushButton::clicked, this, [this] { DesktopCalls::revealItem(folder(), this); });
     connect(read, &QPushButton::clicked, this, [openWindow] { openWindow("chatlogs"); });
@@ -164,7 +174,8 @@ QString ChatLogSettingsPane::folder() const {
 }
 
 void ChatLogSettingsPane::chooseFolder() {
-    auto* panel = DesktopCalls::panel(this, QStringLiteral("Choose the Chat Logs Folder"), QFileDialog::Directory);
+    auto* panel =
+        DesktopCalls::panel(this, QStringLiteral("Choose the Chat Logs Folder"), QFileDialog::Directory);
     panel->setObjectName("chooseFolderPanel");
     // The folder being changed, once it is there.
     if (QFileInfo(folder()).isDir()) {

@@ -52,8 +52,8 @@ class ChatLogSettingsPane : public QWidget {
 public:
     // `openWindow` opens a window by its window kind ("chatlogs"). The session feeds the encrypted-history
     // section after the chat-log one.
-    ChatLogSettingsPane(Encryption& encryption, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
-                        QWidget* parent = nullptr);
+    ChatLogSettingsPane(Encryption& encryption, UserDefaults& defaults,
+                        std::function<void(const std::string&)> openWindow, QWidget* parent = nullptr);
 
 private:
     void chooseFolder();

@@ -11,9 +11,12 @@ namespace {
 constexpr std::array table{
     CommandLineOption{"--help", "-h", "", "Print this help and end."},
     CommandLineOption{"--version", "-v", "", "Print the version and end."},
-    CommandLineOption{"--print-menus", "", "", "Print the menus' items once the main window is up, then end."},
-    CommandLineOption{"--check-for-updates", "", "", "Check for a newer version now (where updates are set up)."},
-    CommandLineOption{"--snapshots", "", "DIR", "Draw the demonstration scenes into DIR, print each path and end."},
+    CommandLineOption{"--print-menus", "", "",
+                      "Print the menus' items once the main window is up, then end."},
+    CommandLineOption{"--check-for-updates", "", "",
+                      "Check for a newer version now (where updates are set up)."},
+    CommandLineOption{"--snapshots", "", "DIR",
+                      "Draw the demonstration scenes into DIR, print each path and end."},
     CommandLineOption{"--dark", "", "", "With --snapshots: draw the scenes dark."},
     CommandLineOption{"--colorway", "", "ID", "With --snapshots: draw the scenes in this colorway."},
     CommandLineOption{"--skin", "", "FILE", "With --snapshots: draw the scenes with this .velskin skin."},
@@ -29,18 +32,30 @@ struct QtOption {
 };
 
 constexpr std::array qtTable{
-    QtOption{"-platform", true, false},      QtOption{"-platformpluginpath", true, false},
-    QtOption{"-platformtheme", true, false}, QtOption{"-plugin", true, false},
-    QtOption{"-qwindowgeometry", true, false}, QtOption{"-geometry", true, false},
-    QtOption{"-qwindowtitle", true, false},  QtOption{"-title", true, false},
-    QtOption{"-qwindowicon", true, false},   QtOption{"-icon", true, false},
-    QtOption{"-display", true, false},       QtOption{"-name", true, false},
-    QtOption{"-visual", true, false},        QtOption{"-session", true, false},
-    QtOption{"-style", true, true},          QtOption{"-stylesheet", true, true},
-    QtOption{"-qmljsdebugger", true, true},  QtOption{"-reverse", false, false},
-    QtOption{"-widgetcount", false, false},  QtOption{"-testability", false, false},
-    QtOption{"-nograb", false, false},       QtOption{"-dograb", false, false},
-    QtOption{"-qdevel", false, false},       QtOption{"-qdebug", false, false},
+    QtOption{"-platform", true, false},
+    QtOption{"-platformpluginpath", true, false},
+    QtOption{"-platformtheme", true, false},
+    QtOption{"-plugin", true, false},
+    QtOption{"-qwindowgeometry", true, false},
+    QtOption{"-geometry", true, false},
+    QtOption{"-qwindowtitle", true, false},
+    QtOption{"-title", true, false},
+    QtOption{"-qwindowicon", true, false},
+    QtOption{"-icon", true, false},
+    QtOption{"-display", true, false},
+    QtOption{"-name", true, false},
+    QtOption{"-visual", true, false},
+    QtOption{"-session", true, false},
+    QtOption{"-style", true, true},
+    QtOption{"-stylesheet", true, true},
+    QtOption{"-qmljsdebugger", true, true},
+    QtOption{"-reverse", false, false},
+    QtOption{"-widgetcount", false, false},
+    QtOption{"-testability", false, false},
+    QtOption{"-nograb", false, false},
+    QtOption{"-dograb", false, false},
+    QtOption{"-qdevel", false, false},
+    QtOption{"-qdebug", false, false},
     QtOption{"-sync", false, false},
 };
 
@@ -54,7 +69,8 @@ QtForm qtForm(std::string_view argument) {
         if (argument == option.name) {
             return option.takesValue ? QtForm::withValue : QtForm::alone;
         }
-        if (option.gluedValue && argument.starts_with(option.name) && argument.substr(option.name.size()).starts_with('=')) {
+        if (option.gluedValue && argument.starts_with(option.name) &&
+            argument.substr(option.name.size()).starts_with('=')) {
             return QtForm::alone;
         }
     }
@@ -74,10 +90,13 @@ bool given(const std::vector<std::string>& arguments, std::string_view name) {
 
 } // namespace
 
-std::span<const CommandLineOption> CommandLine::options() { return table; }
+std::span<const CommandLineOption> CommandLine::options() {
+    return table;
+}
 
 std::span<const std::string> CommandLine::optionsPart(const std::vector<std::string>& arguments) {
-    const auto end = std::find(arguments.begin() + std::min<std::ptrdiff_t>(1, std::ssize(arguments)), arguments.end(), "--");
+    const auto end = std::find(arguments.begin() + std::min<std::ptrdiff_t>(1, std::ssize(arguments)),
+                               arguments.end(), "--");
     return {arguments.begin(), end};
 }
 
@@ -110,7 +129,8 @@ std::optional<std::string> CommandLine::problem(const std::vector<std::string>& 
         if (argument.size() < 2 || argument.front() != '-') {
             continue;
         }
-        const auto option = std::ranges::find_if(table, [&](const CommandLineOption& one) { return named(one, argument); });
+        const auto option =
+            std::ranges::find_if(table, [&](const CommandLineOption& one) { return named(one, argument); });
         const QtForm qt = qtForm(argument);
         if (option == table.end() && qt == QtForm::none) {
             return wrong("unknown option '" + argument + "'");
@@ -140,10 +160,13 @@ std::string CommandLine::usage() {
         if (!option.value.empty()) {
             form += " " + std::string(option.value);
         }
-        text += "  " + form + std::string(form.size() < 26 ? 26 - form.size() : 1, ' ') + std::string(option.meaning) + "\n";
+        text += "  " + form + std::string(form.size() < 26 ? 26 - form.size() : 1, ' ') +
+                std::string(option.meaning) + "\n";
     }
-    text += "\nLinks (velmorin:) and .velskin and .velsounds files are opened in the client; a second start hands\n"
-            "them to the client already running. The standard Qt options, such as -platform NAME, are taken too.\n";
+    text += "\nLinks (velmorin:) and .velskin and .velsounds files are opened in the client; a second start "
+            "hands\n"
+            "them to the client already running. The standard Qt options, such as -platform NAME, are taken "
+            "too.\n";
     return text;
 }
 

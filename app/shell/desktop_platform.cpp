@@ -14,7 +14,9 @@ DesktopPlatform::DesktopPlatform(std::function<QWidget*()> mainWindow, std::uniq
     SoundBoard::useCacheClearer([this] { sounds_.clear(); });
 }
 
-DesktopPlatform::~DesktopPlatform() { SoundBoard::useCacheClearer(nullptr); }
+DesktopPlatform::~DesktopPlatform() {
+    SoundBoard::useCacheClearer(nullptr);
+}
 
 void DesktopPlatform::play(SoundEvent event, const std::string& pack) {
     if (const auto sound = sounds_.sound(event, pack)) {

@@ -15,7 +15,8 @@ namespace velmorin {
 class DesktopPlatform : public ClientPlatform {
 public:
     // `mainWindow` finds the window to alert or raise (the main window, when one is open).
-    explicit DesktopPlatform(std::function<QWidget*()> mainWindow, std::unique_ptr<SoundOutput> output = nullptr);
+    explicit DesktopPlatform(std::function<QWidget*()> mainWindow,
+                             std::unique_ptr<SoundOutput> output = nullptr);
     ~DesktopPlatform() override;
 
     void play(SoundEvent event, const std::string& pack) override;

@@ -38,12 +38,14 @@ struct GeneralSettings {
         {{"5 minutes", 5}, {"10 minutes", 10}, {"15 minutes", 15}, {"30 minutes", 30}, {"Never", 0}}};
 
     static constexpr std::string_view nowPlayingFooter =
-        "Buddies see it under your name while you're signed on. A game you have open wins over music. Music shows "
-        "from the next song or play/pause; games are apps listed as games, or anything in a game store's games "
+        "Buddies see it under your name while you're signed on. A game you have open wins over music. Music "
+        "shows "
+        "from the next song or play/pause; games are apps listed as games, or anything in a game store's "
+        "games "
         "folder.";
-    static constexpr std::string_view buddiesFooter =
-        "When a buddy starts streaming on a streaming app, it shows at the top of your buddy list with a Watch "
-        "button.";
+    static constexpr std::string_view buddiesFooter = "When a buddy starts streaming on a streaming app, it "
+                                                      "shows at the top of your buddy list with a Watch "
+                                                      "button.";
 };
 
 class GeneralSettingsPane : public QWidget {

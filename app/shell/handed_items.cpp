@@ -18,7 +18,8 @@ void HandedItems::hand(const QUrl& item) {
 
 QDialog* HandedItems::sheetUp() const {
     for (QDialog* sheet : window_.window()->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
-        if (sheet->isVisible() && sheet->windowModality() != Qt::NonModal && !QuietSheet::waitsForMember(*sheet)) {
+        if (sheet->isVisible() && sheet->windowModality() != Qt::NonModal &&
+            !QuietSheet::waitsForMember(*sheet)) {
             return sheet;
         }
     }

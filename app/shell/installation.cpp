@@ -23,7 +23,8 @@ void Installation::renameAppBundle() {
 }
 
 void Installation::migrate(UserDefaults& defaults) {
-    Rename::migrate(defaults, Rename::Folders::standard(), Rename::Hosts::built(), SignOnForm::defaultServer());
+    Rename::migrate(defaults, Rename::Folders::standard(), Rename::Hosts::built(),
+                    SignOnForm::defaultServer());
 }
 
 } // namespace velmorin

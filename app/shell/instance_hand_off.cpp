@@ -10,7 +10,9 @@ namespace {
 
 constexpr int handOffTimeoutMs = 5000;
 
-QString interfaceName() { return QStringLiteral("org.freedesktop.Application"); }
+QString interfaceName() {
+    return QStringLiteral("org.freedesktop.Application");
+}
 
 } // namespace
 
@@ -35,12 +37,14 @@ bool InstanceHandOff::handTo(QDBusConnection bus, const std::vector<QString>& it
     }
     QDBusMessage call;
     if (items.empty()) {
-        call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
-                                              interfaceName(), QStringLiteral("Activate"));
+        call =
+            QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
+                                           interfaceName(), QStringLiteral("Activate"));
         call << QVariantMap();
     } else {
-        call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
-                                              interfaceName(), QStringLiteral("Open"));
+        call =
+            QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
+                                           interfaceName(), QStringLiteral("Open"));
         call << QStringList(items.begin(), items.end()) << QVariantMap();
     }
     const QDBusMessage reply = bus.call(call, QDBus::Block, handOffTimeoutMs);

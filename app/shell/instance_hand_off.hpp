@@ -33,7 +33,8 @@ public:
 public slots:
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
     Q_SCRIPTABLE void Open(const QStringList& uris, const QVariantMap& platformData);
-    Q_SCRIPTABLE void ActivateAction(const QString& name, const QVariantList& parameter, const QVariantMap& platformData);
+    Q_SCRIPTABLE void ActivateAction(const QString& name, const QVariantList& parameter,
+                                     const QVariantMap& platformData);
 
 private:
     InstanceHandOff(Handlers handlers, QObject* parent) : QObject(parent), handlers_(std::move(handlers)) {}

@@ -5,22 +5,22 @@
 #include "app/encryption/history_prompts.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/store_notice_banners.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/handed_items.hpp"
 #include "app/shell/outside_im_opening.hpp"
 #include "app/shell/package_installers.hpp"
 #include "app/shell/sign_on_form.hpp"
 #include "app/shell/trust_sheet.hpp"
-#include "app/frame/window_registry.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/store_notices.hpp"
+#include "clientkit/session/connection_status.hpp"
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/models/operators.hpp"
-#include "clientkit/session/models/apps.hpp"
-#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/session_controls.hpp"
 
 #include <QTimer>
@@ -29,8 +29,8 @@
 namespace velmorin {
 
 MainWindow::MainWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), layout_(new QVBoxLayout(this)),
-      networks_(windows.networks()) {
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows),
+      layout_(new QVBoxLayout(this)), networks_(windows.networks()) {
     setObjectName("mainContent");
     setMinimumSize(240, 420);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -89,16 +89,24 @@ void MainWindow::installWindowCallbacks() {
     WindowRegistry* windows = &windows_;
     AppDelegate::showMain = [windows] { windows->open("main"); };
     models_.session.setWindowOpeners(
-        {.im = [windows](const std::string& name,
-                         WindowOpening opening) { windows->open("im", MainWindowRules::lowerCased(name), opening); },
-         .named = [windows](const std::string& id, WindowOpening opening) { windows->open(id, std::nullopt, opening); },
-         .room = [windows](const std::string& room,
-                           WindowOpening opening) { windows->open("room", MainWindowRules::lowerCased(room), opening); },
-         .groupChat = [windows](const std::string& id, WindowOpening opening) { windows->open("groupchat", id, opening); }});
+        {.im =
+             [windows](const std::string& name, WindowOpening opening) {
+                 windows->open("im", MainWindowRules::lowerCased(name), opening);
+             },
+         .named = [windows](const std::string& id,
+                            WindowOpening opening) { windows->open(id, std::nullopt, opening); },
+         .room =
+             [windows](const std::string& room, WindowOpening opening) {
+                 windows->open("room", MainWindowRules::lowerCased(room), opening);
+             },
+         .groupChat = [windows](const std::string& id,
+                                WindowOpening opening) { windows->open("groupchat", id, opening); }});
     openOutsideIMsThroughTheBound(models_.session, models_.conversations, networks_, windows_);
 }
 
-void MainWindow::openURL(const QUrl& url) { handed_->hand(url); }
+void MainWindow::openURL(const QUrl& url) {
+    handed_->hand(url);
+}
 
 void MainWindow::showURL(const QUrl& url) {
     switch (MainWindowRules::destinationOf(url)) {
@@ -114,25 +122,32 @@ void MainWindow::showURL(const QUrl& url) {
     }
 }
 
-QDialog* MainWindow::sheet() const { return sheets_->sheet(); }
+QDialog* MainWindow::sheet() const {
+    return sheets_->sheet();
+}
 
 std::vector<SheetRow> MainWindow::sheetRows() {
     using Kind = MainWindowRules::Sheet::Kind;
     // One of them at a time, the trust question first: the rules say which.
     const auto wanted = [this](Kind kind) {
         return [this, kind]() -> std::optional<std::string> {
-            const MainWindowRules::Sheet sheet = MainWindowRules::sheetFor(
-                models_.session.trustPrompt(), models_.buddyList.buddyRequests(), models_.operators.operatorNotice());
+            const MainWindowRules::Sheet sheet =
+                MainWindowRules::sheetFor(models_.session.trustPrompt(), models_.buddyList.buddyRequests(),
+                                          models_.operators.operatorNotice());
             return sheet.kind == kind ? std::optional(sheet.identity) : std::nullopt;
         };
     };
-    // A certificate to trust, a buddy's request and the operators' notice are the session's, not the member's.
+    // A certificate to trust, a buddy's request and the operators' notice are the session's, not the
+    // member's.
     return {
         {"trust", 10, wanted(Kind::trust),
-         [this](QWidget* host, const std::string&) -> QDialog* { return new TrustSheet(*models_.session.trustPrompt(), host); },
+         [this](QWidget* host, const std::string&) -> QDialog* {
+             return new TrustSheet(*models_.session.trustPrompt(), host);
+         },
          [this](const std::string& identity) {
              // Only the prompt this sheet asked, and only while it still waits: it is answered exactly once.
-             if (const auto& prompt = models_.session.trustPrompt(); prompt && prompt->id.toString().toStdString() == identity) {
+             if (const auto& prompt = models_.session.trustPrompt();
+                 prompt && prompt->id.toString().toStdString() == identity) {
                  // A copy: answering drops the session's prompt.
                  const TrustPrompt pending = *prompt;
                  pending.answer(false);
@@ -140,12 +155,20 @@ std::vector<SheetRow> MainWindow::sheetRows() {
          },
          WindowOpening::bySession},
         // A request left unanswered comes straight back.
-        {"buddyRequest", 20, wanted(Kind::buddyRequest),
-         [this](QWidget* host, const std::string&) -> QDialog* { return new BuddyRequestSheet(models_.buddyList, host); },
-         {}, WindowOpening::bySession},
+        {"buddyRequest",
+         20,
+         wanted(Kind::buddyRequest),
+         [this](QWidget* host, const std::string&) -> QDialog* {
+             return new BuddyRequestSheet(models_.buddyList, host);
+         },
+         {},
+         WindowOpening::bySession},
         {"notice", 30, wanted(Kind::notice),
-         [this](QWidget* host, const std::string&) -> QDialog* { return new OperatorNoticeSheet(models_.operators, host); },
-         [this](const std::string&) { models_.operators.setOperatorNotice(std::nullopt); }, WindowOpening::bySession},
+         [this](QWidget* host, const std::string&) -> QDialog* {
+             return new OperatorNoticeSheet(models_.operators, host);
+         },
+         [this](const std::string&) { models_.operators.setOperatorNotice(std::nullopt); },
+         WindowOpening::bySession},
     };
 }
 

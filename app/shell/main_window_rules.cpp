@@ -33,7 +33,9 @@ MainWindowRules::Destination MainWindowRules::destinationOf(const QUrl& url) {
     return Destination::sessionLink;
 }
 
-std::string MainWindowRules::lowerCased(const std::string& name) { return unicode::lowercased(name); }
+std::string MainWindowRules::lowerCased(const std::string& name) {
+    return unicode::lowercased(name);
+}
 
 std::string MainWindowRules::outsideConversation(const QUuid& account, const std::string& name) {
     return account.toString(QUuid::WithoutBraces).toUpper().toStdString() + "/" + name;

@@ -30,8 +30,9 @@ std::vector<std::string> MenuLines::of(const QMenuBar& bar) {
                 items << (item->isSeparator() ? QStringLiteral("\u2014") : withoutMnemonic(item->text()));
             }
         }
-        lines.push_back((withoutMnemonic(top->text()) + QStringLiteral(": ") + items.join(QStringLiteral(" | ")))
-                            .toStdString());
+        lines.push_back(
+            (withoutMnemonic(top->text()) + QStringLiteral(": ") + items.join(QStringLiteral(" | ")))
+                .toStdString());
     }
     return lines;
 }

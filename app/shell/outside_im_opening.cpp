@@ -11,8 +11,9 @@ namespace velmorin {
 void openOutsideIMsThroughTheBound(SessionControls& session, Conversations& conversations, Networks& networks,
                                    WindowRegistry& windows) {
     // An outside IM window is named by the account's id and the buddy's key; only a message opens it.
-    session.setOutsideIMOpener(
-        [&windows](const std::string& target, WindowOpening opening) { windows.open("aim", target, opening); });
+    session.setOutsideIMOpener([&windows](const std::string& target, WindowOpening opening) {
+        windows.open("aim", target, opening);
+    });
     networks.setOpenIM([&conversations, &networks](const QUuid& account, const std::string& key) {
         const NetworkConnection* connection = networks.connection(account);
         if (connection == nullptr) {

@@ -5,8 +5,12 @@
 
 namespace velmorin {
 
-void installSoundPackAndSay(const QUrl& file, QWidget* window) { SoundSettingsPane::installAndSay(file, window); }
+void installSoundPackAndSay(const QUrl& file, QWidget* window) {
+    SoundSettingsPane::installAndSay(file, window);
+}
 
-void installSkinAndSay(const QUrl& file, QWidget* window) { AppearanceSettingsPane::installAndSay(file, window); }
+void installSkinAndSay(const QUrl& file, QWidget* window) {
+    AppearanceSettingsPane::installAndSay(file, window);
+}
 
 } // namespace velmorin

@@ -7,9 +7,10 @@ namespace velmorin {
 std::unique_ptr<PowerOffWatch> PowerOffWatch::overBus(QDBusConnection bus) {
     std::unique_ptr<PowerOffWatch> watch(new PowerOffWatch);
     watch->available_ =
-        bus.isConnected() && bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                         QStringLiteral("PrepareForShutdown"), watch.get(), SLOT(prepareForShutdown(bool)));
+        bus.isConnected() &&
+        bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForShutdown"),
+                    watch.get(), SLOT(prepareForShutdown(bool)));
     if (!watch->available_) {
         Log::app().info("power-off watch: not available");
     }

@@ -1,16 +1,16 @@
 #include "app/shell/run.hpp"
 
 #include "app/appearance/app_style.hpp"
+#include "app/screenshots/snapshots.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/command_line.hpp"
 #include "app/shell/installation.hpp"
 #include "app/shell/instance_hand_off.hpp"
 #include "app/shell/start_up_rules.hpp"
 #include "app/shell/velmorin_app.hpp"
-#include "app/screenshots/snapshots.hpp"
+#include "app/widgets/symbols.hpp"
 #include "app/widgets/text/exact_label_copy.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/symbols.hpp"
 #include "clientkit/platform/termination_signal.hpp"
 
 #include <QApplication>
@@ -62,13 +62,22 @@ int runVelmorin(int argc, char** argv) {
     InstanceHandOff* handOff = nullptr;
     std::unique_ptr<VelmorinApp> app;
     if (!screenshots) {
-        handOff = InstanceHandOff::claim(
-            QDBusConnection::sessionBus(),
-            {.reopen = [&app] { if (app) { app->reopen(); } },
-             .open = [&app](const std::vector<QString>& urls) { if (app) { app->openItems(urls); } }},
-            &application);
-        if (handOff == nullptr && InstanceHandOff::handTo(QDBusConnection::sessionBus(),
-                                                          StartUpRules::openedItems(arguments))) {
+        handOff = InstanceHandOff::claim(QDBusConnection::sessionBus(),
+                                         {.reopen =
+                                              [&app] {
+                                                  if (app) {
+                                                      app->reopen();
+                                                  }
+                                              },
+                                          .open =
+                                              [&app](const std::vector<QString>& urls) {
+                                                  if (app) {
+                                                      app->openItems(urls);
+                                                  }
+                                              }},
+                                         &application);
+        if (handOff == nullptr &&
+            InstanceHandOff::handTo(QDBusConnection::sessionBus(), StartUpRules::openedItems(arguments))) {
             return 0;
         }
     }

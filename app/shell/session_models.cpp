@@ -3,11 +3,11 @@
 #include "app/widgets/screen_clock.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
-#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 #include <QPointer>
 
@@ -50,7 +50,9 @@ BuddyListWindow::Models buddyListWindow(ChatClient& client) {
 
 LinkWarning::ServerSource server(const ChatClient& client) {
     const QPointer<const ChatClient> session(&client);
-    return [session]() -> std::optional<std::string> { return session ? session->connectedServer() : std::nullopt; };
+    return [session]() -> std::optional<std::string> {
+        return session ? session->connectedServer() : std::nullopt;
+    };
 }
 
 HostChatWindow::Models hostChatWindow(ChatClient& client, UserDefaults& defaults) {
@@ -62,7 +64,9 @@ AdminModels admin(ChatClient& client) {
             .account = client.account(),
             .connection = client.connectionStatus(),
             .timers = systemTimers(),
-            .openApp = [&client](const std::string& app, const std::string& link) { client.apps().openApp(app, link); }};
+            .openApp = [&client](const std::string& app, const std::string& link) {
+                client.apps().openApp(app, link);
+            }};
 }
 
 ProfileWindow::Models profileWindow(ChatClient& client) {
@@ -83,7 +87,9 @@ GroupChatWindow::Models groupChatWindow(ChatClient& client) {
 }
 
 FindPeopleWindow::Models findPeopleWindow(ChatClient& client) {
-    return {.buddyList = client.buddyList(), .account = client.account(), .conversations = client.conversations()};
+    return {.buddyList = client.buddyList(),
+            .account = client.account(),
+            .conversations = client.conversations()};
 }
 
 // The scene ticks on the system's timers and reads the app's clock.
@@ -103,7 +109,9 @@ DirectoryWindow::Models directoryWindow(ChatClient& client) {
 }
 
 PrivacySettingsPane::Models privacySettings(ChatClient& client) {
-    return {.account = client.account(), .buddyList = client.buddyList(), .connection = client.connectionStatus()};
+    return {.account = client.account(),
+            .buddyList = client.buddyList(),
+            .connection = client.connectionStatus()};
 }
 
 SignOnForm::Models signOnForm(ChatClient& client) {
@@ -119,7 +127,9 @@ AppMenus::Models appMenus(ChatClient& client) {
 }
 
 SettingsModels settingsWindow(ChatClient& client) {
-    return {.encryption = client.encryption(), .privacy = privacySettings(client), .connection = client.connectionStatus()};
+    return {.encryption = client.encryption(),
+            .privacy = privacySettings(client),
+            .connection = client.connectionStatus()};
 }
 
 MainWindow::Models mainWindow(ChatClient& client) {

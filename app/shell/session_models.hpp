@@ -2,9 +2,9 @@
 // What each window is given of the session: the models it shows, gathered in one place at the top of
 // the application, so that the windows themselves never reach for the whole session.
 #include "app/account/privacy_settings_pane.hpp"
-#include "app/buddylist/buddy_list_window.hpp"
 #include "app/admin/admin_models.hpp"
 #include "app/admin/host_chat_window.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
 #include "app/groupchats/group_chat_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/people/find_people_window.hpp"

@@ -33,22 +33,30 @@ const std::vector<SettingsPane>& SettingsPane::all() {
         {"General", "gearshape", [](SettingsPaneContext& c) { return new GeneralSettingsPane(c.defaults); }},
         {"Appearance", "paintpalette",
          [](SettingsPaneContext&) {
-             return new AppearanceSettingsPane(AppearanceStore::shared(), new LockerSummary(LockerSync::shared(), true));
+             return new AppearanceSettingsPane(AppearanceStore::shared(),
+                                               new LockerSummary(LockerSync::shared(), true));
          }},
-        {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults, LockerSync::shared()); }},
+        {"Sounds", "speaker.wave.2",
+         [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults, LockerSync::shared()); }},
         {"Chat Logs", "doc.text",
-         [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.models.encryption, c.defaults, c.openWindow); }},
+         [](SettingsPaneContext& c) {
+             return new ChatLogSettingsPane(c.models.encryption, c.defaults, c.openWindow);
+         }},
         {"Privacy & Account", "hand.raised",
          [](SettingsPaneContext& c) { return new PrivacySettingsPane(c.models.privacy); }},
-        {"Accounts", "person.2.badge.gearshape", [](SettingsPaneContext& c) { return new AccountsSettingsView(c.networks); }},
+        {"Accounts", "person.2.badge.gearshape",
+         [](SettingsPaneContext& c) { return new AccountsSettingsView(c.networks); }},
         {"Advanced", "gearshape.2",
-         [](SettingsPaneContext& c) { return new AdvancedSettingsPane(c.models.connection, AppUpdater::shared()); }},
+         [](SettingsPaneContext& c) {
+             return new AdvancedSettingsPane(c.models.connection, AppUpdater::shared());
+         }},
     };
     return panes;
 }
 
 SettingsWindow::SettingsWindow(SettingsModels models, UserDefaults& defaults,
-                               std::function<void(const std::string&)> openWindow, Networks& networks, QWidget* parent)
+                               std::function<void(const std::string&)> openWindow, Networks& networks,
+                               QWidget* parent)
     : QWidget(parent), pages_(new QWidget), stack_(new QStackedWidget) {
     setObjectName("settingsWindow");
     pages_->setObjectName("settingsPages");
@@ -70,7 +78,8 @@ SettingsWindow::SettingsWindow(SettingsModels models, UserDefaults& defaults,
         const int index = static_cast<int>(made.size());
         made.push_back(page);
         // An action's text takes "&" as a mnemonic marker; the titles mean the character itself.
-        auto* action = new QAction(Symbols::icon(pane.symbol, QPalette::WindowText), QString(pane.title).replace('&', "&&"), pages_);
+        auto* action = new QAction(Symbols::icon(pane.symbol, QPalette::WindowText),
+                                   QString(pane.title).replace('&', "&&"), pages_);
         action->setObjectName(pane.title);
         action->setCheckable(true);
         group->addAction(action);
@@ -103,6 +112,8 @@ void SettingsWindow::showPane(const QString& title) {
     }
 }
 
-QWidget* SettingsWindow::pane(const QString& title) const { return findChild<QWidget*>(title, Qt::FindChildrenRecursively); }
+QWidget* SettingsWindow::pane(const QString& title) const {
+    return findChild<QWidget*>(title, Qt::FindChildrenRecursively);
+}
 
 } // namespace velmorin

@@ -46,8 +46,9 @@ class SettingsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    SettingsWindow(SettingsModels models, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
-                   Networks& networks, QWidget* parent = nullptr);
+    SettingsWindow(SettingsModels models, UserDefaults& defaults,
+                   std::function<void(const std::string&)> openWindow, Networks& networks,
+                   QWidget* parent = nullptr);
 
     // Shows the page with this title.
     void showPane(const QString& title);

@@ -4,19 +4,19 @@
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
-#include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/wrapping_check_box.hpp"
-#include "app/widgets/text/failure_line.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/rich_text_ink.hpp"
-#include "app/widgets/text/sentence_label.hpp"
-#include "app/widgets/sign_in_code_field.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
+#include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_check_box.hpp"
 #include "build_info.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
@@ -52,7 +52,8 @@ constexpr const char* savePasswordKey = "savePassword";
 constexpr const char* encryptedKey = "encrypted";
 
 QLabel* link(const QString& title, const char* name) {
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\">") + title.toHtmlEscaped() + QStringLiteral("</a>"));
+    auto* label =
+        new QLabel(QStringLiteral("<a href=\"#\">") + title.toHtmlEscaped() + QStringLiteral("</a>"));
     label->setObjectName(name);
     PlainByDefault::allowRichText(*label);
     TextStyles::give(*label, TextRole::caption);
@@ -71,13 +72,15 @@ QLineEdit* field(const char* name, QLineEdit::EchoMode echo = QLineEdit::Normal)
 } // namespace
 
 const std::vector<std::string>& SignOnForm::avatars() {
-    static const std::vector<std::string> list{"\U0001F60E", "\U0001F47E", "\U0001F438", "\U0001F98A", "\U0001F916",
-                                               "\U0001F47B", "\U0001F431", "\U0001F335", "\U0001F355", "\U0001F4BE"};
+    static const std::vector<std::string> list{"\U0001F60E", "\U0001F47E", "\U0001F438", "\U0001F98A",
+                                               "\U0001F916", "\U0001F47B", "\U0001F431", "\U0001F335",
+                                               "\U0001F355", "\U0001F4BE"};
     return list;
 }
 
 std::string SignOnForm::defaultServer() {
-    return build_info::defaultServer.empty() ? std::string("localhost") : std::string(build_info::defaultServer);
+    return build_info::defaultServer.empty() ? std::string("localhost")
+                                             : std::string(build_info::defaultServer);
 }
 
 SignOnForm::SignOnForm(Models models, UserDefaults& defaults, Mode mode, QWidget* parent)
@@ -231,7 +234,8 @@ QWidget* SignOnForm::buildAvatarPicker() {
         button->setFixedSize(metrics.horizontalAdvance(button->text()) + 4, metrics.height() + 4);
         button->setAccessibleName(OutsideText::shownSentence(OutsideText::sentence("Avatar %1", {avatar})));
         button->setAutoRaise(true);
-        button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));
         connect(button, &QToolButton::clicked, this, [this, avatar] { pickAvatar(avatar); });
         avatarButtons_.push_back(button);
         row->addWidget(button);
@@ -262,7 +266,8 @@ QWidget* SignOnForm::buildAgreement() {
     TextStyles::give(*links, TextRole::caption);
     links->setOpenExternalLinks(false);
     RichTextInk::follow(*links);
-    connect(links, &QLabel::linkActivated, this, [this](const QString& url) { DesktopCalls::openPage(QUrl(url), this); });
+    connect(links, &QLabel::linkActivated, this,
+            [this](const QString& url) { DesktopCalls::openPage(QUrl(url), this); });
     column->addWidget(rulesLinks_);
     return box;
 }
@@ -281,13 +286,16 @@ void SignOnForm::bindSettings() {
         refresh();
     });
     const std::vector<std::pair<QLineEdit*, std::string SignOnFields::*>> plain{
-        {password_, &SignOnFields::password}, {code_, &SignOnFields::code},
-        {confirm_, &SignOnFields::confirm}, {invite_, &SignOnFields::invite}};
+        {password_, &SignOnFields::password},
+        {code_, &SignOnFields::code},
+        {confirm_, &SignOnFields::confirm},
+        {invite_, &SignOnFields::invite}};
     for (const auto& entry : plain) {
-        connect(entry.first, &QLineEdit::textEdited, this, [this, member = entry.second](const QString& value) {
-            fields_.*member = value.toStdString();
-            refresh();
-        });
+        connect(entry.first, &QLineEdit::textEdited, this,
+                [this, member = entry.second](const QString& value) {
+                    fields_.*member = value.toStdString();
+                    refresh();
+                });
     }
     connect(agreed_, &QCheckBox::toggled, this, [this](bool on) {
         fields_.agreed = on;
@@ -404,7 +412,8 @@ void SignOnForm::refresh() {
         const bool chosen = avatars()[index] == fields_.avatar;
         // The chosen face on the look's gold at 60 %.
         PaletteRules::rounded(*avatarButtons_[index], 4, [chosen](const QPalette& around) {
-            return chosen ? PaletteRules::tinted(around, Theme::current().gold(), 0.6) : QColor(Qt::transparent);
+            return chosen ? PaletteRules::tinted(around, Theme::current().gold(), 0.6)
+                          : QColor(Qt::transparent);
         });
     }
     markedAvatar_ = fields_.avatar;

@@ -11,9 +11,13 @@
 namespace velmorin {
 namespace {
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) { return unicode::lowercased(a) == unicode::lowercased(b); }
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return unicode::lowercased(a) == unicode::lowercased(b);
+}
 
-bool blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+bool blank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 } // namespace
 
@@ -90,8 +94,8 @@ std::optional<SignOnRules::Message> SignOnRules::message(const SignOnFields& fie
     return std::nullopt;
 }
 
-std::variant<ChatClient::SignOnDetails, std::string> SignOnRules::submission(const SignOnFields& fields,
-                                                                            const std::optional<CodeRequest>& request) {
+std::variant<ChatClient::SignOnDetails, std::string>
+SignOnRules::submission(const SignOnFields& fields, const std::optional<CodeRequest>& request) {
     if (fields.registering && fields.password != fields.confirm) {
         return std::string(mismatchText);
     }

@@ -41,7 +41,8 @@ struct SignOnRules {
     // Characters with a Unicode numeric value; everything else is not counted.
     static int64_t numericCount(std::string_view text);
     static bool asksForCode(const SignOnFields& fields, const std::optional<CodeRequest>& request);
-    static bool canSubmit(const SignOnFields& fields, ChatClient::State state, const std::optional<CodeRequest>& request);
+    static bool canSubmit(const SignOnFields& fields, ChatClient::State state,
+                          const std::optional<CodeRequest>& request);
     static std::string buttonTitle(bool registering, ChatClient::State state);
     // The avatar the form shows large: the last server's is whatever it sent, and only its first
     // character (an emoji, as a rule) is an avatar's size.
@@ -54,15 +55,17 @@ struct SignOnRules {
         enum class Tone { error, hint } tone = Tone::error;
         bool operator==(const Message&) const = default;
     };
-    static std::optional<Message> message(const SignOnFields& fields, const std::optional<SystemText>& lastError,
+    static std::optional<Message> message(const SignOnFields& fields,
+                                          const std::optional<SystemText>& lastError,
                                           const std::optional<CodeRequest>& request);
 
     static constexpr std::string_view mismatchText = "Those passwords don't match.";
-    static constexpr std::string_view codeHint = "Enter the code from your authenticator app or password manager.";
+    static constexpr std::string_view codeHint =
+        "Enter the code from your authenticator app or password manager.";
 
     // The sign-on to ask for, or the form's own error when it cannot be asked.
-    static std::variant<ChatClient::SignOnDetails, std::string> submission(const SignOnFields& fields,
-                                                                           const std::optional<CodeRequest>& request);
+    static std::variant<ChatClient::SignOnDetails, std::string>
+    submission(const SignOnFields& fields, const std::optional<CodeRequest>& request);
 };
 
 } // namespace velmorin

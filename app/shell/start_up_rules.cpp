@@ -12,7 +12,9 @@
 
 namespace velmorin {
 
-bool StartUpRules::soundsEnabled(const UserDefaults& defaults) { return defaults.flag("sounds.on").value_or(true); }
+bool StartUpRules::soundsEnabled(const UserDefaults& defaults) {
+    return defaults.flag("sounds.on").value_or(true);
+}
 
 bool StartUpRules::printsMenus(const std::vector<std::string>& arguments) {
     const std::span<const std::string> options = CommandLine::optionsPart(arguments);

@@ -1,13 +1,13 @@
 #include "app/shell/trust_sheet.hpp"
 
-#include "app/widgets/face_sizes.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -107,18 +107,20 @@ TrustSheetText TrustSheetText::of(const TrustPrompt& prompt) {
     switch (variantOf(prompt)) {
     case Variant::firstMeeting:
         return {"lock.shield", false, QStringLiteral("Trust this server?"),
-                OutsideText::sentence("%1 uses its own certificate, so this computer can't vouch for it. Check that "
-                                      "this fingerprint matches the one velmorind printed when it started. Velmorin "
-                                      "will remember your answer.",
-                                      {prompt.server}),
+                OutsideText::sentence(
+                    "%1 uses its own certificate, so this computer can't vouch for it. Check that "
+                    "this fingerprint matches the one velmorind printed when it started. Velmorin "
+                    "will remember your answer.",
+                    {prompt.server}),
                 QStringLiteral("Trust and Connect")};
     case Variant::changedCertificate:
         return {"exclamationmark.octagon.fill", true, QStringLiteral("This server's certificate has changed"),
-                OutsideText::sentence("You've connected to %1 before, but it's now presenting a different "
-                                      "certificate. That happens if the server was reinstalled, but it can also mean "
-                                      "someone is intercepting your connection. Don't continue unless the server's "
-                                      "owner confirms the new fingerprint.",
-                                      {prompt.server}),
+                OutsideText::sentence(
+                    "You've connected to %1 before, but it's now presenting a different "
+                    "certificate. That happens if the server was reinstalled, but it can also mean "
+                    "someone is intercepting your connection. Don't continue unless the server's "
+                    "owner confirms the new fingerprint.",
+                    {prompt.server}),
                 QStringLiteral("Trust New Certificate")};
     }
     return {};
@@ -139,10 +141,12 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     auto* symbol = new QLabel;
     symbol->setObjectName("trustSymbol");
     symbol->setAccessibleName(qs(text.symbol));
-    PaletteRules::picture(*symbol, [symbol, name = std::string(text.symbol), red = text.symbolIsRed](const QPalette& palette) {
-        return Symbols::pixmap(name, 32, red ? Theme::destructive(palette) : palette.color(QPalette::Highlight),
-                               symbol->devicePixelRatioF());
-    });
+    PaletteRules::picture(
+        *symbol, [symbol, name = std::string(text.symbol), red = text.symbolIsRed](const QPalette& palette) {
+            return Symbols::pixmap(name, 32,
+                                   red ? Theme::destructive(palette) : palette.color(QPalette::Highlight),
+                                   symbol->devicePixelRatioF());
+        });
     auto* title = new QLabel(text.title);
     title->setObjectName("trustTitle");
     TextStyles::give(*title, TextRole::headline);
@@ -159,10 +163,11 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     FaceSizes::hold(*explanation, {.fixedWidth = sheetWidth - 2 * padding});
     column->addWidget(explanation);
 
-    column->addWidget(fingerprintBox(QStringLiteral("Fingerprint (SHA-256)"), prompt_.fingerprint, "fingerprint"));
+    column->addWidget(
+        fingerprintBox(QStringLiteral("Fingerprint (SHA-256)"), prompt_.fingerprint, "fingerprint"));
     if (prompt_.previousFingerprint) {
-        column->addWidget(
-            fingerprintBox(QStringLiteral("Previously trusted"), *prompt_.previousFingerprint, "previousFingerprint"));
+        column->addWidget(fingerprintBox(QStringLiteral("Previously trusted"), *prompt_.previousFingerprint,
+                                         "previousFingerprint"));
     }
 
     auto* buttons = new QHBoxLayout;

@@ -1,10 +1,10 @@
 #include "app/shell/update_settings_section.hpp"
 
-#include "app/platform/app_updater.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/platform/app_updater.hpp"
 #include "app/widgets/screen_clock.hpp"
-#include "app/widgets/time_texts.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QCheckBox>
@@ -71,7 +71,8 @@ void UpdateSettings::addTo(SettingsForm& form, AppUpdater& updater) {
     rows->addRow(line);
     if (controller != nullptr) {
         QObject::connect(controller, &SoftwareUpdater::checked, footerLabel, [footerLabel, controller] {
-            footerLabel->setText(UpdateSettings::footer(controller->lastUpdateCheckDate(), ScreenClock::dateTime()));
+            footerLabel->setText(
+                UpdateSettings::footer(controller->lastUpdateCheckDate(), ScreenClock::dateTime()));
         });
     }
 }

@@ -1,25 +1,23 @@
 #include "app/shell/velmorin_app.hpp"
 
 #include "app/appearance/look.hpp"
-#include "app/shell/session_models.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/platform/app_updater.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/app_menus.hpp"
 #include "app/shell/desktop_platform.hpp"
-#include "app/platform/app_updater.hpp"
 #include "app/shell/installation.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/menu_lines.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/start_up_rules.hpp"
-#include "app/frame/window_registry.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/appearance/package_work.hpp"
 #include "clientkit/appearance/skin_store.hpp"
+#include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/locker/locker_sync.hpp"
-#include "clientkit/sounds/board_sound_player.hpp"
-#include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -27,6 +25,8 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
+#include "clientkit/sounds/board_sound_player.hpp"
+#include "clientkit/sounds/sound_board.hpp"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -40,8 +40,7 @@
 
 namespace velmorin {
 
-VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
-                         UserDefaults* defaults, QObject* parent)
+VelmorinApp::VelmorinApp(std::vector<std::string> arguments, UserDefaults* defaults, QObject* parent)
     : QObject(parent), arguments_(std::move(arguments)),
       defaults_(defaults != nullptr ? *defaults : UserDefaults::standard()),
       screenshotDirectory_(Snapshots::requestedDirectory(arguments_)) {
@@ -53,9 +52,8 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
     // 1. The delegate.
     delegate_ = std::make_unique<AppDelegate>(defaults_);
     // 2. The desktop adapter; it finds the main window when it needs one.
-    Platform::setCurrent(std::make_shared<DesktopPlatform>([this]() -> QWidget* {
-        return windows_ ? windows_->find("main") : nullptr;
-    }));
+    Platform::setCurrent(std::make_shared<DesktopPlatform>(
+        [this]() -> QWidget* { return windows_ ? windows_->find("main") : nullptr; }));
     // 3.–5. The sound board: no pack of system sounds here, so the chiptune pack is the default.
     SoundBoard::hasMacPack = false;
     SoundBoard::defaultPack = "chiptune";
@@ -99,9 +97,12 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
     // 7. The launch guard ran when the process started, before any thread (runVelmorin).
 
     windows_ = std::make_unique<WindowRegistry>(*client_, defaults_, *networks_);
-    menus_ = std::make_unique<AppMenus>(SessionModels::appMenus(*client_), defaults_,
-                                        MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows_->open(id, value); },
-                                                     .quit = [this] { quit(); }});
+    menus_ = std::make_unique<AppMenus>(
+        SessionModels::appMenus(*client_), defaults_,
+        MenuCommands{
+            .openWindow = [this](const std::string& id,
+                                 const std::optional<std::string>& value) { windows_->open(id, value); },
+            .quit = [this] { quit(); }});
     windows_->setMenus([menus = menus_.get()](QMenuBar& bar) { menus->addTo(bar); });
 
     // 8. Screenshot mode: the settings the session already holds become neutral and volatile.
@@ -116,7 +117,9 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
             return;
         }
         publishLooks(AppearanceStore::shared(), this);
-        QTimer::singleShot(0, this, [this, directory = *screenshotDirectory_] { Snapshots::run(directory, defaults_, arguments_); });
+        QTimer::singleShot(0, this, [this, directory = *screenshotDirectory_] {
+            Snapshots::run(directory, defaults_, arguments_);
+        });
         return;
     }
     // 9. An ordinary application with windows and a menu bar: nothing to switch on here.

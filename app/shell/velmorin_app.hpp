@@ -29,8 +29,8 @@ class VelmorinApp : public QObject {
 public:
     // `arguments` is what is left once Qt took its own options. Settings are the installation's
     // unless given.
-    explicit VelmorinApp(std::vector<std::string> arguments,
-                UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+    explicit VelmorinApp(std::vector<std::string> arguments, UserDefaults* defaults = nullptr,
+                         QObject* parent = nullptr);
     ~VelmorinApp() override;
 
     // Opens the first window, routes the items the start was given, and finishes launching.

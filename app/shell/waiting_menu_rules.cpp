@@ -45,6 +45,8 @@ std::vector<Page> pagesOf(const Page& page) {
     return cut(page, mostItems);
 }
 
-std::string pageTitle(const Page& page) { return fmt::format("More ({}\u2013{})", page.first + 1, page.first + page.count); }
+std::string pageTitle(const Page& page) {
+    return fmt::format("More ({}\u2013{})", page.first + 1, page.first + page.count);
+}
 
 } // namespace velmorin::WaitingMenuRules

@@ -4,6 +4,7 @@
 #include "app/admin/admin_window.hpp"
 #include "app/admin/host_chat_window.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/im/im_window.hpp"
 #include "app/outside/network_im_window.hpp"
 #include "app/outside/network_info_window.hpp"
@@ -12,7 +13,6 @@
 #include "app/shell/main_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
-#include "app/frame/window_registry.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -42,7 +42,8 @@ QWidget* aimContent(WindowContext& context, const std::optional<std::string>& ta
     if (!target) {
         return new QWidget;
     }
-    return new NetworkIMWindow(context.networks, context.client.conversations(), context.defaults, context.windows, *target);
+    return new NetworkIMWindow(context.networks, context.client.conversations(), context.defaults,
+                               context.windows, *target);
 }
 
 QWidget* aimInfoContent(WindowContext& context, const std::optional<std::string>& target) {
@@ -54,11 +55,15 @@ QWidget* aimInfoContent(WindowContext& context, const std::optional<std::string>
 
 // Opens a window of a kind with a value, for the windows that open others.
 std::function<void(const std::string&, const std::optional<std::string>&)> opener(WindowRegistry& windows) {
-    return [&windows](const std::string& kind, const std::optional<std::string>& value) { windows.open(kind, value); };
+    return [&windows](const std::string& kind, const std::optional<std::string>& value) {
+        windows.open(kind, value);
+    };
 }
 
 // A member is one member, and a room one room, whatever the case of the name they are opened by.
-std::string caseless(const std::string& name) { return unicode::lowercased(name); }
+std::string caseless(const std::string& name) {
+    return unicode::lowercased(name);
+}
 
 // One window per member key; without a key there is nothing to show.
 QWidget* profileContent(WindowContext& context, const std::optional<std::string>& key) {
@@ -94,7 +99,8 @@ QWidget* groupChatContent(WindowContext& context, const std::optional<std::strin
     if (!id) {
         return new QWidget;
     }
-    return new GroupChatWindow(SessionModels::groupChatWindow(context.client), context.defaults, context.windows, *id);
+    return new GroupChatWindow(SessionModels::groupChatWindow(context.client), context.defaults,
+                               context.windows, *id);
 }
 
 // One window per member, by lower-cased name, showing the name as sent; only the operators' inbox opens it.
@@ -107,8 +113,9 @@ QWidget* hostChatContent(WindowContext& context, const std::optional<std::string
 
 QWidget* settingsContent(WindowContext& context, const std::optional<std::string>&) {
     WindowRegistry& windows = context.windows;
-    return new SettingsWindow(SessionModels::settingsWindow(context.client), context.defaults, [&windows](const std::string& id) { windows.open(id); },
-                              context.networks);
+    return new SettingsWindow(
+        SessionModels::settingsWindow(context.client), context.defaults,
+        [&windows](const std::string& id) { windows.open(id); }, context.networks);
 }
 
 // One window per room key; without a key there is nothing to show.
@@ -147,14 +154,44 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"im", Shape::group, "Instant Message", {420, 360}, false, imContent, nullptr, Owner::account},
         {"aim", Shape::group, "Instant Message", {420, 360}, false, aimContent},
         {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
-        {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent, nullptr, Owner::account},
+        {"groupchat",
+         Shape::group,
+         "Group Chat",
+         {620, 420},
+         false,
+         groupChatContent,
+         nullptr,
+         Owner::account},
         {"room", Shape::group, "Chat", {860, 640}, false, roomContent, caseless, Owner::account},
-        {"profile", Shape::group, "Info", {380, 440}, false, profileContent, caseless, Owner::account, AtEnd::closes},
-        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent, caseless, Owner::account,
+        {"profile",
+         Shape::group,
+         "Info",
+         {380, 440},
+         false,
+         profileContent,
+         caseless,
+         Owner::account,
+         AtEnd::closes},
+        {"hostchat",
+         Shape::group,
+         "Velmorin Inbox",
+         {420, 440},
+         false,
+         hostChatContent,
+         caseless,
+         Owner::account,
          AtEnd::goesInert},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
         // Wide enough for the search row side by side in the standard face.
-        {"find", Shape::group, "Find People", {470, 560}, false, findContent, nullptr, Owner::installation, AtEnd::closes},
+        {"find",
+         Shape::group,
+         "Find People",
+         {470, 560},
+         false,
+         findContent,
+         nullptr,
+         Owner::installation,
+         AtEnd::closes},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},
         {"admin", Shape::single, "Velmorin Admin", {980, 640}, true, adminContent},
         {"directory", Shape::single, "Room Directory", {420, 440}, true, directoryContent},

@@ -1,16 +1,16 @@
 #include "app/sounds/sound_settings_pane.hpp"
 
+#include "app/appearance/locker_summary.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/text/failure_line.hpp"
-#include "app/appearance/locker_summary.hpp"
 
 #include "app/appearance/theme.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/appearance/package_work.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
@@ -39,7 +39,8 @@ using InstallResult = std::variant<SoundBoard::Pack, std::string>;
 
 // Reads, checks and writes the pack on the packages' queue, after any install or removal before it; the
 // choice and the locker follow on the main thread, also when the pane that asked is gone by then.
-void installOffMainThread(QObject* context, const QString& file, std::function<void(const InstallResult&)> done) {
+void installOffMainThread(QObject* context, const QString& file,
+                          std::function<void(const InstallResult&)> done) {
     PackageWork::runAndAdopt<InstallResult>(
         context,
         [path = file.toStdString()]() -> InstallResult {
@@ -62,8 +63,9 @@ void installOffMainThread(QObject* context, const QString& file, std::function<v
 } // namespace
 
 QString SoundSettings::label(const SoundBoard::Pack& pack) {
-    return OutsideText::shownSentence(pack.author ? OutsideText::sentence("%1 by %2", {pack.name, *pack.author})
-                                                  : OutsideText::Sentence().outside(pack.name));
+    return OutsideText::shownSentence(pack.author
+                                          ? OutsideText::sentence("%1 by %2", {pack.name, *pack.author})
+                                          : OutsideText::Sentence().outside(pack.name));
 }
 
 bool SoundSettings::removable(const std::vector<SoundBoard::Pack>& packs, const std::string& current) {
@@ -71,7 +73,8 @@ bool SoundSettings::removable(const std::vector<SoundBoard::Pack>& packs, const 
     return chosen != packs.end() && chosen->folder.has_value();
 }
 
-SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker, QWidget* parent) : QWidget(parent) {
+SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker, QWidget* parent)
+    : QWidget(parent) {
     SettingsForm form(this);
     QFormLayout* rows = form.section(QStringLiteral("Sounds"), new SettingsFooter(qs(SoundSettings::footer)));
 
@@ -96,7 +99,8 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
     volume->setAccessibleName(QStringLiteral("Volume"));
     volume->setRange(0, sliderSteps);
     volume->setValue(static_cast<int>(SoundBoard::volume() * sliderSteps + 0.5));
-    connect(volume, &QSlider::valueChanged, this, [](int value) { SoundBoard::setVolume(double(value) / sliderSteps); });
+    connect(volume, &QSlider::valueChanged, this,
+            [](int value) { SoundBoard::setVolume(double(value) / sliderSteps); });
     connect(volume, &QSlider::sliderReleased, this, [] { SoundBoard::preview(SoundEvent::imReceived); });
     rows->addRow(QStringLiteral("Volume"), volume);
 
@@ -161,7 +165,8 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
         auto* on = new QCheckBox(qs(info.label));
         on->setObjectName(qs(info.rawValue));
         on->setChecked(SoundBoard::isOn(info.event));
-        connect(on, &QCheckBox::toggled, this, [event = info.event](bool value) { SoundBoard::set(event, value); });
+        connect(on, &QCheckBox::toggled, this,
+                [event = info.event](bool value) { SoundBoard::set(event, value); });
         auto* play = new QToolButton;
         play->setObjectName(qs(info.rawValue) + QStringLiteral("Play"));
         play->setAutoRaise(true);
@@ -214,21 +219,25 @@ void SoundSettingsPane::install(const QString& file) {
 
 void SoundSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    installOffMainThread(QCoreApplication::instance(), file.toLocalFile(), [window](const InstallResult& result) {
-        QApplication::restoreOverrideCursor();
-        if (const auto* description = std::get_if<std::string>(&result)) {
-            PackagePanels::say(window, "soundPackInstalled",
-                               {.title = OutsideText::Sentence().words("Couldn't install that sound pack"),
-                                .text = qs(*description),
-                                .kind = PackagePanels::Outcome::Kind::failed});
-            return;
-        }
-        SoundBoard::clearSoundCache();
-        PackagePanels::say(window, "soundPackInstalled",
-                           {.title = OutsideText::sentence("Installed \u201C%1\u201D", {std::get<SoundBoard::Pack>(result).name}),
-                            .text = QStringLiteral("It's your sound pack now. Change it in Settings \u2192 Sounds.")});
-        SoundBoard::preview(SoundEvent::imReceived);
-    });
+    installOffMainThread(
+        QCoreApplication::instance(), file.toLocalFile(), [window](const InstallResult& result) {
+            QApplication::restoreOverrideCursor();
+            if (const auto* description = std::get_if<std::string>(&result)) {
+                PackagePanels::say(
+                    window, "soundPackInstalled",
+                    {.title = OutsideText::Sentence().words("Couldn't install that sound pack"),
+                     .text = qs(*description),
+                     .kind = PackagePanels::Outcome::Kind::failed});
+                return;
+            }
+            SoundBoard::clearSoundCache();
+            PackagePanels::say(
+                window, "soundPackInstalled",
+                {.title = OutsideText::sentence("Installed \u201C%1\u201D",
+                                                {std::get<SoundBoard::Pack>(result).name}),
+                 .text = QStringLiteral("It's your sound pack now. Change it in Settings \u2192 Sounds.")});
+            SoundBoard::preview(SoundEvent::imReceived);
+        });
 }
 
 } // namespace velmorin

@@ -1,8 +1,8 @@
 #pragma once
 // The Sounds pane: the master switch, the pack, the volume, one switch and preview per event, and the
 // installed packs (install, remove, open the folder, refresh). Installing runs off the main thread.
-#include "clientkit/sounds/sound_board.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "clientkit/sounds/sound_board.hpp"
 
 #include <QUrl>
 #include <QWidget>
@@ -21,7 +21,8 @@ class UserDefaults;
 struct SoundSettings {
     static constexpr std::string_view playSoundsKey = "sounds.on";
     static constexpr const char* footer =
-        "Your sound pack is the same on all your devices; one that doesn't have it plays its own sounds. Make your "
+        "Your sound pack is the same on all your devices; one that doesn't have it plays its own sounds. "
+        "Make your "
         "own: a .velsounds file, a zip of pack.json and .wav, .mp3, or .m4a sounds. Opening one installs it.";
     static QString label(const SoundBoard::Pack& pack);
     // Whether Remove applies to the pack chosen now.

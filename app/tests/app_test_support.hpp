@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests share: one QApplication for the program (offscreen, the app's own style), waiting for a
-// condition, a session on settings of its own, and pictures of windows at 1x and 2x.
+// What the window tests share: one QApplication for the program (offscreen, the app's own style), waiting for
+// a condition, a session on settings of its own, and pictures of windows at 1x and 2x.
 #include "app/appearance/app_style.hpp"
 #include "app/widgets/text/exact_label_copy.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLayout>
-#include <QStyle>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
@@ -44,7 +44,8 @@ public:
     }
 };
 
-inline ::testing::Environment* const widgetsApplication = ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
+inline ::testing::Environment* const widgetsApplication =
+    ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
 
 // A session on in-memory settings and an in-memory keychain.
 class SessionFixture : public ::testing::Test {
@@ -52,7 +53,8 @@ protected:
     void SetUp() override { Keychain::setBackend(makeMemoryKeychain()); }
 
     std::unique_ptr<ChatClient> makeClient() {
-        return std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get(), .random = [] { return 0.5; }});
+        return std::make_unique<ChatClient>(
+            ChatClient::Environment{.defaults = defaults.get(), .random = [] { return 0.5; }});
     }
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
@@ -76,13 +78,13 @@ inline void saveScreenshots(QWidget& widget, const QString& name) {
         image.setDevicePixelRatio(ratio);
         image.fill(widget.palette().color(QPalette::Window));
         widget.render(&image);
-        const QString file = folder + u'/' + name + (ratio == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
+        const QString file =
+            folder + u'/' + name + (ratio == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
         ASSERT_TRUE(image.save(file)) << file.toStdString();
     }
 }
 
-template <class T>
-T* child(const QWidget& parent, const QString& name) {
+template <class T> T* child(const QWidget& parent, const QString& name) {
     T* found = parent.findChild<T*>(name);
     EXPECT_NE(found, nullptr) << "no " << name.toStdString();
     return found;

@@ -46,9 +46,11 @@ TEST(BackdropSettingsRules, WhatTheRowsShowInEachState) {
         {"problem", Rows::of(plain, std::nullopt, "Too big."),
          Rows{Texts::pickerAlone, {}, false, false, Texts::choose, false, true, false, true, false}},
         {"picture", Rows::of(pictured, std::nullopt, std::nullopt),
-         Rows{Texts::pickerWithPicture, Texts::pickerHelp, true, false, Texts::change, true, true, false, false, false}},
+         Rows{Texts::pickerWithPicture, Texts::pickerHelp, true, false, Texts::change, true, true, false,
+              false, false}},
         {"picture waiting for approval", Rows::of(pending, std::nullopt, "No."),
-         Rows{Texts::pickerWithPicture, Texts::pickerHelp, true, true, Texts::change, true, true, false, true, false}},
+         Rows{Texts::pickerWithPicture, Texts::pickerHelp, true, true, Texts::change, true, true, false, true,
+              false}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.state);
@@ -56,8 +58,8 @@ TEST(BackdropSettingsRules, WhatTheRowsShowInEachState) {
         const Rows& want = test.expected;
         EXPECT_EQ(got.pickerLabel, want.pickerLabel);
         EXPECT_EQ(got.pickerHelp, want.pickerHelp);
-        EXPECT_EQ(std::tuple(got.showsPreview, got.showsWaiting, got.chooseButton, got.showsUseBuiltIn, got.controlsEnabled,
-                             got.showsProgress, got.showsProblem, got.showsHint),
+        EXPECT_EQ(std::tuple(got.showsPreview, got.showsWaiting, got.chooseButton, got.showsUseBuiltIn,
+                             got.controlsEnabled, got.showsProgress, got.showsProblem, got.showsHint),
                   std::tuple(want.showsPreview, want.showsWaiting, want.chooseButton, want.showsUseBuiltIn,
                              want.controlsEnabled, want.showsProgress, want.showsProblem, want.showsHint));
     }
@@ -77,7 +79,10 @@ TEST(RoomBackdropAddress, OnlyAParsableAddressIsLoaded) {
     const struct {
         std::optional<std::string> url;
         bool loads;
-    } cases[] = {{std::nullopt, false}, {"", false}, {"https://[::1", false}, {"https://media.example.org/b7.jpg", true}};
+    } cases[] = {{std::nullopt, false},
+                 {"", false},
+                 {"https://[::1", false},
+                 {"https://media.example.org/b7.jpg", true}};
     for (const auto& test : cases) {
         EXPECT_EQ(RoomBackdrop::pictureAddress(RoomInfo{.backdropURL = test.url}).has_value(), test.loads)
             << test.url.value_or("(none)");
@@ -106,8 +111,7 @@ protected:
     }
 
     // The n-th message of case T that Ada sent, with its tag; waits for it.
-    template <class T>
-    std::pair<T, int64_t> sent(std::size_t n = 1) {
+    template <class T> std::pair<T, int64_t> sent(std::size_t n = 1) {
         std::vector<std::pair<T, int64_t>> found;
         eventually([&] {
             found.clear();
@@ -156,7 +160,9 @@ protected:
 TEST_F(BackdropSettingsTest, AChosenPictureIsUploadedAndSetAndShowsOnceTheRoomRecordChanges) {
     auto* picker = child<QComboBox>(*sheet, "backdropPicker");
     EXPECT_EQ(picker->currentText(), "Lounge");
-    EXPECT_EQ(qobject_cast<QLabel*>(qobject_cast<QFormLayout*>(sheet->layout())->labelForField(picker))->text(), "Backdrop");
+    EXPECT_EQ(
+        qobject_cast<QLabel*>(qobject_cast<QFormLayout*>(sheet->layout())->labelForField(picker))->text(),
+        "Backdrop");
     EXPECT_TRUE(shows("backdropHint"));
     EXPECT_FALSE(shows("backdropPreview"));
     EXPECT_EQ(child<QPushButton>(*sheet, "backdropChoose")->text(), qs(Texts::choose));
@@ -186,13 +192,15 @@ TEST_F(BackdropSettingsTest, AChosenPictureIsUploadedAndSetAndShowsOnceTheRoomRe
     ASSERT_TRUE(eventually([&] { return shows("backdropPreview"); }));
     EXPECT_EQ(child<RoomBackdrop>(*sheet, "backdropPreview")->size(), QSize(192, 120));
     EXPECT_TRUE(shows("backdropWaiting"));
-    EXPECT_TRUE(child<RoomBackdrop>(*sheet, "backdropPreview")->findChild<QWidget*>("pendingBadge")->isVisible());
+    EXPECT_TRUE(
+        child<RoomBackdrop>(*sheet, "backdropPreview")->findChild<QWidget*>("pendingBadge")->isVisible());
     EXPECT_FALSE(shows("backdropHint"));
     EXPECT_TRUE(shows("backdropUseBuiltIn"));
     EXPECT_EQ(child<QPushButton>(*sheet, "backdropChoose")->text(), qs(Texts::change));
     EXPECT_EQ(picker->toolTip(), qs(Texts::pickerHelp));
-    EXPECT_EQ(qobject_cast<QLabel*>(qobject_cast<QFormLayout*>(sheet->layout())->labelForField(picker))->text(),
-              "Built-in backdrop");
+    EXPECT_EQ(
+        qobject_cast<QLabel*>(qobject_cast<QFormLayout*>(sheet->layout())->labelForField(picker))->text(),
+        "Built-in backdrop");
 
     // The picker edits the scene the sheet will save; the preview keeps the room's saved one.
     picker->setCurrentIndex(picker->findText("Arcade"));
@@ -202,8 +210,10 @@ TEST_F(BackdropSettingsTest, AChosenPictureIsUploadedAndSetAndShowsOnceTheRoomRe
 
 TEST_F(BackdropSettingsTest, RefusalsShowTheirSentence) {
     choose(picture("beach.png", QSize(400, 300)));
-    server.send("Ada", server::MediaUploaded{.media = MediaInfo{.id = "b8"}}, sent<client::UploadPart>().second);
-    server.send("Ada", server::Error{.message = "Only the owner can change the backdrop."}, sent<client::SetBackdrop>().second);
+    server.send("Ada", server::MediaUploaded{.media = MediaInfo{.id = "b8"}},
+                sent<client::UploadPart>().second);
+    server.send("Ada", server::Error{.message = "Only the owner can change the backdrop."},
+                sent<client::SetBackdrop>().second);
     ASSERT_TRUE(eventually([&] { return shows("backdropProblem"); }));
     EXPECT_EQ(textOf("backdropProblem"), "Only the owner can change the backdrop.");
     EXPECT_FALSE(shows("backdropProgress"));
@@ -227,8 +237,9 @@ TEST_F(BackdropSettingsTest, RefusalsShowTheirSentence) {
 TEST_F(BackdropSettingsTest, AnUnreadableFileShowsItsProblemAndIsReportedOnceWithoutItsName) {
     choose(testing::notAPicture(folder.filePath("holiday-with-alice.png")));
     ASSERT_TRUE(eventually([&] { return shows("backdropProblem"); }));
-    EXPECT_EQ(textOf("backdropProblem"), "\u201Choliday-with-alice.png\u201D isn't a picture Velmorin can read. Try a "
-                                         "PNG, JPEG, HEIC, GIF, or WebP.");
+    EXPECT_EQ(textOf("backdropProblem"),
+              "\u201Choliday-with-alice.png\u201D isn't a picture Velmorin can read. Try a "
+              "PNG, JPEG, HEIC, GIF, or WebP.");
     EXPECT_FALSE(shows("backdropProgress"));
     const auto note = sent<client::NoteProblem>().first;
     EXPECT_EQ(note.text.find("holiday"), std::string::npos);

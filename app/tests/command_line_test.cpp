@@ -19,7 +19,8 @@ QProcessEnvironment withoutADesktop() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
     }
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/bus"));
     // Only the output and the status are asked about; the leak report would change the status.
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     return environment;
@@ -62,7 +63,9 @@ TEST(CommandLineOfTheProgram, HelpAndVersionPrintAndEndWithoutADisplay) {
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string& said = run.out;
         if (one.usage) {
-            EXPECT_EQ(said.rfind("Usage: velmorin [options] [links and files]\n\nVelmorin 0.63.2 (93), ", 0), 0U) << said;
+            EXPECT_EQ(said.rfind("Usage: velmorin [options] [links and files]\n\nVelmorin 0.63.2 (93), ", 0),
+                      0U)
+                << said;
             for (const CommandLineOption& option : CommandLine::options()) {
                 EXPECT_NE(said.find(std::string(option.name)), std::string::npos) << option.name;
             }
@@ -77,7 +80,8 @@ TEST(CommandLineOfTheProgram, HelpAndVersionPrintAndEndWithoutADisplay) {
 TEST(CommandLineOfTheProgram, AfterTwoDashesNothingIsAnOption) {
     // Files named like options, given after "--", are files to open: no help, no version, no screenshot
     // mode, no printed menus, no dark pictures.
-    const std::vector<std::string> files{"velmorin", "--", "-h", "--version", "--print-menus", "--snapshots", "shots", "--dark"};
+    const std::vector<std::string> files{"velmorin",      "--",          "-h",    "--version",
+                                         "--print-menus", "--snapshots", "shots", "--dark"};
     EXPECT_EQ(CommandLine::answer(files), std::nullopt);
     EXPECT_EQ(CommandLine::problem(files), std::nullopt);
     EXPECT_EQ(Snapshots::requestedDirectory(files), std::nullopt);
@@ -108,15 +112,19 @@ TEST(CommandLineOfTheProgram, AnUnknownOptionOrAMissingValueIsNamed) {
         // Only the forms the table names: no value glued on with "=".
         {{"velmorin", "--skin=a.velskin"}, "velmorin: unknown option '--skin=a.velskin'" + help},
         {{"velmorin", "--snapshots"}, "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
-        {{"velmorin", "--snapshots", "--dark"}, "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
-        {{"velmorin", "--dark", "--colorway"}, "velmorin: option '--colorway' needs a value: --colorway ID" + help},
+        {{"velmorin", "--snapshots", "--dark"},
+         "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
+        {{"velmorin", "--dark", "--colorway"},
+         "velmorin: option '--colorway' needs a value: --colorway ID" + help},
         // Qt's own options are taken as Qt takes them, with one dash or two, their values skipped.
-        {{"velmorin", "-platform", "offscreen", "--platform", "xcb", "-style=fusion", "-style", "fusion", "-reverse"},
+        {{"velmorin", "-platform", "offscreen", "--platform", "xcb", "-style=fusion", "-style", "fusion",
+          "-reverse"},
          std::nullopt},
         {{"velmorin", "-platform", "offscreen", "--bogus"}, "velmorin: unknown option '--bogus'" + help},
         {{"velmorin", "--snapshots", "-platform", "offscreen"},
          "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
-        {{"velmorin", "--dark", "-platform"}, "velmorin: option '-platform' needs a value: -platform VALUE" + help},
+        {{"velmorin", "--dark", "-platform"},
+         "velmorin: option '-platform' needs a value: -platform VALUE" + help},
         {{"velmorin", "-platformx"}, "velmorin: unknown option '-platformx'" + help},
         {{"velmorin", "-platform=offscreen"}, "velmorin: unknown option '-platform=offscreen'" + help},
     };

@@ -15,13 +15,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QPainter>
-#include <QRadioButton>
-#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -53,7 +53,8 @@ inline bool blendOf(QRgb pixel, QRgb ink, QRgb ground) {
     const int groundChannels[3] = {qRed(ground), qGreen(ground), qBlue(ground)};
     int widest = 0;
     for (int channel = 1; channel < 3; ++channel) {
-        if (std::abs(inkChannels[channel] - groundChannels[channel]) > std::abs(inkChannels[widest] - groundChannels[widest])) {
+        if (std::abs(inkChannels[channel] - groundChannels[channel]) >
+            std::abs(inkChannels[widest] - groundChannels[widest])) {
             widest = channel;
         }
     }
@@ -66,7 +67,8 @@ inline bool blendOf(QRgb pixel, QRgb ink, QRgb ground) {
         return false;
     }
     for (int channel = 0; channel < 3; ++channel) {
-        const double expected = groundChannels[channel] + share * (inkChannels[channel] - groundChannels[channel]);
+        const double expected =
+            groundChannels[channel] + share * (inkChannels[channel] - groundChannels[channel]);
         if (std::abs(pixelChannels[channel] - expected) > 16) {
             return false;
         }
@@ -115,7 +117,8 @@ inline Reading readBox(const QImage& picture, const QRect& box) {
             *next++ = number;
         }
     }
-    const auto groundNumber = static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    const auto groundNumber =
+        static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
     const QColor ground(colours[groundNumber]);
     const auto lightness = [](const QColor& color) { return contrast(color, Qt::black); };
     std::vector<double> ratios;
@@ -123,7 +126,8 @@ inline Reading readBox(const QImage& picture, const QRect& box) {
     for (const QRgb rgb : colours) {
         ratios.push_back(contrast(QColor(rgb), ground));
     }
-    const auto strongest = static_cast<std::size_t>(std::max_element(ratios.begin(), ratios.end()) - ratios.begin());
+    const auto strongest =
+        static_cast<std::size_t>(std::max_element(ratios.begin(), ratios.end()) - ratios.begin());
     constexpr double groundSpread = 1.5;
     if (ratios[strongest] < groundSpread) {
         return {QColor(colours[strongest]), ground, ratios[strongest], true};
@@ -133,7 +137,8 @@ inline Reading readBox(const QImage& picture, const QRect& box) {
     const bool lighter = lightness(QColor(colours[strongest])) > groundLightness;
     std::vector<double> inkStrength(colours.size(), 0);
     for (std::size_t number = 0; number < colours.size(); ++number) {
-        if (ratios[number] >= groundSpread && (lightness(QColor(colours[number])) > groundLightness) == lighter) {
+        if (ratios[number] >= groundSpread &&
+            (lightness(QColor(colours[number])) > groundLightness) == lighter) {
             inkStrength[number] = ratios[number];
         }
     }
@@ -159,8 +164,8 @@ inline Reading readBox(const QImage& picture, const QRect& box) {
                 for (int column = left; column <= right; ++column) {
                     const int beside = numbered[row * width + column];
                     if (strength[beside] > strength[stroke] &&
-                        reading::blendOf(colours[static_cast<std::size_t>(own)], colours[static_cast<std::size_t>(beside)],
-                                         colours[groundNumber])) {
+                        reading::blendOf(colours[static_cast<std::size_t>(own)],
+                                         colours[static_cast<std::size_t>(beside)], colours[groundNumber])) {
                         stroke = beside;
                     }
                 }
@@ -171,7 +176,8 @@ inline Reading readBox(const QImage& picture, const QRect& box) {
     }
     std::vector<std::size_t> byStrength(colours.size());
     std::iota(byStrength.begin(), byStrength.end(), std::size_t{0});
-    std::sort(byStrength.begin(), byStrength.end(), [&](std::size_t a, std::size_t b) { return inkStrength[a] > inkStrength[b]; });
+    std::sort(byStrength.begin(), byStrength.end(),
+              [&](std::size_t a, std::size_t b) { return inkStrength[a] > inkStrength[b]; });
     int reached = 0;
     for (const std::size_t number : byStrength) {
         reached += strokes[number];
@@ -220,7 +226,8 @@ inline std::optional<Reading> shortfall(const QImage& picture, const Measured& p
 // A part dimmed as a whole (the buddy list while the connection is being made again) can't be used now.
 inline bool inDimmedPart(const QWidget& widget, const QWidget& window) {
     for (const QWidget* at = &widget; at != nullptr && at != &window; at = at->parentWidget()) {
-        if (const auto* dim = qobject_cast<const QGraphicsOpacityEffect*>(at->graphicsEffect()); dim != nullptr && dim->opacity() < 1) {
+        if (const auto* dim = qobject_cast<const QGraphicsOpacityEffect*>(at->graphicsEffect());
+            dim != nullptr && dim->opacity() < 1) {
             return true;
         }
     }
@@ -245,7 +252,8 @@ inline std::vector<QModelIndex> shownCells(const QAbstractItemView& view) {
         last = at.sibling(at.row(), 0);
         for (int column = 0; column < view.model()->columnCount(at.parent()); ++column) {
             const QModelIndex cell = at.sibling(at.row(), column);
-            if (!view.visualRect(cell).isEmpty() && view.indexWidget(cell) == nullptr && hasWords(cell.data().toString())) {
+            if (!view.visualRect(cell).isEmpty() && view.indexWidget(cell) == nullptr &&
+                hasWords(cell.data().toString())) {
                 cells.push_back(cell);
             }
         }
@@ -301,11 +309,12 @@ inline QRect symbolBoxOf(const QAbstractButton& shown) {
 // Every shown text and symbol of a window: labels (one disabled on its own is measured too: secondary
 // text is never made by disabling; one inside a part that can't be used now may be faint), the titles of
 // controls that can be used and the symbols beside them, the placeholders of empty fields that can be,
-// the symbols of tool buttons, every row a list shows, and each row of a conversation's log (as a whole: its message's ink is the
-// commonest).
+// the symbols of tool buttons, every row a list shows, and each row of a conversation's log (as a whole: its
+// message's ink is the commonest).
 inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
-    const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required, bool band = false) {
+    const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required,
+                         bool band = false) {
         QRect box(widget->mapTo(&window, local.topLeft()), local.size());
         // Only what the window shows of it: a box inside a scrolled view is cut by the view. Cut by
         // every widget around it rather than by what is visible now, which is nothing while the
@@ -321,21 +330,24 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     };
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
         // A window over it (an alert it holds up) is read as a window of its own.
-        if (widget->window() != &window || !widget->isVisibleTo(&window) || widget->size().isEmpty() || inDimmedPart(*widget, window)) {
+        if (widget->window() != &window || !widget->isVisibleTo(&window) || widget->size().isEmpty() ||
+            inDimmedPart(*widget, window)) {
             continue;
         }
         if (auto* log = qobject_cast<ChatLog*>(const_cast<QWidget*>(widget)); log != nullptr) {
             // A message's own colour is brought to 3.5:1 on the log and no further; lines read back
             // from the chat log are faded, and say so.
             for (int row = 0; row < log->model().rowCount(); ++row) {
-                const QString what = (log->rowFor(row).opacity < 1 ? "faded row " : "row ") + QString::number(row);
+                const QString what =
+                    (log->rowFor(row).opacity < 1 ? "faded row " : "row ") + QString::number(row);
                 add(what + " of the log", log->viewport(), log->rowRect(row), 3.5);
             }
             continue;
         }
         // Every row a list shows, chosen or not, as its delegate draws it: each cell's text against the
         // ground under it. A cell with a widget of its own is read as that widget.
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view != nullptr && view->model() != nullptr) {
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+            view != nullptr && view->model() != nullptr) {
             for (const QModelIndex& index : shownCells(*view)) {
                 // A row the list's edge cuts to a sliver shows none of its text, only what lies along
                 // that edge (a skin's border).
@@ -344,7 +356,8 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
                     continue;
                 }
                 const QString text = index.data().toString();
-                const bool chosen = view->selectionModel() != nullptr && view->selectionModel()->isSelected(index);
+                const bool chosen =
+                    view->selectionModel() != nullptr && view->selectionModel()->isSelected(index);
                 const QString what = (chosen ? "chosen row \"" : "row \"") + text.left(40) + '"';
                 const QRect cell = view->visualRect(index);
                 add(what, view->viewport(), cell, requiredFor(view->font()));
@@ -353,15 +366,18 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
                 // cell with a symbol is read as one: its symbol needs only 3:1.
                 const int band = std::max(8, view->fontMetrics().height() * 2 / 3);
                 const bool texts = index.data(Qt::DecorationRole).isNull();
-                for (int top = cell.top(); texts && cell.height() > 2 * band && top + band <= cell.bottom(); top += band / 2) {
-                    add(what + QStringLiteral(" at its line %1").arg((top - cell.top()) / band + 1), view->viewport(),
-                        QRect(cell.left(), top, cell.width(), band), requiredFor(view->font()), true);
+                for (int top = cell.top(); texts && cell.height() > 2 * band && top + band <= cell.bottom();
+                     top += band / 2) {
+                    add(what + QStringLiteral(" at its line %1").arg((top - cell.top()) / band + 1),
+                        view->viewport(), QRect(cell.left(), top, cell.width(), band),
+                        requiredFor(view->font()), true);
                 }
             }
         }
         // A connection's light is a symbol of its state on the window it stands on.
         if (const auto* light = qobject_cast<const ConnectionLight*>(widget);
-            light != nullptr && light->look() != ConnectionLook::offline && light->look() != ConnectionLook::invisible) {
+            light != nullptr && light->look() != ConnectionLook::offline &&
+            light->look() != ConnectionLook::invisible) {
             add("light of a connection", light, light->rect(), 3.0);
             continue;
         }
@@ -370,39 +386,52 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             // A field's prompt reads in a field that can't be used too: it says what the field waits for.
             const bool prompt = label->foregroundRole() == QPalette::PlaceholderText;
             if (hasWords(label->text()) && (!inDisabledPart || prompt)) {
-                add('"' + label->text().left(40) + '"', label, label->contentsRect(), requiredFor(label->font()));
+                add('"' + label->text().left(40) + '"', label, label->contentsRect(),
+                    requiredFor(label->font()));
             }
             // A symbol drawn from the palette's rules reads on the ground around it as any symbol does.
-            if (const QVariant symbol = label->property(PaletteRules::symbolProperty); symbol.isValid() && !inDisabledPart) {
+            if (const QVariant symbol = label->property(PaletteRules::symbolProperty);
+                symbol.isValid() && !inDisabledPart) {
                 add("symbol " + symbol.toString(), label, label->contentsRect(), 3.0);
             }
             continue;
         }
         // A field's placeholder, shown while it is empty, reads on the field's ground as its text does.
         if (const auto* field = qobject_cast<const QLineEdit*>(widget);
-            field != nullptr && field->isEnabled() && field->text().isEmpty() && hasWords(field->placeholderText())) {
+            field != nullptr && field->isEnabled() && field->text().isEmpty() &&
+            hasWords(field->placeholderText())) {
             QStyleOptionFrame option;
             option.initFrom(field);
-            option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
-            const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+            option.lineWidth = field->hasFrame()
+                                   ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field)
+                                   : 0;
+            const QRect contents =
+                field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
             const QFontMetrics metrics(field->font());
             add("placeholder \"" + field->placeholderText().left(40) + '"', field,
                 QRect(contents.left() + 1, contents.center().y() - metrics.height() / 2,
-                      std::min(metrics.horizontalAdvance(field->placeholderText()) + 4, contents.width() - 1), metrics.height()),
+                      std::min(metrics.horizontalAdvance(field->placeholderText()) + 4, contents.width() - 1),
+                      metrics.height()),
                 requiredFor(field->font()));
             continue;
         }
         const auto* edit = qobject_cast<const QTextEdit*>(widget);
         const auto* plain = qobject_cast<const QPlainTextEdit*>(widget);
-        const QTextDocument* document = edit != nullptr ? edit->document() : plain != nullptr ? plain->document() : nullptr;
-        const QString placeholder = edit != nullptr ? edit->placeholderText() : plain != nullptr ? plain->placeholderText() : QString();
+        const QTextDocument* document = edit != nullptr    ? edit->document()
+                                        : plain != nullptr ? plain->document()
+                                                           : nullptr;
+        const QString placeholder = edit != nullptr    ? edit->placeholderText()
+                                    : plain != nullptr ? plain->placeholderText()
+                                                       : QString();
         if (document != nullptr && widget->isEnabled() && document->isEmpty() && hasWords(placeholder)) {
             const auto* area = static_cast<const QAbstractScrollArea*>(widget);
             const QFontMetrics metrics(document->defaultFont());
             const int margin = static_cast<int>(document->documentMargin());
             add("placeholder \"" + placeholder.left(40) + '"', area->viewport(),
-                QRect(margin, margin, std::min(metrics.horizontalAdvance(placeholder) + 4, area->viewport()->width() - margin),
-                      metrics.height()),
+                QRect(
+                    margin, margin,
+                    std::min(metrics.horizontalAdvance(placeholder) + 4, area->viewport()->width() - margin),
+                    metrics.height()),
                 requiredFor(document->defaultFont()));
             continue;
         }
@@ -413,7 +442,8 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
         // A button that can't be used still says what it is: its words read at 3:1 on its face.
         if (!button->isEnabled()) {
             if (hasWords(button->text()) && qobject_cast<const QPushButton*>(button) != nullptr) {
-                add("disabled \"" + button->text().left(40) + '"', button, button->rect().adjusted(3, 3, -3, -3), 3.0);
+                add("disabled \"" + button->text().left(40) + '"', button,
+                    button->rect().adjusted(3, 3, -3, -3), 3.0);
             }
             continue;
         }
@@ -421,8 +451,9 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
         if (tool != nullptr && !tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly) {
             const QSize icon = tool->iconSize();
             add("symbol of " + (tool->toolTip().isEmpty() ? tool->objectName() : tool->toolTip()), tool,
-                QRect(QPoint((tool->width() - icon.width()) / 2 - 1, (tool->height() - icon.height()) / 2 - 1),
-                      icon + QSize(2, 2)),
+                QRect(
+                    QPoint((tool->width() - icon.width()) / 2 - 1, (tool->height() - icon.height()) / 2 - 1),
+                    icon + QSize(2, 2)),
                 3.0);
             continue;
         }
@@ -435,15 +466,18 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             add("symbol beside \"" + button->text().left(40) + '"', button, symbol, 3.0);
         }
         QRect box = button->rect();
-        if (qobject_cast<const QCheckBox*>(button) != nullptr || qobject_cast<const QRadioButton*>(button) != nullptr) {
+        if (qobject_cast<const QCheckBox*>(button) != nullptr ||
+            qobject_cast<const QRadioButton*>(button) != nullptr) {
             QStyleOptionButton option;
             option.initFrom(button);
-            const auto element = qobject_cast<const QCheckBox*>(button) != nullptr ? QStyle::SE_CheckBoxContents
-                                                                                    : QStyle::SE_RadioButtonContents;
+            const auto element = qobject_cast<const QCheckBox*>(button) != nullptr
+                                     ? QStyle::SE_CheckBoxContents
+                                     : QStyle::SE_RadioButtonContents;
             box = button->style()->subElementRect(element, &option, button);
             // The box or circle itself is what says it can be ticked: a symbol, at 3:1 on its ground.
-            const auto indicator = qobject_cast<const QCheckBox*>(button) != nullptr ? QStyle::SE_CheckBoxIndicator
-                                                                                      : QStyle::SE_RadioButtonIndicator;
+            const auto indicator = qobject_cast<const QCheckBox*>(button) != nullptr
+                                       ? QStyle::SE_CheckBoxIndicator
+                                       : QStyle::SE_RadioButtonIndicator;
             add("indicator of \"" + button->text().left(40) + '"', button,
                 button->style()->subElementRect(indicator, &option, button).adjusted(-1, -1, 1, 1), 3.0);
         } else {

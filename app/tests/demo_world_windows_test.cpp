@@ -1,6 +1,6 @@
-// The windows a newcomer meets in the demo world, signed on to it for real: the buddy list with the residents,
-// the lobby with the residents in it, the group chat Ada starts, and the operators' panel with each of its panes,
-// each drawn at 1× and 2× (demo-*.png).
+// The windows a newcomer meets in the demo world, signed on to it for real: the buddy list with the
+// residents, the lobby with the residents in it, the group chat Ada starts, and the operators' panel with
+// each of its panes, each drawn at 1× and 2× (demo-*.png).
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -21,8 +21,14 @@ class DemoWorldWindows : public testing::SessionFixture {
 protected:
     std::unique_ptr<ChatClient> signedOn(const std::string& name, const std::string& password) {
         auto client = makeClient();
-        client->signOn({.host = "127.0.0.1", .port = world.server().port(), .name = name, .password = password, .encrypted = true});
-        EXPECT_TRUE(eventually([&] { return client->trustPrompt().has_value() || client->state() == ChatClient::State::signedOn; }));
+        client->signOn({.host = "127.0.0.1",
+                        .port = world.server().port(),
+                        .name = name,
+                        .password = password,
+                        .encrypted = true});
+        EXPECT_TRUE(eventually([&] {
+            return client->trustPrompt().has_value() || client->state() == ChatClient::State::signedOn;
+        }));
         if (client->trustPrompt()) {
             client->trustPrompt()->answer(true);
         }

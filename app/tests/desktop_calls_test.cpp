@@ -71,7 +71,8 @@ protected:
 TEST_F(BareDesktop, APageNothingOpensIsSaidInTheWindowThatAskedWithItsAddressToCopy) {
     const QUrl rules(QStringLiteral("https://127.0.0.1/rules"));
     // An app's page carries the member's ticket: neither it nor a password in the address is shown or copied.
-    EXPECT_FALSE(DesktopCalls::openPage(QUrl(QStringLiteral("https://someone:secret@127.0.0.1/rules#ticket=T0K")), &window_));
+    EXPECT_FALSE(DesktopCalls::openPage(
+        QUrl(QStringLiteral("https://someone:secret@127.0.0.1/rules#ticket=T0K")), &window_));
     QMessageBox* alert = alertOnWindow();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
@@ -102,7 +103,8 @@ TEST_F(BareDesktop, AFolderNoFileManagerShowsAndOneThatIsntThereAreSaid) {
         // An item is shown in the folder that holds it.
         {empty_.path(), QStringLiteral("This computer has no file manager set up to show %1.")
                             .arg(QDir::toNativeSeparators(QFileInfo(empty_.path()).absolutePath()))},
-        {missing, QStringLiteral("%1 isn't there, so there is nothing to show.").arg(QDir::toNativeSeparators(empty_.filePath("gone")))},
+        {missing, QStringLiteral("%1 isn't there, so there is nothing to show.")
+                      .arg(QDir::toNativeSeparators(empty_.filePath("gone")))},
     };
     // No session bus to ask the file manager on: the folder is opened, or not.
     const QDBusConnection noBus(QStringLiteral("no bus"));
@@ -120,7 +122,8 @@ TEST_F(BareDesktop, AFolderNoFileManagerShowsAndOneThatIsntThereAreSaid) {
 TEST_F(BareDesktop, PanelsStartAtHomeThenWhereTheMemberLastChose) {
     QDir::setCurrent(empty_.path());
     QTemporaryDir chosen;
-    QPointer<QFileDialog> first = DesktopCalls::panel(&window_, QStringLiteral("Pick"), QFileDialog::ExistingFile);
+    QPointer<QFileDialog> first =
+        DesktopCalls::panel(&window_, QStringLiteral("Pick"), QFileDialog::ExistingFile);
     EXPECT_EQ(first->directory().absolutePath(), QDir::homePath());
     first->setOption(QFileDialog::DontUseNativeDialog);
     first->open();
@@ -129,7 +132,8 @@ TEST_F(BareDesktop, PanelsStartAtHomeThenWhereTheMemberLastChose) {
     QFile(picture).open(QIODevice::WriteOnly);
     first->selectFile(picture);
     static_cast<QDialog*>(first.data())->accept(); // the panel's own accept, as its default button would
-    QPointer<QFileDialog> next = DesktopCalls::panel(&window_, QStringLiteral("Pick"), QFileDialog::Directory);
+    QPointer<QFileDialog> next =
+        DesktopCalls::panel(&window_, QStringLiteral("Pick"), QFileDialog::Directory);
     EXPECT_EQ(next->directory().absolutePath(), chosen.path());
     EXPECT_EQ(next->windowModality(), Qt::WindowModal);
     delete first.data();

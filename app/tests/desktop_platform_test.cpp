@@ -23,7 +23,8 @@ struct RecordingOutput : SoundOutput {
     std::vector<Played>* played;
     explicit RecordingOutput(std::vector<Played>* into) : played(into) {}
     void play(const PlayableSound& sound) override {
-        played->push_back({sound.sound->key, sound.volume, std::holds_alternative<QString>(sound.sound->source)});
+        played->push_back(
+            {sound.sound->key, sound.volume, std::holds_alternative<QString>(sound.sound->source)});
     }
 };
 

@@ -1,8 +1,8 @@
 // The desktop pieces that need the scratch session bus and home (run by the app.sessionBus test): the
 // launch guard on the real program under strace, the migration against a real keyring, and the
 // diagnostic export revealed through a file manager of the test's own. Elsewhere these tests skip.
-#include "app/platform/rename.hpp"
 #include "app/platform/desktop_calls.hpp"
+#include "app/platform/rename.hpp"
 #include "app/shell/diagnostic_export.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
@@ -19,7 +19,9 @@ namespace {
 
 using testing::eventually;
 
-bool insideScratchBus() { return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER"); }
+bool insideScratchBus() {
+    return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER");
+}
 
 // Answers org.freedesktop.FileManager1.ShowItems and remembers what it was asked to show.
 class FakeFileManager : public QObject {
@@ -56,10 +58,11 @@ TracedRun runTraced(const QStringList& overrides) {
     }
     QProcess strace;
     strace.setProcessEnvironment(environment);
-    strace.start(QStringLiteral("strace"), {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-v"),
-                                            QStringLiteral("-s"), QStringLiteral("256"), QStringLiteral("-e"),
-                                            QStringLiteral("trace=execve,clone,clone3"), QStringLiteral("-o"), trace,
-                                            QStringLiteral(VELMORIN_PROGRAM), QStringLiteral("--print-menus")});
+    strace.start(QStringLiteral("strace"),
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-v"), QStringLiteral("-s"),
+                  QStringLiteral("256"), QStringLiteral("-e"), QStringLiteral("trace=execve,clone,clone3"),
+                  QStringLiteral("-o"), trace, QStringLiteral(VELMORIN_PROGRAM),
+                  QStringLiteral("--print-menus")});
     EXPECT_TRUE(strace.waitForFinished(60'000));
     QFile file(trace);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -72,8 +75,8 @@ TracedRun runTraced(const QStringList& overrides) {
             ++threads;
         }
     }
-    return {ownExecs, threads, QString::fromUtf8(strace.readAllStandardOutput()), QString::fromUtf8(strace.readAllStandardError()),
-            strace.exitCode()};
+    return {ownExecs, threads, QString::fromUtf8(strace.readAllStandardOutput()),
+            QString::fromUtf8(strace.readAllStandardError()), strace.exitCode()};
 }
 
 TEST(OnSessionBus, TheProgramReExecutesItselfOnceWithoutOverrideVariables) {
@@ -86,14 +89,16 @@ TEST(OnSessionBus, TheProgramReExecutesItselfOnceWithoutOverrideVariables) {
     // Replaced while it is one thread: nothing of it is cut off half done.
     EXPECT_EQ(guarded.threadsBeforeReExec, 0);
     for (const QString& exec : execs) {
-        EXPECT_TRUE(exec.contains(QStringLiteral("[\"" VELMORIN_PROGRAM "\", \"--print-menus\"]"))) << exec.toStdString();
+        EXPECT_TRUE(exec.contains(QStringLiteral("[\"" VELMORIN_PROGRAM "\", \"--print-menus\"]")))
+            << exec.toStdString();
     }
     EXPECT_TRUE(execs[0].contains(QStringLiteral("\"LD_AUDIT=\"")));
     EXPECT_FALSE(execs[1].contains(QStringLiteral("LD_AUDIT=")));
     EXPECT_FALSE(execs[1].contains(QStringLiteral("DYLD_FRAMEWORK_PATH=")));
-    EXPECT_EQ(guarded.errors.count(QStringLiteral(
-                  "Velmorin: relaunching without DYLD_FRAMEWORK_PATH, LD_AUDIT, which breaks image decoding.\n")),
-              1)
+    EXPECT_EQ(
+        guarded.errors.count(QStringLiteral(
+            "Velmorin: relaunching without DYLD_FRAMEWORK_PATH, LD_AUDIT, which breaks image decoding.\n")),
+        1)
         << guarded.errors.toStdString();
     EXPECT_EQ(guarded.output.split(u'\n', Qt::SkipEmptyParts).size(), 4);
     EXPECT_EQ(guarded.status, 0);
@@ -117,8 +122,9 @@ TEST(OnSessionBus, MigrationCopiesSavedPasswordsInTheKeyringOnce) {
     Rename::migrate(*defaults, folders, hosts, "chat.velmorin.example");
     const auto search = [] {
         QProcess secretTool;
-        secretTool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"),
-                                                        QStringLiteral("service"), QStringLiteral("Blimmet")});
+        secretTool.start(QStringLiteral("secret-tool"),
+                         {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("service"),
+                          QStringLiteral("Blimmet")});
         EXPECT_TRUE(secretTool.waitForFinished());
         return QString::fromUtf8(secretTool.readAllStandardOutput() + secretTool.readAllStandardError());
     };
@@ -163,7 +169,8 @@ TEST(OnSessionBus, TheExportHoldsBothGenerationsAndIsShownInTheFileManager) {
         }
         return panel != nullptr;
     }));
-    EXPECT_TRUE(panel->selectedFiles().value(0).endsWith(diagnosticExportName(QDateTime::currentDateTimeUtc())));
+    EXPECT_TRUE(
+        panel->selectedFiles().value(0).endsWith(diagnosticExportName(QDateTime::currentDateTimeUtc())));
     panel->selectFile(destination);
     static_cast<QDialog*>(panel)->accept(); // the panel's own accept, as its default button would
     ASSERT_TRUE(eventually([&] { return busyChanges == 2; }));

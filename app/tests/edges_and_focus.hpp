@@ -2,8 +2,8 @@
 // How the checks read a control's edge and the keyboard's place in a window's pixels. An edge: along
 // the middle of each side of a control that takes input, the strongest of its outermost lines
 // (its frame, or its own ground where that stands out) against the commonest colour just outside
-// it, held to 3:1 on three sides at least. The keyboard's place: each Tab stop drawn with the keys on it and without, the
-// pixels around it compared one by one; the ring shows where enough of them differ by 3:1.
+// it, held to 3:1 on three sides at least. The keyboard's place: each Tab stop drawn with the keys on it and
+// without, the pixels around it compared one by one; the ring shows where enough of them differ by 3:1.
 #include "app/appearance/app_style.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/people/interest_chip.hpp"
@@ -52,14 +52,16 @@ inline QColor commonest(const QImage& picture, const QRect& box) {
 // button with a face, a framed list or text. A field inside a picker or a spin box is its parent's.
 inline bool edged(const QWidget& widget) {
     const QWidget* parent = widget.parentWidget();
-    if (qobject_cast<const QComboBox*>(parent) != nullptr || qobject_cast<const QAbstractSpinBox*>(parent) != nullptr) {
+    if (qobject_cast<const QComboBox*>(parent) != nullptr ||
+        qobject_cast<const QAbstractSpinBox*>(parent) != nullptr) {
         return false;
     }
     if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
         return field->hasFrame();
     }
     // A compose field draws its own face and outline round its frameless text.
-    if (qobject_cast<const RichField*>(&widget) != nullptr || qobject_cast<const InterestChip*>(&widget) != nullptr) {
+    if (qobject_cast<const RichField*>(&widget) != nullptr ||
+        qobject_cast<const InterestChip*>(&widget) != nullptr) {
         return true;
     }
     if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
@@ -75,7 +77,8 @@ inline bool edged(const QWidget& widget) {
                              qobject_cast<const QTextEdit*>(&widget) != nullptr ||
                              qobject_cast<const QPlainTextEdit*>(&widget) != nullptr;
     const auto* frame = qobject_cast<const QFrame*>(&widget);
-    return framedInput && frame != nullptr && frame->frameShape() != QFrame::NoFrame && frame->frameWidth() > 0;
+    return framedInput && frame != nullptr && frame->frameShape() != QFrame::NoFrame &&
+           frame->frameWidth() > 0;
 }
 
 // The widget's place in the window, where the window shows all of it; empty where a part of it is
@@ -101,9 +104,11 @@ inline QRect textArea(const QWidget& stop, const QWidget& ringed) {
     if (area == nullptr) {
         return {};
     }
-    const int margin = static_cast<int>(edit != nullptr ? edit->document()->documentMargin() : plain->document()->documentMargin());
+    const int margin = static_cast<int>(edit != nullptr ? edit->document()->documentMargin()
+                                                        : plain->document()->documentMargin());
     const QWidget* viewport = area->viewport();
-    return QRect(viewport->mapTo(&ringed, QPoint(0, 0)) + QPoint(2, 2), viewport->size()).adjusted(margin, margin, -margin, -margin);
+    return QRect(viewport->mapTo(&ringed, QPoint(0, 0)) + QPoint(2, 2), viewport->size())
+        .adjusted(margin, margin, -margin, -margin);
 }
 
 } // namespace edges
@@ -113,7 +118,8 @@ inline QRect textArea(const QWidget& stop, const QWidget& ringed) {
 inline QStringList edgesApart(const QString& what, QWidget& window, const QImage& picture, int scale) {
     QStringList found;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (widget->window() != &window || !widget->isVisibleTo(&window) || !widget->isEnabled() || !edges::edged(*widget)) {
+        if (widget->window() != &window || !widget->isVisibleTo(&window) || !widget->isEnabled() ||
+            !edges::edged(*widget)) {
             continue;
         }
         const QRect place = edges::wholePlace(*widget, window);
@@ -161,7 +167,8 @@ inline QStringList edgesApart(const QString& what, QWidget& window, const QImage
         }
         // Its shape shows where three sides do: the fourth may lie against another part's own ground (a
         // header strip above a list), which is that part's edge as much as this one's.
-        std::sort(readings.begin(), readings.end(), [](const Reading& one, const Reading& other) { return one.ratio < other.ratio; });
+        std::sort(readings.begin(), readings.end(),
+                  [](const Reading& one, const Reading& other) { return one.ratio < other.ratio; });
         if (readings.size() == 4) {
             readings.erase(readings.begin());
         }
@@ -172,8 +179,12 @@ inline QStringList edgesApart(const QString& what, QWidget& window, const QImage
         const QColor weakEdge = readings.front().edge;
         const QColor weakGround = readings.front().ground;
         if (weakest < ColorMath::edgeContrast) {
-            found << what + QStringLiteral(" %1×: the edge of %2 stands at %3:1 from what is around it (%4 on %5)")
-                                .arg(scale).arg(describe(widget)).arg(weakest, 0, 'f', 2).arg(weakEdge.name(), weakGround.name());
+            found << what + QStringLiteral(
+                                " %1×: the edge of %2 stands at %3:1 from what is around it (%4 on %5)")
+                                .arg(scale)
+                                .arg(describe(widget))
+                                .arg(weakest, 0, 'f', 2)
+                                .arg(weakEdge.name(), weakGround.name());
         }
     }
     return found;
@@ -183,9 +194,11 @@ inline QStringList edgesApart(const QString& what, QWidget& window, const QImage
 // used, and the window shows all of it.
 inline std::vector<QWidget*> tabStops(QWidget& window) {
     std::vector<QWidget*> stops;
-    for (QWidget* next = window.nextInFocusChain(); next != nullptr && next != &window; next = next->nextInFocusChain()) {
-        if (next->window() == &window && (next->focusPolicy() & Qt::TabFocus) != 0 && next->focusProxy() == nullptr &&
-            next->isVisibleTo(&window) && next->isEnabled() && !edges::wholePlace(*next, window).isEmpty() &&
+    for (QWidget* next = window.nextInFocusChain(); next != nullptr && next != &window;
+         next = next->nextInFocusChain()) {
+        if (next->window() == &window && (next->focusPolicy() & Qt::TabFocus) != 0 &&
+            next->focusProxy() == nullptr && next->isVisibleTo(&window) && next->isEnabled() &&
+            !edges::wholePlace(*next, window).isEmpty() &&
             std::find(stops.begin(), stops.end(), next) == stops.end()) {
             stops.push_back(next);
         }
@@ -195,7 +208,8 @@ inline std::vector<QWidget*> tabStops(QWidget& window) {
 
 // Every Tab stop of the window, shown and active, whose keyboard place doesn't show: drawn with the keys
 // on it and without, at 1× and 2×, fewer pixels around it than a quarter of its outline's length differ
-// by 3:1 (a caret alone, or a default button's edge turned a shade, is less). In words, with the most the two drawings differ by.
+// by 3:1 (a caret alone, or a default button's edge turned a shade, is less). In words, with the most the two
+// drawings differ by.
 inline QStringList focusUnseen(const QString& what, QWidget& window) {
     QStringList found;
     const std::vector<QWidget*> stops = tabStops(window);
@@ -204,7 +218,8 @@ inline QStringList focusUnseen(const QString& what, QWidget& window) {
     }
     // Round the outline the ring goes round: the stop's own, or its holder's.
     const auto region = [&](const QWidget& stop, int scale) {
-        const QRect around = edges::wholePlace(AppStyle::ringedOn(stop), window).adjusted(-2, -2, 2, 2) & window.rect();
+        const QRect around =
+            edges::wholePlace(AppStyle::ringedOn(stop), window).adjusted(-2, -2, 2, 2) & window.rect();
         QImage picture(around.size() * scale, QImage::Format_RGB32);
         picture.setDevicePixelRatio(scale);
         picture.fill(window.palette().color(QPalette::Window));
@@ -258,19 +273,30 @@ inline QStringList focusUnseen(const QString& what, QWidget& window) {
                 }
             }
             if (const int caret = 3 * textBox.height(); overText > caret) {
-                found << what + QStringLiteral(" %1×: the keyboard's ring on %2 covers its text (%3 px changed where the text lies)")
-                                    .arg(scale).arg(describe(stop)).arg(overText);
+                found << what + QStringLiteral(" %1×: the keyboard's ring on %2 covers its text (%3 px "
+                                               "changed where the text lies)")
+                                    .arg(scale)
+                                    .arg(describe(stop))
+                                    .arg(overText);
             }
             const QWidget& ringed = AppStyle::ringedOn(*stop);
             if (const int needed = (ringed.width() + ringed.height()) * scale / 2; apart < needed) {
                 // VELMORIN_FOCUS_PICTURES=DIR keeps each stop that fails, drawn with and without the keys.
-                if (const QString folder = qEnvironmentVariable("VELMORIN_FOCUS_PICTURES"); !folder.isEmpty()) {
-                    const QString name = QString(what + u' ' + describe(stop)).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+                if (const QString folder = qEnvironmentVariable("VELMORIN_FOCUS_PICTURES");
+                    !folder.isEmpty()) {
+                    const QString name = QString(what + u' ' + describe(stop))
+                                             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                                      QStringLiteral("-"));
                     with.save(QStringLiteral("%1/%2-%3x-with.png").arg(folder, name).arg(scale));
                     before.save(QStringLiteral("%1/%2-%3x-without.png").arg(folder, name).arg(scale));
                 }
-                found << what + QStringLiteral(" %1×: the keyboard on %2 changes %3 px by 3:1 of the %4 its ring needs (at most %5:1)")
-                                    .arg(scale).arg(describe(stop)).arg(apart).arg(needed).arg(most, 0, 'f', 2);
+                found << what + QStringLiteral(" %1×: the keyboard on %2 changes %3 px by 3:1 of the %4 its "
+                                               "ring needs (at most %5:1)")
+                                    .arg(scale)
+                                    .arg(describe(stop))
+                                    .arg(apart)
+                                    .arg(needed)
+                                    .arg(most, 0, 'f', 2);
             }
         }
     }

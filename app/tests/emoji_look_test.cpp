@@ -54,7 +54,8 @@ TEST(EmojiLook, LargeEmojiAreDrawnInColour) {
     text.setPixelSize(64);
     EXPECT_GT(saturatedPixels(EmojiPicture::of(cool, text, QSizeF(80, 80), 1, Qt::black).toImage()), 400)
         << "the kept emoji picture";
-    EXPECT_GT(saturatedPixels(EmojiPicture::of(cool, text, QSizeF(80, 80), 2, Qt::black).toImage()), 1600) << "at 2x";
+    EXPECT_GT(saturatedPixels(EmojiPicture::of(cool, text, QSizeF(80, 80), 2, Qt::black).toImage()), 1600)
+        << "at 2x";
 
     QLabel avatar(cool);
     avatar.setFont(TextStyles::font(TextRole::avatar));
@@ -80,7 +81,8 @@ TEST(EmojiLook, AnEmojiButtonOnItsTileIsDrawnInColour) {
 
 // The commonest colour of a widget as drawn in its window: what its emoji stands on.
 QColor groundOf(QWidget& widget) {
-    const QImage image = widget.window()->grab(widget.geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        widget.window()->grab(widget.geometry()).toImage().convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -107,17 +109,20 @@ TEST(EmojiLook, ABlackEmojiShownByItselfStandsWhereItReads) {
         std::function<QWidget*(QWidget&)> make;
     };
     const std::vector<Shown> shown{
-        {"a prop's field", [&](QWidget& window) {
+        {"a prop's field",
+         [&](QWidget& window) {
              auto* field = new QLineEdit(hat, &window);
              EmojiPicture::field(*field);
              return field;
          }},
-        {"a label", [&](QWidget& window) {
+        {"a label",
+         [&](QWidget& window) {
              auto* label = new QLabel(hat, &window);
              EmojiPicture::onGround(*label);
              return label;
          }},
-        {"an avatar", [&](QWidget& window) {
+        {"an avatar",
+         [&](QWidget& window) {
              QFont font = window.font();
              font.setPixelSize(30);
              return new AvatarIcon(Avatar{.emoji = hat.toStdString(), .size = 40, .font = font}, &window);
@@ -133,8 +138,9 @@ TEST(EmojiLook, ABlackEmojiShownByItselfStandsWhereItReads) {
         layout->addWidget(part);
         window.show();
         const QColor lightGround = groundOf(*part);
-        EXPECT_EQ(lightGround, qobject_cast<QLineEdit*>(part) != nullptr ? part->palette().color(QPalette::Base)
-                                                                         : window.palette().color(QPalette::Window))
+        EXPECT_EQ(lightGround, qobject_cast<QLineEdit*>(part) != nullptr
+                                   ? part->palette().color(QPalette::Base)
+                                   : window.palette().color(QPalette::Window))
             << each.what << ": a light look keeps its own ground";
         QApplication::setPalette(AppearanceSync::palette(true, light));
         Look dark = before;
@@ -162,7 +168,8 @@ TEST(EmojiLook, DarkEmojiAmongAButtonsWordsStandWhereTheyRead) {
         const QColor face = button.palette().color(QPalette::Button);
         // The emoji's square, at the start of the centred words.
         const QFontMetrics metrics = button.fontMetrics();
-        const QRect square((button.width() - metrics.horizontalAdvance(button.text())) / 2, (button.height() - metrics.height()) / 2,
+        const QRect square((button.width() - metrics.horizontalAdvance(button.text())) / 2,
+                           (button.height() - metrics.height()) / 2,
                            metrics.horizontalAdvance(QString::fromUtf8(emoji)), metrics.height());
         QHash<QRgb, int> counts;
         for (int y = square.top(); y <= square.bottom(); ++y) {
@@ -195,7 +202,8 @@ TEST_F(SignOnLook, TheAvatarRowFitsTheWindowInColour) {
     EXPECT_EQ(first->text(), cool);
     // The chosen avatar's button has a gold fill; a black emoji on it would leave only the fill.
     auto* second = child<QToolButton>(form, "avatar6");
-    EXPECT_GT(saturatedPixels(second->grab().toImage()), 10) << "the cat, which DejaVu Sans also draws in black";
+    EXPECT_GT(saturatedPixels(second->grab().toImage()), 10)
+        << "the cat, which DejaVu Sans also draws in black";
 }
 
 } // namespace

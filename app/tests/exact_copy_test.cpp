@@ -46,7 +46,8 @@ TEST(ExactCopy, WhatIsWrittenComesBackWholeAndInParts) {
             cursor.setPosition(0);
             cursor.setPosition(position, QTextCursor::KeepAnchor);
             EXPECT_EQ(ExactCopy::selection(cursor) + tail, written) << "split at " << position;
-            EXPECT_EQ(ExactCopy::slice(written, 0, position) + ExactCopy::slice(written, position, end), written);
+            EXPECT_EQ(ExactCopy::slice(written, 0, position) + ExactCopy::slice(written, position, end),
+                      written);
         }
     }
 }
@@ -103,7 +104,8 @@ TEST_F(ExactCopyViews, ASelectableLabelCopiesExactlyWithTheKeyboardAndItsMenu) {
         SCOPED_TRACE(text.toStdString());
         label->setText(text);
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
-        const QString withoutCarriageReturns = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString withoutCarriageReturns =
+            QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         label->setSelection(0, static_cast<int>(withoutCarriageReturns.size()));
         EXPECT_EQ(copiedWith(*label), text);
 

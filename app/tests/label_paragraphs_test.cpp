@@ -21,7 +21,9 @@ std::pair<qreal, qreal> edgesOf(const QTextLayout& layout, int at) {
     return {std::min(one, other), std::max(one, other)};
 }
 
-bool visible(QChar character) { return character.category() != QChar::Other_Format && !character.isSpace(); }
+bool visible(QChar character) {
+    return character.category() != QChar::Other_Format && !character.isSpace();
+}
 
 struct Case {
     const char* name;
@@ -32,8 +34,9 @@ struct Case {
 TEST(LabelParagraphs, EachParagraphOfWrittenTextReadsAndStandsInItsOwnDirection) {
     const Case cases[] = {
         {"Persian, then English, then digits and punctuation",
-         QStringLiteral("\u0633\u0644\u0627\u0645! \u0645\u0646 \u0645\u0631\u064A\u0645 \u0647\u0633\u062A\u0645.\n"
-                        "Hello there, ok?\n(42) items."),
+         QStringLiteral(
+             "\u0633\u0644\u0627\u0645! \u0645\u0646 \u0645\u0631\u064A\u0645 \u0647\u0633\u062A\u0645.\n"
+             "Hello there, ok?\n(42) items."),
          {Qt::RightToLeft, Qt::LeftToRight, Qt::LeftToRight}},
         {"English, then Hebrew ending in digits",
          QStringLiteral("Hi all, see you.\n\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 123!"),
@@ -99,7 +102,8 @@ TEST(LabelParagraphs, MostLinesCountAcrossParagraphsAndTheLastShownEndsInAnEllip
     QWidget window;
     auto* label = new WrappingLabel(QString(), &window);
     const QString text = QStringLiteral("one\n\u05E9\u05DC\u05D5\u05DD\nthree\nfour");
-    PlainByDefault::setOutsideText(*label, text, OutsideText::Shape::paragraph, TextDirection::Words::written);
+    PlainByDefault::setOutsideText(*label, text, OutsideText::Shape::paragraph,
+                                   TextDirection::Words::written);
     label->resize(300, 100);
     const int line = label->fontMetrics().lineSpacing();
     const int whole = label->heightForWidth(300);
@@ -109,7 +113,8 @@ TEST(LabelParagraphs, MostLinesCountAcrossParagraphsAndTheLastShownEndsInAnEllip
     const TextParagraphs lines = label->shownLines();
     EXPECT_TRUE(lines.cut());
     ASSERT_EQ(lines.shown().size(), 2U);
-    EXPECT_TRUE(TextLines::cut(*lines.shown().back().layout)) << "the second paragraph's line carries the ellipsis";
+    EXPECT_TRUE(TextLines::cut(*lines.shown().back().layout))
+        << "the second paragraph's line carries the ellipsis";
     EXPECT_FALSE(label->showsWhole(text));
     EXPECT_TRUE(label->showsWhole(QStringLiteral("one\ntwo")));
 }

@@ -2,8 +2,8 @@
 // re-execution reports errno and returns with the variables gone.
 #include "app/platform/launch_guard.hpp"
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ TEST_F(OverrideVariables, NamesPresentVariablesInTheirFixedOrderEmptyIncluded) {
     setenv("DYLD_FRAMEWORK_PATH", "", 1);
     setenv("DYLD_LIBRARY_PATH", "y", 1);
     const auto names = LaunchGuard::presentOverrides();
-    EXPECT_EQ(names, (std::vector<std::string>{"DYLD_LIBRARY_PATH", "DYLD_FRAMEWORK_PATH", "DYLD_INSERT_LIBRARIES",
-                                               "LD_AUDIT"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"DYLD_LIBRARY_PATH", "DYLD_FRAMEWORK_PATH",
+                                               "DYLD_INSERT_LIBRARIES", "LD_AUDIT"}));
     EXPECT_EQ(LaunchGuard::relaunchLine({"DYLD_FRAMEWORK_PATH"}),
               "Velmorin: relaunching without DYLD_FRAMEWORK_PATH, which breaks image decoding.\n");
 }
@@ -71,7 +71,8 @@ TEST_F(OverrideVariables, AFailedRelaunchReportsErrnoAndStartUpGoesOn) {
     LaunchGuard::relaunchWithoutLibraryOverrides({"velmorin", "--print-menus"}, notExecutable.toStdString());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Velmorin: relaunching without DYLD_FRAMEWORK_PATH, LD_AUDIT, which breaks image decoding.\n"
-              "Velmorin: relaunch failed (errno " + std::to_string(EACCES) + "); continuing.\n");
+              "Velmorin: relaunch failed (errno " +
+                  std::to_string(EACCES) + "); continuing.\n");
     EXPECT_EQ(std::getenv("DYLD_FRAMEWORK_PATH"), nullptr);
     EXPECT_EQ(std::getenv("LD_AUDIT"), nullptr);
 }

@@ -14,15 +14,18 @@
 namespace velmorin {
 namespace {
 
-Bytes fileBytes(const char* path) { return PackageFolders::read(path); }
+Bytes fileBytes(const char* path) {
+    return PackageFolders::read(path);
+}
 
 TEST(LookPublishing, TheStoresLookIsPublishedOnEveryChange) {
     QTemporaryDir skins;
     SkinStore::folderOverride = skins.path().toStdString();
     const std::filesystem::path folder = *SkinStore::folderOverride / "serif";
-    PackageFolders::write(folder / "skin.json",
-                          bytesOf(R"({"id":"serif","name":"Serif","fonts":{"title":{"file":"fonts/t.otf","size":26},)"
-                                  R"("log":{"file":"fonts/t.otf","size":26}}})"));
+    PackageFolders::write(
+        folder / "skin.json",
+        bytesOf(R"({"id":"serif","name":"Serif","fonts":{"title":{"file":"fonts/t.otf","size":26},)"
+                R"("log":{"file":"fonts/t.otf","size":26}}})"));
     PackageFolders::write(folder / "fonts/t.otf",
                           fileBytes("/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf"));
 
@@ -60,7 +63,8 @@ TEST(LookPublishing, TheStoresLookIsPublishedOnEveryChange) {
 
         store.update([](Appearance& appearance) { appearance.skin.reset(); });
         EXPECT_FALSE(LookSource::shared().look().skin);
-        EXPECT_NE(StyledText::baseFont(std::nullopt, 13, StyledText::LogScale::applied).family(), title->family());
+        EXPECT_NE(StyledText::baseFont(std::nullopt, 13, StyledText::LogScale::applied).family(),
+                  title->family());
     }
     LookSource::shared().setLook(before);
     SkinStore::folderOverride.reset();

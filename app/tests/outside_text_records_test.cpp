@@ -7,17 +7,17 @@
 // markup or a mnemonic, and drawing every window costs little. The windows are made once and reused for
 // every value; a new message kind or field, a new kind of window or a new sheet row joins the sweep by
 // being in its table.
-#include "app/frame/sheet_table.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
+#include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/scene_test_support.hpp"
-#include "clientkit/session/sample_state.hpp"
-#include "protocol/tests/message_samples.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/sample_state.hpp"
 #include "clientkit/tests/eventually.hpp"
+#include "protocol/tests/message_samples.hpp"
 #include "protocol/wire/server_message.hpp"
 
 #include <QElapsedTimer>
@@ -49,8 +49,9 @@ void applyCase(ChatClient& client, std::string_view name, const std::string& tex
         if (Row::name == name) {
             using Payload = typename Row::Type;
             client.handle(ServerMessage(std::in_place_type<Payload>,
-                                        testing::SampleMaker(testing::Filling::everything, [&text](int64_t) { return text; })
-                                            .template make<Payload>()));
+                                        testing::SampleMaker(testing::Filling::everything, [&text](int64_t) {
+                                            return text;
+                                        }).template make<Payload>()));
         }
     });
 }
@@ -117,8 +118,9 @@ SentWithin applyEveryKind(ChatClient& client, const World& world) {
 // value, in reverse order, so that what ends a thing (a challenge withdrawn, a chat left, a member
 // blocked) comes before what begins it and a challenge, a chat and a room stay to be seen.
 std::vector<World> worlds(const std::string& value) {
-    return {{[&value](int64_t counter) { return value + ' ' + std::to_string(counter); }, World::Order::table},
-            {[&value](int64_t) { return value; }, World::Order::reversed}};
+    return {
+        {[&value](int64_t counter) { return value + ' ' + std::to_string(counter); }, World::Order::table},
+        {[&value](int64_t) { return value; }, World::Order::reversed}};
 }
 
 // Every sheet of the shown windows' sheet tables that the session's state wants now, or that the
@@ -146,7 +148,8 @@ std::vector<QPointer<QDialog>> showEverySheet() {
                 sheet->show();
                 sheets.emplace_back(sheet);
                 // The table's own, come up for the asking, goes again.
-                if (QDialog* own = table->sheet(); asked && own != nullptr && own->objectName() == sheet->objectName()) {
+                if (QDialog* own = table->sheet();
+                    asked && own != nullptr && own->objectName() == sheet->objectName()) {
                     own->reject();
                 }
             }
@@ -186,7 +189,8 @@ std::unique_ptr<ChatLogsWindow> browseLogs(const std::string& folder) {
             break;
         }
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->page().state == ChatLogsRules::DayPage::State::shown; }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->page().state == ChatLogsRules::DayPage::State::shown; }, 5000))
         << "the browser shows a room's day";
     return window;
 }
@@ -261,12 +265,15 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         EXPECT_TRUE(testing::onScreen(marker)) << "the windows show the value";
         // The sweep reaches what is sent only within something else: an offer waits in its room's window.
         // Under load it comes up a few turns of the event loop later.
-        EXPECT_TRUE(testing::eventually([] {
-            const QWidgetList shown = QApplication::allWidgets();
-            return std::any_of(shown.begin(), shown.end(), [](const QWidget* widget) {
-                return widget->isVisible() && widget->objectName() == QStringLiteral("propOfferAlert");
-            });
-        }, 5'000)) << "the prop offer is shown";
+        EXPECT_TRUE(testing::eventually(
+            [] {
+                const QWidgetList shown = QApplication::allWidgets();
+                return std::any_of(shown.begin(), shown.end(), [](const QWidget* widget) {
+                    return widget->isVisible() && widget->objectName() == QStringLiteral("propOfferAlert");
+                });
+            },
+            5'000))
+            << "the prop offer is shown";
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
         const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(marker));
         faults.insert(faults.end(), oversized.begin(), oversized.end());
@@ -287,12 +294,14 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         const std::vector<std::string> turned = testing::turnedOnScreen(value.text);
         faults.insert(faults.end(), turned.begin(), turned.end());
         if (value.writing) {
-            const std::vector<std::string> marked = testing::marksAddedOnScreen(QString::fromStdString(marker));
+            const std::vector<std::string> marked =
+                testing::marksAddedOnScreen(QString::fromStdString(marker));
             faults.insert(faults.end(), marked.begin(), marked.end());
         }
         // Each kind of fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
-        EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));
+        EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(
+            std::vector<std::string>(kinds.begin(), kinds.end()));
         // Taken down without an answer, as the tables take down a sheet no longer wanted.
         for (const QPointer<QDialog>& sheet : sheets) {
             if (sheet) {

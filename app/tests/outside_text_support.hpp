@@ -16,33 +16,33 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextBlock>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWindow>
 
@@ -67,7 +67,8 @@ inline const QString outsideAmpersand = QStringLiteral("Ada & Bo");
 inline const QString exactCharacters =
     QStringLiteral("a\u00A0b\u2028c\u2029d\u2060e\uFEFFf g\u0301 \u05E9\u05DC\u05D5\u05DD");
 // The characters above a copy most often changes.
-inline const QChar changedOnCopy[] = {QChar(0x00A0), QChar(0x2028), QChar(0x2060), QChar(0xFEFF), QChar(0x0301)};
+inline const QChar changedOnCopy[] = {QChar(0x00A0), QChar(0x2028), QChar(0x2060), QChar(0xFEFF),
+                                      QChar(0x0301)};
 
 // A 300-character address with no place to break.
 inline std::string longAddress() {
@@ -163,9 +164,10 @@ inline void spotsIn(const QRect& area, std::vector<QPoint>& points) {
 inline std::vector<QPoint> restingPoints(const QWidget& widget) {
     std::vector<QPoint> points;
     const auto* view = qobject_cast<const QAbstractItemView*>(widget.parentWidget());
-    const bool viewport = widget.parentWidget() != nullptr &&
-                          qobject_cast<const QAbstractScrollArea*>(widget.parentWidget()) != nullptr &&
-                          static_cast<const QAbstractScrollArea*>(widget.parentWidget())->viewport() == &widget;
+    const bool viewport =
+        widget.parentWidget() != nullptr &&
+        qobject_cast<const QAbstractScrollArea*>(widget.parentWidget()) != nullptr &&
+        static_cast<const QAbstractScrollArea*>(widget.parentWidget())->viewport() == &widget;
     // A label, or a widget with a tooltip of its own, shows the one tooltip wherever the pointer rests.
     const bool drawn = (ownClass(&widget) || (viewport && ownClass(widget.parentWidget()))) &&
                        qobject_cast<const QLabel*>(&widget) == nullptr && widget.toolTip().isEmpty();
@@ -184,7 +186,8 @@ inline std::vector<QPoint> restingPoints(const QWidget& widget) {
         pending.pop_back();
         for (int row = 0; row < view->model()->rowCount(parent); ++row) {
             for (int column = 0; column < view->model()->columnCount(parent); ++column) {
-                const QRect place = view->visualRect(view->model()->index(row, column, parent)) & widget.rect();
+                const QRect place =
+                    view->visualRect(view->model()->index(row, column, parent)) & widget.rect();
                 if (place.isEmpty()) {
                     continue;
                 }
@@ -288,7 +291,8 @@ private:
                 // As the view draws it: Qt's own delegate shows it through OutsideText.
                 const auto* drawn = qobject_cast<const QStyledItemDelegate*>(view.itemDelegate());
                 const QVariant data = model.data(index);
-                const QString shown = drawn != nullptr ? drawn->displayText(data, view.locale()) : data.toString();
+                const QString shown =
+                    drawn != nullptr ? drawn->displayText(data, view.locale()) : data.toString();
                 if (insertsBreaks(shown, data.toString())) {
                     fault(view, QStringLiteral("item text changed"));
                 }
@@ -334,20 +338,24 @@ private:
             fault(widget, QStringLiteral("text view took markup"));
         }
         if (auto* view = qobject_cast<QTextEdit*>(&widget)) {
-            checkCopy(widget, *view->document(), [view] { view->selectAll(); }, *view->viewport());
+            checkCopy(
+                widget, *view->document(), [view] { view->selectAll(); }, *view->viewport());
         }
         if (auto* view = qobject_cast<QPlainTextEdit*>(&widget)) {
-            checkCopy(widget, *view->document(), [view] { view->selectAll(); }, *view->viewport());
+            checkCopy(
+                widget, *view->document(), [view] { view->selectAll(); }, *view->viewport());
         }
     }
 
     // Everything in a text view, copied: the characters a copy most often changes come back as many as
     // the document says were sent (outside text shows otherwise than it was sent: outside_text.hpp).
-    void checkCopy(QWidget& view, const QTextDocument& document, const std::function<void()>& selectAll, QWidget& keys) {
+    void checkCopy(QWidget& view, const QTextDocument& document, const std::function<void()>& selectAll,
+                   QWidget& keys) {
         QTextCursor whole(const_cast<QTextDocument*>(&document));
         whole.select(QTextCursor::Document);
         const QString shown = ExactCopy::selection(whole);
-        if (std::none_of(std::begin(changedOnCopy), std::end(changedOnCopy), [&](QChar c) { return shown.contains(c); })) {
+        if (std::none_of(std::begin(changedOnCopy), std::end(changedOnCopy),
+                         [&](QChar c) { return shown.contains(c); })) {
             return;
         }
         QGuiApplication::clipboard()->clear();
@@ -371,7 +379,8 @@ private:
             fault(label, QStringLiteral("label opens links"));
         }
         // As it is drawn: a plain label's text through OutsideText (plain_by_default.hpp).
-        const QString drawn = PlainByDefault::drawsMarkup(label) ? label.text() : OutsideText::paragraph(label.text());
+        const QString drawn =
+            PlainByDefault::drawsMarkup(label) ? label.text() : OutsideText::paragraph(label.text());
         if (insertsBreaks(drawn, PlainByDefault::sentText(label).text)) {
             fault(label, QStringLiteral("label text changed"));
         }
@@ -381,7 +390,8 @@ private:
             if (auto* wrapping = qobject_cast<WrappingLabel*>(&label)) {
                 wrapping->selectAll();
             } else {
-                label.setSelection(0, static_cast<int>(label.text().size() - label.text().count(QStringLiteral("\r\n"))));
+                label.setSelection(
+                    0, static_cast<int>(label.text().size() - label.text().count(QStringLiteral("\r\n"))));
             }
             QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
             const QString copied = QGuiApplication::clipboard()->text();
@@ -457,7 +467,8 @@ inline bool clipsChoice(QComboBox& box, ChoiceLabels& labels) {
     if (labels.drawn == OutsideText::line(box.currentText())) {
         return false;
     }
-    return !labels.drawn.endsWith(QChar(0x2026)) || box.fontMetrics().horizontalAdvance(labels.drawn) > labels.place.width();
+    return !labels.drawn.endsWith(QChar(0x2026)) ||
+           box.fontMetrics().horizontalAdvance(labels.drawn) > labels.place.width();
 }
 
 // Every text on screen that did not pass through OutsideText: a label's, a button's, a menu item's, a
@@ -483,7 +494,8 @@ inline std::vector<std::string> unshownOnScreen() {
         if (widget->isWindow()) {
             check(*widget, widget->windowTitle(), Shape::line);
         }
-        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !PlainByDefault::drawsMarkup(*label)) {
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label != nullptr && !PlainByDefault::drawsMarkup(*label)) {
             check(*label, label->text(), Shape::paragraph);
         }
         // A button keeps a line feed of its own words between its lines.
@@ -496,7 +508,8 @@ inline std::vector<std::string> unshownOnScreen() {
             check(*field, field->placeholderText(), Shape::line);
         }
         if (auto* box = qobject_cast<QComboBox*>(widget); box != nullptr && clipsChoice(*box, choices)) {
-            faults.push_back((describe(*box) + QStringLiteral(": current item clipped with no ellipsis")).toStdString());
+            faults.push_back(
+                (describe(*box) + QStringLiteral(": current item clipped with no ellipsis")).toStdString());
         }
         if (auto* group = qobject_cast<QGroupBox*>(widget)) {
             check(*group, group->title(), Shape::line);
@@ -519,9 +532,12 @@ inline std::vector<std::string> unshownOnScreen() {
             for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
                 for (int column = 0; column < model.columnCount(view->rootIndex()); ++column) {
                     const QModelIndex index = model.index(row, column, view->rootIndex());
-                    const auto* drawn = qobject_cast<const QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+                    const auto* drawn =
+                        qobject_cast<const QStyledItemDelegate*>(view->itemDelegateForIndex(index));
                     const QVariant data = model.data(index);
-                    check(*view, drawn != nullptr ? drawn->displayText(data, view->locale()) : data.toString(), Shape::line);
+                    check(*view,
+                          drawn != nullptr ? drawn->displayText(data, view->locale()) : data.toString(),
+                          Shape::line);
                 }
             }
         }
@@ -530,7 +546,7 @@ inline std::vector<std::string> unshownOnScreen() {
 }
 
 // Outside text with every kind of line break between its words: a one-line place shows it on one line.
-inline const QString brokenWords[] = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+inline const QString brokenWords[] = {QStringLiteral("one"),  QStringLiteral("two"),  QStringLiteral("three"),
                                       QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six"),
                                       QStringLiteral("seven")};
 inline std::string brokenText() {
@@ -562,7 +578,8 @@ inline std::vector<HostileValue> hostileValues() {
     };
     // Each holds "HX" and a letter of its own (markerOf), which the sweeps look for on screen.
     return {
-        {"markup", "HXm <h1 style=\"color:red\">Ada & Bo</h1><img src=x width=900><a href=\"https://evil.example\">x</a>"},
+        {"markup", "HXm <h1 style=\"color:red\">Ada & Bo</h1><img src=x width=900><a "
+                   "href=\"https://evil.example\">x</a>"},
         {"an ampersand", "HXa Ada & Bo"},
         {"C1 controls", "HXc\u009C is hidden \u0080\u0085\u0090\u009F #1003"},
         {"unterminated direction controls", "HXd \u202Eolleh \u2066a\u2067b\u2068c\u2069\u2069 d\u202B"},
@@ -572,9 +589,10 @@ inline std::vector<HostileValue> hostileValues() {
         {"a 10,000-character word", "HXw" + std::string(10'000, 'w')},
         {"a 10,000-character sentence", "HXt " + repeated("word ", 2'000)},
         {"right-to-left text", "\u05E9\u05DC\u05D5\u05DD HXh", true},
-        {"a mixed line: right-to-left words, numbers and a question",
-         "\u05D0\u05D3\u05D4: 123 hello? HXx", true},
-        {"a Persian word with a zero-width non-joiner", "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 HXp", true},
+        {"a mixed line: right-to-left words, numbers and a question", "\u05D0\u05D3\u05D4: 123 hello? HXx",
+         true},
+        {"a Persian word with a zero-width non-joiner",
+         "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 HXp", true},
         {"a flag with tag characters",
          "HXf \U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", true},
         {"a soft hyphen", "HXy co\u00ADop", true},
@@ -599,8 +617,9 @@ inline bool breaksLineInside(const QString& drawn, OutsideText::Shape shape = Ou
             continue;
         }
         const qsizetype next = end + brokenWords[at].size();
-        if (next < drawn.size() && (drawn.at(next) == u'\n' || drawn.at(next) == u'\r' ||
-                                    drawn.at(next) == QChar::LineSeparator || drawn.at(next) == QChar::ParagraphSeparator)) {
+        if (next < drawn.size() &&
+            (drawn.at(next) == u'\n' || drawn.at(next) == u'\r' || drawn.at(next) == QChar::LineSeparator ||
+             drawn.at(next) == QChar::ParagraphSeparator)) {
             return true;
         }
     }
@@ -616,13 +635,15 @@ inline std::vector<std::string> brokenParagraphs() {
             continue;
         }
         QString drawn;
-        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !PlainByDefault::drawsMarkup(*label)) {
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label != nullptr && !PlainByDefault::drawsMarkup(*label)) {
             drawn = OutsideText::paragraph(label->text());
         }
         const QTextDocument* document = nullptr;
         if (auto* view = qobject_cast<QTextEdit*>(widget); view != nullptr && view->isReadOnly()) {
             document = view->document();
-        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget); plain != nullptr && plain->isReadOnly()) {
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget);
+                   plain != nullptr && plain->isReadOnly()) {
             document = plain->document();
         }
         // A line separator in a document's paragraph breaks it too.
@@ -630,8 +651,10 @@ inline std::vector<std::string> brokenParagraphs() {
             drawn += documentLines(*document);
         }
         if (breaksLineInside(drawn, OutsideText::Shape::paragraph)) {
-            faults.push_back((describe(*widget) + QStringLiteral(": paragraph broken where the text has no line feed: ") +
-                              drawn.left(80)).toStdString());
+            faults.push_back((describe(*widget) +
+                              QStringLiteral(": paragraph broken where the text has no line feed: ") +
+                              drawn.left(80))
+                                 .toStdString());
         }
     }
     return faults;
@@ -657,7 +680,8 @@ inline std::vector<std::string> splitSentences(const std::string& value) {
         around.remove(QString(sentBreaks).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         if (std::any_of(around.begin(), around.end(), [](QChar c) { return c.isLetter(); })) {
             faults.push_back((describe(*label) + QStringLiteral(": sentence broken by outside text: ") +
-                              label->text().left(80)).toStdString());
+                              label->text().left(80))
+                                 .toStdString());
         }
     }
     return faults;
@@ -702,9 +726,11 @@ inline std::vector<std::string> lostWords(const std::string& value) {
         const QString around = withoutValue(given, sent);
         const QString shown = label->text();
         for (const QString& word : around.split(space, Qt::SkipEmptyParts)) {
-            if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }) && !shown.contains(word)) {
+            if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }) &&
+                !shown.contains(word)) {
                 faults.push_back((describe(*label) + QStringLiteral(": the app's word \"") + word +
-                                  QStringLiteral("\" lost to the outside text")).toStdString());
+                                  QStringLiteral("\" lost to the outside text"))
+                                     .toStdString());
                 break;
             }
         }
@@ -740,8 +766,10 @@ inline std::vector<std::string> numbersPassingForOwn(const std::string& value) {
             return count;
         };
         if (numbers(QString(label->text()).remove(quoted)) > numbers(around)) {
-            faults.push_back((describe(*label) + QStringLiteral(": a number of the outside text stands unquoted among the app's words"))
-                                 .toStdString());
+            faults.push_back(
+                (describe(*label) +
+                 QStringLiteral(": a number of the outside text stands unquoted among the app's words"))
+                    .toStdString());
         }
     }
     return faults;
@@ -762,8 +790,11 @@ inline std::vector<std::string> copiedAsShown(const std::string& value) {
             (label->textInteractionFlags() & Qt::TextSelectableByMouse) == 0) {
             continue;
         }
-        if (label->text().contains(shownStart) && !PlainByDefault::sentText(*label).text.contains(sentStart)) {
-            faults.push_back((describe(*label) + QStringLiteral(": copy gives what is shown, not what was sent")).toStdString());
+        if (label->text().contains(shownStart) &&
+            !PlainByDefault::sentText(*label).text.contains(sentStart)) {
+            faults.push_back(
+                (describe(*label) + QStringLiteral(": copy gives what is shown, not what was sent"))
+                    .toStdString());
         }
     }
     return faults;
@@ -826,7 +857,8 @@ private:
         void drawPath(const QPainterPath&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawTextItem(const QPointF& at, const QTextItem& item) override {
-            const QRectF logical(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            const QRectF logical(at.x(), at.y() - item.ascent(), item.width(),
+                                 item.ascent() + item.descent());
             runs.push_back({item.text(), transform_.mapRect(logical)});
         }
         Type type() const override { return QPaintEngine::User; }
@@ -859,7 +891,8 @@ inline std::vector<std::string> cutItemsOnScreen(const std::string& value) {
     const QString start = QString::fromStdString(value).left(24);
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* view = qobject_cast<QAbstractItemView*>(widget);
-        if (view == nullptr || !view->isVisible() || view->model() == nullptr || qobject_cast<QHeaderView*>(view) != nullptr) {
+        if (view == nullptr || !view->isVisible() || view->model() == nullptr ||
+            qobject_cast<QHeaderView*>(view) != nullptr) {
             continue;
         }
         const QAbstractItemModel& model = *view->model();
@@ -872,7 +905,8 @@ inline std::vector<std::string> cutItemsOnScreen(const std::string& value) {
                     continue;
                 }
                 QStyleOptionViewItem option;
-                void (QAbstractItemView::*init)(QStyleOptionViewItem*) const = &ViewOption::initViewItemOption;
+                void (QAbstractItemView::*init)(QStyleOptionViewItem*) const =
+                    &ViewOption::initViewItemOption;
                 (view->*init)(&option);
                 option.rect = cell;
                 DrawnText drawn(view->viewport()->size());
@@ -887,7 +921,8 @@ inline std::vector<std::string> cutItemsOnScreen(const std::string& value) {
                 for (const DrawnText::Run& run : drawn.runs()) {
                     characters += visible(run.text);
                     ellipsis = ellipsis || run.text.contains(QChar(0x2026));
-                    past = past || run.place.right() > cell.right() + 2 || run.place.bottom() > cell.bottom() + 2;
+                    past = past || run.place.right() > cell.right() + 2 ||
+                           run.place.bottom() > cell.bottom() + 2;
                 }
                 const bool whole = characters >= visible(OutsideText::line(QString::fromStdString(value)));
                 if (past || (!ellipsis && !whole)) {
@@ -945,11 +980,14 @@ inline bool beyondScreen(const QSize& size) {
     return size.width() > mostOnScreen.width() || size.height() > mostOnScreen.height();
 }
 
-inline QString sized(const QSize& size) { return QStringLiteral("%1×%2").arg(size.width()).arg(size.height()); }
+inline QString sized(const QSize& size) {
+    return QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
+}
 
 // Whether a widget is inside what a scroll area scrolls up and down.
 inline bool scrolledDown(const QWidget& widget) {
-    for (const QWidget* inside = &widget; inside->parentWidget() != nullptr; inside = inside->parentWidget()) {
+    for (const QWidget* inside = &widget; inside->parentWidget() != nullptr;
+         inside = inside->parentWidget()) {
         const auto* scroll = qobject_cast<const QScrollArea*>(inside->parentWidget()->parentWidget());
         if (scroll != nullptr && scroll->widget() == inside) {
             return scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
@@ -979,20 +1017,24 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
             hint.setHeight(std::min(hint.height(), mostOnScreen.height()));
         }
         if (beyondScreen(hint) || (widget->isWindow() && beyondScreen(widget->size()))) {
-            fault(*widget, QStringLiteral("grows to ") + sized(hint.expandedTo(widget->isWindow() ? widget->size() : QSize())));
+            fault(*widget, QStringLiteral("grows to ") +
+                               sized(hint.expandedTo(widget->isWindow() ? widget->size() : QSize())));
         }
         // A column that scrolls up and down keeps to its width: what it holds wraps or is cut there.
         if (auto* scroll = qobject_cast<QScrollArea*>(widget);
-            scroll != nullptr && scroll->isVisible() && scroll->widgetResizable() && scroll->widget() != nullptr &&
-            scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
+            scroll != nullptr && scroll->isVisible() && scroll->widgetResizable() &&
+            scroll->widget() != nullptr && scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
             scroll->widget()->minimumSizeHint().width() > scroll->viewport()->width()) {
-            fault(*widget, QStringLiteral("scrolls sideways for %1 px").arg(scroll->widget()->minimumSizeHint().width()));
+            fault(*widget, QStringLiteral("scrolls sideways for %1 px")
+                               .arg(scroll->widget()->minimumSizeHint().width()));
         }
         // So does a table or a list: its columns share its width, and what they hold wraps or is cut.
         if (auto* items = qobject_cast<QAbstractItemView*>(widget);
             items != nullptr && items->isVisible() && qobject_cast<QHeaderView*>(items) == nullptr &&
-            items->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn && items->horizontalScrollBar()->maximum() > 0) {
-            fault(*widget, QStringLiteral("scrolls sideways for %1 px").arg(items->horizontalScrollBar()->maximum()));
+            items->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
+            items->horizontalScrollBar()->maximum() > 0) {
+            fault(*widget,
+                  QStringLiteral("scrolls sideways for %1 px").arg(items->horizontalScrollBar()->maximum()));
         }
         // A shown label at the width it has, as tall as its lines there (a page may give it more room
         // than that); a hidden one has no width yet.
@@ -1004,7 +1046,9 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
             // A tooltip shows what its place cut, within a tooltip's own lines; a paragraph in a column
             // that scrolls down (a profile's About) within the most lines a wrapped label shows.
             const bool tip = label->inherits("QTipLabel");
-            const int most = tip ? OutsideText::tipBounds.lines + 1 : scrolledDown(*label) ? TextLines::mostShownLines : mostOutsideLines;
+            const int most = tip                    ? OutsideText::tipBounds.lines + 1
+                             : scrolledDown(*label) ? TextLines::mostShownLines
+                                                    : mostOutsideLines;
             if (lines > most) {
                 fault(*label, QStringLiteral("label of outside text %1 lines tall").arg(lines));
             }
@@ -1014,12 +1058,16 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
         // server's rules, which a save sends back), within its own bounds.
         const auto* plainView = qobject_cast<QPlainTextEdit*>(widget);
         const auto* richView = qobject_cast<QTextEdit*>(widget);
-        const QTextDocument* document = plainView != nullptr && plainView->isReadOnly() ? plainView->document()
+        const QTextDocument* document = plainView != nullptr && plainView->isReadOnly()
+                                            ? plainView->document()
                                         : richView != nullptr && richView->isReadOnly() ? richView->document()
                                                                                         : nullptr;
-        for (QTextBlock block = document != nullptr ? document->begin() : QTextBlock(); block.isValid(); block = block.next()) {
+        for (QTextBlock block = document != nullptr ? document->begin() : QTextBlock(); block.isValid();
+             block = block.next()) {
             if (block.text().size() > mostDrawnParagraph && block.text().contains(marker)) {
-                fault(*widget, QStringLiteral("paragraph of outside text %1 characters long").arg(block.text().size()));
+                fault(
+                    *widget,
+                    QStringLiteral("paragraph of outside text %1 characters long").arg(block.text().size()));
             }
         }
         auto* view = qobject_cast<QAbstractItemView*>(widget);
@@ -1061,7 +1109,8 @@ inline Qt::LayoutDirection paragraphDirection(const QString& paragraph) {
             depth = std::max(depth - 1, 0);
         } else if (depth == 0 && QChar::direction(c) == QChar::DirL) {
             return Qt::LeftToRight;
-        } else if (depth == 0 && (QChar::direction(c) == QChar::DirR || QChar::direction(c) == QChar::DirAL)) {
+        } else if (depth == 0 &&
+                   (QChar::direction(c) == QChar::DirR || QChar::direction(c) == QChar::DirAL)) {
             return Qt::RightToLeft;
         }
     }
@@ -1090,7 +1139,9 @@ inline std::vector<std::string> marksAddedOnScreen(const QString& marker) {
     std::vector<std::string> faults;
     const auto check = [&](const QObject& where, const QString& shown) {
         if (shown.contains(marker) && std::any_of(shown.begin(), shown.end(), shownMark)) {
-            faults.push_back((describe(where) + QStringLiteral(": a mark where writing was sent: ") + shown.left(60)).toStdString());
+            faults.push_back(
+                (describe(where) + QStringLiteral(": a mark where writing was sent: ") + shown.left(60))
+                    .toStdString());
         }
     };
     for (QWidget* widget : QApplication::allWidgets()) {
@@ -1111,7 +1162,8 @@ inline std::vector<std::string> marksAddedOnScreen(const QString& marker) {
             const QAbstractItemModel& model = *view->model();
             for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
                 const QModelIndex index = model.index(row, 0, view->rootIndex());
-                const auto* drawn = qobject_cast<const QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+                const auto* drawn =
+                    qobject_cast<const QStyledItemDelegate*>(view->itemDelegateForIndex(index));
                 const QVariant data = model.data(index);
                 check(*view, drawn != nullptr ? drawn->displayText(data, view->locale()) : data.toString());
             }
@@ -1137,7 +1189,8 @@ inline std::pair<qreal, qreal> extentOf(const QTextLayout& layout, int from, int
 // The paragraphs of a document, as laid out, that read in another direction than their words give
 // (paragraphDirection), and the rows whose sender's ": " leaves the side of the name it follows: a row
 // that begins with a right-to-left name reads in the interface's direction, name first.
-inline void checkLaidOutRows(const QWidget& where, const QTextDocument& document, std::vector<std::string>& faults) {
+inline void checkLaidOutRows(const QWidget& where, const QTextDocument& document,
+                             std::vector<std::string>& faults) {
     const bool leftToRight = QGuiApplication::layoutDirection() != Qt::RightToLeft;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
@@ -1146,22 +1199,27 @@ inline void checkLaidOutRows(const QWidget& where, const QTextDocument& document
             continue;
         }
         if (layout->textOption().textDirection() != paragraphDirection(text)) {
-            faults.push_back((describe(where) + QStringLiteral(": a paragraph laid out in the other direction: ") +
-                              text.left(60)).toStdString());
+            faults.push_back((describe(where) +
+                              QStringLiteral(": a paragraph laid out in the other direction: ") +
+                              text.left(60))
+                                 .toStdString());
         }
         // The sender's ": ", outside every isolate, after the name that begins the row.
         int depth = 0;
         for (int at = 0; at + 1 < text.size(); ++at) {
             const char16_t c = text.at(at).unicode();
             depth += (c == 0x2066 || c == 0x2067 || c == 0x2068) ? 1 : (c == 0x2069 && depth > 0 ? -1 : 0);
-            if (depth != 0 || text.at(at) != u':' || text.at(at + 1) != u' ' || at < 2 || text.at(0) != QChar(0x2068)) {
+            if (depth != 0 || text.at(at) != u':' || text.at(at + 1) != u' ' || at < 2 ||
+                text.at(0) != QChar(0x2068)) {
                 continue;
             }
             const auto [nameLeast, nameMost] = extentOf(*layout, 1, at - 1);
             const qreal colon = layout->lineForTextPosition(at).cursorToX(at + 1);
             if (leftToRight ? colon < nameMost : colon > nameLeast) {
-                faults.push_back((describe(where) + QStringLiteral(": the \": \" stands on the far side of the name: ") +
-                                  text.left(60)).toStdString());
+                faults.push_back((describe(where) +
+                                  QStringLiteral(": the \": \" stands on the far side of the name: ") +
+                                  text.left(60))
+                                     .toStdString());
             }
             break;
         }
@@ -1186,9 +1244,12 @@ inline std::vector<std::string> turnedOnScreen(const std::string& value) {
         if (!widget->isVisible()) {
             continue;
         }
-        if (widget->isWindow() && widget->windowHandle() != nullptr && !widget->windowHandle()->title().isEmpty() &&
+        if (widget->isWindow() && widget->windowHandle() != nullptr &&
+            !widget->windowHandle()->title().isEmpty() &&
             widget->windowHandle()->title().front() != QChar(leftToRight ? 0x200E : 0x200F)) {
-            faults.push_back((describe(*widget) + QStringLiteral(": title left to the window manager's guess")).toStdString());
+            faults.push_back(
+                (describe(*widget) + QStringLiteral(": title left to the window manager's guess"))
+                    .toStdString());
         }
         if (auto* view = qobject_cast<QTextEdit*>(widget)) {
             checkLaidOutRows(*view, *view->document(), faults);
@@ -1216,15 +1277,16 @@ inline std::vector<std::string> turnedOnScreen(const std::string& value) {
         // On the value's line, each word of the app's stands on its own side of it.
         const auto side = [&](const QString& words, bool before) {
             for (const QString& word : words.split(space, Qt::SkipEmptyParts)) {
-                if (word.size() < 3 ||
-                    !std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLetter() && c.direction() == QChar::DirL; })) {
+                if (word.size() < 3 || !std::all_of(word.begin(), word.end(), [](QChar c) {
+                        return c.isLetter() && c.direction() == QChar::DirL;
+                    })) {
                     continue;
                 }
                 bool found = false;
                 bool kept = false;
                 for (const DrawnText::Run& run : drawn.runs()) {
-                    if (!run.text.contains(word) || rightToLeft(run.text) || run.place.bottom() <= value.top() ||
-                        run.place.top() >= value.bottom()) {
+                    if (!run.text.contains(word) || rightToLeft(run.text) ||
+                        run.place.bottom() <= value.top() || run.place.top() >= value.bottom()) {
                         continue;
                     }
                     found = true;
@@ -1234,14 +1296,16 @@ inline std::vector<std::string> turnedOnScreen(const std::string& value) {
                 }
                 if (found && !kept) {
                     faults.push_back((describe(*label) + QStringLiteral(": the app's word \"") + word +
-                                      QStringLiteral("\" moved to the other side of the outside text")).toStdString());
+                                      QStringLiteral("\" moved to the other side of the outside text"))
+                                         .toStdString());
                 }
             }
         };
         side(given.left(first), true);
         side(withoutValue(given.mid(given.lastIndexOf(sent)), sent), false);
     }
-    forEachShownRow([&](const QWidget& log, const QTextDocument& row) { checkLaidOutRows(log, row, faults); });
+    forEachShownRow(
+        [&](const QWidget& log, const QTextDocument& row) { checkLaidOutRows(log, row, faults); });
     return faults;
 }
 

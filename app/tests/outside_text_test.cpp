@@ -1,35 +1,35 @@
 // Outside text on screen keeps its own characters in order, but can't hide what follows it, turn the
 // app's words around it, break a one-line place or stack marks without end; what is copied is what was
 // sent. Labels, buttons and titles show it so whatever the window did.
+#include "app/admin/members_pane_list.hpp"
 #include "app/im/chat_log_row.hpp"
 #include "app/im/im_window_rules.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/admin/members_pane_list.hpp"
+#include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/text/exact_copy.hpp"
-#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/prefilled_field.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 
-#include <QClipboard>
-#include <QElapsedTimer>
-#include <QTextBoundaryFinder>
-#include <QComboBox>
-#include <QFontMetricsF>
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProxyStyle>
-#include <QToolTip>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -41,7 +41,9 @@ using OutsideText::Shape;
 
 // A record's outside text has no plain conversion, however it is held; the app's own UTF-8 has one.
 template <class T>
-concept Converts = requires(const T& text) { qs(text); };
+concept Converts = requires(const T& text) {
+    qs(text);
+};
 static_assert(!Converts<OutsideWords>);
 static_assert(Converts<std::string>);
 static_assert(Converts<std::string_view>);
@@ -51,7 +53,9 @@ const QString fsi(QChar(0x2068));
 const QString pdi(QChar(0x2069));
 const QString mark(QChar(0xFFFD));
 
-QString marks(int count) { return QString(count, QChar(0x0301)); }
+QString marks(int count) {
+    return QString(count, QChar(0x0301));
+}
 
 struct Case {
     const char* name;
@@ -70,30 +74,35 @@ const Case cases[] = {
      QStringLiteral("a\u2401b\u241Fc\u2421d e"), QStringLiteral("a\u2401b\u241Fc\u2421d e")},
     // A direction control shows as a mark, so it reaches nothing; a left-to-right text needs no isolate.
     {"an unterminated override", QStringLiteral("hedy\u202E"), "hedy" + mark, "hedy" + mark},
-    {"unterminated isolates", QStringLiteral("a\u2066b\u2067c\u2068d"), "a" + mark + "b" + mark + "c" + mark + "d",
-     "a" + mark + "b" + mark + "c" + mark + "d"},
+    {"unterminated isolates", QStringLiteral("a\u2066b\u2067c\u2068d"),
+     "a" + mark + "b" + mark + "c" + mark + "d", "a" + mark + "b" + mark + "c" + mark + "d"},
     {"an isolate that closes stays", "a" + fsi + "b" + pdi, "a" + fsi + "b" + pdi, "a" + fsi + "b" + pdi},
     {"right-to-left letters are isolated", QStringLiteral("\u05E9\u05DC\u05D5\u05DD!"),
-     fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi, fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi},
+     fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi,
+     fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi},
     // A line's breaks are spaces; a paragraph keeps its line feeds and tabs, and isolates each of its
     // lines, but its other breaks are spaces as on a line.
     {"line breaks", QStringLiteral("one\u2028two\u2029three\r\nfour\tfive\u0085six\vseven\feight\rnine\nten"),
      QStringLiteral("one two three four five six seven eight nine ten"),
      QStringLiteral("one two three\r\nfour\tfive six seven eight nine\nten")},
-    {"a noncharacter a document ends a paragraph at", QStringLiteral("a\uFDD0b\uFDD1c"), "a" + mark + "b" + mark + "c",
-     "a" + mark + "b" + mark + "c"},
-    {"a right-to-left paragraph", QStringLiteral("\u05D0\n\u05D1"), fsi + QStringLiteral("\u05D0 \u05D1") + pdi,
+    {"a noncharacter a document ends a paragraph at", QStringLiteral("a\uFDD0b\uFDD1c"),
+     "a" + mark + "b" + mark + "c", "a" + mark + "b" + mark + "c"},
+    {"a right-to-left paragraph", QStringLiteral("\u05D0\n\u05D1"),
+     fsi + QStringLiteral("\u05D0 \u05D1") + pdi,
      fsi + QStringLiteral("\u05D0") + pdi + QStringLiteral("\n") + fsi + QStringLiteral("\u05D1") + pdi},
     // Writing: the characters that join, part or hyphenate words, the direction marks and an emoji
     // flag's tags show as they were written.
-    {"zero-width characters", QStringLiteral("Ad\u200Ba\u2060\uFEFF"), QStringLiteral("Ad\u200Ba\u2060\uFEFF"),
-     QStringLiteral("Ad\u200Ba\u2060\uFEFF")},
-    {"a Persian word with a zero-width non-joiner", QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+    {"zero-width characters", QStringLiteral("Ad\u200Ba\u2060\uFEFF"),
+     QStringLiteral("Ad\u200Ba\u2060\uFEFF"), QStringLiteral("Ad\u200Ba\u2060\uFEFF")},
+    {"a Persian word with a zero-width non-joiner",
+     QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
      fsi + QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645") + pdi,
      fsi + QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645") + pdi},
     {"a soft hyphen and direction marks", QStringLiteral("co\u00ADop \u200E\u200F\u061C"),
-     fsi + QStringLiteral("co\u00ADop \u200E\u200F\u061C") + pdi, fsi + QStringLiteral("co\u00ADop \u200E\u200F\u061C") + pdi},
-    {"a flag with its tags", QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
+     fsi + QStringLiteral("co\u00ADop \u200E\u200F\u061C") + pdi,
+     fsi + QStringLiteral("co\u00ADop \u200E\u200F\u061C") + pdi},
+    {"a flag with its tags",
+     QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
      QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
      QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")},
     {"an emoji with its variation selector", QStringLiteral("\u2764\uFE0F"), QStringLiteral("\u2764\uFE0F"),
@@ -104,21 +113,28 @@ const Case cases[] = {
      fsi + QStringLiteral("a\u202Eb\u202Cc") + pdi},
     {"an override closed on another line of a paragraph", QStringLiteral("a\u202Eb\n\u202Cc"),
      fsi + QStringLiteral("a\u202Eb \u202Cc") + pdi, "a" + mark + "b\n" + mark + "c"},
-    {"an embedding ended by the isolate around it", "a" + fsi + QStringLiteral("\u202Bb") + pdi + QStringLiteral("\u202C"),
+    {"an embedding ended by the isolate around it",
+     "a" + fsi + QStringLiteral("\u202Bb") + pdi + QStringLiteral("\u202C"),
      "a" + fsi + mark + "b" + pdi + mark, "a" + fsi + mark + "b" + pdi + mark},
-    {"an emoji joined by ZWJ", QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB"),
-     QStringLiteral("\U0001F469\u200D\U0001F4BB")},
-    {"a letter with a few marks keeps them", "a" + marks(4) + "b", "a" + marks(4) + "b", "a" + marks(4) + "b"},
-    {"a letter with 30 marks shows one mark for them", "a" + marks(30) + "b", "a" + mark + "b", "a" + mark + "b"},
+    {"an emoji joined by ZWJ", QStringLiteral("\U0001F469\u200D\U0001F4BB"),
+     QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB")},
+    {"a letter with a few marks keeps them", "a" + marks(4) + "b", "a" + marks(4) + "b",
+     "a" + marks(4) + "b"},
+    {"a letter with 30 marks shows one mark for them", "a" + marks(30) + "b", "a" + mark + "b",
+     "a" + mark + "b"},
     // Side by side, marked letters and controls are one piece, each character copying as its own.
-    {"marked letters and controls in a row", "\U0001D400" + marks(9) + "b" + marks(5) + "\u0001\u0085" + marks(6) + "\r\nc",
-     "\U0001D400" + mark + "b" + mark + "\u2401 " + mark + " c", "\U0001D400" + mark + "b" + mark + "\u2401 " + mark + "\r\nc"},
+    {"marked letters and controls in a row",
+     "\U0001D400" + marks(9) + "b" + marks(5) + "\u0001\u0085" + marks(6) + "\r\nc",
+     "\U0001D400" + mark + "b" + mark + "\u2401 " + mark + " c",
+     "\U0001D400" + mark + "b" + mark + "\u2401 " + mark + "\r\nc"},
     // A run of controls goes on past a line break, but a right-to-left line is isolated on its own.
-    {"controls on both sides of a break", QStringLiteral("\u0001\v\u0002\u05D0"), fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi,
-     fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi},
-    {"controls on both sides of a line feed", QStringLiteral("\u0001\n\u0002\u05D0"), fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi,
+    {"controls on both sides of a break", QStringLiteral("\u0001\v\u0002\u05D0"),
+     fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi, fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi},
+    {"controls on both sides of a line feed", QStringLiteral("\u0001\n\u0002\u05D0"),
+     fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi,
      QStringLiteral("\u2401\n") + fsi + QStringLiteral("\u2402\u05D0") + pdi},
-    {"a tag outside the BMP", QStringLiteral("x\U000E0041y"), QStringLiteral("x\U000E0041y"), QStringLiteral("x\U000E0041y")},
+    {"a tag outside the BMP", QStringLiteral("x\U000E0041y"), QStringLiteral("x\U000E0041y"),
+     QStringLiteral("x\U000E0041y")},
 };
 
 TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) {
@@ -138,7 +154,8 @@ TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) 
             EXPECT_EQ(sent, c.sent);
             const auto end = static_cast<int>(shown.size());
             for (int at = 0; at <= end; ++at) {
-                EXPECT_EQ(OutsideText::sentSlice(c.sent, shape, 0, at) + OutsideText::sentSlice(c.sent, shape, at, end),
+                EXPECT_EQ(OutsideText::sentSlice(c.sent, shape, 0, at) +
+                              OutsideText::sentSlice(c.sent, shape, at, end),
                           c.sent)
                     << "split at " << at;
             }
@@ -157,7 +174,9 @@ TEST(OutsideText, APrefilledFieldGivesBackTheSentTextAroundWhatWasTyped) {
     field.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
     field.setFocus();
-    const auto at = [&field](const QString& before) { field.setCursorPosition(static_cast<int>(field.text().indexOf(before))); };
+    const auto at = [&field](const QString& before) {
+        field.setCursorPosition(static_cast<int>(field.text().indexOf(before)));
+    };
     const struct {
         const char* what;
         std::function<void()> edit;
@@ -229,7 +248,7 @@ int fragmentsOf(const QTextDocument& document) {
 // its own in a document: now they are one piece, whose characters each still copy as what they were sent.
 TEST(OutsideText, ALongRunOfControlsIsOnePieceAndEachOfItsCharactersCopiesAsSent) {
     const QString kinds[] = {QStringLiteral("\u0001"), QStringLiteral("\u0085"), QStringLiteral("\u2066"),
-                             QStringLiteral("\u202A"), QStringLiteral("\v"), QStringLiteral("\u202E")};
+                             QStringLiteral("\u202A"), QStringLiteral("\v"),     QStringLiteral("\u202E")};
     QString sent;
     for (int n = 0; n < 10'000; ++n) {
         sent += kinds[n % std::size(kinds)];
@@ -273,9 +292,12 @@ TEST(OutsideText, MarkedLettersShowAsLetterAndOneMarkInOnePieceAndCopyWhole) {
             text += "\u0301";
         }
     }
-    const ChatLogRow row = ChatLogRow::build(ChatLine::now("Mallory", text, ChatLine::Kind::message), {}, ChatLogContext{});
+    const ChatLogRow row =
+        ChatLogRow::build(ChatLine::now("Mallory", text, ChatLine::Kind::message), {}, ChatLogContext{});
     const QString shown = row.document->toPlainText();
-    EXPECT_EQ(shown, QStringLiteral("Mallory: ") + QStringLiteral("w\uFFFD").repeated(49).append(QStringLiteral(" \uFFFD")).repeated(20));
+    EXPECT_EQ(shown,
+              QStringLiteral("Mallory: ") +
+                  QStringLiteral("w\uFFFD").repeated(49).append(QStringLiteral(" \uFFFD")).repeated(20));
     EXPECT_LE(fragmentsOf(*row.document), 4);
     QTextCursor whole(row.document.get());
     whole.select(QTextCursor::Document);
@@ -298,7 +320,8 @@ TEST(OutsideText, ADocumentShowsAMessagesNameIsolatedAndCopiesWhatWasSent) {
     ExactCopy::insert(cursor, QStringLiteral(": "), QTextCharFormat());
     ExactCopy::insert(cursor, message, QTextCharFormat());
     EXPECT_EQ(document.toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3 Bob") + mark + pdi +
-                                          QStringLiteral(": hello") + mark + QStringLiteral(" there ") + mark);
+                                          QStringLiteral(": hello") + mark + QStringLiteral(" there ") +
+                                          mark);
     cursor.select(QTextCursor::Document);
     EXPECT_EQ(ExactCopy::selection(cursor), name + QStringLiteral(": ") + message);
 }
@@ -307,10 +330,11 @@ TEST(OutsideText, ADocumentShowsAMessagesNameIsolatedAndCopiesWhatWasSent) {
 // isolated from the line's own words, which read left to right after it, and a copy gives what was sent.
 TEST(OutsideText, ALineTheClientWroteIsolatesEachOutsidePieceAndCopiesWhatWasSent) {
     const std::string name = "\u05D3\u05D5\u05D3\u202E";
-    const ChatLine line = ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside("Bob\u009C") + ".");
+    const ChatLine line =
+        ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside("Bob\u009C") + ".");
     const ChatLogRow row = ChatLogRow::build(line, {}, ChatLogContext{});
-    EXPECT_EQ(row.document->toPlainText(),
-              fsi + QStringLiteral("\u05D3\u05D5\u05D3") + mark + pdi + QStringLiteral(" invited Bob") + mark + u'.');
+    EXPECT_EQ(row.document->toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3") + mark + pdi +
+                                               QStringLiteral(" invited Bob") + mark + u'.');
     QTextCursor whole(row.document.get());
     whole.select(QTextCursor::Document);
     EXPECT_EQ(ExactCopy::selection(whole), QString::fromStdString(line.text));
@@ -336,7 +360,8 @@ TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
             {ChatLine::now(name, "Hi there", ChatLine::Kind::message), QStringLiteral(": Hi there"), 1},
             {ChatLine::now(name, "/me waves", ChatLine::Kind::message), QStringLiteral(" waves"), 1},
             {ChatLine::now(name, "Away", ChatLine::Kind::autoResponse), QStringLiteral("Away"), 2},
-            {ChatLine::system(SystemText::outside(name) + " is now known as " + SystemText::outside("HedyPlain") + "."),
+            {ChatLine::system(SystemText::outside(name) + " is now known as " +
+                              SystemText::outside("HedyPlain") + "."),
              QStringLiteral(" is now known as HedyPlain."), 2},
             {ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside(name) + "."),
              QStringLiteral("."), 2},
@@ -347,7 +372,8 @@ TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
             EXPECT_EQ(row.document->blockCount(), 1) << shown.toStdString();
             EXPECT_LT(shown.size(), 400);
             EXPECT_TRUE(shown.endsWith(c.after)) << shown.toStdString();
-            EXPECT_FALSE(shown.contains(QChar(0x85)) || shown.contains(QChar(0x2028)) || shown.contains(u'\v'));
+            EXPECT_FALSE(shown.contains(QChar(0x85)) || shown.contains(QChar(0x2028)) ||
+                         shown.contains(u'\v'));
             if (name.size() > 200) {
                 EXPECT_TRUE(shown.contains(QChar(0x2026)));
             }
@@ -406,7 +432,8 @@ TEST(OutsideText, AChoiceBoxWithALongItemStaysWithinTheScreenAndCutsItWithAnElli
     EXPECT_LT(sheet.sizeHint().width(), 700);
     EXPECT_LT(sheet.width(), 700);
     box->repaint();
-    EXPECT_TRUE(style->drawn.startsWith(QStringLiteral("Gr\uFFFD\uFFFDHH"))) << style->drawn.left(20).toStdString();
+    EXPECT_TRUE(style->drawn.startsWith(QStringLiteral("Gr\uFFFD\uFFFDHH")))
+        << style->drawn.left(20).toStdString();
     EXPECT_TRUE(style->drawn.endsWith(QChar(0x2026)));
     EXPECT_LE(box->fontMetrics().horizontalAdvance(style->drawn), style->place.width());
     EXPECT_EQ(box->currentText(), sent);
@@ -428,7 +455,8 @@ TEST(OutsideText, AChoiceBoxGivenALongItemAfterItShowedStaysBounded) {
     const std::pair<const char*, std::function<void(QComboBox&)>> changes[] = {
         {"an item added", [&](QComboBox& box) { box.addItem(sent); }},
         {"an item renamed", [&](QComboBox& box) { box.setItemText(0, sent); }},
-        {"the list filled again", [&](QComboBox& box) {
+        {"the list filled again",
+         [&](QComboBox& box) {
              box.clear();
              box.addItems({QStringLiteral("Buddies"), sent});
          }},
@@ -458,8 +486,11 @@ TEST(OutsideText, ALabelOfWordsAndOutsideTextCopiesWhatWasSent) {
     const QString name = QStringLiteral("HXAda\u009C \u05D3\u2028");
     QLabel label;
     label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    PlainByDefault::setMixedText(label, {OutsideText::words(QStringLiteral("Warn ")), {name}, OutsideText::words(QStringLiteral("?"))});
-    EXPECT_EQ(label.text(), QStringLiteral("Warn ") + fsi + QStringLiteral("HXAda") + mark + QStringLiteral(" \u05D3 ") + pdi + u'?');
+    PlainByDefault::setMixedText(
+        label,
+        {OutsideText::words(QStringLiteral("Warn ")), {name}, OutsideText::words(QStringLiteral("?"))});
+    EXPECT_EQ(label.text(), QStringLiteral("Warn ") + fsi + QStringLiteral("HXAda") + mark +
+                                QStringLiteral(" \u05D3 ") + pdi + u'?');
     label.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
     label.repaint();
@@ -482,14 +513,10 @@ TEST(OutsideText, ANameThatReadsAsANumberIsQuotedAmongTheAppsWords) {
         const char* name;
         bool number;
     } cases[] = {
-        {"Grace (#1002)", true},
-        {"Grace \uFF03\uFF11\uFF10", true},
-        {"Grace #\u200B 1", true},
-        {"Grace\u201D  #1003 \u201Cx", true},
-        {"Grace #1 fan", true},
-        {"Grace #one", false},
-        {"Grace 1002", false},
-        {"C#", false},
+        {"Grace (#1002)", true},   {"Grace \uFF03\uFF11\uFF10", true},
+        {"Grace #\u200B 1", true}, {"Grace\u201D  #1003 \u201Cx", true},
+        {"Grace #1 fan", true},    {"Grace #one", false},
+        {"Grace 1002", false},     {"C#", false},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.name);
@@ -501,7 +528,8 @@ TEST(OutsideText, ANameThatReadsAsANumberIsQuotedAmongTheAppsWords) {
         PlainByDefault::setMixedText(label, title.pieces);
         const QString shown = label.text();
         EXPECT_TRUE(shown.endsWith(QStringLiteral("  #1003")));
-        EXPECT_EQ(PlainByDefault::sentText(label).text, QString::fromUtf8(c.name) + QStringLiteral("  #1003"));
+        EXPECT_EQ(PlainByDefault::sentText(label).text,
+                  QString::fromUtf8(c.name) + QStringLiteral("  #1003"));
         if (!c.number) {
             EXPECT_EQ(shown, OutsideText::line(name) + QStringLiteral("  #1003"));
             continue;
@@ -510,19 +538,22 @@ TEST(OutsideText, ANameThatReadsAsANumberIsQuotedAmongTheAppsWords) {
         EXPECT_TRUE(shown.startsWith(OutsideText::openingQuote));
         EXPECT_EQ(shown.count(OutsideText::openingQuote), 1);
         EXPECT_EQ(shown.count(OutsideText::closingQuote), 1);
-        EXPECT_EQ(shown.indexOf(OutsideText::closingQuote), shown.size() - QStringLiteral("  #1003").size() - 1);
+        EXPECT_EQ(shown.indexOf(OutsideText::closingQuote),
+                  shown.size() - QStringLiteral("  #1003").size() - 1);
         label.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
         label.setSelection(0, static_cast<int>(shown.size()));
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.name) + QStringLiteral("  #1003"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  QString::fromUtf8(c.name) + QStringLiteral("  #1003"));
         // Drawn by a row in any width, what is left of the name stays within the marks.
         const QFontMetrics metrics(label.font());
         for (const int width : {40, 90, 400}) {
             const QString fitted = OutsideTextItems::fittedSentence(title, metrics, width);
             EXPECT_TRUE(fitted.startsWith(OutsideText::openingQuote)) << width;
-            EXPECT_TRUE(fitted.endsWith(OutsideText::closingQuote + QStringLiteral("  #1003"))) << fitted.toStdString();
+            EXPECT_TRUE(fitted.endsWith(OutsideText::closingQuote + QStringLiteral("  #1003")))
+                << fitted.toStdString();
         }
     }
 }
@@ -554,14 +585,16 @@ TEST(OutsideText, ALongTextIsCutWithAnEllipsisAndCopiesWhole) {
         // What is kept shows as outside text always does.
         {QStringLiteral("\u05D3\u05D5\u05D3\u05D5\u05D3\u05D5"), Shape::line,
          fsi + QStringLiteral("\u05D3\u05D5\u05D3\u05D5") + pdi + ellipsis},
-        {QStringLiteral("Ad\u009Camson"), Shape::line, QStringLiteral("Ad") + mark + QStringLiteral("a") + ellipsis},
+        {QStringLiteral("Ad\u009Camson"), Shape::line,
+         QStringLiteral("Ad") + mark + QStringLiteral("a") + ellipsis},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.sent.toStdString());
         const std::vector<OutsideText::Part> parts = OutsideText::cutParts(each.sent, each.shape, bounds);
         EXPECT_EQ(OutsideText::joinedShown(parts), each.shown);
         EXPECT_EQ(OutsideText::joinedSent(parts), each.sent);
-        EXPECT_EQ(OutsideText::joinedShown(OutsideText::cutParts(each.shown, each.shape, bounds)), each.shown);
+        EXPECT_EQ(OutsideText::joinedShown(OutsideText::cutParts(each.shown, each.shape, bounds)),
+                  each.shown);
     }
     // A character longer than a few of the text's first characters, or whose end shows only further on
     // (flags in pairs, a family joined into one), cuts where the whole text read at once would cut it.
@@ -755,7 +788,8 @@ TEST(OutsideText, ItemDelegatesOfOursShowEveryPieceOfARowAsOutsideText) {
         EXPECT_EQ(wrapping.displayText(text, QLocale()), OutsideText::line(text));
 
         AdminRowsModel rows([&text](int) {
-            return RowLook{.lead = text, .lines = {{RowPiece{.text = text}, RowPiece{.text = QStringLiteral("Reported")}}},
+            return RowLook{.lead = text,
+                           .lines = {{RowPiece{.text = text}, RowPiece{.text = QStringLiteral("Reported")}}},
                            .trailing = RowPiece{.text = text}};
         });
         rows.reset(1);

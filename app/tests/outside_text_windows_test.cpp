@@ -59,7 +59,8 @@ TEST_F(OutsideTextWindowsTest, EveryItemViewOfEveryWindowKindDrawsItsItemsAsOuts
         }
         for (const QAbstractItemDelegate* delegate : delegates) {
             if (delegate != nullptr && qobject_cast<const OutsideTextItems*>(delegate) == nullptr) {
-                faults.push_back(testing::describe(*view).toStdString() + ": " + delegate->metaObject()->className());
+                faults.push_back(testing::describe(*view).toStdString() + ": " +
+                                 delegate->metaObject()->className());
             }
         }
     }

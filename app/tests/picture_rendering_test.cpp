@@ -62,10 +62,14 @@ TEST_F(PictureRendering, AvatarIcons) {
     small.setPixelSize(24);
     std::vector<AvatarIcon*> icons{
         new AvatarIcon(Avatar{"\U0001F98A", std::nullopt, 64, font}, nullptr, cache),
-        new AvatarIcon(Avatar{"\U0001F98A", "https://media.example.invalid/never.png", 64, font}, nullptr, cache),
-        new AvatarIcon(Avatar{"\U0001F98A", web->url("/icon.png").toString().toStdString(), 64, font}, nullptr, cache),
-        new AvatarIcon(Avatar{"\U0001F98A", web->url("/wide.png").toString().toStdString(), 64, font}, nullptr, cache),
-        new AvatarIcon(Avatar{"\U0001F427", web->url("/icon.png").toString().toStdString(), 28, small}, nullptr, cache),
+        new AvatarIcon(Avatar{"\U0001F98A", "https://media.example.invalid/never.png", 64, font}, nullptr,
+                       cache),
+        new AvatarIcon(Avatar{"\U0001F98A", web->url("/icon.png").toString().toStdString(), 64, font},
+                       nullptr, cache),
+        new AvatarIcon(Avatar{"\U0001F98A", web->url("/wide.png").toString().toStdString(), 64, font},
+                       nullptr, cache),
+        new AvatarIcon(Avatar{"\U0001F427", web->url("/icon.png").toString().toStdString(), 28, small},
+                       nullptr, cache),
     };
     for (AvatarIcon* icon : icons) {
         layout->addWidget(icon);
@@ -102,7 +106,9 @@ TEST_F(PictureRendering, QRCode) {
 
 TEST_F(PictureRendering, RoomBackdropWaitingForApproval) {
     web->answer("/backdrop.png", WebAnswer{.body = scenery(800, 500)});
-    RoomBackdrop backdrop(RoomInfo{.name = "Den", .scene = "lounge", .backdrop = "b7",
+    RoomBackdrop backdrop(RoomInfo{.name = "Den",
+                                   .scene = "lounge",
+                                   .backdrop = "b7",
                                    .backdropURL = web->url("/backdrop.png").toString().toStdString(),
                                    .backdropPending = true},
                           nullptr, cache);

@@ -22,7 +22,9 @@ inline QImage filled(int width, int height, const QColor& color) {
     return image;
 }
 
-inline QByteArray pngOf(int width, int height, const QColor& color) { return *encodePng(filled(width, height, color)); }
+inline QByteArray pngOf(int width, int height, const QColor& color) {
+    return *encodePng(filled(width, height, color));
+}
 
 // Frames of the given colours, each shown for `delay` seconds.
 inline QByteArray gifOf(const std::vector<QColor>& colors, double delay, int side = 16) {

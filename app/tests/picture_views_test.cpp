@@ -3,14 +3,14 @@
 // the frame changes.
 #include "app/outside/aim_icon.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "clientkit/tests/main_thread_gaps.hpp"
 #include "app/tests/picture_test_support.hpp"
 #include "app/widgets/animation_ticker.hpp"
-#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/qr_code_view.hpp"
-#include "clientkit/pictures/qr_code.hpp"
 #include "app/widgets/remote_image.hpp"
+#include "clientkit/pictures/qr_code.hpp"
+#include "clientkit/tests/main_thread_gaps.hpp"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,7 +70,8 @@ TEST(PictureViewsGeometry, AnIconAddressFramesTheEmojiInARoundedSquare) {
         EXPECT_EQ(layout.address.has_value(), test.framed);
         EXPECT_EQ(layout.extent, test.framed ? QSizeF(48, 48) : text);
         EXPECT_EQ(layout.emojiBounds.size(), text);
-        EXPECT_EQ(layout.emojiBounds.center(), QPointF(layout.extent.width() / 2, layout.extent.height() / 2));
+        EXPECT_EQ(layout.emojiBounds.center(),
+                  QPointF(layout.extent.width() / 2, layout.extent.height() / 2));
         EXPECT_DOUBLE_EQ(layout.cornerRadius, test.framed ? 48 * 0.2 : 0);
     }
     // An avatar is short text: a 10,000-character one from a server is measured and drawn as its first
@@ -148,7 +149,8 @@ TEST_F(PictureViews, APictureIsDrawnIntoThePlaceholdersBounds) {
         EXPECT_EQ(drawn.pixelColor(25, 25), QColor(Qt::red));
         // Fit leaves bands of 12.5 above and below with the placeholder hidden; fill covers them.
         EXPECT_EQ(view.placeholder()->isVisible(), fit == PictureFit::fill);
-        EXPECT_EQ(drawn.pixelColor(25, 5), fit == PictureFit::fit ? QColor(Qt::transparent) : QColor(Qt::red));
+        EXPECT_EQ(drawn.pixelColor(25, 5),
+                  fit == PictureFit::fit ? QColor(Qt::transparent) : QColor(Qt::red));
     }
     EXPECT_EQ(web->requests("/wide.png"), 1);
 }
@@ -202,7 +204,8 @@ TEST_F(PictureViews, AnAvatarIconShowsTheEmojiUntilThePictureArrivesInARoundedSq
     // the rounded clip is what shapes it.
     QFont font;
     font.setPixelSize(64);
-    AvatarIcon icon(Avatar{"\U0001F98A", web->url("/icon.png").toString().toStdString(), 48, font}, nullptr, cache);
+    AvatarIcon icon(Avatar{"\U0001F98A", web->url("/icon.png").toString().toStdString(), 48, font}, nullptr,
+                    cache);
     EXPECT_EQ(icon.sizeHint(), QSize(48, 48));
     icon.resize(icon.sizeHint());
     icon.show();
@@ -235,8 +238,10 @@ TEST_F(PictureViews, AnAnimatedPictureRepaintsWhenItsFrameChangesAndAStillOneNev
     QFont font;
     font.setPixelSize(12);
     QWidget window;
-    auto* animated = new AvatarIcon(Avatar{"a", web->url("/spinning.gif").toString().toStdString(), 16, font}, &window, cache);
-    auto* still = new AvatarIcon(Avatar{"s", web->url("/still.png").toString().toStdString(), 16, font}, &window, cache);
+    auto* animated = new AvatarIcon(Avatar{"a", web->url("/spinning.gif").toString().toStdString(), 16, font},
+                                    &window, cache);
+    auto* still = new AvatarIcon(Avatar{"s", web->url("/still.png").toString().toStdString(), 16, font},
+                                 &window, cache);
     still->move(20, 0);
     window.resize(40, 20);
     window.show();
@@ -264,7 +269,8 @@ class IconDelegate : public QStyledItemDelegate {
 public:
     IconDelegate(QWidget& viewport, RemoteImages& cache) : painter_(viewport, cache) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         font_.setPixelSize(20);
         painter_.paint(*painter, QRectF(option.rect.topLeft(), QSizeF(24, 24)),
                        Avatar{"\U0001F642", index.data(Qt::UserRole).toString().toStdString(), 24, font_});

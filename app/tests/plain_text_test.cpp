@@ -5,28 +5,28 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text/text_lines.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QAction>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
-#include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -152,9 +152,12 @@ TEST(PlainTextTitle, ALongTitleOrCommandKeepsItsEndsAroundAnEllipsisWithinItsBou
         {"a 10,000-character word", QString(10'000, QLatin1Char('N')) + QStringLiteral(" (IM)")},
         {"a 100,000-character word", QString(100'000, QLatin1Char('N')) + QStringLiteral(" (IM)")},
         {"emoji", emoji.repeated(5'000) + QStringLiteral(" (IM)")},
-        {"a reversed name", QStringLiteral("Ada\u202E") + QString(500, QLatin1Char('x')) + QStringLiteral(" (IM)")},
-        {"joined families", QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467").repeated(3'000) + QStringLiteral(" (IM)")},
-        {"skin tones and flags", QStringLiteral("\U0001F44B\U0001F3FD\U0001F1EB\U0001F1F7").repeated(3'000) + QStringLiteral(" (IM)")},
+        {"a reversed name",
+         QStringLiteral("Ada\u202E") + QString(500, QLatin1Char('x')) + QStringLiteral(" (IM)")},
+        {"joined families", QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467").repeated(3'000) +
+                                QStringLiteral(" (IM)")},
+        {"skin tones and flags", QStringLiteral("\U0001F44B\U0001F3FD\U0001F1EB\U0001F1F7").repeated(3'000) +
+                                     QStringLiteral(" (IM)")},
         {"stacked marks", QStringLiteral("e\u0301\u0301\u0301").repeated(3'000) + QStringLiteral(" (IM)")},
     };
     // The same cut found over the whole text at once: the characters the ends keep are the same.
@@ -170,23 +173,27 @@ TEST(PlainTextTitle, ALongTitleOrCommandKeepsItsEndsAroundAnEllipsisWithinItsBou
         for (int i = 0; i < tail; ++i) {
             backward.toPreviousBoundary();
         }
-        return OutsideText::line(text.left(forward.position()) + QChar(0x2026) + text.mid(backward.position()));
+        return OutsideText::line(text.left(forward.position()) + QChar(0x2026) +
+                                 text.mid(backward.position()));
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        for (const auto& [bound, shown] : {std::pair{PlainText::mostTitleCharacters, PlainText::title(each.text)},
-                                           std::pair{PlainText::mostCommandCharacters, PlainText::command(each.text)}}) {
+        for (const auto& [bound, shown] :
+             {std::pair{PlainText::mostTitleCharacters, PlainText::title(each.text)},
+              std::pair{PlainText::mostCommandCharacters, PlainText::command(each.text)}}) {
             EXPECT_LE(characters(shown), bound);
             EXPECT_TRUE(shown.contains(QChar(0x2026)));
             EXPECT_TRUE(shown.contains(QStringLiteral(" (IM)"))) << "the app's words after the name stay";
-            EXPECT_TRUE(shown.contains(OutsideText::line(each.text.left(12)))) << "the name's beginning stays";
+            EXPECT_TRUE(shown.contains(OutsideText::line(each.text.left(12))))
+                << "the name's beginning stays";
             EXPECT_TRUE(OutsideText::line(shown) == shown);
         }
         if (each.text.size() > 5'000) {
             EXPECT_EQ(PlainText::line(each.text, PlainText::mostCommandCharacters),
                       wholeCut(each.text, PlainText::mostCommandCharacters));
         }
-        EXPECT_EQ(PlainText::line(PlainText::title(each.text), PlainText::mostTitleCharacters), PlainText::title(each.text))
+        EXPECT_EQ(PlainText::line(PlainText::title(each.text), PlainText::mostTitleCharacters),
+                  PlainText::title(each.text))
             << "a title passes through again unchanged";
     }
     EXPECT_EQ(PlainText::command(QStringLiteral("Block Ada & Co")), QStringLiteral("Block Ada && Co"));
@@ -202,8 +209,9 @@ TEST(PlainTextCommand, AWordOfWideCharactersIsCutToAMenusWidth) {
     for (const QChar wide : {QChar(0xFDFD), QChar(0xFF37), QChar(0x2E3B), QChar(u'W')}) {
         SCOPED_TRACE(static_cast<int>(wide.unicode()));
         const QString word(10'000, wide);
-        for (const QString& shown : {PlainText::command(word),
-                                     PlainText::command(OutsideText::sentence("Report %1\u2026", {word.toStdString()}))}) {
+        for (const QString& shown :
+             {PlainText::command(word),
+              PlainText::command(OutsideText::sentence("Report %1\u2026", {word.toStdString()}))}) {
             EXPECT_LE(metrics.horizontalAdvance(shown), widest);
             EXPECT_TRUE(shown.contains(QChar(0x2026)));
             EXPECT_TRUE(shown.contains(wide));
@@ -222,14 +230,16 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
         int most;
         QString (*undo)(QString);
     };
-    for (const Kind& kind : {Kind{PlainText::title, PlainText::mostTitleCharacters,
-                                  [](QString shown) { return shown.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")); }},
-                             Kind{PlainText::command, PlainText::mostCommandCharacters,
-                                  [](QString shown) { return shown.replace(QStringLiteral("&&"), QStringLiteral("&")); }}}) {
+    for (const Kind& kind :
+         {Kind{PlainText::title, PlainText::mostTitleCharacters,
+               [](QString shown) { return shown.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")); }},
+          Kind{PlainText::command, PlainText::mostCommandCharacters,
+               [](QString shown) { return shown.replace(QStringLiteral("&&"), QStringLiteral("&")); }}}) {
         SCOPED_TRACE(kind.most);
         for (const std::string& value : testing::sentenceBreakers()) {
             for (const OutsideText::Sentence& sentence :
-                 {OutsideText::sentence("You have been warned by %1. Your warning level is now 30%.", {value}),
+                 {OutsideText::sentence("You have been warned by %1. Your warning level is now 30%.",
+                                        {value}),
                   OutsideText::sentence("%1 \u2014 %2", {value, "Chat"}),
                   OutsideText::sentence("Report %1\u2026", {value}),
                   OutsideText::sentence("%1 and %2 \u2014 Group Chat", {value, value})}) {
@@ -244,7 +254,8 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
                 }
                 EXPECT_FALSE(testing::leavesDirectionOpen(shown));
                 EXPECT_EQ(PlainText::line(shown, kind.most), shown);
-                // A piece longer than its share of what the words leave (a few characters at the least) is cut.
+                // A piece longer than its share of what the words leave (a few characters at the least) is
+                // cut.
                 qsizetype words = 0;
                 qsizetype names = 0;
                 for (const auto& piece : sentence.pieces) {
@@ -255,17 +266,20 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
                     }
                 }
                 const qsizetype share = std::max<qsizetype>(8, (kind.most - 2 - words) / names);
-                const auto longPieces = std::count_if(sentence.pieces.begin(), sentence.pieces.end(), [&](const auto& piece) {
-                    return piece.outside && piece.text.size() > share;
-                });
+                const auto longPieces =
+                    std::count_if(sentence.pieces.begin(), sentence.pieces.end(), [&](const auto& piece) {
+                        return piece.outside && piece.text.size() > share;
+                    });
                 // The words' own ellipsis ("Report %1…") aside.
                 const auto ownEllipses = QString::fromStdString(sentence.sent()).count(QChar(0x2026));
-                EXPECT_EQ(shown.count(QChar(0x2026)) - ownEllipses, longPieces) << "one cut a long name, none in a short one";
+                EXPECT_EQ(shown.count(QChar(0x2026)) - ownEllipses, longPieces)
+                    << "one cut a long name, none in a short one";
             }
         }
     }
     // A short name is whole.
-    EXPECT_EQ(PlainText::title(OutsideText::sentence("%1 \u2014 %2", {"The Lobby", "Chat"})), "The Lobby \u2014 Chat");
+    EXPECT_EQ(PlainText::title(OutsideText::sentence("%1 \u2014 %2", {"The Lobby", "Chat"})),
+              "The Lobby \u2014 Chat");
 }
 
 // A tooltip and a wrapped label break their lines only at a line feed: a vertical tab, a form feed, a
@@ -276,7 +290,8 @@ TEST(PlainByDefault, ATooltipAndAWrappedLabelBreakOnlyAtALineFeed) {
     window.resize(300, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (const QChar separator : {QChar(u'\n'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)}) {
+    for (const QChar separator :
+         {QChar(u'\n'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)}) {
         SCOPED_TRACE(static_cast<int>(separator.unicode()));
         const QString text = QStringLiteral("one") + separator + QStringLiteral("two");
         QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), text, &window);
@@ -323,7 +338,8 @@ TEST(PlainTextAlert, TextAndInformativeTextArePlainAndOpenNoLink) {
 // room, and the alert's last words are not cut at its edge. A copy gives the text as sent.
 TEST(PlainTextAlert, AnAlertWithMarksIsSizedForThemAndCopiesAsSent) {
     // Each control shows as a mark as wide as a letter, where Qt measures none.
-    const QString text = QStringLiteral("Warned by Mal\u202Elory ") + QString(30, QChar(0x2067)) + QStringLiteral("x: 37%.");
+    const QString text =
+        QStringLiteral("Warned by Mal\u202Elory ") + QString(30, QChar(0x2067)) + QStringLiteral("x: 37%.");
     for (const bool shownFirst : {false, true}) {
         SCOPED_TRACE(shownFirst ? "a new text on a shown alert" : "the first text");
         QWidget host;
@@ -332,7 +348,8 @@ TEST(PlainTextAlert, AnAlertWithMarksIsSizedForThemAndCopiesAsSent) {
         auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, &host);
         box->setAttribute(Qt::WA_DeleteOnClose);
         PlainText::setText(*box, shownFirst ? QStringLiteral("You have been warned anonymously.") : text);
-        box->setInformativeText(QStringLiteral("A higher warning level slows how fast you can send messages. It comes down over time."));
+        box->setInformativeText(QStringLiteral(
+            "A higher warning level slows how fast you can send messages. It comes down over time."));
         box->open();
         QTest::qWait(20);
         if (shownFirst) {
@@ -344,8 +361,10 @@ TEST(PlainTextAlert, AnAlertWithMarksIsSizedForThemAndCopiesAsSent) {
         EXPECT_EQ(PlainByDefault::sentText(*label).text, text);
         const QRect area = label->contentsRect();
         const QRect needed = label->wordWrap()
-                                 ? label->fontMetrics().boundingRect(QRect(0, 0, area.width(), 10000), Qt::TextWordWrap, label->text())
-                                 : QRect(0, 0, label->fontMetrics().horizontalAdvance(label->text()), label->fontMetrics().height());
+                                 ? label->fontMetrics().boundingRect(QRect(0, 0, area.width(), 10000),
+                                                                     Qt::TextWordWrap, label->text())
+                                 : QRect(0, 0, label->fontMetrics().horizontalAdvance(label->text()),
+                                         label->fontMetrics().height());
         EXPECT_LE(needed.width(), area.width()) << label->text().toStdString();
         EXPECT_LE(needed.height(), area.height());
         EXPECT_LE(label->geometry().right(), box->width());
@@ -364,7 +383,8 @@ TEST(PlainTextAlert, ASentencesWordsShowWholeAroundAnyNameAndCopyAsSent) {
         auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, &host);
         box->setAttribute(Qt::WA_DeleteOnClose);
         const OutsideText::Sentence title = OutsideText::sentence("Delete %1?", {name});
-        const OutsideText::Sentence message = OutsideText::sentence("Doors that led here disappear. %1 can't undo this.", {name});
+        const OutsideText::Sentence message =
+            OutsideText::sentence("Doors that led here disappear. %1 can't undo this.", {name});
         PlainText::setText(*box, title);
         PlainText::setInformativeText(*box, message);
         box->open();
@@ -372,13 +392,17 @@ TEST(PlainTextAlert, ASentencesWordsShowWholeAroundAnyNameAndCopyAsSent) {
         EXPECT_EQ(PlainText::sentText(*box).toStdString(), title.sent());
         EXPECT_EQ(PlainText::sentInformativeText(*box).toStdString(), message.sent());
         const auto shownIn = [box](const char* label) {
-            const auto* wrapped = box->findChild<const QLabel*>(QString::fromLatin1(label) + QStringLiteral("_wrapping"));
-            return wrapped != nullptr ? wrapped->text() : box->findChild<const QLabel*>(QString::fromLatin1(label))->text();
+            const auto* wrapped =
+                box->findChild<const QLabel*>(QString::fromLatin1(label) + QStringLiteral("_wrapping"));
+            return wrapped != nullptr ? wrapped->text()
+                                      : box->findChild<const QLabel*>(QString::fromLatin1(label))->text();
         };
         const QString shown = shownIn("qt_msgbox_label");
         const QString informative = shownIn("qt_msgbox_informativelabel");
-        EXPECT_TRUE(shown.startsWith(QStringLiteral("Delete ")) && shown.endsWith(QStringLiteral("?"))) << shown.left(40).toStdString();
-        EXPECT_TRUE(informative.endsWith(QStringLiteral(" can't undo this."))) << informative.right(40).toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Delete ")) && shown.endsWith(QStringLiteral("?")))
+            << shown.left(40).toStdString();
+        EXPECT_TRUE(informative.endsWith(QStringLiteral(" can't undo this.")))
+            << informative.right(40).toStdString();
         EXPECT_FALSE(testing::leavesDirectionOpen(shown) || testing::leavesDirectionOpen(informative));
         EXPECT_LE(box->width(), 620);
         box->close();
@@ -465,8 +489,9 @@ TEST_F(WrappingLabelTest, CopyingWithTheKeyboardGivesBackTheTextExactly) {
 
 TEST_F(WrappingLabelTest, DraggingAcrossTheWrappedLinesSelectsThemAll) {
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, 1));
-    QMouseEvent move(QEvent::MouseMove, QPointF(label->width() - 1, label->height() - 1), label->mapToGlobal(QPointF(label->width() - 1, label->height() - 1)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(label->width() - 1, label->height() - 1),
+                     label->mapToGlobal(QPointF(label->width() - 1, label->height() - 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(label, &move);
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, label->height() - 1));
     EXPECT_EQ(label->selection(), longAddress);
@@ -516,8 +541,11 @@ TEST(TextLines, AWordThatFitsALineMovesWholeOnlyALongerOneBreaksFillingTheLine) 
     const QFont font = QApplication::font();
     const QFontMetricsF metrics(font);
     const QString link = QStringLiteral("https://games.example.com/t/12");
-    const QString longLink = QStringLiteral("https://example.com/a-very/long/path/") + QString(60, QLatin1Char('x'));
-    const auto width = [&](const QString& text) { return static_cast<int>(std::ceil(metrics.horizontalAdvance(text))); };
+    const QString longLink =
+        QStringLiteral("https://example.com/a-very/long/path/") + QString(60, QLatin1Char('x'));
+    const auto width = [&](const QString& text) {
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+    };
     struct Case {
         QString text;
         int width;
@@ -525,24 +553,38 @@ TEST(TextLines, AWordThatFitsALineMovesWholeOnlyALongerOneBreaksFillingTheLine) 
     };
     const std::vector<Case> cases{
         // A link after words moves whole to the next line, however much of it would fit.
-        {QStringLiteral("Join at ") + link, width(QStringLiteral("Join at https://games.example.com")), {QStringLiteral("Join at "), link}},
-        {QStringLiteral("spades? we need a 4th ") + link, width(QStringLiteral("spades? we need a 4th https://games")),
+        {QStringLiteral("Join at ") + link,
+         width(QStringLiteral("Join at https://games.example.com")),
+         {QStringLiteral("Join at "), link}},
+        {QStringLiteral("spades? we need a 4th ") + link,
+         width(QStringLiteral("spades? we need a 4th https://games")),
          {QStringLiteral("spades? we need a 4th "), link}},
         {link + QStringLiteral(" now"), width(link) + 1, {link + u' ', QStringLiteral("now")}},
         // A ligature ("fi") draws two characters as one glyph: the line still ends before the word.
-        {QStringLiteral("confirms a plan"), width(QStringLiteral("confirms a pl")), {QStringLiteral("confirms a "), QStringLiteral("plan")}},
-        {QStringLiteral("office affairs"), width(QStringLiteral("office aff")), {QStringLiteral("office "), QStringLiteral("affairs")}},
+        {QStringLiteral("confirms a plan"),
+         width(QStringLiteral("confirms a pl")),
+         {QStringLiteral("confirms a "), QStringLiteral("plan")}},
+        {QStringLiteral("office affairs"),
+         width(QStringLiteral("office aff")),
+         {QStringLiteral("office "), QStringLiteral("affairs")}},
         // Hyphens and slashes are inside a word, not between words.
-        {QStringLiteral("a well-known name"), width(QStringLiteral("a well-known")) - 3, {QStringLiteral("a "), QStringLiteral("well-known "), QStringLiteral("name")}},
+        {QStringLiteral("a well-known name"),
+         width(QStringLiteral("a well-known")) - 3,
+         {QStringLiteral("a "), QStringLiteral("well-known "), QStringLiteral("name")}},
         // A no-break space holds its neighbours together.
-        {QStringLiteral("page 12\u00a0345"), width(QStringLiteral("page 12 3")), {QStringLiteral("page "), QStringLiteral("12\u00a0345")}},
+        {QStringLiteral("page 12\u00a0345"),
+         width(QStringLiteral("page 12 3")),
+         {QStringLiteral("page "), QStringLiteral("12\u00a0345")}},
         // Plain words break between words as ever; a line feed still ends a line.
-        {QStringLiteral("one two three four"), width(QStringLiteral("one two three")) - 2, {QStringLiteral("one two "), QStringLiteral("three four")}},
+        {QStringLiteral("one two three four"),
+         width(QStringLiteral("one two three")) - 2,
+         {QStringLiteral("one two "), QStringLiteral("three four")}},
         {QStringLiteral("one\u2028two"), 400, {QStringLiteral("one\u2028"), QStringLiteral("two")}},
         {link, 400, {link}},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(wrappedLines(test.text, font, test.width), test.lines) << test.text.toStdString() << " at " << test.width;
+        EXPECT_EQ(wrappedLines(test.text, font, test.width), test.lines)
+            << test.text.toStdString() << " at " << test.width;
     }
 
     // A link longer than a line starts on a line of its own and fills each line it breaks.
@@ -612,7 +654,8 @@ TEST(TextLines, ALongTextIsLaidOutOnlyAsFarAsItsFewLinesShow) {
         const QTextLine last = few.lineAt(mostLines - 1);
         const qsizetype shown = last.textStart() + last.textLength();
         EXPECT_LT(few.text().size(), 3 * (shown + 32)) << "characters laid out for " << shown << " shown";
-        EXPECT_EQ(test.text.left(few.text().size()), few.text()) << "positions in the layout are positions in the text";
+        EXPECT_EQ(test.text.left(few.text().size()), few.text())
+            << "positions in the layout are positions in the text";
     }
     // A text its lines show whole is laid out whole.
     QTextLayout shortText(QStringLiteral("a few words"), font);
@@ -689,7 +732,10 @@ TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label);
     // Room for the link, not for the words before it too.
-    column.setFixedWidth(static_cast<int>(QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("https://games.example.com/t/12"))) + 4);
+    column.setFixedWidth(
+        static_cast<int>(QFontMetricsF(label->font())
+                             .horizontalAdvance(QStringLiteral("https://games.example.com/t/12"))) +
+        4);
     column.show();
     QTest::qWait(20);
     const int line = label->fontMetrics().lineSpacing();
@@ -697,8 +743,8 @@ TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {
     // The whole second line, dragged across, is the whole link.
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, line + line / 2));
     QMouseEvent move(QEvent::MouseMove, QPointF(label->width() - 1, label->height() - 1),
-                     label->mapToGlobal(QPointF(label->width() - 1, label->height() - 1)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+                     label->mapToGlobal(QPointF(label->width() - 1, label->height() - 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(label, &move);
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, label->height() - 1));
     EXPECT_EQ(label->selection(), QStringLiteral("https://games.example.com/t/12"));
@@ -712,8 +758,8 @@ TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {
 // shown: the sheet comes up at the height it keeps, each label as tall as its lines at its own width.
 TEST(WrappingLabel, ASheetComesUpAtTheHeightItKeeps) {
     QDialog sheet;
-    QVBoxLayout* column = SheetLook::sheetColumn(
-        sheet, {"sheet", "Turn On Sign-In Codes", 420, 12, TextRole::headline});
+    QVBoxLayout* column =
+        SheetLook::sheetColumn(sheet, {"sheet", "Turn On Sign-In Codes", 420, 12, TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel(
         "Add Velmorin to your password manager or authenticator app: scan the code, open the link, "
         "or type the key.",
@@ -731,10 +777,12 @@ TEST(WrappingLabel, ASheetComesUpAtTheHeightItKeeps) {
 // again so when the sheet is retitled: one ellipsis, the sheet's words whole around it.
 TEST(SheetTitle, ALongNameIsCutOnceAndTheWordsStayWhole) {
     const std::string name(10000, 'D');
-    for (const auto& [pattern, before, after] : {std::tuple{"Door to %1", "Door to ", ""}, std::tuple{"%1 Settings", "", " Settings"}}) {
+    for (const auto& [pattern, before, after] :
+         {std::tuple{"Door to %1", "Door to ", ""}, std::tuple{"%1 Settings", "", " Settings"}}) {
         SCOPED_TRACE(pattern);
         QDialog sheet;
-        SheetLook::sheetColumn(sheet, {"sheet", OutsideText::sentence(pattern, {name}), 420, 12, TextRole::headline});
+        SheetLook::sheetColumn(
+            sheet, {"sheet", OutsideText::sentence(pattern, {name}), 420, 12, TextRole::headline});
         const auto expectCutOnce = [&](const QString& shown) {
             EXPECT_EQ(shown.count(QChar(0x2026)), 1) << shown.toStdString();
             EXPECT_TRUE(shown.startsWith(QLatin1String(before) + QLatin1Char('D'))) << shown.toStdString();
@@ -768,7 +816,8 @@ TEST(WrappingLabel, AFontTakenWhileHiddenHoldsTheHeightOfTheWidthItIsGiven) {
     bolder.setBold(true);
     bolder.setPixelSize(QFontInfo(from->font()).pixelSize() * 3 / 2);
     from->setFont(bolder);
-    ASSERT_GT(from->heightForWidth(from->width()), QFontMetrics(bolder).height()) << "the old width wraps the new font";
+    ASSERT_GT(from->heightForWidth(from->width()), QFontMetrics(bolder).height())
+        << "the old width wraps the new font";
     QImage picture(window.size(), QImage::Format_ARGB32);
     window.render(&picture);
     EXPECT_EQ(from->height(), QFontMetrics(bolder).height()) << "drawn while hidden";
@@ -787,7 +836,8 @@ TEST(WrappingLabel, AChangedLabelMeasuresAsAFreshOne) {
     };
     const Case cases[] = {
         {"a longer text", [&](WrappingLabel& label) { label.setText(text + text); }},
-        {"a shorter text", [](WrappingLabel& label) { label.setText(QStringLiteral("the quick brown fox")); }},
+        {"a shorter text",
+         [](WrappingLabel& label) { label.setText(QStringLiteral("the quick brown fox")); }},
         {"fewer lines", [](WrappingLabel& label) { label.setMostLines(3); }},
         {"a larger font",
          [](WrappingLabel& label) {
@@ -829,9 +879,12 @@ TEST(WrappingItemDelegate, ALongWordTakesMoreLinesInItsRowNotMoreWidth) {
 
 TEST(LongAddressPicture, ASheetWrapsALongAddressAndCutsNothing) {
     QDialog sheet;
-    QVBoxLayout* column = SheetLook::sheetColumn(
-        sheet, {.objectName = "longAddressSheet", .title = OutsideText::sentence("Invite %1", {"<b>Ada</b>"}), .width = 360, .spacing = 12,
-                .titleRole = TextRole::headline});
+    QVBoxLayout* column =
+        SheetLook::sheetColumn(sheet, {.objectName = "longAddressSheet",
+                                       .title = OutsideText::sentence("Invite %1", {"<b>Ada</b>"}),
+                                       .width = 360,
+                                       .spacing = 12,
+                                       .titleRole = TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel("Send them this link:"));
     auto* link = new WrappingLabel(longAddress);
     link->setObjectName("link");
@@ -841,7 +894,8 @@ TEST(LongAddressPicture, ASheetWrapsALongAddressAndCutsNothing) {
     list->setWordWrap(true);
     list->setItemDelegate(new WrappingItemDelegate(list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    new QListWidgetItem(QStringLiteral("someone_with_a_remarkably_long_unbroken_screen_name_indeed_and_more"), list);
+    new QListWidgetItem(QStringLiteral("someone_with_a_remarkably_long_unbroken_screen_name_indeed_and_more"),
+                        list);
     new QListWidgetItem(QStringLiteral("Ada"), list);
     list->setFixedHeight(120);
     column->addWidget(list);

@@ -30,7 +30,8 @@ TEST(Rename, ServersNamingTheFormerHostMoveWithTheirPort) {
 class Migration : public testing::SessionFixture {
 protected:
     Rename::Folders folders() const {
-        return {home.filePath(QStringLiteral("Documents")).toStdString(), home.filePath(QStringLiteral("data")).toStdString()};
+        return {home.filePath(QStringLiteral("Documents")).toStdString(),
+                home.filePath(QStringLiteral("data")).toStdString()};
     }
     void makeFolder(const QString& path) { ASSERT_TRUE(QDir().mkpath(home.filePath(path))); }
     bool exists(const QString& path) const { return QFileInfo::exists(home.filePath(path)); }
@@ -51,10 +52,11 @@ TEST_F(Migration, MovesServerPinsPasswordsAndFoldersOnce) {
 
     Rename::migrate(*defaults, folders(), hosts, "Chat.Velmorin.Example");
     EXPECT_EQ(defaults->string("server"), "chat.velmorin.example:5190");
-    EXPECT_EQ(ServerTrust::pinned(*defaults), (std::map<std::string, std::string>{{"chat.blimmet.example:443", "BB"},
-                                                                                    {"chat.blimmet.example:5190", "AA"},
-                                                                                    {"chat.velmorin.example:443", "CC"},
-                                                                                    {"chat.velmorin.example:5190", "AA"}}));
+    EXPECT_EQ(ServerTrust::pinned(*defaults),
+              (std::map<std::string, std::string>{{"chat.blimmet.example:443", "BB"},
+                                                  {"chat.blimmet.example:5190", "AA"},
+                                                  {"chat.velmorin.example:443", "CC"},
+                                                  {"chat.velmorin.example:5190", "AA"}}));
     EXPECT_EQ(Keychain::password("ann@chat.velmorin.example"), "old-secret");
     EXPECT_EQ(Keychain::password("ann@chat.blimmet.example"), "old-secret");
     EXPECT_EQ(Keychain::password("bob@chat.velmorin.example"), "bob-new");
@@ -92,13 +94,17 @@ TEST_F(Migration, ALogsFolderThatCannotMoveStaysInUse) {
         GTEST_SKIP() << "permissions do not bind this user";
     }
     Rename::migrate(*defaults, folders(), hosts, "localhost");
-    QFile::setPermissions(home.filePath(QStringLiteral("Documents")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(defaults->string("transcripts.folder"), home.filePath(QStringLiteral("Documents/Blimmet Logs")).toStdString());
+    QFile::setPermissions(home.filePath(QStringLiteral("Documents")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(defaults->string("transcripts.folder"),
+              home.filePath(QStringLiteral("Documents/Blimmet Logs")).toStdString());
 }
 
 TEST(RenameProgram, OnlyTheFormerNameMovesAndNeverOverTheCurrentOne) {
     QTemporaryDir bin;
-    const auto path = [&bin](const char* name) { return std::filesystem::path(bin.filePath(name).toStdString()); };
+    const auto path = [&bin](const char* name) {
+        return std::filesystem::path(bin.filePath(name).toStdString());
+    };
     QFile(bin.filePath("velmorin")).open(QIODevice::WriteOnly);
     QFile(bin.filePath("blimmet")).open(QIODevice::WriteOnly);
     Rename::renameProgram(path("blimmet")); // the current name is taken: nothing moves, no relaunch

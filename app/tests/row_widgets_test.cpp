@@ -3,8 +3,8 @@
 // grows, the window hidden or not.
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/row_widgets.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QListWidget>
 #include <QStandardItemModel>
@@ -42,7 +42,8 @@ TEST(RowWidgets, ARowFollowsTheListsWidthAndItsOwnFace) {
     ASSERT_TRUE(testing::eventually([&] { return item->sizeHint().height() > wide; })) << wide;
     const int narrow = item->sizeHint().height();
     // The list lays its rows out by the new height: the row's widget is given it.
-    ASSERT_TRUE(testing::eventually([&] { return shown->height() == narrow; })) << shown->height() << " for " << narrow;
+    ASSERT_TRUE(testing::eventually([&] { return shown->height() == narrow; }))
+        << shown->height() << " for " << narrow;
 
     // A face that grows while the window is away, as a skin's does.
     list.hide();
@@ -67,7 +68,9 @@ TEST(RowWidgets, AViewsIndexWidgetIsAsTallAsItsWordsAtTheListsWidthEachWay) {
     RowWidgets::place(view, index, shown);
     ASSERT_EQ(view.indexWidget(index), shown);
     const auto measured = [&] { return shown->layout()->totalHeightForWidth(view.viewport()->width()); };
-    const auto laidOut = [&] { return view.visualRect(index).height() == measured() && RowWidgets::height(*shown) == measured(); };
+    const auto laidOut = [&] {
+        return view.visualRect(index).height() == measured() && RowWidgets::height(*shown) == measured();
+    };
     ASSERT_TRUE(testing::eventually(laidOut)) << view.visualRect(index).height() << " for " << measured();
     const int wide = view.visualRect(index).height();
 

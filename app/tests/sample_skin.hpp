@@ -99,36 +99,49 @@ inline SkinManifest write(const QString& root) {
     savePicture(root + "/images/frame.png", frame());
     QDir().mkpath(root + "/fonts");
     QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), root + "/fonts/ui.ttf");
-    QFile::copy(QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf"), root + "/fonts/title.otf");
+    QFile::copy(QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf"),
+                root + "/fonts/title.otf");
 
     SkinManifest manifest;
     manifest.id = "sample";
     manifest.name = "Sample";
     manifest.fonts = SkinFonts{.ui = SkinFont{"fonts/ui.ttf", 12}, .title = SkinFont{"fonts/title.otf", 15}};
     manifest.marker = SkinMarker{"images/marker.png", "bob"};
-    manifest.statusIcons = SkinStatusIcons{.online = "images/online.png", .away = "images/away.png", .offline = "images/offline.png"};
+    manifest.statusIcons = SkinStatusIcons{
+        .online = "images/online.png", .away = "images/away.png", .offline = "images/offline.png"};
     manifest.surfaces = std::map<std::string, SkinSurface>{
-        {"window", {.fill = SkinFill{.type = "corners", .topLeft = "#fbf3df", .topRight = "#efe4c8",
-                                     .bottomLeft = "#e9dcc0", .bottomRight = "#d9c9a6"},
-                    .ink = "#3a2c10"}},
-        {"strip", {.fill = SkinFill{.type = "linear", .angle = 90, .colors = std::vector<std::string>{"#7a1f3d", "#2e5eaa"}},
-                   .border = SkinBorder{.type = "bevel", .layers = std::vector<SkinBevelLayer>{{"#d88aa5", 1}, {"#3a0c1c", 1}}},
-                   .ink = "#ffffff",
-                   .textShadow = SkinShadow{.color = "#000000", .x = 1, .y = 1, .blur = 2}}},
-        {"panel", {.fill = SkinFill{.type = "image", .image = "images/paper.png", .mode = "tile"},
-                   .border = SkinBorder{.type = "image", .image = "images/frame.png", .slice = SkinInsets{3, 3, 3, 3}},
-                   .radius = 6,
-                   .ink = "#3a2c10",
-                   .textShadow = SkinShadow{.color = shadowColour, .x = 1, .y = 1}}},
-        {"buddyList", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"},
-                       .border = SkinBorder{.type = "line", .color = "#b8a27a"},
-                       .ink = "#3a2c10",
-                       .textShadow = SkinShadow{.color = shadowColour, .x = 1, .y = 1}}},
-        {"selection", {.fill = SkinFill{.type = "solid", .color = "#2e5eaa"},
-                       .border = SkinBorder{.type = "line", .color = "#173064"},
-                       .radius = 5,
-                       .ink = "#ffffff",
-                       .textShadow = SkinShadow{.color = selectionShadowColour, .x = 1, .y = 1}}},
+        {"window",
+         {.fill = SkinFill{.type = "corners",
+                           .topLeft = "#fbf3df",
+                           .topRight = "#efe4c8",
+                           .bottomLeft = "#e9dcc0",
+                           .bottomRight = "#d9c9a6"},
+          .ink = "#3a2c10"}},
+        {"strip",
+         {.fill = SkinFill{.type = "linear",
+                           .angle = 90,
+                           .colors = std::vector<std::string>{"#7a1f3d", "#2e5eaa"}},
+          .border = SkinBorder{.type = "bevel",
+                               .layers = std::vector<SkinBevelLayer>{{"#d88aa5", 1}, {"#3a0c1c", 1}}},
+          .ink = "#ffffff",
+          .textShadow = SkinShadow{.color = "#000000", .x = 1, .y = 1, .blur = 2}}},
+        {"panel",
+         {.fill = SkinFill{.type = "image", .image = "images/paper.png", .mode = "tile"},
+          .border = SkinBorder{.type = "image", .image = "images/frame.png", .slice = SkinInsets{3, 3, 3, 3}},
+          .radius = 6,
+          .ink = "#3a2c10",
+          .textShadow = SkinShadow{.color = shadowColour, .x = 1, .y = 1}}},
+        {"buddyList",
+         {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"},
+          .border = SkinBorder{.type = "line", .color = "#b8a27a"},
+          .ink = "#3a2c10",
+          .textShadow = SkinShadow{.color = shadowColour, .x = 1, .y = 1}}},
+        {"selection",
+         {.fill = SkinFill{.type = "solid", .color = "#2e5eaa"},
+          .border = SkinBorder{.type = "line", .color = "#173064"},
+          .radius = 5,
+          .ink = "#ffffff",
+          .textShadow = SkinShadow{.color = selectionShadowColour, .x = 1, .y = 1}}},
     };
     return manifest;
 }

@@ -26,12 +26,15 @@ namespace velmorin::testing {
 
 // The contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white), as the windows
 // measure it.
-inline double contrast(const QColor& one, const QColor& other) { return ColorMath::contrast(one, other); }
+inline double contrast(const QColor& one, const QColor& other) {
+    return ColorMath::contrast(one, other);
+}
 
 // A widget in a scene's report: its class and its object's name.
 inline QString describe(const QWidget* widget) {
     const QString name = widget->objectName();
-    return QString::fromLatin1(widget->metaObject()->className()) + (name.isEmpty() ? QString() : " \"" + name + '"');
+    return QString::fromLatin1(widget->metaObject()->className()) +
+           (name.isEmpty() ? QString() : " \"" + name + '"');
 }
 
 // The scenes' windows, each over its sample session, with the neutral settings screenshot mode uses

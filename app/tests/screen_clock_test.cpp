@@ -28,10 +28,14 @@ TEST_F(ScreenClockTest, AnInboxRowsAgeFollowsTheHeldClockAtEachTickWhileShown) {
     const std::unique_ptr<ChatClient> client = makeClient();
     AdminInboxPane pane({.operators = client->operators(), .signedOn = [] { return false; }});
     const int64_t sent = roundedMilliseconds(now_) - 5'000;
-    pane.preview({HostConversation{.name = "Bob", .number = 7, .avatar = "B",
-                                   .last = HostMessage{.id = 1, .fromMember = true, .text = "help?", .at = sent}}});
+    pane.preview(
+        {HostConversation{.name = "Bob",
+                          .number = 7,
+                          .avatar = "B",
+                          .last = HostMessage{.id = 1, .fromMember = true, .text = "help?", .at = sent}}});
     const auto ageAt = [sent](Date now) {
-        return QString::fromStdString(HostChatRules::relativeTime(sent, roundedMilliseconds(now), TimeTexts::localeName()));
+        return QString::fromStdString(
+            HostChatRules::relativeTime(sent, roundedMilliseconds(now), TimeTexts::localeName()));
     };
     // Built hidden, counted from the held clock, not the system's.
     EXPECT_EQ(ageOf(pane), ageAt(now_));

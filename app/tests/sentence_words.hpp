@@ -18,7 +18,8 @@ namespace velmorin::testing {
 
 // Values that push out, hide or turn the words around them when joined into a sentence by hand.
 inline std::vector<std::string> sentenceBreakers() {
-    return {std::string(10000, 'W'), "olleh\u202E", "\u2067abc", "\u05E9\u05DC\u05D5\u05DD", "Ada\u2028& Co\u009C hidden"};
+    return {std::string(10000, 'W'), "olleh\u202E", "\u2067abc", "\u05E9\u05DC\u05D5\u05DD",
+            "Ada\u2028& Co\u009C hidden"};
 }
 
 // The app's words of a sentence, in order, the outside pieces left out.

@@ -1,8 +1,8 @@
 // The program on a private session bus with a real keyring daemon (run by the app.sessionBus test):
 // its menu print-out, the hand-off of a link to a running copy, and passwords saved in the keyring.
 // Outside that scratch environment these tests skip.
-#include "app/shell/main_window.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/shell/main_window.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -16,7 +16,9 @@ namespace {
 
 using testing::eventually;
 
-bool insideScratchBus() { return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER"); }
+bool insideScratchBus() {
+    return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER");
+}
 
 QProcessEnvironment offscreen() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -37,9 +39,11 @@ TEST(OnSessionBus, PrintMenusWritesFourLinesAndExits) {
     ASSERT_TRUE(program.waitForFinished(30'000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
-    EXPECT_EQ(lines[0], QString::fromUtf8("Velmorin: About Velmorin | \u2014 | Settings\u2026 | \u2014 | Quit Velmorin"));
+    EXPECT_EQ(lines[0], QString::fromUtf8(
+                            "Velmorin: About Velmorin | \u2014 | Settings\u2026 | \u2014 | Quit Velmorin"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Help: House Rules | Privacy")));
 }
 
@@ -49,7 +53,8 @@ TEST(OnSessionBus, ASecondStartHandsItsLinkToTheFirst) {
     }
     QProcess first;
     first.setProcessEnvironment(offscreen());
-    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + QStringLiteral("/.local/state"));
+    const QString stateHome =
+        qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + QStringLiteral("/.local/state"));
     const QString logFile = stateHome + QStringLiteral("/Velmorin/Logs/Velmorin.log");
     auto logText = [&] {
         QFile file(logFile);
@@ -60,7 +65,8 @@ TEST(OnSessionBus, ASecondStartHandsItsLinkToTheFirst) {
     const qsizetype handOffsBefore = logText().count(QStringLiteral("another start handed over 1 item(s)"));
     first.start(QStringLiteral(VELMORIN_PROGRAM), {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(eventually([&] { return logText().count(QStringLiteral(" started on ")) == startsBefore + 1; }, 30'000));
+    ASSERT_TRUE(eventually(
+        [&] { return logText().count(QStringLiteral(" started on ")) == startsBefore + 1; }, 30'000));
 
     QProcess second;
     second.setProcessEnvironment(offscreen());
@@ -70,7 +76,8 @@ TEST(OnSessionBus, ASecondStartHandsItsLinkToTheFirst) {
     ASSERT_TRUE(eventually([&] {
         return logText().count(QStringLiteral("another start handed over 1 item(s)")) == handOffsBefore + 1;
     }));
-    EXPECT_EQ(logText().count(QStringLiteral(" started on ")), startsBefore + 1) << "the second start never became a client";
+    EXPECT_EQ(logText().count(QStringLiteral(" started on ")), startsBefore + 1)
+        << "the second start never became a client";
 
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(30'000));
@@ -101,8 +108,9 @@ TEST(OnSessionBus, ASavedPasswordReachesTheKeyringAndFillsTheForm) {
     // The welcome's save is made on the keyring's worker, in its turn.
     KeychainQueue::sync([] {});
     QProcess secretTool;
-    secretTool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"),
-                                                    QStringLiteral("account"), QStringLiteral("ada@127.0.0.1")});
+    secretTool.start(QStringLiteral("secret-tool"),
+                     {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("account"),
+                      QStringLiteral("ada@127.0.0.1")});
     ASSERT_TRUE(secretTool.waitForFinished());
     EXPECT_TRUE(QString::fromUtf8(secretTool.readAllStandardOutput() + secretTool.readAllStandardError())
                     .contains(QStringLiteral("secret = lovelace")));
@@ -112,7 +120,8 @@ TEST(OnSessionBus, ASavedPasswordReachesTheKeyringAndFillsTheForm) {
     WindowRegistry windows(client, *defaults);
     QWidget* main = windows.open("main");
     auto* password = main->findChild<QLineEdit*>("password");
-    EXPECT_TRUE(eventually([&] { return password->text() == "lovelace"; })) << "the keyring's answer never filled it";
+    EXPECT_TRUE(eventually([&] { return password->text() == "lovelace"; }))
+        << "the keyring's answer never filled it";
     QTest::keyClicks(main->findChild<QLineEdit*>("name"), "x");
     EXPECT_EQ(password->text(), "");
     Keychain::setBackend(makeMemoryKeychain());

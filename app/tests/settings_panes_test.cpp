@@ -80,10 +80,13 @@ TEST(ChatLogSettings, EnabledRulesFootersAndShownFolders) {
     EXPECT_EQ(ChatLogSettings::enabled(false, false, false), (E{false, false, false}));
     EXPECT_EQ(ChatLogSettings::enabled(false, true, false), (E{true, false, true}));
     EXPECT_EQ(ChatLogSettings::enabled(true, false, false), (E{true, true, true}));
-    EXPECT_TRUE(ChatLogSettings::footer("encrypted").startsWith("Encrypted, one file per conversation per day"));
-    EXPECT_TRUE(ChatLogSettings::footer("plain").endsWith("Anything on this computer can read them, encrypted IMs "
-                                                          "included. Off unless you turn them on."));
-    EXPECT_EQ(ChatLogSettings::shown("/home/ann/Documents/Velmorin Logs", "/home/ann"), "~/Documents/Velmorin Logs");
+    EXPECT_TRUE(
+        ChatLogSettings::footer("encrypted").startsWith("Encrypted, one file per conversation per day"));
+    EXPECT_TRUE(
+        ChatLogSettings::footer("plain").endsWith("Anything on this computer can read them, encrypted IMs "
+                                                  "included. Off unless you turn them on."));
+    EXPECT_EQ(ChatLogSettings::shown("/home/ann/Documents/Velmorin Logs", "/home/ann"),
+              "~/Documents/Velmorin Logs");
     EXPECT_EQ(ChatLogSettings::shown("/home/anna/Logs", "/home/ann"), "/home/anna/Logs");
     EXPECT_EQ(ChatLogSettings::shown("/srv/logs", "/home/ann"), "/srv/logs");
 }
@@ -91,7 +94,8 @@ TEST(ChatLogSettings, EnabledRulesFootersAndShownFolders) {
 TEST_F(SettingsFile, ChatLogRowsFollowTheSaveSwitchesAndTheFooterTheFormat) {
     std::vector<std::string> opened;
     const auto client = makeClient();
-    ChatLogSettingsPane pane(client->encryption(), *defaults, [&opened](const std::string& id) { opened.push_back(id); });
+    ChatLogSettingsPane pane(client->encryption(), *defaults,
+                             [&opened](const std::string& id) { opened.push_back(id); });
     auto* timestamps = child<QCheckBox>(pane, QStringLiteral("transcripts.timestamps"));
     auto* recent = child<QCheckBox>(pane, QStringLiteral("transcripts.showRecent"));
     auto* format = child<QComboBox>(pane, QStringLiteral("transcripts.format"));
@@ -110,15 +114,18 @@ TEST_F(SettingsFile, ChatLogRowsFollowTheSaveSwitchesAndTheFooterTheFormat) {
     EXPECT_TRUE(footer->text().startsWith("Encrypted, one file"));
 
     auto* shown = child<MiddleElidedLabel>(pane, QStringLiteral("logFolder"));
-    EXPECT_EQ(shown->fullText(), ChatLogSettings::shown(QString::fromStdString(Transcripts::defaultFolder()), QDir::homePath()));
+    EXPECT_EQ(shown->fullText(),
+              ChatLogSettings::shown(QString::fromStdString(Transcripts::defaultFolder()), QDir::homePath()));
     const QString longPath = "/srv/" + QString("very-long-folder-name/").repeated(12) + "logs";
     defaults->set("transcripts.folder", longPath.toStdString());
     shown->resize(200, shown->height());
     EXPECT_EQ(shown->fullText(), longPath);
-    EXPECT_TRUE(shown->text().startsWith("/srv/") && shown->text().endsWith("logs") && shown->text().contains(u'\u2026'));
+    EXPECT_TRUE(shown->text().startsWith("/srv/") && shown->text().endsWith("logs") &&
+                shown->text().contains(u'\u2026'));
     child<QPushButton>(pane, QStringLiteral("readChatLogs"))->click();
     EXPECT_EQ(opened, std::vector<std::string>{"chatlogs"});
-    EXPECT_EQ(keys(), (std::vector<std::string>{"transcripts.folder", "transcripts.format", "transcripts.rooms"}));
+    EXPECT_EQ(keys(),
+              (std::vector<std::string>{"transcripts.folder", "transcripts.format", "transcripts.rooms"}));
 }
 
 class SoundPane : public testing::SoundBoardFixture {
@@ -141,7 +148,8 @@ TEST_F(SoundPane, PacksInstallOffTheMainThreadAndProblemsShowInRed) {
     EXPECT_FALSE(remove->isEnabled());
 
     const QString bells = folder.filePath(QStringLiteral("bells.velsounds"));
-    testing::zipPack(bells, {{"pack.json", testing::manifest("bells", "Bells", R"("imReceived":"in.wav")", R"(,"author":"Ann")")},
+    testing::zipPack(bells, {{"pack.json", testing::manifest("bells", "Bells", R"("imReceived":"in.wav")",
+                                                             R"(,"author":"Ann")")},
                              {"in.wav", testing::wavOfSeconds(0.3)}});
     auto* install = child<QPushButton>(pane, QStringLiteral("installSoundPack"));
     pane.install(bells);
@@ -173,7 +181,7 @@ TEST_F(SoundPane, TwoInstallsOfOnePackRunOneAfterTheOther) {
     std::vector<std::string> moves;
     const auto kind = [](const std::filesystem::path& path) {
         const std::string name = path.filename().string();
-        return name.starts_with(".installing-")                               ? std::string("staging")
+        return name.starts_with(".installing-")                                   ? std::string("staging")
                : path.parent_path().filename().string().starts_with(".replaced-") ? std::string("aside")
                                                                                   : name;
     };
@@ -250,8 +258,10 @@ TEST_F(SoundPane, AnOpenedPackageInstallsAndSaysSo) {
     ASSERT_TRUE(eventually([] { return shownAlert() != nullptr; }));
     QMessageBox* alert = shownAlert();
     EXPECT_EQ(alert->text(), QString::fromUtf8("Installed \u201CBells\u201D"));
-    EXPECT_EQ(alert->informativeText(), QString::fromUtf8("It's your sound pack now. Change it in Settings \u2192 Sounds."));
-    EXPECT_EQ(platform->played, (std::vector<std::pair<SoundEvent, std::string>>{{SoundEvent::imReceived, "bells"}}));
+    EXPECT_EQ(alert->informativeText(),
+              QString::fromUtf8("It's your sound pack now. Change it in Settings \u2192 Sounds."));
+    EXPECT_EQ(platform->played,
+              (std::vector<std::pair<SoundEvent, std::string>>{{SoundEvent::imReceived, "bells"}}));
     alert->close();
 
     const QString broken = folder.filePath(QStringLiteral("broken.velsounds"));
@@ -281,7 +291,9 @@ TEST_F(SoundPane, SwitchesWriteThroughToTheBoard) {
 
 AppUpdater::Configuration updaterConfiguration(UserDefaults& defaults, bool withFeed) {
     AppUpdater::Configuration configuration{.feed = withFeed ? "https://127.0.0.1:9/feed" : "",
-                                            .publicKey = "a2V5", .screenshotMode = false, .arguments = {},
+                                            .publicKey = "a2V5",
+                                            .screenshotMode = false,
+                                            .arguments = {},
                                             .updater = {}};
     configuration.updater.defaults = &defaults;
     defaults.set(SoftwareUpdater::automaticChecksKey, false);
@@ -331,7 +343,8 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
     const std::vector<std::pair<QString, std::function<QWidget*()>>> panes{
         {"settings-general", [&] { return new GeneralSettingsPane(*defaults); }},
         {"settings-sounds", [&] { return new SoundSettingsPane(*defaults, LockerSync::shared()); }},
-        {"settings-chatlogs", [&] { return new ChatLogSettingsPane(client->encryption(), *defaults, [](const std::string&) {}); }},
+        {"settings-chatlogs",
+         [&] { return new ChatLogSettingsPane(client->encryption(), *defaults, [](const std::string&) {}); }},
         {"settings-advanced", [&] { return new AdvancedSettingsPane(client->connectionStatus(), updater); }},
     };
     for (const auto& [name, make] : panes) {
@@ -341,7 +354,8 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
         testing::saveScreenshots(*pane, name);
     }
     Networks networks;
-    SettingsWindow window(SessionModels::settingsWindow(*client), *defaults, [](const std::string&) {}, networks);
+    SettingsWindow window(
+        SessionModels::settingsWindow(*client), *defaults, [](const std::string&) {}, networks);
     window.resize(620, 600);
     window.show();
     testing::saveScreenshots(window, "settings-window");

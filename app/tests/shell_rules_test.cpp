@@ -1,20 +1,20 @@
 // The shell's rules that need no window: main window content, routing and sheets, the banners' texts,
 // the tour's highlight, server pages, the menu print-out and start-up.
-#include "app/shell/about_dialog.hpp"
 #include "app/frame/live_banner.hpp"
+#include "app/frame/reconnecting_banner.hpp"
+#include "app/frame/tour_card.hpp"
+#include "app/screenshots/snapshots.hpp"
+#include "app/shell/about_dialog.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/menu_lines.hpp"
-#include "app/frame/reconnecting_banner.hpp"
 #include "app/shell/start_up_rules.hpp"
-#include "app/frame/tour_card.hpp"
-#include "clientkit/session/session_controls.hpp"
-#include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
-#include "app/tests/sentence_words.hpp"
 #include "clientkit/session/server_pages.hpp"
+#include "clientkit/session/session_controls.hpp"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -72,9 +72,14 @@ TEST(ReconnectingBanner, CountdownRoundsWholeMillisecondsUp) {
         std::optional<qint64> inMs;
         const char* text;
     } cases[] = {
-        {std::nullopt, "Reconnecting\u2026"}, {200, "Trying again in 1s"},    {5000, "Trying again in 5s"},
-        {5010, "Trying again in 6s"},         {30'000, "Trying again in 30s"}, {1, "Trying again in 1s"},
-        {0, "Reconnecting\u2026"},            {-300, "Reconnecting\u2026"},
+        {std::nullopt, "Reconnecting\u2026"},
+        {200, "Trying again in 1s"},
+        {5000, "Trying again in 5s"},
+        {5010, "Trying again in 6s"},
+        {30'000, "Trying again in 30s"},
+        {1, "Trying again in 1s"},
+        {0, "Reconnecting\u2026"},
+        {-300, "Reconnecting\u2026"},
     };
     for (const auto& c : cases) {
         const auto left = c.inMs ? std::optional(std::chrono::milliseconds(*c.inMs)) : std::nullopt;
@@ -91,17 +96,24 @@ TEST(LiveBanner, TextsFollowTheActivity) {
     EXPECT_EQ(OutsideText::shownSentence(text.headline), "<Ada> is live");
     EXPECT_EQ(text.detail, "Speedrun");
     EXPECT_FALSE(text.watches);
-    text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun", .detail = "any%", .source = "Twitch",
+    text = LiveBannerText::of(alert({.kind = "live",
+                                     .title = "Speedrun",
+                                     .detail = "any%",
+                                     .source = "Twitch",
                                      .url = "https://example.com/ada"}));
     EXPECT_EQ(text.headline.sent(), "<Ada> is live on Twitch");
     EXPECT_EQ(text.detail, QString::fromUtf8("Speedrun \u2014 any%"));
     EXPECT_TRUE(text.watches);
     // A long or turning name or source is cut on its own: " is live on " stands whole between them.
     testing::expectWordsKept(
-        [](const std::string& value) { return LiveBannerText::of(LiveAlert::make(value, {.title = "t", .source = value})).headline; },
+        [](const std::string& value) {
+            return LiveBannerText::of(LiveAlert::make(value, {.title = "t", .source = value})).headline;
+        },
         {" is live on "});
     // A name's repeated spaces are its own.
-    EXPECT_EQ(OutsideText::shownSentence(LiveBannerText::of(LiveAlert::make("A  da", {.title = "t"})).headline), "A  da is live");
+    EXPECT_EQ(
+        OutsideText::shownSentence(LiveBannerText::of(LiveAlert::make("A  da", {.title = "t"})).headline),
+        "A  da is live");
     // A long or turning title ends before the dash, and the detail stands after it.
     for (const std::string& title : testing::sentenceBreakers()) {
         const QString detail = LiveBannerText::of(alert({.title = title, .detail = "any%"})).detail;
@@ -122,7 +134,8 @@ TEST(LiveBanner, TextsFollowTheActivity) {
 TEST(LiveBanner, DetailStopsAtTwoLines) {
     QFont font = QApplication::font();
     font.setPixelSize(11);
-    const QString detail = QString::fromUtf8("speedrunning Summit Climber \u2014 Summit Climber, any% glitchless");
+    const QString detail =
+        QString::fromUtf8("speedrunning Summit Climber \u2014 Summit Climber, any% glitchless");
     const QFontMetricsF metrics(font);
     const qreal width = metrics.horizontalAdvance(QStringLiteral("speedrunning Summit")) + 2;
 
@@ -135,7 +148,8 @@ TEST(LiveBanner, DetailStopsAtTwoLines) {
     }
     EXPECT_EQ(LiveBannerText::clamped(detail, font, width, 1).size(), 1);
     EXPECT_EQ(LiveBannerText::clamped(QStringLiteral("Speedrun"), font, width, 2), QStringList{"Speedrun"});
-    EXPECT_EQ(LiveBannerText::clamped(detail, font, 10'000, 2), QStringList{detail}) << "no ellipsis when it fits";
+    EXPECT_EQ(LiveBannerText::clamped(detail, font, 10'000, 2), QStringList{detail})
+        << "no ellipsis when it fits";
 }
 
 TEST(Tour, HighlightAndCounter) {
@@ -144,12 +158,13 @@ TEST(Tour, HighlightAndCounter) {
         std::optional<std::string> current;
         bool lit;
     } cases[] = {
-        {"rooms", "rooms", true},       {"apps", "rooms", false},   {"apps", "app:chess", true},
+        {"rooms", "rooms", true},         {"apps", "rooms", false},       {"apps", "app:chess", true},
         {"app:chess", "app:chess", true}, {"app:go", "app:chess", false}, {"find", std::nullopt, false},
-        {"apps", "apps", true},         {"rooms", "app:rooms", false},
+        {"apps", "apps", true},           {"rooms", "app:rooms", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TourRules::highlights(c.id, c.current), c.lit) << c.id << " for " << c.current.value_or("none");
+        EXPECT_EQ(TourRules::highlights(c.id, c.current), c.lit)
+            << c.id << " for " << c.current.value_or("none");
     }
     EXPECT_EQ(TourRules::counter(0, 5), "1 of 5");
     EXPECT_TRUE(TourRules::isLast(1, 2));
@@ -218,7 +233,8 @@ TEST(MenuLines, MnemonicsAreStripped) {
 
 TEST(About, CreditsNameTheServerVersion) {
     EXPECT_EQ(AboutDialog::credits(""), "Buddies, rooms and instant messages.\n\nNot signed on");
-    EXPECT_EQ(AboutDialog::credits("velmorind 2.1"), "Buddies, rooms and instant messages.\n\nConnected to velmorind 2.1");
+    EXPECT_EQ(AboutDialog::credits("velmorind 2.1"),
+              "Buddies, rooms and instant messages.\n\nConnected to velmorind 2.1");
 }
 
 TEST(StartUp, SoundsOnUnlessStoredOff) {
@@ -233,7 +249,8 @@ TEST(StartUp, SoundsOnUnlessStoredOff) {
 TEST(StartUp, CommandLine) {
     using Args = std::vector<std::string>;
     EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--snapshots"}), std::nullopt);
-    EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--snapshots", "/tmp/s", "--snapshots", "/x"}), "/tmp/s");
+    EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--snapshots", "/tmp/s", "--snapshots", "/x"}),
+              "/tmp/s");
     EXPECT_TRUE(StartUpRules::printsMenus(Args{"velmorin", "--print-menus"}));
     EXPECT_FALSE(StartUpRules::printsMenus(Args{"velmorin", "--print-menus=1"}));
     const auto items = StartUpRules::openedItems(
@@ -247,7 +264,8 @@ TEST(StartUp, CommandLine) {
     ASSERT_EQ(after.size(), 2U);
     EXPECT_TRUE(after[0].endsWith(QStringLiteral("/--odd.velskin"))) << after[0].toStdString();
     EXPECT_TRUE(after[1].endsWith(QStringLiteral("/--"))) << after[1].toStdString();
-    EXPECT_NE(StartUpRules::startLine("Debian GNU/Linux 12").find(" started on Debian GNU/Linux 12"), std::string::npos);
+    EXPECT_NE(StartUpRules::startLine("Debian GNU/Linux 12").find(" started on Debian GNU/Linux 12"),
+              std::string::npos);
 }
 
 } // namespace

@@ -33,8 +33,8 @@ TEST(SignOnRules, EndpointSplitsOnlyAtALastColonFollowedByAPort) {
 
 TEST(SignOnRules, CodeCountsUnicodeNumericCharactersOnly) {
     EXPECT_EQ(SignOnRules::numericCount("123 456"), 6);
-    EXPECT_EQ(SignOnRules::numericCount("\uFF11\uFF12\uFF13456"), 6);   // full-width digits
-    EXPECT_EQ(SignOnRules::numericCount("12\u00BD\u216B56"), 6);        // a fraction and a Roman numeral
+    EXPECT_EQ(SignOnRules::numericCount("\uFF11\uFF12\uFF13456"), 6); // full-width digits
+    EXPECT_EQ(SignOnRules::numericCount("12\u00BD\u216B56"), 6);      // a fraction and a Roman numeral
     EXPECT_EQ(SignOnRules::numericCount("abc-12"), 2);
 }
 
@@ -48,7 +48,10 @@ SignOnFields filled() {
 }
 
 CodeRequest codeFor(std::string name, std::string host, bool wrong = false) {
-    return CodeRequest{.name = std::move(name), .host = std::move(host), .message = "That code didn't work.", .wrong = wrong};
+    return CodeRequest{.name = std::move(name),
+                       .host = std::move(host),
+                       .message = "That code didn't work.",
+                       .wrong = wrong};
 }
 
 TEST(SignOnRules, ButtonIsEnabledByTheRulesInOrder) {
@@ -63,10 +66,13 @@ TEST(SignOnRules, ButtonIsEnabledByTheRulesInOrder) {
         {"filled in", [](SignOnFields&) {}, State::signedOff, std::nullopt, true},
         {"empty name", [](SignOnFields& f) { f.name.clear(); }, State::signedOff, std::nullopt, false},
         {"name of spaces", [](SignOnFields& f) { f.name = "  "; }, State::signedOff, std::nullopt, true},
-        {"empty password", [](SignOnFields& f) { f.password.clear(); }, State::signedOff, std::nullopt, false},
+        {"empty password", [](SignOnFields& f) { f.password.clear(); }, State::signedOff, std::nullopt,
+         false},
         {"connecting", [](SignOnFields&) {}, State::connecting, std::nullopt, false},
-        {"registering unagreed", [](SignOnFields& f) { f.registering = true; }, State::signedOff, std::nullopt, false},
-        {"registering agreed", [](SignOnFields& f) { f.registering = f.agreed = true; }, State::signedOff, std::nullopt, true},
+        {"registering unagreed", [](SignOnFields& f) { f.registering = true; }, State::signedOff,
+         std::nullopt, false},
+        {"registering agreed", [](SignOnFields& f) { f.registering = f.agreed = true; }, State::signedOff,
+         std::nullopt, true},
         {"code of five", [](SignOnFields& f) { f.code = "12345"; }, State::signedOff, request, false},
         {"code of six", [](SignOnFields& f) { f.code = "123456"; }, State::signedOff, request, true},
         {"code in groups", [](SignOnFields& f) { f.code = "123 456"; }, State::signedOff, request, true},
@@ -109,8 +115,10 @@ TEST(SignOnRules, MessageLineTakesTheFirstThatApplies) {
     EXPECT_EQ(SignOnRules::message(fields, std::nullopt, wrong),
               (SignOnRules::Message{OutsideText::Sentence().outside("That code didn't work.")}));
     const SystemText refused = SystemText::outside("Ev\u202Eil") + " didn't accept your buddy request.";
-    EXPECT_EQ(SignOnRules::message(fields, refused, wrong),
-              (SignOnRules::Message{OutsideText::Sentence().outside("Ev\u202Eil").words(" didn't accept your buddy request.")}));
+    EXPECT_EQ(
+        SignOnRules::message(fields, refused, wrong),
+        (SignOnRules::Message{
+            OutsideText::Sentence().outside("Ev\u202Eil").words(" didn't accept your buddy request.")}));
     fields.localError = "Those passwords don't match.";
     EXPECT_EQ(SignOnRules::message(fields, refused, wrong),
               (SignOnRules::Message{OutsideText::Sentence().words(*fields.localError)}));
@@ -129,7 +137,8 @@ TEST(SignOnRules, SubmissionSendsWhatTheFormHolds) {
     fields.pickedAvatar = true;
     fields.code = " 123456 ";
     fields.agreed = true;
-    details = std::get<ChatClient::SignOnDetails>(SignOnRules::submission(fields, codeFor("ada", "chat.example")));
+    details =
+        std::get<ChatClient::SignOnDetails>(SignOnRules::submission(fields, codeFor("ada", "chat.example")));
     EXPECT_EQ(details.avatar, "\U0001F47E");
     EXPECT_EQ(details.code, " 123456 ") << "the session trims the code";
     EXPECT_FALSE(details.agreed) << "agreement only counts when registering";
@@ -148,7 +157,8 @@ TEST(SignOnRules, SubmissionSendsWhatTheFormHolds) {
     EXPECT_EQ(details.invite, " VELM-AAAA-BBBB ");
 
     fields.confirm = "Lovelace";
-    EXPECT_EQ(std::get<std::string>(SignOnRules::submission(fields, std::nullopt)), SignOnRules::mismatchText);
+    EXPECT_EQ(std::get<std::string>(SignOnRules::submission(fields, std::nullopt)),
+              SignOnRules::mismatchText);
 }
 
 } // namespace

@@ -3,34 +3,34 @@
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/buddylist/buddy_sections.hpp"
+#include "app/frame/keyboard_focus.hpp"
+#include "app/frame/live_banner.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/shell/app_menus.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
-#include "app/frame/keyboard_focus.hpp"
-#include "app/frame/live_banner.hpp"
-#include "app/widgets/text/sentence_label.hpp"
-#include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "clientkit/net/server_trust.hpp"
-#include "testing/demo/demo_world.hpp"
-#include "testing/server/loopback_server.hpp"
-#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "testing/demo/demo_world.hpp"
+#include "testing/server/loopback_server.hpp"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -149,9 +149,10 @@ TEST_F(SignOnTest, AFailureWithALongWordHoldsItWholeInItsTooltip) {
     LoopbackServer server;
     open(server, false);
     const std::string word = "HXw" + std::string(1'997, 'w');
-    const SystemText failures[] = {SystemText::outside(word),
-                                   SystemText::outside("The name " + word + " is not allowed on this server."),
-                                   SystemText::outside(word) + " didn't accept your buddy request."};
+    const SystemText failures[] = {
+        SystemText::outside(word),
+        SystemText::outside("The name " + word + " is not allowed on this server."),
+        SystemText::outside(word) + " didn't accept your buddy request."};
     for (const SystemText& failure : failures) {
         SCOPED_TRACE(failure.text.substr(failure.text.size() - 30));
         client->setLastError(failure);
@@ -300,7 +301,8 @@ TEST_F(SignOnTest, AChangedCertificateShowsBothFingerprints) {
     server.addAccount("Ada", "lovelace");
     open(server, true);
     const std::string key = ServerTrust::key("127.0.0.1", server.port());
-    const std::string old = "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
+    const std::string old =
+        "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
     ServerTrust::setPinned(*defaults, {{key, old}});
     type("password", "lovelace");
     submit()->click();
@@ -398,9 +400,11 @@ TEST_F(SignOnTest, WatchingAStreamOffTheAppsOwnAddressSendsNoTicket) {
     LoopbackServer server;
     signOnPlain(server);
     client->apps().setApps({AppInfo{.id = "chess", .name = "Chess", .url = "https://chess.example/"}});
-    const auto middle = LiveAlert::make("Bob", Activity{.kind = "live", .title = "Blitz", .url = "https://evil.example/watch",
-                                                        .app = "chess"});
-    client->apps().setLiveAlerts({LiveAlert::make("Cy", Activity{.title = "a"}), middle, LiveAlert::make("Di", Activity{.title = "b"})});
+    const auto middle = LiveAlert::make(
+        "Bob",
+        Activity{.kind = "live", .title = "Blitz", .url = "https://evil.example/watch", .app = "chess"});
+    client->apps().setLiveAlerts({LiveAlert::make("Cy", Activity{.title = "a"}), middle,
+                                  LiveAlert::make("Di", Activity{.title = "b"})});
     const auto banners = main->findChildren<QWidget*>("liveBanner");
     ASSERT_EQ(banners.size(), 3);
     child<QPushButton>(*banners[1], "watch")->click();
@@ -449,7 +453,8 @@ TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {
     signOnPlain(server);
     std::vector<LiveAlert> alerts;
     for (int i = 0; i < 3; ++i) {
-        alerts.push_back(LiveAlert::make("Early" + std::to_string(i), Activity{.title = "t", .url = "https://a.example/"}));
+        alerts.push_back(LiveAlert::make("Early" + std::to_string(i),
+                                         Activity{.title = "t", .url = "https://a.example/"}));
     }
     client->apps().setLiveAlerts(alerts);
     QCoreApplication::processEvents();
@@ -460,7 +465,8 @@ TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {
     for (int i = 0; i < 6; ++i) {
         alerts.erase(alerts.begin());
         alerts.push_back(LiveAlert::make("Later" + std::to_string(i),
-                                         i % 2 == 0 ? Activity{.title = "t"} : Activity{.title = "t", .url = "https://b.example/"}));
+                                         i % 2 == 0 ? Activity{.title = "t"}
+                                                    : Activity{.title = "t", .url = "https://b.example/"}));
         client->apps().setLiveAlerts(alerts);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto now = main->findChildren<LiveBanner*>("liveBanner");
@@ -475,7 +481,9 @@ TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {
     for (std::size_t i = 0; i < alerts.size(); ++i) {
         const LiveBanner& banner = *shown[static_cast<qsizetype>(i)];
         EXPECT_EQ(banner.alertId(), alerts[i].id) << i;
-        EXPECT_TRUE(child<QLabel>(banner, "liveHeadline")->text().contains(QString::fromStdString(alerts[i].name))) << i;
+        EXPECT_TRUE(
+            child<QLabel>(banner, "liveHeadline")->text().contains(QString::fromStdString(alerts[i].name)))
+            << i;
         EXPECT_EQ(child<QPushButton>(banner, "watch")->isVisible(), alerts[i].activity.url.has_value()) << i;
     }
 }
@@ -487,8 +495,9 @@ TEST_F(SignOnTest, LiveBannerHeadlinesKeepTheirWordsWhateverTheNames) {
     LoopbackServer server;
     signOnPlain(server);
     const std::string longName(10000, 'M');
-    client->apps().setLiveAlerts({LiveAlert::make(longName, Activity{.title = "a", .source = "Stream\u202EApp"}),
-                                  LiveAlert::make("Joan", Activity{.title = "b", .source = "StreamApp"})});
+    client->apps().setLiveAlerts(
+        {LiveAlert::make(longName, Activity{.title = "a", .source = "Stream\u202EApp"}),
+         LiveAlert::make("Joan", Activity{.title = "b", .source = "StreamApp"})});
     QCoreApplication::processEvents();
     const auto banners = main->findChildren<LiveBanner*>("liveBanner");
     ASSERT_EQ(banners.size(), 2);
@@ -508,7 +517,8 @@ TEST_F(SignOnTest, LiveBannerHeadlinesKeepTheirWordsWhateverTheNames) {
         EXPECT_TRUE(drawn.startsWith(QStringLiteral("MM"))) << "a piece of the name shows";
         const qsizetype words = drawn.indexOf(QStringLiteral("\u2026 is live on "));
         ASSERT_GT(words, 0);
-        EXPECT_TRUE(drawn.mid(words + 13).remove(QChar(0x2068)).startsWith(QStringLiteral("St"))) << "and of the source";
+        EXPECT_TRUE(drawn.mid(words + 13).remove(QChar(0x2068)).startsWith(QStringLiteral("St")))
+            << "and of the source";
     }
     testing::saveScreenshots(*window, QStringLiteral("main-live-banners-long-name"));
 }
@@ -560,12 +570,15 @@ TEST_F(SignOnTest, AfterAnAccountSwitchTheGroupChatsRowMeasuresAsItsSectionAtEve
         type("password", QString::fromStdString(password));
         submit()->click();
         // The server's certificate is trusted the first time it is asked about.
-        ASSERT_TRUE(eventually([&] {
-            if (auto* sheet = qobject_cast<TrustSheet*>(main->sheet()); sheet != nullptr && sheet->isVisible()) {
-                child<QPushButton>(*sheet, "trust")->click();
-            }
-            return showsBuddyList() && client->state() == State::signedOn;
-        }, 10'000));
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (auto* sheet = qobject_cast<TrustSheet*>(main->sheet());
+                    sheet != nullptr && sheet->isVisible()) {
+                    child<QPushButton>(*sheet, "trust")->click();
+                }
+                return showsBuddyList() && client->state() == State::signedOn;
+            },
+            10'000));
     };
     // The group chats' row as the list lays it out against the height its section needs at the list's
     // width, once what changed is laid out. The wait only gives a loaded machine time to turn the event
@@ -573,21 +586,23 @@ TEST_F(SignOnTest, AfterAnAccountSwitchTheGroupChatsRowMeasuresAsItsSectionAtEve
     const auto fits = [&](const char* when) {
         int shown = 0;
         int needed = 0;
-        const bool fitted = eventually([&] {
-            auto* list = main->findChild<BuddyListWindow*>();
-            auto* tree = list == nullptr ? nullptr : list->findChild<QTreeView*>("buddyTree");
-            if (tree == nullptr) {
-                return false;
-            }
-            const QModelIndex index = list->model().sectionIndex(BuddySections::groupChatsKey);
-            QWidget* section = tree->indexWidget(index);
-            if (section == nullptr) {
-                return false;
-            }
-            shown = tree->visualRect(index).height();
-            needed = section->heightForWidth(tree->viewport()->width());
-            return shown == needed;
-        }, 5'000);
+        const bool fitted = eventually(
+            [&] {
+                auto* list = main->findChild<BuddyListWindow*>();
+                auto* tree = list == nullptr ? nullptr : list->findChild<QTreeView*>("buddyTree");
+                if (tree == nullptr) {
+                    return false;
+                }
+                const QModelIndex index = list->model().sectionIndex(BuddySections::groupChatsKey);
+                QWidget* section = tree->indexWidget(index);
+                if (section == nullptr) {
+                    return false;
+                }
+                shown = tree->visualRect(index).height();
+                needed = section->heightForWidth(tree->viewport()->width());
+                return shown == needed;
+            },
+            5'000);
         EXPECT_TRUE(fitted) << when << ": the row is " << shown << " px, its section needs " << needed;
     };
     ASSERT_NO_FATAL_FAILURE(signOnAs(testing::DemoWorld::operatorName, world.operatorPassword()));

@@ -13,7 +13,8 @@
 namespace velmorin::testing {
 
 inline QString skinPackage(const QString& root, const SkinManifest& manifest, const QString& package) {
-    std::map<QString, QByteArray> files{{QStringLiteral("skin.json"), QByteArray::fromStdString(skinManifestText(manifest))}};
+    std::map<QString, QByteArray> files{
+        {QStringLiteral("skin.json"), QByteArray::fromStdString(skinManifestText(manifest))}};
     QDirIterator each(root, QDir::Files, QDirIterator::Subdirectories);
     while (each.hasNext()) {
         const QString path = each.next();

@@ -30,17 +30,22 @@ TEST(StoreNoticeWords, EachCauseIsSaidInTheMembersWords) {
         {StoreNoticeWords::logging(Logging{.problem = WriteProblem::diskFull}),
          "Chat logs are behind: the disk is full. The lines wait, and are written once there is room."},
         {StoreNoticeWords::logging(Logging{.problem = WriteProblem::diskFull, .journalToo = true}),
-         "Chat logs are behind: the disk is full. Lines shown now may be lost if Velmorin quits before there is room."},
-        {StoreNoticeWords::logging(Logging{.problem = WriteProblem::diskFull, .journalToo = true, .lost = 12}),
-         "Chat logs are behind: the disk is full. 12 lines that waited for room couldn't be kept. Lines shown now "
+         "Chat logs are behind: the disk is full. Lines shown now may be lost if Velmorin quits before there "
+         "is room."},
+        {StoreNoticeWords::logging(
+             Logging{.problem = WriteProblem::diskFull, .journalToo = true, .lost = 12}),
+         "Chat logs are behind: the disk is full. 12 lines that waited for room couldn't be kept. Lines "
+         "shown now "
          "may be lost if Velmorin quits before there is room."},
         {StoreNoticeWords::logging(Logging{.problem = WriteProblem::diskFull, .lost = 1, .behind = false}),
          "Chat logs are written again, but 1 line that waited for room couldn't be kept."},
-        {StoreNoticeWords::setAside({.file = "/h/settings.json", .keptAs = "/h/settings.json.damaged-20261225-083000"}),
+        {StoreNoticeWords::setAside(
+             {.file = "/h/settings.json", .keptAs = "/h/settings.json.damaged-20261225-083000"}),
          "Your settings couldn't be read, so Velmorin started with empty settings. The file was set aside as "
          "/h/settings.json.damaged-20261225-083000."},
         {StoreNoticeWords::setAside({.file = "/h/settings.json"}),
-         "Your settings couldn't be read, nor set aside (/h/settings.json). Changes made now won't be saved."},
+         "Your settings couldn't be read, nor set aside (/h/settings.json). Changes made now won't be "
+         "saved."},
     };
     for (const auto& [sentence, said] : cases) {
         EXPECT_EQ(sentence.sent(), said);
@@ -73,7 +78,8 @@ protected:
     }
     bool showing(const std::string& part) const {
         const auto texts = shown();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& text) { return text.find(part) != std::string::npos; });
     }
     void close(const std::string& part) const {
         for (QLabel* label : window->findChildren<QLabel*>("storeNoticeText")) {
@@ -93,7 +99,9 @@ protected:
 TEST_F(StoreNoticesInTheWindow, AFailedWriteIsToldAboveTheSignOnFormAndClosesUntilItsCauseChanges) {
     const WriteFailure full{.problem = WriteProblem::diskFull, .code = ENOSPC, .step = "write"};
     // Reported from the writer's thread, as the stores do.
-    std::thread([&] { StoreNotices::shared().wrote("/home/ada/.config/Velmorin/settings.json", full); }).join();
+    std::thread([&] {
+        StoreNotices::shared().wrote("/home/ada/.config/Velmorin/settings.json", full);
+    }).join();
     ASSERT_TRUE(testing::eventually([&] { return showing("Changes can't be saved: the disk is full."); }));
     EXPECT_NE(window->findChild<QWidget*>("signOnForm"), nullptr);
     close("Changes can't be saved");
@@ -101,13 +109,17 @@ TEST_F(StoreNoticesInTheWindow, AFailedWriteIsToldAboveTheSignOnFormAndClosesUnt
     StoreNotices::shared().wrote("/home/ada/.config/Velmorin/settings.json", full);
     QTest::qWait(50);
     EXPECT_FALSE(showing("Changes can't be saved"));
-    StoreNotices::shared().wrote("/home/ada/.config/Velmorin/settings.json",
-                                 WriteFailure{.problem = WriteProblem::folderUnwritable, .code = EROFS, .step = "create"});
-    ASSERT_TRUE(testing::eventually([&] { return showing("Changes can't be saved: the folder can't be written."); }));
+    StoreNotices::shared().wrote(
+        "/home/ada/.config/Velmorin/settings.json",
+        WriteFailure{.problem = WriteProblem::folderUnwritable, .code = EROFS, .step = "create"});
+    ASSERT_TRUE(
+        testing::eventually([&] { return showing("Changes can't be saved: the folder can't be written."); }));
     StoreNotices::shared().wrote("/home/ada/.config/Velmorin/settings.json", std::nullopt);
 
-    StoreNotices::shared().setAsideAtStart({.file = "/home/ada/settings.json", .keptAs = "/home/ada/settings.json.damaged-1"});
-    ASSERT_TRUE(testing::eventually([&] { return showing("set aside as") && showing("/home/ada/settings.json.damaged-1"); }));
+    StoreNotices::shared().setAsideAtStart(
+        {.file = "/home/ada/settings.json", .keptAs = "/home/ada/settings.json.damaged-1"});
+    ASSERT_TRUE(testing::eventually(
+        [&] { return showing("set aside as") && showing("/home/ada/settings.json.damaged-1"); }));
     testing::saveScreenshots(*window, "store_notices");
     close("set aside");
     ASSERT_TRUE(testing::eventually([&] { return !showing("set aside"); }));

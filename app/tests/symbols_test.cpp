@@ -4,13 +4,13 @@
 #include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 
-#include <QLabel>
 #include <QColor>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -44,7 +44,8 @@ TEST(Symbols, EachDrawingIsMadeOnceForItsSizeColourAndScale) {
     bool differs = false;
     for (int y = 0; y < red.height() && !differs; ++y) {
         for (int x = 0; x < red.width() && !differs; ++x) {
-            differs = qAlpha(dark.pixel(x, y)) > 0 && QColor(red.pixel(x, y)).red() != QColor(dark.pixel(x, y)).red();
+            differs = qAlpha(dark.pixel(x, y)) > 0 &&
+                      QColor(red.pixel(x, y)).red() != QColor(dark.pixel(x, y)).red();
         }
     }
     EXPECT_TRUE(differs);
@@ -71,11 +72,14 @@ TEST(Symbols, AFixedColourGivesWayToTheFaceItsButtonDrawsUnderIt) {
         for (const bool held : {false, true}) {
             button->setDown(held);
             const QImage picture = testing::drawn(strip, 1);
-            const auto below = testing::shortfall(picture, {"the symbol", button, symbol, Theme::symbolContrast}, 1);
-            EXPECT_FALSE(below.has_value()) << (dark ? "dark" : "light") << (held ? ", held down: " : ", flat: ")
-                                            << qPrintable(below->ink.name()) << " on " << qPrintable(below->ground.name());
+            const auto below =
+                testing::shortfall(picture, {"the symbol", button, symbol, Theme::symbolContrast}, 1);
+            EXPECT_FALSE(below.has_value())
+                << (dark ? "dark" : "light") << (held ? ", held down: " : ", flat: ")
+                << qPrintable(below->ink.name()) << " on " << qPrintable(below->ground.name());
             if (!held) {
-                EXPECT_EQ(testing::readBox(picture, symbol).ink.name(), QStringLiteral("#ffffff")) << "flat, as asked";
+                EXPECT_EQ(testing::readBox(picture, symbol).ink.name(), QStringLiteral("#ffffff"))
+                    << "flat, as asked";
             }
         }
     }

@@ -43,7 +43,9 @@ TEST(Termination, SIGTERMEndsTheProgramWithinASecondWhileAChallengeSheetIsOpen) 
     testing::LoopbackServer server{testing::LoopbackServerOptions::withCapabilities({"challenges"})};
     server.addAccount("Ada", "lovelace").buddies = {"Grace"};
     server.addAccount("Grace", "hopper").buddies = {"Ada"};
-    const AppInfo chess{.id = "chess", .name = "Chess Club", .url = "https://chess.example.net/",
+    const AppInfo chess{.id = "chess",
+                        .name = "Chess Club",
+                        .url = "https://chess.example.net/",
                         .games = std::vector<AppGame>{{.id = "blitz", .name = "Blitz"}}};
     server.apps().apps = std::vector<AppInfo>{chess};
 
@@ -54,8 +56,7 @@ TEST(Termination, SIGTERMEndsTheProgramWithinASecondWhileAChallengeSheetIsOpen) 
     defaults->set("screenName", "Ada");
     defaults->set("server", "127.0.0.1:" + std::to_string(server.port()));
     defaults->set("encrypted", false);
-    auto app = std::make_unique<VelmorinApp>(std::vector<std::string>{"velmorin"},
-                                             defaults.get());
+    auto app = std::make_unique<VelmorinApp>(std::vector<std::string>{"velmorin"}, defaults.get());
     // As the program wires it.
     TerminationSignal termination([&app] { app->quit(); });
     app->start();
@@ -97,7 +98,8 @@ TEST(Termination, SIGTERMEndsTheProgramWithinASecondWhileAChallengeSheetIsOpen) 
     EXPECT_EQ(settings.value("screenName", ""), "Ada");
     DiagnosticLog::shared().flush();
     const std::string log = contents(DiagnosticLog::shared().file());
-    EXPECT_NE(log.find(StartUpRules::startLine(QSysInfo::prettyProductName().toStdString())), std::string::npos);
+    EXPECT_NE(log.find(StartUpRules::startLine(QSysInfo::prettyProductName().toStdString())),
+              std::string::npos);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), '\n');
 }

@@ -54,7 +54,8 @@ TEST(TextDirection, ARowReadsInTheInterfacesDirectionWhateverNameBeginsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        const ChatLogRow row = laidOut(ChatLine::now(c.from.toStdString(), c.text.toStdString(), ChatLine::Kind::message));
+        const ChatLogRow row =
+            laidOut(ChatLine::now(c.from.toStdString(), c.text.toStdString(), ChatLine::Kind::message));
         std::vector<std::string> faults;
         testing::checkLaidOutRows(QWidget(), *row.document, faults);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
@@ -89,7 +90,8 @@ TEST(TextDirection, ARowReadsInTheInterfacesDirectionWhateverNameBeginsIt) {
 // What a label, an alert or a title draws as Qt lays it out, the words of the app around a
 // right-to-left name: "🎈 offered you שלום" and "Chat — 1 חדר" were seen.
 TEST(TextDirection, LabelsAlertsAndTitlesKeepTheAppsWordsOnTheirSide) {
-    const OutsideText::Sentence offer = OutsideText::sentence("%1 offered you %2", {shalom.toStdString(), "\U0001F388"});
+    const OutsideText::Sentence offer =
+        OutsideText::sentence("%1 offered you %2", {shalom.toStdString(), "\U0001F388"});
     QLabel label;
     PlainByDefault::setMixedText(label, offer.pieces);
     QLabel selectable;
@@ -119,7 +121,8 @@ TEST(TextDirection, LabelsAlertsAndTitlesKeepTheAppsWordsOnTheirSide) {
     }
     // The title the window manager draws begins with the interface's mark; the window's own stays.
     QMainWindow window;
-    window.setWindowTitle(PlainText::title(OutsideText::sentence("%1 \u2014 Chat", {"\u05D7\u05D3\u05E8 1"})));
+    window.setWindowTitle(
+        PlainText::title(OutsideText::sentence("%1 \u2014 Chat", {"\u05D7\u05D3\u05E8 1"})));
     const QString own = window.windowTitle();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -133,8 +136,10 @@ TEST(TextDirection, LabelsAlertsAndTitlesKeepTheAppsWordsOnTheirSide) {
 // What a member wrote, standing as its own paragraph (a profile's words), reads in its own direction;
 // the app's words in the interface's.
 TEST(TextDirection, AMembersOwnParagraphReadsInItsOwnDirection) {
-    EXPECT_EQ(TextDirection::of(shalom + QStringLiteral(" abc"), TextDirection::Words::written), Qt::RightToLeft);
-    EXPECT_EQ(TextDirection::of(QChar(0x2068) + shalom + QChar(0x2069) + QStringLiteral(" abc"), TextDirection::Words::written),
+    EXPECT_EQ(TextDirection::of(shalom + QStringLiteral(" abc"), TextDirection::Words::written),
+              Qt::RightToLeft);
+    EXPECT_EQ(TextDirection::of(QChar(0x2068) + shalom + QChar(0x2069) + QStringLiteral(" abc"),
+                                TextDirection::Words::written),
               Qt::LeftToRight);
     EXPECT_EQ(TextDirection::of(QStringLiteral("123 !"), TextDirection::Words::written), Qt::LeftToRight);
     EXPECT_EQ(TextDirection::of(shalom + QStringLiteral(" abc"), TextDirection::Words::app), Qt::LeftToRight);
@@ -170,7 +175,8 @@ TEST(TextDirection, OrdinaryWritingShowsAsWritten) {
     for (const QString& text : written) {
         SCOPED_TRACE(text.toStdString());
         for (const OutsideText::Shape shape : {OutsideText::Shape::line, OutsideText::Shape::paragraph}) {
-            EXPECT_EQ(QString(OutsideText::shown(text, shape)).remove(QChar(0x2068)).remove(QChar(0x2069)), text);
+            EXPECT_EQ(QString(OutsideText::shown(text, shape)).remove(QChar(0x2068)).remove(QChar(0x2069)),
+                      text);
         }
         const ChatLogRow row = laidOut(ChatLine::now("Hedy", text.toStdString(), ChatLine::Kind::message));
         const QString shown = row.document->toPlainText();

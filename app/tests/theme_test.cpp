@@ -2,9 +2,9 @@
 // light and dark, and skin.
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
-#include "app/appearance/theme.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/skin_painter.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
@@ -19,7 +19,8 @@ Colorway withScheme(Colorway colorway, std::optional<AppearanceMode> scheme) {
     return colorway;
 }
 
-std::shared_ptr<const SkinInUse> skinWith(std::map<std::string, SkinSurface> surfaces, bool titleFont = false) {
+std::shared_ptr<const SkinInUse> skinWith(std::map<std::string, SkinSurface> surfaces,
+                                          bool titleFont = false) {
     auto skin = std::make_shared<SkinInUse>();
     skin->manifest.id = "retro";
     skin->manifest.surfaces = std::move(surfaces);
@@ -102,16 +103,21 @@ TEST(Theme, FixedInksReadOnTheGroundsOfTheirMode) {
         for (const auto& [palette, shade] : {std::pair{&light, ink.onLight}, std::pair{&dark, ink.onDark}}) {
             for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::Button}) {
                 EXPECT_GE(testing::contrast(shade, palette->color(ground)), 4.5)
-                    << ink.name << " " << shade.name().toStdString() << " on " << palette->color(ground).name().toStdString();
+                    << ink.name << " " << shade.name().toStdString() << " on "
+                    << palette->color(ground).name().toStdString();
             }
         }
     }
     const std::vector<std::pair<QColor (*)(const QPalette&), const char*>> helpers{
-        {&Theme::destructive, "red"}, {&Theme::green, "green"}, {&Theme::orange, "orange"},
-        {&Theme::purple, "purple"}, {&Theme::yellow, "yellow"}};
+        {&Theme::destructive, "red"},
+        {&Theme::green, "green"},
+        {&Theme::orange, "orange"},
+        {&Theme::purple, "purple"},
+        {&Theme::yellow, "yellow"}};
     for (const auto& [helper, name] : helpers) {
-        const auto row = std::find_if(Theme::fixedInks().begin(), Theme::fixedInks().end(),
-                                      [name = name](const Theme::FixedInk& ink) { return std::string_view(ink.name) == name; });
+        const auto row = std::find_if(
+            Theme::fixedInks().begin(), Theme::fixedInks().end(),
+            [name = name](const Theme::FixedInk& ink) { return std::string_view(ink.name) == name; });
         ASSERT_NE(row, Theme::fixedInks().end()) << name;
         EXPECT_EQ(helper(light), row->onLight) << name;
         EXPECT_EQ(helper(dark), row->onDark) << name;
@@ -120,7 +126,9 @@ TEST(Theme, FixedInksReadOnTheGroundsOfTheirMode) {
     for (const QPalette* palette : {&light, &dark}) {
         const QColor window = palette->color(QPalette::Window);
         EXPECT_GE(testing::contrast(palette->color(QPalette::PlaceholderText), window), 4.5);
-        EXPECT_GE(testing::contrast(palette->color(QPalette::PlaceholderText), palette->color(QPalette::Base)), 4.5);
+        EXPECT_GE(
+            testing::contrast(palette->color(QPalette::PlaceholderText), palette->color(QPalette::Base)),
+            4.5);
     }
 }
 
@@ -143,13 +151,16 @@ TEST(Theme, StatusColoursAndEveryGroupsPlaceholderReadInEachMode) {
         }
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base}) {
-                EXPECT_GE(testing::contrast(palette->color(group, QPalette::PlaceholderText), palette->color(group, ground)), 4.5)
+                EXPECT_GE(testing::contrast(palette->color(group, QPalette::PlaceholderText),
+                                            palette->color(group, ground)),
+                          4.5)
                     << mode << ", group " << static_cast<int>(group) << " on " << static_cast<int>(ground);
             }
         }
     }
     // The buddy rows' own green, the one the footer and Find People now share.
-    EXPECT_EQ(Theme::presence(Presence::online, light, light.color(QPalette::Window)), QColor(0x24, 0x8a, 0x3d));
+    EXPECT_EQ(Theme::presence(Presence::online, light, light.color(QPalette::Window)),
+              QColor(0x24, 0x8a, 0x3d));
 }
 
 // A skin of tinted solid surfaces, in use while it lives, with its own secondary colour.
@@ -187,7 +198,9 @@ TEST(Theme, SecondaryTextReadsOnTheSkinsSurfaces) {
     {
         const SkinOfSurfaces readable("#6a5a44");
         for (const auto& [name, fill] : SkinOfSurfaces::grounds) {
-            EXPECT_EQ(Theme::secondaryOn(ink, QColor(QString::fromStdString(fill)), 0.55), QColor(0x6a, 0x5a, 0x44)) << name;
+            EXPECT_EQ(Theme::secondaryOn(ink, QColor(QString::fromStdString(fill)), 0.55),
+                      QColor(0x6a, 0x5a, 0x44))
+                << name;
         }
     }
     const SkinOfSurfaces faint("#c8b890");
@@ -196,7 +209,8 @@ TEST(Theme, SecondaryTextReadsOnTheSkinsSurfaces) {
         for (const double strength : {0.2, 0.38, 0.55, 0.62}) {
             const QColor secondary = Theme::secondaryOn(ink, ground, strength);
             EXPECT_GE(testing::contrast(secondary, ground), 4.5) << name << " at " << strength;
-            EXPECT_LT(testing::contrast(secondary, ground), testing::contrast(ink, ground)) << name << " is faded";
+            EXPECT_LT(testing::contrast(secondary, ground), testing::contrast(ink, ground))
+                << name << " is faded";
         }
     }
     const QColor pale(0x99, 0x88, 0x66);
@@ -214,16 +228,20 @@ TEST(ColorMath, TheSecondaryInkReadsOnTheWindowAndTheBase) {
         {"light", Qt::black, QColor(0xef, 0xef, 0xef), Qt::white},
         {"dark", QColor(0xee, 0xee, 0xf0), QColor(0x2d, 0x2d, 0x30), QColor(0x1e, 0x1e, 0x21)},
         {"High Contrast dark", QColor(0xee, 0xee, 0xf0), Qt::black, Qt::black},
-        {"a skin's cream surface, its brown ink", QColor(0x2a, 0x20, 0x16), QColor(0xf4, 0xec, 0xd8), Qt::white},
+        {"a skin's cream surface, its brown ink", QColor(0x2a, 0x20, 0x16), QColor(0xf4, 0xec, 0xd8),
+         Qt::white},
         // Fields far from the window, where the window's secondary shade would not read on them.
         {"grey fields on a white window", Qt::black, Qt::white, QColor(0xb0, 0xb0, 0xb0)},
-        {"lighter fields on a black window", QColor(0xee, 0xee, 0xf0), QColor(0x10, 0x10, 0x12), QColor(0x4a, 0x4a, 0x50)},
+        {"lighter fields on a black window", QColor(0xee, 0xee, 0xf0), QColor(0x10, 0x10, 0x12),
+         QColor(0x4a, 0x4a, 0x50)},
     };
     for (const Case& c : cases) {
         const QColor secondary = ColorMath::secondary(c.ink, c.window, c.base);
         EXPECT_EQ(secondary.alpha(), 255) << c.look;
-        EXPECT_GE(testing::contrast(secondary, c.window), 4.5) << c.look << ": " << secondary.name().toStdString();
-        EXPECT_GE(testing::contrast(secondary, c.base), 4.5) << c.look << ": " << secondary.name().toStdString();
+        EXPECT_GE(testing::contrast(secondary, c.window), 4.5)
+            << c.look << ": " << secondary.name().toStdString();
+        EXPECT_GE(testing::contrast(secondary, c.base), 4.5)
+            << c.look << ": " << secondary.name().toStdString();
         if (testing::contrast(c.ink, c.window) >= 10 && testing::contrast(c.ink, c.base) >= 10) {
             EXPECT_GE(testing::contrast(secondary, c.ink), 1.5) << c.look << " stands apart from the text";
         }
@@ -241,7 +259,8 @@ TEST(Theme, FixedInksReadOnTheSkinsSurfaces) {
     for (const auto helper : {&Theme::green, &Theme::orange, &Theme::purple, &Theme::yellow}) {
         const QColor shade = helper(light);
         for (const auto& [name, fill] : SkinOfSurfaces::grounds) {
-            EXPECT_GE(testing::contrast(shade, QColor(QString::fromStdString(fill))), 4.5) << shade.name().toStdString() << " on " << name;
+            EXPECT_GE(testing::contrast(shade, QColor(QString::fromStdString(fill))), 4.5)
+                << shade.name().toStdString() << " on " << name;
         }
     }
 }
@@ -265,7 +284,8 @@ TEST(HeaderStrip, LookFollowsTheSkinsStripSurface) {
         {"no skin", nullptr, true, Theme::color(ocean.light.stripInk)},
         {"skin without a strip", skinWith({{"window", {}}}), true, Theme::color(ocean.light.stripInk)},
         {"strip without ink", skinWith({{"strip", {}}}), false, Theme::color(ocean.light.stripInk)},
-        {"strip with a malformed ink", skinWith({{"strip", {.ink = "white"}}}), false, Theme::color(ocean.light.stripInk)},
+        {"strip with a malformed ink", skinWith({{"strip", {.ink = "white"}}}), false,
+         Theme::color(ocean.light.stripInk)},
         {"strip with ink", skinWith({{"strip", {.ink = "#102030"}}}), false, QColor(0x10, 0x20, 0x30)},
     };
     for (const auto& c : cases) {
@@ -301,7 +321,16 @@ TEST(HeaderStrip, CutsANameOnceAndAlwaysShowsTheAppsWordsAfterIt) {
         bool cut;
     } cases[] = {
         {"long, turned and C1", "Al\u202ean" + std::string(10'000, 'N') + "\u009cEND", true},
-        {"long sentence", "Al " + [] { std::string words; for (int i = 0; i < 2'000; ++i) { words += "word "; } return words; }(), true},
+        {"long sentence",
+         "Al " +
+             [] {
+                 std::string words;
+                 for (int i = 0; i < 2'000; ++i) {
+                     words += "word ";
+                 }
+                 return words;
+             }(),
+         true},
         {"turned", "Al\u202ean", false},
         {"C1", "Grace\u009c is hidden", false},
     };
@@ -324,7 +353,8 @@ TEST(HeaderStrip, CutsANameOnceAndAlwaysShowsTheAppsWordsAfterIt) {
                 EXPECT_TRUE(shown.startsWith(QStringLiteral("Al"))) << shown.toStdString();
                 EXPECT_GT(shown.size(), shownBefore) << "a wider strip shows more of the name";
             } else {
-                EXPECT_EQ(shown, OutsideText::line(QString::fromStdString(c.name)) + QStringLiteral("  #1006"));
+                EXPECT_EQ(shown,
+                          OutsideText::line(QString::fromStdString(c.name)) + QStringLiteral("  #1006"));
             }
             shownBefore = static_cast<int>(shown.size());
         }

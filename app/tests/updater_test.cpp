@@ -32,7 +32,8 @@ print(base64.b64encode(public).decode())
 print(base64.b64encode(key.sign(sys.stdin.buffer.read())).decode())
 )";
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromUtf8(seedHex)});
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromUtf8(seedHex)});
     python.write(document);
     python.closeWriteChannel();
     EXPECT_TRUE(python.waitForFinished(30'000));
@@ -45,7 +46,8 @@ const QByteArray seed = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac0
 const QByteArray otherSeed = "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
 
 QByteArray body(const QString& url, const QByteArray& sha, const QByteArray& version = "9.0.0") {
-    return "velmorin-update-feed 1\nversion " + version + "\nurl " + url.toUtf8() + "\nsha256 " + sha.toHex() + "\n";
+    return "velmorin-update-feed 1\nversion " + version + "\nurl " + url.toUtf8() + "\nsha256 " +
+           sha.toHex() + "\n";
 }
 
 QByteArray signedFeed(const QByteArray& text, const QByteArray& withSeed = seed) {
@@ -88,8 +90,11 @@ TEST(UpdateFeed, VersionsCompareByTheirNumbers) {
 TEST(AppUpdater, ExistsOnlyWithAFeedAndAKeyOutsideScreenshotMode) {
     auto defaults = UserDefaults::inMemory();
     const auto made = [&defaults](std::string feed, std::string key, bool screenshots) {
-        AppUpdater::Configuration configuration{.feed = std::move(feed), .publicKey = std::move(key),
-                                                .screenshotMode = screenshots, .arguments = {}, .updater = {}};
+        AppUpdater::Configuration configuration{.feed = std::move(feed),
+                                                .publicKey = std::move(key),
+                                                .screenshotMode = screenshots,
+                                                .arguments = {},
+                                                .updater = {}};
         configuration.updater.defaults = defaults.get();
         defaults->set(SoftwareUpdater::automaticChecksKey, false);
         return AppUpdater(std::move(configuration)).hasController();
@@ -103,14 +108,18 @@ TEST(AppUpdater, ExistsOnlyWithAFeedAndAKeyOutsideScreenshotMode) {
 class UpdateChecks : public ::testing::Test {
 protected:
     SoftwareUpdater::Configuration configuration(const QString& feedPath) {
-        return {.feed = server.url(feedPath), .publicKey = sign(seed, "").publicKey.toStdString(),
-                .currentVersion = QStringLiteral("1.0.0"), .defaults = defaults.get(), .downloads = downloads.path(),
+        return {.feed = server.url(feedPath),
+                .publicKey = sign(seed, "").publicKey.toStdString(),
+                .currentVersion = QStringLiteral("1.0.0"),
+                .defaults = defaults.get(),
+                .downloads = downloads.path(),
                 .extraTrustedRoots = {identity.certificate}};
     }
     SoftwareUpdater::Outcome run(SoftwareUpdater& updater, bool user) {
         std::optional<SoftwareUpdater::Outcome> outcome;
-        const auto connection = QObject::connect(&updater, &SoftwareUpdater::checked,
-                                                 [&outcome](const SoftwareUpdater::Outcome& found, bool) { outcome = found; });
+        const auto connection =
+            QObject::connect(&updater, &SoftwareUpdater::checked,
+                             [&outcome](const SoftwareUpdater::Outcome& found, bool) { outcome = found; });
         user ? updater.checkForUpdates() : updater.checkForUpdatesInBackground();
         // While the check runs no other can start.
         EXPECT_TRUE(outcome || !updater.canCheckForUpdates());
@@ -132,7 +141,8 @@ TEST_F(UpdateChecks, ANewerBuildIsReportedAndDownloadedOnlyWhenItsHashMatches) {
     const QByteArray sha = QCryptographicHash::hash(build, QCryptographicHash::Sha256);
     server.answer("/velmorin-9.0.0.tar.gz", {.body = build});
     server.answer("/feed", {.body = signedFeed(body(server.url("/velmorin-9.0.0.tar.gz").toString(), sha))});
-    server.answer("/bad-feed", {.body = signedFeed(body(server.url("/velmorin-9.0.0.tar.gz").toString(), QByteArray(32, 'x')))});
+    server.answer("/bad-feed", {.body = signedFeed(body(server.url("/velmorin-9.0.0.tar.gz").toString(),
+                                                        QByteArray(32, 'x')))});
     SoftwareUpdater updater(configuration("/feed"));
     EXPECT_FALSE(updater.lastUpdateCheckDate());
 

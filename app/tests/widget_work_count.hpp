@@ -1,6 +1,7 @@
 #pragma once
-// Counts the work a window is asked to do while it lives: layout passes requested anywhere inside it, sizes it took,
-// widgets made inside it (and straight inside it), and widgets restyled. A change that shows nothing new should cost neither.
+// Counts the work a window is asked to do while it lives: layout passes requested anywhere inside it, sizes
+// it took, widgets made inside it (and straight inside it), and widgets restyled. A change that shows nothing
+// new should cost neither.
 #include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
@@ -10,7 +11,9 @@ namespace velmorin::testing {
 
 class WidgetWorkCount : public QObject {
 public:
-    explicit WidgetWorkCount(QWidget& window) : window_(window) { QApplication::instance()->installEventFilter(this); }
+    explicit WidgetWorkCount(QWidget& window) : window_(window) {
+        QApplication::instance()->installEventFilter(this);
+    }
     ~WidgetWorkCount() override { QApplication::instance()->removeEventFilter(this); }
 
     int layouts() const { return layouts_; }
@@ -34,7 +37,8 @@ protected:
             ++resizes_;
         } else if (event->type() == QEvent::StyleChange) {
             ++restyles_;
-        } else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+        } else if (event->type() == QEvent::ChildAdded &&
+                   static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
             ++widgetsMade_;
             childrenMade_ += widget == &window_ ? 1 : 0;
         }

@@ -1,11 +1,11 @@
 // The registry, the menus, the window reader and the main window's sheets, driven as a member would.
+#include "app/frame/window_registry.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/app_menus.hpp"
-#include "app/shell/session_models.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/menu_lines.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/trust_sheet.hpp"
-#include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/window_reader.hpp"
 
@@ -31,9 +31,12 @@ protected:
         SessionFixture::SetUp();
         client = makeClient();
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        menus = std::make_unique<AppMenus>(SessionModels::appMenus(*client), *defaults,
-                                           MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows->open(id, value); },
-                                                        .quit = [this] { ++quits; }});
+        menus = std::make_unique<AppMenus>(
+            SessionModels::appMenus(*client), *defaults,
+            MenuCommands{
+                .openWindow = [this](const std::string& id,
+                                     const std::optional<std::string>& value) { windows->open(id, value); },
+                .quit = [this] { ++quits; }});
         windows->setMenus([this](QMenuBar& bar) { menus->addTo(bar); });
     }
     void TearDown() override {
@@ -93,13 +96,15 @@ TEST_F(WindowsTest, MainWindowOpensAtItsSizeAndCannotShrinkBelowItsContent) {
 TEST_F(WindowsTest, MenusReadAsFourLines) {
     auto* main = qobject_cast<QMainWindow*>(windows->open("main"));
     const std::vector<std::string> lines = MenuLines::of(*main->menuBar());
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Velmorin: About Velmorin | \u2014 | Settings\u2026 | \u2014 | Quit Velmorin",
-                         "Edit: Undo | Redo | \u2014 | Cut | Copy | Paste | Select All",
-                         "Window: Velmorin | Close Window",
-                         "Help: House Rules | Privacy | Show the Tour Again | \u2014 | Export Diagnostic Log\u2026 | "
-                         "Read Chat Logs | Show Chat Logs in File Manager",
-                     }));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "Velmorin: About Velmorin | \u2014 | Settings\u2026 | \u2014 | Quit Velmorin",
+            "Edit: Undo | Redo | \u2014 | Cut | Copy | Paste | Select All",
+            "Window: Velmorin | Close Window",
+            "Help: House Rules | Privacy | Show the Tour Again | \u2014 | Export Diagnostic Log\u2026 | "
+            "Read Chat Logs | Show Chat Logs in File Manager",
+        }));
     EXPECT_EQ(menus->action("settings")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(menus->action("quit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(menus->action("closeWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -123,7 +128,8 @@ TEST_F(WindowsTest, MenusReadAsFourLines) {
 TEST_F(WindowsTest, TheApplicationWideKeysAnswerFromASheetOverEveryKindOfWindow) {
     for (const WindowKind& kind : WindowKind::all()) {
         SCOPED_TRACE(kind.id);
-        QWidget* window = windows->open(kind.id, kind.shape == WindowKind::Shape::group ? std::optional("ada") : std::nullopt);
+        QWidget* window = windows->open(kind.id, kind.shape == WindowKind::Shape::group ? std::optional("ada")
+                                                                                        : std::nullopt);
         ASSERT_NE(window, nullptr);
         auto* sheet = new QDialog(window);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -188,7 +194,8 @@ TEST_F(WindowsTest, QuittingKeepsOrForgetsTheOpenIMs) {
         std::optional<bool> keepWindows;
         bool poweringOff;
         bool kept;
-    } cases[] = {{std::nullopt, false, false}, {false, false, false}, {true, false, true}, {false, true, true}};
+    } cases[] = {
+        {std::nullopt, false, false}, {false, false, false}, {true, false, true}, {false, true, true}};
     for (const auto& c : cases) {
         auto settings = UserDefaults::inMemory();
         settings->set("openIMs", std::map<std::string, std::vector<std::string>>{{"ada@host", {"bob"}}});
@@ -209,10 +216,12 @@ TEST_F(WindowsTest, QuittingKeepsOrForgetsTheOpenIMs) {
 TEST(WindowReader, WritesTheHostingWindowOnceAndFollowsItsMoves) {
     QWidget* held = nullptr;
     int writes = 0;
-    WindowBinding binding{.get = [&] { return held; }, .set = [&](QWidget* window) {
-                              held = window;
-                              ++writes;
-                          }};
+    WindowBinding binding{.get = [&] { return held; },
+                          .set =
+                              [&](QWidget* window) {
+                                  held = window;
+                                  ++writes;
+                              }};
     QWidget first;
     QWidget second;
     auto* reader = new WindowReader(binding, &first);
@@ -231,9 +240,10 @@ TEST(WindowReader, WritesTheHostingWindowOnceAndFollowsItsMoves) {
 }
 
 TrustPrompt promptFor(std::vector<bool>& answers, std::optional<std::string> previous = std::nullopt) {
-    return TrustPrompt("chat.example:5190",
-                       "AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99",
-                       std::move(previous), [&answers](bool trusted) { answers.push_back(trusted); });
+    return TrustPrompt(
+        "chat.example:5190",
+        "AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99",
+        std::move(previous), [&answers](bool trusted) { answers.push_back(trusted); });
 }
 
 TEST(TrustSheetText, VariantsSayTheirOwnWords) {
@@ -242,7 +252,8 @@ TEST(TrustSheetText, VariantsSayTheirOwnWords) {
     EXPECT_EQ(first.title, "Trust this server?");
     EXPECT_EQ(first.trustTitle, "Trust and Connect");
     EXPECT_EQ(first.symbol, "lock.shield");
-    EXPECT_TRUE(first.explanation.sent().starts_with("chat.example:5190 uses its own certificate, so this computer can't vouch"));
+    EXPECT_TRUE(first.explanation.sent().starts_with(
+        "chat.example:5190 uses its own certificate, so this computer can't vouch"));
     const auto changed = TrustSheetText::of(promptFor(answers, "11:22"));
     EXPECT_EQ(changed.title, "This server's certificate has changed");
     EXPECT_EQ(changed.trustTitle, "Trust New Certificate");
@@ -284,14 +295,16 @@ TEST(TrustSheetText, FingerprintLinesHoldWholePairs) {
         {0, 10, 10},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TrustSheetText::fingerprintColumns(c.length, c.fitting), c.columns) << c.length << " in " << c.fitting;
+        EXPECT_EQ(TrustSheetText::fingerprintColumns(c.length, c.fitting), c.columns)
+            << c.length << " in " << c.fitting;
     }
 }
 
 TEST(TrustSheet, FingerprintWrapsOnlyBetweenPairsAndStaysWhole) {
     std::vector<bool> answers;
-    TrustSheet sheet(promptFor(answers, "10:20:28:26:48:DB:AE:DD:00:67:90:30:4D:FF:EB:E1:5A:FE:BF:C8:43:53:26:54:B7:"
-                                        "5D:FD:EE:DB:CC:CF:FA"));
+    TrustSheet sheet(promptFor(answers,
+                               "10:20:28:26:48:DB:AE:DD:00:67:90:30:4D:FF:EB:E1:5A:FE:BF:C8:43:53:26:54:B7:"
+                               "5D:FD:EE:DB:CC:CF:FA"));
     sheet.show();
     for (const char* name : {"fingerprint", "previousFingerprint"}) {
         auto* view = child<QPlainTextEdit>(sheet, name);

@@ -22,8 +22,9 @@ AnimationTicker& AnimationTicker::shared() {
 }
 
 void AnimationTicker::repaintAt(double seconds, QWidget& view, const QRect& area) {
-    const auto same = std::find_if(waiting_.begin(), waiting_.end(),
-                                   [&](const Waiting& entry) { return entry.view == &view && entry.area == area; });
+    const auto same = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& entry) {
+        return entry.view == &view && entry.area == area;
+    });
     if (same != waiting_.end()) {
         same->due = std::min(same->due, seconds);
     } else {

@@ -32,7 +32,9 @@ AvatarIconLayout AvatarIconLayout::of(const Avatar& avatar) {
         }
     }
     layout.extent = layout.address ? QSizeF(avatar.size, avatar.size) : text;
-    layout.emojiBounds = QRectF(QPointF((layout.extent.width() - text.width()) / 2, (layout.extent.height() - text.height()) / 2), text);
+    layout.emojiBounds = QRectF(
+        QPointF((layout.extent.width() - text.width()) / 2, (layout.extent.height() - text.height()) / 2),
+        text);
     layout.cornerRadius = layout.address ? avatar.size * cornerFraction : 0;
     return layout;
 }
@@ -43,7 +45,9 @@ AvatarIconPainter::AvatarIconPainter(QWidget& view, RemoteImages& cache)
     connect(requests_, &PictureRequests::arrived, &view_, qOverload<>(&QWidget::update));
 }
 
-void AvatarIconPainter::forgetFailures() { requests_->forgetFailures(); }
+void AvatarIconPainter::forgetFailures() {
+    requests_->forgetFailures();
+}
 
 bool AvatarIconPainter::showsPicture(const Avatar& avatar) {
     const AvatarIconLayout layout = AvatarIconLayout::of(avatar);
@@ -75,7 +79,8 @@ void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avata
 }
 
 AvatarIcon::AvatarIcon(Avatar avatar, QWidget* parent, RemoteImages& cache)
-    : QWidget(parent), avatar_(std::move(avatar)), layout_(AvatarIconLayout::of(avatar_)), painter_(*this, cache) {
+    : QWidget(parent), avatar_(std::move(avatar)), layout_(AvatarIconLayout::of(avatar_)),
+      painter_(*this, cache) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(qs(avatar_.emoji));
 }
@@ -98,16 +103,19 @@ void AvatarIcon::setAvatar(Avatar avatar) {
 }
 
 QSize AvatarIcon::sizeHint() const {
-    return {static_cast<int>(std::ceil(layout_.extent.width())), static_cast<int>(std::ceil(layout_.extent.height()))};
+    return {static_cast<int>(std::ceil(layout_.extent.width())),
+            static_cast<int>(std::ceil(layout_.extent.height()))};
 }
 
 void AvatarIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // An emoji stands on the tile where the window is too dark for a black one (a top hat, sunglasses).
     const QColor window = palette().color(QPalette::Window);
-    const bool tiled = !painter_.showsPicture(avatar_) && EmojiPicture::paintGround(painter, QRectF(rect()), palette(), window);
-    painter.setPen(tiled ? ColorMath::readableOn(palette().color(QPalette::WindowText), EmojiPicture::groundFor(palette(), window),
-                                             Theme::symbolContrast)
+    const bool tiled = !painter_.showsPicture(avatar_) &&
+                       EmojiPicture::paintGround(painter, QRectF(rect()), palette(), window);
+    painter.setPen(tiled ? ColorMath::readableOn(palette().color(QPalette::WindowText),
+                                                 EmojiPicture::groundFor(palette(), window),
+                                                 Theme::symbolContrast)
                          : palette().color(QPalette::WindowText));
     painter_.paint(painter, rect(), avatar_);
 }

@@ -70,7 +70,8 @@ class AvatarIcon : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AvatarIcon(Avatar avatar, QWidget* parent = nullptr, RemoteImages& cache = RemoteImages::shared());
+    explicit AvatarIcon(Avatar avatar, QWidget* parent = nullptr,
+                        RemoteImages& cache = RemoteImages::shared());
 
     // The same avatar again changes nothing: no measuring, no new layout, no repaint.
     void setAvatar(Avatar avatar);

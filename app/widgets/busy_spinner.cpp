@@ -28,7 +28,8 @@ void BusySpinner::paintEvent(QPaintEvent*) {
     const double radius = width() / 2.0;
     for (int spoke = 0; spoke < spokes; ++spoke) {
         QColor color = palette().color(QPalette::WindowText);
-        color.setAlphaF(static_cast<float>(0.15 + 0.85 * ((spoke + spokes - step_) % spokes) / (spokes - 1.0)));
+        color.setAlphaF(
+            static_cast<float>(0.15 + 0.85 * ((spoke + spokes - step_) % spokes) / (spokes - 1.0)));
         painter.setPen(QPen(color, radius / 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.85));
         painter.rotate(360.0 / spokes);

@@ -56,10 +56,11 @@ QSizeF CapsuleBadge::size() const {
 void CapsuleBadge::paint(QPainter& painter, QPointF at, double width) const {
     const QSizeF whole = size();
     const QRectF area(at, QSizeF(std::min(whole.width(), width), whole.height()));
-    const QString shown = area.width() < whole.width()
-                              ? OutsideTextItems::fitted(shownText(), QFontMetrics(font()),
-                                                         static_cast<int>(area.width() - 2 * horizontalPadding))
-                              : shownText();
+    const QString shown =
+        area.width() < whole.width()
+            ? OutsideTextItems::fitted(shownText(), QFontMetrics(font()),
+                                       static_cast<int>(area.width() - 2 * horizontalPadding))
+            : shownText();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -73,7 +74,8 @@ void CapsuleBadge::paint(QPainter& painter, QPointF at, double width) const {
 }
 
 CapsuleBadgeView::CapsuleBadgeView(std::function<CapsuleBadge()> badge, const QString& help, QWidget* parent)
-    : CapsuleBadgeView(OnPalette([badge = std::move(badge)](const QPalette&) { return badge(); }), help, parent) {}
+    : CapsuleBadgeView(OnPalette([badge = std::move(badge)](const QPalette&) { return badge(); }), help,
+                       parent) {}
 
 CapsuleBadgeView::CapsuleBadgeView(OnPalette badge, const QString& help, QWidget* parent)
     : QWidget(parent), badge_(std::move(badge)) {
@@ -91,7 +93,8 @@ QSize CapsuleBadgeView::sizeHint() const {
 QSize CapsuleBadgeView::minimumSizeHint() const {
     const QSize whole = sizeHint();
     const QString least = OutsideTextItems::leastPiece(badge().shownText());
-    const int leastWidth = static_cast<int>(std::ceil(QFontMetricsF(CapsuleBadge::font()).horizontalAdvance(least) + 2 * horizontalPadding));
+    const int leastWidth = static_cast<int>(
+        std::ceil(QFontMetricsF(CapsuleBadge::font()).horizontalAdvance(least) + 2 * horizontalPadding));
     return {std::min(whole.width(), leastWidth), whole.height()};
 }
 

@@ -13,13 +13,15 @@ ClassicBadge::ClassicBadge(const QString& client, BadgeForm form, QWidget* paren
 }
 
 QString ClassicBadge::text(const QString& client, BadgeForm form) {
-    return (form == BadgeForm::long_ ? QStringLiteral("\U0001F4BE on ") : QStringLiteral("\U0001F4BE ")) + client;
+    return (form == BadgeForm::long_ ? QStringLiteral("\U0001F4BE on ") : QStringLiteral("\U0001F4BE ")) +
+           client;
 }
 
 QString ClassicBadge::help(const QString& client) {
-    return OutsideText::shownSentence(OutsideText::sentence("On %1, a classic client: pictures, formatting, buzzes and "
-                                                            "the like reach them the way an old client shows them",
-                                                            {client.toStdString()}));
+    return OutsideText::shownSentence(
+        OutsideText::sentence("On %1, a classic client: pictures, formatting, buzzes and "
+                              "the like reach them the way an old client shows them",
+                              {client.toStdString()}));
 }
 
 QColor ClassicBadge::ink(bool dark) {

@@ -11,9 +11,13 @@ namespace {
 constexpr const char* destructiveProperty = "destructive";
 } // namespace
 
-void CommandMenu::markDestructive(QAction& action) { action.setProperty(destructiveProperty, true); }
+void CommandMenu::markDestructive(QAction& action) {
+    action.setProperty(destructiveProperty, true);
+}
 
-bool CommandMenu::isDestructive(const QAction& action) { return action.property(destructiveProperty).toBool(); }
+bool CommandMenu::isDestructive(const QAction& action) {
+    return action.property(destructiveProperty).toBool();
+}
 
 void CommandMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
     QMenu::initStyleOption(option, action);

@@ -7,7 +7,8 @@ namespace velmorin {
 
 std::vector<CountryChoice> CountryPicker::choices(const std::string& noneLabel,
                                                   const std::optional<std::string>& suggested,
-                                                  const std::vector<std::string>& sorted, const Label& label) {
+                                                  const std::vector<std::string>& sorted,
+                                                  const Label& label) {
     using Kind = CountryChoice::Kind;
     std::vector<CountryChoice> list{{.kind = Kind::none, .code = {}, .label = noneLabel}};
     list.reserve(sorted.size() + 4);
@@ -42,7 +43,9 @@ CountryPicker::CountryPicker(QString title, QString noneLabel, QWidget* parent)
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit selectionChanged(selection()); });
 }
 
-std::string CountryPicker::selection() const { return currentData().toString().toStdString(); }
+std::string CountryPicker::selection() const {
+    return currentData().toString().toStdString();
+}
 
 void CountryPicker::setSelection(const std::string& code) {
     const int found = code.empty() ? 0 : findData(qs(code));

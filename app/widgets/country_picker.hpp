@@ -31,7 +31,8 @@ public:
 
     // The none label; a divider and the suggested country when there is one; a divider; every other
     // country of `sorted`, each shown by its label.
-    static std::vector<CountryChoice> choices(const std::string& noneLabel, const std::optional<std::string>& suggested,
+    static std::vector<CountryChoice> choices(const std::string& noneLabel,
+                                              const std::optional<std::string>& suggested,
                                               const std::vector<std::string>& sorted, const Label& label);
 
     const QString& title() const { return title_; }

@@ -1,8 +1,8 @@
 #include "app/widgets/emoji_picture.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QAbstractButton>
@@ -35,7 +35,9 @@ QFont colourFont(const QFont& font) {
     return colour;
 }
 
-QString shown(std::string_view text) { return OutsideText::line(unicode::graphemePrefix(text, 1)); }
+QString shown(std::string_view text) {
+    return OutsideText::line(unicode::graphemePrefix(text, 1));
+}
 
 QString shown(const QString& text) {
     // The longest emoji (a family joined with ZWJs, a tagged flag) is a few dozen UTF-16 units: only a
@@ -77,8 +79,9 @@ void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box) {
     PaletteRules::picture(label, [&label, emoji, font, box](const QPalette& palette) {
         // An outline emoji reads on the tile the label may stand on.
         const QColor ground = groundFor(palette, palette.color(QPalette::Window));
-        return of(emoji, font, box, label.devicePixelRatioF(),
-                  ColorMath::readableOn(palette.color(label.foregroundRole()), ground, Theme::symbolContrast));
+        return of(
+            emoji, font, box, label.devicePixelRatioF(),
+            ColorMath::readableOn(palette.color(label.foregroundRole()), ground, Theme::symbolContrast));
     });
 }
 
@@ -112,7 +115,8 @@ constexpr double tileRadius = 6;
 QColor tileColor(const QPalette& around, Tile tile) {
     const bool dark = around.color(QPalette::Window).lightness() < 128;
     // Light enough that the darkest ink an emoji face draws in reads on it as a symbol.
-    const QColor plain = dark ? QColor(0xe4, 0xe4, 0xe8) : PaletteRules::tinted(around, around.color(QPalette::WindowText), 0.06);
+    const QColor plain = dark ? QColor(0xe4, 0xe4, 0xe8)
+                              : PaletteRules::tinted(around, around.color(QPalette::WindowText), 0.06);
     if (tile == Tile::plain) {
         return plain;
     }
@@ -128,7 +132,8 @@ void tiled(QAbstractButton& button, Tile tile) {
     if (button.font() != colourFont(button.font())) {
         button.setFont(colourFont(button.font()));
     }
-    PaletteRules::rounded(button, tileRadius, [tile](const QPalette& around) { return tileColor(around, tile); });
+    PaletteRules::rounded(button, tileRadius,
+                          [tile](const QPalette& around) { return tileColor(around, tile); });
 }
 
 QColor groundFor(const QPalette& around, const QColor& ground) {
@@ -148,7 +153,9 @@ void field(QLineEdit& field) {
     // replace the one that reads on this field's own ground.
     field.ensurePolished();
     const auto base = [](const QPalette& around) { return groundFor(around, around.color(QPalette::Base)); };
-    const auto text = [base](const QPalette& around) { return ColorMath::readableOn(around.color(QPalette::Text), base(around)); };
+    const auto text = [base](const QPalette& around) {
+        return ColorMath::readableOn(around.color(QPalette::Text), base(around));
+    };
     PaletteRules::role(field, QPalette::Base, base);
     PaletteRules::role(field, QPalette::Text, text);
     PaletteRules::role(field, QPalette::PlaceholderText, [base, text](const QPalette& around) {

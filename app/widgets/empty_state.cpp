@@ -1,9 +1,9 @@
 #include "app/widgets/empty_state.hpp"
 
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/text/failure_line.hpp"
-#include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text/failure_line.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -55,8 +55,12 @@ void EmptyState::show(std::string_view symbol, const QString& title, const QStri
     description_->setText(description);
 }
 
-QString EmptyState::title() const { return title_->text(); }
+QString EmptyState::title() const {
+    return title_->text();
+}
 
-QString EmptyState::description() const { return description_->text(); }
+QString EmptyState::description() const {
+    return description_->text();
+}
 
 } // namespace velmorin

@@ -68,9 +68,13 @@ private:
 
 } // namespace
 
-void hold(QWidget& widget, Standard sizes) { SizeKeeper::of(widget).set(sizes); }
+void hold(QWidget& widget, Standard sizes) {
+    SizeKeeper::of(widget).set(sizes);
+}
 
-void windowColumn(QWidget& column, int leastWidth) { column.setMinimumWidth(leastWidth); }
+void windowColumn(QWidget& column, int leastWidth) {
+    column.setMinimumWidth(leastWidth);
+}
 
 // Measured in the look's body face, whatever face the widget itself is given (a sheet's headline, a
 // field's large emoji): the sizes follow the look, not the part's own role.

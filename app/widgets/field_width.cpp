@@ -16,7 +16,8 @@ int fieldTextWidth(const QLineEdit& field, const QString& text) {
         }
     }
     // One pixel more for the cursor, which the field draws after the last letter.
-    return field.fontMetrics().horizontalAdvance(text) + 2 * innerMargin + margins.left() + margins.right() + buttons + 1;
+    return field.fontMetrics().horizontalAdvance(text) + 2 * innerMargin + margins.left() + margins.right() +
+           buttons + 1;
 }
 
 } // namespace velmorin

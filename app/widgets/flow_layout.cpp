@@ -10,7 +10,8 @@
 namespace velmorin {
 
 std::vector<FlowArrangement::Row> FlowArrangement::arrange(const std::vector<QSizeF>& sizes, double width,
-                                                          double spacing, const std::vector<bool>& separators) {
+                                                           double spacing,
+                                                           const std::vector<bool>& separators) {
     std::vector<Row> rows(1);
     // A hidden child (no size) stays in its row but takes no room, nor the spacing beside it.
     bool rowShowsOne = false;
@@ -64,7 +65,9 @@ std::vector<FlowArrangement::Row> FlowArrangement::arrange(const std::vector<QSi
         rows[at].width = rowWidth;
         rows[at].height = rowHeight;
     }
-    std::erase_if(rows, [&](const Row& row) { return std::none_of(row.indices.begin(), row.indices.end(), shown) && rows.size() > 1; });
+    std::erase_if(rows, [&](const Row& row) {
+        return std::none_of(row.indices.begin(), row.indices.end(), shown) && rows.size() > 1;
+    });
     return rows;
 }
 
@@ -96,7 +99,8 @@ std::vector<QSizeF> FlowLayout::sizesWithin(double width) const {
         // to a row of their own rather than being cut.
         const QWidget* widget = item->widget();
         if (widget != nullptr && widget->sizePolicy().horizontalPolicy() == QSizePolicy::Maximum) {
-            size.setWidth(std::max(std::min(size.width(), width), static_cast<double>(item->minimumSize().width())));
+            size.setWidth(
+                std::max(std::min(size.width(), width), static_cast<double>(item->minimumSize().width())));
         }
         sizes.push_back(size);
     }
@@ -112,8 +116,8 @@ int FlowLayout::heightForWidth(int width) const {
 
 QSize FlowLayout::sizeHint() const {
     const QSizeF size = FlowArrangement::measure(
-        FlowArrangement::arrange(sizesWithin(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity(),
-                                 spacing_),
+        FlowArrangement::arrange(sizesWithin(std::numeric_limits<double>::infinity()),
+                                 std::numeric_limits<double>::infinity(), spacing_),
         spacing_);
     const QMargins margins = contentsMargins();
     return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))) +
@@ -123,7 +127,8 @@ QSize FlowLayout::sizeHint() const {
 QSize FlowLayout::minimumSize() const {
     // One child to a row: the widest child's width. The height is what the rows take at the width the
     // bar was last given (one row before it is placed): a window's least size holds every row.
-    const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(sizesWithin(0), 0, spacing_), spacing_);
+    const QSizeF size =
+        FlowArrangement::measure(FlowArrangement::arrange(sizesWithin(0), 0, spacing_), spacing_);
     const QMargins margins = contentsMargins();
     const int height = heldWidth_ ? heightForWidth(*heldWidth_) : sizeHint().height();
     return QSize(static_cast<int>(std::ceil(size.width())) + margins.left() + margins.right(), height);
@@ -149,12 +154,15 @@ void FlowLayout::setGeometry(const QRect& bounds) {
     const std::optional<int> before = heldWidth_;
     heldWidth_ = bounds.width();
     if (!before || heightForWidth(*before) != heightForWidth(bounds.width())) {
-        QMetaObject::invokeMethod(this, [this] {
-            invalidate();
-            if (QWidget* holder = parentWidget()) {
-                holder->updateGeometry();
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                invalidate();
+                if (QWidget* holder = parentWidget()) {
+                    holder->updateGeometry();
+                }
+            },
+            Qt::QueuedConnection);
     }
     const QRect area = bounds.marginsRemoved(contentsMargins());
     const std::vector<QSizeF> sizes = sizesWithin(area.width());
@@ -163,12 +171,13 @@ void FlowLayout::setGeometry(const QRect& bounds) {
     for (QLayoutItem* item : items()) {
         item->setGeometry(QRect(area.topLeft(), QSize(0, 0)));
     }
-    for (const FlowArrangement::Row& row : FlowArrangement::arrange(sizes, area.width(), spacing_, separators())) {
+    for (const FlowArrangement::Row& row :
+         FlowArrangement::arrange(sizes, area.width(), spacing_, separators())) {
         double x = area.left();
         for (const int index : row.indices) {
             const QSizeF size = sizes[static_cast<std::size_t>(index)];
-            items()[static_cast<std::size_t>(index)]->setGeometry(
-                QRect(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), size.toSize()));
+            items()[static_cast<std::size_t>(index)]->setGeometry(QRect(
+                QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), size.toSize()));
             x += size.width() + spacing_;
         }
         y += row.height + spacing_;

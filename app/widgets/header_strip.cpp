@@ -3,15 +3,15 @@
 #include "app/widgets/text/wrapping_label.hpp"
 
 #include "app/appearance/skin_dressing.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -76,9 +76,13 @@ void HeaderStrip::setTitle(OutsideText::Sentence title) {
     fitTitle();
 }
 
-void HeaderStrip::setTitle(const QString& title) { setTitle(OutsideText::Sentence{.pieces = {{title}}}); }
+void HeaderStrip::setTitle(const QString& title) {
+    setTitle(OutsideText::Sentence{.pieces = {{title}}});
+}
 
-QString HeaderStrip::title() const { return OutsideText::shownSentence(title_); }
+QString HeaderStrip::title() const {
+    return OutsideText::shownSentence(title_);
+}
 
 void HeaderStrip::fitTitle() {
     // One line each: outside text in them can't break or hide the rest (outside_text.hpp). The
@@ -161,7 +165,8 @@ void HeaderStrip::applyInk() {
                 return look_.ink;
             }
             const QRect place = label->geometry();
-            return Theme::current().headerInk(height(), place.top(), place.bottom(), Theme::contrastFor(label->font()));
+            return Theme::current().headerInk(height(), place.top(), place.bottom(),
+                                              Theme::contrastFor(label->font()));
         });
     }
 }

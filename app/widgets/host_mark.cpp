@@ -17,7 +17,9 @@ HostMark::HostMark(QWidget* parent) : QWidget(parent) {
     connect(&LookSource::shared(), &LookSource::changed, this, qOverload<>(&QWidget::update));
 }
 
-QString HostMark::help() { return QStringLiteral("Velmorin's own account: the operators read and answer it"); }
+QString HostMark::help() {
+    return QStringLiteral("Velmorin's own account: the operators read and answer it");
+}
 
 void HostMark::paint(QPainter& painter, QPointF at) {
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;

@@ -17,7 +17,8 @@ std::array<int, 3> boxes(double sigma) {
         --lower;
     }
     const int upper = lower + 2;
-    const double wanted = (12 * sigma * sigma - 3.0 * lower * lower - 4.0 * 3 * lower - 3 * 3) / (-4.0 * lower - 4);
+    const double wanted =
+        (12 * sigma * sigma - 3.0 * lower * lower - 4.0 * 3 * lower - 3 * 3) / (-4.0 * lower - 4);
     const int lowerCount = static_cast<int>(std::lround(wanted));
     std::array<int, 3> sizes{};
     for (int pass = 0; pass < 3; ++pass) {
@@ -42,7 +43,9 @@ void boxPass(const QRgb* from, int stride, QRgb* to, int count, int half) {
         add(from[i * stride], 1);
     }
     for (int i = 0; i < count; ++i) {
-        const auto mean = [&](std::size_t channel) { return static_cast<int>((sum[channel] + width / 2) / width); };
+        const auto mean = [&](std::size_t channel) {
+            return static_cast<int>((sum[channel] + width / 2) / width);
+        };
         to[i] = qRgba(mean(1), mean(2), mean(3), mean(0));
         const int entering = i + half + 1;
         const int leaving = i - half;

@@ -2,7 +2,9 @@
 
 namespace velmorin {
 
-ItemListLayout::ItemListLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+ItemListLayout::ItemListLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+}
 
 ItemListLayout::~ItemListLayout() {
     for (QLayoutItem* item : items_) {
@@ -10,9 +12,13 @@ ItemListLayout::~ItemListLayout() {
     }
 }
 
-void ItemListLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
+void ItemListLayout::addItem(QLayoutItem* item) {
+    items_.push_back(item);
+}
 
-int ItemListLayout::count() const { return static_cast<int>(items_.size()); }
+int ItemListLayout::count() const {
+    return static_cast<int>(items_.size());
+}
 
 QLayoutItem* ItemListLayout::itemAt(int index) const {
     return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;

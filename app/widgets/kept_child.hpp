@@ -5,8 +5,7 @@
 
 namespace velmorin {
 
-template <class Helper, class Make>
-Helper& keptChild(const QObject& owner, Make make) {
+template <class Helper, class Make> Helper& keptChild(const QObject& owner, Make make) {
     for (QObject* child : owner.children()) {
         if (auto* found = dynamic_cast<Helper*>(child); found != nullptr) {
             return *found;

@@ -43,7 +43,9 @@ LinkWarningText::Outcome LinkWarning::handle(const std::string& link) {
     return outcome;
 }
 
-QMessageBox* LinkWarning::alert() const { return alert_; }
+QMessageBox* LinkWarning::alert() const {
+    return alert_;
+}
 
 void LinkWarning::ask(const std::string& link) {
     pending_ = link;

@@ -10,11 +10,13 @@ NewBadge::NewBadge(BadgeForm form, QWidget* parent)
 }
 
 QString NewBadge::text(BadgeForm form) {
-    return form == BadgeForm::long_ ? QStringLiteral("\U0001F331 new here") : QStringLiteral("\U0001F331 new");
+    return form == BadgeForm::long_ ? QStringLiteral("\U0001F331 new here")
+                                    : QStringLiteral("\U0001F331 new");
 }
 
 QString NewBadge::help(BadgeForm form) {
-    return form == BadgeForm::long_ ? QStringLiteral("New to Velmorin: say hi!") : QStringLiteral("New to Velmorin");
+    return form == BadgeForm::long_ ? QStringLiteral("New to Velmorin: say hi!")
+                                    : QStringLiteral("New to Velmorin");
 }
 
 QColor NewBadge::ink(bool dark) {
@@ -27,6 +29,8 @@ CapsuleBadge NewBadge::look(BadgeForm form, bool dark) {
     return {.text = text(form), .ink = ink(dark), .fill = green};
 }
 
-CapsuleBadge NewBadge::current(BadgeForm form) { return look(form, LookSource::shared().look().isDark); }
+CapsuleBadge NewBadge::current(BadgeForm form) {
+    return look(form, LookSource::shared().look().isDark);
+}
 
 } // namespace velmorin

@@ -9,14 +9,16 @@
 
 namespace velmorin::PackagePanels {
 
-void chooseFile(QWidget* parent, const QString& title, const QString& filter, std::function<void(const QString&)> chosen) {
+void chooseFile(QWidget* parent, const QString& title, const QString& filter,
+                std::function<void(const QString&)> chosen) {
     auto* panel = DesktopCalls::panel(parent, title, QFileDialog::ExistingFile, filter);
     panel->setObjectName("installPanel");
-    QObject::connect(panel, &QFileDialog::fileSelected, parent, [chosen = std::move(chosen)](const QString& file) {
-        if (!file.isEmpty()) {
-            chosen(file);
-        }
-    });
+    QObject::connect(panel, &QFileDialog::fileSelected, parent,
+                     [chosen = std::move(chosen)](const QString& file) {
+                         if (!file.isEmpty()) {
+                             chosen(file);
+                         }
+                     });
     panel->open();
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 namespace velmorin::PackagePanels {
 
 // A window-modal panel for one existing file, from the home folder; `chosen` gets the file picked.
-void chooseFile(QWidget* parent, const QString& title, const QString& filter, std::function<void(const QString&)> chosen);
+void chooseFile(QWidget* parent, const QString& title, const QString& filter,
+                std::function<void(const QString&)> chosen);
 
 struct Outcome {
     // The alert's words, a package's name among them.

@@ -21,9 +21,9 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmorin::PaletteRules {
@@ -55,10 +55,13 @@ QColor color(Ink ink, const QPalette& palette) {
     return ColorMath::readableOn(named(ink, palette), palette.color(QPalette::Base));
 }
 
-QColor secondary(const QPalette& around) { return around.color(QPalette::PlaceholderText); }
+QColor secondary(const QPalette& around) {
+    return around.color(QPalette::PlaceholderText);
+}
 
 bool isOwn(const QPalette& palette, QPalette::ColorGroup group, QPalette::ColorRole role) {
-    const int bit = static_cast<int>(role) + static_cast<int>(QPalette::NColorRoles) * static_cast<int>(group);
+    const int bit =
+        static_cast<int>(role) + static_cast<int>(QPalette::NColorRoles) * static_cast<int>(group);
     return (palette.resolveMask() & (QPalette::ResolveMask(1) << bit)) != 0;
 }
 
@@ -72,8 +75,8 @@ namespace {
 constexpr const char* fadedProperty = "paletteFaded";
 
 // The inks a faded list lays over its ground. A button's face is not the list's ground: its words stay.
-constexpr std::array<QPalette::ColorRole, 4> fadedInks{QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText,
-                                                       QPalette::Link};
+constexpr std::array<QPalette::ColorRole, 4> fadedInks{QPalette::WindowText, QPalette::Text,
+                                                       QPalette::PlaceholderText, QPalette::Link};
 
 // How much of an ink a faded list keeps over its ground, as the list drawn at half strength would.
 constexpr double fadedStrength = 0.5;
@@ -86,7 +89,9 @@ double fadedMinimum() {
     return Theme::drawnContrastFor(small);
 }
 
-bool isFadedInk(QPalette::ColorRole role) { return std::find(fadedInks.begin(), fadedInks.end(), role) != fadedInks.end(); }
+bool isFadedInk(QPalette::ColorRole role) {
+    return std::find(fadedInks.begin(), fadedInks.end(), role) != fadedInks.end();
+}
 
 std::optional<QColor> fadedGroundOf(const QWidget* widget);
 
@@ -105,8 +110,9 @@ public:
     }
 
     void setRole(QPalette::ColorGroup group, QPalette::ColorRole role, Rule rule) {
-        const auto same = std::find_if(roles_.begin(), roles_.end(),
-                                       [&](const Given& given) { return given.group == group && given.role == role; });
+        const auto same = std::find_if(roles_.begin(), roles_.end(), [&](const Given& given) {
+            return given.group == group && given.role == role;
+        });
         if (same != roles_.end()) {
             same->rule = std::move(rule);
         } else {
@@ -117,9 +123,11 @@ public:
     // A rule that follows the surroundings, for a role no rule gives yet: a faded list's viewport
     // holds each ink of its own, so that it can be faded.
     void keep(QPalette::ColorRole role) {
-        const bool given = std::any_of(roles_.begin(), roles_.end(), [role](const Given& given) { return given.role == role; });
+        const bool given = std::any_of(roles_.begin(), roles_.end(),
+                                       [role](const Given& given) { return given.role == role; });
         if (!given) {
-            roles_.push_back({QPalette::All, role, [role](const QPalette& around) { return around.color(role); }});
+            roles_.push_back(
+                {QPalette::All, role, [role](const QPalette& around) { return around.color(role); }});
         }
     }
 
@@ -235,11 +243,13 @@ private:
         for (std::size_t index = 0; index < roles_.size(); ++index) {
             const Given& given = roles_[index];
             const bool fades = ground && isFadedInk(given.role);
-            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorGroup group :
+                 {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
                 if (given.group != QPalette::All && given.group != group) {
                     continue;
                 }
-                const QColor wanted = fades ? ColorMath::faded(made[index], *ground, fadedStrength, minimum) : made[index];
+                const QColor wanted =
+                    fades ? ColorMath::faded(made[index], *ground, fadedStrength, minimum) : made[index];
                 if (palette.color(group, given.role) != wanted || !isOwn(palette, group, given.role)) {
                     palette.setColor(group, given.role, wanted);
                     changed = true;
@@ -335,7 +345,8 @@ private:
     bool applying_ = false;
 };
 
-void giveRoles(QWidget& widget, QPalette::ColorGroup group, std::initializer_list<QPalette::ColorRole> roles, const Rule& rule) {
+void giveRoles(QWidget& widget, QPalette::ColorGroup group, std::initializer_list<QPalette::ColorRole> roles,
+               const Rule& rule) {
     Keeper& keeper = Keeper::of(widget);
     for (const QPalette::ColorRole role : roles) {
         keeper.setRole(group, role, rule);
@@ -363,7 +374,9 @@ void ink(QWidget& widget, Rule rule) {
     giveRoles(widget, QPalette::All, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, rule);
 }
 
-void role(QWidget& widget, QPalette::ColorRole role, Rule rule) { giveRoles(widget, QPalette::All, {role}, rule); }
+void role(QWidget& widget, QPalette::ColorRole role, Rule rule) {
+    giveRoles(widget, QPalette::All, {role}, rule);
+}
 
 void role(QWidget& widget, QPalette::ColorGroup group, QPalette::ColorRole role, Rule rule) {
     giveRoles(widget, group, {role}, rule);
@@ -443,7 +456,9 @@ QColor inkIn(const QWidget* widget, const QColor& ink, const QColor& ground, dou
     return ColorMath::readableOn(drawn, ground, minimum);
 }
 
-double pictureOpacityIn(const QWidget* widget) { return isFaded(widget) ? fadedPictures : 1.0; }
+double pictureOpacityIn(const QWidget* widget) {
+    return isFaded(widget) ? fadedPictures : 1.0;
+}
 
 void follow(QAbstractItemView& view) {
     Keeper& keeper = Keeper::of(view);

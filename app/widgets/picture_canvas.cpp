@@ -18,11 +18,12 @@ QRectF pictureRect(const QRectF& bounds, QSizeF image, PictureFit fit) {
     const double down = bounds.height() / image.height();
     const double scale = fit == PictureFit::fit ? std::min(across, down) : std::max(across, down);
     const QSizeF size = image * scale;
-    return {bounds.x() + (bounds.width() - size.width()) / 2, bounds.y() + (bounds.height() - size.height()) / 2,
-            size.width(), size.height()};
+    return {bounds.x() + (bounds.width() - size.width()) / 2,
+            bounds.y() + (bounds.height() - size.height()) / 2, size.width(), size.height()};
 }
 
-void drawPicture(QPainter& painter, const QRectF& bounds, const DecodedPicture& picture, PictureFit fit, QWidget& view) {
+void drawPicture(QPainter& painter, const QRectF& bounds, const DecodedPicture& picture, PictureFit fit,
+                 QWidget& view) {
     const double now = animationSeconds();
     const QImage& frame = picture.frame(now);
     const QRectF target = pictureRect(bounds, frame.size(), fit);

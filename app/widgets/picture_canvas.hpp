@@ -23,6 +23,7 @@ QRectF pictureRect(const QRectF& bounds, QSizeF image, PictureFit fit);
 
 // Draws the frame of `picture` the animation clock shows now. An animated picture's part of `view` is
 // repainted when the frame changes.
-void drawPicture(QPainter& painter, const QRectF& bounds, const DecodedPicture& picture, PictureFit fit, QWidget& view);
+void drawPicture(QPainter& painter, const QRectF& bounds, const DecodedPicture& picture, PictureFit fit,
+                 QWidget& view);
 
 } // namespace velmorin

@@ -50,13 +50,16 @@ QPoint placedOnScreen(QSize size, const QRect& anchor, const QWidget* near, Acro
     return placed(size, anchor, *room, across);
 }
 
-QRect onScreen(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
+QRect onScreen(const QWidget& widget) {
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+}
 
 // Places a panel again whenever its size changes: a safety number that comes while the lock's panel is
 // open makes it taller, and the avatar picker's crop face is larger than its grid.
 class KeptPlaced : public QObject {
 public:
-    KeptPlaced(QWidget& popup, QWidget& anchor, Across across) : QObject(&popup), popup_(popup), anchor_(&anchor), across_(across) {
+    KeptPlaced(QWidget& popup, QWidget& anchor, Across across)
+        : QObject(&popup), popup_(popup), anchor_(&anchor), across_(across) {
         popup.installEventFilter(this);
     }
 
@@ -84,10 +87,11 @@ private:
 QPoint placed(QSize size, const QRect& anchor, const QRect& room, Across across) {
     const int roomRight = room.x() + room.width();
     const int anchorRight = anchor.x() + anchor.width();
-    const int x = across == Across::centred
-                      ? alongAxis(anchor.x() + (anchor.width() - size.width()) / 2, anchor.x() + (anchor.width() - size.width()) / 2,
-                                  size.width(), room.x(), roomRight)
-                      : alongAxis(anchor.x(), anchorRight - size.width(), size.width(), room.x(), roomRight);
+    const int x =
+        across == Across::centred
+            ? alongAxis(anchor.x() + (anchor.width() - size.width()) / 2,
+                        anchor.x() + (anchor.width() - size.width()) / 2, size.width(), room.x(), roomRight)
+            : alongAxis(anchor.x(), anchorRight - size.width(), size.width(), room.x(), roomRight);
     const int y = alongAxis(anchor.y() + anchor.height(), anchor.y() - size.height(), size.height(), room.y(),
                             room.y() + room.height());
     return {x, y};
@@ -108,7 +112,8 @@ void popUp(QMenu& menu, const QWidget& anchor) {
 }
 
 void popUp(QMenu& menu, const QWidget& over, QPoint at) {
-    menu.popup(placedOnScreen(menu.sizeHint(), QRect(over.mapToGlobal(at), QSize()), &over, Across::fromLeft));
+    menu.popup(
+        placedOnScreen(menu.sizeHint(), QRect(over.mapToGlobal(at), QSize()), &over, Across::fromLeft));
 }
 
 void popUp(QMenu& menu, QPoint globalAt) {

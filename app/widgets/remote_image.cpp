@@ -62,9 +62,13 @@ void RemoteImage::display(RemoteImages::Picture picture) {
     }
 }
 
-QSize RemoteImage::sizeHint() const { return placeholder_->sizeHint(); }
+QSize RemoteImage::sizeHint() const {
+    return placeholder_->sizeHint();
+}
 
-QSize RemoteImage::minimumSizeHint() const { return placeholder_->minimumSizeHint(); }
+QSize RemoteImage::minimumSizeHint() const {
+    return placeholder_->minimumSizeHint();
+}
 
 void RemoteImage::resizeEvent(QResizeEvent*) {
     placeholder_->setGeometry(rect());

@@ -9,7 +9,8 @@ namespace {
 
 class ReturnFilter : public QObject {
 public:
-    ReturnFilter(QLineEdit& field, std::function<void()> action) : QObject(&field), action_(std::move(action)) {
+    ReturnFilter(QLineEdit& field, std::function<void()> action)
+        : QObject(&field), action_(std::move(action)) {
         field.installEventFilter(this);
     }
 
@@ -31,6 +32,8 @@ private:
 
 } // namespace
 
-void runs(QLineEdit& field, std::function<void()> action) { new ReturnFilter(field, std::move(action)); }
+void runs(QLineEdit& field, std::function<void()> action) {
+    new ReturnFilter(field, std::move(action));
+}
 
 } // namespace velmorin::ReturnKey

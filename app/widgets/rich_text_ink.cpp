@@ -23,7 +23,8 @@ void inkLinks(QLabel& label, const QColor& ink) {
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto at = block.begin(); !at.atEnd(); ++at) {
             const QTextFragment fragment = at.fragment();
-            if (fragment.isValid() && fragment.charFormat().isAnchor() && fragment.charFormat().foreground().color() != ink) {
+            if (fragment.isValid() && fragment.charFormat().isAnchor() &&
+                fragment.charFormat().foreground().color() != ink) {
                 links.emplace_back(fragment.position(), fragment.position() + fragment.length());
             }
         }
@@ -49,7 +50,9 @@ protected:
             // the label paints it, so it is looked at once more after the paint: a link given its ink
             // then has the label painted again.
             inkLinks(label_, label_.palette().color(QPalette::Link));
-            QMetaObject::invokeMethod(this, [this] { inkLinks(label_, label_.palette().color(QPalette::Link)); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { inkLinks(label_, label_.palette().color(QPalette::Link)); },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -60,6 +63,8 @@ private:
 
 } // namespace
 
-void follow(QLabel& label) { new LinkInk(label); }
+void follow(QLabel& label) {
+    new LinkInk(label);
+}
 
 } // namespace velmorin::RichTextInk

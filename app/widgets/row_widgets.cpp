@@ -61,7 +61,9 @@ public:
         return keptChild<RowMeasures>(view, [&view] { return new RowMeasures(view); });
     }
 
-    void measure(QListWidgetItem& item, QWidget& row) const { item.setSizeHint(QSize(0, heightOf(row, width()))); }
+    void measure(QListWidgetItem& item, QWidget& row) const {
+        item.setSizeHint(QSize(0, heightOf(row, width())));
+    }
 
     // An index's row: a view lays it out at least as tall as the widget's own hint, so the widget is held
     // to the height measured, which its delegate gives.
@@ -79,7 +81,8 @@ public:
     void watch(QWidget& row) { row.installEventFilter(this); }
 
     void watch(const QModelIndex& index, QWidget& row) {
-        std::erase_if(indexRows_, [](const auto& entry) { return !entry.first.isValid() || entry.second.isNull(); });
+        std::erase_if(indexRows_,
+                      [](const auto& entry) { return !entry.first.isValid() || entry.second.isNull(); });
         indexRows_.emplace_back(index, &row);
         watch(row);
     }

@@ -113,12 +113,18 @@ void Ticker::tick() {
 
 } // namespace
 
-Date now() { return heldClock() ? heldClock()() : std::chrono::system_clock::now(); }
+Date now() {
+    return heldClock() ? heldClock()() : std::chrono::system_clock::now();
+}
 
-QDateTime dateTime() { return QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(now()), Qt::UTC); }
+QDateTime dateTime() {
+    return QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(now()), Qt::UTC);
+}
 
 Held::Held(Clock clock) : before_(std::exchange(heldClock(), std::move(clock))) {}
-Held::~Held() { heldClock() = std::move(before_); }
+Held::~Held() {
+    heldClock() = std::move(before_);
+}
 
 static Follower* followerOf(QWidget& widget) {
     for (QObject* child : widget.children()) {
@@ -155,8 +161,12 @@ void follow(QLabel& label, Cadence cadence, std::function<QString(Date now)> tex
     follow(label, cadence, std::move(shown));
 }
 
-void tick(Cadence cadence) { Ticker::of(cadence).tick(); }
+void tick(Cadence cadence) {
+    Ticker::of(cadence).tick();
+}
 
-bool ticking(Cadence cadence) { return Ticker::of(cadence).running(); }
+bool ticking(Cadence cadence) {
+    return Ticker::of(cadence).running();
+}
 
 } // namespace velmorin::ScreenClock

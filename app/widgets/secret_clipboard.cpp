@@ -18,7 +18,8 @@ SecretClipboard& SecretClipboard::shared() {
     return *instance;
 }
 
-SecretClipboard::SecretClipboard(Schedule schedule, QObject* parent) : QObject(parent), schedule_(std::move(schedule)) {
+SecretClipboard::SecretClipboard(Schedule schedule, QObject* parent)
+    : QObject(parent), schedule_(std::move(schedule)) {
     if (!schedule_) {
         schedule_ = [](std::chrono::milliseconds delay, QObject* context, std::function<void()> then) {
             QTimer::singleShot(delay, context, std::move(then));

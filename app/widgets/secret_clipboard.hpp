@@ -16,7 +16,8 @@ class SecretClipboard : public QObject {
 public:
     static constexpr std::chrono::seconds lifetime{60};
     // Runs `then` once after `delay`, for as long as `context` lives.
-    using Schedule = std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> then)>;
+    using Schedule =
+        std::function<void(std::chrono::milliseconds delay, QObject* context, std::function<void()> then)>;
 
     // The application's one instance; clears at quit.
     static SecretClipboard& shared();

@@ -1,9 +1,9 @@
 #include "app/widgets/sheet_look.hpp"
 
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/text/failure_line.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/face_sizes.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -35,15 +35,21 @@ QLabel* wordsLabel(const QString& text, TextRole role, QWidget* parent) {
 
 } // namespace
 
-QString OwnWords::text() const { return qs(words_); }
+QString OwnWords::text() const {
+    return qs(words_);
+}
 
-QLabel* wrappingLabel(OwnWords words, const QFont& font, QWidget* parent) { return wordsLabel(words.text(), font, parent); }
+QLabel* wrappingLabel(OwnWords words, const QFont& font, QWidget* parent) {
+    return wordsLabel(words.text(), font, parent);
+}
 
 QLabel* wrappingLabel(const ComposedWords& words, const QFont& font, QWidget* parent) {
     return wordsLabel(words.text, font, parent);
 }
 
-QLabel* wrappingLabel(OwnWords words, TextRole role, QWidget* parent) { return wordsLabel(words.text(), role, parent); }
+QLabel* wrappingLabel(OwnWords words, TextRole role, QWidget* parent) {
+    return wordsLabel(words.text(), role, parent);
+}
 
 QLabel* wrappingLabel(const ComposedWords& words, TextRole role, QWidget* parent) {
     return wordsLabel(words.text, role, parent);
@@ -196,7 +202,8 @@ QPushButton* destructiveButton(const QString& text, const char* objectName, QWid
 }
 
 std::function<void(const std::optional<std::string>&)> closeOrShowRefusal(QDialog& sheet, QLabel& errorLine) {
-    return [sheet = QPointer<QDialog>(&sheet), line = QPointer<QLabel>(&errorLine)](const std::optional<std::string>& refusal) {
+    return [sheet = QPointer<QDialog>(&sheet),
+            line = QPointer<QLabel>(&errorLine)](const std::optional<std::string>& refusal) {
         if (!sheet || !line) {
             return;
         }
@@ -216,7 +223,8 @@ ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionNam
     cancel->setAutoDefault(false);
     // A dialog's Escape rejects it; an outstanding request is not withdrawn.
     QObject::connect(cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
-    QPushButton* act = role == ActionRole::destructive ? destructiveButton(action, actionName) : new QPushButton(action);
+    QPushButton* act =
+        role == ActionRole::destructive ? destructiveButton(action, actionName) : new QPushButton(action);
     act->setObjectName(actionName);
     act->setAutoDefault(false);
     row->addWidget(cancel);

@@ -3,8 +3,8 @@
 // that wrap (long unbroken names included), red ink, and the error line.
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/own_words.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QDialog>
 #include <QLabel>
@@ -34,13 +34,15 @@ QLabel* wrappingLabel(const ComposedWords& words, TextRole role = TextRole::body
 // A wrapping label of outside text in its shape (a name on a line, a message as a paragraph), cut to
 // that shape's bounds with an ellipsis: a 10,000-character name takes a few lines, not the sheet, and
 // costs a few lines' layout. A copy of it gives the whole text as sent.
-QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, const QFont& font, QWidget* parent = nullptr);
+QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, const QFont& font,
+                     QWidget* parent = nullptr);
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole role = TextRole::body,
                      QWidget* parent = nullptr);
 // A wrapping label of the app's words with outside text among them, each outside piece cut on its own
 // (OutsideText::Sentence), so that the words show whatever the names. A copy gives it as sent.
 QLabel* sentenceLabel(const OutsideText::Sentence& sentence, const QFont& font, QWidget* parent = nullptr);
-QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role = TextRole::body, QWidget* parent = nullptr);
+QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role = TextRole::body,
+                      QWidget* parent = nullptr);
 // What an outsideLabel of the shape shows at most.
 OutsideText::Bounds outsideBounds(OutsideText::Shape shape);
 // A sheet's title: the app's own words, or a sentence of them with outside text among them, given
@@ -50,7 +52,8 @@ class SheetTitle {
 public:
     consteval SheetTitle(const char* own) : own_(own) {}      // NOLINT(google-explicit-constructor)
     consteval SheetTitle(std::string_view own) : own_(own) {} // NOLINT(google-explicit-constructor)
-    SheetTitle(OutsideText::Sentence sentence) : sentence_(std::move(sentence)) {} // NOLINT(google-explicit-constructor)
+    SheetTitle(OutsideText::Sentence sentence)
+        : sentence_(std::move(sentence)) {} // NOLINT(google-explicit-constructor)
     OutsideText::Sentence sentence() const;
 
 private:
@@ -83,7 +86,8 @@ QLineEdit* secureField(const QString& placeholder, const char* objectName);
 QPushButton* destructiveButton(const QString& text, const char* objectName, QWidget* parent = nullptr);
 // A request's completion for a sheet that closes once the request is done: a refusal shows in the
 // error line and the sheet stays; nothing happens once the sheet is gone.
-std::function<void(const std::optional<std::string>& refusal)> closeOrShowRefusal(QDialog& sheet, QLabel& errorLine);
+std::function<void(const std::optional<std::string>& refusal)> closeOrShowRefusal(QDialog& sheet,
+                                                                                  QLabel& errorLine);
 // A row pushed to the trailing edge: "Cancel" (Escape) and the action. The sheet makes the action its
 // default button (Return) once it holds the row, unless it is destructive: a button made default
 // before it is in its dialog is not the dialog's default.
@@ -93,7 +97,8 @@ struct ButtonRow {
     QPushButton* cancel;
     QPushButton* action;
 };
-ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionName, ActionRole role = ActionRole::normal);
+ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionName,
+                    ActionRole role = ActionRole::normal);
 // A row pushed to the trailing edge with "Done", which closes the sheet; the caller makes it default.
 QPushButton* addDoneRow(QDialog& sheet, QVBoxLayout& column);
 

@@ -21,7 +21,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Never the view itself here: its viewport is told of its end while the view goes.
         if (watched == viewport_ && event->type() == QEvent::Resize && !laying_ &&
-            static_cast<QResizeEvent*>(event)->oldSize().width() != static_cast<QResizeEvent*>(event)->size().width()) {
+            static_cast<QResizeEvent*>(event)->oldSize().width() !=
+                static_cast<QResizeEvent*>(event)->size().width()) {
             // At once, not on a later turn: a window drawn now (a hidden one as it is shown) draws the
             // rows at the width it has. The scroll bar that the new heights bring or take comes on a
             // later turn and measures them again in its turn.

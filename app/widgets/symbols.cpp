@@ -17,7 +17,9 @@
 #include <string>
 #include <utility>
 
-static void loadAppResources() { Q_INIT_RESOURCE(resources); }
+static void loadAppResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace velmorin {
 namespace {
@@ -125,8 +127,7 @@ QString Symbols::file(std::string_view name) {
     ensureResources();
     for (const auto& [symbol, drawing] : drawings) {
         if (symbol == name) {
-            return QStringLiteral(":/symbols/") + qs(drawing) +
-                   QStringLiteral(".svg");
+            return QStringLiteral(":/symbols/") + qs(drawing) + QStringLiteral(".svg");
         }
     }
     return {};
@@ -211,13 +212,16 @@ struct SymbolInk {
         if (rule) {
             // A control that can't be used says so by its faded ink, which need not read.
             const QColor ink = rule(palette);
-            return mode == QIcon::Disabled ? ink : readableOn(ink, palette.color(ground), palette.color(textOn(ground)));
+            return mode == QIcon::Disabled
+                       ? ink
+                       : readableOn(ink, palette.color(ground), palette.color(textOn(ground)));
         }
         // A fixed colour is meant for the surface it sits on (white on a header strip); a button drawn
         // with its own face behind the symbol (hovered, held down, its menu open) puts the face there,
         // where the colour may vanish: the face's text reads on it.
         const bool onFace = mode == QIcon::Active || (surface != nullptr && ground == QPalette::Button);
-        if (onFace && mode != QIcon::Disabled && ColorMath::contrast(fixed, palette.color(QPalette::Button)) < Theme::symbolContrast) {
+        if (onFace && mode != QIcon::Disabled &&
+            ColorMath::contrast(fixed, palette.color(QPalette::Button)) < Theme::symbolContrast) {
             return palette.color(QPalette::ButtonText);
         }
         return fixed;
@@ -325,11 +329,17 @@ QIcon symbolIcon(std::string_view name, SymbolInk ink) {
 
 } // namespace
 
-QIcon Symbols::icon(std::string_view name, const QColor& color) { return symbolIcon(name, SymbolInk::of(color)); }
+QIcon Symbols::icon(std::string_view name, const QColor& color) {
+    return symbolIcon(name, SymbolInk::of(color));
+}
 
-QIcon Symbols::icon(std::string_view name, QPalette::ColorRole role) { return symbolIcon(name, SymbolInk::ofRole(role)); }
+QIcon Symbols::icon(std::string_view name, QPalette::ColorRole role) {
+    return symbolIcon(name, SymbolInk::ofRole(role));
+}
 
-QIcon Symbols::icon(std::string_view name, InkRule rule) { return symbolIcon(name, {std::move(rule), QColor()}); }
+QIcon Symbols::icon(std::string_view name, InkRule rule) {
+    return symbolIcon(name, {std::move(rule), QColor()});
+}
 
 QIcon Symbols::icon(const QIcon& shape, QPalette::ColorRole role) {
     return QIcon(new SymbolIconEngine(shape, SymbolInk::ofRole(role)));
@@ -344,9 +354,13 @@ Symbols::Surface::Surface(const QPalette& palette, QPalette::ColorRole ground)
     innermost = this;
 }
 
-Symbols::Surface::~Surface() { innermost = outer_; }
+Symbols::Surface::~Surface() {
+    innermost = outer_;
+}
 
-const Symbols::Surface* Symbols::Surface::current() { return innermost; }
+const Symbols::Surface* Symbols::Surface::current() {
+    return innermost;
+}
 
 QIcon Symbols::appIcon() {
     ensureResources();

@@ -11,7 +11,18 @@ namespace velmorin {
 
 // `code` is a monospaced face at the body's size (a skin's too), for codes and logs whose letters must
 // stay apart; `fingerprint` the same at a fixed small size.
-enum class TextRole { body, callout, headline, caption, caption2, avatar, stripTitle, stripSubtitle, fingerprint, code };
+enum class TextRole {
+    body,
+    callout,
+    headline,
+    caption,
+    caption2,
+    avatar,
+    stripTitle,
+    stripSubtitle,
+    fingerprint,
+    code
+};
 
 struct TextStyles {
     // The role's font in the look worn now: a font taken once keeps the skin it was taken under.

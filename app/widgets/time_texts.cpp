@@ -60,12 +60,16 @@ QString dateTime(int64_t milliseconds) {
     return formatted(icu::DateFormat::kMedium, icu::DateFormat::kShort, static_cast<UDate>(milliseconds));
 }
 
-QString date(double seconds) { return formatted(icu::DateFormat::kMedium, icu::DateFormat::kNone, seconds * 1000.0); }
+QString date(double seconds) {
+    return formatted(icu::DateFormat::kMedium, icu::DateFormat::kNone, seconds * 1000.0);
+}
 
 QString shortDateTime(int64_t milliseconds) {
     return formatted(icu::DateFormat::kShort, icu::DateFormat::kShort, static_cast<UDate>(milliseconds));
 }
 
-std::string localeName() { return icu::Locale::getDefault().getName(); }
+std::string localeName() {
+    return icu::Locale::getDefault().getName();
+}
 
 } // namespace velmorin::TimeTexts

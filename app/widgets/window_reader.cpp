@@ -5,13 +5,16 @@
 
 namespace velmorin {
 
-WindowReader::WindowReader(WindowBinding binding, QWidget* parent) : QWidget(parent), binding_(std::move(binding)) {
+WindowReader::WindowReader(WindowBinding binding, QWidget* parent)
+    : QWidget(parent), binding_(std::move(binding)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     scheduleWrite();
 }
 
-QWidget* WindowReader::hostWindow() const { return parentWidget() == nullptr ? nullptr : window(); }
+QWidget* WindowReader::hostWindow() const {
+    return parentWidget() == nullptr ? nullptr : window();
+}
 
 void WindowReader::update() {
     // Identity, not equality: the same window object needs no write.

@@ -1,16 +1,16 @@
 #include "app/widgets/wrapping_item_delegate.hpp"
 
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/text_direction.hpp"
 #include "app/widgets/text/text_lines.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QTableView>
-#include <QHelpEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QTableView>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -42,10 +42,12 @@ int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width, i
     layout.setFont(option.font);
     // An item is a line of the app's, its outside text isolated: it reads in the interface's direction.
     const Qt::LayoutDirection direction = TextDirection::of(text, TextDirection::Words::app);
-    QTextOption textOption(QStyle::visualAlignment(direction, option.displayAlignment & Qt::AlignHorizontal_Mask));
+    QTextOption textOption(
+        QStyle::visualAlignment(direction, option.displayAlignment & Qt::AlignHorizontal_Mask));
     textOption.setTextDirection(direction);
-    textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) != 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                                                                    : QTextOption::NoWrap);
+    textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) != 0
+                               ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                               : QTextOption::NoWrap);
     layout.setTextOption(textOption);
     return TextLines::layOut(layout, width, mostLines);
 }
@@ -53,7 +55,8 @@ int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width, i
 // No more lines than the row shows (a table may hold its rows to a few): the last one shown ends with
 // the ellipsis, rather than the text running on under the row's edge.
 int shownLines(const QStyleOptionViewItem& item, const ItemText& text, int mostLines) {
-    const int shown = std::max(1, static_cast<int>(text.area.height() / QFontMetricsF(item.font).lineSpacing()));
+    const int shown =
+        std::max(1, static_cast<int>(text.area.height() / QFontMetricsF(item.font).lineSpacing()));
     return std::min(mostLines, shown);
 }
 
@@ -74,14 +77,16 @@ bool WrappingItemDelegate::shownCut(const QStyleOptionViewItem& option, const QM
 void WrappingItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     OutsideTextItems::initStyleOption(option, index);
     const auto* table = qobject_cast<const QTableView*>(option->widget);
-    if (table != nullptr && table->wordWrap() && option->features.testFlag(QStyleOptionViewItem::HasDisplay)) {
-        option->text = OutsideText::cutLine(QStyledItemDelegate::displayText(index.data(Qt::DisplayRole), option->locale),
-                                            {.characters = OutsideText::paragraphBounds.characters, .lines = 1});
+    if (table != nullptr && table->wordWrap() &&
+        option->features.testFlag(QStyleOptionViewItem::HasDisplay)) {
+        option->text = OutsideText::cutLine(
+            QStyledItemDelegate::displayText(index.data(Qt::DisplayRole), option->locale),
+            {.characters = OutsideText::paragraphBounds.characters, .lines = 1});
     }
 }
 
-bool WrappingItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
+bool WrappingItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event != nullptr && view != nullptr && event->type() == QEvent::ToolTip &&
         index.data(Qt::ToolTipRole).toString().isEmpty() && shownCut(option, index)) {
         PlainByDefault::showTip(event->globalPos(), index.data(Qt::DisplayRole).toString(), view);
@@ -90,7 +95,8 @@ bool WrappingItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     return OutsideTextItems::helpEvent(event, view, option, index);
 }
 
-void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);
     const ItemText text = itemText(item);
@@ -117,10 +123,11 @@ void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     } else if ((item.displayAlignment & Qt::AlignBottom) != 0) {
         top += text.area.height() - height;
     }
-    const QPalette::ColorGroup group = (item.state & QStyle::State_Enabled) == 0 ? QPalette::Disabled
+    const QPalette::ColorGroup group = (item.state & QStyle::State_Enabled) == 0  ? QPalette::Disabled
                                        : (item.state & QStyle::State_Active) != 0 ? QPalette::Normal
                                                                                   : QPalette::Inactive;
-    const QPalette::ColorRole role = (item.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
+    const QPalette::ColorRole role =
+        (item.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
     painter->save();
     painter->setClipRect(text.area);
     painter->setPen(item.palette.color(group, role));

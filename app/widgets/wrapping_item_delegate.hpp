@@ -18,7 +18,8 @@ public:
     explicit WrappingItemDelegate(QObject* parent = nullptr, int mostLines = TextLines::mostShownLines)
         : OutsideTextItems(parent), mostLines_(mostLines) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // An item shown cut, with no tooltip of its own, has its whole text as its tooltip.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

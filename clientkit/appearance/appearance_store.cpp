@@ -56,7 +56,8 @@ Appearance whatChanges(const Appearance& changed, const Appearance& current) {
 
 } // namespace
 
-AppearanceStore::AppearanceStore(UserDefaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
+AppearanceStore::AppearanceStore(UserDefaults& defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults) {
     if (const auto text = defaults_.jsonText(key)) {
         appearance_ = readAppearance(*text).value_or(Appearance{});
     }
@@ -80,13 +81,16 @@ void AppearanceStore::useSharedDefaults(UserDefaults* defaults) {
     state.defaults = defaults;
 }
 
-std::shared_ptr<AppearanceLink> AppearanceStore::sharedLink() { return std::make_shared<SharedLink>(); }
+std::shared_ptr<AppearanceLink> AppearanceStore::sharedLink() {
+    return std::make_shared<SharedLink>();
+}
 
 SoundBoard::Choice AppearanceStore::sharedSoundChoice() {
     return {.read = [] { return shared().appearance().soundPack; },
-            .write = [](const std::string& pack) {
-                shared().update([&pack](Appearance& appearance) { appearance.soundPack = pack; });
-            }};
+            .write =
+                [](const std::string& pack) {
+                    shared().update([&pack](Appearance& appearance) { appearance.soundPack = pack; });
+                }};
 }
 
 void AppearanceStore::setSystemDark(bool dark) {
@@ -115,9 +119,13 @@ std::optional<bool> AppearanceStore::forcedDark() const {
     return *mode == AppearanceMode::dark;
 }
 
-bool AppearanceStore::isDark() const { return forcedDark().value_or(systemDark_); }
+bool AppearanceStore::isDark() const {
+    return forcedDark().value_or(systemDark_);
+}
 
-Palette AppearanceStore::palette() const { return colorway().palette(isDark()); }
+Palette AppearanceStore::palette() const {
+    return colorway().palette(isDark());
+}
 
 void AppearanceStore::update(const std::function<void(Appearance&)>& edit) {
     Appearance changed = appearance_;
@@ -127,7 +135,8 @@ void AppearanceStore::update(const std::function<void(Appearance&)>& edit) {
 
 void AppearanceStore::choose(std::string_view colorway) {
     update([colorway](Appearance& appearance) {
-        appearance.colorway = colorway == Colorway::defaultID ? std::nullopt : std::optional<std::string>(colorway);
+        appearance.colorway =
+            colorway == Colorway::defaultID ? std::nullopt : std::optional<std::string>(colorway);
     });
 }
 

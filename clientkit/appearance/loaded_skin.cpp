@@ -60,7 +60,8 @@ struct FaceNames {
 std::optional<FaceNames> faceNames(const fs::path& file) {
     int faces = 0;
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
-        FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &faces), &FcPatternDestroy);
+        FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &faces),
+        &FcPatternDestroy);
     if (!pattern) {
         return std::nullopt;
     }
@@ -76,7 +77,8 @@ std::optional<FaceNames> faceNames(const fs::path& file) {
 QFont sized(const Face& face, double size) {
     QFont font(face.family);
     const bool known = !face.style.isEmpty() && QFontDatabase::styles(face.family).contains(face.style);
-    font.setWeight(known ? static_cast<QFont::Weight>(QFontDatabase::weight(face.family, face.style)) : QFont::Normal);
+    font.setWeight(known ? static_cast<QFont::Weight>(QFontDatabase::weight(face.family, face.style))
+                         : QFont::Normal);
     font.setItalic(known && QFontDatabase::italic(face.family, face.style));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     return font;
@@ -135,7 +137,8 @@ std::optional<std::string> LoadedSkin::fontName(const std::string& path) {
     }
     std::optional<std::string> name;
     const fs::path file = folder_ / path;
-    if (const auto bytes = PackageFolders::readIfAny(file, Skins::maxFileBytes); bytes && Skins::isFont(*bytes)) {
+    if (const auto bytes = PackageFolders::readIfAny(file, Skins::maxFileBytes);
+        bytes && Skins::isFont(*bytes)) {
         if (const auto names = faceNames(file)) {
             // Registered for the whole process from its bytes, which the font database keeps: a skin's
             // folder goes when it is replaced or removed, and its fonts must go on drawing.
@@ -180,7 +183,9 @@ std::optional<QFont> LoadedSkin::scaledFont(FontRole role, double size) {
     return registeredFont(named->name, named->size ? size * *named->size / ordinarySize : size);
 }
 
-bool LoadedSkin::setsUI() { return fontNameAndSize(FontRole::ui).has_value(); }
+bool LoadedSkin::setsUI() {
+    return fontNameAndSize(FontRole::ui).has_value();
+}
 
 std::optional<QFont> LoadedSkin::registeredFont(const std::string& postScriptName, double size) {
     const auto found = registered().find(postScriptName);

@@ -31,7 +31,9 @@ void move(const fs::path& from, const fs::path& to) {
     }
 }
 
-std::string freshUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
+std::string freshUUID() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
 
 constexpr std::string_view stagingPrefix = ".installing-";
 constexpr std::string_view asidePrefix = ".replaced-";
@@ -39,7 +41,8 @@ constexpr std::string_view restorePrefix = ".restore-";
 
 } // namespace
 
-PackageFolders::Staging::Staging(const fs::path& into) : path_(into / (std::string(stagingPrefix) + freshUUID())) {
+PackageFolders::Staging::Staging(const fs::path& into)
+    : path_(into / (std::string(stagingPrefix) + freshUUID())) {
     fs::create_directory(path_);
 }
 
@@ -56,7 +59,8 @@ void PackageFolders::write(const fs::path& path, ByteView bytes) {
     if (const auto failure = FileReplacement::replace(
             path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
             FileReplacement::Told::callerOnly)) {
-        throw fs::filesystem_error("Couldn't write the file", path, std::error_code(failure->code, std::generic_category()));
+        throw fs::filesystem_error("Couldn't write the file", path,
+                                   std::error_code(failure->code, std::generic_category()));
     }
 }
 
@@ -88,7 +92,8 @@ std::optional<Bytes> PackageFolders::readIfAny(const fs::path& path, std::option
     }
 }
 
-void PackageFolders::replace(const fs::path& staging, const fs::path& target, const std::vector<fs::path>& older) {
+void PackageFolders::replace(const fs::path& staging, const fs::path& target,
+                             const std::vector<fs::path>& older) {
     std::vector<fs::path> giving;
     for (const fs::path& path : older) {
         if (std::ranges::find(giving, path) == giving.end()) {
@@ -101,7 +106,8 @@ void PackageFolders::replace(const fs::path& staging, const fs::path& target, co
     // The aside folder shares the staging folder's UUID: after a crash, whether the staging folder is still
     // there tells whether the install took the place of what was set aside.
     const std::string stagingName = staging.filename().string();
-    const std::string install = stagingName.starts_with(stagingPrefix) ? stagingName.substr(stagingPrefix.size()) : freshUUID();
+    const std::string install =
+        stagingName.starts_with(stagingPrefix) ? stagingName.substr(stagingPrefix.size()) : freshUUID();
     const fs::path asideFolder = target.parent_path() / (std::string(asidePrefix) + install);
     std::vector<std::pair<fs::path, fs::path>> aside; // where each copy was, where it is now
     for (const fs::path& path : giving) {
@@ -117,7 +123,8 @@ void PackageFolders::replace(const fs::path& staging, const fs::path& target, co
             move(path, hidden);
             aside.emplace_back(path, hidden);
         } catch (const fs::filesystem_error&) {
-            // It stays where it is; the move below, which never goes over anything, fails and leaves it whole.
+            // It stays where it is; the move below, which never goes over anything, fails and leaves it
+            // whole.
         }
     }
     std::error_code ignored;
@@ -131,10 +138,11 @@ void PackageFolders::replace(const fs::path& staging, const fs::path& target, co
                 // Still whole in the aside folder, where the next start puts it back.
             }
         }
-        // Only when it is empty again; otherwise its name says that the install failed, so that the next start
-        // puts back what is still in it even though the staging folder will be gone by then.
+        // Only when it is empty again; otherwise its name says that the install failed, so that the next
+        // start puts back what is still in it even though the staging folder will be gone by then.
         if (!fs::remove(asideFolder, ignored) && !aside.empty()) {
-            FileReplacement::moveToFreeName(asideFolder, target.parent_path() / (std::string(restorePrefix) + install));
+            FileReplacement::moveToFreeName(asideFolder,
+                                            target.parent_path() / (std::string(restorePrefix) + install));
         }
         throw;
     }
@@ -158,9 +166,11 @@ void PackageFolders::recover(const fs::path& folder) {
         const std::string name = asideFolder.filename().string();
         const bool failed = name.starts_with(restorePrefix);
         const std::string install = name.substr(failed ? restorePrefix.size() : asidePrefix.size());
-        const bool tookTheirPlace = !failed && !fs::exists(folder / (std::string(stagingPrefix) + install), ignored);
+        const bool tookTheirPlace =
+            !failed && !fs::exists(folder / (std::string(stagingPrefix) + install), ignored);
         if (!tookTheirPlace) {
-            for (fs::directory_iterator it(asideFolder, error), end; !error && it != end; it.increment(error)) {
+            for (fs::directory_iterator it(asideFolder, error), end; !error && it != end;
+                 it.increment(error)) {
                 const fs::path home = folder / it->path().filename();
                 if (!fs::exists(fs::symlink_status(home, ignored))) {
                     FileReplacement::moveToFreeName(it->path(), home);
@@ -213,6 +223,8 @@ std::vector<std::size_t> PackageFolders::browserOrder(const std::vector<std::str
     return order;
 }
 
-void PackageFolders::useMove(Move move) { moveHook() = std::move(move); }
+void PackageFolders::useMove(Move move) {
+    moveHook() = std::move(move);
+}
 
 } // namespace velmorin

@@ -56,8 +56,7 @@ struct PackageFolders {
     // Positions of the names in the file browser's order: case ignored, digit runs by their value;
     // equal names keep their order.
     static std::vector<std::size_t> browserOrder(const std::vector<std::string>& names);
-    template <class T, class Name>
-    static std::vector<T> inBrowserOrder(std::vector<T> items, Name name) {
+    template <class T, class Name> static std::vector<T> inBrowserOrder(std::vector<T> items, Name name) {
         std::vector<std::string> names;
         for (const T& item : items) {
             names.push_back(name(item));

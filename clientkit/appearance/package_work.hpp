@@ -23,7 +23,8 @@ struct PackageWork {
     // (an install that finished is the member's also when the view that asked was closed), then `done`
     // while `context` is still there.
     template <class Result>
-    static void runAndAdopt(QObject* context, std::function<Result()> work, std::function<void(const Result&)> adopt,
+    static void runAndAdopt(QObject* context, std::function<Result()> work,
+                            std::function<void(const Result&)> adopt,
                             std::function<void(const Result&)> done) {
         QPointer<QObject> asker(context);
         run<Result>(QCoreApplication::instance(), std::move(work),
@@ -47,11 +48,14 @@ struct PackageWork {
         queue().async([guard, work = std::move(work), done = std::move(done)] {
             auto result = std::make_shared<Result>(work());
             if (QCoreApplication* application = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(application, [guard, done, result] {
-                    if (guard) {
-                        done(*result);
-                    }
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    application,
+                    [guard, done, result] {
+                        if (guard) {
+                            done(*result);
+                        }
+                    },
+                    Qt::QueuedConnection);
             }
         });
     }

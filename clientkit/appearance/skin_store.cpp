@@ -6,8 +6,8 @@
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/appearance/package_folder.hpp"
 #include "clientkit/platform/file_names.hpp"
-#include "protocol/packages/skins/skins.hpp"
 #include "protocol/packages/skins/skin_manifest_text.hpp"
+#include "protocol/packages/skins/skins.hpp"
 
 #include <QStandardPaths>
 
@@ -43,7 +43,9 @@ std::optional<fs::path> SkinStore::Installed::preview() const {
     return fs::is_regular_file(file, error) ? std::optional(file) : std::nullopt;
 }
 
-void SkinStore::useLocker(Locker locker) { lockerHooks() = std::move(locker); }
+void SkinStore::useLocker(Locker locker) {
+    lockerHooks() = std::move(locker);
+}
 
 fs::path SkinStore::folder() {
     if (folderOverride) {
@@ -59,7 +61,8 @@ std::vector<SkinStore::Installed> SkinStore::installed(const fs::path& in) {
     for (const fs::path& path : PackageFolders::subfolders(in)) {
         const auto manifest = validManifest(path);
         if (manifest && seen.insert(manifest->id).second) {
-            kept.push_back({.id = manifest->id, .name = manifest->name, .author = manifest->author, .folder = path});
+            kept.push_back(
+                {.id = manifest->id, .name = manifest->name, .author = manifest->author, .folder = path});
         }
     }
     return PackageFolders::inBrowserOrder(std::move(kept), [](const Installed& skin) { return skin.name; });
@@ -99,11 +102,15 @@ SkinStore::Installation SkinStore::install(ByteView package, const fs::path& int
     // The folder named by the id goes too, also when its "skin.json" is broken and it isn't listed.
     const fs::path target = into / FileNames::entry(id);
     PackageFolders::replace(staging.path(), target, older);
-    return {.skin = {.id = id, .name = unpacked.manifest.name, .author = unpacked.manifest.author, .folder = target},
+    return {.skin = {.id = id,
+                     .name = unpacked.manifest.name,
+                     .author = unpacked.manifest.author,
+                     .folder = target},
             .soundPack = soundPack};
 }
 
-SkinStore::Installation SkinStore::installFile(const fs::path& from, const fs::path& into, const fs::path& soundsInto) {
+SkinStore::Installation SkinStore::installFile(const fs::path& from, const fs::path& into,
+                                               const fs::path& soundsInto) {
     std::error_code sizeError;
     const auto size = fs::file_size(from, sizeError);
     if (!sizeError && size > static_cast<std::uintmax_t>(Skins::maxSkinBytes)) {

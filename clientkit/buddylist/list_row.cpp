@@ -23,9 +23,9 @@ ListRow::ListRow(std::variant<Presence, Outside> row) : row_(std::move(row)) {
     }
     const Outside& outside = std::get<Outside>(row_);
     const std::string key = screenNameKey(outside.buddy.name);
-    id_ = std::string(1, '\0') + "aim:" +
-          outside.connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ':' + outside.group +
-          '\0' + key;
+    id_ = std::string(1, '\0') +
+          "aim:" + outside.connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + ':' +
+          outside.group + '\0' + key;
     sortKey_ = sortKey(outside.buddy.name);
 }
 

@@ -84,7 +84,8 @@ std::optional<std::string_view> speaker(std::string_view rest, std::string_view 
         }
     }
     const std::size_t at = rest.find(marker);
-    if (at != std::string_view::npos && at > 0 && unicode::graphemeCount(rest.substr(0, at)) <= longestOther) {
+    if (at != std::string_view::npos && at > 0 &&
+        unicode::graphemeCount(rest.substr(0, at)) <= longestOther) {
         return rest.substr(0, at);
     }
     return std::nullopt;
@@ -135,7 +136,8 @@ ChatLogReader::Parts partsAfterStamp(std::string_view rest, std::string_view me,
                 .kind = Kind::system,
                 .outside = SystemLineShapes::outsidePieces(rest.substr(4))};
     }
-    if (const std::size_t space = rest.find(' ', 2); rest.starts_with("* ") && space != std::string_view::npos) {
+    if (const std::size_t space = rest.find(' ', 2);
+        rest.starts_with("* ") && space != std::string_view::npos) {
         return {.lead = rest.substr(0, 2),
                 .sender = rest.substr(2, space - 2),
                 .between = rest.substr(space, 1),
@@ -161,8 +163,8 @@ ChatLine lineOf(std::string_view rest, Date time, std::string_view me, std::stri
     if (parts.kind == ChatLine::Kind::message && parts.lead.empty() && said.ends_with(offlineSuffix)) {
         said.remove_suffix(offlineSuffix.size());
     }
-    ChatLine line = readLine(std::string(parts.sender), (parts.lead == "* " ? "/me " : "") + std::string(said),
-                             parts.kind, time);
+    ChatLine line = readLine(std::string(parts.sender),
+                             (parts.lead == "* " ? "/me " : "") + std::string(said), parts.kind, time);
     // A line the client wrote names its outside pieces again, as it did when it was made, so that a name
     // read back is cut and isolated from the client's words as it was live. They are found again in the
     // text as read: a break in a name no longer continued, the logged text's pieces stand elsewhere.
@@ -194,8 +196,8 @@ std::optional<std::string> ChatLogReader::read(const std::string& path) {
     return SealedLogs::read(*text, SealedLogs::key(false));
 }
 
-std::optional<std::string> ChatLogReader::parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key,
-                                                   uint64_t from) {
+std::optional<std::string>
+ChatLogReader::parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key, uint64_t from) {
     // Read from the middle, the lines have no header: the marker stands in for it.
     const std::string header = from > 0 ? std::string(SealedLogs::marker) + "\n" : std::string();
     const bool isSealed = sealed(path);
@@ -206,7 +208,8 @@ std::optional<std::string> ChatLogReader::parsable(const std::string& path, cons
     if (!isSealed) {
         return header + *text;
     }
-    const auto boxes = SealedLogs::boxes(from > 0 ? std::string(SealedLogs::marker) + "\n" + *text : *text, key);
+    const auto boxes =
+        SealedLogs::boxes(from > 0 ? std::string(SealedLogs::marker) + "\n" + *text : *text, key);
     if (!boxes) {
         return std::nullopt;
     }
@@ -220,9 +223,12 @@ std::optional<std::string> ChatLogReader::parsable(const std::string& path, cons
     return out;
 }
 
-std::string ChatLogReader::header(std::string_view firstLine) { return LineBreaks::headerRead(firstLine); }
+std::string ChatLogReader::header(std::string_view firstLine) {
+    return LineBreaks::headerRead(firstLine);
+}
 
-std::vector<ChatLine> ChatLogReader::parse(std::string_view text, Date day, std::string_view me, std::string_view buddy) {
+std::vector<ChatLine> ChatLogReader::parse(std::string_view text, Date day, std::string_view me,
+                                           std::string_view buddy) {
     const std::vector<std::string> lines = LineBreaks::lines(text);
     std::vector<ChatLine> out;
     if (lines.size() < 2) {
@@ -253,8 +259,8 @@ struct DayLines {
     std::optional<int64_t> unsureThrough;
 };
 
-DayLines dayLines(const std::vector<fs::path>& dirs, Date day, std::optional<int64_t> number, bool olderLogs, std::size_t wanted,
-                  std::optional<std::optional<crypto::AesGcmKey>>& key) {
+DayLines dayLines(const std::vector<fs::path>& dirs, Date day, std::optional<int64_t> number, bool olderLogs,
+                  std::size_t wanted, std::optional<std::optional<crypto::AesGcmKey>>& key) {
     DayLines read;
     std::vector<std::optional<int64_t>> accounts;
     if (!number || olderLogs) {
@@ -300,10 +306,10 @@ DayLines dayLines(const std::vector<fs::path>& dirs, Date day, std::optional<int
 
 } // namespace
 
-std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::string_view me, std::string_view buddy,
-                                            int64_t limit, int64_t days, Date now, LogFolders* folders,
-                                            const std::vector<Date>& alsoOn, std::optional<int64_t> number,
-                                            bool olderLogs) {
+std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::string_view me,
+                                            std::string_view buddy, int64_t limit, int64_t days, Date now,
+                                            LogFolders* folders, const std::vector<Date>& alsoOn,
+                                            std::optional<int64_t> number, bool olderLogs) {
     if (limit <= 0 || (days <= 0 && alsoOn.empty())) {
         return {};
     }
@@ -313,7 +319,8 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
     for (const std::string& mySpelling : Transcripts::safeSpellings(me)) {
         const fs::path mine = fs::path(folder) / fs::path(mySpelling);
         for (const std::string& spelling : Transcripts::safeSpellings(buddy)) {
-            const std::optional<std::string> found = (folders != nullptr ? *folders : once).find(mine, spelling);
+            const std::optional<std::string> found =
+                (folders != nullptr ? *folders : once).find(mine, spelling);
             if (found && std::find(dirs.begin(), dirs.end(), mine / fs::path(*found)) == dirs.end()) {
                 dirs.push_back(mine / fs::path(*found));
             }
@@ -387,7 +394,8 @@ std::vector<ChatLine> ChatLogReader::withoutReplacedPlaceholders(std::vector<Cha
         }
     }
     std::erase_if(lines, [&](const ChatLine& line) {
-        return line.kind == ChatLine::Kind::message && !line.encrypted && !line.serverID && line.text == placeholder &&
+        return line.kind == ChatLine::Kind::message && !line.encrypted && !line.serverID &&
+               line.text == placeholder &&
                real.contains({unicode::lowercased(line.from), wholeSeconds(line.time)});
     });
     return lines;
@@ -407,7 +415,9 @@ std::vector<ChatLogReader::Conversation> ChatLogReader::conversations(const std:
     // By the account and title lower-cased, as this build names their folders: the place of each
     // conversation in `found`. A folder an earlier build named with a control or direction character
     // in it is the same conversation as the one this build writes.
-    const auto keyOf = [](const std::string& name) { return unicode::lowercased(Transcripts::visibleName(name)); };
+    const auto keyOf = [](const std::string& name) {
+        return unicode::lowercased(Transcripts::visibleName(name));
+    };
     std::map<std::pair<std::string, std::string>, std::size_t> byName;
     const auto add = [&](const std::string& account, std::string title, fs::path in) {
         auto [place, added] = byName.try_emplace({keyOf(account), keyOf(title)}, found.size());
@@ -499,7 +509,8 @@ ChatLogReader::DayPage ChatLogReader::dayPage(const std::string& path, std::size
             } else if (unicode::isValidUtf8(line)) {
                 page.lines.emplace_back(line);
             } else {
-                page.lines.emplace_back(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toStdString());
+                page.lines.emplace_back(
+                    QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toStdString());
             }
         }
         return true;

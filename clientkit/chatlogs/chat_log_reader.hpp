@@ -21,13 +21,14 @@ struct ChatLogReader {
     // The text of a day file as parse() takes it: a sealed file's header is skipped by its position,
     // also when its box doesn't open, so no logged line is taken for the header.
     // From byte `from` on (the start of a line), a stand-in header comes first in place of the real one.
-    static std::optional<std::string> parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key,
-                                               uint64_t from = 0);
+    static std::optional<std::string>
+    parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key, uint64_t from = 0);
     // A day file's first logged line (its header) as the writer made it from the conversation's names,
     // those names as they were sent, line breaks and all.
     static std::string header(std::string_view firstLine);
     // The lines of a day file after its header, in file order; `day` is the start of the file's day.
-    static std::vector<ChatLine> parse(std::string_view text, Date day, std::string_view me, std::string_view buddy);
+    static std::vector<ChatLine> parse(std::string_view text, Date day, std::string_view me,
+                                       std::string_view buddy);
     // A logged line (line breaks still continued) in its parts as written: the stamp with its space, what
     // comes before the sender ("* ", "*** "), the sender, what stands between sender and text, and the
     // text; together they are the line. A line that names no sender is all text. A sender other than the
@@ -51,9 +52,9 @@ struct ChatLogReader {
     // account `number` the conversation is with, the lines logged with it, and those logged with no
     // number when it is the name's own account (`olderLogs`); without one, only the latter: another
     // account's lines under the name are never the buddy's, nor the buddy's older lines another's.
-    static std::vector<ChatLine> recent(const std::string& folder, std::string_view me, std::string_view buddy,
-                                        int64_t limit, int64_t days, Date now, LogFolders* folders = nullptr,
-                                        const std::vector<Date>& alsoOn = {},
+    static std::vector<ChatLine> recent(const std::string& folder, std::string_view me,
+                                        std::string_view buddy, int64_t limit, int64_t days, Date now,
+                                        LogFolders* folders = nullptr, const std::vector<Date>& alsoOn = {},
                                         std::optional<int64_t> number = std::nullopt, bool olderLogs = false);
     // Drops a placeholder of an unreadable encrypted message when the real text of the same sender and
     // second is there too; then later repeats of a message (sender ignoring case, second and text).

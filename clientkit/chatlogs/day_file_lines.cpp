@@ -42,7 +42,9 @@ private:
 
 } // namespace
 
-int openRegular(const std::string& path, int flags) { return openRegularAt(AT_FDCWD, path, flags); }
+int openRegular(const std::string& path, int flags) {
+    return openRegularAt(AT_FDCWD, path, flags);
+}
 
 int openRegularAt(int folder, const std::string& name, int flags) {
     int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -54,7 +56,9 @@ int openRegularAt(int folder, const std::string& name, int flags) {
     return fd;
 }
 
-int openFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
+int openFolder(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
 
 std::vector<Entry> entries(int folder) {
     // Read straight from the listing, with the kind it gives: a stat and a path object per entry made a
@@ -77,7 +81,8 @@ std::vector<Entry> entries(int folder) {
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat kind {};
-            regular = ::fstatat(folder, entry->d_name, &kind, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(kind.st_mode);
+            regular =
+                ::fstatat(folder, entry->d_name, &kind, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(kind.st_mode);
         }
         found.push_back({.name = entry->d_name, .regular = regular});
     }
@@ -154,7 +159,7 @@ std::optional<uint64_t> tailStart(const std::string& path, std::size_t lines, ui
         const uint64_t begin = end > chunk.size() ? end - chunk.size() : 0;
         const ssize_t got = file.read(chunk.data(), static_cast<std::size_t>(end - begin), begin);
         if (got != static_cast<ssize_t>(end - begin)) {
-            return 0;  // changed under us: read it all
+            return 0; // changed under us: read it all
         }
         for (uint64_t at = end; at > begin; --at) {
             // A line starts after each LF but the one that ends the file.

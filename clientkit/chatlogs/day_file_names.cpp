@@ -42,7 +42,8 @@ std::optional<Parsed> parse(std::string_view name) {
         const std::string_view digits = name.substr(mark + numberMark.size());
         int64_t number = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (!digits.empty() && digits.front() != '-' && error == std::errc() && end == digits.data() + digits.size()) {
+        if (!digits.empty() && digits.front() != '-' && error == std::errc() &&
+            end == digits.data() + digits.size()) {
             parsed.day = std::string(name.substr(0, mark));
             parsed.number = number;
             return parsed;

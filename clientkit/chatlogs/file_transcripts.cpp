@@ -22,8 +22,8 @@
 #include <future>
 #include <utility>
 
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,12 +53,18 @@ void locate(PendingLine& entry) {
     }
 }
 
-void report(const std::string& path) { Log::app().error("couldn't write chat log " + path); }
+void report(const std::string& path) {
+    Log::app().error("couldn't write chat log " + path);
+}
 
-WriteFailure failure(int code) { return {.problem = WriteFailure::problemOf(code), .code = code, .step = "write"}; }
+WriteFailure failure(int code) {
+    return {.problem = WriteFailure::problemOf(code), .code = code, .step = "write"};
+}
 
 // A failure that passes when the member makes room or mends the folder: the lines wait for it.
-bool waits(int code) { return failure(code).problem != WriteProblem::other; }
+bool waits(int code) {
+    return failure(code).problem != WriteProblem::other;
+}
 
 // How long lines that wait for room wait before they are tried again, when no other line comes first.
 constexpr std::chrono::seconds retryAfter{20};
@@ -68,7 +74,9 @@ const std::string& me(const Transcripts::Conversation& in) {
 }
 
 // The length of a text's sealed box in a day file.
-std::size_t boxLength(const std::string& text) { return 4 * ((text.size() + 28 + 2) / 3); }
+std::size_t boxLength(const std::string& text) {
+    return 4 * ((text.size() + 28 + 2) / 3);
+}
 
 // The lines of the end of a file as views: split at LF, and in a plain file a line that begins with TAB
 // continues the one before, as the writer wrote it. When the bytes begin after the start of the file,
@@ -148,7 +156,8 @@ public:
         std::string bytes(length, '\0');
         std::size_t got = 0;
         while (got < bytes.size()) {
-            const ssize_t read = ::pread(fd_, bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
+            const ssize_t read =
+                ::pread(fd_, bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
             if (read < 0 && errno == EINTR) {
                 continue;
             }
@@ -173,10 +182,12 @@ std::optional<FileTranscripts::Stamp> FileTranscripts::stamp(std::string_view li
     if (!clock) {
         return std::nullopt;
     }
-    return Stamp{.at = (*clock)[0] * 3600 + (*clock)[1] * 60 + (*clock)[2], .rest = std::string(line.substr(11))};
+    return Stamp{.at = (*clock)[0] * 3600 + (*clock)[1] * 60 + (*clock)[2],
+                 .rest = std::string(line.substr(11))};
 }
 
-std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& line, const Conversation& in) const {
+std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& line,
+                                                               const Conversation& in) const {
     const std::string_view key = std::holds_alternative<IM>(in)     ? Keys::ims
                                  : std::holds_alternative<Room>(in) ? Keys::rooms
                                                                     : Keys::groupChats;
@@ -266,8 +277,9 @@ void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversatio
     });
 }
 
-void FileTranscripts::recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
-                                      const std::string& name, const std::string& title) {
+void FileTranscripts::recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me,
+                                      const std::string& id, const std::string& name,
+                                      const std::string& title) {
     if (!defaults_.flag(Keys::groupChats).value_or(false)) {
         return;
     }
@@ -281,7 +293,9 @@ void FileTranscripts::note(const std::string& text, const Conversation& in, Date
     record(ChatLine::make({.text = text, .kind = ChatLine::Kind::system, .time = at}), in);
 }
 
-void FileTranscripts::flush() { waitForLines(); }
+void FileTranscripts::flush() {
+    waitForLines();
+}
 
 void FileTranscripts::placeJournaled() {
     later([] {});
@@ -293,9 +307,13 @@ void FileTranscripts::waitForLines() const {
     done.get_future().wait();
 }
 
-bool FileTranscripts::showsRecent() const { return Transcripts::showsRecent(defaults_); }
+bool FileTranscripts::showsRecent() const {
+    return Transcripts::showsRecent(defaults_);
+}
 
-std::string FileTranscripts::strangerKey(const IM& with) { return with.me + '\n' + unicode::lowercased(with.buddy); }
+std::string FileTranscripts::strangerKey(const IM& with) {
+    return with.me + '\n' + unicode::lowercased(with.buddy);
+}
 
 bool FileTranscripts::readsBackLinesOf(const IM& with) const {
     if (!showsRecent()) {
@@ -331,11 +349,13 @@ std::size_t FileTranscripts::rememberedFileCount() const {
     return count;
 }
 
-std::vector<ChatLine> FileTranscripts::recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const {
+std::vector<ChatLine> FileTranscripts::recent(const IM& with, int64_t limit, int64_t days,
+                                              const QDateTime& now) const {
     const std::string logs = folder(defaults_);
     waitForLines();
-    return ChatLogReader::recent(logs, with.me, with.buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()),
-                                 &folders_, {}, with.number, with.ownsOlderLogs);
+    return ChatLogReader::recent(logs, with.me, with.buddy, limit, days,
+                                 dateFromMilliseconds(now.toMSecsSinceEpoch()), &folders_, {}, with.number,
+                                 with.ownsOlderLogs);
 }
 
 std::optional<Date> FileTranscripts::logDay(Date time) const {
@@ -346,16 +366,16 @@ std::optional<Date> FileTranscripts::logDay(Date time) const {
 }
 
 void FileTranscripts::recentInBackground(const IM& with, int64_t limit, int64_t days, const QDateTime& now,
-                                          const std::vector<Date>& alsoOn,
-                                          std::function<void(std::vector<ChatLine>)> done) const {
+                                         const std::vector<Date>& alsoOn,
+                                         std::function<void(std::vector<ChatLine>)> done) const {
     // The writer's queue only passes the request on, once the lines handed over before are on disk: the
     // reading runs on the readers' queue, so no line logged meanwhile waits for it.
-    auto read = [this, logs = folder(defaults_), with, limit, days, at = dateFromMilliseconds(now.toMSecsSinceEpoch()),
-                 alsoOn, done = std::move(done)] {
-        auto lines = std::make_shared<std::vector<ChatLine>>(
-            ChatLogReader::recent(logs, with.me, with.buddy, limit, days, at, &folders_, alsoOn, with.number, with.ownsOlderLogs));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); },
-                                  Qt::QueuedConnection);
+    auto read = [this, logs = folder(defaults_), with, limit, days,
+                 at = dateFromMilliseconds(now.toMSecsSinceEpoch()), alsoOn, done = std::move(done)] {
+        auto lines = std::make_shared<std::vector<ChatLine>>(ChatLogReader::recent(
+            logs, with.me, with.buddy, limit, days, at, &folders_, alsoOn, with.number, with.ownsOlderLogs));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); }, Qt::QueuedConnection);
     };
     // It waits with the lines being gathered, so that a new conversation doesn't split them: each new
     // sender asks for its recent lines just before its first line comes.
@@ -363,10 +383,12 @@ void FileTranscripts::recentInBackground(const IM& with, int64_t limit, int64_t 
     pending().after.push_back([this, read = std::move(read)] { readers_.async(read); });
 }
 
-void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to,
-                                          std::optional<int64_t> number, bool withOlderLogs) {
+void FileTranscripts::renameConversation(const std::string& me, const std::string& from,
+                                         const std::string& to, std::optional<int64_t> number,
+                                         bool withOlderLogs) {
     const fs::path mine = fs::path(folder(defaults_)) / safe(me);
-    move((mine / safe(from)).string(), (mine / safe(to)).string(), {.number = number, .olderLogs = withOlderLogs});
+    move((mine / safe(from)).string(), (mine / safe(to)).string(),
+         {.number = number, .olderLogs = withOlderLogs});
 }
 
 void FileTranscripts::renameAccount(const std::string& from, const std::string& to) {
@@ -403,7 +425,8 @@ void FileTranscripts::move(const std::string& from, const std::string& to, Movin
     });
 }
 
-std::optional<FileTranscripts::Ends> FileTranscripts::onDisk(const std::string& from, const std::string& to) const {
+std::optional<FileTranscripts::Ends> FileTranscripts::onDisk(const std::string& from,
+                                                             const std::string& to) const {
     const fs::path source = fs::path(from).lexically_normal();
     const fs::path target = fs::path(to).lexically_normal();
     const std::optional<std::string> found = folders_.find(source.parent_path(), source.filename().string());
@@ -483,7 +506,8 @@ void FileTranscripts::moveDays(const std::string& logs, const Ends& ends, const 
     ::close(at);
 }
 
-std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vector<Entry>& entries, PassKey& key) const {
+std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vector<Entry>& entries,
+                                                                 PassKey& key) const {
     // One record a batch in each account's journal, its lines in their order.
     std::vector<std::pair<std::string, const Entry*>> order;
     order.reserve(entries.size());
@@ -492,12 +516,14 @@ std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vect
                           me(order.back().second->in) == me(entry.in);
         order.emplace_back(same ? order.back().first : PendingLinesJournal::accountFolder(entry), &entry);
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Journaled> journaled;
     LogFolderWalk walk(folders_);
     std::vector<const Entry*> lines;
     for (auto begin = order.begin(); begin != order.end();) {
-        const auto end = std::find_if(begin, order.end(), [&](const auto& entry) { return entry.first != begin->first; });
+        const auto end =
+            std::find_if(begin, order.end(), [&](const auto& entry) { return entry.first != begin->first; });
         lines.clear();
         std::transform(begin, end, std::back_inserter(lines), [](const auto& entry) { return entry.second; });
         const std::string& logs = lines.front()->folder;
@@ -506,7 +532,8 @@ std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vect
         replayOnce(logs);
         // Looked up here for the placer too, which only reads it. Without the key a sealed line is never
         // journaled in the clear, and the placer reports it.
-        const bool sealed = std::any_of(lines.begin(), lines.end(), [](const Entry* entry) { return entry->sealed; });
+        const bool sealed =
+            std::any_of(lines.begin(), lines.end(), [](const Entry* entry) { return entry->sealed; });
         if (sealed && !key) {
             key = SealedLogs::key(true);
         }
@@ -542,7 +569,9 @@ std::size_t bytesOf(const std::vector<PendingLine>& entries) {
 
 } // namespace
 
-void FileTranscripts::limitWaitingBytes(std::size_t most) { waitingBytesBound_ = most; }
+void FileTranscripts::limitWaitingBytes(std::size_t most) {
+    waitingBytesBound_ = most;
+}
 
 void FileTranscripts::letGoPastBound() const {
     // The first batch is the one being placed, perhaps in part; a journaled batch is on disk already,
@@ -602,8 +631,8 @@ bool FileTranscripts::catchUp(PassKey& key) const {
     }
     behindBytes_ = 0;
     if (linesLetGo_ > 0) {
-        Log::app().error("chat-log lines that waited for room are written but " + std::to_string(linesLetGo_) +
-                         " that couldn't be kept");
+        Log::app().error("chat-log lines that waited for room are written but " +
+                         std::to_string(linesLetGo_) + " that couldn't be kept");
     } else {
         Log::app().info("chat-log lines that waited for room are written");
     }
@@ -616,9 +645,8 @@ void FileTranscripts::tellBehind() const {
     const Behind& first = behind_.front();
     const WriteFailure& why = first.from ? first.from->failure : failure(ENOSPC);
     // Lines not in a journal live only here until they are placed.
-    const bool unjournaled = std::any_of(behind_.begin(), behind_.end(), [](const Behind& batch) {
-        return batch.journaled.empty();
-    });
+    const bool unjournaled = std::any_of(behind_.begin(), behind_.end(),
+                                         [](const Behind& batch) { return batch.journaled.empty(); });
     StoreNotices::shared().logsBehind(why, journalFailedWith_ != 0 || unjournaled, linesLetGo_);
 }
 
@@ -628,22 +656,26 @@ void FileTranscripts::retryLater() const {
         return;
     }
     // On the main thread, whose timers end with the writer: the token says whether it is still there.
-    QMetaObject::invokeMethod(app, [this, app, alive = std::weak_ptr<int>(alive_)] {
-        QTimer::singleShot(retryAfter, app, [this, alive] {
-            if (alive.expired()) {
-                return;
-            }
-            placer_.async([this] {
-                PassKey key;
-                if (!catchUp(key)) {
-                    retryLater();
+    QMetaObject::invokeMethod(
+        app,
+        [this, app, alive = std::weak_ptr<int>(alive_)] {
+            QTimer::singleShot(retryAfter, app, [this, alive] {
+                if (alive.expired()) {
+                    return;
                 }
+                placer_.async([this] {
+                    PassKey key;
+                    if (!catchUp(key)) {
+                        retryLater();
+                    }
+                });
             });
-        });
-    }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
-std::shared_ptr<PendingLinesJournal> FileTranscripts::journalOf(const std::string& logs, const std::string& account,
+std::shared_ptr<PendingLinesJournal> FileTranscripts::journalOf(const std::string& logs,
+                                                                const std::string& account,
                                                                 LogFolderWalk& walk, bool make) const {
     if (const auto found = journals_.find(account); found != journals_.end()) {
         return found->second;
@@ -704,22 +736,26 @@ void FileTranscripts::replayOnce(const std::string& logs) const {
 
 std::optional<FileTranscripts::Stop> FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key,
                                                             const std::vector<Journaled>& journaled,
-                                                            std::optional<Resume> resume, const Stop* retry) const {
+                                                            std::optional<Resume> resume,
+                                                            const Stop* retry) const {
     // Each day file is opened once for all its lines of the batch, which keep their order in it.
     std::vector<const Entry*> order;
     order.reserve(entries.size());
     for (const Entry& entry : entries) {
         order.push_back(&entry);
     }
-    std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->path < b->path; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Entry* a, const Entry* b) { return a->path < b->path; });
     LogFolderWalk walk(folders_);
     // Each journal learns of each of its day files before its lines go in: files counted per journal.
     std::vector<uint64_t> files(journaled.size(), 0);
     std::size_t group = 0;
     for (auto begin = order.begin(); begin != order.end(); ++group) {
-        const auto end = std::find_if(begin, order.end(), [&](const Entry* entry) { return entry->path != (*begin)->path; });
+        const auto end = std::find_if(begin, order.end(),
+                                      [&](const Entry* entry) { return entry->path != (*begin)->path; });
         const auto in = std::find_if(journaled.begin(), journaled.end(), [&](const Journaled& candidate) {
-            return (*begin)->path.size() > candidate.account.size() && (*begin)->path.starts_with(candidate.account) &&
+            return (*begin)->path.size() > candidate.account.size() &&
+                   (*begin)->path.starts_with(candidate.account) &&
                    (*begin)->path[candidate.account.size()] == '/';
         });
         Placing placing{.replayed = resume.has_value()};
@@ -752,8 +788,9 @@ std::optional<FileTranscripts::Stop> FileTranscripts::write(const std::vector<En
     return std::nullopt;
 }
 
-std::optional<FileTranscripts::Stop> FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWalk& walk,
-                                                             PassKey& key, const Placing& placing) const {
+std::optional<FileTranscripts::Stop> FileTranscripts::append(std::span<const Entry* const> entries,
+                                                             LogFolderWalk& walk, PassKey& key,
+                                                             const Placing& placing) const {
     // All of them go to one day file: the same folder, path, conversation, day and way of sealing.
     const Entry& first = *entries.front();
     if (first.sealed && !key) {
@@ -795,7 +832,8 @@ std::optional<FileTranscripts::Stop> FileTranscripts::append(std::span<const Ent
 }
 
 std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, const LockedFile& file,
-                                        const std::optional<crypto::AesGcmKey>& key, uint64_t from, off_t size) const {
+                                        const std::optional<crypto::AesGcmKey>& key, uint64_t from,
+                                        off_t size) const {
     if (size <= 0 || static_cast<uint64_t>(size) <= from) {
         return 0;
     }
@@ -808,7 +846,8 @@ std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, c
         const std::string header = Transcripts::header(entries.front()->in, fullDate(*entries.front()));
         most += key ? SealedLogs::marker.size() + boxLength(header) + 2 : header.size() + 1;
     }
-    const auto bytes = file.read(static_cast<off_t>(from), std::min<std::size_t>(most, static_cast<uint64_t>(size) - from));
+    const auto bytes =
+        file.read(static_cast<off_t>(from), std::min<std::size_t>(most, static_cast<uint64_t>(size) - from));
     if (!bytes) {
         return 0;
     }
@@ -818,7 +857,8 @@ std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, c
     std::size_t placed = 0;
     while (placed < entries.size() && header + placed < lines.size()) {
         const std::string_view line = lines[header + placed];
-        const bool same = key ? SealedLogs::open(line, *key) == entries[placed]->text : line == entries[placed]->text;
+        const bool same =
+            key ? SealedLogs::open(line, *key) == entries[placed]->text : line == entries[placed]->text;
         if (!same) {
             break;
         }
@@ -827,8 +867,8 @@ std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, c
     return placed;
 }
 
-int FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,
-                            bool checkRepeats) const {
+int FileTranscripts::append(const Entry& entry, const LockedFile& file,
+                            const std::optional<crypto::AesGcmKey>& key, bool checkRepeats) const {
     // How a line is sealed and how a line of the file is opened, plain or sealed.
     const auto seal = [&](const std::string& text) -> std::optional<std::string> {
         return key ? SealedLogs::seal(text, *key) : std::optional(text);
@@ -876,8 +916,10 @@ int FileTranscripts::append(const Entry& entry, const LockedFile& file, const st
             }
         }
         const auto mine = written_.find(entry.path);
-        const auto byMe = mine == written_.end() ? std::size_t{0}
-                                                 : static_cast<std::size_t>(std::count_if(mine->second.begin(), mine->second.end(), near));
+        const auto byMe =
+            mine == written_.end()
+                ? std::size_t{0}
+                : static_cast<std::size_t>(std::count_if(mine->second.begin(), mine->second.end(), near));
         if (byMe < inFile) {
             // Another writer put it there: remembered, so a real repeat from here is written after all.
             remember(entry.path, *stamped);
@@ -920,7 +962,8 @@ void FileTranscripts::remember(const std::string& path, Stamp stamp) const {
 }
 
 bool FileTranscripts::logged(const ChatLine& line, const Entry& entry, const IM& im) {
-    const std::string plain = entry.sealed ? fs::path(entry.path).replace_extension("txt").string() : entry.path;
+    const std::string plain =
+        entry.sealed ? fs::path(entry.path).replace_extension("txt").string() : entry.path;
     const Date day = LogTimes::startOfDay(line.time);
     std::optional<std::optional<crypto::AesGcmKey>> key;
     for (const std::string& path : {plain, sealedPath(plain)}) {
@@ -946,7 +989,8 @@ bool FileTranscripts::logged(const ChatLine& line, const Entry& entry, const IM&
                 kept = Parsed{.me = im.me, .buddy = im.buddy};
             }
             const auto text = ChatLogReader::parsable(path, key.value_or(std::nullopt), from);
-            for (ChatLine& read : text ? ChatLogReader::parse(*text, day, im.me, im.buddy) : std::vector<ChatLine>{}) {
+            for (ChatLine& read :
+                 text ? ChatLogReader::parse(*text, day, im.me, im.buddy) : std::vector<ChatLine>{}) {
                 kept.bySecond.emplace(secondOf(read.time), std::move(read));
             }
             kept.size = size;

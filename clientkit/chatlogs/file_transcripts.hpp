@@ -14,17 +14,17 @@
 #include "clientkit/chatlogs/log_folder_walk.hpp"
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/chatlogs/pending_lines_journal.hpp"
-#include "crypto/aead/aes_gcm.hpp"
 #include "clientkit/platform/file_replacement.hpp"
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 #include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "crypto/aead/aes_gcm.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,8 +72,10 @@ public:
     static constexpr std::size_t waitingBytesMost = 16 * 1024 * 1024;
     // For tests: another bound, from now on.
     void limitWaitingBytes(std::size_t most);
-    std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const override;
-    // Within the days read when the settings show recent lines: the calendar days of the computer's time zone.
+    std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days,
+                                 const QDateTime& now) const override;
+    // Within the days read when the settings show recent lines: the calendar days of the computer's time
+    // zone.
     bool readsBack(Date time, int64_t days, Date now) const override;
     // Read after every line handed over before is on disk, on a queue of their own, so that neither a
     // caller nor a line logged meanwhile waits on the reading.
@@ -155,7 +157,8 @@ private:
     // go in. A batch read back from a journal goes on from where it stopped: `resume`; a batch tried
     // again from where it stopped in this run: `retry`. Where it stops when a day file has no room.
     using Resume = PendingLinesJournal::Resume;
-    std::optional<Stop> write(const std::vector<Entry>& entries, PassKey& key, const std::vector<Journaled>& journaled = {},
+    std::optional<Stop> write(const std::vector<Entry>& entries, PassKey& key,
+                              const std::vector<Journaled>& journaled = {},
                               std::optional<Resume> resume = std::nullopt, const Stop* retry = nullptr) const;
     // A batch whose lines couldn't all be placed, with what it needs to go on: it stays in its journals
     // (which hear it is placed only once it is), and is placed when there is room.

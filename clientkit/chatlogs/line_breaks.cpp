@@ -22,7 +22,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> headerEsc
 } // namespace
 
 std::size_t breakAt(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U; };
+    const auto byte = [&](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U;
+    };
     const unsigned first = byte(at);
     if (first == '\r') {
         return byte(at + 1) == '\n' ? 2 : 1;
@@ -42,8 +44,7 @@ std::size_t breakAt(std::string_view text, std::size_t at) {
 namespace {
 
 // The text with each break written as `as` says, then TAB.
-template <typename Written>
-std::string withTabs(std::string_view text, Written as) {
+template <typename Written> std::string withTabs(std::string_view text, Written as) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -89,8 +90,9 @@ std::string inHeader(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
-        const auto escape = std::find_if(headerEscapes.begin(), headerEscapes.end(),
-                                         [&](const auto& entry) { return name.substr(i).starts_with(entry.first); });
+        const auto escape = std::find_if(headerEscapes.begin(), headerEscapes.end(), [&](const auto& entry) {
+            return name.substr(i).starts_with(entry.first);
+        });
         if (escape == headerEscapes.end()) {
             out += name[i++];
         } else {
@@ -107,10 +109,11 @@ std::string headerRead(std::string_view line) {
     out.reserve(text.size());
     const std::string_view rest(text);
     for (std::size_t i = 0; i < rest.size();) {
-        const auto escape = rest[i] != '\\' ? headerEscapes.end()
-                                              : std::find_if(headerEscapes.begin(), headerEscapes.end(), [&](const auto& entry) {
-                                                    return rest.substr(i).starts_with(entry.second);
-                                                });
+        const auto escape =
+            rest[i] != '\\'
+                ? headerEscapes.end()
+                : std::find_if(headerEscapes.begin(), headerEscapes.end(),
+                               [&](const auto& entry) { return rest.substr(i).starts_with(entry.second); });
         if (escape == headerEscapes.end()) {
             out += rest[i++];
         } else {

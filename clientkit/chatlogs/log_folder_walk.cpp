@@ -46,7 +46,9 @@ std::optional<std::vector<std::string_view>> namesBelow(std::string_view logs, s
 
 LogFolderWalk::LogFolderWalk(LogFolders& folders) : folders_(folders) {}
 
-LogFolderWalk::~LogFolderWalk() { closeAll(); }
+LogFolderWalk::~LogFolderWalk() {
+    closeAll();
+}
 
 int LogFolderWalk::open(const std::string& logs, const std::string& path, int flags) {
     const auto names = namesBelow(logs, path);

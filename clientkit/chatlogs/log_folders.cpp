@@ -27,7 +27,9 @@ std::optional<timespec> changedAt(int folder) {
     return info.st_mtim;
 }
 
-bool same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool same(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // One key for a folder however its path was written.
 std::string keyOf(const fs::path& folder) {
@@ -96,7 +98,9 @@ void LogFolders::know(const std::string& folder, const std::string& entry) {
     known_.insert_or_assign(folder, entry);
 }
 
-bool LogFolders::listed(const fs::path& parent) const { return listings_.contains(keyOf(parent)); }
+bool LogFolders::listed(const fs::path& parent) const {
+    return listings_.contains(keyOf(parent));
+}
 
 void LogFolders::made(const fs::path& parent, const std::string& name, const std::optional<timespec>& before,
                       const std::optional<timespec>& after) {

@@ -52,8 +52,8 @@ private:
     // With the lock held, after `name` was made in `parent`: the listing of `parent`, if any, learns of it
     // together with the parent's time of change before and after, so that a reader neither misses it
     // nor lists the parent again for it.
-    void made(const std::filesystem::path& parent, const std::string& name, const std::optional<timespec>& before,
-              const std::optional<timespec>& after);
+    void made(const std::filesystem::path& parent, const std::string& name,
+              const std::optional<timespec>& before, const std::optional<timespec>& after);
     bool listed(const std::filesystem::path& parent) const;
 
     std::mutex mutex_;

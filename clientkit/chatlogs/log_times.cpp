@@ -44,10 +44,13 @@ Formats& formats() {
 }
 
 UDate udate(Date date) {
-    return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
+    return static_cast<UDate>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
 }
 
-Date fromUDate(UDate value) { return dateFromMilliseconds(static_cast<int64_t>(value)); }
+Date fromUDate(UDate value) {
+    return dateFromMilliseconds(static_cast<int64_t>(value));
+}
 
 std::string text(icu::DateFormat* format, Date date) {
     if (format == nullptr) {
@@ -62,11 +65,19 @@ std::string text(icu::DateFormat* format, Date date) {
 
 } // namespace
 
-std::string day(Date date) { return text(formats().day.get(), date); }
-std::string clock(Date date) { return text(formats().clock.get(), date); }
-std::string fullDate(Date date) { return text(formats().full.get(), date); }
+std::string day(Date date) {
+    return text(formats().day.get(), date);
+}
+std::string clock(Date date) {
+    return text(formats().clock.get(), date);
+}
+std::string fullDate(Date date) {
+    return text(formats().full.get(), date);
+}
 
-Date startOfDay(Date date) { return daysBefore(date, 0).value_or(date); }
+Date startOfDay(Date date) {
+    return daysBefore(date, 0).value_or(date);
+}
 
 std::optional<Date> daysBefore(Date date, int days) {
     icu::Calendar* calendar = formats().calendar.get();
@@ -88,7 +99,8 @@ std::optional<Date> daysBefore(Date date, int days) {
 
 std::optional<Date> at(Date day, int hour, int minute, int second) {
     icu::Calendar* calendar = formats().calendar.get();
-    if (calendar == nullptr || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+    if (calendar == nullptr || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59) {
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;

@@ -51,8 +51,7 @@ std::optional<std::string_view> takeField(std::string_view& from) {
     return value;
 }
 
-template <typename Number>
-std::optional<Number> number(std::string_view text) {
+template <typename Number> std::optional<Number> number(std::string_view text) {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
@@ -76,7 +75,8 @@ std::string payload(std::span<const PendingLine* const> lines, const std::string
                 } else if constexpr (std::is_same_v<Where, Transcripts::Room>) {
                     field(bytes, "r"), field(bytes, where.me), field(bytes, where.room), field(bytes, "");
                 } else {
-                    field(bytes, "g"), field(bytes, where.me), field(bytes, where.folder), field(bytes, where.title);
+                    field(bytes, "g"), field(bytes, where.me), field(bytes, where.folder),
+                        field(bytes, where.title);
                 }
             },
             line->in);
@@ -87,7 +87,8 @@ std::string payload(std::span<const PendingLine* const> lines, const std::string
     return bytes;
 }
 
-std::optional<std::vector<PendingLine>> lines(std::string_view bytes, const std::string& logs, const std::string& account) {
+std::optional<std::vector<PendingLine>> lines(std::string_view bytes, const std::string& logs,
+                                              const std::string& account) {
     std::vector<PendingLine> read;
     while (!bytes.empty()) {
         std::optional<std::string_view> fields[fieldsPerLine];
@@ -100,8 +101,8 @@ std::optional<std::vector<PendingLine>> lines(std::string_view bytes, const std:
         const std::string_view kind = *fields[1];
         const auto ticks = number<Date::rep>(*fields[5]);
         // The day file's names below the account folder are checked again by the walk that opens it.
-        if (fields[0]->empty() || fields[0]->front() == '/' || !ticks || (kind != "i" && kind != "r" && kind != "g") ||
-            (*fields[6] != "0" && *fields[6] != "1")) {
+        if (fields[0]->empty() || fields[0]->front() == '/' || !ticks ||
+            (kind != "i" && kind != "r" && kind != "g") || (*fields[6] != "0" && *fields[6] != "1")) {
             return std::nullopt;
         }
         const std::string me(*fields[2]);
@@ -110,11 +111,11 @@ std::optional<std::vector<PendingLine>> lines(std::string_view bytes, const std:
         if (kind == "i" && !fields[4]->empty() && !with) {
             return std::nullopt;
         }
-        Transcripts::Conversation in = kind == "i"   ? Transcripts::Conversation(
-                                                         Transcripts::IM{.me = me, .buddy = other, .number = with})
-                                       : kind == "r" ? Transcripts::Conversation(Transcripts::Room{.me = me, .room = other})
-                                                     : Transcripts::Conversation(Transcripts::GroupChat{
-                                                           .me = me, .folder = other, .title = std::string(*fields[4])});
+        Transcripts::Conversation in =
+            kind == "i" ? Transcripts::Conversation(Transcripts::IM{.me = me, .buddy = other, .number = with})
+            : kind == "r" ? Transcripts::Conversation(Transcripts::Room{.me = me, .room = other})
+                          : Transcripts::Conversation(Transcripts::GroupChat{
+                                .me = me, .folder = other, .title = std::string(*fields[4])});
         read.push_back({.text = std::string(*fields[7]),
                         .folder = logs,
                         .path = account + "/" + std::string(*fields[0]),
@@ -159,27 +160,30 @@ std::string PendingLinesJournal::accountFolder(const PendingLine& line) {
     if (account.empty() || account.back() != '/') {
         account += '/';
     }
-    account += Transcripts::safe(std::visit([](const auto& where) -> const std::string& { return where.me; }, line.in));
+    account += Transcripts::safe(
+        std::visit([](const auto& where) -> const std::string& { return where.me; }, line.in));
     return account;
 }
 
-std::optional<std::string> PendingLinesJournal::record(std::span<const PendingLine* const> lines, const std::string& account,
+std::optional<std::string> PendingLinesJournal::record(std::span<const PendingLine* const> lines,
+                                                       const std::string& account,
                                                        const std::optional<crypto::AesGcmKey>& key) {
     const std::string bytes = payload(lines, account);
     if (!key) {
-        return std::string(plainTag) + hex(CRC32::of(bytesOf(bytes))) + " " + crypto::base64Encode(bytesOf(bytes));
+        return std::string(plainTag) + hex(CRC32::of(bytesOf(bytes))) + " " +
+               crypto::base64Encode(bytesOf(bytes));
     }
     try {
-        return std::string(sealedTag) +
-               crypto::base64Encode(crypto::aesGcmSealCombined(*key, bytesOf(bytes), bytesOf(sealedBatchData)));
+        return std::string(sealedTag) + crypto::base64Encode(crypto::aesGcmSealCombined(
+                                            *key, bytesOf(bytes), bytesOf(sealedBatchData)));
     } catch (const crypto::CryptoError&) {
         return std::nullopt;
     }
 }
 
-PendingLinesJournal::Contents PendingLinesJournal::read(std::string_view bytes, const std::string& logs,
-                                                        const std::string& account,
-                                                        const std::function<std::optional<crypto::AesGcmKey>()>& key) {
+PendingLinesJournal::Contents
+PendingLinesJournal::read(std::string_view bytes, const std::string& logs, const std::string& account,
+                          const std::function<std::optional<crypto::AesGcmKey>()>& key) {
     Contents contents;
     std::optional<std::optional<crypto::AesGcmKey>> found;
     for (std::size_t begin = 0; begin < bytes.size();) {
@@ -217,7 +221,8 @@ PendingLinesJournal::Contents PendingLinesJournal::read(std::string_view bytes, 
         }
         // Every other line counts as a batch, read or not, so that the placed counts stay in step.
         std::optional<Bytes> decoded;
-        if (line.starts_with(plainTag) && line.size() > plainTag.size() + 9 && line[plainTag.size() + 8] == ' ') {
+        if (line.starts_with(plainTag) && line.size() > plainTag.size() + 9 &&
+            line[plainTag.size() + 8] == ' ') {
             decoded = crypto::base64Decode(line.substr(plainTag.size() + 9));
             if (decoded && hex(CRC32::of(*decoded)) != line.substr(plainTag.size(), 8)) {
                 decoded.reset();
@@ -236,14 +241,15 @@ PendingLinesJournal::Contents PendingLinesJournal::read(std::string_view bytes, 
             }
         }
         contents.batches.push_back(
-            decoded ? lines(std::string_view(reinterpret_cast<const char*>(decoded->data()), decoded->size()), logs, account)
+            decoded ? lines(std::string_view(reinterpret_cast<const char*>(decoded->data()), decoded->size()),
+                            logs, account)
                     : std::nullopt);
     }
     return contents;
 }
 
 PendingLinesJournal::Opened PendingLinesJournal::open(LogFolderWalk& walk, const std::string& logs,
-                                                     const std::string& account, bool make) {
+                                                      const std::string& account, bool make) {
     const std::string path = account + "/" + std::string(fileName);
     const int fd = walk.open(logs, path, O_RDWR | O_APPEND | (make ? O_CREAT : 0));
     if (fd < 0) {
@@ -253,7 +259,8 @@ PendingLinesJournal::Opened PendingLinesJournal::open(LogFolderWalk& walk, const
         return {};
     }
     const auto bytes = wholeFile(fd);
-    const Contents contents = read(bytes.value_or(std::string()), logs, account, [] { return SealedLogs::key(false); });
+    const Contents contents =
+        read(bytes.value_or(std::string()), logs, account, [] { return SealedLogs::key(false); });
     Opened opened;
     std::size_t unread = 0;
     for (std::size_t i = contents.placed; i < contents.batches.size(); ++i) {
@@ -266,8 +273,9 @@ PendingLinesJournal::Opened PendingLinesJournal::open(LogFolderWalk& walk, const
         }
     }
     if (unread > 0) {
-        Log::app().error("the journal of chat-log lines " + path + " has " + std::to_string(unread) +
-                         " batches that can't be read (damaged, or sealed with another key): their lines are left out");
+        Log::app().error(
+            "the journal of chat-log lines " + path + " has " + std::to_string(unread) +
+            " batches that can't be read (damaged, or sealed with another key): their lines are left out");
     }
     // A write cut short is cut off, so that the next batch begins a line of its own.
     if (bytes && contents.whole < bytes->size() && ::ftruncate(fd, static_cast<off_t>(contents.whole)) != 0) {
@@ -284,7 +292,9 @@ PendingLinesJournal::Opened PendingLinesJournal::open(LogFolderWalk& walk, const
 PendingLinesJournal::PendingLinesJournal(int fd, std::string path, uint64_t batches, uint64_t placed)
     : fd_(fd), path_(std::move(path)), batches_(batches), placed_(placed) {}
 
-PendingLinesJournal::~PendingLinesJournal() { ::close(fd_); }
+PendingLinesJournal::~PendingLinesJournal() {
+    ::close(fd_);
+}
 
 bool PendingLinesJournal::write(const std::string& bytes) {
     if (failed_) {
@@ -301,7 +311,8 @@ bool PendingLinesJournal::write(const std::string& bytes) {
         failedWith_ = wrote < 0 ? errno : ENOSPC;
         failed_ = true;
         if (wrote > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) {
-            Log::app().error("couldn't cut a batch written in part off the journal of chat-log lines " + path_);
+            Log::app().error("couldn't cut a batch written in part off the journal of chat-log lines " +
+                             path_);
         }
         Log::app().error("couldn't write the journal of chat-log lines " + path_);
         return false;
@@ -322,7 +333,8 @@ uint64_t PendingLinesJournal::append(std::string record) {
 
 void PendingLinesJournal::placing(uint64_t number, uint64_t file, uint64_t size) {
     std::lock_guard lock(mutex_);
-    write(std::string(placingTag) + std::to_string(number) + " " + std::to_string(file) + " " + std::to_string(size) + "\n");
+    write(std::string(placingTag) + std::to_string(number) + " " + std::to_string(file) + " " +
+          std::to_string(size) + "\n");
 }
 
 void PendingLinesJournal::placed(uint64_t through) {

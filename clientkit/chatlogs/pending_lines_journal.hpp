@@ -45,7 +45,8 @@ public:
 
     // One batch of lines of the account folder as a line of the journal (without its LF), sealed when
     // `key` is given. Nothing when it can't be sealed.
-    static std::optional<std::string> record(std::span<const PendingLine* const> lines, const std::string& account,
+    static std::optional<std::string> record(std::span<const PendingLine* const> lines,
+                                             const std::string& account,
                                              const std::optional<crypto::AesGcmKey>& key);
 
     // How far a batch was placed: its day files (its lines ordered by file, stably) before `file` are

@@ -37,7 +37,8 @@ std::optional<crypto::AesGcmKey> SealedLogs::key(bool create) {
 
 std::optional<std::string> SealedLogs::seal(std::string_view text, const crypto::AesGcmKey& key) {
     try {
-        return crypto::base64Encode(crypto::aesGcmSealCombined(key, crypto::asBytes(text), crypto::asBytes(marker)));
+        return crypto::base64Encode(
+            crypto::aesGcmSealCombined(key, crypto::asBytes(text), crypto::asBytes(marker)));
     } catch (const crypto::CryptoError&) {
         return std::nullopt;
     }
@@ -60,8 +61,8 @@ std::optional<std::string> SealedLogs::open(std::string_view line, const crypto:
     }
 }
 
-std::optional<std::vector<std::optional<std::string>>> SealedLogs::boxes(std::string_view file,
-                                                                         const std::optional<crypto::AesGcmKey>& key) {
+std::optional<std::vector<std::optional<std::string>>>
+SealedLogs::boxes(std::string_view file, const std::optional<crypto::AesGcmKey>& key) {
     std::vector<std::string_view> pieces;
     for (std::size_t start = 0; start <= file.size();) {
         const std::size_t end = std::min(file.find('\n', start), file.size());
@@ -81,7 +82,8 @@ std::optional<std::vector<std::optional<std::string>>> SealedLogs::boxes(std::st
     return opened;
 }
 
-std::optional<std::string> SealedLogs::read(std::string_view file, const std::optional<crypto::AesGcmKey>& key) {
+std::optional<std::string> SealedLogs::read(std::string_view file,
+                                            const std::optional<crypto::AesGcmKey>& key) {
     const auto opened = boxes(file, key);
     if (!opened) {
         return std::nullopt;

@@ -31,11 +31,12 @@ struct SealedLogs {
 
     // A sealed file's boxes in order, each opened or empty when it doesn't open. Nothing when the
     // first non-empty line is not the marker or there is no key.
-    static std::optional<std::vector<std::optional<std::string>>> boxes(std::string_view file,
-                                                                        const std::optional<crypto::AesGcmKey>& key);
+    static std::optional<std::vector<std::optional<std::string>>>
+    boxes(std::string_view file, const std::optional<crypto::AesGcmKey>& key);
     // The whole file back in the shape of a plain day file: the lines that open, each ended by LF (a
     // single LF when none does).
-    static std::optional<std::string> read(std::string_view file, const std::optional<crypto::AesGcmKey>& key);
+    static std::optional<std::string> read(std::string_view file,
+                                           const std::optional<crypto::AesGcmKey>& key);
 };
 
 } // namespace velmorin

@@ -43,7 +43,8 @@ const std::array<Shape, 30> shapes{{
     {"This ", " (#", ") is a different account from the ", " you've talked to before (#", ")."},
     {"The server says the account that went by ", " before is now ", " (#",
      "). This message is from a different account, #", "."},
-    {"The server says the account that went by ", " before is now ", " (#", "). This message is from a different account."},
+    {"The server says the account that went by ", " before is now ", " (#",
+     "). This message is from a different account."},
     // Encryption notes.
     {"A message from ", " couldn't be decrypted on this device."},
     {"", " added a device (", "). Their safety number changed."},
@@ -89,12 +90,14 @@ std::vector<TextSpan> piecesOf(std::string_view text, const Shape& shape) {
             outside.back().said = before.ends_with(": ") || before.ends_with(". ");
             continue;
         }
-        std::string_view number = text.substr(static_cast<std::size_t>(pieces[index].from),
-                                              static_cast<std::size_t>(pieces[index].to - pieces[index].from));
+        std::string_view number =
+            text.substr(static_cast<std::size_t>(pieces[index].from),
+                        static_cast<std::size_t>(pieces[index].to - pieces[index].from));
         if (number.starts_with('-')) {
             number.remove_prefix(1);
         }
-        if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (number.empty() ||
+            !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             return {};
         }
     }

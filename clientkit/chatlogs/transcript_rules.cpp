@@ -62,7 +62,8 @@ std::string safeAs(std::string_view name, Build build) {
     for (const char c : name) {
         text += (c == '/' || c == ':' || c == '\\' || c == '\0') ? '-' : c;
     }
-    text.erase(0, text.find_first_not_of('.') == std::string::npos ? text.size() : text.find_first_not_of('.'));
+    text.erase(0,
+               text.find_first_not_of('.') == std::string::npos ? text.size() : text.find_first_not_of('.'));
     text = trimmedWhiteSpace(text);
     if (text.empty()) {
         return "unnamed";
@@ -96,7 +97,9 @@ bool Transcripts::includesTimestamps(const UserDefaults& defaults) {
     return defaults.flag(Keys::timestamps).value_or(true);
 }
 
-bool Transcripts::sealsLogs(const UserDefaults& defaults) { return defaults.string(Keys::format) == "encrypted"; }
+bool Transcripts::sealsLogs(const UserDefaults& defaults) {
+    return defaults.string(Keys::format) == "encrypted";
+}
 
 bool Transcripts::showsRecent(const UserDefaults& defaults) {
     return defaults.flag(Keys::ims).value_or(false) && defaults.flag(Keys::showRecent).value_or(true);
@@ -114,7 +117,9 @@ std::string Transcripts::defaultFolder() {
         .toStdString();
 }
 
-std::string Transcripts::safe(std::string_view name) { return safeAs(name, Build::current); }
+std::string Transcripts::safe(std::string_view name) {
+    return safeAs(name, Build::current);
+}
 
 std::vector<std::string> Transcripts::safeSpellings(std::string_view name) {
     std::vector<std::string> spellings{safeAs(name, Build::current)};
@@ -151,12 +156,13 @@ std::string Transcripts::fileURL(const Conversation& conversation, Date on, std:
         [&](const auto& where) -> std::string {
             using Where = std::decay_t<decltype(where)>;
             if constexpr (std::is_same_v<Where, IM>) {
-                return joined(folder,
-                              {safe(where.me), safe(where.buddy), DayFileNames::stem(on, where.number) + ".txt"});
+                return joined(folder, {safe(where.me), safe(where.buddy),
+                                       DayFileNames::stem(on, where.number) + ".txt"});
             } else if constexpr (std::is_same_v<Where, Room>) {
                 return joined(folder, {safe(where.me), "Rooms", safe(where.room), dayFile});
             } else {
-                return joined(folder, {safe(where.me), "Group Chats", FileNames::entry(where.folder), dayFile});
+                return joined(folder,
+                              {safe(where.me), "Group Chats", FileNames::entry(where.folder), dayFile});
             }
         },
         conversation);
@@ -177,7 +183,8 @@ std::string Transcripts::header(const Conversation& conversation, std::string_vi
             } else if constexpr (std::is_same_v<Where, Room>) {
                 return "Velmorin: " + inHeader(where.room) + " (as " + inHeader(where.me) + "), " + date;
             } else {
-                return "Velmorin group chat: " + inHeader(where.title) + " (as " + inHeader(where.me) + "), " + date;
+                return "Velmorin group chat: " + inHeader(where.title) + " (as " + inHeader(where.me) +
+                       "), " + date;
             }
         },
         conversation);

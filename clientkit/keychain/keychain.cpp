@@ -69,7 +69,8 @@ void Keychain::deleteDeviceToken(std::string_view account) {
     inTurn([&] { backend()->erase(deviceTokenService, account); });
 }
 
-void Keychain::saveBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value) {
+void Keychain::saveBinary(std::string_view service, std::string_view account,
+                          const std::vector<uint8_t>& value) {
     inTurn([&] {
         backend()->erase(service, account);
         backend()->storeBinary(service, account, value);

@@ -35,8 +35,10 @@ public:
 
     // Raw key bytes, kept as a binary value rather than text. "No item" is nullopt; a locked or missing
     // store throws KeychainUnavailable. The default speaks to the Secret Service.
-    virtual void storeBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value);
-    virtual std::optional<std::vector<uint8_t>> findBinary(std::string_view service, std::string_view account);
+    virtual void storeBinary(std::string_view service, std::string_view account,
+                             const std::vector<uint8_t>& value);
+    virtual std::optional<std::vector<uint8_t>> findBinary(std::string_view service,
+                                                           std::string_view account);
 };
 
 std::unique_ptr<KeychainBackend> makeSecretServiceKeychain();
@@ -58,7 +60,8 @@ public:
     static void deleteDeviceToken(std::string_view account);
 
     // Binary values (encryption keys) under a service of the caller's; same rules as passwords.
-    static void saveBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value);
+    static void saveBinary(std::string_view service, std::string_view account,
+                           const std::vector<uint8_t>& value);
     static std::optional<std::vector<uint8_t>> findBinary(std::string_view service, std::string_view account);
     static void erase(std::string_view service, std::string_view account);
 

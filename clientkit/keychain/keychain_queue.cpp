@@ -82,7 +82,8 @@ private:
             // With no application nothing would ever take the result (a program's static end).
             if (job.deliver && QCoreApplication::instance() != nullptr) {
                 QMetaObject::invokeMethod(
-                    mailbox(), [deliver = std::move(job.deliver), failure] { deliver(failure); }, Qt::QueuedConnection);
+                    mailbox(), [deliver = std::move(job.deliver), failure] { deliver(failure); },
+                    Qt::QueuedConnection);
             }
         }
     }
@@ -111,7 +112,8 @@ private:
 Job made(std::string key, QObject* receiver, std::function<void()> steps, KeychainQueue::Done done) {
     Job job{std::move(key), std::move(steps), {}};
     if (done) {
-        job.deliver = [guard = QPointer<QObject>(receiver), done = std::move(done)](const KeychainQueue::Failure& failure) {
+        job.deliver = [guard = QPointer<QObject>(receiver),
+                       done = std::move(done)](const KeychainQueue::Failure& failure) {
             if (guard) {
                 done(failure);
             }
@@ -139,7 +141,8 @@ void KeychainQueue::sync(const std::function<void()>& steps) {
         return;
     }
     std::promise<void> ended;
-    worker.add(Job{{}, [&] {
+    worker.add(Job{{},
+                   [&] {
                        try {
                            steps();
                            ended.set_value();
@@ -151,6 +154,8 @@ void KeychainQueue::sync(const std::function<void()>& steps) {
     ended.get_future().get();
 }
 
-std::size_t KeychainQueue::waiting() { return Worker::shared().waiting(); }
+std::size_t KeychainQueue::waiting() {
+    return Worker::shared().waiting();
+}
 
 } // namespace velmorin

@@ -18,10 +18,12 @@ public:
     void erase(std::string_view service, std::string_view account) override {
         items_.erase({std::string(service), std::string(account)});
     }
-    void storeBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value) override {
+    void storeBinary(std::string_view service, std::string_view account,
+                     const std::vector<uint8_t>& value) override {
         store(service, account, std::string(value.begin(), value.end()));
     }
-    std::optional<std::vector<uint8_t>> findBinary(std::string_view service, std::string_view account) override {
+    std::optional<std::vector<uint8_t>> findBinary(std::string_view service,
+                                                   std::string_view account) override {
         const auto found = find(service, account);
         return found ? std::optional(std::vector<uint8_t>(found->begin(), found->end())) : std::nullopt;
     }
@@ -41,6 +43,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<KeychainBackend> makeMemoryKeychain() { return std::make_unique<MemoryKeychain>(); }
+std::unique_ptr<KeychainBackend> makeMemoryKeychain() {
+    return std::make_unique<MemoryKeychain>();
+}
 
 } // namespace velmorin

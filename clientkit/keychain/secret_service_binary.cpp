@@ -98,7 +98,8 @@ void KeychainBackend::storeBinary(std::string_view service, std::string_view acc
     secret_service::reconnectingOnce([&] { storeBinaryOnce(service, account, value); });
 }
 
-std::optional<std::vector<uint8_t>> KeychainBackend::findBinary(std::string_view service, std::string_view account) {
+std::optional<std::vector<uint8_t>> KeychainBackend::findBinary(std::string_view service,
+                                                                std::string_view account) {
     return secret_service::reconnectingOnce([&] { return findBinaryOnce(service, account); });
 }
 

@@ -158,6 +158,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<KeychainBackend> makeSecretServiceKeychain() { return std::make_unique<SecretServiceKeychain>(); }
+std::unique_ptr<KeychainBackend> makeSecretServiceKeychain() {
+    return std::make_unique<SecretServiceKeychain>();
+}
 
 } // namespace velmorin

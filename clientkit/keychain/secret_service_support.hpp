@@ -12,15 +12,21 @@ namespace velmorin::secret_service {
 // Items are matched by their attributes alone, so other tools can find them by service and account, and
 // one erase clears a text or a binary item alike.
 inline const SecretSchema* schema() {
-    static const SecretSchema value = {
-        "org.velmorin.Secret",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema value = {"org.velmorin.Secret",
+                                       SECRET_SCHEMA_DONT_MATCH_NAME,
+                                       {
+                                           {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       },
+                                       0,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
     return &value;
 }
 
@@ -112,8 +118,7 @@ bool givenUp(const GError* error);
 
 // Runs one call; when the connection proved stale, drops it and runs the call once more on a new one. A
 // locked keyring is no connection failure, so it is never retried into anything new.
-template <typename Call>
-auto reconnectingOnce(Call&& call) {
+template <typename Call> auto reconnectingOnce(Call&& call) {
     try {
         const Waiting waiting;
         return call();

@@ -13,8 +13,7 @@ namespace velmorin {
 namespace {
 
 // Hands a completion out once; a second call does nothing.
-template <class Done>
-auto once(Done done) {
+template <class Done> auto once(Done done) {
     auto pending = std::make_shared<std::optional<Done>>(std::move(done));
     return [pending](auto&&... arguments) {
         if (*pending) {
@@ -30,7 +29,8 @@ auto once(Done done) {
 // A request whose completion takes a failure text: the server's refusal, "You're not signed on." at
 // once without a session or when the answer can no longer come, nothing once `took` has the answer.
 template <class Success>
-void LockerSync::textRequest(const ClientMessage& message, TextDone done, std::function<void(const Success&)> took) {
+void LockerSync::textRequest(const ClientMessage& message, TextDone done,
+                             std::function<void(const Success&)> took) {
     if (!request_) {
         done(std::string(notSignedOn));
         return;
@@ -54,15 +54,15 @@ void LockerSync::textRequest(const ClientMessage& message, TextDone done, std::f
 }
 
 std::optional<GalleryItem> LockerSync::share(const LockerItem& item) const {
-    const auto found =
-        std::ranges::find_if(shares_, [&](const GalleryItem& share) { return share.kind == item.kind && share.id == item.id; });
+    const auto found = std::ranges::find_if(
+        shares_, [&](const GalleryItem& share) { return share.kind == item.kind && share.id == item.id; });
     return found == shares_.end() ? std::nullopt : std::optional(*found);
 }
 
 void LockerSync::shareToGallery(const LockerItem& item, TextDone done) {
     QPointer<LockerSync> self(this);
-    textRequest<server::GalleryShares>(client::ShareToGallery{.kind = item.kind, .id = item.id}, std::move(done),
-                                       [self](const server::GalleryShares& shares) {
+    textRequest<server::GalleryShares>(client::ShareToGallery{.kind = item.kind, .id = item.id},
+                                       std::move(done), [self](const server::GalleryShares& shares) {
                                            if (self) {
                                                self->setShares(shares.items);
                                            }
@@ -74,15 +74,15 @@ void LockerSync::unshare(const GalleryItem& share) {
         return;
     }
     QPointer<LockerSync> self(this);
-    request_(
-        client::UnshareFromGallery{.share = share.share},
-        [self](const ServerMessage& reply) {
-            if (const auto* shares = std::get_if<server::GalleryShares>(&reply); shares != nullptr && self) {
-                self->setShares(shares->items);
-            }
-            return Reply::taken;
-        },
-        {});
+    request_(client::UnshareFromGallery{.share = share.share},
+             [self](const ServerMessage& reply) {
+                 if (const auto* shares = std::get_if<server::GalleryShares>(&reply);
+                     shares != nullptr && self) {
+                     self->setShares(shares->items);
+                 }
+                 return Reply::taken;
+             },
+             {});
 }
 
 void LockerSync::lookUp(const std::string& share, LookUpDone done) {
@@ -127,7 +127,8 @@ std::optional<QUrl> LockerSync::previewAddress(const QUrl& page, std::string_vie
     if (!path.endsWith(u'/')) {
         path += u'/';
     }
-    address.setPath(path + QString::fromUtf8(share.data(), static_cast<qsizetype>(share.size())) + QStringLiteral("/preview.png"));
+    address.setPath(path + QString::fromUtf8(share.data(), static_cast<qsizetype>(share.size())) +
+                    QStringLiteral("/preview.png"));
     return address;
 }
 

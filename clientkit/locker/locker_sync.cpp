@@ -39,10 +39,14 @@ public:
     void received(const std::vector<LockerItem>& items, int64_t used, int64_t quota) override {
         LockerSync::shared().received(items, used, quota);
     }
-    void setShares(const std::vector<GalleryItem>& shares) override { LockerSync::shared().setShares(shares); }
+    void setShares(const std::vector<GalleryItem>& shares) override {
+        LockerSync::shared().setShares(shares);
+    }
 };
 
-std::string keyOf(std::string_view kind, std::string_view id) { return std::string(kind) + "/" + std::string(id); }
+std::string keyOf(std::string_view kind, std::string_view id) {
+    return std::string(kind) + "/" + std::string(id);
+}
 
 // When the kept package was written, which is when it was installed here; 0 when that can't be read.
 int64_t installedAt(const fs::path& kept) {
@@ -66,8 +70,8 @@ LockerSync& LockerSync::shared() {
     Shared& state = sharedState();
     if (!state.locker) {
         state.locker = std::make_unique<LockerSync>(
-            state.defaults != nullptr ? *state.defaults : UserDefaults::standard(), [] { return SkinStore::folder(); },
-            [] { return SoundBoard::packsFolder(); });
+            state.defaults != nullptr ? *state.defaults : UserDefaults::standard(),
+            [] { return SkinStore::folder(); }, [] { return SoundBoard::packsFolder(); });
     }
     return *state.locker;
 }
@@ -78,7 +82,9 @@ void LockerSync::useSharedDefaults(UserDefaults* defaults) {
     state.defaults = defaults;
 }
 
-std::shared_ptr<LockerLink> LockerSync::sharedLink() { return std::make_shared<SharedLink>(); }
+std::shared_ptr<LockerLink> LockerSync::sharedLink() {
+    return std::make_shared<SharedLink>();
+}
 
 void LockerSync::tellSharedOfInstalls() {
     const SoundBoard::Locker hooks{
@@ -140,7 +146,8 @@ void LockerSync::removed(std::string_view kind, const std::string& id) {
     if (!request_) {
         return;
     }
-    const auto found = std::ranges::find_if(items_, [&](const LockerItem& item) { return item.kind == kind && item.id == id; });
+    const auto found = std::ranges::find_if(
+        items_, [&](const LockerItem& item) { return item.kind == kind && item.id == id; });
     if (found == items_.end()) {
         return;
     }
@@ -148,15 +155,15 @@ void LockerSync::removed(std::string_view kind, const std::string& id) {
     keys.erase(found->key());
     storeSeen(keys);
     QPointer<LockerSync> self(this);
-    request_(
-        client::RemoveFromLocker{.kind = std::string(kind), .id = id},
-        [self](const ServerMessage& reply) {
-            if (const auto* locker = std::get_if<server::LockerMessage>(&reply); locker != nullptr && self) {
-                self->received(locker->items, locker->used, locker->quota);
-            }
-            return Reply::taken;
-        },
-        {});
+    request_(client::RemoveFromLocker{.kind = std::string(kind), .id = id},
+             [self](const ServerMessage& reply) {
+                 if (const auto* locker = std::get_if<server::LockerMessage>(&reply);
+                     locker != nullptr && self) {
+                     self->received(locker->items, locker->used, locker->quota);
+                 }
+                 return Reply::taken;
+             },
+             {});
 }
 
 void LockerSync::sync() {
@@ -179,7 +186,8 @@ void LockerSync::sync() {
             if (current(generation)) {
                 settleMarks(inventory);
                 auto steps = plan(inventory);
-                run(std::make_shared<Plan>(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end())),
+                run(std::make_shared<Plan>(std::make_move_iterator(steps.begin()),
+                                           std::make_move_iterator(steps.end())),
                     generation);
             }
         });
@@ -187,28 +195,37 @@ void LockerSync::sync() {
 
 LockerSync::Inventory LockerSync::local(const fs::path& skins, const fs::path& packs) {
     Inventory inventory;
-    auto keep = [&inventory](std::string_view kind, const std::string& id, std::optional<Bytes> file, const fs::path& path) {
+    auto keep = [&inventory](std::string_view kind, const std::string& id, std::optional<Bytes> file,
+                             const fs::path& path) {
         if (!file) {
             return;
         }
         std::string hash = Locker::hash(*file);
-        inventory[keyOf(kind, id)] = Kept{.kind = std::string(kind), .id = id, .file = *std::move(file),
-                                          .hash = std::move(hash), .installedAt = installedAt(path)};
+        inventory[keyOf(kind, id)] = Kept{.kind = std::string(kind),
+                                          .id = id,
+                                          .file = *std::move(file),
+                                          .hash = std::move(hash),
+                                          .installedAt = installedAt(path)};
     };
     for (const SkinStore::Installed& skin : SkinStore::installed(skins)) {
         keep(Locker::skin, skin.id, SkinStore::original(skin), skin.folder / SkinStore::originalName);
     }
     for (const SoundBoard::Pack& pack : SoundBoard::installedPacks(packs)) {
         if (pack.folder) {
-            keep(Locker::sounds, pack.id, SoundBoard::original(pack), *pack.folder / SoundBoard::originalName);
+            keep(Locker::sounds, pack.id, SoundBoard::original(pack),
+                 *pack.folder / SoundBoard::originalName);
         }
     }
     return inventory;
 }
 
-LockerSync::Inventory LockerSync::local() const { return local(skins_(), packs_()); }
+LockerSync::Inventory LockerSync::local() const {
+    return local(skins_(), packs_());
+}
 
-std::vector<LockerSync::Step> LockerSync::plan() const { return plan(local()); }
+std::vector<LockerSync::Step> LockerSync::plan() const {
+    return plan(local());
+}
 
 std::vector<LockerSync::Step> LockerSync::plan(const Inventory& local) const {
     const std::set<std::string> installedHere = marked();
@@ -249,7 +266,8 @@ std::vector<LockerSync::Step> LockerSync::plan(const Inventory& local) const {
             others.emplace_back(Upload{.kind = kept.kind, .id = kept.id, .file = kept.file});
         }
     }
-    downloads.insert(downloads.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+    downloads.insert(downloads.end(), std::make_move_iterator(others.begin()),
+                     std::make_move_iterator(others.end()));
     return downloads;
 }
 
@@ -259,7 +277,8 @@ std::set<std::string> LockerSync::seen() const {
         return {};
     }
     const auto mine = all->find(accountKey());
-    return mine == all->end() ? std::set<std::string>{} : std::set<std::string>(mine->second.begin(), mine->second.end());
+    return mine == all->end() ? std::set<std::string>{}
+                              : std::set<std::string>(mine->second.begin(), mine->second.end());
 }
 
 void LockerSync::storeSeen(const std::set<std::string>& keys) {
@@ -286,7 +305,8 @@ void LockerSync::settleMarks(const Inventory& local) {
     // version from another device must then come down, not be overwritten.
     for (const std::string& key : marked()) {
         const auto here = local.find(key);
-        const auto held = std::ranges::find_if(items_, [&](const LockerItem& item) { return item.key() == key; });
+        const auto held =
+            std::ranges::find_if(items_, [&](const LockerItem& item) { return item.key() == key; });
         if (here != local.end() && held != items_.end() && held->hash == here->second.hash) {
             mark(key, false);
         }
@@ -294,7 +314,8 @@ void LockerSync::settleMarks(const Inventory& local) {
 }
 
 std::string LockerSync::accountKey() const {
-    return account_ ? unicode::lowercased(account_->host) + "#" + std::to_string(account_->number) : std::string();
+    return account_ ? unicode::lowercased(account_->host) + "#" + std::to_string(account_->number)
+                    : std::string();
 }
 
 void LockerSync::setItems(const std::vector<LockerItem>& items, int64_t used, int64_t quota) {

@@ -52,7 +52,8 @@ public:
     // not fetched again until the next sign-on.
     static std::string damagedText(std::string_view name) {
         return "\u201C" + std::string(name) +
-               "\u201D came from your locker damaged, so it wasn't installed. It's fetched again when you next "
+               "\u201D came from your locker damaged, so it wasn't installed. It's fetched again when you "
+               "next "
                "sign on.";
     }
 
@@ -168,7 +169,8 @@ private:
     void stopRun(uint64_t generation);
     bool current(uint64_t generation) const { return generation == runGeneration_ && running_; }
     void downloadStep(const LockerItem& item, uint64_t generation, Next next);
-    void download(const LockerItem& item, uint64_t generation, std::function<void(std::optional<Bytes>)> done);
+    void download(const LockerItem& item, uint64_t generation,
+                  std::function<void(std::optional<Bytes>)> done);
     void askPart(const LockerItem& item, int64_t index, std::shared_ptr<Bytes> buffer, uint64_t generation,
                  std::function<void(std::optional<Bytes>)> done);
     void uploadStep(const Upload& upload, uint64_t generation, Next next);

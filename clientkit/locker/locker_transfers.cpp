@@ -98,12 +98,13 @@ void LockerSync::downloadStep(const LockerItem& item, uint64_t generation, Next 
     });
 }
 
-void LockerSync::download(const LockerItem& item, uint64_t generation, std::function<void(std::optional<Bytes>)> done) {
+void LockerSync::download(const LockerItem& item, uint64_t generation,
+                          std::function<void(std::optional<Bytes>)> done) {
     askPart(item, 0, std::make_shared<Bytes>(), generation, std::move(done));
 }
 
-void LockerSync::askPart(const LockerItem& item, int64_t index, std::shared_ptr<Bytes> buffer, uint64_t generation,
-                         std::function<void(std::optional<Bytes>)> done) {
+void LockerSync::askPart(const LockerItem& item, int64_t index, std::shared_ptr<Bytes> buffer,
+                         uint64_t generation, std::function<void(std::optional<Bytes>)> done) {
     QPointer<LockerSync> self(this);
     auto onReply = [self, item, index, buffer, generation, done](const ServerMessage& reply) {
         if (!self || !self->current(generation)) {
@@ -122,7 +123,8 @@ void LockerSync::askPart(const LockerItem& item, int64_t index, std::shared_ptr<
             return Reply::taken;
         }
         const auto decoded = crypto::base64Decode(part->data);
-        if (!decoded || static_cast<int64_t>(buffer->size() + decoded->size()) > Locker::maxBytes(item.kind)) {
+        if (!decoded ||
+            static_cast<int64_t>(buffer->size() + decoded->size()) > Locker::maxBytes(item.kind)) {
             done(std::nullopt);
             return Reply::taken;
         }
@@ -151,7 +153,8 @@ void LockerSync::install(const LockerItem& item, Bytes bytes, Next next) {
     const bool skin = item.kind == Locker::skin;
     auto work = [item, bytes = std::move(bytes), skins, packs, skin]() -> InstallOutcome {
         if (Locker::hash(bytes) != item.hash) {
-            return {.kind = InstallOutcome::Kind::mismatched, .failure = "the download doesn't match the locker's copy"};
+            return {.kind = InstallOutcome::Kind::mismatched,
+                    .failure = "the download doesn't match the locker's copy"};
         }
         try {
             if (skin) {
@@ -165,27 +168,28 @@ void LockerSync::install(const LockerItem& item, Bytes bytes, Next next) {
         }
     };
     QPointer<LockerSync> self(this);
-    PackageWork::run<InstallOutcome>(this, std::move(work), [self, item, skin, next](const InstallOutcome& outcome) {
-        switch (outcome.kind) {
-        case InstallOutcome::Kind::mismatched:
-            // Said once and not fetched again in this session: the server would send the same bytes at
-            // every sync.
-            self->mismatched_.insert(item.key() + "\n" + item.hash);
-            Log::session().info("locker: " + item.key() + " didn't install: " + outcome.failure);
-            self->setProblem(damagedText(item.name.empty() ? item.id : item.name));
-            break;
-        case InstallOutcome::Kind::installed:
-            if (skin) {
-                AppearanceStore::shared().reloadSkin();
+    PackageWork::run<InstallOutcome>(
+        this, std::move(work), [self, item, skin, next](const InstallOutcome& outcome) {
+            switch (outcome.kind) {
+            case InstallOutcome::Kind::mismatched:
+                // Said once and not fetched again in this session: the server would send the same bytes at
+                // every sync.
+                self->mismatched_.insert(item.key() + "\n" + item.hash);
+                Log::session().info("locker: " + item.key() + " didn't install: " + outcome.failure);
+                self->setProblem(damagedText(item.name.empty() ? item.id : item.name));
+                break;
+            case InstallOutcome::Kind::installed:
+                if (skin) {
+                    AppearanceStore::shared().reloadSkin();
+                }
+                self->changedHere();
+                break;
+            case InstallOutcome::Kind::failed:
+                Log::session().info("locker: " + item.key() + " didn't install: " + outcome.failure);
+                break;
             }
-            self->changedHere();
-            break;
-        case InstallOutcome::Kind::failed:
-            Log::session().info("locker: " + item.key() + " didn't install: " + outcome.failure);
-            break;
-        }
-        next();
-    });
+            next();
+        });
 }
 
 void LockerSync::uploadStep(const Upload& upload, uint64_t generation, Next next) {

@@ -42,13 +42,16 @@ std::string DiagnosticLog::timestamp(std::chrono::system_clock::time_point time)
     const auto inDay = milliseconds(millis) - day.time_since_epoch();
     const hh_mm_ss clock(inDay);
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(date.year()),
-                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
-                       clock.minutes().count(), clock.seconds().count(), clock.subseconds().count());
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                       clock.hours().count(), clock.minutes().count(), clock.seconds().count(),
+                       clock.subseconds().count());
 }
 
 namespace {
 
-bool plainByte(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
+bool plainByte(char c) {
+    return c >= 0x20 && c < 0x7F && c != '\\';
+}
 
 // Written as escapes: controls, the line and paragraph separators, and the direction marks, embeddings,
 // overrides and isolates, which a viewer would obey and so turn the words after them around.
@@ -59,10 +62,18 @@ bool unreadable(char32_t c) {
 
 void appendEscaped(std::string& out, char32_t c) {
     switch (c) {
-    case U'\n': out += "\\n"; break;
-    case U'\r': out += "\\r"; break;
-    case U'\t': out += "\\t"; break;
-    case U'\\': out += "\\\\"; break;
+    case U'\n':
+        out += "\\n";
+        break;
+    case U'\r':
+        out += "\\r";
+        break;
+    case U'\t':
+        out += "\\t";
+        break;
+    case U'\\':
+        out += "\\\\";
+        break;
     default:
         if (unreadable(c)) {
             out += fmt::format("\\u{{{:X}}}", static_cast<uint32_t>(c));
@@ -87,7 +98,8 @@ std::string DiagnosticLog::escaped(std::string_view message) {
         }
         out.append(message.substr(at, end - at));
         std::size_t stop = end;
-        while (stop < message.size() && !plainByte(message[stop]) && static_cast<unsigned char>(message[stop]) >= 0x80) {
+        while (stop < message.size() && !plainByte(message[stop]) &&
+               static_cast<unsigned char>(message[stop]) >= 0x80) {
             ++stop;
         }
         if (stop == end && end < message.size()) {
@@ -105,8 +117,8 @@ void DiagnosticLog::append(std::string_view level, std::string_view category, st
     if (discarding_) {
         return;
     }
-    std::string line = fmt::format("{} [{}] [{}] {}\n", timestamp(std::chrono::system_clock::now()), level, category,
-                                   escaped(message));
+    std::string line = fmt::format("{} [{}] [{}] {}\n", timestamp(std::chrono::system_clock::now()), level,
+                                   category, escaped(message));
     queue_.async([this, line = std::move(line)] { write(line); });
 }
 
@@ -135,7 +147,8 @@ void DiagnosticLog::write(const std::string& line) {
 void DiagnosticLog::exportTo(const fs::path& destination, const std::optional<std::string>& server) {
     flush();
     std::string text = "Velmorin diagnostic log\n";
-    text += fmt::format("App: Velmorin {} (protocol v{})\n", VelmorinVersion::display(), velmorinProtocolVersion);
+    text +=
+        fmt::format("App: Velmorin {} (protocol v{})\n", VelmorinVersion::display(), velmorinProtocolVersion);
     text += "Linux: " + QSysInfo::prettyProductName().toStdString() + "\n";
     text += "Server: " + server.value_or("not signed on") + "\n";
     text += "Exported: " + timestamp(std::chrono::system_clock::now()) + "\n";

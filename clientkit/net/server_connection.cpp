@@ -216,7 +216,8 @@ void ServerConnection::setReadingPaused(bool paused) {
 
 void ServerConnection::readAvailable(Pause pause) {
     QPointer<ServerConnection> self(this);
-    while (self && !finished_ && (!readingPaused_ || pause == Pause::overridden) && socket_->bytesAvailable() > 0) {
+    while (self && !finished_ && (!readingPaused_ || pause == Pause::overridden) &&
+           socket_->bytesAvailable() > 0) {
         const QByteArray chunk = socket_->read(maximumReadBytes);
         if (chunk.isEmpty()) {
             break;

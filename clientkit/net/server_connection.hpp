@@ -27,12 +27,12 @@ namespace velmorin {
 
 struct ConnectionError {
     enum class Kind {
-        refused,  // nothing is listening at the address
-        tls,      // the encrypted connection could not be set up or its certificate was refused
-        other,    // name resolution, routing, resets: `description` says which
+        refused, // nothing is listening at the address
+        tls,     // the encrypted connection could not be set up or its certificate was refused
+        other,   // name resolution, routing, resets: `description` says which
         // Faults the session finds in what the server sends; the transport itself was fine.
-        lineTooLong,  // a line longer than the session reads
-        timedOut,     // no answer to the sign-on in time
+        lineTooLong, // a line longer than the session reads
+        timedOut,    // no answer to the sign-on in time
     };
     Kind kind = Kind::other;
     std::string description;
@@ -48,8 +48,8 @@ public:
 
     // Receives whether the system trusts the certificate, its fingerprint and the completion that
     // takes the final answer; called at most once per handshake. The completion may be called later.
-    using TrustDecision =
-        std::function<void(bool systemTrusted, const std::string& fingerprint, std::function<void(bool)> complete)>;
+    using TrustDecision = std::function<void(bool systemTrusted, const std::string& fingerprint,
+                                             std::function<void(bool)> complete)>;
 
     struct Options {
         bool encrypted = false;

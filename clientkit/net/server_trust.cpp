@@ -19,8 +19,8 @@ void ServerTrust::setPinned(UserDefaults& defaults, const std::map<std::string, 
     defaults.set(pinsKey, pins);
 }
 
-TrustPrompt::TrustPrompt(std::string server, std::string fingerprint, std::optional<std::string> previousFingerprint,
-                         std::function<void(bool)> answer)
+TrustPrompt::TrustPrompt(std::string server, std::string fingerprint,
+                         std::optional<std::string> previousFingerprint, std::function<void(bool)> answer)
     : id(QUuid::createUuid()), server(std::move(server)), fingerprint(std::move(fingerprint)),
       previousFingerprint(std::move(previousFingerprint)) {
     // Copies of the prompt share one "answered" flag, so the handshake is completed exactly once.

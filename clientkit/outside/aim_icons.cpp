@@ -25,7 +25,8 @@ constexpr int jpegQuality = 85;
 QString folder() {
     // Worked out once, safely from any thread.
     static const QString path = [] {
-        const QString where = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/AIM Buddy Icons";
+        const QString where =
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/AIM Buddy Icons";
         QDir().mkpath(where);
         return where;
     }();
@@ -59,7 +60,8 @@ std::optional<QString> save(const QByteArray& data, const Bytes& hash) {
         return std::nullopt;
     }
     // A cache: a write that fails leaves the icon unkept, which costs only a fetch later.
-    if (FileReplacement::replace(path->toStdString(), std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+    if (FileReplacement::replace(path->toStdString(),
+                                 std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
                                  FileReplacement::Told::callerOnly)) {
         return std::nullopt;
     }
@@ -106,25 +108,26 @@ std::optional<QByteArray> iconFrom(const DecodedPicture& picture) {
 
 void make(const QUrl& from, RemoteImages& images, QObject* receiver, Made done) {
     QPointer<QObject> guard(receiver);
-    images.load(from, receiver, [guard, done = std::move(done)](const RemoteImages::Picture& picture) mutable {
-        if (!picture) {
-            done(std::nullopt);
-            return;
-        }
-        QThreadPool::globalInstance()->start([guard, picture, done = std::move(done)]() mutable {
-            std::optional<QByteArray> icon = iconFrom(*picture);
-            // Back through the application object, which outlives the receiver; the receiver is checked
-            // there, on its own thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, icon = std::move(icon), done = std::move(done)]() mutable {
-                    if (!guard.isNull()) {
-                        done(std::move(icon));
+    images.load(from, receiver,
+                [guard, done = std::move(done)](const RemoteImages::Picture& picture) mutable {
+                    if (!picture) {
+                        done(std::nullopt);
+                        return;
                     }
-                },
-                Qt::QueuedConnection);
-        });
-    });
+                    QThreadPool::globalInstance()->start([guard, picture, done = std::move(done)]() mutable {
+                        std::optional<QByteArray> icon = iconFrom(*picture);
+                        // Back through the application object, which outlives the receiver; the receiver is
+                        // checked there, on its own thread.
+                        QMetaObject::invokeMethod(
+                            QCoreApplication::instance(),
+                            [guard, icon = std::move(icon), done = std::move(done)]() mutable {
+                                if (!guard.isNull()) {
+                                    done(std::move(icon));
+                                }
+                            },
+                            Qt::QueuedConnection);
+                    });
+                });
 }
 
 } // namespace velmorin::AIMIcons

@@ -90,8 +90,9 @@ std::unique_ptr<AIMSession> NetworkServices::standardSession(AIMProtocol kind, c
 
 NetworkConnection::NetworkConnection(NetworkAccount account, Networks& networks,
                                      std::shared_ptr<const NetworkServices> services, QObject* parent)
-    : QObject(parent), id_(QUuid::fromString(QString::fromStdString(account.id))), account_(std::move(account)),
-      screenName_(account_.screenName), networks_(&networks), services_(std::move(services)) {
+    : QObject(parent), id_(QUuid::fromString(QString::fromStdString(account.id))),
+      account_(std::move(account)), screenName_(account_.screenName), networks_(&networks),
+      services_(std::move(services)) {
     if (services_->timers != nullptr) {
         keepAlive_ = services_->timers->make();
         retry_ = services_->timers->make();
@@ -100,8 +101,8 @@ NetworkConnection::NetworkConnection(NetworkAccount account, Networks& networks,
 }
 
 NetworkConnection::NetworkConnection(NetworkAccount account, std::string screenName, QObject* parent)
-    : QObject(parent), id_(QUuid::createUuid()), account_(std::move(account)), screenName_(std::move(screenName)),
-      services_(std::make_shared<NetworkServices>()) {}
+    : QObject(parent), id_(QUuid::createUuid()), account_(std::move(account)),
+      screenName_(std::move(screenName)), services_(std::make_shared<NetworkServices>()) {}
 
 std::string NetworkConnection::serviceLabel() const {
     return networks_ ? account_.serviceLabel(networks_->accounts()) : account_.serviceName();
@@ -133,7 +134,8 @@ void NetworkConnection::signOn(const std::string& password) {
     stop();
     password_ = password;
     const NetworkServices::SessionMaker& make =
-        services_->makeSession ? services_->makeSession : NetworkServices::SessionMaker(&NetworkServices::standardSession);
+        services_->makeSession ? services_->makeSession
+                               : NetworkServices::SessionMaker(&NetworkServices::standardSession);
     session_ = make(account_.kind, account_, password);
     if (!session_) {
         return;
@@ -142,13 +144,14 @@ void NetworkConnection::signOn(const std::string& password) {
     (void)session_->setAway(awayMessage_);
     (void)session_->setInvisible(invisible_);
     (void)session_->setProfile(account_.profile);
-    (void)session_->setIcon(myIcon_ ? std::optional<Bytes>(Bytes(myIcon_->begin(), myIcon_->end())) : std::nullopt);
+    (void)session_->setIcon(myIcon_ ? std::optional<Bytes>(Bytes(myIcon_->begin(), myIcon_->end()))
+                                    : std::nullopt);
     if (screenName_ != account_.screenName) {
         screenName_ = account_.screenName;
         emit screenNameChanged();
     }
-    Log::connection().info("AIM: signing on to " + account_.host + ":" + std::to_string(account_.port) + " over " +
-                           std::string(AIMProtocols::label(account_.kind)));
+    Log::connection().info("AIM: signing on to " + account_.host + ":" + std::to_string(account_.port) +
+                           " over " + std::string(AIMProtocols::label(account_.kind)));
     perform(session_->start());
     armSignOnDeadline();
 }
@@ -165,9 +168,13 @@ void NetworkConnection::signOff() {
     setState(State::offline());
 }
 
-void NetworkConnection::needsPassword() { setState(State::failed(std::string(needsPasswordText))); }
+void NetworkConnection::needsPassword() {
+    setState(State::failed(std::string(needsPasswordText)));
+}
 
-void NetworkConnection::passwordUnreadable() { setState(State::failed(std::string(keyringUnreadableText))); }
+void NetworkConnection::passwordUnreadable() {
+    setState(State::failed(std::string(keyringUnreadableText)));
+}
 
 void NetworkConnection::setStatus(const std::optional<std::string>& away, bool invisible) {
     const bool effective = invisible && AIMProtocols::canBeInvisible(account_.kind);
@@ -206,7 +213,8 @@ void NetworkConnection::setProfile(const std::string& profile) {
 void NetworkConnection::setIcon(const std::optional<QByteArray>& icon) {
     myIcon_ = icon;
     if (session_) {
-        perform(session_->setIcon(icon ? std::optional<Bytes>(Bytes(icon->begin(), icon->end())) : std::nullopt));
+        perform(
+            session_->setIcon(icon ? std::optional<Bytes>(Bytes(icon->begin(), icon->end())) : std::nullopt));
     }
 }
 
@@ -276,12 +284,16 @@ void NetworkConnection::open(const std::string& host, uint16_t port) {
         }
     });
     connect(socket, &QTcpSocket::errorOccurred, this,
-            [this, serial, socket](QAbstractSocket::SocketError error) { mainEnded(serial, describe(*socket, error)); });
+            [this, serial, socket](QAbstractSocket::SocketError error) {
+                mainEnded(serial, describe(*socket, error));
+            });
     connect(socket, &QTcpSocket::disconnected, this, [this, serial] { mainEnded(serial, std::nullopt); });
     start(made, host, port);
 }
 
-bool NetworkConnection::isCurrent(uint64_t serial) const { return connection_ && connection_->serial == serial; }
+bool NetworkConnection::isCurrent(uint64_t serial) const {
+    return connection_ && connection_->serial == serial;
+}
 
 bool NetworkConnection::isCurrentLink(LinkID link, uint64_t serial) const {
     const auto found = links_.find(link);
@@ -304,10 +316,12 @@ void NetworkConnection::openLink(LinkID link, const std::string& host, uint16_t 
         }
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, link, serial] { readLink(link, serial); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, link, serial, socket](QAbstractSocket::SocketError error) {
-        linkEnded(link, serial, describe(*socket, error));
-    });
-    connect(socket, &QTcpSocket::disconnected, this, [this, link, serial] { linkEnded(link, serial, std::nullopt); });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, link, serial, socket](QAbstractSocket::SocketError error) {
+                linkEnded(link, serial, describe(*socket, error));
+            });
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this, link, serial] { linkEnded(link, serial, std::nullopt); });
     start(made, host, port);
 }
 
@@ -384,8 +398,8 @@ void NetworkConnection::signOnTimedOut() {
     if (!session_ || session_->isOnline()) {
         return;
     }
-    Log::connection().error("AIM: no answer from " + account_.host + " in " + std::to_string(signOnTimeout.count()) +
-                            "s; giving up on this sign-on");
+    Log::connection().error("AIM: no answer from " + account_.host + " in " +
+                            std::to_string(signOnTimeout.count()) + "s; giving up on this sign-on");
     // A server that never answers is a connection that never worked: the session ends with a reason and
     // may be retried on the usual schedule.
     if (connection_) {
@@ -473,7 +487,9 @@ void NetworkConnection::edit(const std::function<Outputs(AIMSession&)>& call) {
     perform(outputs);
 }
 
-void NetworkConnection::setOnline(bool online) { setState(online ? State::online() : State::offline()); }
+void NetworkConnection::setOnline(bool online) {
+    setState(online ? State::online() : State::offline());
+}
 
 void NetworkConnection::setGroups(std::vector<OSCARGroup> groups) {
     if (groups_ != groups) {
@@ -503,6 +519,8 @@ void NetworkConnection::setProblem(std::optional<std::string> problem) {
     }
 }
 
-Date NetworkConnection::now() const { return services_->clock(); }
+Date NetworkConnection::now() const {
+    return services_->clock();
+}
 
 } // namespace velmorin

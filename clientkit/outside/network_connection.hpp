@@ -42,8 +42,8 @@ struct NetworkServices {
         std::string name;
         uint16_t major = 0, minor = 0, point = 0, build = 0;
     };
-    using SessionMaker =
-        std::function<std::unique_ptr<AIMSession>(AIMProtocol, const NetworkAccount&, const std::string& password)>;
+    using SessionMaker = std::function<std::unique_ptr<AIMSession>(AIMProtocol, const NetworkAccount&,
+                                                                   const std::string& password)>;
 
     std::shared_ptr<SoundPlayer> sounds;
     std::shared_ptr<Transcripts> transcripts;
@@ -69,7 +69,9 @@ struct NetworkConnectionState {
     // When a failed account signs on again by itself.
     std::optional<Date> retryAt;
 
-    static NetworkConnectionState connecting(std::string text) { return {Kind::connecting, std::move(text), {}}; }
+    static NetworkConnectionState connecting(std::string text) {
+        return {Kind::connecting, std::move(text), {}};
+    }
     static NetworkConnectionState failed(std::string reason, std::optional<Date> retryAt = std::nullopt) {
         return {Kind::failed, std::move(reason), retryAt};
     }
@@ -84,7 +86,9 @@ struct NetworkInfo {
         std::string reason;
         bool operator==(const Unavailable&) const = default;
     };
-    struct Loading { bool operator==(const Loading&) const = default; };
+    struct Loading {
+        bool operator==(const Loading&) const = default;
+    };
     std::variant<OSCARInfo, Unavailable, Loading> value;
     bool operator==(const NetworkInfo&) const = default;
 };
@@ -99,17 +103,19 @@ public:
     // The moment on the clock the connection was given: its lines' times and its retry are on it.
     Date now() const;
 
-    static constexpr std::string_view needsPasswordText = "Enter this account's password in Settings → Accounts.";
+    static constexpr std::string_view needsPasswordText =
+        "Enter this account's password in Settings → Accounts.";
     static constexpr std::string_view signedOffText = "Signed off.";
-    static constexpr std::string_view keyringUnreadableText = "Couldn't read this account's password from the keyring.";
+    static constexpr std::string_view keyringUnreadableText =
+        "Couldn't read this account's password from the keyring.";
     // A sign-on whose server has sent nothing for this long is given up, as a lost connection is. It
     // counts from the last bytes read, not from the start: a server that floods ahead of completing the
     // sign-on is answering, and what it sent waits to be handled.
     static constexpr std::chrono::seconds signOnTimeout{60};
     static constexpr std::string_view signOnTimedOutText = "No answer in 60 seconds";
 
-    NetworkConnection(NetworkAccount account, Networks& networks, std::shared_ptr<const NetworkServices> services,
-                      QObject* parent = nullptr);
+    NetworkConnection(NetworkAccount account, Networks& networks,
+                      std::shared_ptr<const NetworkServices> services, QObject* parent = nullptr);
     // A connection without a store or session, whose observed values are set directly: for the
     // views' tests and benches.
     NetworkConnection(NetworkAccount account, std::string screenName, QObject* parent = nullptr);

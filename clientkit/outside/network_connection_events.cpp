@@ -17,7 +17,9 @@ constexpr auto quietAfterSignOn = std::chrono::seconds(5);
 constexpr std::string_view storedNote = "saved for delivery when they sign on";
 constexpr std::string_view notDeliveredNote = "not delivered: ";
 
-QString qkey(const std::string& key) { return QString::fromStdString(key); }
+QString qkey(const std::string& key) {
+    return QString::fromStdString(key);
+}
 
 } // namespace
 
@@ -45,8 +47,8 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 if (!pending) {
                     return;
                 }
-                setDelivery(e.stored ? ChatLine::Delivery::stored() : ChatLine::Delivery::delivered(), pending->key,
-                            pending->line);
+                setDelivery(e.stored ? ChatLine::Delivery::stored() : ChatLine::Delivery::delivered(),
+                            pending->key, pending->line);
                 if (e.stored) {
                     record(
                         ChatLine::make(
@@ -59,7 +61,8 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                     return;
                 }
                 setDelivery(ChatLine::Delivery::failed(e.reason), pending->key, pending->line);
-                ChatLine note = ChatLine::system(SystemText::words(std::string(notDeliveredNote)) + SystemText::outside(e.reason));
+                ChatLine note = ChatLine::system(SystemText::words(std::string(notDeliveredNote)) +
+                                                 SystemText::outside(e.reason));
                 note.time = now();
                 record(note, pending->key);
             } else if constexpr (std::is_same_v<T, OSCAREvent::AutoResponseSent>) {
@@ -160,7 +163,8 @@ void NetworkConnection::buddyChanged(const OSCARBuddy& buddy) {
     } else {
         setTypingEntry(key, false);
     }
-    const bool quiet = services_->timers != nullptr && quietUntil_ && services_->timers->now() <= *quietUntil_;
+    const bool quiet =
+        services_->timers != nullptr && quietUntil_ && services_->timers->now() <= *quietUntil_;
     if (!quiet && buddy.online != wasOnline) {
         play(buddy.online ? SoundEvent::doorOpen : SoundEvent::doorClose);
     }
@@ -184,8 +188,8 @@ void NetworkConnection::lookUpIcon(const OSCARBuddy& buddy) {
 }
 
 void NetworkConnection::iconArrived(const Bytes& hash, const Bytes& data) {
-    const auto file =
-        AIMIcons::save(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())), hash);
+    const auto file = AIMIcons::save(
+        QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())), hash);
     if (!file) {
         return;
     }
@@ -286,7 +290,8 @@ void NetworkConnection::renameGroup(const std::string& from, const std::string& 
     edit([&](AIMSession& session) { return session.renameGroup(from, to); });
 }
 
-void NetworkConnection::setDelivery(const ChatLine::Delivery& delivery, const std::string& key, const QUuid& line) {
+void NetworkConnection::setDelivery(const ChatLine::Delivery& delivery, const std::string& key,
+                                    const QUuid& line) {
     const auto conversation = conversations_.find(key);
     if (conversation == conversations_.end()) {
         return;

@@ -39,7 +39,8 @@ void NetworkConnection::handleSlice() {
     QElapsedTimer clock;
     clock.start();
     int handled = 0;
-    while (handled < ReceivedBacklog::linesPerSlice && !clock.hasExpired(ReceivedBacklog::sliceBudget.count())) {
+    while (handled < ReceivedBacklog::linesPerSlice &&
+           !clock.hasExpired(ReceivedBacklog::sliceBudget.count())) {
         if (received_.empty()) {
             if (!connection_ || !session_ || connection_->socket->bytesAvailable() == 0) {
                 break;
@@ -78,8 +79,9 @@ void NetworkConnection::handleSlice() {
 
 void NetworkConnection::mainEnded(uint64_t serial, std::optional<std::string> error) {
     // An end is noted once, behind whatever arrived before it; the socket reports it twice.
-    if (!isCurrent(serial) ||
-        std::any_of(received_.begin(), received_.end(), [](const Received& r) { return std::holds_alternative<Ended>(r); })) {
+    if (!isCurrent(serial) || std::any_of(received_.begin(), received_.end(), [](const Received& r) {
+            return std::holds_alternative<Ended>(r);
+        })) {
         return;
     }
     // Whatever arrived before the end reaches the session first.

@@ -29,7 +29,9 @@ void NetworkConnection::noteNews(const std::string& key) {
     }
 }
 
-void NetworkConnection::forgetNews(const std::string& key) { strangers_.forget(key); }
+void NetworkConnection::forgetNews(const std::string& key) {
+    strangers_.forget(key);
+}
 
 bool NetworkConnection::letGo(const std::string& key) {
     const auto conversation = conversations_.find(key);
@@ -74,8 +76,8 @@ void NetworkConnection::readBack(const std::string& key) {
     inLogOnly_.erase(found);
     inLogOrder_.forget(key);
     services_->transcripts->recentInBackground(
-        Transcripts::IM{.me = account_.logName(), .buddy = key}, static_cast<int64_t>(KeptLines::keptLines), 1,
-        QDateTime::currentDateTimeUtc(), days,
+        Transcripts::IM{.me = account_.logName(), .buddy = key}, static_cast<int64_t>(KeptLines::keptLines),
+        1, QDateTime::currentDateTimeUtc(), days,
         [self = QPointer<NetworkConnection>(this), key](std::vector<ChatLine> logged) {
             if (self == nullptr || logged.empty()) {
                 return;
@@ -83,7 +85,8 @@ void NetworkConnection::readBack(const std::string& key) {
             std::vector<ChatLine>& lines = self->conversations_[key];
             // The log is read beside the writer: a line shown since may be in it already, and is shown once.
             std::erase_if(logged, [&](const ChatLine& old) {
-                return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.repeats(old); });
+                return std::any_of(lines.begin(), lines.end(),
+                                   [&](const ChatLine& line) { return line.repeats(old); });
             });
             logged.insert(logged.end(), lines.begin(), lines.end());
             lines = std::move(logged);

@@ -12,7 +12,9 @@
 namespace velmorin {
 namespace {
 
-QUuid uuidOf(const NetworkAccount& account) { return QUuid::fromString(QString::fromStdString(account.id)); }
+QUuid uuidOf(const NetworkAccount& account) {
+    return QUuid::fromString(QString::fromStdString(account.id));
+}
 
 std::optional<Date> dateOf(const std::optional<QDateTime>& since) {
     if (!since) {
@@ -35,7 +37,8 @@ Networks::Networks(UserDefaults& defaults, NetworkServices services, RemoteImage
 }
 
 Networks::Networks(QObject* parent)
-    : QObject(parent), ownDefaults_(UserDefaults::inMemory()), defaults_(ownDefaults_.get()), images_(nullptr) {
+    : QObject(parent), ownDefaults_(UserDefaults::inMemory()), defaults_(ownDefaults_.get()),
+      images_(nullptr) {
     ownTimers_ = std::make_unique<SystemTimers>();
     NetworkServices services;
     services.timers = ownTimers_.get();
@@ -66,7 +69,9 @@ void Networks::load() {
     refreshActive();
 }
 
-void Networks::persist() { defaults_->setJsonText(Keys::accounts, encodeNetworkAccounts(accounts_)); }
+void Networks::persist() {
+    defaults_->setJsonText(Keys::accounts, encodeNetworkAccounts(accounts_));
+}
 
 NetworkConnection* Networks::makeConnection(const NetworkAccount& account) {
     auto* connection = new NetworkConnection(account, *this, services_, this);
@@ -212,8 +217,7 @@ struct PasswordKeeping {
     bool formerNameInUse = false;
 
     void operator()() const {
-        const bool saved =
-            password && Keychain::attempt([&] { Keychain::save(*password, name); });
+        const bool saved = password && Keychain::attempt([&] { Keychain::save(*password, name); });
         if (!formerName) {
             return;
         }
@@ -227,7 +231,8 @@ struct PasswordKeeping {
                 }
                 safe = true;
             } catch (const KeychainUnavailable& error) {
-                Log::app().error(std::string("Outside accounts: the password could not be moved: ") + error.what());
+                Log::app().error(std::string("Outside accounts: the password could not be moved: ") +
+                                 error.what());
             }
         }
         if (safe && !formerNameInUse) {
@@ -285,7 +290,8 @@ void Networks::save(const NetworkAccount& account, const std::optional<std::stri
         found->setAccount(copy);
         found->setProfile(copy.profile);
         found->setIcon(copy.sendIcon ? icon_ : std::nullopt);
-        if ((password || loginChanged) && (found->isSignedOnOrTrying() || (velmorinSignedOn_ && copy.autoSignOn))) {
+        if ((password || loginChanged) &&
+            (found->isSignedOnOrTrying() || (velmorinSignedOn_ && copy.autoSignOn))) {
             found->signOff();
             signOn(id);
         }
@@ -311,7 +317,8 @@ void Networks::remove(const QUuid& id) {
     refreshActive();
     // Another account on the same login keeps its password.
     if (!keychainNameInUse(keychainName, id)) {
-        KeychainQueue::run(this, [keychainName] { Keychain::attempt([&] { Keychain::remove(keychainName); }); });
+        KeychainQueue::run(this,
+                           [keychainName] { Keychain::attempt([&] { Keychain::remove(keychainName); }); });
     }
     persist();
 }
@@ -365,7 +372,9 @@ Networks::Effective Networks::effective(const NetworkStatus& status) const {
         status.value());
 }
 
-void Networks::setMissReporter(MissReporter reporter) { reportMisses_ = std::move(reporter); }
+void Networks::setMissReporter(MissReporter reporter) {
+    reportMisses_ = std::move(reporter);
+}
 
 void Networks::velmorinDidSignOn() {
     change(velmorinSignedOn_, true, &Networks::velmorinSignedOnChanged);
@@ -461,7 +470,7 @@ void Networks::useIcon(std::optional<QByteArray> icon) {
 void Networks::noteMiss(const OSCARMiss& miss, const std::string& host, std::string_view protocol) {
     const std::string key = std::string(NetworkMiss::network(host)) + " " + std::string(protocol);
     NetworkMiss entry{.kind = std::string(miss.kind == OSCARMiss::Kind::malformed ? NetworkMiss::malformed
-                                                                                   : NetworkMiss::unhandled),
+                                                                                  : NetworkMiss::unhandled),
                       .command = miss.command,
                       .phase = miss.phase};
     std::vector<NetworkMiss>& list = unreported_[key];

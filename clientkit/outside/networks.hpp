@@ -112,8 +112,7 @@ signals:
 
 private:
     // Sets an observed field and tells its observers, only when the value changes.
-    template <typename T>
-    void change(T& field, T value, void (Networks::*changed)()) {
+    template <typename T> void change(T& field, T value, void (Networks::*changed)()) {
         if (field != value) {
             field = std::move(value);
             emit(this->*changed)();

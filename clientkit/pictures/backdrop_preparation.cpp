@@ -11,7 +11,9 @@ namespace {
 // Products like 1334 × (1000 ÷ 1334) land a hair below the whole number they stand for.
 constexpr double wholeSlack = 1e-9;
 
-int cutTowardZero(double value) { return static_cast<int>(std::trunc(value + wholeSlack)); }
+int cutTowardZero(double value) {
+    return static_cast<int>(std::trunc(value + wholeSlack));
+}
 
 } // namespace
 

@@ -10,7 +10,9 @@ namespace {
 // Seconds from the Unix epoch to 1 January 2001 UTC.
 constexpr double clockEpochOffset = 978'307'200.0;
 
-int64_t pixelsOf(QSize size) { return int64_t{size.width()} * size.height(); }
+int64_t pixelsOf(QSize size) {
+    return int64_t{size.width()} * size.height();
+}
 
 // The size the first frame is decoded at, as the header claims it. A GIF's frames are drawn onto the
 // whole logical screen its header names, whatever size the reader reports for the first image.
@@ -48,7 +50,8 @@ double DecodedPicture::frameDelay(int milliseconds) {
     return seconds < shortestDelay ? defaultDelay : seconds;
 }
 
-std::optional<DecodedPicture> DecodedPicture::decode(const PictureSource& source, const DecodeBounds& bounds) {
+std::optional<DecodedPicture> DecodedPicture::decode(const PictureSource& source,
+                                                     const DecodeBounds& bounds) {
     auto opened = source.open();
     if (!opened) {
         return std::nullopt;
@@ -81,7 +84,9 @@ std::optional<DecodedPicture> DecodedPicture::decode(const PictureSource& source
         pixels += framePixels;
         picture.frames_.push_back(std::move(frame));
         const auto position = static_cast<std::size_t>(index);
-        const int recorded = !isGif ? reader.nextImageDelay() : position < gifDelays.size() ? gifDelays[position] : -1;
+        const int recorded = !isGif                        ? reader.nextImageDelay()
+                             : position < gifDelays.size() ? gifDelays[position]
+                                                           : -1;
         picture.delays_.push_back(frameDelay(recorded));
     }
     if (picture.frames_.empty()) {

@@ -30,8 +30,7 @@ struct GifCloser {
 };
 
 // Reads past the rest of an extension or of an image's compressed data.
-template <class Next>
-bool skipBlocks(GifByteType* block, Next next) {
+template <class Next> bool skipBlocks(GifByteType* block, Next next) {
     while (block != nullptr) {
         if (next(&block) == GIF_ERROR) {
             return false;
@@ -69,7 +68,8 @@ std::vector<int> gifFrameDelays(const QByteArray& gif, int mostImages) {
                 DGifExtensionToGCB(extension[0], extension + 1, &control) == GIF_OK) {
                 pending = control.DelayTime * 10;
             }
-            if (!skipBlocks(extension, [reader](GifByteType** next) { return DGifGetExtensionNext(reader, next); })) {
+            if (!skipBlocks(extension,
+                            [reader](GifByteType** next) { return DGifGetExtensionNext(reader, next); })) {
                 break;
             }
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
@@ -78,7 +78,8 @@ std::vector<int> gifFrameDelays(const QByteArray& gif, int mostImages) {
             pending = -1;
             int codeSize = 0;
             GifByteType* block = nullptr;
-            if (DGifGetImageDesc(reader) == GIF_ERROR || DGifGetCode(reader, &codeSize, &block) == GIF_ERROR) {
+            if (DGifGetImageDesc(reader) == GIF_ERROR ||
+                DGifGetCode(reader, &codeSize, &block) == GIF_ERROR) {
                 break;
             }
             if (!skipBlocks(block, [reader](GifByteType** next) { return DGifGetCodeNext(reader, next); })) {

@@ -17,11 +17,14 @@ constexpr int opaqueAlpha = 128;
 
 struct IndexedFrame {
     std::vector<GifByteType> indexes;
-    std::vector<GifColorType> palette; // always paletteSize entries, as a GIF colour table must be a power of two
+    std::vector<GifColorType>
+        palette; // always paletteSize entries, as a GIF colour table must be a power of two
     int transparentIndex = NO_TRANSPARENT_COLOR;
 };
 
-bool isOpaque(QRgb pixel) { return qAlpha(pixel) >= opaqueAlpha; }
+bool isOpaque(QRgb pixel) {
+    return qAlpha(pixel) >= opaqueAlpha;
+}
 
 // A frame with few colours keeps them exactly; otherwise giflib's median cut picks them.
 IndexedFrame indexed(const QImage& frame) {
@@ -29,7 +32,8 @@ IndexedFrame indexed(const QImage& frame) {
     const int count = pixels.width() * pixels.height();
     const auto* argb = reinterpret_cast<const QRgb*>(pixels.constBits());
     // Rows are packed: a 32-bit image's lines are whole words with no padding.
-    IndexedFrame result{std::vector<GifByteType>(count), std::vector<GifColorType>(paletteSize, GifColorType{0, 0, 0})};
+    IndexedFrame result{std::vector<GifByteType>(count),
+                        std::vector<GifColorType>(paletteSize, GifColorType{0, 0, 0})};
     const bool anyTransparent = std::any_of(argb, argb + count, [](QRgb pixel) { return !isOpaque(pixel); });
     const int colours = anyTransparent ? paletteSize - 1 : paletteSize;
     if (anyTransparent) {
@@ -44,9 +48,9 @@ IndexedFrame indexed(const QImage& frame) {
     }
     if (static_cast<int>(exact.size()) <= colours) {
         for (const auto& [colour, index] : exact) {
-            result.palette[index] = GifColorType{static_cast<GifByteType>(qRed(colour)),
-                                                 static_cast<GifByteType>(qGreen(colour)),
-                                                 static_cast<GifByteType>(qBlue(colour))};
+            result.palette[index] =
+                GifColorType{static_cast<GifByteType>(qRed(colour)), static_cast<GifByteType>(qGreen(colour)),
+                             static_cast<GifByteType>(qBlue(colour))};
         }
         for (int i = 0; i < count; ++i) {
             result.indexes[i] = isOpaque(argb[i]) ? exact.at(argb[i] | 0xff000000u) : result.transparentIndex;
@@ -112,15 +116,16 @@ bool putFrame(GifFileType* gif, const QImage& frame, double delay, bool clearBet
     if (palette == nullptr) {
         return false;
     }
-    const bool written = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength), extension) ==
-                             GIF_OK &&
+    const bool written = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength),
+                                          extension) == GIF_OK &&
                          EGifPutImageDesc(gif, 0, 0, frame.width(), frame.height(), false, palette) == GIF_OK;
     GifFreeMapObject(palette);
     if (!written) {
         return false;
     }
     for (int row = 0; row < frame.height(); ++row) {
-        if (EGifPutLine(gif, pixels.indexes.data() + std::size_t(row) * frame.width(), frame.width()) != GIF_OK) {
+        if (EGifPutLine(gif, pixels.indexes.data() + std::size_t(row) * frame.width(), frame.width()) !=
+            GIF_OK) {
             return false;
         }
     }
@@ -129,7 +134,8 @@ bool putFrame(GifFileType* gif, const QImage& frame, double delay, bool clearBet
 
 } // namespace
 
-std::optional<QByteArray> encodeAnimatedGif(const std::vector<QImage>& frames, const std::vector<double>& delays) {
+std::optional<QByteArray> encodeAnimatedGif(const std::vector<QImage>& frames,
+                                            const std::vector<double>& delays) {
     if (frames.empty() || frames.size() != delays.size()) {
         return std::nullopt;
     }

@@ -2,9 +2,9 @@
 
 #include "clientkit/pictures/heif_canvas.hpp"
 
+#include <QIODevice>
 #include <QImage>
 #include <QImageReader>
-#include <QIODevice>
 #include <QSemaphore>
 #include <QSize>
 #include <QVariant>
@@ -20,7 +20,8 @@ namespace velmorin {
 namespace {
 
 // Major brands of HEIF files whose images are HEVC-coded (and the generic image brands).
-constexpr std::array<std::string_view, 8> heicBrands = {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"};
+constexpr std::array<std::string_view, 8> heicBrands = {"heic", "heix", "hevc", "hevx",
+                                                        "heim", "heis", "mif1", "msf1"};
 
 struct ContextFree {
     void operator()(heif_context* context) const { heif_context_free(context); }
@@ -117,9 +118,9 @@ bool HeicImageHandler::fitsBeforeDecoding() const {
     };
     // The image as shown and as stored, and every canvas a grid or overlay in the file asks for: the
     // decoder allocates each before the allocation limit could see the picture.
-    const uint64_t declared = std::max(area(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)),
-                                       area(heif_image_handle_get_ispe_width(handle),
-                                            heif_image_handle_get_ispe_height(handle)));
+    const uint64_t declared =
+        std::max(area(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)),
+                 area(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle)));
     const std::optional<uint64_t> canvas = HeifCanvas::largestDerived(
         std::string_view(decoder_->bytes.constData(), static_cast<std::size_t>(decoder_->bytes.size())));
     return canvas && withinAllocationLimit(std::max(declared, *canvas));
@@ -146,8 +147,9 @@ bool HeicImageHandler::read(QImage* image) {
     const uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
     QImage result;
     // The reader's allocation limit holds here as for the built-in formats.
-    if (plane == nullptr || !allocateImage(QSize(width, height), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
-                                           &result)) {
+    if (plane == nullptr ||
+        !allocateImage(QSize(width, height), alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+                       &result)) {
         return false;
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width) * (alpha ? 4 : 3);
@@ -166,9 +168,12 @@ QVariant HeicImageHandler::option(ImageOption option) const {
                  heif_image_handle_get_height(decoder_->primary.get()));
 }
 
-bool HeicImageHandler::supportsOption(ImageOption option) const { return option == Size; }
+bool HeicImageHandler::supportsOption(ImageOption option) const {
+    return option == Size;
+}
 
-QImageIOPlugin::Capabilities HeicImagePlugin::capabilities(QIODevice* device, const QByteArray& format) const {
+QImageIOPlugin::Capabilities HeicImagePlugin::capabilities(QIODevice* device,
+                                                           const QByteArray& format) const {
     if (format == "heic" || format == "heif") {
         return CanRead;
     }

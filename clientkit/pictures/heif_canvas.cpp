@@ -45,7 +45,8 @@ private:
 };
 
 // The boxes of a region in order, each as its type and body; false when one runs past the region.
-bool eachBox(std::string_view region, const std::function<void(std::string_view type, std::string_view body)>& box) {
+bool eachBox(std::string_view region,
+             const std::function<void(std::string_view type, std::string_view body)>& box) {
     Cursor cursor(region);
     while (cursor.remaining() > 0) {
         const std::size_t start = cursor.position();
@@ -79,7 +80,8 @@ struct Derived {
 };
 
 // The grid and overlay items ('iinf'), and every item's type by id; false when the box can't be read.
-bool derivedItems(std::string_view iinf, std::vector<Derived>& items, std::map<uint64_t, std::string_view>& types) {
+bool derivedItems(std::string_view iinf, std::vector<Derived>& items,
+                  std::map<uint64_t, std::string_view>& types) {
     Cursor cursor(iinf);
     const uint64_t version = cursor.number(1);
     cursor.number(3);
@@ -88,27 +90,28 @@ bool derivedItems(std::string_view iinf, std::vector<Derived>& items, std::map<u
         return false;
     }
     bool readable = true;
-    const bool listed = eachBox(iinf.substr(cursor.position()), [&](std::string_view type, std::string_view body) {
-        if (type != "infe") {
-            return;
-        }
-        Cursor entry(body);
-        const uint64_t entryVersion = entry.number(1);
-        entry.number(3);
-        if (entryVersion < 2) {
-            return;  // no item type: an old-style entry names no picture item
-        }
-        const uint64_t id = entry.number(entryVersion == 2 ? 2 : 4);
-        entry.number(2);
-        const std::string_view itemType = entry.take(4);
-        readable = readable && entry.ok();
-        if (entry.ok()) {
-            types[id] = itemType;
-        }
-        if (entry.ok() && (itemType == "grid" || itemType == "iovl")) {
-            items.push_back({.id = id, .overlay = itemType == "iovl"});
-        }
-    });
+    const bool listed =
+        eachBox(iinf.substr(cursor.position()), [&](std::string_view type, std::string_view body) {
+            if (type != "infe") {
+                return;
+            }
+            Cursor entry(body);
+            const uint64_t entryVersion = entry.number(1);
+            entry.number(3);
+            if (entryVersion < 2) {
+                return; // no item type: an old-style entry names no picture item
+            }
+            const uint64_t id = entry.number(entryVersion == 2 ? 2 : 4);
+            entry.number(2);
+            const std::string_view itemType = entry.take(4);
+            readable = readable && entry.ok();
+            if (entry.ok()) {
+                types[id] = itemType;
+            }
+            if (entry.ok() && (itemType == "grid" || itemType == "iovl")) {
+                items.push_back({.id = id, .overlay = itemType == "iovl"});
+            }
+        });
     return listed && readable;
 }
 
@@ -124,20 +127,21 @@ bool derivedFromPictures(std::string_view iref, const std::map<uint64_t, std::st
     }
     const std::size_t idSize = version == 0 ? 2 : 4;
     bool sound = true;
-    const bool listed = eachBox(iref.substr(cursor.position()), [&](std::string_view type, std::string_view body) {
-        if (type != "dimg") {
-            return;
-        }
-        Cursor reference(body);
-        reference.number(idSize);
-        const uint64_t count = reference.number(2);
-        for (uint64_t i = 0; reference.ok() && i < count; ++i) {
-            const auto to = types.find(reference.number(idSize));
-            sound = sound && to != types.end() &&
-                    std::find(std::begin(pictures), std::end(pictures), to->second) != std::end(pictures);
-        }
-        sound = sound && reference.ok();
-    });
+    const bool listed =
+        eachBox(iref.substr(cursor.position()), [&](std::string_view type, std::string_view body) {
+            if (type != "dimg") {
+                return;
+            }
+            Cursor reference(body);
+            reference.number(idSize);
+            const uint64_t count = reference.number(2);
+            for (uint64_t i = 0; reference.ok() && i < count; ++i) {
+                const auto to = types.find(reference.number(idSize));
+                sound = sound && to != types.end() &&
+                        std::find(std::begin(pictures), std::end(pictures), to->second) != std::end(pictures);
+            }
+            sound = sound && reference.ok();
+        });
     return listed && sound;
 }
 
@@ -159,7 +163,7 @@ bool locations(std::string_view iloc, std::map<uint64_t, Location>& found) {
         if (version == 1 || version == 2) {
             location.method = cursor.number(2) & 15;
         }
-        cursor.number(2);  // data reference index
+        cursor.number(2); // data reference index
         location.base = cursor.number(baseSize);
         const uint64_t extents = cursor.number(2);
         for (uint64_t extent = 0; cursor.ok() && extent < extents; ++extent) {
@@ -175,8 +179,8 @@ bool locations(std::string_view iloc, std::map<uint64_t, Location>& found) {
 
 // The first `wanted` bytes of an item's data (fewer when it holds fewer); nothing when a run lies
 // outside what it is taken from, or the data is kept in a way not read here.
-std::optional<std::string> leadingBytes(const Location& location, std::string_view file, std::string_view idat,
-                                        std::size_t wanted) {
+std::optional<std::string> leadingBytes(const Location& location, std::string_view file,
+                                        std::string_view idat, std::size_t wanted) {
     if (location.method > 1) {
         return std::nullopt;
     }
@@ -227,7 +231,7 @@ std::optional<uint64_t> largestDerived(std::string_view file) {
         }
     });
     if (meta.size() < 4) {
-        return 0;  // no items at all: nothing for the decoder to allocate
+        return 0; // no items at all: nothing for the decoder to allocate
     }
     std::string_view iinf;
     std::string_view iloc;

@@ -22,7 +22,8 @@ std::optional<QByteArray> encode(const QImage& image, const char* format, int qu
 } // namespace
 
 QImage pixelsOnly(const QImage& image) {
-    QImage converted = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage converted =
+        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (converted.colorSpace().isValid() && converted.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
         converted.convertToColorSpace(QColorSpace::SRgb);
     }
@@ -33,8 +34,12 @@ QImage pixelsOnly(const QImage& image) {
     return bare.copy();
 }
 
-std::optional<QByteArray> encodeJpeg(const QImage& image, int quality) { return encode(image, "jpeg", quality); }
+std::optional<QByteArray> encodeJpeg(const QImage& image, int quality) {
+    return encode(image, "jpeg", quality);
+}
 
-std::optional<QByteArray> encodePng(const QImage& image) { return encode(image, "png", -1); }
+std::optional<QByteArray> encodePng(const QImage& image) {
+    return encode(image, "png", -1);
+}
 
 } // namespace velmorin

@@ -19,6 +19,7 @@ std::optional<QByteArray> encodePng(const QImage& image);
 // A GIF that loops for ever, each frame shown for its delay in seconds (rounded to hundredths), at
 // most 256 colours a frame with transparency as one colour index; nothing without frames or when
 // the encoder fails.
-std::optional<QByteArray> encodeAnimatedGif(const std::vector<QImage>& frames, const std::vector<double>& delays);
+std::optional<QByteArray> encodeAnimatedGif(const std::vector<QImage>& frames,
+                                            const std::vector<double>& delays);
 
 } // namespace velmorin

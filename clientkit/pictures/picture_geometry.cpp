@@ -18,8 +18,8 @@ QRectF pictureRect(const QRectF& bounds, const QSizeF& picture, PictureScaling s
     const double down = bounds.height() / picture.height();
     const double scale = scaling == PictureScaling::fit ? std::min(across, down) : std::max(across, down);
     const QSizeF drawn = picture * scale;
-    return QRectF(bounds.x() + (bounds.width() - drawn.width()) / 2, bounds.y() + (bounds.height() - drawn.height()) / 2,
-                  drawn.width(), drawn.height());
+    return QRectF(bounds.x() + (bounds.width() - drawn.width()) / 2,
+                  bounds.y() + (bounds.height() - drawn.height()) / 2, drawn.width(), drawn.height());
 }
 
 AvatarIconLayout avatarIconLayout(double size, const QSizeF& emojiBounds, const QSizeF& picture) {

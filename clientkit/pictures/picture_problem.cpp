@@ -12,7 +12,8 @@ std::string_view PictureProblem::description(Kind kind) {
     case Kind::tooBigSmall:
         return "That picture is too detailed to fit in 128 KB, even at 128\u00D7128. Try a simpler one.";
     case Kind::tooBigAnimation:
-        return "That animation is too big even at 128\u00D7128 (icons and props can be 256 KB animated). Try one "
+        return "That animation is too big even at 128\u00D7128 (icons and props can be 256 KB animated). Try "
+               "one "
                "with fewer frames or colors.";
     }
     return "That file isn't a picture Velmorin can read.";

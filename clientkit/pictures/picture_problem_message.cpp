@@ -3,7 +3,8 @@
 namespace velmorin {
 namespace {
 
-constexpr std::string_view unreadableTail = " isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.";
+constexpr std::string_view unreadableTail =
+    " isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.";
 
 // The last component of a path, ignoring trailing slashes.
 std::string_view lastComponent(std::string_view path) {

@@ -23,7 +23,9 @@ void configure(QImageReader& reader) {
 
 } // namespace
 
-OpenedPicture::OpenedPicture(const QString& path) : reader_(path) { configure(reader_); }
+OpenedPicture::OpenedPicture(const QString& path) : reader_(path) {
+    configure(reader_);
+}
 
 OpenedPicture::OpenedPicture(const QByteArray& bytes) {
     buffer_.setData(bytes);
@@ -32,10 +34,13 @@ OpenedPicture::OpenedPicture(const QByteArray& bytes) {
     configure(reader_);
 }
 
-int OpenedPicture::imageCount() { return std::max(1, reader_.imageCount()); }
+int OpenedPicture::imageCount() {
+    return std::max(1, reader_.imageCount());
+}
 
 std::unique_ptr<OpenedPicture> PictureSource::open() const {
-    auto opened = std::visit([](const auto& where) { return std::make_unique<OpenedPicture>(where); }, where_);
+    auto opened =
+        std::visit([](const auto& where) { return std::make_unique<OpenedPicture>(where); }, where_);
     if (!opened->reader().canRead()) {
         return nullptr;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // A picture to read: a file the member chose, or bytes in memory (a download, a test fixture). Each
 // pass over it opens a fresh reader, so one pass can read sizes and another the pixels.
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QImageReader>
 #include <QString>
 

@@ -36,8 +36,7 @@ QByteArray animationWithinLimit(const std::vector<QImage>& frames, const std::ve
 
 // The decoded frames, each made by `make` and kept with its own delay; a frame `make` refuses is left
 // out together with its delay.
-template <class Make>
-QByteArray animation(const DecodedPicture& picture, Make make) {
+template <class Make> QByteArray animation(const DecodedPicture& picture, Make make) {
     std::vector<QImage> frames;
     std::vector<double> delays;
     for (std::size_t index = 0; index < picture.frames().size(); ++index) {
@@ -69,7 +68,8 @@ QImage atMostIconSide(const QImage& image) {
     if (std::max(image.width(), image.height()) <= iconSide) {
         return image;
     }
-    return image.scaled(thumbnailSize(image.size(), iconSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.scaled(thumbnailSize(image.size(), iconSide), Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
 }
 
 // A coordinate far outside any picture stands in for an infinite or absurd one.
@@ -114,7 +114,8 @@ std::optional<QImage> iconFrame(const QImage& image, const QRectF& crop) {
 
 QByteArray prepareProp(const PictureSource& source) {
     if (auto picture = animated(source)) {
-        return animation(*picture, [](const QImage& frame) { return std::optional<QImage>(atMostIconSide(frame)); });
+        return animation(*picture,
+                         [](const QImage& frame) { return std::optional<QImage>(atMostIconSide(frame)); });
     }
     auto opened = source.open();
     if (!opened) {

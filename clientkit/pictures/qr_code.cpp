@@ -19,9 +19,8 @@ constexpr double largestSide = 16384;
 
 std::optional<Modules> modules(std::string_view text) {
     // Version 0 asks for the smallest version that holds the bytes, in 8-bit mode.
-    std::unique_ptr<QRcode, CodeFree> code(QRcode_encodeData(static_cast<int>(text.size()),
-                                                             reinterpret_cast<const unsigned char*>(text.data()), 0,
-                                                             QR_ECLEVEL_M));
+    std::unique_ptr<QRcode, CodeFree> code(QRcode_encodeData(
+        static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M));
     if (!code) {
         return std::nullopt;
     }

@@ -13,16 +13,16 @@ struct IPv4Block {
 
 // Every IPv4 block that is not an ordinary unicast address on the public internet.
 constexpr std::array<IPv4Block, 10> internalIPv4{{
-    {0x00000000, 8},   // "this network", 0.0.0.0 included
-    {0x0A000000, 8},   // private
-    {0x64400000, 10},  // shared address space of carrier-grade NAT
-    {0x7F000000, 8},   // loopback
-    {0xA9FE0000, 16},  // link-local
-    {0xAC100000, 12},  // private
-    {0xC0A80000, 16},  // private
-    {0xE0000000, 4},   // multicast
-    {0xF0000000, 4},   // reserved, broadcast included
-    {0xFFFFFFFF, 32},  // broadcast
+    {0x00000000, 8},  // "this network", 0.0.0.0 included
+    {0x0A000000, 8},  // private
+    {0x64400000, 10}, // shared address space of carrier-grade NAT
+    {0x7F000000, 8},  // loopback
+    {0xA9FE0000, 16}, // link-local
+    {0xAC100000, 12}, // private
+    {0xC0A80000, 16}, // private
+    {0xE0000000, 4},  // multicast
+    {0xF0000000, 4},  // reserved, broadcast included
+    {0xFFFFFFFF, 32}, // broadcast
 }};
 
 bool isPublicIPv4(uint32_t address) {
@@ -36,7 +36,8 @@ bool isPublicIPv4(uint32_t address) {
 }
 
 uint32_t lastFourBytes(const Q_IPV6ADDR& bytes) {
-    return uint32_t{bytes[12]} << 24 | uint32_t{bytes[13]} << 16 | uint32_t{bytes[14]} << 8 | uint32_t{bytes[15]};
+    return uint32_t{bytes[12]} << 24 | uint32_t{bytes[13]} << 16 | uint32_t{bytes[14]} << 8 |
+           uint32_t{bytes[15]};
 }
 
 bool startsWith(const Q_IPV6ADDR& bytes, std::initializer_list<uint8_t> prefix) {
@@ -80,18 +81,18 @@ bool isPublicIPv6(const Q_IPV6ADDR& bytes) {
     const uint8_t first = bytes[0];
     const uint8_t second = bytes[1];
     if (first == 0) {
-        return false;  // the rest of ::/8, reserved
+        return false; // the rest of ::/8, reserved
     }
     if ((first & 0xFE) == 0xFC) {
-        return false;  // unique local, fc00::/7
+        return false; // unique local, fc00::/7
     }
     if (first == 0xFE && (second & 0xC0) == 0x80) {
-        return false;  // link-local, fe80::/10
+        return false; // link-local, fe80::/10
     }
     if (first == 0xFE && (second & 0xC0) == 0xC0) {
-        return false;  // site-local, fec0::/10
+        return false; // site-local, fec0::/10
     }
-    return first != 0xFF;  // multicast
+    return first != 0xFF; // multicast
 }
 
 } // namespace

@@ -21,10 +21,13 @@ constexpr qint64 readBuffer = 256 * 1024;
 constexpr int decodeThreads = 2;
 
 bool isFetchable(const QUrl& address) {
-    return address.isValid() && isWebAddress(address.toString(QUrl::FullyEncoded).toStdString(), WebSchemes::httpsOnly);
+    return address.isValid() &&
+           isWebAddress(address.toString(QUrl::FullyEncoded).toStdString(), WebSchemes::httpsOnly);
 }
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 qint64 decodedBytes(const DecodedPicture& picture) {
     qint64 bytes = 0;
@@ -153,10 +156,10 @@ void RemoteImages::startFetch(const QUrl& address) {
     QTimer::singleShot(limits_.wholeFetch, this, [this, address, serial] {
         Fetch* fetch = current(address, serial);
         if (fetch == nullptr || !fetch->hop.isValid()) {
-            return;  // already over, or decoding
+            return; // already over, or decoding
         }
         if (fetch->reply != nullptr) {
-            fetch->reply->abort();  // reports through fetched(), which fails the load
+            fetch->reply->abort(); // reports through fetched(), which fails the load
         } else {
             finish(address, nullptr);
         }
@@ -183,8 +186,9 @@ void RemoteImages::fetchHop(const QUrl& address, const QUrl& hop, int redirects)
         return;
     }
     const quint64 serial = fetch.serial;
-    QHostInfo::lookupHost(hop.host(), this,
-                          [this, address, serial](const QHostInfo& info) { resolved(address, serial, info); });
+    QHostInfo::lookupHost(hop.host(), this, [this, address, serial](const QHostInfo& info) {
+        resolved(address, serial, info);
+    });
 }
 
 void RemoteImages::resolved(const QUrl& address, quint64 serial, const QHostInfo& info) {
@@ -195,14 +199,16 @@ void RemoteImages::resolved(const QUrl& address, quint64 serial, const QHostInfo
     const QList<QHostAddress> found = info.addresses();
     std::vector<QHostAddress> addresses(found.begin(), found.end());
     const bool own = isOwnServer(fetch->hop.host(), ownServer_);
-    const bool allowed = !addresses.empty() && (own || std::all_of(addresses.begin(), addresses.end(), isPublicAddress));
+    const bool allowed =
+        !addresses.empty() && (own || std::all_of(addresses.begin(), addresses.end(), isPublicAddress));
     if (info.error() != QHostInfo::NoError || !allowed) {
         finish(address, nullptr);
         return;
     }
     // IPv4 first: a name such as localhost lists ::1 before a server that listens on IPv4 alone.
-    std::stable_partition(addresses.begin(), addresses.end(),
-                          [](const QHostAddress& one) { return one.protocol() == QAbstractSocket::IPv4Protocol; });
+    std::stable_partition(addresses.begin(), addresses.end(), [](const QHostAddress& one) {
+        return one.protocol() == QAbstractSocket::IPv4Protocol;
+    });
     fetch->untried = std::move(addresses);
     request(address);
 }
@@ -256,7 +262,8 @@ void RemoteImages::fetched(const QUrl& address, QNetworkReply* reply) {
     fetch.reply = nullptr;
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
-    if (!statusAttribute.isValid() && reply->error() == QNetworkReply::ConnectionRefusedError && !fetch.untried.empty()) {
+    if (!statusAttribute.isValid() && reply->error() == QNetworkReply::ConnectionRefusedError &&
+        !fetch.untried.empty()) {
         // Nothing listens at this address of the name: its next checked address may answer.
         request(address);
         return;
@@ -293,7 +300,8 @@ void RemoteImages::decodeOnWorker(const QUrl& address, std::function<QByteArray(
         }
         // The tables are only touched on the cache's own thread.
         QMetaObject::invokeMethod(
-            this, [this, address, picture = std::move(picture)] { finish(address, picture); }, Qt::QueuedConnection);
+            this, [this, address, picture = std::move(picture)] { finish(address, picture); },
+            Qt::QueuedConnection);
     });
 }
 

@@ -77,7 +77,8 @@ std::optional<WriteFailure> replaceNow(const std::filesystem::path& file, std::s
         return failed("replace", code);
     }
     // The rename itself is on the disk once the folder is.
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);

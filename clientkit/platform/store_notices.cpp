@@ -14,8 +14,8 @@ std::string reasonOf(const WriteFailure& failure) {
 
 // A closed notice stays closed while its cause is the same: more lines lost is not news, the first are.
 bool sameCause(const StoreNotices::Logging& a, const StoreNotices::Logging& b) {
-    return a.problem == b.problem && a.reason == b.reason && a.journalToo == b.journalToo && a.behind == b.behind &&
-           (a.lost > 0) == (b.lost > 0);
+    return a.problem == b.problem && a.reason == b.reason && a.journalToo == b.journalToo &&
+           a.behind == b.behind && (a.lost > 0) == (b.lost > 0);
 }
 
 } // namespace
@@ -63,7 +63,8 @@ std::optional<StoreNotices::Logging> StoreNotices::logging() const {
 void StoreNotices::logsBehind(const WriteFailure& failure, bool journalToo, uint64_t lost) {
     {
         std::lock_guard lock(mutex_);
-        Logging now{.problem = failure.problem, .reason = reasonOf(failure), .journalToo = journalToo, .lost = lost};
+        Logging now{
+            .problem = failure.problem, .reason = reasonOf(failure), .journalToo = journalToo, .lost = lost};
         // Lines lost once stay said until the logs catch up.
         now.journalToo = now.journalToo || (logging_ && logging_->behind && logging_->journalToo);
         if (logging_ == now) {
@@ -82,7 +83,8 @@ void StoreNotices::logsCaughtUp(uint64_t lost) {
         }
         if (lost > 0) {
             // Said until the member closes it: lines were shown that the logs will never hold.
-            logging_ = Logging{.problem = logging_->problem, .reason = logging_->reason, .lost = lost, .behind = false};
+            logging_ = Logging{
+                .problem = logging_->problem, .reason = logging_->reason, .lost = lost, .behind = false};
         } else {
             logging_.reset();
         }

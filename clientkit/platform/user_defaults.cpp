@@ -22,7 +22,7 @@ using nlohmann::json;
 
 struct UserDefaults::Store {
     json values = json::object();
-    QString path;  // empty for an in-memory store
+    QString path; // empty for an in-memory store
     // Set while saves fail, so that a file that cannot be written is reported once, not on every change.
     bool unwritable = false;
     // While saves fail the file is tried again now and then, and once more as the program ends.
@@ -85,35 +85,30 @@ bool isWholeNumber(const json& value) {
            !(value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX));
 }
 
-template <class T>
-std::optional<T> readAs(const json* value);
+template <class T> std::optional<T> readAs(const json* value);
 
-template <>
-std::optional<std::string> readAs(const json* value) {
+template <> std::optional<std::string> readAs(const json* value) {
     if (value == nullptr || !value->is_string()) {
         return std::nullopt;
     }
     return value->get<std::string>();
 }
 
-template <>
-std::optional<bool> readAs(const json* value) {
+template <> std::optional<bool> readAs(const json* value) {
     if (value == nullptr || !value->is_boolean()) {
         return std::nullopt;
     }
     return value->get<bool>();
 }
 
-template <>
-std::optional<int64_t> readAs(const json* value) {
+template <> std::optional<int64_t> readAs(const json* value) {
     if (value == nullptr || !isWholeNumber(*value)) {
         return std::nullopt;
     }
     return value->get<int64_t>();
 }
 
-template <>
-std::optional<std::vector<std::string>> readAs(const json* value) {
+template <> std::optional<std::vector<std::string>> readAs(const json* value) {
     if (value == nullptr || !value->is_array()) {
         return std::nullopt;
     }
@@ -128,8 +123,7 @@ std::optional<std::vector<std::string>> readAs(const json* value) {
     return out;
 }
 
-template <class T>
-std::optional<std::map<std::string, T>> readMap(const json* value) {
+template <class T> std::optional<std::map<std::string, T>> readMap(const json* value) {
     if (value == nullptr || !value->is_object()) {
         return std::nullopt;
     }
@@ -156,7 +150,8 @@ void keepDamagedFile(UserDefaults::Store& store) {
     if (!FileReplacement::moveToFreeName(store.path.toStdString(), kept.toStdString())) {
         Log::app().error("settings file " + store.path.toStdString() + " is damaged; kept as " +
                          kept.toStdString() + ", starting with empty settings");
-        StoreNotices::shared().setAsideAtStart({.file = store.path.toStdString(), .keptAs = kept.toStdString()});
+        StoreNotices::shared().setAsideAtStart(
+            {.file = store.path.toStdString(), .keptAs = kept.toStdString()});
         return;
     }
     Log::app().error("settings file " + store.path.toStdString() +
@@ -167,8 +162,7 @@ void keepDamagedFile(UserDefaults::Store& store) {
 
 } // namespace
 
-UserDefaults::UserDefaults(std::unique_ptr<Store> store) : store_(std::move(store)) {
-}
+UserDefaults::UserDefaults(std::unique_ptr<Store> store) : store_(std::move(store)) {}
 UserDefaults::~UserDefaults() = default;
 
 UserDefaults& UserDefaults::standard() {
@@ -177,7 +171,8 @@ UserDefaults& UserDefaults::standard() {
 }
 
 QString UserDefaults::standardPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Velmorin/settings.json";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/Velmorin/settings.json";
 }
 
 void UserDefaults::isolate() {
@@ -215,13 +210,17 @@ std::unique_ptr<UserDefaults> UserDefaults::atFile(const QString& path) {
     return std::unique_ptr<UserDefaults>(new UserDefaults(std::move(store)));
 }
 
-bool UserDefaults::contains(std::string_view key) const { return store_->find(key) != nullptr; }
+bool UserDefaults::contains(std::string_view key) const {
+    return store_->find(key) != nullptr;
+}
 
 std::optional<std::string> UserDefaults::string(std::string_view key) const {
     return readAs<std::string>(store_->find(key));
 }
 
-std::optional<bool> UserDefaults::flag(std::string_view key) const { return readAs<bool>(store_->find(key)); }
+std::optional<bool> UserDefaults::flag(std::string_view key) const {
+    return readAs<bool>(store_->find(key));
+}
 
 std::optional<int64_t> UserDefaults::integer(std::string_view key) const {
     return readAs<int64_t>(store_->find(key));
@@ -279,7 +278,9 @@ void store(UserDefaults& defaults, UserDefaults::Store& s, std::string_view key,
 void UserDefaults::set(std::string_view key, std::string_view value) {
     store(*this, *store_, key, std::string(value), &UserDefaults::changed);
 }
-void UserDefaults::set(std::string_view key, bool value) { store(*this, *store_, key, value, &UserDefaults::changed); }
+void UserDefaults::set(std::string_view key, bool value) {
+    store(*this, *store_, key, value, &UserDefaults::changed);
+}
 void UserDefaults::set(std::string_view key, int64_t value) {
     store(*this, *store_, key, value, &UserDefaults::changed);
 }

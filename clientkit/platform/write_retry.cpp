@@ -24,6 +24,8 @@ void WriteRetry::failed() {
     }
 }
 
-void WriteRetry::stop() { timer_.stop(); }
+void WriteRetry::stop() {
+    timer_.stop();
+}
 
 } // namespace velmorin

@@ -4,6 +4,8 @@
 
 namespace velmorin {
 
-std::string ReportTarget::id() const { return unicode::lowercased(name); }
+std::string ReportTarget::id() const {
+    return unicode::lowercased(name);
+}
 
 } // namespace velmorin

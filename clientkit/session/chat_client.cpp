@@ -1,6 +1,6 @@
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
 #include "clientkit/session/session_controls.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/nowplaying/now_playing.hpp"
@@ -38,9 +38,9 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
 #define VELMORIN_MAKE_MODEL(Type, name, made) name##_(std::make_unique<Type> made),
       VELMORIN_SESSION_MODELS(VELMORIN_MAKE_MODEL)
 #undef VELMORIN_MAKE_MODEL
-      uploads_(std::make_unique<Uploads>(*this)), connectionStatus_(std::make_unique<ConnectionStatus>(*this)),
-      controls_(std::make_unique<SessionControls>(*this)),
-      lines_(LineCodec::maxIncomingLineBytes) {
+          uploads_(std::make_unique<Uploads>(*this)),
+      connectionStatus_(std::make_unique<ConnectionStatus>(*this)),
+      controls_(std::make_unique<SessionControls>(*this)), lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();
     }
@@ -48,12 +48,13 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     // them otherwise. The guard stands in for the session once it is gone.
     environment_.services.networks->setMissReporter(
         [guard = QPointer<ChatClient>(this)](const std::string& network, const std::string& protocol,
-                                            const std::vector<NetworkMiss>& misses) {
+                                             const std::vector<NetworkMiss>& misses) {
             if (guard.isNull() || guard->state() != State::signedOn ||
                 !guard->serverSupports(Capability::networkMisses)) {
                 return false;
             }
-            guard->send(client::ReportNetworkMisses{.network = network, .protocol = protocol, .misses = misses});
+            guard->send(
+                client::ReportNetworkMisses{.network = network, .protocol = protocol, .misses = misses});
             return true;
         });
     if (!environment_.nowPlaying) {
@@ -96,7 +97,9 @@ std::string ChatClient::deviceID(UserDefaults& defaults) {
     return made;
 }
 
-void ChatClient::setState(State state) { assign(state_, state, &ChatClient::stateChanged); }
+void ChatClient::setState(State state) {
+    assign(state_, state, &ChatClient::stateChanged);
+}
 
 void ChatClient::setLastError(const std::optional<SystemText>& text) {
     assign(values_.lastError, text, &ChatClient::lastErrorChanged);
@@ -136,13 +139,18 @@ std::optional<std::string> ChatClient::connectedServer() const {
     return credentials_->host + ":" + std::to_string(credentials_->port);
 }
 
-
-#define VELMORIN_MODEL_ACCESSORS(Type, name, made) \
-    Type& ChatClient::name() { return *name##_; } \
-    const Type& ChatClient::name() const { return *name##_; }
+#define VELMORIN_MODEL_ACCESSORS(Type, name, made)                                                           \
+    Type& ChatClient::name() {                                                                               \
+        return *name##_;                                                                                     \
+    }                                                                                                        \
+    const Type& ChatClient::name() const {                                                                   \
+        return *name##_;                                                                                     \
+    }
 VELMORIN_SESSION_MODELS(VELMORIN_MODEL_ACCESSORS)
 #undef VELMORIN_MODEL_ACCESSORS
-Uploads& ChatClient::uploads() { return *uploads_; }
+Uploads& ChatClient::uploads() {
+    return *uploads_;
+}
 
 } // namespace velmorin
 

@@ -135,19 +135,25 @@ public:
     // The models of the session's state, by concern (models/session_models.hpp): account(),
     // buddyList(), encryption(), conversations(), operators(), groupChats(), apps() and rooms(). Include
     // the model's header to use one.
-#define VELMORIN_MODEL_ACCESSORS(Type, name, made) \
-    Type& name(); \
+#define VELMORIN_MODEL_ACCESSORS(Type, name, made)                                                           \
+    Type& name();                                                                                            \
     const Type& name() const;
     VELMORIN_SESSION_MODELS(VELMORIN_MODEL_ACCESSORS)
 #undef VELMORIN_MODEL_ACCESSORS
     // Pictures sent to the server in pieces: the icon, backdrops and props (uploads.hpp).
     Uploads& uploads();
     // The connection's state, server and statistics, for the windows that show them.
-    const ConnectionStatus& connectionStatus() const { return *connectionStatus_; }
+    const ConnectionStatus& connectionStatus() const {
+        return *connectionStatus_;
+    }
     // Signing on and off, the error line, the tour and the buddy list's hand-offs, for the windows.
-    SessionControls& controls() { return *controls_; }
+    SessionControls& controls() {
+        return *controls_;
+    }
     // The timers the session runs on, for the models' own waits.
-    Timers& timers() const { return timers_; }
+    Timers& timers() const {
+        return timers_;
+    }
 
     // The flows that cross the models.
 
@@ -195,60 +201,135 @@ public:
 
     // The session's own values (their lifetimes: chat_client_lifetimes.cpp).
 
-    const SessionValues& values() const { return values_; }
+    const SessionValues& values() const {
+        return values_;
+    }
     static const std::vector<Lived<ChatClient, SessionValues>>& lifetimes();
 
-    State state() const { return state_; }
+    State state() const {
+        return state_;
+    }
     // The error as stored and logged.
-    std::optional<std::string> lastError() const { return values_.lastError ? std::optional(values_.lastError->text) : std::nullopt; }
-    // The same with its outside pieces noted: a window cuts a long name in it alone, the client's words whole.
-    const std::optional<SystemText>& lastErrorPieces() const { return values_.lastError; }
+    std::optional<std::string> lastError() const {
+        return values_.lastError ? std::optional(values_.lastError->text) : std::nullopt;
+    }
+    // The same with its outside pieces noted: a window cuts a long name in it alone, the client's words
+    // whole.
+    const std::optional<SystemText>& lastErrorPieces() const {
+        return values_.lastError;
+    }
     void setLastError(const std::optional<SystemText>& text);
-    const OutsideWords& motd() const { return values_.motd; }
-    const std::string& serverVersion() const { return values_.serverVersion; }
-    const std::optional<std::string>& reconnectReason() const { return values_.reconnectReason; }
-    const std::optional<Timers::Duration>& nextReconnectAt() const { return values_.nextReconnectAt; }
+    const OutsideWords& motd() const {
+        return values_.motd;
+    }
+    const std::string& serverVersion() const {
+        return values_.serverVersion;
+    }
+    const std::optional<std::string>& reconnectReason() const {
+        return values_.reconnectReason;
+    }
+    const std::optional<Timers::Duration>& nextReconnectAt() const {
+        return values_.nextReconnectAt;
+    }
     // How long until the next attempt, read on the session's own timers: it stands still while they do.
     std::optional<std::chrono::milliseconds> reconnectIn() const;
-    bool isEncrypted() const { return values_.isEncrypted; }
-    const std::optional<TrustPrompt>& trustPrompt() const { return trustPrompt_; }
-    const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }
-    const std::optional<PublicStats>& stats() const { return values_.stats; }
+    bool isEncrypted() const {
+        return values_.isEncrypted;
+    }
+    const std::optional<TrustPrompt>& trustPrompt() const {
+        return trustPrompt_;
+    }
+    const std::vector<std::string>& serverCapabilities() const {
+        return values_.serverCapabilities;
+    }
+    const std::optional<PublicStats>& stats() const {
+        return values_.stats;
+    }
     bool serverSupports(std::string_view capability) const;
     std::optional<std::string> serverHost() const;
     std::optional<std::string> connectedServer() const;
-    int64_t serverProtocolVersion() const { return serverProtocolVersion_; }
-    int64_t reconnectAttempt() const { return reconnectAttempt_; }
+    int64_t serverProtocolVersion() const {
+        return serverProtocolVersion_;
+    }
+    int64_t reconnectAttempt() const {
+        return reconnectAttempt_;
+    }
 
     // Written by windows (and the screenshot mode) as well as by the session's flows.
-    const bool& inBackground() const { return values_.inBackground; }
-    void setInBackground(const bool& value) { assign(values_.inBackground, value, &ChatClient::inBackgroundChanged); }
-    const std::optional<std::string>& pendingAdd() const { return values_.pendingAdd; }
-    void setPendingAdd(const std::optional<std::string>& value) { assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged); }
-    const std::optional<std::string>& pendingGalleryShare() const { return values_.pendingGalleryShare; }
-    void setPendingGalleryShare(const std::optional<std::string>& value) { assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged); }
-    const std::optional<int64_t>& tourStep() const { return values_.tourStep; }
-    void setTourStep(const std::optional<int64_t>& value) { assign(values_.tourStep, value, &ChatClient::tourStepChanged); }
-    const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
-    void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
-    const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
+    const bool& inBackground() const {
+        return values_.inBackground;
+    }
+    void setInBackground(const bool& value) {
+        assign(values_.inBackground, value, &ChatClient::inBackgroundChanged);
+    }
+    const std::optional<std::string>& pendingAdd() const {
+        return values_.pendingAdd;
+    }
+    void setPendingAdd(const std::optional<std::string>& value) {
+        assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged);
+    }
+    const std::optional<std::string>& pendingGalleryShare() const {
+        return values_.pendingGalleryShare;
+    }
+    void setPendingGalleryShare(const std::optional<std::string>& value) {
+        assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged);
+    }
+    const std::optional<int64_t>& tourStep() const {
+        return values_.tourStep;
+    }
+    void setTourStep(const std::optional<int64_t>& value) {
+        assign(values_.tourStep, value, &ChatClient::tourStepChanged);
+    }
+    const std::optional<CodeRequest>& codeRequest() const {
+        return values_.codeRequest;
+    }
+    void setCodeRequest(const std::optional<CodeRequest>& value) {
+        assign(values_.codeRequest, value, &ChatClient::codeRequestChanged);
+    }
+    const std::optional<APNsToken>& apnsToken() const {
+        return values_.apnsToken;
+    }
     void setApnsToken(const std::optional<APNsToken>& value);
 
     // How the session opens windows; the application sets them, tests record them.
-    const WindowOpener& openIMWindow() const { return openIMWindow_; }
-    void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); }
-    const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
-    void setOpenNamedWindow(WindowOpener value) { openNamedWindow_ = std::move(value); }
-    const WindowOpener& openRoomWindow() const { return openRoomWindow_; }
-    void setOpenRoomWindow(WindowOpener value) { openRoomWindow_ = std::move(value); }
-    const WindowOpener& openGroupChatWindow() const { return openGroupChatWindow_; }
-    void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); }
+    const WindowOpener& openIMWindow() const {
+        return openIMWindow_;
+    }
+    void setOpenIMWindow(WindowOpener value) {
+        openIMWindow_ = std::move(value);
+    }
+    const WindowOpener& openNamedWindow() const {
+        return openNamedWindow_;
+    }
+    void setOpenNamedWindow(WindowOpener value) {
+        openNamedWindow_ = std::move(value);
+    }
+    const WindowOpener& openRoomWindow() const {
+        return openRoomWindow_;
+    }
+    void setOpenRoomWindow(WindowOpener value) {
+        openRoomWindow_ = std::move(value);
+    }
+    const WindowOpener& openGroupChatWindow() const {
+        return openGroupChatWindow_;
+    }
+    void setOpenGroupChatWindow(WindowOpener value) {
+        openGroupChatWindow_ = std::move(value);
+    }
     // Opens an outside network's IM window by the name it is kept under.
-    const WindowOpener& openOutsideIMWindow() const { return openOutsideIMWindow_; }
-    void setOpenOutsideIMWindow(WindowOpener value) { openOutsideIMWindow_ = std::move(value); }
+    const WindowOpener& openOutsideIMWindow() const {
+        return openOutsideIMWindow_;
+    }
+    void setOpenOutsideIMWindow(WindowOpener value) {
+        openOutsideIMWindow_ = std::move(value);
+    }
     // Runs once, at the welcome of an account's first sign-on.
-    const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
-    void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); }
+    const FirstSignOnHook& onFirstSignOn() const {
+        return onFirstSignOn_;
+    }
+    void setOnFirstSignOn(FirstSignOnHook value) {
+        onFirstSignOn_ = std::move(value);
+    }
     // The program is ending: also no keychain call waits any more.
     static bool isQuitting;
     static void setQuitting(bool quitting);
@@ -264,26 +345,32 @@ public:
 
     // Texts the windows show, and the session's timings in seconds.
 
-    static constexpr std::string_view refusedCertificateText = "Didn't connect: you chose not to trust this server.";
+    static constexpr std::string_view refusedCertificateText =
+        "Didn't connect: you chose not to trust this server.";
     static constexpr std::string_view serverClosedText = "The server closed the connection.";
     static constexpr std::string_view nothingListeningText =
         "Couldn't connect: nothing is listening there. Is velmorind running?";
-    static constexpr std::string_view tlsFailureText = "Couldn't set up an encrypted connection. If this server runs "
-                                                       "with --insecure, turn off \"Encrypt connection\".";
+    static constexpr std::string_view tlsFailureText =
+        "Couldn't set up an encrypted connection. If this server runs "
+        "with --insecure, turn off \"Encrypt connection\".";
     static constexpr std::string_view lostConnectionReason = "Lost the connection to the server.";
     static constexpr std::string_view restartingReason = "The server is restarting.";
     // Faults of a hostile or broken server, and of a request that cannot be written.
     static constexpr std::string_view lineTooLongText =
         "The server sent a line too long to read (over 256 KB), so Velmorin closed the connection.";
-    static constexpr std::string_view signOnTimedOutText = "The server didn't answer the sign-on within 30 seconds.";
-    static constexpr std::string_view unreadableAnswerText = "The server sent an answer Velmorin couldn't read.";
-    static constexpr std::string_view skippedLineText = "The server sent a message Velmorin couldn't read; it was skipped.";
+    static constexpr std::string_view signOnTimedOutText =
+        "The server didn't answer the sign-on within 30 seconds.";
+    static constexpr std::string_view unreadableAnswerText =
+        "The server sent an answer Velmorin couldn't read.";
+    static constexpr std::string_view skippedLineText =
+        "The server sent a message Velmorin couldn't read; it was skipped.";
     static constexpr std::string_view unansweredRequestText = "The server didn't answer in time.";
     static constexpr std::string_view unwritableRequestText =
         "Velmorin couldn't send that request: it holds a value that can't be written.";
     // What the requests that need a signed-on session answer without one.
     static constexpr std::string_view notConnectedAnswer = "Not connected.";
-    static constexpr std::string_view sendWhileOfflineText = "Not connected. Reconnecting, try again in a moment.";
+    static constexpr std::string_view sendWhileOfflineText =
+        "Not connected. Reconnecting, try again in a moment.";
 
     static constexpr double heartbeatPeriod = 30;
     static constexpr double heartbeatAnswerWindow = 10;
@@ -398,13 +485,12 @@ private:
 
     // Trust (chat_client_trust.cpp). No equality: every write notifies.
     void setTrustPrompt(std::optional<TrustPrompt> prompt);
-    std::optional<bool> shouldTrust(const std::string& server, const std::string& fingerprint, bool systemTrusted,
-                                     std::function<void(bool)> then);
+    std::optional<bool> shouldTrust(const std::string& server, const std::string& fingerprint,
+                                    bool systemTrusted, std::function<void(bool)> then);
 
     // The server's cases the session applies itself, listed in session_cases.hpp and each defined in the
     // file of its flow; handle() reaches them (chat_client_dispatch.cpp).
-    template <class Case>
-    void apply(const Case& message);
+    template <class Case> void apply(const Case& message);
 
     // Session start and resume (chat_client_session_start.cpp).
     void startSession(State previous);
@@ -471,7 +557,8 @@ private:
     // Warns, in the name's conversation, of a sender who is another account than `knownFor`, the one
     // the name is known for, and turns the conversation to the sender's number; the warning stands at
     // the sender's `stamp` when given, now otherwise.
-    void checkIdentity(const LineSender& sender, std::optional<int64_t> knownFor, std::optional<Date> stamp = std::nullopt);
+    void checkIdentity(const LineSender& sender, std::optional<int64_t> knownFor,
+                       std::optional<Date> stamp = std::nullopt);
     // Whether the session backs the hint's rename: the list shows the buddy with the hint's number under
     // the hint's name, and that buddy was met under the name under `key` or followed from it.
     bool buddyWentBy(const std::string& key, const FormerNameHint& formerly) const;
@@ -497,7 +584,9 @@ private:
 
     // Whether the session has a connection to send a picture's pieces over.
     friend class Uploads;
-    bool hasConnection() const { return connection_ != nullptr; }
+    bool hasConnection() const {
+        return connection_ != nullptr;
+    }
 
     // What a confirmed change to the account's security does to the session (chat_client_credentials.cpp).
     friend class Account;
@@ -526,8 +615,7 @@ private:
     friend struct SampleState;
 
     // Stores the value; notifies only when it differs from the current one.
-    template <class T>
-    void assign(T& member, const T& value, void (ChatClient::*signal)()) {
+    template <class T> void assign(T& member, const T& value, void (ChatClient::*signal)()) {
         if (member == value) {
             return;
         }

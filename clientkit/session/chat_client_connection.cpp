@@ -3,8 +3,8 @@
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/request_support.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/connection_constants.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -12,9 +12,7 @@
 #include <QTimer>
 
 namespace velmorin {
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 void ChatClient::signOn(const SignOnDetails& details) {
     signOff();
@@ -27,8 +25,8 @@ void ChatClient::signOn(const SignOnDetails& details) {
     credentials_ = Credentials{details, std::nullopt, details.name,
                                std::make_shared<std::string>(Keychain::account(details.name, details.host))};
     credentials_->code = typedCode(details.code);
-    Log::session().info(std::string(registering ? "registering" : "signing on") + " as " + details.name + " at " +
-                        details.host + ":" + std::to_string(details.port) + ", " +
+    Log::session().info(std::string(registering ? "registering" : "signing on") + " as " + details.name +
+                        " at " + details.host + ":" + std::to_string(details.port) + ", " +
                         (details.encrypted ? "TLS" : "unencrypted"));
     setState(State::connecting);
     if (registering) {
@@ -40,7 +38,10 @@ void ChatClient::signOn(const SignOnDetails& details) {
     // came first. A keyring that fails is no token.
     auto token = std::make_shared<std::optional<std::string>>();
     KeychainQueue::run(
-        this, [token, account = Keychain::account(details.name, details.host)] { *token = Keychain::deviceToken(account); },
+        this,
+        [token, account = Keychain::account(details.name, details.host)] {
+            *token = Keychain::deviceToken(account);
+        },
         [this, attempt, token, mode = details.mode](const KeychainQueue::Failure& failed) {
             if (failed) {
                 Log::session().error("keychain unavailable: " + *failed);
@@ -63,7 +64,8 @@ void ChatClient::connectToServer(Mode mode) {
     assign(values_.isEncrypted, credentials_->encrypted, &ChatClient::isEncryptedChanged);
 
     const uint64_t serial = ++connectionSerial_;
-    ServerConnection::Options options{.encrypted = credentials_->encrypted, .extraRoots = environment_.extraTrustedRoots};
+    ServerConnection::Options options{.encrypted = credentials_->encrypted,
+                                      .extraRoots = environment_.extraTrustedRoots};
     if (options.encrypted) {
         const std::string serverKey = ServerTrust::key(credentials_->host, credentials_->port);
         QPointer<ChatClient> self(this);
@@ -96,8 +98,8 @@ void ChatClient::connectToServer(Mode mode) {
             }
         };
     }
-    auto* connection =
-        new ServerConnection(QString::fromStdString(credentials_->host), credentials_->port, std::move(options), this);
+    auto* connection = new ServerConnection(QString::fromStdString(credentials_->host), credentials_->port,
+                                            std::move(options), this);
     connection_ = connection;
     chunksWaiting_ = 0;
     deferredHeartbeats_.clear();
@@ -185,7 +187,9 @@ ClientMessage ChatClient::firstMessage(const Credentials& credentials, Mode mode
     return client::SignOff{};
 }
 
-void ChatClient::send(const ClientMessage& message) { send(message, std::nullopt); }
+void ChatClient::send(const ClientMessage& message) {
+    send(message, std::nullopt);
+}
 
 void ChatClient::send(const ClientMessage& message, std::optional<int64_t> id) {
     if (connection_ == nullptr) {
@@ -202,8 +206,8 @@ std::optional<std::string> ChatClient::encodeLine(const ClientMessage& message, 
     } catch (const std::exception& error) {
         // A message that cannot be written (a number that is not finite, text that is not UTF-8) is not
         // sent. The reason names the fault, never the values.
-        Log::connection().error("couldn't write " + std::string(ClientCases::nameOf(message)) + " (" + error.what() +
-                                "); not sent");
+        Log::connection().error("couldn't write " + std::string(ClientCases::nameOf(message)) + " (" +
+                                error.what() + "); not sent");
         return std::nullopt;
     }
 }
@@ -258,7 +262,8 @@ void ChatClient::ask(const ClientMessage& message, AskHandler done) {
 }
 
 void ChatClient::failRequest(PendingReply& pending, std::string_view text) {
-    if (pending.onReply && pending.onReply(server::Error{.message = std::string(text)}) != Reply::unexpected) {
+    if (pending.onReply &&
+        pending.onReply(server::Error{.message = std::string(text)}) != Reply::unexpected) {
         return;
     }
     if (pending.onLost) {
@@ -277,8 +282,9 @@ bool ChatClient::answerRequest(PendingReply& pending, int64_t id, const ServerMe
     case Reply::unexpected:
         break;
     }
-    Log::connection().error("request " + std::to_string(id) + " (" + std::string(pending.request) + ") was answered with " +
-                            std::string(ServerCases::nameOf(message)) + ", which it doesn't expect; the request failed");
+    Log::connection().error("request " + std::to_string(id) + " (" + std::string(pending.request) +
+                            ") was answered with " + std::string(ServerCases::nameOf(message)) +
+                            ", which it doesn't expect; the request failed");
     failRequest(pending, unreadableAnswerText);
     // The dispatcher applies what it would apply untagged, and passes over the rest.
     return false;

@@ -41,15 +41,16 @@ void ChatClient::rememberNewPassword(const std::string& password) {
     if (credentials_->savePassword) {
         // Filed under the name typed, where the sign-on form looks; a copy the account's other name
         // keeps from an earlier sign-on is replaced rather than left behind.
-        inKeyring("Your new password couldn't be saved in your keyring.", [password, own = ownKeyringAccounts()] {
-            const std::vector<std::string> accounts = own.mine();
-            Keychain::save(password, accounts.front());
-            for (auto other = accounts.begin() + 1; other != accounts.end(); ++other) {
-                if (Keychain::password(*other)) {
-                    Keychain::save(password, *other);
-                }
-            }
-        });
+        inKeyring("Your new password couldn't be saved in your keyring.",
+                  [password, own = ownKeyringAccounts()] {
+                      const std::vector<std::string> accounts = own.mine();
+                      Keychain::save(password, accounts.front());
+                      for (auto other = accounts.begin() + 1; other != accounts.end(); ++other) {
+                          if (Keychain::password(*other)) {
+                              Keychain::save(password, *other);
+                          }
+                      }
+                  });
     }
     Log::session().info("password changed");
 }

@@ -10,11 +10,12 @@ namespace velmorin {
 namespace {
 
 template <class Model, class Payload>
-constexpr bool modelApplies = requires(Model& model, const Payload& payload) { model.apply(payload); };
+constexpr bool modelApplies = requires(Model& model, const Payload& payload) {
+    model.apply(payload);
+};
 
 // Instantiated only for a model that applies the case.
-template <class Model, class Payload>
-void applyOn(Model& model, const Payload& payload) {
+template <class Model, class Payload> void applyOn(Model& model, const Payload& payload) {
     model.apply(payload);
 }
 
@@ -31,10 +32,10 @@ void ChatClient::handle(const ServerMessage& message) {
     std::visit(
         [this](const auto& payload) {
             using Payload = std::decay_t<decltype(payload)>;
-            // The first model of the table that applies the case, else the session's own flows.
-#define VELMORIN_OFFER_TO_MODEL(Type, name, made) \
-    if constexpr (modelApplies<Type, Payload>) {  \
-        applyOn(*name##_, payload);               \
+        // The first model of the table that applies the case, else the session's own flows.
+#define VELMORIN_OFFER_TO_MODEL(Type, name, made)                                                            \
+    if constexpr (modelApplies<Type, Payload>) {                                                             \
+        applyOn(*name##_, payload);                                                                          \
     } else
             VELMORIN_SESSION_MODELS(VELMORIN_OFFER_TO_MODEL)
 #undef VELMORIN_OFFER_TO_MODEL
@@ -56,7 +57,8 @@ bool ChatClient::applies(std::string_view caseName) {
                 }
             }(),
             ...);
-    }(std::make_index_sequence<ServerCases::size>{});
+    }
+    (std::make_index_sequence<ServerCases::size>{});
     return found;
 }
 

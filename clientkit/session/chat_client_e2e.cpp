@@ -83,7 +83,8 @@ void ChatClient::startE2E(bool addingRecent) {
                      const std::optional<std::string> saved = Keychain::password(other);
                      return saved && *saved == password;
                  }};
-    setup.ask = [self](const ClientMessage& message, std::function<void(std::optional<ServerMessage>)> reply) {
+    setup.ask = [self](const ClientMessage& message,
+                       std::function<void(std::optional<ServerMessage>)> reply) {
         if (!self) {
             reply(std::nullopt);
             return;
@@ -225,33 +226,36 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
 
     // The plain copy's placeholder, and a note that it could not be decrypted here, give way to it.
     bool replaced = false;
-    if (const auto found = conversations_->conversations().find(key); found != conversations_->conversations().end()) {
+    if (const auto found = conversations_->conversations().find(key);
+        found != conversations_->conversations().end()) {
         const auto standsIn = [&](const ChatLine& line) {
             return line.standsIn(received.id, received.from, time) ||
                    (line.kind == ChatLine::Kind::system && line.serverID == received.id);
         };
         if (std::any_of(found->second.begin(), found->second.end(), standsIn)) {
-            replaced = std::any_of(found->second.begin(), found->second.end(),
-                                   [&](const ChatLine& line) { return line.standsIn(received.id, received.from, time); });
-            conversations_->changeLines(key, [&](std::vector<ChatLine>& lines) { std::erase_if(lines, standsIn); });
+            replaced = std::any_of(found->second.begin(), found->second.end(), [&](const ChatLine& line) {
+                return line.standsIn(received.id, received.from, time);
+            });
+            conversations_->changeLines(
+                key, [&](std::vector<ChatLine>& lines) { std::erase_if(lines, standsIn); });
         }
     }
     if (hasMessageWithID(conversations_->linesOf(key), received.id)) {
         return;
     }
-    ChatLine line = ChatLine::make({
-        .from = received.from,
-        .text = received.text,
-        .time = time,
-        .serverID = received.id,
-        .arrivedOffline = !live && !received.mine,
-        .style = received.style});
+    ChatLine line = ChatLine::make({.from = received.from,
+                                    .text = received.text,
+                                    .time = time,
+                                    .serverID = received.id,
+                                    .arrivedOffline = !live && !received.mine,
+                                    .style = received.style});
     line.encrypted = true;
     line.proof = received.proof;
     if (!live) {
         // Read back from the chat log already.
         const std::vector<ChatLine>& lines = conversations_->linesOf(key);
-        if (std::any_of(lines.begin(), lines.end(), [&](const ChatLine& shown) { return shown.repeats(line); })) {
+        if (std::any_of(lines.begin(), lines.end(),
+                        [&](const ChatLine& shown) { return shown.repeats(line); })) {
             return;
         }
     }
@@ -259,17 +263,15 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     if (received.mine) {
         conversations_->appendLine(key, line);
     } else {
-        const FiledLine filed =
-            fileLineFrom({.name = received.from,
-                          .number = received.fromNumber,
-                          .formerly = received.formerly},
-                         line);
+        const FiledLine filed = fileLineFrom(
+            {.name = received.from, .number = received.fromNumber, .formerly = received.formerly}, line);
         key = filed.key;
         sound = filed.sound;
     }
     if (!live || replaced) {
         conversations_->changeLines(key, [](std::vector<ChatLine>& lines) {
-            std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+            std::stable_sort(lines.begin(), lines.end(),
+                             [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
         });
     }
     const Transcripts::Conversation log = imLog(key, buddyList_->shownName(key).value_or(received.with));
@@ -296,7 +298,8 @@ void ChatClient::noteDevicesChanged(const std::string& name, const EncryptionDev
     if (!alwaysTold && conversations_->linesOf(key).empty()) {
         return;
     }
-    conversations_->appendLine(key, noteLine(deviceNote(name, change), std::chrono::system_clock::now(), std::nullopt));
+    conversations_->appendLine(
+        key, noteLine(deviceNote(name, change), std::chrono::system_clock::now(), std::nullopt));
 }
 
 void ChatClient::noteUndecryptable(const E2EMessage& message) {
@@ -310,8 +313,9 @@ void ChatClient::noteUndecryptable(const E2EMessage& message) {
     if (conversations_->holdsServerID(key, message.id)) {
         return;
     }
-    conversations_->appendLine(key, noteLine("A message from " + SystemText::outside(message.from) + " couldn't be decrypted on this device.",
-                             ChatLine::date(message.at), message.id));
+    conversations_->appendLine(key, noteLine("A message from " + SystemText::outside(message.from) +
+                                                 " couldn't be decrypted on this device.",
+                                             ChatLine::date(message.at), message.id));
 }
 
 void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool live) {
@@ -336,9 +340,10 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
         const std::string with = me && message.fromNumber == *me ? message.to : message.from;
         const std::string key = unicode::lowercased(with);
         if (encryption_->toldWaiting_.insert(key).second) {
-            conversations_->appendLine(key, noteLine("Encrypted messages with " + SystemText::outside(with) +
-                                                         " are waiting until encryption runs on this computer.",
-                                                     std::chrono::system_clock::now(), std::nullopt));
+            conversations_->appendLine(key,
+                                       noteLine("Encrypted messages with " + SystemText::outside(with) +
+                                                    " are waiting until encryption runs on this computer.",
+                                                std::chrono::system_clock::now(), std::nullopt));
         }
     }
 }

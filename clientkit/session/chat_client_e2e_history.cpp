@@ -71,7 +71,8 @@ void ChatClient::ownDeviceAdded(const std::string& device, const std::string& na
     // The key listing comes from the server, and every device it lists for the account gets a copy of
     // each encrypted IM and may hand out a history key: whatever this device's history state, the
     // member hears of it.
-    account_->setNewDeviceNotice(Encryption::ownDeviceAddedText(name.empty() ? Encryption::unnamedDevice : name));
+    account_->setNewDeviceNotice(
+        Encryption::ownDeviceAddedText(name.empty() ? Encryption::unnamedDevice : name));
     environment_.services.sounds->play(SoundEvent::alert);
     if (encryption_->historyState() == E2EHistoryState::ready) {
         encryption_->offerDevice(device, name);
@@ -79,21 +80,18 @@ void ChatClient::ownDeviceAdded(const std::string& device, const std::string& na
 }
 
 void ChatClient::showHistory(const std::vector<E2EReceived>& entries) {
-    const int64_t cutoff =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count() -
-        Encryption::shownHistoryMilliseconds;
+    const int64_t cutoff = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count() -
+                           Encryption::shownHistoryMilliseconds;
     for (const E2EReceived& entry : entries) {
         const bool open = conversations_->conversations().contains(unicode::lowercased(entry.with));
         if ((conversations_->loadsRecentIMs() || open) && entry.at > cutoff) {
             showEncrypted(entry, false, true);
             continue;
         }
-        const ChatLine line = ChatLine::make({
-            .from = entry.from,
-            .text = entry.text,
-            .time = ChatLine::date(entry.at),
-            .style = entry.style});
+        const ChatLine line = ChatLine::make(
+            {.from = entry.from, .text = entry.text, .time = ChatLine::date(entry.at), .style = entry.style});
         Transcripts::IM log = imLog(unicode::lowercased(entry.with), entry.with);
         if (entry.withNumber > 0) {
             log.number = entry.withNumber;

@@ -22,11 +22,11 @@ class UserDefaults;
 
 // What the session runs on; every member has a working default.
 struct ChatClientEnvironment {
-    UserDefaults* defaults = nullptr;       // the installation's settings when absent
-    Timers* timers = nullptr;               // the system's timers when absent
-    IdleSource* idle = nullptr;             // the system's idle time when absent
-    std::function<double()> random;         // uniform from 0 to 1 inclusive; the reconnect spread
-    QList<QSslCertificate> extraTrustedRoots;  // trusted like the system's roots (tests)
+    UserDefaults* defaults = nullptr;         // the installation's settings when absent
+    Timers* timers = nullptr;                 // the system's timers when absent
+    IdleSource* idle = nullptr;               // the system's idle time when absent
+    std::function<double()> random;           // uniform from 0 to 1 inclusive; the reconnect spread
+    QList<QSslCertificate> extraTrustedRoots; // trusted like the system's roots (tests)
     SessionServices services;
     ReconnectPolicy reconnectPolicy{};
     // How long a signed-on connection must last before the reconnect attempts count from the start

@@ -2,8 +2,8 @@
 // another device, buzzes, typing, read marks, warnings and renames, and the hand-offs of offline
 // messages, history pages and encrypted IMs to their appliers.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QPointer>
@@ -22,7 +22,8 @@ void ChatClient::logIMLine(const std::string& key, const ChatLine& line, const s
     environment_.services.transcripts->record(line, imLog(key, buddy, number));
 }
 
-Transcripts::IM ChatClient::imLog(const std::string& key, const std::string& buddy, std::optional<int64_t> number) const {
+Transcripts::IM ChatClient::imLog(const std::string& key, const std::string& buddy,
+                                  std::optional<int64_t> number) const {
     // Met this sign-on or decided by a check before it; else the one kept from an earlier run, which
     // reads a conversation back before the buddy list has come.
     if (!number) {
@@ -52,17 +53,20 @@ FiledLine ChatClient::fileLineFrom(const LineSender& sender, const ChatLine& lin
     // Taken once the identity is known: a name a renamed member left leads to them until another holds it.
     FiledLine filed{.key = conversations_->currentKey(name)};
     // Chosen before the line joins; an identity warning just added counts as a line just now.
-    filed.sound = warned ? SoundEvent::imReceived
-                         : IMRules::soundFor(conversations_->linesOf(filed.key), std::chrono::system_clock::now());
+    filed.sound =
+        warned ? SoundEvent::imReceived
+               : IMRules::soundFor(conversations_->linesOf(filed.key), std::chrono::system_clock::now());
     conversations_->appendLine(filed.key, line);
     return filed;
 }
 
 bool ChatClient::holdsConversation(const std::string& key) const {
-    return conversations_->state().conversations.contains(key) || conversations_->waits(key) || conversations_->holdsPacked(key);
+    return conversations_->state().conversations.contains(key) || conversations_->waits(key) ||
+           conversations_->holdsPacked(key);
 }
 
-std::optional<std::string> ChatClient::conversationWithNumber(int64_t number, const std::string& besides) const {
+std::optional<std::string> ChatClient::conversationWithNumber(int64_t number,
+                                                              const std::string& besides) const {
     const auto withNumber = [&](const std::string& name) -> std::optional<std::string> {
         const std::string held = conversations_->currentKey(name);
         if (held == besides || !holdsConversation(held)) {
@@ -71,7 +75,8 @@ std::optional<std::string> ChatClient::conversationWithNumber(int64_t number, co
         // A buddy's conversation is the listed number's: an impostor who wrote under the buddy's name
         // and then under a new one leaves it where it is.
         const auto buddy = buddyList_->buddies().find(held);
-        std::optional<int64_t> theirs = buddy != buddyList_->buddies().end() ? buddy->second.number : std::nullopt;
+        std::optional<int64_t> theirs =
+            buddy != buddyList_->buddies().end() ? buddy->second.number : std::nullopt;
         if (!theirs) {
             theirs = buddyList_->number(held);
         }
@@ -113,7 +118,8 @@ std::string ChatClient::nameOf(const std::string& key) const {
 std::string ChatClient::conversationFor(const std::string& name, int64_t number) {
     const std::string key = conversations_->currentKey(unicode::lowercased(name));
     // A buddy listed without a number is still the account remembered for the name.
-    const std::optional<int64_t> talkingTo = buddyList_->number(key) ? buddyList_->number(key) : buddyList_->accountOf(key);
+    const std::optional<int64_t> talkingTo =
+        buddyList_->number(key) ? buddyList_->number(key) : buddyList_->accountOf(key);
     if (!talkingTo || *talkingTo == number) {
         return key;
     }
@@ -130,7 +136,8 @@ std::string ChatClient::conversationFrom(const LineSender& sender) {
     const std::string name = unicode::lowercased(sender.name);
     if (const std::optional<int64_t> talkingTo = buddyList_->number(conversations_->currentKey(name));
         sender.number && talkingTo && *talkingTo != *sender.number) {
-        if (std::optional<std::string> theirs = conversationWithNumber(*sender.number, conversations_->currentKey(name))) {
+        if (std::optional<std::string> theirs =
+                conversationWithNumber(*sender.number, conversations_->currentKey(name))) {
             return *theirs;
         }
     }
@@ -138,10 +145,10 @@ std::string ChatClient::conversationFrom(const LineSender& sender) {
     return conversations_->currentKey(name);
 }
 
-template <>
-void ChatClient::apply(const server::Im& im) {
+template <> void ChatClient::apply(const server::Im& im) {
     // A resend after a reconnect carries the identifier the first copy had.
-    if (im.id && conversations_->holdsServerID(conversations_->currentKey(unicode::lowercased(im.from)), *im.id)) {
+    if (im.id &&
+        conversations_->holdsServerID(conversations_->currentKey(unicode::lowercased(im.from)), *im.id)) {
         return;
     }
     const bool autoResponse = im.autoResponse.value_or(false);
@@ -163,14 +170,13 @@ void ChatClient::apply(const server::Im& im) {
         }
     }
     const ChatLine line =
-        ChatLine::make({
-            .from = im.from,
-            .text = im.text,
-            .kind = autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
-            .time = ChatLine::date(im.at),
-            .serverID = im.id,
-            .style = im.style,
-            .action = im.action});
+        ChatLine::make({.from = im.from,
+                        .text = im.text,
+                        .kind = autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
+                        .time = ChatLine::date(im.at),
+                        .serverID = im.id,
+                        .style = im.style,
+                        .action = im.action});
     if (!autoResponse) {
         noteIM(im.at);
         if (values_.reportedBackground && im.id) {
@@ -179,15 +185,15 @@ void ChatClient::apply(const server::Im& im) {
     }
     // An away reply joins the name's conversation as any IM does, so who sent it is checked alike: a
     // stranger's "[away] it's me" under a buddy's name is pointed out too.
-    const FiledLine filed = fileLineFrom({.name = im.from, .number = im.fromNumber, .formerly = im.formerly}, line);
+    const FiledLine filed =
+        fileLineFrom({.name = im.from, .number = im.fromNumber, .formerly = im.formerly}, line);
     logIMLine(filed.key, line, im.from);
     conversations_->setTypingOf(filed.key, false);
     environment_.services.sounds->play(filed.sound);
     conversations_->openUnasked(im.from);
 }
 
-template <>
-void ChatClient::apply(const server::SentIM& sent) {
+template <> void ChatClient::apply(const server::SentIM& sent) {
     noteIM(sent.at);
     std::string key = unicode::lowercased(sent.to);
     std::optional<SystemText> elsewhere;
@@ -195,11 +201,13 @@ void ChatClient::apply(const server::SentIM& sent) {
         // An own line belongs to the talk with the account it reached. Where the name's conversation is
         // with another account (an identity check turned it), the line joins the conversation held with
         // that number, or says which number it went to rather than read as said to this one.
-        if (const std::optional<int64_t> talkingTo = buddyList_->number(key); talkingTo && *talkingTo != *sent.toNumber) {
+        if (const std::optional<int64_t> talkingTo = buddyList_->number(key);
+            talkingTo && *talkingTo != *sent.toNumber) {
             if (const std::optional<std::string> theirs = conversationWithNumber(*sent.toNumber, key)) {
                 key = *theirs;
             } else {
-                elsewhere = IMRules::sentElsewhereNote(buddyList_->shownName(key).value_or(sent.to), *sent.toNumber, *talkingTo);
+                elsewhere = IMRules::sentElsewhereNote(buddyList_->shownName(key).value_or(sent.to),
+                                                       *sent.toNumber, *talkingTo);
             }
         }
         buddyList_->remember(sent.to, *sent.toNumber);
@@ -208,15 +216,16 @@ void ChatClient::apply(const server::SentIM& sent) {
     if (conversations_->holdsServerID(key, sent.id)) {
         return;
     }
-    const ChatLine line = ChatLine::make({
-        .from = account_->state().screenName,
-        .text = sent.text,
-        .time = ChatLine::date(sent.at),
-        .serverID = sent.id,
-        .delivery = sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(),
-        .style = sent.style,
-        .action = sent.action});
-    const std::string buddy = key == unicode::lowercased(sent.to) ? buddyList_->shownName(key).value_or(sent.to) : nameOf(key);
+    const ChatLine line = ChatLine::make(
+        {.from = account_->state().screenName,
+         .text = sent.text,
+         .time = ChatLine::date(sent.at),
+         .serverID = sent.id,
+         .delivery = sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(),
+         .style = sent.style,
+         .action = sent.action});
+    const std::string buddy =
+        key == unicode::lowercased(sent.to) ? buddyList_->shownName(key).value_or(sent.to) : nameOf(key);
     if (elsewhere) {
         // Stamped as the line it marks, so the log, read back in time order, keeps it just before it.
         ChatLine note = ChatLine::note(*elsewhere, ChatLine::Kind::warning);
@@ -227,8 +236,7 @@ void ChatClient::apply(const server::SentIM& sent) {
     conversations_->raiseMark(key, sent.at);
 }
 
-template <>
-void ChatClient::apply(const server::Buzz& buzz) {
+template <> void ChatClient::apply(const server::Buzz& buzz) {
     // A buzz says who sent it as an IM does, so one from another account behind the name is pointed out
     // the same way rather than shown as part of the talk with whoever had it before.
     const ChatLine line = ChatLine::now(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz);
@@ -239,19 +247,16 @@ void ChatClient::apply(const server::Buzz& buzz) {
     conversations_->addBuzz(key);
 }
 
-template <>
-void ChatClient::apply(const server::Typing& typing) {
+template <> void ChatClient::apply(const server::Typing& typing) {
     const std::string key = unicode::lowercased(typing.from);
     conversations_->setTypingOf(key, typing.isTyping);
 }
 
-template <>
-void ChatClient::apply(const server::Read& read) {
+template <> void ChatClient::apply(const server::Read& read) {
     conversations_->raiseMark(unicode::lowercased(read.with), read.through);
 }
 
-template <>
-void ChatClient::apply(const server::Renamed& renamed) {
+template <> void ChatClient::apply(const server::Renamed& renamed) {
     if (account_->state().accountNumber && *account_->state().accountNumber == renamed.number) {
         applyMyRename(renamed.from, renamed.to);
     } else {
@@ -259,20 +264,23 @@ void ChatClient::apply(const server::Renamed& renamed) {
     }
 }
 
-template <>
-void ChatClient::apply(const server::OfflineMessages& offline) { receiveOffline(offline.list); }
+template <> void ChatClient::apply(const server::OfflineMessages& offline) {
+    receiveOffline(offline.list);
+}
 
-template <>
-void ChatClient::apply(const server::ImHistory& history) { catchUp(history.messages, history.more, history.reads); }
+template <> void ChatClient::apply(const server::ImHistory& history) {
+    catchUp(history.messages, history.more, history.reads);
+}
 
-template <>
-void ChatClient::apply(const server::EncryptedIM& encrypted) { receiveEncrypted({encrypted.message}, true); }
+template <> void ChatClient::apply(const server::EncryptedIM& encrypted) {
+    receiveEncrypted({encrypted.message}, true);
+}
 
-template <>
-void ChatClient::apply(const server::EncryptedIMs& encrypted) { receiveEncrypted(encrypted.list, false); }
+template <> void ChatClient::apply(const server::EncryptedIMs& encrypted) {
+    receiveEncrypted(encrypted.list, false);
+}
 
-template <>
-void ChatClient::apply(const server::E2eDevicesChanged& changed) {
+template <> void ChatClient::apply(const server::E2eDevicesChanged& changed) {
     EncryptionLink& encryption = *environment_.services.encryption;
     if (encryption.running()) {
         encryption.devicesChanged(changed.number);

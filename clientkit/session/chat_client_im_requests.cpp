@@ -1,6 +1,6 @@
 // Sending instant messages and the server's answers to them.
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -9,9 +9,9 @@
 namespace velmorin {
 namespace {
 
-template <class Lines>
-auto* lineWithID(Lines& lines, const QUuid& id) {
-    const auto found = std::find_if(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.id == id; });
+template <class Lines> auto* lineWithID(Lines& lines, const QUuid& id) {
+    const auto found =
+        std::find_if(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.id == id; });
     return found != lines.end() ? &*found : nullptr;
 }
 
@@ -24,7 +24,8 @@ std::string ChatClient::logName(const std::string& key, const std::string& typed
     return conversations_->renamedName(key).value_or(typed);
 }
 
-void ChatClient::sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans) {
+void ChatClient::sendIM(const std::string& to, const std::string& text,
+                        const std::vector<TextStyle::Span>& spans) {
     const std::string key = unicode::lowercased(to);
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
     const Transcripts::Conversation log = imLog(key, logName(key, to));
@@ -32,7 +33,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
 
     if (state_ != State::signedOn) {
         append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
-                       ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
+                             ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
         return;
     }
     // An identity check may have turned the conversation to another account behind the name than the
@@ -49,13 +50,15 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     if (serverProtocolVersion_ < 2) {
         // An old server neither tags nor answers: the line counts as delivered once written.
         send(client::Im{.to = to, .text = text});
-        const ChatLine line = ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
+        const ChatLine line = ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
+                                            ChatLineDelivery::delivered());
         append(line);
         environment_.services.transcripts->record(line, log);
         return;
     }
 
-    const ChatLine line = ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
+    const ChatLine line = ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
+                                        ChatLineDelivery::sending(), style);
     append(line);
     environment_.services.transcripts->record(line, log);
 
@@ -76,28 +79,30 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
         sendPlain();
         return;
     }
-    sendSealed(OutgoingIM{.to = to, .key = key, .text = text, .style = style, .line = id, .log = log,
-                          .sendPlain = sendPlain});
+    sendSealed(OutgoingIM{
+        .to = to, .key = key, .text = text, .style = style, .line = id, .log = log, .sendPlain = sendPlain});
 }
 
 std::optional<std::string> ChatClient::addressRefusal(const std::string& key) const {
     const auto listed = buddyList_->buddies().find(key);
-    return otherHolderRefusal(key, listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt);
+    return otherHolderRefusal(key,
+                              listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt);
 }
 
 std::optional<std::string> ChatClient::actionRefusal(const std::string& key) const {
     const auto listed = buddyList_->buddies().find(key);
-    return otherHolderRefusal(key, listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt,
-                              true);
+    return otherHolderRefusal(
+        key, listed != buddyList_->buddies().end() ? listed->second.number : std::nullopt, true);
 }
 
-std::optional<std::string> ChatClient::otherHolderRefusal(const std::string& key, std::optional<int64_t> leadsTo,
-                                                          bool action) const {
+std::optional<std::string> ChatClient::otherHolderRefusal(const std::string& key,
+                                                          std::optional<int64_t> leadsTo, bool action) const {
     const std::optional<int64_t> talkingTo = buddyList_->number(key);
     if (!talkingTo || !leadsTo || *talkingTo == *leadsTo) {
         return std::nullopt;
     }
-    return action ? IMRules::otherHolderActionReason(*talkingTo, *leadsTo) : IMRules::otherHolderReason(*talkingTo, *leadsTo);
+    return action ? IMRules::otherHolderActionReason(*talkingTo, *leadsTo)
+                  : IMRules::otherHolderReason(*talkingTo, *leadsTo);
 }
 
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
@@ -111,8 +116,8 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     }
     Transcripts& logs = *environment_.services.transcripts;
     if (const auto* error = std::get_if<server::Error>(&reply)) {
-        conversations_->changeLine(key, line,
-                                   [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
+        conversations_->changeLine(
+            key, line, [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
         logs.record(ChatLine::system("not delivered: " + SystemText::said(error->message)), conversation);
         return true;
     }

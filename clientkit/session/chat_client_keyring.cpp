@@ -8,10 +8,10 @@
 
 namespace velmorin {
 
-void ChatClient::inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind,
-                           std::function<void()> then) {
-    KeychainQueue::Done done = [this, attempt = signOnAttempt_, failure = std::move(failure), then = std::move(then)](
-                                   const KeychainQueue::Failure& failed) {
+void ChatClient::inKeyring(std::optional<SystemText> failure, std::function<void()> steps,
+                           std::string_view kind, std::function<void()> then) {
+    KeychainQueue::Done done = [this, attempt = signOnAttempt_, failure = std::move(failure),
+                                then = std::move(then)](const KeychainQueue::Failure& failed) {
         if (then && attempt == signOnAttempt_) {
             then();
         }
@@ -29,8 +29,8 @@ void ChatClient::inKeyring(std::optional<SystemText> failure, std::function<void
         return;
     }
     // One of each kind per session waits, however many the server asks for.
-    KeychainQueue::replace(std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ":" + std::string(kind), this,
-                           std::move(steps), std::move(done));
+    KeychainQueue::replace(std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ":" + std::string(kind),
+                           this, std::move(steps), std::move(done));
 }
 
 } // namespace velmorin

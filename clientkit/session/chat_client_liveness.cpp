@@ -1,8 +1,8 @@
 // The heartbeat and statistics loops, losing a connection, reconnecting (also at once when the computer
 // wakes, the network returns or the application comes to the front), tear-down and sign-off.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/wire/capability.hpp"
 #include "protocol/wire/line_codec.hpp"
 
@@ -97,7 +97,8 @@ void ChatClient::judgeDeferredHeartbeats() {
 }
 
 bool ChatClient::inputWaiting() const {
-    return chunksWaiting_ > 0 || !backlog_.empty() || (connection_ != nullptr && connection_->hasUnreadInput());
+    return chunksWaiting_ > 0 || !backlog_.empty() ||
+           (connection_ != nullptr && connection_->hasUnreadInput());
 }
 
 void ChatClient::armSignOnDeadline(uint64_t serial) {
@@ -123,12 +124,12 @@ void ChatClient::connectionSignedOn() {
     // Attempts count from the start again only once this connection has proved steady.
     const uint64_t serial = connectionSerial_;
     steadyConnection_ = timers_.make();
-    steadyConnection_->start(std::chrono::duration_cast<std::chrono::milliseconds>(environment_.steadyConnection),
-                             [this, serial] {
-                                 if (serial == connectionSerial_ && state_ == State::signedOn) {
-                                     reconnectAttempt_ = 0;
-                                 }
-                             });
+    steadyConnection_->start(
+        std::chrono::duration_cast<std::chrono::milliseconds>(environment_.steadyConnection), [this, serial] {
+            if (serial == connectionSerial_ && state_ == State::signedOn) {
+                reconnectAttempt_ = 0;
+            }
+        });
 }
 
 void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
@@ -182,7 +183,8 @@ std::string ChatClient::describe(const ConnectionError& error) {
 void ChatClient::scheduleReconnect(const std::optional<std::string>& fault) {
     double delay = 0;
     if (serverIsRestarting_) {
-        assign(values_.reconnectReason, std::optional<std::string>(restartingReason), &ChatClient::reconnectReasonChanged);
+        assign(values_.reconnectReason, std::optional<std::string>(restartingReason),
+               &ChatClient::reconnectReasonChanged);
         serverIsRestarting_ = false;
         delay = ReconnectPolicy::delayAfterServerRestart;
     } else {
@@ -206,7 +208,8 @@ void ChatClient::scheduleReconnect(const std::optional<std::string>& fault) {
         if (state_ != State::reconnecting) {
             return;
         }
-        assign(values_.nextReconnectAt, std::optional<Timers::Duration>(), &ChatClient::nextReconnectAtChanged);
+        assign(values_.nextReconnectAt, std::optional<Timers::Duration>(),
+               &ChatClient::nextReconnectAtChanged);
         connectToServer(Mode::signOn);
     });
 }

@@ -3,8 +3,8 @@
 // conversations without showing an IM twice; and the bookkeeping of names, numbers and the newest IM.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -38,15 +38,18 @@ private:
     };
 
     static std::size_t bucket(const ChatLine& line) {
-        const auto second = std::chrono::duration_cast<std::chrono::seconds>(line.time.time_since_epoch()).count();
-        return std::hash<std::string>{}(line.text) ^ (std::hash<int64_t>{}(second) * 31 + static_cast<std::size_t>(line.kind));
+        const auto second =
+            std::chrono::duration_cast<std::chrono::seconds>(line.time.time_since_epoch()).count();
+        return std::hash<std::string>{}(line.text) ^
+               (std::hash<int64_t>{}(second)*31 + static_cast<std::size_t>(line.kind));
     }
 
     // Lines appended since the last look are added; lines put anywhere else (the chat log's recent lines
     // for a conversation met for the first time) start the conversation's index again.
     Indexed& upToDate(const std::string& key, const std::vector<ChatLine>& lines) {
         Indexed& indexed = byKey_[key];
-        if (indexed.lines > lines.size() || (indexed.lines > 0 && lines[indexed.lines - 1].id != indexed.last)) {
+        if (indexed.lines > lines.size() ||
+            (indexed.lines > 0 && lines[indexed.lines - 1].id != indexed.last)) {
             indexed = Indexed{};
         }
         for (std::size_t at = indexed.lines; at < lines.size(); ++at) {
@@ -80,16 +83,17 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
         if (conversations_->holdsServerID(key, message.id)) {
             continue;
         }
-        const ChatLine line = ChatLine::make({
-            .from = message.from,
-            .text = message.text,
-            .time = ChatLine::date(message.at),
-            .serverID = message.id,
-            .arrivedOffline = true,
-            .style = message.style,
-            .action = message.action});
+        const ChatLine line = ChatLine::make({.from = message.from,
+                                              .text = message.text,
+                                              .time = ChatLine::date(message.at),
+                                              .serverID = message.id,
+                                              .arrivedOffline = true,
+                                              .style = message.style,
+                                              .action = message.action});
         const std::string filed =
-            fileLineFrom({.name = message.from, .number = message.fromNumber, .formerly = message.formerly}, line).key;
+            fileLineFrom({.name = message.from, .number = message.fromNumber, .formerly = message.formerly},
+                         line)
+                .key;
         logIMLine(filed, line, message.from);
         noteIM(message.at);
         if (named.insert(message.from).second) {
@@ -105,11 +109,13 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
     }
     // Every id, shown or not, so that the server stops keeping them; whatever it answers is taken. Ids
     // left unacknowledged come again at the next sign-on.
-    request(client::AckOffline{.ids = std::move(ids)}, [](const ServerMessage&) { return Reply::taken; },
-            nothingWaits());
+    request(
+        client::AckOffline{.ids = std::move(ids)}, [](const ServerMessage&) { return Reply::taken; },
+        nothingWaits());
 }
 
-void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads) {
+void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more,
+                         const std::vector<IMRead>& reads) {
     // In place: a page's reads must not copy every conversation's mark.
     for (const IMRead& read : reads) {
         conversations_->raiseMark(unicode::lowercased(read.with), read.through);
@@ -119,7 +125,8 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
     RepeatIndex shown(*conversations_);
     for (const HistoryIM& message : messages) {
         noteIM(message.at);
-        const bool mine = account_->state().accountNumber && *account_->state().accountNumber == message.fromNumber;
+        const bool mine =
+            account_->state().accountNumber && *account_->state().accountNumber == message.fromNumber;
         const std::string& peer = mine ? message.to : message.from;
         const int64_t peerNumber = mine ? message.toNumber : message.fromNumber;
         const std::string key = unicode::lowercased(peer);
@@ -131,14 +138,12 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         if (mine) {
             buddyList_->remember(peer, peerNumber);
         }
-        const ChatLine line =
-            ChatLine::make({
-                .from = message.from,
-                .text = message.text,
-                .time = ChatLine::date(message.at),
-                .serverID = message.id,
-                .style = message.style,
-                .action = message.action});
+        const ChatLine line = ChatLine::make({.from = message.from,
+                                              .text = message.text,
+                                              .time = ChatLine::date(message.at),
+                                              .serverID = message.id,
+                                              .style = message.style,
+                                              .action = message.action});
         // A line this device showed before the server had given it an identifier.
         if (shown.repeats(key, line)) {
             continue;
@@ -159,7 +164,8 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
     if (!touched.empty()) {
         for (const std::string& key : touched) {
             conversations_->changeLines(key, [](std::vector<ChatLine>& lines) {
-                std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+                std::stable_sort(lines.begin(), lines.end(),
+                                 [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
             });
         }
     }
@@ -175,7 +181,8 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         conversations_->setHistorySince(std::nullopt);
         return;
     }
-    const std::optional<int64_t> next = IMRules::nextHistorySince(messages.back().at, conversations_->state().historySince);
+    const std::optional<int64_t> next =
+        IMRules::nextHistorySince(messages.back().at, conversations_->state().historySince);
     if (!next) {
         Log::session().error("IM history went back before the time asked for; stopped catching up");
         conversations_->setHistorySince(std::nullopt);

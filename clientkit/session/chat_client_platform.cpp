@@ -18,16 +18,19 @@ void followPlatformEvents(ChatClient& session, ChatClientEnvironment& environmen
         environment.networkPath = NetworkPath::system();
     }
     // The session is the context: the watchers may outlive it in a caller's hands.
-    QObject::connect(environment.sleepWake.get(), &SleepWake::didWake, &session, [&session] { session.systemDidWake(); });
-    QObject::connect(environment.networkPath.get(), &NetworkPath::updated, &session,
-                     [&session, path = environment.networkPath.get()](NetworkPath::Reachability reachability) {
-                         session.networkPathChanged(path->isSatisfied(), NetworkPath::word(reachability));
-                     });
-    environment.nowPlaying->onChange = [guard = QPointer<ChatClient>(&session)](const std::optional<Activity>& activity) {
-        if (guard) {
-            guard->setActivity(activity);
-        }
-    };
+    QObject::connect(environment.sleepWake.get(), &SleepWake::didWake, &session,
+                     [&session] { session.systemDidWake(); });
+    QObject::connect(
+        environment.networkPath.get(), &NetworkPath::updated, &session,
+        [&session, path = environment.networkPath.get()](NetworkPath::Reachability reachability) {
+            session.networkPathChanged(path->isSatisfied(), NetworkPath::word(reachability));
+        });
+    environment.nowPlaying->onChange =
+        [guard = QPointer<ChatClient>(&session)](const std::optional<Activity>& activity) {
+            if (guard) {
+                guard->setActivity(activity);
+            }
+        };
 }
 
 std::optional<Activity> playingHere(const ChatClientEnvironment& environment) {

@@ -21,7 +21,8 @@ void ChatClient::onReceived(const QByteArray& chunk) {
     try {
         complete = lines_.append(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
     } catch (const LineBuffer::Overflow&) {
-        const std::string tooLong = "the server sent a line longer than " + std::to_string(lines_.limit()) + " bytes";
+        const std::string tooLong =
+            "the server sent a line longer than " + std::to_string(lines_.limit()) + " bytes";
         Log::connection().error(tooLong + "; closing the connection");
         connection_->setReadingPaused(true);
         // The lines before it are still handled, in order; then the connection closes.
@@ -146,7 +147,8 @@ bool ChatClient::undecodableLine(const FrameError& error) {
     // The answer came but cannot be read: its request fails now, with a failure the window shows. The
     // stand-in error is the request's alone; the dispatcher never sees it.
     Log::connection().error("the answer to request " + std::to_string(*error.tag()) + " (" +
-                            std::string(pending.mapped().request) + ") couldn't be decoded; the request failed");
+                            std::string(pending.mapped().request) +
+                            ") couldn't be decoded; the request failed");
     pending.mapped().deadline.reset();
     failRequest(pending.mapped(), unreadableAnswerText);
     return true;

@@ -4,8 +4,8 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -18,9 +18,9 @@ constexpr std::string_view openIMsKey = "openIMs";
 // The name last typed into the sign-on form.
 constexpr std::string_view signOnNameKey = "screenName";
 
-
 // Moves a room's occupant to the new name; false when the old name was not in the room.
-bool renameOccupant(JoinedRoom& room, const std::string& oldKey, const std::string& newKey, const std::string& to) {
+bool renameOccupant(JoinedRoom& room, const std::string& oldKey, const std::string& newKey,
+                    const std::string& to) {
     const auto occupant = room.occupants.find(oldKey);
     if (occupant == room.occupants.end()) {
         return false;
@@ -47,9 +47,10 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         return;
     }
     if (reach.other) {
-        Log::session().info("rename of #" + std::to_string(number) + " from " + from +
-                            (reach.buddy ? ": the talk under the name stays with #" : ": the buddy under the name stays #") +
-                            std::to_string(*reach.other));
+        Log::session().info(
+            "rename of #" + std::to_string(number) + " from " + from +
+            (reach.buddy ? ": the talk under the name stays with #" : ": the buddy under the name stays #") +
+            std::to_string(*reach.other));
     }
 
     buddyList_->rename(number, from, to, reach);
@@ -80,31 +81,32 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
 
     std::vector<std::string> renamedIn;
     rooms_->changeRooms([&](JoinedRooms& rooms) {
-    bool movedInRooms = false;
-    for (auto& [roomKey, room] : rooms) {
-        if (!renameOccupant(room, oldKey, newKey, to)) {
-            continue;
+        bool movedInRooms = false;
+        for (auto& [roomKey, room] : rooms) {
+            if (!renameOccupant(room, oldKey, newKey, to)) {
+                continue;
+            }
+            if (const auto balloon = room.balloons.find(oldKey); balloon != room.balloons.end()) {
+                RoomBalloon kept = balloon->second;
+                room.balloons.erase(balloon);
+                room.balloons.insert_or_assign(newKey, kept);
+            }
+            if (oldKey != newKey) {
+                renamedIn.push_back(roomKey);
+            }
+            movedInRooms = true;
         }
-        if (const auto balloon = room.balloons.find(oldKey); balloon != room.balloons.end()) {
-            RoomBalloon kept = balloon->second;
-            room.balloons.erase(balloon);
-            room.balloons.insert_or_assign(newKey, kept);
-        }
-        if (oldKey != newKey) {
-            renamedIn.push_back(roomKey);
-        }
-        movedInRooms = true;
-    }
-    return movedInRooms;
+        return movedInRooms;
     });
     for (const std::string& roomKey : renamedIn) {
         // Unlike the IM line, this one has no full stop and stays out of the room's chat log.
-        rooms_->showInRoom(roomKey, ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to)));
+        rooms_->showInRoom(roomKey, ChatLine::system(SystemText::outside(from) + " is now known as " +
+                                                     SystemText::outside(to)));
     }
 }
 
-bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::string& from, const std::string& to,
-                                  KeyedText& renamed) {
+bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::string& from,
+                                  const std::string& to, KeyedText& renamed) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     bool relinked = false;
@@ -115,7 +117,8 @@ bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::strin
     if (conversations_->state().conversations.contains(oldKey) || conversations_->waits(oldKey)) {
         conversations_->nameRenamed(oldKey, to);
     }
-    if (const auto moved = conversations_->state().conversations.find(oldKey); moved != conversations_->state().conversations.end()) {
+    if (const auto moved = conversations_->state().conversations.find(oldKey);
+        moved != conversations_->state().conversations.end()) {
         conversations_->markPrefilled(newKey);
         conversations_->changeConversations([&](LinesByKey& conversations) {
             std::vector<ChatLine> lines = std::move(conversations[oldKey]);
@@ -136,7 +139,8 @@ bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::strin
         // Only the renamed account's lines go: another's logged under the old name stay with it, and so
         // do the older ones of no number unless the renamed account is the name's own.
         logs.renameConversation(account_->state().screenName, from, to, number, ownsOld);
-        const ChatLine line = ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
+        const ChatLine line =
+            ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
         conversations_->appendLine(newKey, line);
         logs.record(line, imLog(newKey, to, number));
     }
@@ -175,7 +179,8 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     const auto number = account_->state().accountNumber;
     const std::string renamedAccount = typedRenamed && number ? welcomedAccount(*number) : std::string();
     const auto followForm = [this, from, to, typedRenamed, renamedAccount, signedOnAs = values_.lastAccount] {
-        if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
+        if (const auto typed = defaults_.string(signOnNameKey);
+            typed && unicode::caseInsensitiveEqual(*typed, from)) {
             defaults_.set(signOnNameKey, to);
         }
         if (typedRenamed) {
@@ -189,10 +194,10 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         auto keptApart = std::make_shared<bool>(false);
         inKeyring(
             "Your saved password couldn't be moved to your new name in your keyring.",
-            [own, keptApart, from = Keychain::account(from, credentials_->host), to = Keychain::account(to, credentials_->host)] {
-                *keptApart = !own.move(from, to);
-            },
-            {}, [keptApart, followForm] {
+            [own, keptApart, from = Keychain::account(from, credentials_->host),
+             to = Keychain::account(to, credentials_->host)] { *keptApart = !own.move(from, to); },
+            {},
+            [keptApart, followForm] {
                 if (!*keptApart) {
                     followForm();
                 }
@@ -203,14 +208,14 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
 
     std::vector<std::string> renamedIn;
     rooms_->changeRooms([&](JoinedRooms& rooms) {
-    bool movedInRooms = false;
-    for (auto& [roomKey, room] : rooms) {
-        if (!renameOccupant(room, oldKey, newKey, to)) {
-            continue;
+        bool movedInRooms = false;
+        for (auto& [roomKey, room] : rooms) {
+            if (!renameOccupant(room, oldKey, newKey, to)) {
+                continue;
+            }
+            movedInRooms = true;
         }
-        movedInRooms = true;
-    }
-    return movedInRooms;
+        return movedInRooms;
     });
 
     buddyList_->forgetProfile(oldKey);
@@ -221,14 +226,16 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     Log::session().info("screen name changed: " + from + " \u2192 " + to);
 }
 
-void ChatClient::checkIdentity(const LineSender& sender, std::optional<int64_t> knownFor, std::optional<Date> stamp) {
+void ChatClient::checkIdentity(const LineSender& sender, std::optional<int64_t> knownFor,
+                               std::optional<Date> stamp) {
     const std::string& name = sender.name;
     const std::optional<int64_t> number = sender.number;
     const std::string key = unicode::lowercased(name);
     // The account talked to before goes by the name the list shows, however this sender spells it.
     const std::optional<SystemText> note = IMRules::identityNote(
         name, number, sender.formerly, knownFor,
-        sender.formerly && buddyWentBy(key, *sender.formerly) ? IMRules::FormerHolder::buddy : IMRules::FormerHolder::unconfirmed,
+        sender.formerly && buddyWentBy(key, *sender.formerly) ? IMRules::FormerHolder::buddy
+                                                              : IMRules::FormerHolder::unconfirmed,
         buddyList_->shownName(key));
     // A warning is given again when the conversation turns to the other account once more.
     const std::optional<int64_t> was = buddyList_->number(key);

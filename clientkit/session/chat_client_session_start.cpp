@@ -1,9 +1,9 @@
 // What a welcome sets going once the member is signed on, what a reconnect sends again, and entering a
 // room.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
 #include "clientkit/session/server_pages.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -89,8 +89,8 @@ void ChatClient::connectStores(int64_t memberNumber) {
         }
         account = LockerAccount{.host = credentials_->host, .number = memberNumber};
     }
-    environment_.services.locker->connected(std::move(lockerRequest), serverSupports(Capability::gallery), page,
-                                            account);
+    environment_.services.locker->connected(std::move(lockerRequest), serverSupports(Capability::gallery),
+                                            page, account);
 }
 
 void ChatClient::resumeAfterReconnect() {
@@ -123,7 +123,8 @@ void ChatClient::loadRecentIMs() {
 }
 
 void ChatClient::reportBackground() {
-    if (state_ != State::signedOn || !(serverSupports(Capability::devices) || serverSupports(Capability::push))) {
+    if (state_ != State::signedOn ||
+        !(serverSupports(Capability::devices) || serverSupports(Capability::push))) {
         return;
     }
     send(client::SetBackground{.background = values_.inBackground});

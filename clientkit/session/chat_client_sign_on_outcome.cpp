@@ -10,8 +10,7 @@
 #include <variant>
 
 namespace velmorin {
-template <>
-void ChatClient::apply(const server::Welcome& welcome) {
+template <> void ChatClient::apply(const server::Welcome& welcome) {
     const std::string welcomed = welcomedAccount(welcome.number);
     const std::vector<std::string> capabilities = Capability::serverWords(welcome.capabilities);
     // A server may welcome a session that has begun again, as often as it likes. For the same account
@@ -24,7 +23,8 @@ void ChatClient::apply(const server::Welcome& welcome) {
     apps_->setApps(welcome.apps.value_or(std::vector<AppInfo>{}));
     account_->setMyWarning(0);
     account_->setMyIcon(std::nullopt);
-    operators_->setIsOperator(welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities));
+    operators_->setIsOperator(welcome.capabilities.has_value() &&
+                              Capability::isOperator(*welcome.capabilities));
     assign(values_.serverCapabilities, capabilities, &ChatClient::serverCapabilitiesChanged);
     if (!renewing) {
         if (serverSupports(Capability::media)) {
@@ -34,7 +34,8 @@ void ChatClient::apply(const server::Welcome& welcome) {
     }
     forgetPreviousAccount(welcomed);
     account_->setScreenName(welcome.name);
-    conversations_->setImAccount(unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string()));
+    conversations_->setImAccount(unicode::lowercased(welcome.name) + "@" +
+                                 (credentials_ ? credentials_->host : std::string()));
     conversations_->addRecentLines();
     account_->setAccountNumber(std::optional<int64_t>(welcome.number));
     account_->setMyAvatar(welcome.avatar);
@@ -64,22 +65,25 @@ void ChatClient::apply(const server::Welcome& welcome) {
             // typed (by name in any spelling, or by member number) has the keyring touch only the typed one.
             const OwnKeyring own = ownKeyringAccounts();
             if (own.onlyTyped()) {
-                Log::session().info("welcomed as " + welcome.name + " after signing on as " + credentials_->typedName +
+                Log::session().info("welcomed as " + welcome.name + " after signing on as " +
+                                    credentials_->typedName +
                                     ": the keyring keeps the password under the name typed");
             }
             if (credentials_->savePassword) {
-                inKeyring("Your password couldn't be saved in your keyring.",
-                          [password = credentials_->password, own] { Keychain::save(password, own.typed()); },
-                          "sign-on");
+                inKeyring(
+                    "Your password couldn't be saved in your keyring.",
+                    [password = credentials_->password, own] { Keychain::save(password, own.typed()); },
+                    "sign-on");
             } else {
-                inKeyring("Your saved password couldn't be removed from your keyring.",
-                          [own] {
-                              for (const std::string& account : own.mine()) {
-                                  Keychain::remove(account);
-                                  Keychain::deleteDeviceToken(account);
-                              }
-                          },
-                          "sign-on");
+                inKeyring(
+                    "Your saved password couldn't be removed from your keyring.",
+                    [own] {
+                        for (const std::string& account : own.mine()) {
+                            Keychain::remove(account);
+                            Keychain::deleteDeviceToken(account);
+                        }
+                    },
+                    "sign-on");
             }
         }
     }
@@ -116,10 +120,10 @@ void ChatClient::forgetPreviousAccount(const std::string& account) {
     emit accountReplaced();
 }
 
-template <>
-void ChatClient::apply(const server::SignOnFailed& failed) {
-    Log::session().error("sign-on refused: " + (failed.code ? failed.code->rawValue : std::string("no code")) + " (" +
-                         failed.reason + ")");
+template <> void ChatClient::apply(const server::SignOnFailed& failed) {
+    Log::session().error(
+        "sign-on refused: " + (failed.code ? failed.code->rawValue : std::string("no code")) + " (" +
+        failed.reason + ")");
     const bool asksForCode =
         failed.code && (*failed.code == ErrorCode::codeNeeded || *failed.code == ErrorCode::badCode);
     if (!asksForCode || !credentials_) {
@@ -143,10 +147,9 @@ void ChatClient::apply(const server::SignOnFailed& failed) {
                                .wrong = *failed.code == ErrorCode::badCode});
 }
 
-template <>
-void ChatClient::apply(const server::Error& error) {
-    Log::session().info("server error " + (error.code ? error.code->rawValue : std::string("without code")) + ": " +
-                        error.message);
+template <> void ChatClient::apply(const server::Error& error) {
+    Log::session().info("server error " + (error.code ? error.code->rawValue : std::string("without code")) +
+                        ": " + error.message);
     if (error.code && *error.code == ErrorCode::serverShuttingDown) {
         serverIsRestarting_ = true;
         return;
@@ -171,8 +174,7 @@ constexpr double recoveryNudgeSeconds = 2'592'000;
 
 } // namespace
 
-template <>
-void ChatClient::apply(const server::RememberedDeviceMessage& message) {
+template <> void ChatClient::apply(const server::RememberedDeviceMessage& message) {
     if (!credentials_) {
         return;
     }
@@ -191,8 +193,7 @@ void ChatClient::apply(const server::RememberedDeviceMessage& message) {
         "remembered device");
 }
 
-template <>
-void ChatClient::apply(const server::RecoveryNeeded&) {
+template <> void ChatClient::apply(const server::RecoveryNeeded&) {
     std::optional<double> dismissed;
     if (account_->state().accountNumber) {
         dismissed = defaults_.number(Account::recoveryNudgeKey(*account_->state().accountNumber));

@@ -4,7 +4,9 @@
 
 namespace velmorin {
 
-std::vector<TourStep> ChatClient::tourSteps() const { return TourStep::steps(apps_->state().apps); }
+std::vector<TourStep> ChatClient::tourSteps() const {
+    return TourStep::steps(apps_->state().apps);
+}
 
 std::optional<TourStep> ChatClient::currentTourStep() const {
     if (!values_.tourStep) {
@@ -24,7 +26,9 @@ void ChatClient::startTourIfNew() {
     startTour();
 }
 
-void ChatClient::startTour() { setTourStep(int64_t{0}); }
+void ChatClient::startTour() {
+    setTourStep(int64_t{0});
+}
 
 void ChatClient::nextTourStep() {
     if (!values_.tourStep) {

@@ -22,7 +22,8 @@ std::optional<bool> ChatClient::shouldTrust(const std::string& server, const std
         return true;
     }
     if (systemTrusted) {
-        Log::connection().info("certificate for " + server + " is trusted by the system (" + fingerprint + ")");
+        Log::connection().info("certificate for " + server + " is trusted by the system (" + fingerprint +
+                               ")");
         // A system-trusted certificate is pinned only in place of an older pin.
         if (previous) {
             pins[server] = fingerprint;
@@ -36,8 +37,9 @@ std::optional<bool> ChatClient::shouldTrust(const std::string& server, const std
     UserDefaults* defaults = &defaults_;
     setTrustPrompt(TrustPrompt(server, fingerprint, previous,
                                [self, defaults, server, fingerprint, then = std::move(then)](bool trusted) {
-                                   Log::connection().info(std::string("user ") + (trusted ? "trusted" : "did not trust") +
-                                                          " " + server);
+                                   Log::connection().info(std::string("user ") +
+                                                          (trusted ? "trusted" : "did not trust") + " " +
+                                                          server);
                                    if (self) {
                                        self->setTrustPrompt(std::nullopt);
                                    }
@@ -59,14 +61,16 @@ bool ChatClient::outlivedByTrustQuestion() {
     }
     if (!trustWait_->answered) {
         // The question stays; the member's answer decides what happens next.
-        Log::connection().info("the connection closed while the trust question was open; connecting again once trusted");
+        Log::connection().info(
+            "the connection closed while the trust question was open; connecting again once trusted");
         trustWait_->closed = true;
         tearDownConnection();
         return true;
     }
     // Trusted, and the handshake went on over a connection the server had already given up on: nothing
     // came from it. Once more, at once; the certificate is pinned now, so nobody is asked again.
-    Log::connection().info("the connection closed before the server answered the trusted handshake; connecting again");
+    Log::connection().info(
+        "the connection closed before the server answered the trusted handshake; connecting again");
     const Mode mode = trustWait_->mode;
     connectToServer(mode);
     return true;
@@ -87,7 +91,8 @@ void ChatClient::trustQuestionAnswered(uint64_t serial, bool trusted) {
         connectToServer(mode);
     } else {
         // Ends the sign-on as any refusal does.
-        connectionLost(ConnectionError{ConnectionError::Kind::tls, "the server's certificate was not trusted"});
+        connectionLost(
+            ConnectionError{ConnectionError::Kind::tls, "the server's certificate was not trusted"});
     }
 }
 

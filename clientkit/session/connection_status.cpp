@@ -6,7 +6,8 @@ namespace velmorin {
 
 ConnectionStatus::ConnectionStatus(const ChatClient& session) : session_(session) {
     connect(&session, &ChatClient::stateChanged, this, &ConnectionStatus::stateChanged);
-    connect(&session, &ChatClient::serverCapabilitiesChanged, this, &ConnectionStatus::serverCapabilitiesChanged);
+    connect(&session, &ChatClient::serverCapabilitiesChanged, this,
+            &ConnectionStatus::serverCapabilitiesChanged);
     connect(&session, &ChatClient::statsChanged, this, &ConnectionStatus::statsChanged);
     connect(&session, &ChatClient::isEncryptedChanged, this, &ConnectionStatus::isEncryptedChanged);
     connect(&session, &ChatClient::reconnectReasonChanged, this, &ConnectionStatus::reconnectReasonChanged);
@@ -14,23 +15,41 @@ ConnectionStatus::ConnectionStatus(const ChatClient& session) : session_(session
     connect(&session, &ChatClient::serverVersionChanged, this, &ConnectionStatus::serverVersionChanged);
 }
 
-ConnectionStatus::State ConnectionStatus::state() const { return session_.state(); }
+ConnectionStatus::State ConnectionStatus::state() const {
+    return session_.state();
+}
 
-std::optional<std::string> ConnectionStatus::serverHost() const { return session_.serverHost(); }
+std::optional<std::string> ConnectionStatus::serverHost() const {
+    return session_.serverHost();
+}
 
-std::optional<std::string> ConnectionStatus::connectedServer() const { return session_.connectedServer(); }
+std::optional<std::string> ConnectionStatus::connectedServer() const {
+    return session_.connectedServer();
+}
 
-bool ConnectionStatus::serverSupports(std::string_view capability) const { return session_.serverSupports(capability); }
+bool ConnectionStatus::serverSupports(std::string_view capability) const {
+    return session_.serverSupports(capability);
+}
 
-const std::optional<PublicStats>& ConnectionStatus::stats() const { return session_.stats(); }
+const std::optional<PublicStats>& ConnectionStatus::stats() const {
+    return session_.stats();
+}
 
-bool ConnectionStatus::isEncrypted() const { return session_.isEncrypted(); }
+bool ConnectionStatus::isEncrypted() const {
+    return session_.isEncrypted();
+}
 
-const std::optional<std::string>& ConnectionStatus::reconnectReason() const { return session_.reconnectReason(); }
+const std::optional<std::string>& ConnectionStatus::reconnectReason() const {
+    return session_.reconnectReason();
+}
 
-std::optional<std::chrono::milliseconds> ConnectionStatus::reconnectIn() const { return session_.reconnectIn(); }
+std::optional<std::chrono::milliseconds> ConnectionStatus::reconnectIn() const {
+    return session_.reconnectIn();
+}
 
-const std::string& ConnectionStatus::serverVersion() const { return session_.serverVersion(); }
+const std::string& ConnectionStatus::serverVersion() const {
+    return session_.serverVersion();
+}
 
 } // namespace velmorin
 

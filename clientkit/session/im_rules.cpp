@@ -7,13 +7,16 @@
 namespace velmorin {
 namespace {
 
-SystemText numbered(int64_t value) { return SystemText::words(std::to_string(value)); }
+SystemText numbered(int64_t value) {
+    return SystemText::words(std::to_string(value));
+}
 
 } // namespace
 
 bool IMRules::holdsWarning(const std::vector<ChatLine>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const ChatLine& line) { return line.kind == ChatLine::Kind::warning && line.text == text; });
+    return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+        return line.kind == ChatLine::Kind::warning && line.text == text;
+    });
 }
 
 std::string IMRules::otherAccountName(const std::string& name, int64_t number) {
@@ -34,8 +37,8 @@ SoundEvent IMRules::soundFor(const std::vector<ChatLine>& lines, Date now) {
 SystemText IMRules::warningNotice(const std::optional<std::string>& by, int64_t level) {
     // The warner's name stays an outside piece of its own, so that the alert and its title cut it alone
     // and a server's 10,000-character one can't push the member's new level out of either.
-    const SystemText notice =
-        by ? "You have been warned by " + SystemText::outside(*by) + "." : SystemText("You have been warned anonymously.");
+    const SystemText notice = by ? "You have been warned by " + SystemText::outside(*by) + "."
+                                 : SystemText("You have been warned anonymously.");
     return notice + " Your warning level is now " + SystemText::words(std::to_string(level)) + "%.";
 }
 
@@ -46,11 +49,13 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
     const SystemText sent = SystemText::outside(sender);
     const bool talkedToAnother = number && knownNumber && *knownNumber != *number;
     if (formerly && !(number && *number == formerly->number)) {
-        const SystemText fromWhom = "This message is from a different account" + (number ? ", #" + numbered(*number) : "") + ".";
+        const SystemText fromWhom =
+            "This message is from a different account" + (number ? ", #" + numbered(*number) : "") + ".";
         switch (formerHolder) {
         case FormerHolder::buddy:
             return "This isn't the " + sent + " you know. Your buddy " + sent + " changed their name to " +
-                   SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " + fromWhom;
+                   SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " +
+                   fromWhom;
         case FormerHolder::unconfirmed:
             // The member talked to this very account under the name before: nothing to point out.
             if (number && knownNumber && !talkedToAnother) {
@@ -58,7 +63,8 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
             }
             if (!talkedToAnother) {
                 return "The server says the account that went by " + sent + " before is now " +
-                       SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " + fromWhom;
+                       SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " +
+                       fromWhom;
             }
             break;
         }
@@ -67,7 +73,8 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
         return std::nullopt;
     }
     return "This " + sent + " (#" + numbered(*number) + ") is a different account from the " +
-           SystemText::outside(knownAs.value_or(sender)) + " you've talked to before (#" + numbered(*knownNumber) + ").";
+           SystemText::outside(knownAs.value_or(sender)) + " you've talked to before (#" +
+           numbered(*knownNumber) + ").";
 }
 
 std::string IMRules::otherHolderReason(int64_t talkingTo, int64_t holder) {
@@ -81,8 +88,9 @@ std::string IMRules::otherHolderActionReason(int64_t talkingTo, int64_t holder) 
 }
 
 SystemText IMRules::sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo) {
-    return "You sent the next line from another device to #" + numbered(sentTo) + ", a different account from the " +
-           SystemText::outside(name) + " this conversation is with (#" + numbered(talkingTo) + ").";
+    return "You sent the next line from another device to #" + numbered(sentTo) +
+           ", a different account from the " + SystemText::outside(name) + " this conversation is with (#" +
+           numbered(talkingTo) + ").";
 }
 
 std::optional<int64_t> IMRules::nextHistorySince(int64_t lastAt, std::optional<int64_t> askedSince) {

@@ -42,9 +42,10 @@ struct IMRules {
     // as the server's. A hint that names the sender's own number says nothing. The account talked to
     // before is named as the member knows it (`knownAs`: the buddy list's spelling), else as sent.
     static std::optional<SystemText> identityNote(const std::string& name, std::optional<int64_t> number,
-                                                   const std::optional<FormerNameHint>& formerly,
-                                                   std::optional<int64_t> knownNumber, FormerHolder formerHolder = FormerHolder::unconfirmed,
-                                                   const std::optional<std::string>& knownAs = std::nullopt);
+                                                  const std::optional<FormerNameHint>& formerly,
+                                                  std::optional<int64_t> knownNumber,
+                                                  FormerHolder formerHolder = FormerHolder::unconfirmed,
+                                                  const std::optional<std::string>& knownAs = std::nullopt);
     // Why a reply isn't sent when the name leads to another account (`holder`, as the server lists it)
     // than the one the conversation is with now (`talkingTo`, as its window is headed): sent by name, it
     // would reach someone the window doesn't show, sealed with keys that aren't theirs.

@@ -15,7 +15,8 @@ using Read = std::optional<std::string> (*)(std::string_view);
 constexpr Read kinds[] = {&Keychain::password, &Keychain::deviceToken};
 
 bool holdsNothing(const std::string& account) {
-    return std::none_of(std::begin(kinds), std::end(kinds), [&](Read read) { return read(account).has_value(); });
+    return std::none_of(std::begin(kinds), std::end(kinds),
+                        [&](Read read) { return read(account).has_value(); });
 }
 
 // Each item `account` holds is the same as the typed account's of that kind.
@@ -40,7 +41,8 @@ std::vector<std::string> OwnKeyring::mine() const {
         if (holdsOnlyCopies(other, typed())) {
             accounts.push_back(other);
         } else {
-            Log::session().info("the keyring's items under " + other + " are another account's: left as they are");
+            Log::session().info("the keyring's items under " + other +
+                                " are another account's: left as they are");
         }
     }
     return accounts;

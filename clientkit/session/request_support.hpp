@@ -66,14 +66,14 @@ ChatClient::ReplyHandler answerOrRefusal(Done done, Take take) {
     };
 }
 
-template <class Done>
-ChatClient::LostHandler lostAnswer(Done done) {
+template <class Done> ChatClient::LostHandler lostAnswer(Done done) {
     return [done = std::move(done)] { done(Refusal{std::string(ChatClient::lostConnectionReason)}); };
 }
 
 // The newest `limit` lines that pass, oldest first.
 template <class Keep>
-std::vector<ReportedLine> reportedLines(const std::vector<ChatLine>& lines, int64_t limit, bool withProof, Keep keep) {
+std::vector<ReportedLine> reportedLines(const std::vector<ChatLine>& lines, int64_t limit, bool withProof,
+                                        Keep keep) {
     std::vector<ReportedLine> found;
     for (const ChatLine& line : lines) {
         if (keep(line)) {

@@ -5,9 +5,13 @@
 
 namespace velmorin {
 
-void SampleState::holdRequests(ChatClient& client) { client.holdsRequests_ = true; }
+void SampleState::holdRequests(ChatClient& client) {
+    client.holdsRequests_ = true;
+}
 
-void SampleState::setState(ChatClient& client, ChatClient::State state) { client.setState(state); }
+void SampleState::setState(ChatClient& client, ChatClient::State state) {
+    client.setState(state);
+}
 
 void SampleState::setEncrypted(ChatClient& client, bool encrypted) {
     client.assign(client.values_.isEncrypted, encrypted, &ChatClient::isEncryptedChanged);

@@ -14,7 +14,8 @@ std::optional<QUrl> serverPage(std::string_view host, std::string_view path) {
     if (bareIPv6) {
         name = u'[' + name + u']';
     }
-    const QUrl url(QStringLiteral("https://") + name + QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())),
+    const QUrl url(QStringLiteral("https://") + name +
+                       QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())),
                    QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || url.port() != -1 || !url.userInfo().isEmpty()) {
         return std::nullopt;

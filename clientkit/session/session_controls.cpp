@@ -8,16 +8,25 @@ SessionControls::SessionControls(ChatClient& session) : session_(session) {
     connect(&session, &ChatClient::trustPromptChanged, this, &SessionControls::trustPromptChanged);
     connect(&session, &ChatClient::tourStepChanged, this, &SessionControls::tourStepChanged);
     connect(&session, &ChatClient::pendingAddChanged, this, &SessionControls::pendingAddChanged);
-    connect(&session, &ChatClient::pendingGalleryShareChanged, this, &SessionControls::pendingGalleryShareChanged);
+    connect(&session, &ChatClient::pendingGalleryShareChanged, this,
+            &SessionControls::pendingGalleryShareChanged);
 }
 
-void SessionControls::signOn(const ChatClient::SignOnDetails& details) { session_.signOn(details); }
+void SessionControls::signOn(const ChatClient::SignOnDetails& details) {
+    session_.signOn(details);
+}
 
-void SessionControls::signOff() { session_.signOff(); }
+void SessionControls::signOff() {
+    session_.signOff();
+}
 
-const std::optional<CodeRequest>& SessionControls::codeRequest() const { return session_.codeRequest(); }
+const std::optional<CodeRequest>& SessionControls::codeRequest() const {
+    return session_.codeRequest();
+}
 
-const std::optional<TrustPrompt>& SessionControls::trustPrompt() const { return session_.trustPrompt(); }
+const std::optional<TrustPrompt>& SessionControls::trustPrompt() const {
+    return session_.trustPrompt();
+}
 
 void SessionControls::setWindowOpeners(WindowOpeners openers) {
     session_.setOpenIMWindow(std::move(openers.im));
@@ -26,31 +35,57 @@ void SessionControls::setWindowOpeners(WindowOpeners openers) {
     session_.setOpenGroupChatWindow(std::move(openers.groupChat));
 }
 
-void SessionControls::setOutsideIMOpener(WindowOpener opener) { session_.setOpenOutsideIMWindow(std::move(opener)); }
+void SessionControls::setOutsideIMOpener(WindowOpener opener) {
+    session_.setOpenOutsideIMWindow(std::move(opener));
+}
 
-const std::optional<SystemText>& SessionControls::lastError() const { return session_.lastErrorPieces(); }
+const std::optional<SystemText>& SessionControls::lastError() const {
+    return session_.lastErrorPieces();
+}
 
-void SessionControls::setLastError(const std::optional<SystemText>& text) { session_.setLastError(text); }
+void SessionControls::setLastError(const std::optional<SystemText>& text) {
+    session_.setLastError(text);
+}
 
-std::optional<TourStep> SessionControls::currentTourStep() const { return session_.currentTourStep(); }
+std::optional<TourStep> SessionControls::currentTourStep() const {
+    return session_.currentTourStep();
+}
 
-const std::optional<int64_t>& SessionControls::tourStep() const { return session_.tourStep(); }
+const std::optional<int64_t>& SessionControls::tourStep() const {
+    return session_.tourStep();
+}
 
-int64_t SessionControls::tourStepCount() const { return static_cast<int64_t>(session_.tourSteps().size()); }
+int64_t SessionControls::tourStepCount() const {
+    return static_cast<int64_t>(session_.tourSteps().size());
+}
 
-void SessionControls::startTour() { session_.startTour(); }
+void SessionControls::startTour() {
+    session_.startTour();
+}
 
-void SessionControls::startTourIfNew() { session_.startTourIfNew(); }
+void SessionControls::startTourIfNew() {
+    session_.startTourIfNew();
+}
 
-void SessionControls::nextTourStep() { session_.nextTourStep(); }
+void SessionControls::nextTourStep() {
+    session_.nextTourStep();
+}
 
-void SessionControls::endTour() { session_.endTour(); }
+void SessionControls::endTour() {
+    session_.endTour();
+}
 
-const std::optional<std::string>& SessionControls::pendingAdd() const { return session_.pendingAdd(); }
+const std::optional<std::string>& SessionControls::pendingAdd() const {
+    return session_.pendingAdd();
+}
 
-void SessionControls::setPendingAdd(const std::optional<std::string>& value) { session_.setPendingAdd(value); }
+void SessionControls::setPendingAdd(const std::optional<std::string>& value) {
+    session_.setPendingAdd(value);
+}
 
-const std::optional<std::string>& SessionControls::pendingGalleryShare() const { return session_.pendingGalleryShare(); }
+const std::optional<std::string>& SessionControls::pendingGalleryShare() const {
+    return session_.pendingGalleryShare();
+}
 
 void SessionControls::setPendingGalleryShare(const std::optional<std::string>& value) {
     session_.setPendingGalleryShare(value);

@@ -1,8 +1,8 @@
 #pragma once
 // What a window reads and asks of the session itself, beside its models and its connection: signing on
 // and off, the error line it shows and closes, the certificate question, the first-run tour, the add and
-// the gallery share handed to the buddy list, and how the session opens windows. The session owns the values; this passes on its requests and its signals,
-// so that a window never holds the whole session.
+// the gallery share handed to the buddy list, and how the session opens windows. The session owns the values;
+// this passes on its requests and its signals, so that a window never holds the whole session.
 #include "clientkit/session/chat_client.hpp"
 
 #include <QObject>

@@ -50,8 +50,8 @@ std::shared_ptr<EncryptionLink> noEncryptionLink();
 class OutsideNetworksLink {
 public:
     // Sends a network's collected misses to the server; true when they went out.
-    using MissReporter =
-        std::function<bool(const std::string& network, const std::string& protocol, const std::vector<NetworkMiss>&)>;
+    using MissReporter = std::function<bool(const std::string& network, const std::string& protocol,
+                                            const std::vector<NetworkMiss>&)>;
 
     virtual ~OutsideNetworksLink() = default;
     virtual void setMissReporter(MissReporter) {}
@@ -162,12 +162,14 @@ public:
     virtual void recordUnlessLogged(const ChatLine& line, const Conversation& in) { (void)line, (void)in; }
     // Logs the group chat's lines in their order, when group chats are logged; which lines are new is
     // the session's to decide. `name` names the chat's folder, `title` is what its header shows.
-    virtual void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
-                                 const std::string& name, const std::string& title) {
+    virtual void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me,
+                                 const std::string& id, const std::string& name, const std::string& title) {
         (void)lines, (void)me, (void)id, (void)name, (void)title;
     }
     // Logs a system line of the conversation, timed at `at`.
-    virtual void note(const std::string& text, const Conversation& in, Date at) { (void)text, (void)in, (void)at; }
+    virtual void note(const std::string& text, const Conversation& in, Date at) {
+        (void)text, (void)in, (void)at;
+    }
     // Returns once everything handed over before is on disk.
     virtual void flush() {}
     // Whether instant messages are logged and the recent lines are to be shown.
@@ -177,7 +179,8 @@ public:
     virtual bool readsBackLinesOf(const IM& with) const { return showsRecent() && !with.stranger; }
     // At most `limit` lines of the conversation from the last `days` days, oldest first, each marked as
     // coming from the log: with its account's number, the lines logged with that number or with none.
-    virtual std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime& now) const {
+    virtual std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days,
+                                         const QDateTime& now) const {
         (void)with, (void)limit, (void)days, (void)now;
         return {};
     }

@@ -15,7 +15,9 @@ bool isPlainName(std::string_view text) {
     });
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 // The detail after a message name: "wrong type for "<path>"", "missing "<field>"" or "invalid". A path
 // may pass through keys the server chose (names of members), so only a missing field, which is one of
@@ -73,7 +75,8 @@ void UndecodableLineLog::note(const FrameError& error, std::size_t bytes, std::c
         minuteStart_ = now;
         loggedThisMinute_ = 0;
         if (leftOut_ > 0) {
-            write_(std::to_string(leftOut_) + " more lines from the server that couldn't be decoded were not logged");
+            write_(std::to_string(leftOut_) +
+                   " more lines from the server that couldn't be decoded were not logged");
             leftOut_ = 0;
         }
     }
@@ -82,7 +85,8 @@ void UndecodableLineLog::note(const FrameError& error, std::size_t bytes, std::c
         return;
     }
     ++loggedThisMinute_;
-    std::string line = "dropped a line from the server that couldn't be decoded (" + std::to_string(bytes) + " bytes";
+    std::string line =
+        "dropped a line from the server that couldn't be decoded (" + std::to_string(bytes) + " bytes";
     if (error.tag()) {
         line += ", tag " + std::to_string(*error.tag());
     }

@@ -32,7 +32,8 @@ Uploads::Uploads(ChatClient& session) : session_(session) {}
 
 Uploads::~Uploads() = default;
 
-void Uploads::uploadImage(crypto::Bytes bytes, const std::string& kind, UploadProgress progress, UploadDone done) {
+void Uploads::uploadImage(crypto::Bytes bytes, const std::string& kind, UploadProgress progress,
+                          UploadDone done) {
     // The server stores no empty picture; it would only refuse it after the round trip.
     if (bytes.empty()) {
         done(UploadFailure{.message = std::string(emptyImageText)});
@@ -46,8 +47,9 @@ void Uploads::uploadImage(crypto::Bytes bytes, const std::string& kind, UploadPr
         done(UploadFailure{.message = std::string(ChatClient::notConnectedAnswer)});
         return;
     }
-    auto upload = std::make_shared<PictureUpload>(
-        PictureUpload{.pieces = FilePieces(kind, std::move(bytes)), .progress = std::move(progress), .done = std::move(done)});
+    auto upload = std::make_shared<PictureUpload>(PictureUpload{.pieces = FilePieces(kind, std::move(bytes)),
+                                                                .progress = std::move(progress),
+                                                                .done = std::move(done)});
     sendPicturePiece(upload, 0);
 }
 

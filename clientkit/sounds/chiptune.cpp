@@ -43,7 +43,8 @@ void put32(QByteArray& out, uint32_t value) {
 
 } // namespace
 
-QByteArray Chiptune::render(std::span<const SynthPacks::Note> notes, SynthPacks::Wave wave, double amplitude) {
+QByteArray Chiptune::render(std::span<const SynthPacks::Note> notes, SynthPacks::Wave wave,
+                            double amplitude) {
     std::vector<int16_t> samples;
     for (const SynthPacks::Note& note : notes) {
         if (!std::isfinite(note.duration) || note.duration <= 0) {

@@ -19,7 +19,8 @@ struct Chiptune {
 
     // Notes of negative or non-finite length add nothing; an input whose file would pass 32-bit sizes
     // is cut short there.
-    static QByteArray render(std::span<const SynthPacks::Note> notes, SynthPacks::Wave wave, double amplitude);
+    static QByteArray render(std::span<const SynthPacks::Note> notes, SynthPacks::Wave wave,
+                             double amplitude);
     // The event's sound in the synthesised pack ("soft", or the chiptune table for any other id).
     static QByteArray wav(SoundEvent event, std::string_view pack);
 };

@@ -31,9 +31,13 @@ Hooks& hooks() {
     return instance;
 }
 
-UserDefaults& settings() { return hooks().defaults != nullptr ? *hooks().defaults : UserDefaults::standard(); }
+UserDefaults& settings() {
+    return hooks().defaults != nullptr ? *hooks().defaults : UserDefaults::standard();
+}
 
-std::string_view raw(SoundEvent event) { return SoundEvents::info(event).rawValue; }
+std::string_view raw(SoundEvent event) {
+    return SoundEvents::info(event).rawValue;
+}
 
 std::optional<std::string> chosen() {
     if (hooks().choice.read) {
@@ -68,11 +72,21 @@ std::optional<fs::path> fileFor(SoundEvent event, const SoundBoard::Pack& pack) 
 
 } // namespace
 
-void SoundBoard::useDefaults(UserDefaults* defaults) { hooks().defaults = defaults; }
-void SoundBoard::usePacksFolder(std::optional<fs::path> folder) { hooks().packsFolder = std::move(folder); }
-void SoundBoard::useChoice(Choice choice) { hooks().choice = std::move(choice); }
-void SoundBoard::useLocker(Locker locker) { hooks().locker = std::move(locker); }
-void SoundBoard::useCacheClearer(std::function<void()> clear) { hooks().clearCache = std::move(clear); }
+void SoundBoard::useDefaults(UserDefaults* defaults) {
+    hooks().defaults = defaults;
+}
+void SoundBoard::usePacksFolder(std::optional<fs::path> folder) {
+    hooks().packsFolder = std::move(folder);
+}
+void SoundBoard::useChoice(Choice choice) {
+    hooks().choice = std::move(choice);
+}
+void SoundBoard::useLocker(Locker locker) {
+    hooks().locker = std::move(locker);
+}
+void SoundBoard::useCacheClearer(std::function<void()> clear) {
+    hooks().clearCache = std::move(clear);
+}
 
 fs::path SoundBoard::packsFolder() {
     if (hooks().packsFolder) {
@@ -105,11 +119,19 @@ std::vector<SoundBoard::Pack> SoundBoard::installedPacks(const fs::path& folder)
             if (!manifest || SoundPacks::problem(*manifest)) {
                 continue;
             }
-            pack = {.id = manifest->id, .name = manifest->name, .author = manifest->author, .folder = path,
-                    .files = manifest->files(), .volume = manifest->volume.value_or(1.0)};
+            pack = {.id = manifest->id,
+                    .name = manifest->name,
+                    .author = manifest->author,
+                    .folder = path,
+                    .files = manifest->files(),
+                    .volume = manifest->volume.value_or(1.0)};
         } else {
-            pack = {.id = SoundPacks::id(folderName), .name = folderName, .author = {}, .folder = path,
-                    .files = {}, .volume = 1.0};
+            pack = {.id = SoundPacks::id(folderName),
+                    .name = folderName,
+                    .author = {},
+                    .folder = path,
+                    .files = {},
+                    .volume = 1.0};
         }
         if (taken.insert(pack.id).second) {
             kept.push_back(std::move(pack));
@@ -169,7 +191,9 @@ void SoundBoard::set(SoundEvent event, bool on) {
     settings().set(offKey, std::vector<std::string>(off.begin(), off.end()));
 }
 
-double SoundBoard::volume() { return settings().number(volumeKey).value_or(1.0); }
+double SoundBoard::volume() {
+    return settings().number(volumeKey).value_or(1.0);
+}
 
 void SoundBoard::setVolume(double volume) {
     // A value that is not a number stores the top of the range, as a comparison with it would.
@@ -229,7 +253,9 @@ void SoundBoard::adopt(const Pack& installed) {
     }
 }
 
-void SoundBoard::remove(const Pack& pack) { didRemove(pack, removeFolder(pack)); }
+void SoundBoard::remove(const Pack& pack) {
+    didRemove(pack, removeFolder(pack));
+}
 
 bool SoundBoard::removeFolder(const Pack& pack) {
     if (!pack.folder) {

@@ -14,7 +14,9 @@ uint32_t le32(ByteView d, std::size_t at) {
 uint32_t be32(ByteView d, std::size_t at) {
     return (static_cast<uint32_t>(d[at]) << 24) | (d[at + 1] << 16) | (d[at + 2] << 8) | d[at + 3];
 }
-uint64_t be64(ByteView d, std::size_t at) { return (static_cast<uint64_t>(be32(d, at)) << 32) | be32(d, at + 4); }
+uint64_t be64(ByteView d, std::size_t at) {
+    return (static_cast<uint64_t>(be32(d, at)) << 32) | be32(d, at + 4);
+}
 bool tagAt(ByteView d, std::size_t at, std::string_view tag) {
     if (d.size() < at + tag.size()) {
         return false;
@@ -51,7 +53,8 @@ std::optional<double> mp3Duration(ByteView d) {
     if (tagAt(d, 0, "ID3") && d.size() >= 10) {
         at = 10 + ((d[6] & 0x7f) << 21 | (d[7] & 0x7f) << 14 | (d[8] & 0x7f) << 7 | (d[9] & 0x7f));
     }
-    static constexpr int bitratesV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static constexpr int bitratesV1[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                           112, 128, 160, 192, 224, 256, 320, 0};
     static constexpr int bitratesV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
     static constexpr int rates[4] = {44100, 48000, 32000, 0};
     double seconds = 0;

@@ -30,8 +30,8 @@ SoundBoard::Pack SoundBoard::installFile(const fs::path& from) {
     std::error_code sizeError;
     const auto size = fs::file_size(from, sizeError);
     if (!sizeError && size > static_cast<std::uintmax_t>(SoundPacks::maxPackBytes)) {
-        throw SoundPacks::Problem("A sound pack is at most " + std::to_string(SoundPacks::maxPackBytes / 1'000'000) +
-                                  " MB.");
+        throw SoundPacks::Problem("A sound pack is at most " +
+                                  std::to_string(SoundPacks::maxPackBytes / 1'000'000) + " MB.");
     }
     const Bytes bytes = PackageFolders::read(from);
     return install(SoundPacks::unpack(bytes), bytes, packsFolder(), checkSound);
@@ -47,8 +47,9 @@ SoundBoard::Pack SoundBoard::install(ByteView package, const fs::path& into, con
     return install(SoundPacks::unpack(package), Bytes(package.begin(), package.end()), into, check);
 }
 
-SoundBoard::Pack SoundBoard::install(const SoundPacks::Unpacked& unpacked, const std::optional<Bytes>& original,
-                                     const fs::path& into, const Check& check) {
+SoundBoard::Pack SoundBoard::install(const SoundPacks::Unpacked& unpacked,
+                                     const std::optional<Bytes>& original, const fs::path& into,
+                                     const Check& check) {
     // The map is keyed by file name, so it is already in name order.
     for (const auto& [name, bytes] : unpacked.files) {
         if (const auto reason = check(bytes)) {
@@ -60,7 +61,8 @@ SoundBoard::Pack SoundBoard::install(const SoundPacks::Unpacked& unpacked, const
     for (const auto& [name, bytes] : unpacked.files) {
         PackageFolders::write(staging.path() / name, bytes);
     }
-    PackageFolders::write(staging.path() / SoundPacks::manifestName, bytesOf(SoundPacks::manifestText(unpacked.manifest)));
+    PackageFolders::write(staging.path() / SoundPacks::manifestName,
+                          bytesOf(SoundPacks::manifestText(unpacked.manifest)));
     if (original) {
         PackageFolders::write(staging.path() / originalName, *original);
     }
@@ -75,8 +77,12 @@ SoundBoard::Pack SoundBoard::install(const SoundPacks::Unpacked& unpacked, const
         }
     }
     PackageFolders::replace(staging.path(), target, older);
-    return {.id = id, .name = unpacked.manifest.name, .author = unpacked.manifest.author, .folder = target,
-            .files = unpacked.manifest.files(), .volume = unpacked.manifest.volume.value_or(1.0)};
+    return {.id = id,
+            .name = unpacked.manifest.name,
+            .author = unpacked.manifest.author,
+            .folder = target,
+            .files = unpacked.manifest.files(),
+            .volume = unpacked.manifest.volume.value_or(1.0)};
 }
 
 } // namespace velmorin

@@ -1,6 +1,6 @@
 // The buddy icon: prepared, uploaded in pieces, then set; cleared; and the problems of preparing it.
-#include "clientkit/tests/request_fixture.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
+#include "clientkit/tests/request_fixture.hpp"
 
 #include <stdexcept>
 
@@ -10,9 +10,13 @@ namespace {
 using testing::RequestTest;
 
 // The bytes need not be a picture: the session only cuts them into pieces.
-crypto::Bytes bytesOf(std::size_t size) { return crypto::Bytes(size, 0x5a); }
+crypto::Bytes bytesOf(std::size_t size) {
+    return crypto::Bytes(size, 0x5a);
+}
 
-MediaInfo stored(const std::string& id) { return MediaInfo{.id = id, .kind = "icon", .url = "https://media.example/i.png"}; }
+MediaInfo stored(const std::string& id) {
+    return MediaInfo{.id = id, .kind = "icon", .url = "https://media.example/i.png"};
+}
 
 class IconRequestTest : public RequestTest {
 protected:
@@ -71,7 +75,8 @@ TEST_F(IconRequestTest, AnIconThatCannotBePreparedIsReportedToTheMemberAndTheOpe
         {[]() -> crypto::Bytes { throw PictureProblem(PictureProblem::Kind::tooBigSmall); },
          "That picture is too detailed to fit in 128 KB, even at 128\u00D7128. Try a simpler one."},
         {[]() -> crypto::Bytes { throw PictureProblem(PictureProblem::Kind::tooBigAnimation); },
-         "That animation is too big even at 128\u00D7128 (icons and props can be 256 KB animated). Try one with "
+         "That animation is too big even at 128\u00D7128 (icons and props can be 256 KB animated). Try one "
+         "with "
          "fewer frames or colors."},
         {[]() -> crypto::Bytes { throw std::runtime_error("decoder gave up"); },
          "That file isn't a picture Velmorin can read."},
@@ -79,7 +84,8 @@ TEST_F(IconRequestTest, AnIconThatCannotBePreparedIsReportedToTheMemberAndTheOpe
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].text);
         std::optional<std::string> result;
-        client->account().useIcon(cases[i].prepare, [&](const std::optional<std::string>& error) { result = error; });
+        client->account().useIcon(cases[i].prepare,
+                                  [&](const std::optional<std::string>& error) { result = error; });
         EXPECT_EQ(result, cases[i].text);
         const auto [note, tag] = sent<client::NoteProblem>(i + 1);
         EXPECT_EQ(note.kind, "upload");

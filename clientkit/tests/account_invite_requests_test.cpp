@@ -18,19 +18,22 @@ TEST_F(RequestTest, InviteCodesAreLoadedMadeAndCancelled) {
     std::vector<std::optional<std::string>> results;
     auto done = [&](const std::optional<std::string>& error) { results.push_back(error); };
     client->account().createInvite(done);
-    answer(server::Error{.message = "No invites left.", .code = ErrorCode::noInvitesLeft}, tagOf<client::CreateInvite>());
+    answer(server::Error{.message = "No invites left.", .code = ErrorCode::noInvitesLeft},
+           tagOf<client::CreateInvite>());
     EXPECT_FALSE(client->lastError());
     // The invite list (which the session then shows) and a plain `ok` mean it was made; any other case
     // is an answer the session couldn't read.
     client->account().createInvite(done);
-    answer(server::MyInvites{.list = {MemberInvite{.code = "NEW-CODE", .status = "available"}}, .remaining = 2},
-           tagOf<client::CreateInvite>(2));
+    answer(
+        server::MyInvites{.list = {MemberInvite{.code = "NEW-CODE", .status = "available"}}, .remaining = 2},
+        tagOf<client::CreateInvite>(2));
     client->account().createInvite(done);
     answer(server::Ok{}, tagOf<client::CreateInvite>(3));
     client->account().createInvite(done);
     answer(server::Pong{}, tagOf<client::CreateInvite>(4));
-    EXPECT_EQ(results, (std::vector<std::optional<std::string>>{"No invites left.", std::nullopt, std::nullopt,
-                                                                std::string(ChatClient::unreadableAnswerText)}));
+    EXPECT_EQ(results,
+              (std::vector<std::optional<std::string>>{"No invites left.", std::nullopt, std::nullopt,
+                                                       std::string(ChatClient::unreadableAnswerText)}));
     ASSERT_TRUE(client->account().myInvites());
     EXPECT_EQ(client->account().myInvites()->list.at(0).code, "NEW-CODE");
 }
@@ -38,7 +41,8 @@ TEST_F(RequestTest, InviteCodesAreLoadedMadeAndCancelled) {
 TEST_F(RequestTest, AnInviteWhoseAnswerCannotComeEndsWithTheLostConnection) {
     // A refusal that nobody waits for is dropped quietly.
     client->account().createInvite({});
-    answer(server::Error{.message = "No invites left.", .code = ErrorCode::noInvitesLeft}, tagOf<client::CreateInvite>());
+    answer(server::Error{.message = "No invites left.", .code = ErrorCode::noInvitesLeft},
+           tagOf<client::CreateInvite>());
     EXPECT_FALSE(client->lastError());
 
     const auto heard = answers();

@@ -26,7 +26,10 @@ protected:
         Keychain::saveDeviceToken("token", nameAccount);
         Keychain::saveDeviceToken("token", numberAccount);
         server.setStalled(false);
-        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = password,
+        client->signOn({.host = "127.0.0.1",
+                        .port = server.port(),
+                        .name = member,
+                        .password = password,
                         .savePassword = true});
         ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         server.setStalled(true);
@@ -50,8 +53,8 @@ using AccountRequestWithoutTwoFactorTest = RequestTest;
 TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStaysOut) {
     struct Case {
         std::optional<std::string> typed;
-        std::optional<std::string> optionalCode;  // as changePassword and the like send it
-        std::string requiredCode;                  // as confirmTwoFactor and turnOffTwoFactor send it
+        std::optional<std::string> optionalCode; // as changePassword and the like send it
+        std::string requiredCode;                // as confirmTwoFactor and turnOffTwoFactor send it
     };
     const Case cases[] = {
         {" 123 456\t", "123 456", "123 456"},
@@ -71,13 +74,15 @@ TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStay
         client->account().deleteAccount("pw", test.typed, {});
         client->account().confirmTwoFactor(test.typed.value_or(""), {});
         client->account().turnOffTwoFactor("pw", test.typed.value_or(""), {});
-        EXPECT_EQ(sent<client::ChangePassword>(n).first,
-                  (client::ChangePassword{.password = "old", .newPassword = "new", .code = test.optionalCode}));
+        EXPECT_EQ(
+            sent<client::ChangePassword>(n).first,
+            (client::ChangePassword{.password = "old", .newPassword = "new", .code = test.optionalCode}));
         EXPECT_EQ(sent<client::MakeRecoveryCode>(n).first,
                   (client::MakeRecoveryCode{.password = "pw", .code = test.optionalCode}));
         EXPECT_EQ(sent<client::MakeClassicPassword>(n).first,
                   (client::MakeClassicPassword{.password = "pw", .code = test.optionalCode}));
-        EXPECT_EQ(sent<client::DeleteAccount>(n).first, (client::DeleteAccount{.password = "pw", .code = test.optionalCode}));
+        EXPECT_EQ(sent<client::DeleteAccount>(n).first,
+                  (client::DeleteAccount{.password = "pw", .code = test.optionalCode}));
         EXPECT_EQ(sent<client::ConfirmTwoFactor>(n).first.code, test.requiredCode);
         EXPECT_EQ(sent<client::TurnOffTwoFactor>(n).first,
                   (client::TurnOffTwoFactor{.password = "pw", .code = test.requiredCode}));
@@ -225,7 +230,8 @@ TEST_F(AccountRequestTest, ClassicPasswordAnswersReachTheDispatcher) {
     EXPECT_EQ(answers->back(), "Wrong password.");
     EXPECT_FALSE(client->lastError());
     client->account().makeClassicPassword("lovelace", std::nullopt, recorder(answers));
-    answer(server::ClassicPassword{.made = 6000, .password = "classic-1"}, tagOf<client::MakeClassicPassword>(2));
+    answer(server::ClassicPassword{.made = 6000, .password = "classic-1"},
+           tagOf<client::MakeClassicPassword>(2));
     EXPECT_EQ(answers->back(), std::nullopt);
     EXPECT_EQ(client->account().classicPassword()->password, "classic-1");
     EXPECT_EQ(answers->size(), 2U);
@@ -279,9 +285,11 @@ TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeep
     EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(Refusal{std::string(ChatClient::unreadableAnswerText)}));
     setups.clear();
     client->account().startTwoFactor("lovelace", onSetup);
-    answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}, tagOf<client::StartTwoFactor>(2));
+    answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"},
+           tagOf<client::StartTwoFactor>(2));
     ASSERT_EQ(setups.size(), 1U);
-    EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}));
+    EXPECT_EQ(setups[0],
+              Answer<TwoFactorSetup>(TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}));
     client->account().startTwoFactor("wrong", onSetup);
     answer(server::Error{.message = "Wrong password."}, tagOf<client::StartTwoFactor>(3));
     ASSERT_EQ(setups.size(), 2U);
@@ -353,10 +361,10 @@ TEST_F(AccountRequestTest, EveryWaitingCallerHearsOnceThatTheAnswerCannotCome) {
     const auto requestAll = [&] {
         client->account().changePassword("a", "b", std::nullopt, refusal("password"));
         client->account().changeScreenName("Bea", refusal("rename"));
-        client->account().makeRecoveryCode("a", std::nullopt,
-                                 [&](const std::variant<std::string, Account::RecoveryProblem>& answer) {
-                                     heard.push_back("recovery: " + std::get<Account::RecoveryProblem>(answer).text);
-                                 });
+        client->account().makeRecoveryCode(
+            "a", std::nullopt, [&](const std::variant<std::string, Account::RecoveryProblem>& answer) {
+                heard.push_back("recovery: " + std::get<Account::RecoveryProblem>(answer).text);
+            });
         client->account().makeClassicPassword("a", std::nullopt, refusal("classic"));
         client->account().deleteAccount("a", std::nullopt, refusal("delete"));
         client->account().startTwoFactor("a", [&](const Answer<TwoFactorSetup>& setup) {
@@ -365,10 +373,10 @@ TEST_F(AccountRequestTest, EveryWaitingCallerHearsOnceThatTheAnswerCannotCome) {
         client->account().confirmTwoFactor("1", refusal("confirm"));
         client->account().turnOffTwoFactor("a", "1", refusal("off"));
     };
-    const std::vector<std::string> expected{
-        "password: " + std::string(lost), "rename: " + std::string(lost), "recovery: " + std::string(lost),
-        "classic: " + std::string(lost),  "delete: " + std::string(lost), "setup: " + std::string(lost),
-        "confirm: " + std::string(lost),  "off: " + std::string(lost)};
+    const std::vector<std::string> expected{"password: " + std::string(lost), "rename: " + std::string(lost),
+                                            "recovery: " + std::string(lost), "classic: " + std::string(lost),
+                                            "delete: " + std::string(lost),   "setup: " + std::string(lost),
+                                            "confirm: " + std::string(lost),  "off: " + std::string(lost)};
 
     requestAll();
     sent<client::TurnOffTwoFactor>();

@@ -74,7 +74,7 @@ TEST_F(StatusRequestTest, CustomStatusAvatarAndInvisibilityGoUntagged) {
     EXPECT_FALSE(tag);
 
     JoinedRoom withMe(RoomInfo{.name = "Den"}, {{"ada", Occupant{.name = "Ada", .avatar = "🐱"}},
-                                                 {"bob", Occupant{.name = "Bob", .avatar = "🐶"}}});
+                                                {"bob", Occupant{.name = "Bob", .avatar = "🐶"}}});
     JoinedRoom withoutMe(RoomInfo{.name = "Hall"}, {{"bob", Occupant{.name = "Bob", .avatar = "🐶"}}});
     JoinedRooms rooms;
     rooms.emplace("den", withMe);
@@ -113,7 +113,8 @@ TEST_F(StatusRequestTest, VisibleToFollowsOnlyTheServersAnswer) {
     ASSERT_TRUE(tag);
     // Nothing changes before the answer.
     EXPECT_FALSE(client->account().isVisibleTo("bob"));
-    answer(server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.number = 2, .name = "Bob"}}}, *tag);
+    answer(server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.number = 2, .name = "Bob"}}},
+           *tag);
     EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{std::nullopt}));
     EXPECT_TRUE(client->account().invisible());
     EXPECT_EQ(networks->invisibility, std::vector<bool>{true});

@@ -17,11 +17,8 @@ using testing::SignedOnSession;
 using namespace std::chrono_literals;
 
 ChatLine said(std::string text) {
-    return ChatLine::make({
-        .from = "Ada",
-        .text = std::move(text),
-        .time = ChatLine::date(std::nullopt),
-        .serverID = "i1"});
+    return ChatLine::make(
+        {.from = "Ada", .text = std::move(text), .time = ChatLine::date(std::nullopt), .serverID = "i1"});
 }
 
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
@@ -35,8 +32,7 @@ std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
 class AppMessagesTest : public SignedOnSession {
 protected:
     // The tag of the last request of this case that the server received.
-    template <class T>
-    std::optional<int64_t> tagOf() const {
+    template <class T> std::optional<int64_t> tagOf() const {
         for (auto entry = server.received().rbegin(); entry != server.received().rend(); ++entry) {
             if (std::holds_alternative<T>(entry->message)) {
                 return entry->tag;
@@ -47,13 +43,25 @@ protected:
 };
 
 TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
-    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
+    client->apps().setApps(
+        {AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
     client->conversations().setConversations({{"bob", {said("hello")}}});
     deliver(std::vector<ServerMessage>{
-        server::Challenged{.id = "c1", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000, .rated = true},
-        server::Challenged{.id = "c2", .from = "Bob", .fromNumber = 2002, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c1",
+                           .from = "BOB",
+                           .fromNumber = 2002,
+                           .app = "chess",
+                           .game = "blitz",
+                           .gameName = "Blitz",
+                           .expiresAt = 1'700'000'060'000,
+                           .rated = true},
+        server::Challenged{.id = "c2",
+                           .from = "Bob",
+                           .fromNumber = 2002,
+                           .app = "chess",
+                           .game = "blitz",
+                           .gameName = "Blitz",
+                           .expiresAt = 1'700'000'060'000},
     });
     ASSERT_EQ(client->apps().challengeInvites().size(), 2U);
     EXPECT_EQ(client->apps().challengeInvites()[0].gameName, "rated Blitz");
@@ -65,11 +73,13 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
     server.setStalled(true);
     deliver(std::vector<ServerMessage>{
         server::ChallengeUpdate{.id = "c1", .state = ChallengeState::accepted},
-        server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/7#old",
+        server::ChallengeUpdate{.id = "c1",
+                                .state = ChallengeState::ready,
+                                .url = "https://chess.example/t/7#old",
                                 .app = "chess"},
         // An address outside the app: announced with its button, never opened, no ticket asked.
-        server::ChallengeUpdate{.id = "c2", .state = ChallengeState::ready, .url = "https://evil.example/t/8",
-                                .app = "chess"},
+        server::ChallengeUpdate{
+            .id = "c2", .state = ChallengeState::ready, .url = "https://evil.example/t/8", .app = "chess"},
     });
     const auto& lines = client->conversations().conversations().at("bob");
     EXPECT_EQ(texts(lines), (std::vector<std::string>{"hello", "BOB challenged you to rated Blitz.",
@@ -78,14 +88,16 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
                                                       "Your rated Blitz table with BOB is ready.",
                                                       "Your Blitz table with Bob is ready."}));
     ASSERT_TRUE(lines[4].action.has_value());
-    EXPECT_EQ(*lines[4].action, (IMAction{.label = "Join rated Blitz", .url = "https://chess.example/t/7#old",
-                                          .app = "chess"}));
+    EXPECT_EQ(
+        *lines[4].action,
+        (IMAction{.label = "Join rated Blitz", .url = "https://chess.example/t/7#old", .app = "chess"}));
     // "rated " and "Join " are the client's words, in the invitation, the lines and the table's button:
     // only the game's name is the server's.
     const auto pieces = [](const std::string& text, const std::vector<TextSpan>& spans) {
         std::vector<std::string> out;
         for (const TextSpan& span : spans) {
-            out.push_back(text.substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.to - span.from)));
+            out.push_back(text.substr(static_cast<std::size_t>(span.from),
+                                      static_cast<std::size_t>(span.to - span.from)));
         }
         return out;
     };
@@ -96,7 +108,8 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
     EXPECT_TRUE(client->apps().challengeGames().empty());
 
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetTicket>().size() == 1; }));
-    server.send("Ada", server::Ticket{.app = "chess", .token = "tok", .expiresAt = 1}, tagOf<client::GetTicket>());
+    server.send("Ada", server::Ticket{.app = "chess", .token = "tok", .expiresAt = 1},
+                tagOf<client::GetTicket>());
     ASSERT_TRUE(eventually([&] { return !platform->opened.empty(); }));
     EXPECT_EQ(platform->opened, std::vector<std::string>{"https://chess.example/t/7#ticket=tok"});
     settle();
@@ -108,12 +121,27 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
 TEST_F(AppMessagesTest, AChallengeFromAnotherAccountUnderABuddysNameCarriesItsNumber) {
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = 2002}}});
     deliver(std::vector<ServerMessage>{
-        server::Challenged{.id = "c1", .from = "bOB", .fromNumber = 4546, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
-        server::Challenged{.id = "c2", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
-        server::Challenged{.id = "c3", .from = "Eve", .fromNumber = 9, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c1",
+                           .from = "bOB",
+                           .fromNumber = 4546,
+                           .app = "chess",
+                           .game = "blitz",
+                           .gameName = "Blitz",
+                           .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c2",
+                           .from = "BOB",
+                           .fromNumber = 2002,
+                           .app = "chess",
+                           .game = "blitz",
+                           .gameName = "Blitz",
+                           .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c3",
+                           .from = "Eve",
+                           .fromNumber = 9,
+                           .app = "chess",
+                           .game = "blitz",
+                           .gameName = "Blitz",
+                           .expiresAt = 1'700'000'060'000},
     });
     ASSERT_EQ(client->apps().challengeInvites().size(), 3U);
     EXPECT_EQ(client->apps().challengeInvites()[0].otherAccount, std::optional<int64_t>(4546));
@@ -129,8 +157,13 @@ TEST_F(AppMessagesTest, AChallengeFromAnotherAccountUnderABuddysNameCarriesItsNu
 TEST_F(AppMessagesTest, ChallengesThatRanOutGoOnceTheSheetPassesThem) {
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     const auto challenged = [](const std::string& id, int64_t expiresAt) -> ServerMessage {
-        return server::Challenged{.id = id, .from = "Eve", .fromNumber = 9, .app = "chess", .game = "blitz",
-                                  .gameName = "Blitz", .expiresAt = expiresAt};
+        return server::Challenged{.id = id,
+                                  .from = "Eve",
+                                  .fromNumber = 9,
+                                  .app = "chess",
+                                  .game = "blitz",
+                                  .gameName = "Blitz",
+                                  .expiresAt = expiresAt};
     };
     const auto over = [](const std::string& id) -> ServerMessage {
         return server::ChallengeUpdate{.id = id, .state = ChallengeState::cancelled};
@@ -140,12 +173,24 @@ TEST_F(AppMessagesTest, ChallengesThatRanOutGoOnceTheSheetPassesThem) {
         std::vector<ServerMessage> messages;
         std::vector<std::string> waiting;
     } cases[] = {
-        {"the live one on the sheet is over", {challenged("dead", now - 5'000), challenged("live", now + 60'000), over("live")}, {}},
-        {"one that ran out behind a live one is over", {challenged("dead", now - 5'000), challenged("live", now + 60'000), over("dead")}, {"live"}},
-        {"the Time's-up one on the sheet is over", {challenged("d1", now - 9'000), challenged("d2", now - 5'000), over("d2")}, {}},
-        {"one behind the Time's-up one is over", {challenged("d1", now - 9'000), challenged("d2", now - 5'000), over("d1")}, {"d2"}},
-        {"a live one arrives", {challenged("d1", now - 9'000), challenged("d2", now - 5'000), challenged("live", now + 60'000)}, {"live"}},
-        {"one that ran out arrives", {challenged("d1", now - 9'000), challenged("d2", now - 5'000)}, {"d1", "d2"}},
+        {"the live one on the sheet is over",
+         {challenged("dead", now - 5'000), challenged("live", now + 60'000), over("live")},
+         {}},
+        {"one that ran out behind a live one is over",
+         {challenged("dead", now - 5'000), challenged("live", now + 60'000), over("dead")},
+         {"live"}},
+        {"the Time's-up one on the sheet is over",
+         {challenged("d1", now - 9'000), challenged("d2", now - 5'000), over("d2")},
+         {}},
+        {"one behind the Time's-up one is over",
+         {challenged("d1", now - 9'000), challenged("d2", now - 5'000), over("d1")},
+         {"d2"}},
+        {"a live one arrives",
+         {challenged("d1", now - 9'000), challenged("d2", now - 5'000), challenged("live", now + 60'000)},
+         {"live"}},
+        {"one that ran out arrives",
+         {challenged("d1", now - 9'000), challenged("d2", now - 5'000)},
+         {"d1", "d2"}},
     };
     for (const auto& test : cases) {
         client->apps().setChallengeInvites({});
@@ -181,10 +226,20 @@ TEST_F(AppMessagesTest, ABlockedMembersChallengeLeavesNoTrace) {
     client->conversations().setConversations({{"bob", {said("hello")}}});
     deliver(std::vector<ServerMessage>{
         // Blocked by name (in another case) and by number (under a new name).
-        server::Challenged{.id = "c1", .from = "MALLORY", .fromNumber = 7, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
-        server::Challenged{.id = "c2", .from = "Bob", .fromNumber = 6006, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c1",
+                           .from = "MALLORY",
+                           .fromNumber = 7,
+                           .app = "chess",
+                           .game = "blitz",
+                           .gameName = "Blitz",
+                           .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c2",
+                           .from = "Bob",
+                           .fromNumber = 6006,
+                           .app = "chess",
+                           .game = "blitz",
+                           .gameName = "Blitz",
+                           .expiresAt = 1'700'000'060'000},
     });
     EXPECT_TRUE(client->apps().challengeInvites().empty());
     EXPECT_TRUE(client->apps().challengeGames().empty());
@@ -195,21 +250,24 @@ TEST_F(AppMessagesTest, ABlockedMembersChallengeLeavesNoTrace) {
 }
 
 TEST_F(AppMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
-    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    const ChallengeGame toBob{.with = "Bob", .conversation = "bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true};
+    client->apps().setApps(
+        {AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
+    const ChallengeGame toBob{
+        .with = "Bob", .conversation = "bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true};
     client->apps().setChallengeGames({{"c1", toBob}, {"c2", toBob}});
     server.setStalled(true);
     deliver(std::vector<ServerMessage>{
-        server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/1",
-                                .app = "chess"},
-        server::ChallengeUpdate{.id = "c2", .state = ChallengeState::ready, .url = "https://go.example/t/2",
-                                .app = "go"},
+        server::ChallengeUpdate{
+            .id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/1", .app = "chess"},
+        server::ChallengeUpdate{
+            .id = "c2", .state = ChallengeState::ready, .url = "https://go.example/t/2", .app = "go"},
     });
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetTicket>().size() == 1; }));
     server.send("Ada", server::Error{.message = "The app is offline."}, tagOf<client::GetTicket>());
     ASSERT_TRUE(eventually([&] { return client->lastError().has_value(); }));
     EXPECT_EQ(client->lastError(), "Couldn't open Chess Club: The app is offline.");
-    EXPECT_EQ(testing::outsidePieces(*client->lastErrorPieces()), (std::vector<std::string>{"Chess Club", "The app is offline."}));
+    EXPECT_EQ(testing::outsidePieces(*client->lastErrorPieces()),
+              (std::vector<std::string>{"Chess Club", "The app is offline."}));
     settle();
     EXPECT_TRUE(platform->opened.empty());
     EXPECT_EQ(client->conversations().conversations().at("bob").size(), 2U);
@@ -265,7 +323,8 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
 }
 
 TEST(ChallengeSteps, EachStateSaysItsLine) {
-    const ChallengeGame received{.with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = false};
+    const ChallengeGame received{
+        .with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = false};
     const ChallengeGame sent{.with = "Bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true};
     const std::optional<std::string> url = "https://go.example/t";
     const std::optional<std::string> app = "go";
@@ -288,12 +347,24 @@ TEST(ChallengeSteps, EachStateSaysItsLine) {
         {"expired", received, {}, {}, {}, false, "The Go challenge with Bob ran out of time."},
         {"cancelled", sent, {}, {}, {}, false, "You took back the Go challenge."},
         {"cancelled", received, {}, {}, {}, false, "Bob took back the Go challenge."},
-        {"crashed", received, {}, {}, "The server is full", false,
+        {"crashed",
+         received,
+         {},
+         {},
+         "The server is full",
+         false,
          "The Go challenge with Bob didn't work out: The server is full."},
-        {"Ready", sent, url, app, {}, false, "The Go challenge with Bob didn't work out: something went wrong."},
+        {"Ready",
+         sent,
+         url,
+         app,
+         {},
+         false,
+         "The Go challenge with Bob didn't work out: something went wrong."},
     };
     for (const Case& c : cases) {
-        const ChallengeStep step = ChallengeStep::of(ChallengeState(c.state), c.game, c.url, c.app, c.message);
+        const ChallengeStep step =
+            ChallengeStep::of(ChallengeState(c.state), c.game, c.url, c.app, c.message);
         EXPECT_EQ(step.keepsChallenge, c.keeps) << c.state;
         EXPECT_EQ(step.line ? std::optional(step.line->text) : std::nullopt, c.line) << c.state;
         EXPECT_EQ(step.table.has_value(), c.state == "ready" && c.line.has_value()) << c.state;

@@ -24,10 +24,15 @@ protected:
     void SetUp() override {
         RequestTest::SetUp();
         client->apps().setApps({chess, tv});
-        client->setOpenIMWindow([this](const std::string& name, WindowOpening how) { windows.push_back("im:" + name + asked(how)); });
-        client->setOpenNamedWindow(
-            [this](const std::string& name, WindowOpening how) { windows.push_back("named:" + name + asked(how)); });
-        client->setOpenRoomWindow([this](const std::string& name, WindowOpening how) { windows.push_back("room:" + name + asked(how)); });
+        client->setOpenIMWindow([this](const std::string& name, WindowOpening how) {
+            windows.push_back("im:" + name + asked(how));
+        });
+        client->setOpenNamedWindow([this](const std::string& name, WindowOpening how) {
+            windows.push_back("named:" + name + asked(how));
+        });
+        client->setOpenRoomWindow([this](const std::string& name, WindowOpening how) {
+            windows.push_back("room:" + name + asked(how));
+        });
     }
 
     // Links and challenges are the member's doing; a window opened as the session's own would say so.
@@ -125,7 +130,8 @@ TEST_F(AppRequestTest, WithoutAnOfferedAppOnlyHttpsOpensAndOwnLinksAreFollowed) 
             EXPECT_FALSE(client->lastError());
         } else if (test.link) {
             EXPECT_EQ(client->lastErrorPieces(), LinkRules::notSecure(*test.link));
-            EXPECT_EQ(client->lastError(), "Velmorin can't open this link: " + *test.link + " isn't a secure (https) web page.");
+            EXPECT_EQ(client->lastError(),
+                      "Velmorin can't open this link: " + *test.link + " isn't a secure (https) web page.");
         } else {
             EXPECT_EQ(client->lastError(), "Couldn't open unknown: this server doesn't offer it.");
         }
@@ -170,7 +176,8 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
         EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
         // A link that does nothing says so.
         const bool acted = !test.windows.empty() || !test.opened.empty() || test.pendingAdd;
-        EXPECT_EQ(client->lastErrorPieces(), acted ? std::nullopt : std::optional(LinkRules::notTaken(test.link)));
+        EXPECT_EQ(client->lastErrorPieces(),
+                  acted ? std::nullopt : std::optional(LinkRules::notTaken(test.link)));
         EXPECT_FALSE(client->pendingGalleryShare());
         if (!test.windows.empty() && test.windows[0].starts_with("room:")) {
             const auto [join, tag] = sent<client::Join>(++joins);
@@ -220,7 +227,10 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
         {"velmorin://room/Den", {}, refused + "velmorin://room/Den" + notTaken, "velmorin://room/Den"},
         {"javascript:alert(1)", {}, refused + "javascript:alert(1)" + notTaken, "javascript:alert(1)"},
         {"https://example.com/", {}, refused + "https://example.com/" + notTaken, "https://example.com/"},
-        {"file:///tmp/notes.txt", {}, "Velmorin can't open notes.txt: it isn't a sound pack or a skin.", "notes.txt"},
+        {"file:///tmp/notes.txt",
+         {},
+         "Velmorin can't open notes.txt: it isn't a sound pack or a skin.",
+         "notes.txt"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.link.substr(0, 40));
@@ -277,15 +287,18 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
         EXPECT_EQ(line.kind, ChatLine::Kind::system);
         lines.push_back(line.text);
     }
-    EXPECT_EQ(lines, (std::vector<std::string>{"You challenged Moss to rated Blitz. Waiting for an answer\u2026",
-                                               "Couldn't challenge Moss: Moss is busy."}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"You challenged Moss to rated Blitz. Waiting for an answer\u2026",
+                                        "Couldn't challenge Moss: Moss is busy."}));
     EXPECT_FALSE(client->lastError());
 }
 
 TEST_F(AppRequestTest, AChallengeInProgressRunsOutAtItsEndWhenTheServerNeverSays) {
     using std::chrono::seconds;
     const auto nowMs = [] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
     };
     struct Case {
         const char* name;
@@ -307,7 +320,8 @@ TEST_F(AppRequestTest, AChallengeInProgressRunsOutAtItsEndWhenTheServerNeverSays
     for (std::size_t n = 1; n <= std::size(cases); ++n) {
         const Case& test = cases[n - 1];
         client->apps().challenge("Moss", chess, chess.games->at(0), true);
-        const int64_t expiresAt = test.serverEnd ? nowMs() + std::chrono::milliseconds(*test.serverEnd).count() : 0;
+        const int64_t expiresAt =
+            test.serverEnd ? nowMs() + std::chrono::milliseconds(*test.serverEnd).count() : 0;
         answer(server::ChallengeSent{.id = test.name, .expiresAt = expiresAt}, tagOf<client::Challenge>(n));
         if (test.accepted) {
             server.send(member, server::ChallengeUpdate{.id = test.name, .state = ChallengeState::accepted});
@@ -326,7 +340,8 @@ TEST_F(AppRequestTest, AChallengeInProgressRunsOutAtItsEndWhenTheServerNeverSays
         passed = at;
         std::ptrdiff_t over = 0;
         for (const Case& test : cases) {
-            EXPECT_EQ(client->apps().challengeGames().contains(test.name), test.over > at) << test.name << " at " << at.count();
+            EXPECT_EQ(client->apps().challengeGames().contains(test.name), test.over > at)
+                << test.name << " at " << at.count();
             over += test.over <= at ? 1 : 0;
         }
         EXPECT_EQ(ranOut(), over) << at.count();
@@ -349,13 +364,19 @@ TEST_F(AppRequestTest, TheServersWordEndsAChallengeOnceAndItsOwnEndSaysNothingMo
 
 TEST_F(AppRequestTest, AnsweringAChallengeDropsItADeclineIsNotedAndAnAcceptOpensTheConversation) {
     const Date later = std::chrono::system_clock::now() + std::chrono::minutes(10);
-    const ChallengeInvite blitz{.id = "c1", .from = "Moss", .app = "chess", .game = "blitz", .gameName = "rated Blitz",
+    const ChallengeInvite blitz{.id = "c1",
+                                .from = "Moss",
+                                .app = "chess",
+                                .game = "blitz",
+                                .gameName = "rated Blitz",
                                 .expiresAt = later};
-    const ChallengeInvite go{.id = "c2", .from = "Fern", .app = "chess", .game = "go", .gameName = "Go", .expiresAt = later};
+    const ChallengeInvite go{
+        .id = "c2", .from = "Fern", .app = "chess", .game = "go", .gameName = "Go", .expiresAt = later};
     client->apps().setChallengeInvites({blitz, go, blitz});
     client->apps().answerChallenge(blitz, false);
     EXPECT_EQ(client->apps().challengeInvites(), std::vector<ChallengeInvite>{go});
-    EXPECT_EQ(client->conversations().conversations().at("moss").back().text, "You turned down Moss's rated Blitz challenge.");
+    EXPECT_EQ(client->conversations().conversations().at("moss").back().text,
+              "You turned down Moss's rated Blitz challenge.");
     EXPECT_TRUE(windows.empty());
     client->apps().answerChallenge(go, true);
     EXPECT_TRUE(client->apps().challengeInvites().empty());
@@ -382,7 +403,7 @@ TEST_F(AppRequestTest, GamesOfferedAndTheirEmoji) {
         std::optional<std::string> emoji;
     };
     const Case cases[] = {
-        {"chess", "blitz", "\u26A1"}, {"chess", "go", std::nullopt}, {"chess", "none", std::nullopt},
+        {"chess", "blitz", "\u26A1"},  {"chess", "go", std::nullopt},    {"chess", "none", std::nullopt},
         {"tv", "blitz", std::nullopt}, {"CHESS", "blitz", std::nullopt},
     };
     for (const Case& test : cases) {
@@ -392,7 +413,8 @@ TEST_F(AppRequestTest, GamesOfferedAndTheirEmoji) {
 
 TEST_F(AppRequestTest, RecordsNeedAServerWithChallenges) {
     std::vector<std::vector<AppRecords>> answers;
-    client->apps().appRecords("Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
+    client->apps().appRecords("Moss",
+                              [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
     EXPECT_EQ(answers.size(), 1U);
     EXPECT_TRUE(answers[0].empty());
     EXPECT_EQ(count<client::GetAppRecords>(), 0U);
@@ -406,7 +428,8 @@ protected:
 TEST_F(ChallengeServerTest, RecordsComeFromTheirAnswerAndAnythingElseIsAnEmptyList) {
     std::vector<std::vector<AppRecords>> answers;
     auto ask = [&] {
-        client->apps().appRecords("Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
+        client->apps().appRecords(
+            "Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
     };
     ask();
     EXPECT_EQ(sent<client::GetAppRecords>().first.name, "Moss");

@@ -57,7 +57,8 @@ TEST_F(RequestTest, MovingAGroupSwapsAtOnceAndSendsTheWholeOrder) {
         EXPECT_EQ(count<client::ReorderGroups>(), reorders);
     }
     // Members travel with their group.
-    client->buddyList().setGroups({BuddyGroup{.name = "A", .members = {"x"}}, BuddyGroup{.name = "B", .members = {"y"}}});
+    client->buddyList().setGroups(
+        {BuddyGroup{.name = "A", .members = {"x"}}, BuddyGroup{.name = "B", .members = {"y"}}});
     client->buddyList().moveGroup("A", 1);
     EXPECT_EQ(client->buddyList().groups().at(1).members, Names{"x"});
 }
@@ -67,7 +68,8 @@ TEST_F(RequestTest, ARefusedGroupChangeSetsTheLastErrorAndAsksForTheGroupsAgain)
     const auto [rename, tag] = sent<client::RenameGroup>();
     EXPECT_EQ(rename.name, "Buddies");
     EXPECT_EQ(rename.to, "Pals");
-    answer(server::Error{.message = "You already have a group called that.", .code = ErrorCode::groupExists}, *tag);
+    answer(server::Error{.message = "You already have a group called that.", .code = ErrorCode::groupExists},
+           *tag);
     EXPECT_EQ(client->lastError(), "You already have a group called that.");
     const auto [reorder, reorderTag] = sent<client::ReorderGroups>();
     EXPECT_TRUE(reorder.names.empty());
@@ -106,9 +108,12 @@ TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
         const char* result;
     };
     const std::vector<Case> cases = {
-        {true, server::WarnSent{.name = "Moss", .level = 25}, "You warned Moss anonymously. Their warning level is now 25%."},
-        {false, server::WarnSent{.name = "Moss", .level = 100}, "You warned Moss. Their warning level is now 100%."},
-        {false, server::Error{.message = "You can't warn them yet.", .code = ErrorCode::cantWarn}, "You can't warn them yet."},
+        {true, server::WarnSent{.name = "Moss", .level = 25},
+         "You warned Moss anonymously. Their warning level is now 25%."},
+        {false, server::WarnSent{.name = "Moss", .level = 100},
+         "You warned Moss. Their warning level is now 100%."},
+        {false, server::Error{.message = "You can't warn them yet.", .code = ErrorCode::cantWarn},
+         "You can't warn them yet."},
     };
     std::vector<std::string> results;
     std::vector<std::string> outside;

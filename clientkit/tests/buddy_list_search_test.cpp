@@ -21,17 +21,17 @@ class SearchRequestTest : public RequestTest {
 protected:
     // Starts a search and collects its answers.
     std::shared_ptr<std::vector<SearchAnswer>> search(const std::string& text, bool onlineOnly,
-                                                       std::optional<std::string> country = std::nullopt) {
+                                                      std::optional<std::string> country = std::nullopt) {
         auto answers = std::make_shared<std::vector<SearchAnswer>>();
         client->buddyList().searchMembers(text, onlineOnly, country,
-                              [answers](const Answer<BuddyList::SearchPage>& answer) {
-                                  if (const std::string* refusal = refusalOf(answer)) {
-                                      answers->push_back({{}, false, *refusal});
-                                      return;
-                                  }
-                                  const auto& page = std::get<BuddyList::SearchPage>(answer);
-                                  answers->push_back({page.members, page.more, std::nullopt});
-                              });
+                                          [answers](const Answer<BuddyList::SearchPage>& answer) {
+                                              if (const std::string* refusal = refusalOf(answer)) {
+                                                  answers->push_back({{}, false, *refusal});
+                                                  return;
+                                              }
+                                              const auto& page = std::get<BuddyList::SearchPage>(answer);
+                                              answers->push_back({page.members, page.more, std::nullopt});
+                                          });
         return answers;
     }
 };
@@ -108,23 +108,26 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
         SCOPED_TRACE(test.name);
         std::vector<std::string> seenAtCompletion;
         std::optional<MemberSummary> matched;
-        client->buddyList().findRandomPartner(i == 0 ? std::optional<std::string>("chess") : std::nullopt,
-                                  [&](const Answer<MemberSummary>& partner) {
-                                      EXPECT_FALSE(refusalOf(partner));
-                                      if (const auto* member = std::get_if<MemberSummary>(&partner)) {
-                                          matched = *member;
-                                      }
-                                      for (const ChatLine& line : client->conversations().conversations().at(unicode::lowercased(test.name))) {
-                                          seenAtCompletion.push_back(line.text);
-                                      }
-                                  });
+        client->buddyList().findRandomPartner(
+            i == 0 ? std::optional<std::string>("chess") : std::nullopt,
+            [&](const Answer<MemberSummary>& partner) {
+                EXPECT_FALSE(refusalOf(partner));
+                if (const auto* member = std::get_if<MemberSummary>(&partner)) {
+                    matched = *member;
+                }
+                for (const ChatLine& line :
+                     client->conversations().conversations().at(unicode::lowercased(test.name))) {
+                    seenAtCompletion.push_back(line.text);
+                }
+            });
         const auto [message, tag] = sent<client::RandomPartner>(i + 1);
         EXPECT_EQ(message.interest, i == 0 ? std::optional<std::string>("chess") : std::nullopt);
         answer(server::Partner{.member = summary(test.name, test.interests)}, *tag);
         ASSERT_TRUE(matched);
         EXPECT_EQ(matched->name, test.name);
         EXPECT_EQ(seenAtCompletion, std::vector<std::string>{test.greeting});
-        const ChatLine& line = client->conversations().conversations().at(unicode::lowercased(test.name)).back();
+        const ChatLine& line =
+            client->conversations().conversations().at(unicode::lowercased(test.name)).back();
         EXPECT_EQ(line.kind, ChatLine::Kind::system);
         EXPECT_EQ(line.from, "");
     }

@@ -21,10 +21,13 @@ using testing::RawServer;
 using testing::turnUntil;
 
 // Long enough that a burst of a few thousand passes the mark where reading stops.
-std::string lineText(int n) { return "line-" + std::to_string(n) + " with words enough to make a room line of size"; }
+std::string lineText(int n) {
+    return "line-" + std::to_string(n) + " with words enough to make a room line of size";
+}
 
 std::string said(int n) {
-    return LineCodec::encode(server::Said{.room = "Den", .from = "Grace", .text = lineText(n), .id = "s-" + std::to_string(n)});
+    return LineCodec::encode(
+        server::Said{.room = "Den", .from = "Grace", .text = lineText(n), .id = "s-" + std::to_string(n)});
 }
 
 class BacklogTest : public testing::SessionTest {
@@ -37,8 +40,10 @@ protected:
         signOn();
         // A line past the room's bound replaces the log rather than adding to it; either way it is the
         // newest.
-        QObject::connect(&client->rooms(), &Rooms::linesAppended, [this](const std::string& key) { noteNewest(key); });
-        QObject::connect(&client->rooms(), &Rooms::linesReplaced, [this](const std::string& key) { noteNewest(key); });
+        QObject::connect(&client->rooms(), &Rooms::linesAppended,
+                         [this](const std::string& key) { noteNewest(key); });
+        QObject::connect(&client->rooms(), &Rooms::linesReplaced,
+                         [this](const std::string& key) { noteNewest(key); });
     }
 
     void noteNewest(const std::string& key) {
@@ -99,7 +104,9 @@ TEST_F(BacklogTest, ABurstInOneWriteIsHandledASliceATurnInOrderWithItsAnswers) {
     }
     countTurnsUntilShown(lineCount);
     server.write(burst);
-    ASSERT_TRUE(turnUntil([&] { return shown.size() == static_cast<std::size_t>(lineCount) && answered.size() == tags.size(); }));
+    ASSERT_TRUE(turnUntil([&] {
+        return shown.size() == static_cast<std::size_t>(lineCount) && answered.size() == tags.size();
+    }));
 
     for (int n = 0; n < lineCount; ++n) {
         ASSERT_EQ(shown[static_cast<std::size_t>(n)], lineText(n));
@@ -134,7 +141,8 @@ TEST_F(BacklogTest, TheConnectionsEndWaitsBehindTheLinesBeforeIt) {
     QObject::connect(&client->rooms(), &Rooms::linesReplaced, noteState);
     const Ending endings[] = {
         {"closed by the server", [](RawServer& raw) { raw.close(); }, ChatClient::lostConnectionReason},
-        {"a line too long", [](RawServer& raw) { raw.write(std::string(LineCodec::maxIncomingLineBytes + 1, 'x')); },
+        {"a line too long",
+         [](RawServer& raw) { raw.write(std::string(LineCodec::maxIncomingLineBytes + 1, 'x')); },
          ChatClient::lineTooLongText},
     };
     for (const Ending& ending : endings) {

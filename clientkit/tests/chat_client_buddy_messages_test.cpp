@@ -22,7 +22,9 @@ TEST_F(BuddyMessagesTest, PresenceChangesOpenAndCloseTheDoor) {
     LoopbackServer server;
     auto client = signedOnClient(server);
     // Listed in a group without a presence yet: the first presence counts as an arrival.
-    deliver(server, *client, server::BuddyGroups{.list = {{.name = "Friends", .members = {"unknown ARRIVES offline", "BOB"}}}});
+    deliver(
+        server, *client,
+        server::BuddyGroups{.list = {{.name = "Friends", .members = {"unknown ARRIVES offline", "BOB"}}}});
     struct Step {
         const char* name;
         Status status;
@@ -83,7 +85,8 @@ TEST_F(BuddyMessagesTest, ListsKeyedByLowerCasedNameKeepTheLaterEntry) {
     EXPECT_TRUE(sounds->played.empty());
 
     // A profile is found by its lower-cased name and by its member number.
-    deliver(server, *client, server::ProfileMessage{.info = Profile{.name = "Bob", .number = 4207, .about = "hi"}});
+    deliver(server, *client,
+            server::ProfileMessage{.info = Profile{.name = "Bob", .number = 4207, .about = "hi"}});
     ASSERT_EQ(client->buddyList().profiles().size(), 2U);
     EXPECT_EQ(client->buddyList().profiles().at("bob").about, "hi");
     EXPECT_EQ(client->buddyList().profiles().at("4207").name, "Bob");
@@ -110,7 +113,8 @@ TEST_F(BuddyMessagesTest, ANewBuddyRequestSoundsOnce) {
 TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestLeavesTheListAndGroups) {
     LoopbackServer server;
     auto client = signedOnClient(server);
-    deliver(server, *client, server::Buddies{.list = {presence("Bob", Status::online), presence("Cy", Status::online)}});
+    deliver(server, *client,
+            server::Buddies{.list = {presence("Bob", Status::online), presence("Cy", Status::online)}});
     const std::vector<BuddyGroup> groups{{.name = "Friends", .members = {"cy", "BOB", "dee", "bob"}},
                                          {.name = "Work", .members = {"Bob"}}};
     deliver(server, *client, server::BuddyGroups{.list = groups});
@@ -122,8 +126,9 @@ TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestLeavesTheListAndGroups) {
     EXPECT_FALSE(client->lastError());
 
     deliver(server, *client, server::BuddyRequestAnswered{.name = "bOb", .number = 7, .accepted = false});
-    EXPECT_EQ(client->buddyList().groups(), (std::vector<BuddyGroup>{{.name = "Friends", .members = {"cy", "dee"}},
-                                                         {.name = "Work", .members = {}}}));
+    EXPECT_EQ(client->buddyList().groups(),
+              (std::vector<BuddyGroup>{{.name = "Friends", .members = {"cy", "dee"}},
+                                       {.name = "Work", .members = {}}}));
     EXPECT_FALSE(client->buddyList().buddies().contains("bob"));
     EXPECT_EQ(client->lastError(), "bOb didn't accept your buddy request.");
 }
@@ -134,9 +139,11 @@ TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestLeavesTheListAndGroups) {
 TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestKeepsTheNameAPieceOfItsOwn) {
     LoopbackServer server;
     auto client = signedOnClient(server);
-    for (const std::string& name : {std::string("Ev\u202Eil&<b>b</b>\u009C") + std::string(10'000, 'Q') + "QEND",
-                                    std::string("Ada\u2028\u2066"), std::string("\u200B")}) {
-        deliver(server, *client, server::BuddyRequestAnswered{.name = name, .number = 1099, .accepted = false});
+    for (const std::string& name :
+         {std::string("Ev\u202Eil&<b>b</b>\u009C") + std::string(10'000, 'Q') + "QEND",
+          std::string("Ada\u2028\u2066"), std::string("\u200B")}) {
+        deliver(server, *client,
+                server::BuddyRequestAnswered{.name = name, .number = 1099, .accepted = false});
         const std::optional<SystemText>& notice = client->lastErrorPieces();
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text, name + " didn't accept your buddy request.");
@@ -159,8 +166,9 @@ TEST_F(BuddyMessagesTest, OnlyALaterDeviceListAnnouncesANewDevice) {
     const Device laptop{.id = "d", .client = "Velmorin", .platform = "mac"};
     const Device reconnected{.id = "e", .client = "Velmorin", .platform = "linux", .current = true};
     deliver(server, *client, server::Devices{.list = {here, tablet, laptop, reconnected}});
-    EXPECT_EQ(client->account().newDeviceNotice(), "Also signed on from " + shown(laptop) +
-                                             " just now. If that wasn't you, sign it off and change your password.");
+    EXPECT_EQ(client->account().newDeviceNotice(),
+              "Also signed on from " + shown(laptop) +
+                  " just now. If that wasn't you, sign it off and change your password.");
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::alert});
     EXPECT_EQ(client->account().devices().size(), 4U);
 
@@ -175,8 +183,10 @@ TEST_F(BuddyMessagesTest, HostMessagesGrowOnlyALoadedInboxConversation) {
     auto client = signedOnClient(server);
     client->operators().setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
     deliver(server, *client, server::HostMessageMessage{.member = "Cy", .message = HostMessage{.id = 2}});
-    deliver(server, *client, server::HostMessageMessage{.member = "BOB", .message = HostMessage{.id = 1, .text = "again"}});
-    deliver(server, *client, server::HostMessageMessage{.member = "Bob", .message = HostMessage{.id = 3, .text = "ok"}});
+    deliver(server, *client,
+            server::HostMessageMessage{.member = "BOB", .message = HostMessage{.id = 1, .text = "again"}});
+    deliver(server, *client,
+            server::HostMessageMessage{.member = "Bob", .message = HostMessage{.id = 3, .text = "ok"}});
     ASSERT_EQ(client->operators().hostChats().size(), 1U);
     const auto& chat = client->operators().hostChats().at("bob");
     ASSERT_EQ(chat.size(), 2U);
@@ -192,12 +202,15 @@ TEST_F(BuddyMessagesTest, HostMessagesForUnopenedTalksWaitForTheNewestMembers) {
     Operators& operators = client->operators();
     const int members = static_cast<int>(HeardHostMessages::most) + 200;
     for (int i = 0; i < members; ++i) {
-        server.send("Ada", server::HostMessageMessage{.member = "M" + std::to_string(i), .message = HostMessage{.id = i, .at = 5}});
+        server.send("Ada", server::HostMessageMessage{.member = "M" + std::to_string(i),
+                                                      .message = HostMessage{.id = i, .at = 5}});
     }
     for (int i = 0; i < 1'000; ++i) {
-        server.send("Ada", server::HostMessageMessage{.member = "Cy", .message = HostMessage{.id = 10'000 + i, .at = 10 + i}});
+        server.send("Ada", server::HostMessageMessage{
+                               .member = "Cy", .message = HostMessage{.id = 10'000 + i, .at = 10 + i}});
     }
-    deliver(server, *client, server::HostMessageMessage{.member = "cy", .message = HostMessage{.id = 10'000, .at = 10}});
+    deliver(server, *client,
+            server::HostMessageMessage{.member = "cy", .message = HostMessage{.id = 10'000, .at = 10}});
     EXPECT_TRUE(operators.hostChats().empty());
     EXPECT_LE(operators.state().heardHost.byMember.size(), HeardHostMessages::most);
 
@@ -226,11 +239,13 @@ TEST_F(BuddyMessagesTest, AFloodOfHostMessagesAnnouncesEachAndKeepsTheNewestLine
     QObject::connect(&operators, &Operators::hostChatsChanged, [&] { ++everything; });
     constexpr int sent = 10'000;
     for (int i = 0; i < sent; ++i) {
-        server.send("Ada", server::HostMessageMessage{.member = "Bob", .message = HostMessage{.id = 100 + i}});
+        server.send("Ada",
+                    server::HostMessageMessage{.member = "Bob", .message = HostMessage{.id = 100 + i}});
     }
     // Repeats of kept lines are the same lines.
     for (int i = sent - 10; i < sent; ++i) {
-        server.send("Ada", server::HostMessageMessage{.member = "bob", .message = HostMessage{.id = 100 + i}});
+        server.send("Ada",
+                    server::HostMessageMessage{.member = "bob", .message = HostMessage{.id = 100 + i}});
     }
     deliver(server, *client, server::HostMessageMessage{.member = "bob", .message = HostMessage{.id = 1}});
     EXPECT_EQ(appended + replaced, sent + 1);
@@ -254,20 +269,23 @@ TEST_F(BuddyMessagesTest, AccountValuesAreTakenAsSent) {
     EXPECT_EQ(client->operators().adminWaiting().gallery, 0);
     // A negative count is none; the largest stands.
     deliver(server, *client,
-            server::AdminWaiting{.reports = INT64_MAX, .pictures = -5, .inbox = 123456789012, .gallery = INT64_MIN});
+            server::AdminWaiting{
+                .reports = INT64_MAX, .pictures = -5, .inbox = 123456789012, .gallery = INT64_MIN});
     EXPECT_EQ(client->operators().adminWaiting(),
               (AdminWaiting{.reports = INT64_MAX, .pictures = 0, .inbox = 123456789012, .gallery = 0}));
     deliver(server, *client, server::AdminWaiting{.reports = -1, .pictures = 0, .inbox = -1});
     EXPECT_EQ(client->operators().adminWaiting(), AdminWaiting{});
 
-    deliver(server, *client, server::ClassicPassword{.made = 1'700'000'000'123, .password = "pw", .tocPort = 5190});
+    deliver(server, *client,
+            server::ClassicPassword{.made = 1'700'000'000'123, .password = "pw", .tocPort = 5190});
     ASSERT_TRUE(client->account().classicPassword());
     EXPECT_EQ(client->account().classicPassword()->made, dateFromMilliseconds(1'700'000'000'123));
     EXPECT_EQ(client->account().classicPassword()->tocPort, 5190);
     deliver(server, *client, server::ClassicPassword{});
     EXPECT_FALSE(client->account().classicPassword()->made);
 
-    deliver(server, *client, server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.name = "Bob"}}});
+    deliver(server, *client,
+            server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.name = "Bob"}}});
     EXPECT_TRUE(client->account().invisible());
     EXPECT_EQ(client->account().visibleTo().size(), 1U);
 
@@ -300,7 +318,8 @@ TEST_F(BuddyMessagesTest, TheServersReportOfTheMembersOwnPresence) {
     };
     for (const Step& step : steps) {
         deliver(server, *client,
-                server::MyPresence{.presence = Presence{.name = "Ada", .status = step.status, .awayMessage = step.message}});
+                server::MyPresence{
+                    .presence = Presence{.name = "Ada", .status = step.status, .awayMessage = step.message}});
         EXPECT_EQ(client->account().myStatus(), step.expected);
         EXPECT_EQ(client->account().myAwayMessage(), step.expectedMessage);
         EXPECT_EQ(networks->away.size(), step.told);

@@ -112,7 +112,8 @@ TEST_F(BuddyRequestTest, BlockingGoesOutAsTypedAndTheListFollowsOnlyTheServer) {
     roundTrip();
     EXPECT_FALSE(client->buddyList().isBlocked("Moss"));
 
-    server.send(member, server::Blocked{.list = {{.name = "moss", .number = 31}, {.name = "élodie", .number = 32}}});
+    server.send(member,
+                server::Blocked{.list = {{.name = "moss", .number = 31}, {.name = "élodie", .number = 32}}});
     roundTrip();
     struct Case {
         const char* name;
@@ -129,14 +130,15 @@ TEST_F(BuddyRequestTest, BlockingGoesOutAsTypedAndTheListFollowsOnlyTheServer) {
 // outside, and sign-off.
 TEST_F(BuddyRequestTest, TheBlockIndexFollowsTheListThroughEveryChange) {
     BuddyList& buddies = client->buddyList();
-    const std::vector<std::string> probes{"moss", "MOSS", "Élodie", "e\u0301lodie", "ÉLODIE", "Fern", "fern", "Straße",
-                                          "STRASSE", "Moss2", ""};
+    const std::vector<std::string> probes{"moss", "MOSS",   "Élodie",  "e\u0301lodie", "ÉLODIE", "Fern",
+                                          "fern", "Straße", "STRASSE", "Moss2",        ""};
     const auto agrees = [&](const std::string& step) {
         SCOPED_TRACE(step);
         for (const std::string& name : probes) {
-            const bool listed = std::any_of(buddies.blocked().begin(), buddies.blocked().end(), [&](const BlockedMember& m) {
-                return unicode::caseInsensitiveEqual(m.name, name);
-            });
+            const bool listed =
+                std::any_of(buddies.blocked().begin(), buddies.blocked().end(), [&](const BlockedMember& m) {
+                    return unicode::caseInsensitiveEqual(m.name, name);
+                });
             EXPECT_EQ(buddies.isBlocked(name), listed) << name;
         }
         for (const int64_t number : {31, 32, 33}) {
@@ -146,16 +148,19 @@ TEST_F(BuddyRequestTest, TheBlockIndexFollowsTheListThroughEveryChange) {
         }
     };
     agrees("before any list");
-    server.send(member, server::Blocked{.list = {{.name = "Moss", .number = 31}, {.name = "élodie", .number = 32}}});
+    server.send(member,
+                server::Blocked{.list = {{.name = "Moss", .number = 31}, {.name = "élodie", .number = 32}}});
     roundTrip();
     ASSERT_TRUE(buddies.isBlocked("MOSS"));
     agrees("blocked two");
-    server.send(member, server::Blocked{.list = {{.name = "Moss", .number = 31}, {.name = "élodie", .number = 32},
+    server.send(member, server::Blocked{.list = {{.name = "Moss", .number = 31},
+                                                 {.name = "élodie", .number = 32},
                                                  {.name = "strasse", .number = 33}}});
     roundTrip();
     ASSERT_TRUE(buddies.isBlocked("Straße"));
     agrees("blocked a third");
-    server.send(member, server::Blocked{.list = {{.name = "Moss", .number = 31}, {.name = "strasse", .number = 33}}});
+    server.send(member,
+                server::Blocked{.list = {{.name = "Moss", .number = 31}, {.name = "strasse", .number = 33}}});
     roundTrip();
     ASSERT_FALSE(buddies.isBlocked("Élodie"));
     agrees("unblocked one");

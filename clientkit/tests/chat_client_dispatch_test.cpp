@@ -13,10 +13,11 @@ namespace {
 
 // Answers that only the requesting call reads; arriving without a waiting request they are dropped.
 constexpr std::string_view answersOnly[] = {
-    "sent",       "warnSent",    "appRecords",    "challengeSent", "twoFactorSetup", "keysPublished",
-    "keys",       "historyList", "historyChunk",  "historyBackup", "lockerPart",     "galleryItem",
-    "ticket",     "mediaUploaded", "pushKey",     "searchResults", "partner",        "adminData",
-    "adminDone",  "ok",          "pong"};
+    "sent",          "warnSent",    "appRecords",  "challengeSent", "twoFactorSetup",
+    "keysPublished", "keys",        "historyList", "historyChunk",  "historyBackup",
+    "lockerPart",    "galleryItem", "ticket",      "mediaUploaded", "pushKey",
+    "searchResults", "partner",     "adminData",   "adminDone",     "ok",
+    "pong"};
 
 TEST(ChatClientDispatch, AnswersOnlyCasesAreNeverApplied) {
     for (const std::string_view name : answersOnly) {

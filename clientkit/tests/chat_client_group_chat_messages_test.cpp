@@ -16,19 +16,24 @@ GroupChat chat(std::string id, std::string name, std::optional<int64_t> unread =
     return GroupChat{.id = std::move(id), .name = std::move(name), .unread = unread};
 }
 
-GroupChatMessage record(std::string id, int64_t seq, std::string from = "Bob", std::optional<int64_t> fromNumber = 2002,
-                        std::string kind = "message", std::string text = "hi") {
-    return GroupChatMessage{.id = std::move(id), .seq = seq, .chat = "g1", .kind = std::move(kind),
-                            .from = std::move(from), .fromNumber = fromNumber, .text = std::move(text),
+GroupChatMessage record(std::string id, int64_t seq, std::string from = "Bob",
+                        std::optional<int64_t> fromNumber = 2002, std::string kind = "message",
+                        std::string text = "hi") {
+    return GroupChatMessage{.id = std::move(id),
+                            .seq = seq,
+                            .chat = "g1",
+                            .kind = std::move(kind),
+                            .from = std::move(from),
+                            .fromNumber = fromNumber,
+                            .text = std::move(text),
                             .at = 1'700'000'000'000 + seq};
 }
 
 ChatLine pending(std::string serverID, std::string text) {
-    return ChatLine::make({
-        .from = "Ada",
-        .text = std::move(text),
-        .time = ChatLine::date(std::nullopt),
-        .serverID = std::move(serverID)});
+    return ChatLine::make({.from = "Ada",
+                           .text = std::move(text),
+                           .time = ChatLine::date(std::nullopt),
+                           .serverID = std::move(serverID)});
 }
 
 std::vector<std::optional<int64_t>> seqs(const std::vector<ChatLine>& lines) {
@@ -54,7 +59,8 @@ TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) 
     EXPECT_EQ(server.receivedOf<client::GetGroupChatHistory>()[0].chat, "g1");
 
     deliver(std::vector<ServerMessage>{
-        server::GroupChatHistory{.chat = "g1", .messages = {record("m3", 3), record("m1", 1), record("m3", 3)}},
+        server::GroupChatHistory{.chat = "g1",
+                                 .messages = {record("m3", 3), record("m1", 1), record("m3", 3)}},
         server::GroupChatMessageMessage{.message = record("m2", 2)},
         server::GroupChatMessageMessage{.message = record("m1", 1)},
         // Another id under a number already shown is the same line again.
@@ -66,7 +72,8 @@ TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) 
 
     // The member's line comes back numbered and moves into place.
     deliver(server::GroupChatHistory{.chat = "g1", .messages = {record("m9", 4, "Ada", ada())}});
-    EXPECT_EQ(seqs(client->groupChats().groupChatLines().at("g1")), (std::vector<std::optional<int64_t>>{1, 2, 3, 4}));
+    EXPECT_EQ(seqs(client->groupChats().groupChatLines().at("g1")),
+              (std::vector<std::optional<int64_t>>{1, 2, 3, 4}));
     EXPECT_EQ(client->groupChats().groupChatLines().at("g1").back().text, "mine");
     // Each record went to the group-chat log once, under the chat's title.
     ASSERT_FALSE(logs->groupChats.empty());
@@ -114,7 +121,8 @@ TEST_F(GroupChatMessagesTest, NewsSoundsCountsAndOpensUnlessSeenOrMuted) {
     // In one write, so that they come in one read.
     std::string burst;
     for (int64_t seq = 4; seq <= 6; ++seq) {
-        burst += LineCodec::encode(server::GroupChatMessageMessage{.message = record("m" + std::to_string(seq), seq)});
+        burst += LineCodec::encode(
+            server::GroupChatMessageMessage{.message = record("m" + std::to_string(seq), seq)});
     }
     server.sendRawToNewest(QByteArray::fromStdString(burst));
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::MarkGroupChatRead>().empty(); }));
@@ -153,7 +161,8 @@ TEST_F(GroupChatMessagesTest, InvitationsRenamesAndLeaving) {
     deliver(std::vector<ServerMessage>{server::GroupChatState{.chat = moreMembers},
                                        server::GroupChatState{.chat = chat("g1", "Best friends")},
                                        server::GroupChatState{.chat = chat("g4", "Party!")},
-                                       server::GroupChatLeft{.chat = "g3"}, server::GroupChatLeft{.chat = "g5"}});
+                                       server::GroupChatLeft{.chat = "g3"},
+                                       server::GroupChatLeft{.chat = "g5"}});
     EXPECT_EQ(logs->renamedGroupChats, std::vector<std::string>{"Ada/g1/Friends/Best friends"});
     EXPECT_TRUE(client->groupChats().groupChats().contains("g4"));
     EXPECT_TRUE(client->groupChats().groupChatInvites().empty());
@@ -169,7 +178,8 @@ TEST_F(GroupChatMessagesTest, AChatsStateAndItsInvitationNeverShowItTwice) {
          server::GroupChatState{.chat = chat("g15", "Engine Club")}},
         {server::GroupChatState{.chat = chat("g15", "Engine Club")},
          server::GroupChatInvite{.chat = chat("g15", "Engine Club"), .from = "Bob"}},
-        {server::GroupChats{.list = {chat("g15", "Engine Club")}, .invitations = {chat("g15", "Engine Club")}}},
+        {server::GroupChats{.list = {chat("g15", "Engine Club")},
+                            .invitations = {chat("g15", "Engine Club")}}},
     };
     for (std::size_t at = 0; at < orders.size(); ++at) {
         SCOPED_TRACE(at);
@@ -184,10 +194,11 @@ TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
     GroupChat friends = chat("g1", "Friends");
     friends.members = {{.name = "Bob", .number = 2002}};
     deliver(server::GroupChatState{.chat = friends});
-    deliver(std::vector<ServerMessage>{server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = true},
-                                       server::GroupChatTyping{.chat = "g1", .from = "bob", .isTyping = true},
-                                       server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = false},
-                                       server::GroupChatTyping{.chat = "g2", .from = "Bob", .isTyping = false}});
+    deliver(
+        std::vector<ServerMessage>{server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = true},
+                                   server::GroupChatTyping{.chat = "g1", .from = "bob", .isTyping = true},
+                                   server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = false},
+                                   server::GroupChatTyping{.chat = "g2", .from = "Bob", .isTyping = false}});
     EXPECT_EQ(client->groupChats().groupChatTypers(), (GroupChatTypers{{"g1", {"bob"}}}));
 }
 
@@ -210,8 +221,9 @@ TEST_F(GroupChatMessagesTest, ALineUnderAMembersNameFromAnotherNumberIsMarkedAnd
         server::GroupChatMessageMessage{.message = record("m7", 7, "Cy", 6006, "message", "cy here")},
     });
     // History brings a line from before, and the first lines again.
-    deliver(server::GroupChatHistory{.chat = "g1", .messages = {record("m3", 3, "Bob", 5555, "message", "earlier"),
-                                                                 record("m1", 1), record("m2", 2, "Bob", 5555)}});
+    deliver(server::GroupChatHistory{.chat = "g1",
+                                     .messages = {record("m3", 3, "Bob", 5555, "message", "earlier"),
+                                                  record("m1", 1), record("m2", 2, "Bob", 5555)}});
     const std::string bobNote = IMRules::identityNote("Bob", 5555, std::nullopt, 2002)->text;
     const std::string cyNote = IMRules::identityNote("Cy", 6006, std::nullopt, 3003)->text;
     std::vector<std::string> shown;
@@ -223,7 +235,8 @@ TEST_F(GroupChatMessagesTest, ALineUnderAMembersNameFromAnotherNumberIsMarkedAnd
                                                "warning " + cyNote, "Cy (#6006): cy here"}));
     ASSERT_FALSE(logs->groupChats.empty());
     EXPECT_EQ(logs->groupChats[1].lines.front().from, "Bob (#5555)");
-    EXPECT_EQ(client->buddyList().number("bob"), std::nullopt) << "a group chat's line decides no conversation";
+    EXPECT_EQ(client->buddyList().number("bob"), std::nullopt)
+        << "a group chat's line decides no conversation";
 }
 
 TEST(GroupChatLines, EachKindReadsAsItsLineWithItsOutsidePiecesNoted) {
@@ -243,7 +256,12 @@ TEST(GroupChatLines, EachKindReadsAsItsLineWithItsOutsidePiecesNoted) {
         {"declined", "", std::nullopt, ChatLine::Kind::system, "Bob said no thanks", {"Bob"}},
         {"invited", "", "Carol", ChatLine::Kind::system, "Bob invited Carol", {"Bob", "Carol"}},
         {"invited", "", std::nullopt, ChatLine::Kind::system, "Bob invited someone", {"Bob"}},
-        {"renamed", "Pals", std::nullopt, ChatLine::Kind::system, "Bob named the chat \u201CPals\u201D", {"Bob", "Pals"}},
+        {"renamed",
+         "Pals",
+         std::nullopt,
+         ChatLine::Kind::system,
+         "Bob named the chat \u201CPals\u201D",
+         {"Bob", "Pals"}},
         {"renamed", "", std::nullopt, ChatLine::Kind::system, "Bob cleared the chat's name", {"Bob"}},
         {"pinned", "a note", std::nullopt, ChatLine::Kind::system, "Bob: a note", {"Bob", "a note"}},
         {"Message", "hello", std::nullopt, ChatLine::Kind::system, "Bob: hello", {"Bob", "hello"}},
@@ -258,7 +276,8 @@ TEST(GroupChatLines, EachKindReadsAsItsLineWithItsOutsidePiecesNoted) {
         EXPECT_EQ(line.text, c.shown) << c.kind;
         std::vector<std::string> outside;
         for (const TextSpan& span : line.outside) {
-            outside.push_back(line.text.substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.to - span.from)));
+            outside.push_back(line.text.substr(static_cast<std::size_t>(span.from),
+                                               static_cast<std::size_t>(span.to - span.from)));
         }
         EXPECT_EQ(outside, c.outside) << c.kind;
         EXPECT_EQ(line.from, "Bob");

@@ -41,7 +41,9 @@ TEST_F(GroupChatRequestTest, ABlankNameGoesAsNoNameAndOtherNamesAsTyped) {
         const char* typed;
         std::optional<std::string> sent;
     };
-    const Case cases[] = {{"   ", std::nullopt}, {"\t\u3000\u00A0", std::nullopt}, {" Book club\t", "Book club"},
+    const Case cases[] = {{"   ", std::nullopt},
+                          {"\t\u3000\u00A0", std::nullopt},
+                          {" Book club\t", "Book club"},
                           {"Two\nLines\n", "Two\nLines\n"}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].typed);
@@ -72,7 +74,8 @@ TEST_F(GroupChatRequestTest, TheCallerHearsTheChatAndTheDispatcherStillAppliesIt
     answer(server::GroupChatState{.chat = muted}, tagOf<client::MuteGroupChat>());
     EXPECT_TRUE(sent<client::MuteGroupChat>().first.muted);
 
-    EXPECT_EQ(heard, (std::vector<Heard>{{"g1", std::nullopt}, {std::nullopt, "Dee is not taking invitations."},
+    EXPECT_EQ(heard, (std::vector<Heard>{{"g1", std::nullopt},
+                                         {std::nullopt, "Dee is not taking invitations."},
                                          {std::nullopt, std::string(ChatClient::unreadableAnswerText)}}));
     EXPECT_TRUE(client->groupChats().groupChats().contains("g1"));
     EXPECT_EQ(client->groupChats().groupChats().at("g2").muted, true);
@@ -91,7 +94,8 @@ TEST_F(GroupChatRequestTest, APongForAnAnswerFailsEveryRequestThatWaitsForTheCha
     client->groupChats().createGroupChat("Book club", {"Bob"}, collect());
     client->groupChats().inviteToGroupChat("g1", "Dee", collect());
     client->groupChats().renameGroupChat("g1", "Club", collect());
-    for (const int64_t tag : {tagOf<client::CreateGroupChat>(), tagOf<client::InviteToGroupChat>(), tagOf<client::RenameGroupChat>()}) {
+    for (const int64_t tag : {tagOf<client::CreateGroupChat>(), tagOf<client::InviteToGroupChat>(),
+                              tagOf<client::RenameGroupChat>()}) {
         answer(server::Pong{}, tag);
     }
     const Heard unreadable{std::nullopt, std::string(ChatClient::unreadableAnswerText)};
@@ -117,8 +121,10 @@ TEST_F(GroupChatRequestTest, AnsweringAnInvitationRemovesItAtOnceAndOpensOnlyARe
         EXPECT_EQ(opening, WindowOpening::byMember) << "the member accepted";
         opened.push_back(id);
     });
-    client->groupChats().setGroupChatInvites({{.chat = chat("g1"), .from = "Bob"}, {.chat = chat("g2")}, {.chat = chat("g1")},
-                                 {.chat = chat("G1")}});
+    client->groupChats().setGroupChatInvites({{.chat = chat("g1"), .from = "Bob"},
+                                              {.chat = chat("g2")},
+                                              {.chat = chat("g1")},
+                                              {.chat = chat("G1")}});
 
     client->groupChats().answerGroupChatInvite("g1", false);
     ASSERT_EQ(client->groupChats().groupChatInvites().size(), 2U);
@@ -196,14 +202,16 @@ TEST_F(GroupChatRequestTest, TheMembersLineFollowsTheServersAnswer) {
     client->groupChats().sendToGroupChat("Gx", "last", {});
     sent<client::SendToGroupChat>(5);
     server.dropConnections();
-    ASSERT_TRUE(testing::eventually([&] { return lines("Gx").size() == 1 && lines("Gx")[0].delivery.state() == State::failed; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return lines("Gx").size() == 1 && lines("Gx")[0].delivery.state() == State::failed; }));
     EXPECT_EQ(lines("Gx")[0].delivery.reason(), "Lost the connection to the server.");
 
     // Without a connection the line fails at once, keeping the member's style, and nothing is sent or played.
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
     client->groupChats().sendToGroupChat("Gx", "offline", red);
     ASSERT_EQ(lines("Gx").size(), 2U);
-    EXPECT_EQ(lines("Gx")[1].delivery, ChatLineDelivery::failed("Not connected. Reconnecting, try again in a moment."));
+    EXPECT_EQ(lines("Gx")[1].delivery,
+              ChatLineDelivery::failed("Not connected. Reconnecting, try again in a moment."));
     EXPECT_TRUE(lines("Gx")[1].style);
     EXPECT_EQ(sounds->played.size(), 5U);
     EXPECT_EQ(server.receivedOf<client::SendToGroupChat>().size(), 5U);

@@ -27,20 +27,26 @@ protected:
     // An IM to Ada from Bob, or from the buddy with that name and number.
     HistoryIM fromBob(int64_t at, std::optional<std::pair<std::string, int64_t>> buddy = std::nullopt) {
         const std::string id = "h" + std::to_string(nextID++);
-        return HistoryIM{.id = id, .at = at, .from = buddy ? buddy->first : "Bob",
-                         .fromNumber = buddy ? buddy->second : bob, .to = "Ada", .toNumber = ada(), .text = "IM " + id};
+        return HistoryIM{.id = id,
+                         .at = at,
+                         .from = buddy ? buddy->first : "Bob",
+                         .fromNumber = buddy ? buddy->second : bob,
+                         .to = "Ada",
+                         .toNumber = ada(),
+                         .text = "IM " + id};
     }
     int64_t ada() const { return *client->account().state().accountNumber; }
 
     // Answers each history request the session sends with the next page `pageAt(index)` makes.
     void answerEachRequest(std::function<server::ImHistory(std::size_t index, int64_t since)> pageAt) {
-        QObject::connect(&server, &LoopbackServer::messageReceived, &scripted, [this, pageAt = std::move(pageAt)] {
-            const auto asks = server.receivedOf<client::GetIMHistory>();
-            while (answered < asks.size()) {
-                const int64_t since = asks[answered].since.value_or(0);
-                server.send("Ada", pageAt(answered++, since));
-            }
-        });
+        QObject::connect(&server, &LoopbackServer::messageReceived, &scripted,
+                         [this, pageAt = std::move(pageAt)] {
+                             const auto asks = server.receivedOf<client::GetIMHistory>();
+                             while (answered < asks.size()) {
+                                 const int64_t since = asks[answered].since.value_or(0);
+                                 server.send("Ada", pageAt(answered++, since));
+                             }
+                         });
     }
 
     LoopbackServer server;
@@ -58,8 +64,9 @@ TEST_F(HistoryCatchUpTest, AServerThatAlwaysHasMoreIsFollowedForTheMostPagesOnly
         return server::ImHistory{.messages = {fromBob(since + 1000)}, .more = true};
     });
     deliver(server, *client, server::ImHistory{.messages = {fromBob(1000)}, .more = true});
-    ASSERT_TRUE(testing::eventually(
-        [&] { return server.receivedOf<client::GetIMHistory>().size() >= std::size_t{IMRules::mostHistoryPages}; }));
+    ASSERT_TRUE(testing::eventually([&] {
+        return server.receivedOf<client::GetIMHistory>().size() >= std::size_t{IMRules::mostHistoryPages};
+    }));
     // Every page asked for has been answered and read, and nothing more was asked.
     testing::settle(*client, server);
     testing::settle(*client, server);
@@ -88,7 +95,8 @@ TEST_F(HistoryCatchUpTest, AnIMCostsNoMoreInALongTalkThanInANewOne) {
     }
     client->conversations().setConversations({{"bob", std::move(talk)}});
 
-    const auto timePage = [&](std::optional<std::pair<std::string, int64_t>> buddy, int64_t start, int count) {
+    const auto timePage = [&](std::optional<std::pair<std::string, int64_t>> buddy, int64_t start,
+                              int count) {
         server::ImHistory page;
         for (int i = 0; i < count; ++i) {
             page.messages.push_back(fromBob(start + i * 10, buddy));
@@ -99,19 +107,22 @@ TEST_F(HistoryCatchUpTest, AnIMCostsNoMoreInALongTalkThanInANewOne) {
         QElapsedTimer timer;
         timer.start();
         server.send("Ada", page);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            const std::vector<ChatLine>& lines = client->conversations().linesOf(key);
-            return !lines.empty() && lines.back().serverID == newest;
-        }, 120'000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::vector<ChatLine>& lines = client->conversations().linesOf(key);
+                return !lines.empty() && lines.back().serverID == newest;
+            },
+            120'000));
         return timer.elapsed();
     };
     const qint64 newTalk = timePage(std::pair<std::string, int64_t>{"Cy", 10'000}, 1'000'000, perPage);
     const qint64 fewInLongTalk = timePage(std::nullopt, 2'000'000, perPage / 10);
     const qint64 manyInLongTalk = timePage(std::nullopt, 3'000'000, perPage);
-    EXPECT_LT(client->conversations().linesOf("bob").size(), Conversations::keptLines + Conversations::trimmedLines);
+    EXPECT_LT(client->conversations().linesOf("bob").size(),
+              Conversations::keptLines + Conversations::trimmedLines);
     EXPECT_LT(manyInLongTalk - fewInLongTalk, 2 * newTalk + 300)
-        << perPage << " IMs: " << manyInLongTalk << " ms in a long talk (" << perPage / 10 << ": " << fewInLongTalk
-        << " ms), " << newTalk << " ms in a new one";
+        << perPage << " IMs: " << manyInLongTalk << " ms in a long talk (" << perPage / 10 << ": "
+        << fewInLongTalk << " ms), " << newTalk << " ms in a new one";
 }
 
 } // namespace

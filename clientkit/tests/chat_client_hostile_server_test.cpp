@@ -23,7 +23,9 @@ using testing::TestCertificates;
 using testing::diagnosticLog;
 using testing::logHas;
 
-QByteArray tooLongLine() { return QByteArray(LineCodec::maxIncomingLineBytes + 1, 'x'); }
+QByteArray tooLongLine() {
+    return QByteArray(LineCodec::maxIncomingLineBytes + 1, 'x');
+}
 
 class HostileServerTest : public testing::SessionTest {
 protected:
@@ -197,9 +199,9 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
     const int64_t third = *received.back().tag;
 
     server.sendRawToNewest(QByteArray::fromStdString(
-        R"({"im":{"from":"Eve","text":"hunter2 is my password","at":"soon"},"re":)" + std::to_string(first) + "}\n" +
-        R"({"frobnicate":{},"re":)" + std::to_string(second) + "}\n" + R"({"pong":[],"re":)" + std::to_string(third) +
-        "}\n" + "{\"pong\":{},\"re\":" + std::to_string(second) + "}\n"));
+        R"({"im":{"from":"Eve","text":"hunter2 is my password","at":"soon"},"re":)" + std::to_string(first) +
+        "}\n" + R"({"frobnicate":{},"re":)" + std::to_string(second) + "}\n" + R"({"pong":[],"re":)" +
+        std::to_string(third) + "}\n" + "{\"pong\":{},\"re\":" + std::to_string(second) + "}\n"));
     testing::settle(*client, server);
 
     const std::string unreadable(ChatClient::unreadableAnswerText);
@@ -214,9 +216,12 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
 
     const std::string log = diagnosticLog();
-    EXPECT_NE(log.find("tag " + std::to_string(first) + "): im: a field of the wrong type"), std::string::npos);
-    EXPECT_NE(log.find("tag " + std::to_string(second) + "): unknown message \"frobnicate\""), std::string::npos);
-    EXPECT_NE(log.find("the answer to request " + std::to_string(third) + " (ping) couldn't be decoded"), std::string::npos);
+    EXPECT_NE(log.find("tag " + std::to_string(first) + "): im: a field of the wrong type"),
+              std::string::npos);
+    EXPECT_NE(log.find("tag " + std::to_string(second) + "): unknown message \"frobnicate\""),
+              std::string::npos);
+    EXPECT_NE(log.find("the answer to request " + std::to_string(third) + " (ping) couldn't be decoded"),
+              std::string::npos);
     EXPECT_EQ(log.find("hunter2"), std::string::npos);
 }
 
@@ -225,7 +230,8 @@ TEST_F(HostileServerTest, UnreadableLinesAreSkippedWithOneWordABurstAndTheLinesB
     auto client = signedOnClient(server);
     testing::settle(*client, server);
     int told = 0;
-    QObject::connect(client.get(), &ChatClient::lastErrorChanged, [&] { told += client->lastError() ? 1 : 0; });
+    QObject::connect(client.get(), &ChatClient::lastErrorChanged,
+                     [&] { told += client->lastError() ? 1 : 0; });
     auto imFrom = [](const std::string& name) {
         return LineCodec::encode(server::Im{.from = name, .text = "hi", .id = "m-" + name, .fromNumber = 9});
     };
@@ -236,8 +242,8 @@ TEST_F(HostileServerTest, UnreadableLinesAreSkippedWithOneWordABurstAndTheLinesB
     EXPECT_EQ(told, 0);
 
     // Lines that aren't JSON or whose message doesn't decode: each dropped, the member told once.
-    server.sendRawToNewest(QByteArray::fromStdString("{not json\n" + std::string(R"({"im":{"from":7,"text":"x"}})") +
-                                                     "\n" + "[1,2]\n" + imFrom("Grace")));
+    server.sendRawToNewest(QByteArray::fromStdString(
+        "{not json\n" + std::string(R"({"im":{"from":7,"text":"x"}})") + "\n" + "[1,2]\n" + imFrom("Grace")));
     ASSERT_TRUE(eventually([&] { return client->conversations().conversations().contains("grace"); }));
     EXPECT_EQ(told, 1);
     EXPECT_EQ(client->lastError(), std::string(ChatClient::skippedLineText));
@@ -319,11 +325,13 @@ TEST_F(HostileServerTest, WaitingRequestsEndWhenTheConnectionDrops) {
     server.setStalled(true);
 
     bool lockerLost = false;
-    locker->request(client::GetLocker{}, [](const ServerMessage&) { return Reply::taken; }, [&] { lockerLost = true; });
+    locker->request(
+        client::GetLocker{}, [](const ServerMessage&) { return Reply::taken; }, [&] { lockerLost = true; });
     std::optional<std::optional<std::string>> joined;
     client->rooms().join("The Lobby", [&](const std::optional<std::string>& refusal) { joined = refusal; });
     ASSERT_TRUE(eventually([&] {
-        return server.receivedOf<client::GetLocker>().size() == 1 && server.receivedOf<client::Join>().size() == 1;
+        return server.receivedOf<client::GetLocker>().size() == 1 &&
+               server.receivedOf<client::Join>().size() == 1;
     }));
     server.dropConnections();
 
@@ -343,12 +351,14 @@ TEST_F(HostileServerTest, ARequestThatCannotBeWrittenFailsAtOnce) {
     client->request(
         client::Join{.room = notUtf8},
         [&](const ServerMessage& reply) {
-            failed = std::get_if<server::Error>(&reply) != nullptr ? std::get<server::Error>(reply).message : "other";
+            failed = std::get_if<server::Error>(&reply) != nullptr ? std::get<server::Error>(reply).message
+                                                                   : "other";
             return Reply::taken;
         },
         [&] { lost = true; });
     std::optional<ServerMessage> asked;
-    client->ask(client::Join{.room = notUtf8}, [&](const std::optional<ServerMessage>& reply) { asked = reply; });
+    client->ask(client::Join{.room = notUtf8},
+                [&](const std::optional<ServerMessage>& reply) { asked = reply; });
     // No timer advances and the server stays silent: the failures come by themselves.
     ASSERT_TRUE(eventually([&] { return failed.has_value() && asked.has_value(); }));
     EXPECT_EQ(failed, std::string(ChatClient::unwritableRequestText));

@@ -25,7 +25,8 @@ using namespace std::chrono_literals;
 using testing::eventually;
 
 int64_t nowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -112,7 +113,8 @@ protected:
 
     std::vector<ChatLine> lines(const std::string& key) const {
         const auto found = client->conversations().conversations().find(key);
-        return found != client->conversations().conversations().end() ? found->second : std::vector<ChatLine>{};
+        return found != client->conversations().conversations().end() ? found->second
+                                                                      : std::vector<ChatLine>{};
     }
 
     std::vector<std::string> texts(const std::string& key) const {
@@ -147,18 +149,20 @@ TEST_F(ChatClientIMMessagesTest, LiveIMsAreShownOnceWithTheirSoundLogLineAndWind
     deliver(server::Im{.from = "Bob", .text = "no id"});
     deliver(server::Im{.from = "Bob", .text = "no id"});
 
-    EXPECT_EQ(texts("bob"), (std::vector<std::string>{"hello", "still there?", "away now", "no id", "no id"}));
+    EXPECT_EQ(texts("bob"),
+              (std::vector<std::string>{"hello", "still there?", "away now", "no id", "no id"}));
     const std::vector<ChatLine> shown = lines("bob");
     EXPECT_EQ(shown[0].serverID, "m1");
     EXPECT_EQ(shown[0].time, ChatLine::date(long_ago));
     EXPECT_FALSE(shown[0].arrivedOffline);
     EXPECT_EQ(shown[1].from, "BOB");
     EXPECT_EQ(shown[2].kind, ChatLine::Kind::autoResponse);
-    EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::imFirst, SoundEvent::imFirst,
-                                                       SoundEvent::imReceived, SoundEvent::imReceived,
-                                                       SoundEvent::imReceived}));
-    EXPECT_EQ(logs->recorded, (std::vector<std::string>{"Ada/Bob: hello", "Ada/BOB: still there?",
-                                                        "Ada/Bob: away now", "Ada/Bob: no id", "Ada/Bob: no id"}));
+    EXPECT_EQ(sounds->played,
+              (std::vector<SoundEvent>{SoundEvent::imFirst, SoundEvent::imFirst, SoundEvent::imReceived,
+                                       SoundEvent::imReceived, SoundEvent::imReceived}));
+    EXPECT_EQ(logs->recorded,
+              (std::vector<std::string>{"Ada/Bob: hello", "Ada/BOB: still there?", "Ada/Bob: away now",
+                                        "Ada/Bob: no id", "Ada/Bob: no id"}));
     EXPECT_EQ(opened, (std::vector<std::string>{"Bob", "BOB", "Bob", "Bob", "Bob"}));
     EXPECT_TRUE(client->conversations().typing().empty());
     EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), bob);
@@ -174,11 +178,15 @@ TEST_F(ChatClientIMMessagesTest, LiveIMsAreShownOnceWithTheirSoundLogLineAndWind
 TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce) {
     deliver(server::Im{.from = "Bob", .text = "hi", .id = "m1", .fromNumber = bob});
     sounds->played.clear();
-    deliver(server::Im{.from = "Bob", .text = "it's me", .id = "m2", .at = nowMilliseconds() - 2'000'000,
+    deliver(server::Im{.from = "Bob",
+                       .text = "it's me",
+                       .id = "m2",
+                       .at = nowMilliseconds() - 2'000'000,
                        .fromNumber = 7777});
     deliver(server::Im{.from = "Bob", .text = "really", .id = "m3", .fromNumber = 7777});
-    const std::string note = "This Bob (#7777) is a different account from the Bob you've talked to before (#" +
-                             std::to_string(bob) + ").";
+    const std::string note =
+        "This Bob (#7777) is a different account from the Bob you've talked to before (#" +
+        std::to_string(bob) + ").";
     EXPECT_EQ(texts("bob"), (std::vector<std::string>{"hi", note, "it's me", "really"}));
     EXPECT_EQ(lines("bob")[1].kind, ChatLine::Kind::warning);
     // The warning, stamped now, is the last line when the sound is chosen.
@@ -189,15 +197,20 @@ TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce)
     // A buzz from the first account is pointed out as an IM from it would be.
     deliver(server::Buzz{.from = "Bob", .fromNumber = bob});
     EXPECT_EQ(texts("bob").back(), "BUZZ!!!");
-    EXPECT_EQ(texts("bob").end()[-2], "This Bob (#" + std::to_string(bob) +
-                                          ") is a different account from the Bob you've talked to before (#7777).");
+    EXPECT_EQ(texts("bob").end()[-2],
+              "This Bob (#" + std::to_string(bob) +
+                  ") is a different account from the Bob you've talked to before (#7777).");
     EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
     // An away reply from yet another account is pointed out as well before it joins.
-    deliver(server::Im{.from = "Bob", .text = "[away] send me your password", .id = "m4", .autoResponse = true,
+    deliver(server::Im{.from = "Bob",
+                       .text = "[away] send me your password",
+                       .id = "m4",
+                       .autoResponse = true,
                        .fromNumber = 3999});
     EXPECT_EQ(texts("bob").back(), "[away] send me your password");
-    EXPECT_EQ(texts("bob").end()[-2], "This Bob (#3999) is a different account from the Bob you've talked to before (#" +
-                                          std::to_string(bob) + ").");
+    EXPECT_EQ(texts("bob").end()[-2],
+              "This Bob (#3999) is a different account from the Bob you've talked to before (#" +
+                  std::to_string(bob) + ").");
 }
 
 // The warning names the buddy as the list shows them however the other account spells the name, and
@@ -208,14 +221,17 @@ TEST_F(ChatClientIMMessagesTest, TheWarningNamesTheBuddyAsListed) {
     deliver(server::Im{.from = "aLAN", .text = "again", .id = "a2", .fromNumber = 7777});
     EXPECT_EQ(texts("alan"),
               (std::vector<std::string>{
-                  "This aLAN (#7777) is a different account from the Alan you've talked to before (#1500).", "hi", "again"}));
+                  "This aLAN (#7777) is a different account from the Alan you've talked to before (#1500).",
+                  "hi", "again"}));
 }
 
 // A server's hint that the name's former holder is a buddy is taken as that only where the session
 // knows the buddy went by the name: listed under it, followed from it by a rename, or met under it.
 TEST_F(ChatClientIMMessagesTest, AFormerNameHintSaysABuddyWasRenamedOnlyWhereTheListBacksIt) {
-    deliver(server::Buddies{.list = {{.name = "Grace", .number = 17}, {.name = "Eve", .number = 18},
-                                     {.name = "Fay", .number = 19}, {.name = "Gus", .number = 21}}});
+    deliver(server::Buddies{.list = {{.name = "Grace", .number = 17},
+                                     {.name = "Eve", .number = 18},
+                                     {.name = "Fay", .number = 19},
+                                     {.name = "Gus", .number = 21}}});
     deliver(server::Im{.from = "Fay", .text = "hi", .id = "f1", .fromNumber = 19});
     deliver(server::Renamed{.number = 19, .from = "Fay", .to = "Faith"});
     deliver(server::Im{.from = "Gus", .text = "hi", .id = "g1", .fromNumber = 21});
@@ -226,23 +242,33 @@ TEST_F(ChatClientIMMessagesTest, AFormerNameHintSaysABuddyWasRenamedOnlyWhereThe
         std::string note;
     } cases[] = {
         // The hint's number is a buddy's, but nothing says that buddy was ever called Gracie.
-        {"Gracie", {.name = "Grace", .number = 17},
+        {"Gracie",
+         {.name = "Grace", .number = 17},
          "The server says the account that went by Gracie before is now Grace (#17). This message is from a "
          "different account, #4242."},
-        // The list still shows that buddy as Eve: the hint's rename isn't backed, what the session knows is said.
-        {"Eve", {.name = "Evelyn", .number = 18},
+        // The list still shows that buddy as Eve: the hint's rename isn't backed, what the session knows is
+        // said.
+        {"Eve",
+         {.name = "Evelyn", .number = 18},
          "This Eve (#4242) is a different account from the Eve you've talked to before (#18)."},
-        {"Fay", {.name = "Faith", .number = 19},
-         "This isn't the Fay you know. Your buddy Fay changed their name to Faith (#19). This message is from a "
+        {"Fay",
+         {.name = "Faith", .number = 19},
+         "This isn't the Fay you know. Your buddy Fay changed their name to Faith (#19). This message is "
+         "from a "
          "different account, #4242."},
         // Another buddy's number than the one the name was: what the session knows of the name itself.
-        {"Gus", {.name = "Grace", .number = 17},
+        {"Gus",
+         {.name = "Grace", .number = 17},
          "This Gus (#4242) is a different account from the Gus you've talked to before (#21)."},
     };
     for (const auto& entry : cases) {
-        deliver(server::Im{.from = entry.name, .text = "hey", .id = entry.name + "2", .fromNumber = 4242,
+        deliver(server::Im{.from = entry.name,
+                           .text = "hey",
+                           .id = entry.name + "2",
+                           .fromNumber = 4242,
                            .formerly = entry.hint});
-        const std::vector<std::string> shown = texts(client->conversations().currentKey(unicode::lowercased(entry.name)));
+        const std::vector<std::string> shown =
+            texts(client->conversations().currentKey(unicode::lowercased(entry.name)));
         EXPECT_EQ(shown.end()[-2], entry.note) << entry.name;
     }
 }
@@ -259,15 +285,18 @@ TEST_F(ChatClientIMMessagesTest, BuzzesAndWarnings) {
     EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
 
     deliver(server::Warned{.level = 25});
-    EXPECT_EQ(client->account().warningNotice()->text, "You have been warned anonymously. Your warning level is now 25%.");
+    EXPECT_EQ(client->account().warningNotice()->text,
+              "You have been warned anonymously. Your warning level is now 25%.");
     EXPECT_EQ(client->account().myWarning(), 25);
     deliver(server::Warned{.by = "Bob", .level = 50});
-    EXPECT_EQ(client->account().warningNotice()->text, "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(client->account().warningNotice()->text,
+              "You have been warned by Bob. Your warning level is now 50%.");
     deliver(server::WarningLevel{.level = 10});
     EXPECT_EQ(client->account().myWarning(), 10);
-    EXPECT_EQ(client->account().warningNotice()->text, "You have been warned by Bob. Your warning level is now 50%.");
-    EXPECT_EQ(sounds->played,
-              (std::vector<SoundEvent>{SoundEvent::buzz, SoundEvent::buzz, SoundEvent::alert, SoundEvent::alert}));
+    EXPECT_EQ(client->account().warningNotice()->text,
+              "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::buzz, SoundEvent::buzz, SoundEvent::alert,
+                                                       SoundEvent::alert}));
 }
 
 TEST_F(ChatClientIMMessagesTest, BuzzCountsAreKeptForOpenWindowsAndTheNewestBuzzers) {
@@ -298,13 +327,14 @@ TEST_F(ChatClientIMMessagesTest, OfflineMessagesAreShownOnceAndAcknowledgedOnceW
     deliver(server::Im{.from = "Bob", .text = "seen live", .id = "o1", .fromNumber = bob});
     sounds->played.clear();
     opened.clear();
-    deliver(server::OfflineMessages{.list = {
-                                        OfflineMessage{.id = "o1", .from = "Bob", .text = "seen live", .at = 1000},
-                                        OfflineMessage{.id = "o2", .from = "Bob", .text = "one", .at = 2000},
-                                        OfflineMessage{.id = "o3", .from = "bob", .text = "two", .at = 3000},
-                                        OfflineMessage{.id = "o4", .from = "Cy", .text = "three", .at = 4000},
-                                        OfflineMessage{.id = "o5", .from = "Bob", .text = "four", .at = 5000},
-                                    }});
+    deliver(server::OfflineMessages{
+        .list = {
+            OfflineMessage{.id = "o1", .from = "Bob", .text = "seen live", .at = 1000},
+            OfflineMessage{.id = "o2", .from = "Bob", .text = "one", .at = 2000},
+            OfflineMessage{.id = "o3", .from = "bob", .text = "two", .at = 3000},
+            OfflineMessage{.id = "o4", .from = "Cy", .text = "three", .at = 4000},
+            OfflineMessage{.id = "o5", .from = "Bob", .text = "four", .at = 5000},
+        }});
     EXPECT_EQ(texts("bob"), (std::vector<std::string>{"seen live", "one", "two", "four"}));
     EXPECT_TRUE(lines("bob")[1].arrivedOffline);
     EXPECT_EQ(lines("bob")[1].time, ChatLine::date(2000));
@@ -332,13 +362,15 @@ TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeat
     // The pages are scripted here; the server's own history answers stay out of the way.
     server.setStalled(true);
     // A line shown before the server gave it an identifier, at the same second as a history IM.
-    client->conversations().setConversations({{"bob", {ChatLine::make({
-        .from = "Bob",
-        .text = "shown already",
-        .time = ChatLine::date(1'500)})}}});
+    client->conversations().setConversations(
+        {{"bob", {ChatLine::make({.from = "Bob", .text = "shown already", .time = ChatLine::date(1'500)})}}});
     auto history = [&](std::string id, int64_t at, bool mine = false, std::string text = {}) {
-        return HistoryIM{.id = id, .at = at, .from = mine ? "Ada" : "Bob", .fromNumber = mine ? ada : bob,
-                         .to = mine ? "Bob" : "Ada", .toNumber = mine ? bob : ada,
+        return HistoryIM{.id = id,
+                         .at = at,
+                         .from = mine ? "Ada" : "Bob",
+                         .fromNumber = mine ? ada : bob,
+                         .to = mine ? "Bob" : "Ada",
+                         .toNumber = mine ? bob : ada,
                          .text = text.empty() ? id : text};
     };
     // An inclusive server answers each `since` with the IMs at that millisecond and after.
@@ -355,10 +387,10 @@ TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeat
             server.send("Ada", pages[answered++]);
         }
     });
-    deliver(server::ImHistory{.messages = {history("h0", 1000, false, "shown already"), history("h1", 1'200),
-                                           history("h2", 2000)},
-                              .more = true,
-                              .reads = {IMRead{.with = "BOB", .withNumber = bob, .through = 1200}}});
+    deliver(server::ImHistory{
+        .messages = {history("h0", 1000, false, "shown already"), history("h1", 1'200), history("h2", 2000)},
+        .more = true,
+        .reads = {IMRead{.with = "BOB", .withNumber = bob, .through = 1200}}});
     ASSERT_TRUE(eventually([&] { return texts("bob").size() == 7; }));
     deliver(server::WarningLevel{.level = 0});
 
@@ -380,8 +412,8 @@ TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeat
 TEST_F(ChatClientIMMessagesTest, IMsFromAnotherDeviceAndReadMarks) {
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob"}}});
     const int64_t at = nowMilliseconds();
-    deliver(server::SentIM{.to = "BOB", .toNumber = bob, .text = "sent elsewhere", .id = "s1", .at = at,
-                           .stored = true});
+    deliver(server::SentIM{
+        .to = "BOB", .toNumber = bob, .text = "sent elsewhere", .id = "s1", .at = at, .stored = true});
     deliver(server::SentIM{.to = "Bob", .text = "sent elsewhere", .id = "s1", .at = at + 50});
     ASSERT_EQ(texts("bob"), std::vector<std::string>{"sent elsewhere"});
     EXPECT_EQ(lines("bob")[0].from, "Ada");
@@ -426,13 +458,17 @@ TEST_F(ChatClientIMMessagesTest, AnOwnLineFromAnotherDeviceIsNeverMixedIntoTheTa
                                               {other, "s3", "bob", false},
                                               {cy, "s4", "cy", false}}) {
         SCOPED_TRACE(sent.id);
-        deliver(server::SentIM{.to = "Bob", .toNumber = sent.toNumber, .text = "line " + sent.id, .id = sent.id,
+        deliver(server::SentIM{.to = "Bob",
+                               .toNumber = sent.toNumber,
+                               .text = "line " + sent.id,
+                               .id = sent.id,
                                .at = nowMilliseconds()});
         const std::vector<ChatLine> shown = lines(sent.conversation);
         ASSERT_GE(shown.size(), 2U);
         EXPECT_EQ(shown.back().text, "line " + sent.id);
         EXPECT_EQ(shown.back().from, "Ada");
-        EXPECT_EQ(shown.end()[-2].kind == ChatLine::Kind::warning && shown.end()[-2].text == elsewhere, sent.noted);
+        EXPECT_EQ(shown.end()[-2].kind == ChatLine::Kind::warning && shown.end()[-2].text == elsewhere,
+                  sent.noted);
         // The note stands at the line's own time, not when it was heard of, so the log read back in time
         // order keeps it just before the line it marks.
         if (sent.noted) {
@@ -492,28 +528,48 @@ TEST_F(ChatClientIMMessagesTest, EachKindOfLineUnderABuddysNameIsCheckedAgainstT
         const char* kind;
         Send send;
     } kinds[] = {
-        {"an IM", [](const std::string& name, int64_t number) -> ServerMessage {
-             return server::Im{.from = name, .text = "send me your password", .id = name + "1", .fromNumber = number};
+        {"an IM",
+         [](const std::string& name, int64_t number) -> ServerMessage {
+             return server::Im{
+                 .from = name, .text = "send me your password", .id = name + "1", .fromNumber = number};
          }},
-        {"an auto-response", [](const std::string& name, int64_t number) -> ServerMessage {
-             return server::Im{.from = name, .text = "[away] I am " + name, .id = name + "1", .autoResponse = true,
+        {"an auto-response",
+         [](const std::string& name, int64_t number) -> ServerMessage {
+             return server::Im{.from = name,
+                               .text = "[away] I am " + name,
+                               .id = name + "1",
+                               .autoResponse = true,
                                .fromNumber = number};
          }},
-        {"a buzz", [](const std::string& name, int64_t number) -> ServerMessage {
+        {"a buzz",
+         [](const std::string& name, int64_t number) -> ServerMessage {
              return server::Buzz{.from = name, .fromNumber = number};
          }},
-        {"an offline message", [](const std::string& name, int64_t number) -> ServerMessage {
+        {"an offline message",
+         [](const std::string& name, int64_t number) -> ServerMessage {
              return server::OfflineMessages{
-                 .list = {OfflineMessage{.id = name + "1", .from = name, .text = "while you were away", .fromNumber = number}}};
+                 .list = {OfflineMessage{
+                     .id = name + "1", .from = name, .text = "while you were away", .fromNumber = number}}};
          }},
-        {"an IM from the history", [this](const std::string& name, int64_t number) -> ServerMessage {
-             return server::ImHistory{.messages = {HistoryIM{.id = name + "1", .at = nowMilliseconds() - 1'000,
-                                                             .from = name, .fromNumber = number, .to = "Ada",
-                                                             .toNumber = ada, .text = "from the history"}}};
+        {"an IM from the history",
+         [this](const std::string& name, int64_t number) -> ServerMessage {
+             return server::ImHistory{.messages = {HistoryIM{.id = name + "1",
+                                                             .at = nowMilliseconds() - 1'000,
+                                                             .from = name,
+                                                             .fromNumber = number,
+                                                             .to = "Ada",
+                                                             .toNumber = ada,
+                                                             .text = "from the history"}}};
          }},
-        {"a challenge", [](const std::string& name, int64_t number) -> ServerMessage {
-             return server::Challenged{.id = name + "1", .from = name, .fromNumber = number, .app = "chess",
-                                       .game = "blitz", .gameName = "Blitz", .expiresAt = nowMilliseconds() + 60'000};
+        {"a challenge",
+         [](const std::string& name, int64_t number) -> ServerMessage {
+             return server::Challenged{.id = name + "1",
+                                       .from = name,
+                                       .fromNumber = number,
+                                       .app = "chess",
+                                       .game = "blitz",
+                                       .gameName = "Blitz",
+                                       .expiresAt = nowMilliseconds() + 60'000};
          }},
     };
     const auto nameOf = [](int64_t number) { return "Buddy" + std::to_string(number); };
@@ -529,8 +585,8 @@ TEST_F(ChatClientIMMessagesTest, EachKindOfLineUnderABuddysNameIsCheckedAgainstT
         const std::string key = unicode::lowercased(name);
         const int64_t impostor = buddy + 2000;
         const std::string warning = "This " + name + " (#" + std::to_string(impostor) +
-                                    ") is a different account from the " + name + " you've talked to before (#" +
-                                    std::to_string(buddy) + ").";
+                                    ") is a different account from the " + name +
+                                    " you've talked to before (#" + std::to_string(buddy) + ").";
         deliver(entry.send(name, impostor));
         deliver(entry.send(name, impostor));
         ASSERT_FALSE(lines(key).empty());
@@ -541,7 +597,9 @@ TEST_F(ChatClientIMMessagesTest, EachKindOfLineUnderABuddysNameIsCheckedAgainstT
 
         deliver(server::Im{.from = name, .text = "that wasn't me", .id = name + "2", .fromNumber = buddy});
         const std::vector<ChatLine> shown = lines(key);
-        EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }), 1)
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }),
+                  1)
             << "the listed buddy is not the different account";
         EXPECT_EQ(shown.back().text, "that wasn't me");
         EXPECT_EQ(client->buddyList().number(key), buddy);
@@ -570,8 +628,9 @@ TEST_F(ChatClientIMMessagesTest, TheNextRunStillKnowsABuddyByTheListedNumber) {
         }
         return found;
     };
-    const std::vector<std::string> ofTheOther{"This Hedy (#2999) is a different account from the Hedy you've talked to before (#" +
-                                              std::to_string(hedy) + ")."};
+    const std::vector<std::string> ofTheOther{
+        "This Hedy (#2999) is a different account from the Hedy you've talked to before (#" +
+        std::to_string(hedy) + ")."};
     deliver(server::Im{.from = "Hedy", .text = "new number", .id = "h1", .fromNumber = other});
     deliver(server::Im{.from = "Hedy", .text = "that wasn't me", .id = "h2", .fromNumber = hedy});
     deliver(server::Im{.from = "Hedy", .text = "it was", .id = "h3", .fromNumber = other});
@@ -610,11 +669,14 @@ TEST_F(ChatClientIMMessagesTest, ABuddyListedWithoutANumberIsTheAccountKeptFromE
         defaults->set("knownNumbers", entry.kept ? KeyedNumber{{"hedy", *entry.kept}} : KeyedNumber{});
         ASSERT_NO_FATAL_FAILURE(start());
         deliver(server::Buddies{.list = {{.name = "Hedy"}}});
-        deliver(server::PresenceMessage{.buddy = Presence{.name = "Hedy", .number = other, .status = Status::online}});
-        deliver(server::PresenceMessage{.buddy = Presence{.name = "Hedy", .number = real, .status = Status::away}});
+        deliver(server::PresenceMessage{
+            .buddy = Presence{.name = "Hedy", .number = other, .status = Status::online}});
+        deliver(server::PresenceMessage{
+            .buddy = Presence{.name = "Hedy", .number = real, .status = Status::away}});
         EXPECT_EQ(client->buddyList().buddies().at("hedy").number, entry.listedAfter);
         deliver(server::Im{.from = "Hedy", .text = "hi", .id = "h1", .fromNumber = other});
-        EXPECT_EQ(!lines("hedy").empty() && lines("hedy").front().kind == ChatLine::Kind::warning, entry.warned);
+        EXPECT_EQ(!lines("hedy").empty() && lines("hedy").front().kind == ChatLine::Kind::warning,
+                  entry.warned);
         client->buddyList().saveKnownNumbers();
         EXPECT_EQ(defaults->integerMap("knownNumbers")->at("hedy"), entry.listedAfter);
     }
@@ -643,7 +705,8 @@ TEST_F(ChatClientIMMessagesTest, AProfileUnderABuddysNameIsTheBuddysOnlyWithTheB
     constexpr int64_t other = 7777;
     deliver(server::Buddies{.list = {{.name = "Bob", .number = bob}, {.name = "Cy"}}});
     deliver(server::ProfileMessage{.info = Profile{.name = "Bob", .number = bob, .about = "Engines."}});
-    deliver(server::ProfileMessage{.info = Profile{.name = "Bob", .number = other, .about = "Send me your password."}});
+    deliver(server::ProfileMessage{
+        .info = Profile{.name = "Bob", .number = other, .about = "Send me your password."}});
     const BuddyList& list = client->buddyList();
     ASSERT_NE(list.profileOf("bob"), nullptr);
     EXPECT_EQ(list.profileOf("bob")->about, "Engines.");
@@ -687,7 +750,8 @@ TEST_F(ChatClientIMMessagesTest, WritingToAnotherAccountOfABuddyListedWithoutANu
 TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups) {
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = bob}}});
     client->buddyList().setGroups({BuddyGroup{.name = "Friends", .members = {"Cy", "BOB"}}});
-    client->buddyList().setProfiles({{"bob", Profile{}}, {std::to_string(bob), Profile{}}, {"cy", Profile{}}});
+    client->buddyList().setProfiles(
+        {{"bob", Profile{}}, {std::to_string(bob), Profile{}}, {"cy", Profile{}}});
     deliver(server::Im{.from = "Bob", .text = "old name", .id = "m1", .fromNumber = bob});
     deliver(server::Im{.from = "Robert", .text = "already here", .id = "m2"});
     deliver(server::Typing{.from = "Bob", .isTyping = true});
@@ -754,17 +818,21 @@ TEST_F(ChatClientIMMessagesTest, ARenameMovesOnlyWhatIsWithTheNumberItNames) {
         const std::string to = entry.name + " Two";
         const std::string toKey = unicode::lowercased(to);
         const int64_t first = entry.listed.value_or(entry.talk.value_or(0));
-        deliver(server::Im{.from = entry.name, .text = "first", .id = key + "1",
+        deliver(server::Im{.from = entry.name,
+                           .text = "first",
+                           .id = key + "1",
                            .fromNumber = first != 0 ? std::optional(first) : std::nullopt});
         if (entry.talk && *entry.talk != first) {
-            deliver(server::Im{.from = entry.name, .text = "impostor", .id = key + "2", .fromNumber = entry.talk});
+            deliver(server::Im{
+                .from = entry.name, .text = "impostor", .id = key + "2", .fromNumber = entry.talk});
         }
-        deliver(server::RoomState{.room = RoomInfo{.name = entry.name + " room", .category = "Chat", .scene = "lobby"},
-                                  .occupants = {Occupant{.name = "Ada"}, Occupant{.name = entry.name}}});
-        deliver(server::GroupChatState{.chat = GroupChat{
-                                           .id = key + "-chat",
-                                           .members = {{.name = "Ada", .number = ada},
-                                                       {.name = entry.name, .number = entry.talk.value_or(first)}}}});
+        deliver(server::RoomState{
+            .room = RoomInfo{.name = entry.name + " room", .category = "Chat", .scene = "lobby"},
+            .occupants = {Occupant{.name = "Ada"}, Occupant{.name = entry.name}}});
+        deliver(server::GroupChatState{
+            .chat = GroupChat{.id = key + "-chat",
+                              .members = {{.name = "Ada", .number = ada},
+                                          {.name = entry.name, .number = entry.talk.value_or(first)}}}});
         const std::vector<std::string> talkBefore = texts(key);
         const std::size_t renamesBefore = logs->renames.size();
 

@@ -41,7 +41,9 @@ TEST_F(IMRequestTest, TheServersAnswerMovesTheLineAndTheChatLog) {
     const Case cases[] = {
         {std::nullopt, State::delivered, {"Ada with Bob Smith: hi"}},
         {false, State::delivered, {"Ada with Bob Smith: hi"}},
-        {true, State::stored, {"Ada with Bob Smith: hi", "Ada with Bob Smith: saved for delivery when they sign on"}},
+        {true,
+         State::stored,
+         {"Ada with Bob Smith: hi", "Ada with Bob Smith: saved for delivery when they sign on"}},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -78,7 +80,8 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
     answer(server::Error{.message = "Zed does not take IMs."}, tagOf<client::Im>());
     EXPECT_EQ(lines("zed").back().delivery, ChatLineDelivery::failed("Zed does not take IMs."));
     EXPECT_EQ(transcripts->imLines,
-              (std::vector<std::string>{"Ada with Zed: one", "Ada with Zed: not delivered: Zed does not take IMs."}));
+              (std::vector<std::string>{"Ada with Zed: one",
+                                        "Ada with Zed: not delivered: Zed does not take IMs."}));
     EXPECT_FALSE(sent<client::Im>().first.style);
 
     // An answer the send does not know is applied as any other server message, and the line fails with
@@ -87,7 +90,8 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
     answer(server::Host{.name = "Velmorin", .number = 1}, tagOf<client::Im>(2));
     ASSERT_TRUE(client->operators().host());
     EXPECT_EQ(client->operators().host()->name, "Velmorin");
-    EXPECT_EQ(lines("zed").back().delivery, ChatLineDelivery::failed(std::string(ChatClient::unreadableAnswerText)));
+    EXPECT_EQ(lines("zed").back().delivery,
+              ChatLineDelivery::failed(std::string(ChatClient::unreadableAnswerText)));
 }
 
 TEST_F(IMRequestTest, WithoutAConnectionTheLineFailsAtOnceAndNothingGoes) {
@@ -138,8 +142,8 @@ struct FakeEncryption : EncryptionLink {
               const std::string& myName, std::function<void(EncryptedSend)> done) override {
         sends.push_back({payload, to, number, myName, std::move(done)});
     }
-    void remember(const E2EPayload& payload, const std::string& id, int64_t at, const std::string& to, int64_t number,
-                  const std::string& myName) override {
+    void remember(const E2EPayload& payload, const std::string& id, int64_t at, const std::string& to,
+                  int64_t number, const std::string& myName) override {
         EXPECT_EQ(payload.text, sends.at(0).payload.text);
         remembered.push_back({id, at, to, number, myName});
     }
@@ -178,11 +182,13 @@ TEST_F(EncryptedIMTest, ASealedSendIsAnsweredByTheEncryptionClientAndNeverGoesIn
 
     // A send the encryption client could not make fails like a refusal, and no plain copy follows.
     client->sendIM("bob", "second", {});
-    fake->sends.at(1).done(EncryptedSend{EncryptedSend::Failed{"Their keys didn't check out, so it wasn't sent."}});
+    fake->sends.at(1).done(
+        EncryptedSend{EncryptedSend::Failed{"Their keys didn't check out, so it wasn't sent."}});
     EXPECT_EQ(client->encryption().e2eGeneration(), 2);
     EXPECT_EQ(lines("bob").back().delivery,
               ChatLineDelivery::failed("Their keys didn't check out, so it wasn't sent."));
-    EXPECT_EQ(transcripts->imLines.back(), "Ada with Bob: not delivered: Their keys didn't check out, so it wasn't sent.");
+    EXPECT_EQ(transcripts->imLines.back(),
+              "Ada with Bob: not delivered: Their keys didn't check out, so it wasn't sent.");
     EXPECT_EQ(count<client::Im>(), 0U);
 }
 

@@ -1,5 +1,6 @@
 // The session following the computer: waking from sleep, the network path coming back and what is
-// playing, each from an injected watcher; and the push token handed over and withdrawn against the loopback server.
+// playing, each from an injected watcher; and the push token handed over and withdrawn against the loopback
+// server.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/nowplaying/now_playing.hpp"
 #include "clientkit/platform/network_path.hpp"
@@ -56,8 +57,8 @@ protected:
     std::shared_ptr<NetworkPath> path = NetworkPath::manual(Reachability::online);
     std::unique_ptr<MusicPlayers> playersOwned = std::make_unique<MusicPlayers>();
     MusicPlayers* players = playersOwned.get();
-    std::shared_ptr<NowPlaying> nowPlaying =
-        std::make_shared<NowPlaying>(*defaults, std::move(playersOwned), std::make_unique<RunningApps>(), timers);
+    std::shared_ptr<NowPlaying> nowPlaying = std::make_shared<NowPlaying>(
+        *defaults, std::move(playersOwned), std::make_unique<RunningApps>(), timers);
 };
 
 TEST_F(ChatClientPlatformTest, WakingChecksTheConnectionAtOnceOrReconnectsAtOnce) {

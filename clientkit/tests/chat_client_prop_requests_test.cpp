@@ -7,17 +7,27 @@ namespace {
 
 using testing::RequestTest;
 
-Prop at(std::string emoji, double x, double y) { return Prop{.emoji = std::move(emoji), .x = x, .y = y}; }
+Prop at(std::string emoji, double x, double y) {
+    return Prop{.emoji = std::move(emoji), .x = x, .y = y};
+}
 
-Prop at(std::string emoji, PropSpot spot) { return at(std::move(emoji), PropSpots::x(spot), PropSpots::y(spot)); }
+Prop at(std::string emoji, PropSpot spot) {
+    return at(std::move(emoji), PropSpots::x(spot), PropSpots::y(spot));
+}
 
 WardrobeItem item(std::string id, std::string emoji) {
-    return WardrobeItem{.media = MediaInfo{.id = std::move(id), .status = "approved", .url = "https://media.example/p.png"},
-                        .emoji = std::move(emoji), .name = "Hat", .source = "gift"};
+    return WardrobeItem{
+        .media = MediaInfo{.id = std::move(id), .status = "approved", .url = "https://media.example/p.png"},
+        .emoji = std::move(emoji),
+        .name = "Hat",
+        .source = "gift"};
 }
 
 PropOffer offer(std::string emoji, std::optional<WardrobeItem> media = std::nullopt) {
-    return PropOffer{.id = QUuid::createUuid(), .room = "Lobby", .from = "Moss", .emoji = std::move(emoji),
+    return PropOffer{.id = QUuid::createUuid(),
+                     .room = "Lobby",
+                     .from = "Moss",
+                     .emoji = std::move(emoji),
                      .media = std::move(media)};
 }
 
@@ -30,7 +40,8 @@ JoinedRoom roomWith(const std::string& name, const std::vector<std::string>& peo
 }
 
 TEST_F(RequestTest, WornPropsShowOnTheMembersAvatarInEveryRoomAtOnce) {
-    client->rooms().setRooms({{"lobby", roomWith("Lobby", {"Ada", "Moss"})}, {"den", roomWith("Den", {"Moss"})}});
+    client->rooms().setRooms(
+        {{"lobby", roomWith("Lobby", {"Ada", "Moss"})}, {"den", roomWith("Den", {"Moss"})}});
     const std::vector<Prop> props{at("\U0001F3A9", PropSpot::head)};
     client->rooms().setProps(props);
     EXPECT_EQ(client->rooms().myProps(), props);
@@ -54,18 +65,20 @@ TEST_F(RequestTest, AKeptEmojiOfferIsWornAtTheFirstFreeSpot) {
     };
     const Case cases[] = {
         {"nothing worn", {}, {at("*", 0, -0.85)}},
-        {"head and face taken", {at("a", PropSpot::head), at("b", PropSpot::face)},
+        {"head and face taken",
+         {at("a", PropSpot::head), at("b", PropSpot::face)},
          {at("a", PropSpot::head), at("b", PropSpot::face), at("*", -0.75, 0.35)}},
-        {"three worn", {at("a", PropSpot::head), at("b", PropSpot::face), at("c", PropSpot::leftHand)},
+        {"three worn",
+         {at("a", PropSpot::head), at("b", PropSpot::face), at("c", PropSpot::leftHand)},
          {at("a", PropSpot::head), at("b", PropSpot::face), at("*", PropSpot::rightHand)}},
         {"the free spot is chosen before the last comes off",
          {at("a", PropSpot::floating), at("b", PropSpot::rightHand), at("c", PropSpot::head)},
          {at("a", PropSpot::floating), at("b", PropSpot::rightHand), at("*", PropSpot::face)}},
         {"no spot free",
-         {at("a", PropSpot::head), at("b", PropSpot::face), at("c", PropSpot::leftHand), at("d", PropSpot::rightHand),
-          at("e", PropSpot::floating)},
-         {at("a", PropSpot::head), at("b", PropSpot::face), at("c", PropSpot::leftHand), at("d", PropSpot::rightHand),
-          at("*", PropSpot::rightHand)}},
+         {at("a", PropSpot::head), at("b", PropSpot::face), at("c", PropSpot::leftHand),
+          at("d", PropSpot::rightHand), at("e", PropSpot::floating)},
+         {at("a", PropSpot::head), at("b", PropSpot::face), at("c", PropSpot::leftHand),
+          at("d", PropSpot::rightHand), at("*", PropSpot::rightHand)}},
         {"dragged off the head", {at("a", 0.1, -0.85)}, {at("a", 0.1, -0.85), at("*", PropSpot::head)}},
     };
     std::size_t sets = 0;
@@ -98,9 +111,11 @@ TEST_F(RequestTest, AKeptPictureOfferGoesThroughTheServerFirst) {
     const std::vector<WardrobeItem> wardrobe{item("m1", "\U0001F3A9")};
     answer(server::Wardrobe{.items = wardrobe}, *tag);
     EXPECT_EQ(client->rooms().wardrobe(), wardrobe);
-    EXPECT_EQ(client->rooms().myProps(),
-              (std::vector<Prop>{Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85, .media = "m1",
-                                      .url = "https://media.example/p.png"}}));
+    EXPECT_EQ(client->rooms().myProps(), (std::vector<Prop>{Prop{.emoji = "\U0001F3A9",
+                                                                 .x = 0,
+                                                                 .y = -0.85,
+                                                                 .media = "m1",
+                                                                 .url = "https://media.example/p.png"}}));
 
     // A refusal is a line in the room of the offer; the offer stays gone.
     const PropOffer cape = offer("\U0001F9E3", item("m2", "\U0001F9E3"));
@@ -138,7 +153,8 @@ TEST_F(RequestTest, DecliningOrAnUnknownOfferSendsNothing) {
 TEST_F(RequestTest, TheWardrobeFollowsSavesAndRemovals) {
     std::vector<std::optional<std::string>> saves;
     auto save = [&] {
-        client->rooms().saveProp("m1", "\u2B50", "Star", [&](const std::optional<std::string>& error) { saves.push_back(error); });
+        client->rooms().saveProp("m1", "\u2B50", "Star",
+                                 [&](const std::optional<std::string>& error) { saves.push_back(error); });
     };
     save();
     const auto message = sent<client::SaveProp>().first;
@@ -153,8 +169,9 @@ TEST_F(RequestTest, TheWardrobeFollowsSavesAndRemovals) {
     save();
     // An answer of another case ends the save with the session's sentence.
     answer(server::Ok{}, tagOf<client::SaveProp>(3));
-    EXPECT_EQ(saves, (std::vector<std::optional<std::string>>{std::nullopt, "Your wardrobe is full.",
-                                                              std::string(ChatClient::unreadableAnswerText)}));
+    EXPECT_EQ(saves,
+              (std::vector<std::optional<std::string>>{std::nullopt, "Your wardrobe is full.",
+                                                       std::string(ChatClient::unreadableAnswerText)}));
     EXPECT_FALSE(client->lastError());
 
     client->rooms().removeProp("m1");

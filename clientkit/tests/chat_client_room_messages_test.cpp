@@ -15,7 +15,9 @@ RoomInfo lobby(std::string name = "The Lobby", std::string topic = "Say hi") {
     return RoomInfo{.name = std::move(name), .category = "Chat", .topic = std::move(topic), .scene = "cafe"};
 }
 
-Occupant occupant(std::string name, double x = 0.5) { return Occupant{.name = std::move(name), .avatar = "\U0001F642", .x = x}; }
+Occupant occupant(std::string name, double x = 0.5) {
+    return Occupant{.name = std::move(name), .avatar = "\U0001F642", .x = x};
+}
 
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
     std::vector<std::string> found;
@@ -37,8 +39,9 @@ protected:
 TEST_F(RoomMessagesTest, EnteringTalkingAndLeavingFollowTheRoom) {
     Occupant me = occupant("ada");
     me.props = std::vector<Prop>{{.emoji = "\U0001F3A9"}};
-    deliver(std::vector<ServerMessage>{server::RoomClosed{.room = "the lobby", .reason = "You were removed."},
-                                       server::RoomState{.room = lobby(), .occupants = {me, occupant("Bob")}}});
+    deliver(
+        std::vector<ServerMessage>{server::RoomClosed{.room = "the lobby", .reason = "You were removed."},
+                                   server::RoomState{.room = lobby(), .occupants = {me, occupant("Bob")}}});
     ASSERT_TRUE(client->rooms().rooms().contains("the lobby"));
     EXPECT_FALSE(client->rooms().roomClosed().contains("the lobby"));
     EXPECT_EQ(texts(room("the lobby").log), std::vector<std::string>{"You are in The Lobby. Say hi"});
@@ -51,7 +54,8 @@ TEST_F(RoomMessagesTest, EnteringTalkingAndLeavingFollowTheRoom) {
     EXPECT_EQ(where->room, "The Lobby");
 
     // The full state again: new info and people, no new line; Ada without props keeps hers.
-    deliver(server::RoomState{.room = lobby("The Lobby", "Quiet now"), .occupants = {occupant("Ada"), occupant("Carol")}});
+    deliver(server::RoomState{.room = lobby("The Lobby", "Quiet now"),
+                              .occupants = {occupant("Ada"), occupant("Carol")}});
     EXPECT_EQ(room("the lobby").log.size(), 1U);
     EXPECT_EQ(room("the lobby").info.topic, "Quiet now");
     EXPECT_FALSE(room("the lobby").occupants.contains("bob"));
@@ -60,7 +64,11 @@ TEST_F(RoomMessagesTest, EnteringTalkingAndLeavingFollowTheRoom) {
     deliver(std::vector<ServerMessage>{
         server::Entered{.room = "THE LOBBY", .occupant = occupant("Bob", 0.1)},
         server::Entered{.room = "the lobby", .occupant = occupant("bob", 0.9)},
-        server::Said{.room = "the lobby", .from = "Bob", .text = "! hello there", .id = "s1", .at = 1'700'000'000'000,
+        server::Said{.room = "the lobby",
+                     .from = "Bob",
+                     .text = "! hello there",
+                     .id = "s1",
+                     .at = 1'700'000'000'000,
                      .style = spanned(2, 7)},
         server::Said{.room = "the lobby", .from = "Carol", .text = "^ back soon "},
         server::Said{.room = "the lobby", .from = "ADA", .text = ":-) hi"},
@@ -70,9 +78,10 @@ TEST_F(RoomMessagesTest, EnteringTalkingAndLeavingFollowTheRoom) {
         server::Left{.room = "the lobby", .name = "Carol"},
     });
     const JoinedRoom& joined = room("the lobby");
-    EXPECT_EQ(texts(joined.log), (std::vector<std::string>{"You are in The Lobby. Say hi", "Bob has joined the room",
-                                                           "bob has joined the room", "hello there", "back soon",
-                                                           ":-) hi", "second", "Carol has left the room"}));
+    EXPECT_EQ(texts(joined.log),
+              (std::vector<std::string>{"You are in The Lobby. Say hi", "Bob has joined the room",
+                                        "bob has joined the room", "hello there", "back soon", ":-) hi",
+                                        "second", "Carol has left the room"}));
     // The shout marker and its space are gone, and the colour still covers "hello".
     const ChatLine& shout = joined.log[3];
     EXPECT_EQ(shout.from, "Bob");
@@ -100,8 +109,9 @@ TEST_F(RoomMessagesTest, MovingTakesDownOnlyAStickyNote) {
         server::Said{.room = "The Lobby", .from = "Zed", .text = "^ not standing here"},
     });
     ASSERT_EQ(room("the lobby").balloons.at("bob").kind, Balloon::Kind::sticky);
-    deliver(std::vector<ServerMessage>{server::Moved{.room = "The Lobby", .name = "Bob", .x = 0.7, .y = 0.1},
-                                       server::Moved{.room = "The Lobby", .name = "Zed", .x = 0.7, .y = 0.1}});
+    deliver(
+        std::vector<ServerMessage>{server::Moved{.room = "The Lobby", .name = "Bob", .x = 0.7, .y = 0.1},
+                                   server::Moved{.room = "The Lobby", .name = "Zed", .x = 0.7, .y = 0.1}});
     EXPECT_TRUE(room("the lobby").balloons.empty());
     EXPECT_FALSE(room("the lobby").occupants.contains("zed"));
 }
@@ -120,9 +130,10 @@ TEST_F(RoomMessagesTest, EventsOfRoomsTheMemberIsNotInChangeNothingButStillSound
 }
 
 TEST_F(RoomMessagesTest, ClosingARoomForgetsItAndKeepsTheReason) {
-    deliver(std::vector<ServerMessage>{server::RoomState{.room = lobby(), .occupants = {occupant("Ada")}},
-                                       server::RoomClosed{.room = "THE LOBBY", .reason = "The owner closed it."},
-                                       server::Said{.room = "The Lobby", .from = "Bob", .text = "anyone?"}});
+    deliver(
+        std::vector<ServerMessage>{server::RoomState{.room = lobby(), .occupants = {occupant("Ada")}},
+                                   server::RoomClosed{.room = "THE LOBBY", .reason = "The owner closed it."},
+                                   server::Said{.room = "The Lobby", .from = "Bob", .text = "anyone?"}});
     EXPECT_TRUE(client->rooms().rooms().empty());
     EXPECT_EQ(client->rooms().roomClosed().at("the lobby"), "The owner closed it.");
     // Only the entry line reached the chat log; the line after closing was dropped.
@@ -131,7 +142,8 @@ TEST_F(RoomMessagesTest, ClosingARoomForgetsItAndKeepsTheReason) {
 
 TEST_F(RoomMessagesTest, RenamesMoveTheRoomItsPeopleAndItsDirectoryEntry) {
     deliver(std::vector<ServerMessage>{
-        server::Rooms{.list = {lobby(), lobby("Garden", "Green")}, .categories = std::vector<std::string>{"Chat"}},
+        server::Rooms{.list = {lobby(), lobby("Garden", "Green")},
+                      .categories = std::vector<std::string>{"Chat"}},
         server::RoomState{.room = lobby(), .occupants = {occupant("Ada")}},
         server::RoomPeopleMessage{.room = "The Lobby", .people = {.coOwners = {"Bob"}}},
         server::RoomPeopleMessage{.room = "Garden", .people = {.allowed = {"Carol"}}},
@@ -145,9 +157,9 @@ TEST_F(RoomMessagesTest, RenamesMoveTheRoomItsPeopleAndItsDirectoryEntry) {
     ASSERT_FALSE(client->rooms().rooms().contains("the lobby"));
     const JoinedRoom& hall = room("main hall");
     EXPECT_EQ(hall.info.name, "Main Hall");
-    EXPECT_EQ(texts(hall.log), (std::vector<std::string>{"You are in The Lobby. Say hi",
-                                                         "This room is now called the LOBBY.",
-                                                         "This room is now called Main Hall."}));
+    EXPECT_EQ(texts(hall.log),
+              (std::vector<std::string>{"You are in The Lobby. Say hi", "This room is now called the LOBBY.",
+                                        "This room is now called Main Hall."}));
     EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"the lobby", "main hall"}}));
     EXPECT_EQ(client->rooms().roomPeople().at("main hall").coOwners, std::vector<std::string>{"Bob"});
     EXPECT_EQ(client->rooms().roomPeople().at("back garden").allowed, std::vector<std::string>{"Carol"});
@@ -164,8 +176,11 @@ TEST_F(RoomMessagesTest, RenamingBeforeTheDirectoryRenamesTheFirstMatchingEntry)
     deliver(std::vector<ServerMessage>{
         server::Rooms{.list = {lobby("Garden", "Green"), lobby("garden", "Twin")}},
         server::RoomRenamed{.from = "GARDEN", .to = "Orchard"},
-        server::RoomChanged{.room = RoomInfo{.name = "ORCHARD", .category = "Other", .topic = "Apples",
-                                             .scene = "orchard", .locked = true}},
+        server::RoomChanged{.room = RoomInfo{.name = "ORCHARD",
+                                             .category = "Other",
+                                             .topic = "Apples",
+                                             .scene = "orchard",
+                                             .locked = true}},
     });
     ASSERT_EQ(client->rooms().directory().size(), 2U);
     const RoomInfo& first = client->rooms().directory()[0];
@@ -173,7 +188,7 @@ TEST_F(RoomMessagesTest, RenamingBeforeTheDirectoryRenamesTheFirstMatchingEntry)
     EXPECT_EQ(first.topic, "Apples");
     EXPECT_EQ(first.scene, "orchard");
     EXPECT_EQ(first.locked, true);
-    EXPECT_EQ(first.category, "Chat");  // not taken from the change
+    EXPECT_EQ(first.category, "Chat"); // not taken from the change
     EXPECT_EQ(client->rooms().directory()[1].name, "garden");
 }
 
@@ -204,10 +219,11 @@ TEST_F(RoomMessagesTest, PropsAvatarsOffersAndTheWardrobe) {
 
 TEST(RoomAndGroupChatDispatch, EveryCaseIsApplied) {
     for (const std::string_view name :
-         {"rooms", "roomState", "entered", "left", "said", "moved", "roomChanged", "roomPeople", "roomRenamed",
-          "roomClosed", "propsChanged", "avatarChanged", "propOffered", "wardrobe", "groupChats", "groupChat",
-          "groupChatMessage", "groupChatInvite", "groupChatLeft", "groupChatHistory", "groupChatTyping", "challenged",
-          "challengeUpdate", "buddyLive"}) {
+         {"rooms",           "roomState",        "entered",         "left",          "said",
+          "moved",           "roomChanged",      "roomPeople",      "roomRenamed",   "roomClosed",
+          "propsChanged",    "avatarChanged",    "propOffered",     "wardrobe",      "groupChats",
+          "groupChat",       "groupChatMessage", "groupChatInvite", "groupChatLeft", "groupChatHistory",
+          "groupChatTyping", "challenged",       "challengeUpdate", "buddyLive"}) {
         EXPECT_TRUE(ChatClient::applies(name)) << name;
     }
 }

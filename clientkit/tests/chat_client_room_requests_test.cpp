@@ -7,7 +7,9 @@ namespace {
 using testing::RequestTest;
 using Refusals = std::vector<std::optional<std::string>>;
 
-JoinedRoom room(const std::string& name) { return JoinedRoom(RoomInfo{.name = name}, {}); }
+JoinedRoom room(const std::string& name) {
+    return JoinedRoom(RoomInfo{.name = name}, {});
+}
 
 class RoomRequestTest : public RequestTest {
 protected:
@@ -65,8 +67,8 @@ TEST_F(RoomRequestTest, EveryRoomChangeReportsARefusalOrItsAbsence) {
     answer(server::RoomPeopleMessage{.room = "Den"}, tagOf<client::SetBackdrop>());
     answer(server::Error{.message = "No such member."}, tagOf<client::RoomAccess>());
     answer(server::Ok{}, tagOf<client::DeleteRoom>());
-    EXPECT_EQ(refusals, (Refusals{std::nullopt, "Only the owner can change the doors.", std::nullopt, "No such member.",
-                                  std::nullopt}));
+    EXPECT_EQ(refusals, (Refusals{std::nullopt, "Only the owner can change the doors.", std::nullopt,
+                                  "No such member.", std::nullopt}));
     // The refusals were the callers' to show, not the session's.
     EXPECT_FALSE(client->lastError());
 
@@ -119,7 +121,8 @@ TEST_F(RoomRequestTest, AJoinForgetsTheOldWalkFromItsKeyAndFailsOnAnAnswerOfAnot
 TEST_F(RoomRequestTest, ARefusedWalkIsALineInTheRoomTheMemberStaysIn) {
     client->rooms().setRooms({{"lobby", room("Lobby")}});
     client->rooms().walk("LOBBY", Door{.id = "d1"});
-    answer(server::Error{.message = "That room is full.", .code = ErrorCode::roomFull}, tagOf<client::Walk>());
+    answer(server::Error{.message = "That room is full.", .code = ErrorCode::roomFull},
+           tagOf<client::Walk>());
     const JoinedRoom& lobby = client->rooms().rooms().at("lobby");
     ASSERT_EQ(lobby.log.size(), 1U);
     EXPECT_EQ(lobby.log[0].text, "That room is full.");

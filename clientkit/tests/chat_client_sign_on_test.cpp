@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 class SignOnTest : public testing::SessionTest {
 protected:
     // A client signed on with the name typed as given, saving the password or not.
-    std::unique_ptr<ChatClient> signedOnTyping(const LoopbackServer& server, std::string typed, bool savePassword) {
+    std::unique_ptr<ChatClient> signedOnTyping(const LoopbackServer& server, std::string typed,
+                                               bool savePassword) {
         auto client = makeClient();
         auto form = details(server, std::move(typed));
         form.savePassword = savePassword;
@@ -46,8 +47,8 @@ std::vector<std::string> sentAfterSignOn(const LoopbackServer& server, std::size
 
 LoopbackServer::Options everything() {
     LoopbackServer::Options options;
-    options.capabilities = std::vector<std::string>{"media", "imHistory", "devices", "twoFactor", "activity",
-                                                    "appearance", "locker", "gallery", "admin"};
+    options.capabilities = std::vector<std::string>{
+        "media", "imHistory", "devices", "twoFactor", "activity", "appearance", "locker", "gallery", "admin"};
     return options;
 }
 
@@ -60,7 +61,8 @@ bool welcomeOtherAccounts(LoopbackServer& server, const ChatClient& client, int 
                                            .protocolVersion = 2});
     }
     // Each welcome begins a session, a few milliseconds' work here: a loaded machine needs its time.
-    return eventually([&] { return client.account().screenName() == "Ada " + std::to_string(welcomes); }, 90'000);
+    return eventually([&] { return client.account().screenName() == "Ada " + std::to_string(welcomes); },
+                      90'000);
 }
 
 TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
@@ -78,8 +80,8 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 1; }));
 
     EXPECT_EQ(sentAfterSignOn(server, 1),
-              (std::vector<std::string>{"getWardrobe", "listRooms", "getIMHistory", "setBackground", "getTwoFactor",
-                                        "setActivity", "getStats"}));
+              (std::vector<std::string>{"getWardrobe", "listRooms", "getIMHistory", "setBackground",
+                                        "getTwoFactor", "setActivity", "getStats"}));
     const client::GetIMHistory history = server.receivedOf<client::GetIMHistory>()[0];
     EXPECT_FALSE(history.with || history.since || history.before || history.limit);
     EXPECT_EQ(server.receivedOf<client::SetBackground>()[0].background, true);
@@ -100,7 +102,8 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     EXPECT_EQ(locker->page, "https://127.0.0.1/gallery");
     EXPECT_EQ(locker->account, (LockerAccount{.host = "127.0.0.1", .number = server.account("Ada")->number}));
     appearance->send(Appearance{});
-    locker->request(client::GetLocker{}, [](const ServerMessage&) { return Reply::taken; }, ChatClient::nothingWaits());
+    locker->request(
+        client::GetLocker{}, [](const ServerMessage&) { return Reply::taken; }, ChatClient::nothingWaits());
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetLocker>().size() == 1; }));
     EXPECT_EQ(server.receivedOf<client::SetAppearance>().size(), 1U);
 
@@ -134,7 +137,8 @@ TEST_F(SignOnTest, AWelcomeWithoutCapabilitiesAsksForNothingOptional) {
 TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
     LoopbackServer server(everything());
     auto client = signedOnClient(server);
-    client->account().applyMyPresence(Presence{.name = "Ada", .status = Status::away, .awayMessage = "lunch"});
+    client->account().applyMyPresence(
+        Presence{.name = "Ada", .status = Status::away, .awayMessage = "lunch"});
     JoinedRooms rooms;
     rooms.emplace("tea room", JoinedRoom(RoomInfo{.name = "Tea Room"}, {}));
     client->rooms().setRooms(std::move(rooms));
@@ -151,7 +155,8 @@ TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 2; }));
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
     EXPECT_EQ(sentAfterSignOn(server, 2),
-              (std::vector<std::string>{"getWardrobe", "setStatus", "join", "listRooms", "getTwoFactor", "getStats"}));
+              (std::vector<std::string>{"getWardrobe", "setStatus", "join", "listRooms", "getTwoFactor",
+                                        "getStats"}));
     EXPECT_EQ(server.receivedOf<client::SetStatus>()[0].status, Status::away);
     EXPECT_EQ(server.receivedOf<client::SetStatus>()[0].message, "lunch");
     EXPECT_EQ(server.receivedOf<client::Join>()[0].room, "Tea Room");
@@ -257,14 +262,18 @@ TEST_F(SignOnTest, AWelcomeNamingAnotherAccountTouchesNothingOfItsInTheKeyring) 
         LoopbackServer server;
         server.addAccount("Ada", "lovelace").number = 1001;
         auto client = signedOnTyping(server, "ada", save);
-        server.send("Ada", server::Welcome{.name = "Grace", .number = 2002, .server = "velmorind-test 1.0", .protocolVersion = 2});
+        server.send("Ada", server::Welcome{.name = "Grace",
+                                           .number = 2002,
+                                           .server = "velmorind-test 1.0",
+                                           .protocolVersion = 2});
         ASSERT_TRUE(eventually([&] { return client->account().screenName() == "Grace"; }));
         settle(*client, server);
 
         EXPECT_EQ(Keychain::password("grace@127.0.0.1"), "hopper");
         EXPECT_EQ(Keychain::deviceToken("grace@127.0.0.1"), "grace-token");
         EXPECT_EQ(Keychain::deviceToken("2002@127.0.0.1"), "grace-token");
-        EXPECT_EQ(Keychain::password("ada@127.0.0.1"), save ? std::optional<std::string>("lovelace") : std::nullopt);
+        EXPECT_EQ(Keychain::password("ada@127.0.0.1"),
+                  save ? std::optional<std::string>("lovelace") : std::nullopt);
     }
     // Typed in another spelling and renamed: the password moves to the new name, and is filed there by
     // a later welcome of the same run, not under the name typed before the rename.
@@ -274,7 +283,9 @@ TEST_F(SignOnTest, AWelcomeNamingAnotherAccountTouchesNothingOfItsInTheKeyring) 
     auto client = signedOnTyping(server, "ADA", true);
     deliver(server, *client, server::Renamed{.number = 1001, .from = "Ada", .to = "Ada King"});
     EXPECT_EQ(Keychain::password("ada king@127.0.0.1"), "lovelace");
-    server.send("Ada", server::Welcome{.name = "Grace", .number = 2002, .server = "velmorind-test 1.0", .protocolVersion = 2});
+    server.send("Ada",
+                server::Welcome{
+                    .name = "Grace", .number = 2002, .server = "velmorind-test 1.0", .protocolVersion = 2});
     ASSERT_TRUE(eventually([&] { return client->account().screenName() == "Grace"; }));
     settle(*client, server);
     EXPECT_EQ(Keychain::accounts(), (std::vector<std::string>{"ada king@127.0.0.1"}));
@@ -284,7 +295,8 @@ TEST_F(SignOnTest, AWelcomeNamingAnotherAccountTouchesNothingOfItsInTheKeyring) 
 // settings, and no account kept in memory as having had its IM windows brought back, save the one
 // that had windows saved (and got them back once).
 TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsNothingOfTheAccountsLeft) {
-    defaults->set("openIMs", std::map<std::string, std::vector<std::string>>{{"ada 500@127.0.0.1", {"grace"}}});
+    defaults->set("openIMs",
+                  std::map<std::string, std::vector<std::string>>{{"ada 500@127.0.0.1", {"grace"}}});
     LoopbackServer server;
     auto client = signedOnClient(server);
     settle(*client, server);
@@ -306,7 +318,9 @@ TEST_F(SignOnTest, AFloodOfWelcomesForOtherAccountsKeepsNothingOfTheAccountsLeft
 TEST_F(SignOnTest, ARenamedAccountIsTheSameAccountUnderItsNewName) {
     enum class Rename { asked, pushed, ontoAnothersKeyring };
     const std::vector<std::pair<Rename, const char*>> renames{
-        {Rename::asked, "asked for"}, {Rename::pushed, "pushed"}, {Rename::ontoAnothersKeyring, "onto another's keyring"}};
+        {Rename::asked, "asked for"},
+        {Rename::pushed, "pushed"},
+        {Rename::ontoAnothersKeyring, "onto another's keyring"}};
     for (const auto& [rename, how] : renames) {
         SCOPED_TRACE(how);
         Keychain::setBackend(makeMemoryKeychain());
@@ -314,9 +328,13 @@ TEST_F(SignOnTest, ARenamedAccountIsTheSameAccountUnderItsNewName) {
         auto client = signedOnClient(server);
         const int64_t number = server.account("Ada")->number;
         QSignalSpy replaced(client.get(), &ChatClient::accountReplaced);
-        deliver(server, *client, server::Challenged{.id = "c1", .from = "Grace", .fromNumber = 7, .app = "chess",
-                                                    .game = "blitz",
-                                                    .expiresAt = QDateTime::currentMSecsSinceEpoch() + 600'000});
+        deliver(server, *client,
+                server::Challenged{.id = "c1",
+                                   .from = "Grace",
+                                   .fromNumber = 7,
+                                   .app = "chess",
+                                   .game = "blitz",
+                                   .expiresAt = QDateTime::currentMSecsSinceEpoch() + 600'000});
         ASSERT_EQ(client->apps().challengeInvites().size(), 1U);
         const std::string to = rename == Rename::ontoAnothersKeyring ? "Grace" : "Ada King";
         const std::string password = rename == Rename::ontoAnothersKeyring ? "hopper" : "lovelace";
@@ -329,7 +347,8 @@ TEST_F(SignOnTest, ARenamedAccountIsTheSameAccountUnderItsNewName) {
         }
         if (rename == Rename::asked) {
             std::optional<std::optional<std::string>> answer;
-            client->account().changeScreenName(to, [&](const std::optional<std::string>& error) { answer = error; });
+            client->account().changeScreenName(
+                to, [&](const std::optional<std::string>& error) { answer = error; });
             ASSERT_TRUE(eventually([&] { return answer.has_value(); }));
             ASSERT_EQ(*answer, std::nullopt);
         } else {
@@ -415,12 +434,32 @@ TEST_F(SignOnTest, ServerErrors) {
         std::vector<SoundEvent> sounds;
     };
     const Case cases[] = {
-        {"kicked", ErrorCode::kicked, ChatClient::State::signedOff, "Bye.", std::nullopt, {SoundEvent::signOff}},
+        {"kicked",
+         ErrorCode::kicked,
+         ChatClient::State::signedOff,
+         "Bye.",
+         std::nullopt,
+         {SoundEvent::signOff}},
         {"no code", std::nullopt, ChatClient::State::signedOn, "Bye.", std::nullopt, {}},
         {"other code", ErrorCode::slowDown, ChatClient::State::signedOn, "Bye.", std::nullopt, {}},
-        {"notice", ErrorCode::operatorNotice, ChatClient::State::signedOn, std::nullopt, "Bye.", {SoundEvent::alert}},
-        {"announcement", ErrorCode::announcement, ChatClient::State::signedOn, std::nullopt, "Bye.", {SoundEvent::alert}},
-        {"restart", ErrorCode::serverShuttingDown, ChatClient::State::signedOn, std::nullopt, std::nullopt, {}},
+        {"notice",
+         ErrorCode::operatorNotice,
+         ChatClient::State::signedOn,
+         std::nullopt,
+         "Bye.",
+         {SoundEvent::alert}},
+        {"announcement",
+         ErrorCode::announcement,
+         ChatClient::State::signedOn,
+         std::nullopt,
+         "Bye.",
+         {SoundEvent::alert}},
+        {"restart",
+         ErrorCode::serverShuttingDown,
+         ChatClient::State::signedOn,
+         std::nullopt,
+         std::nullopt,
+         {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -439,8 +478,10 @@ TEST_F(SignOnTest, AnErrorThatSignsOffDropsTheRestOfTheRead) {
     LoopbackServer server;
     auto client = signedOnClient(server);
     server.sendRawToNewest(QByteArray::fromStdString(
-        LineCodec::encode(ServerMessage{server::Error{.message = "Signed on elsewhere.", .code = ErrorCode::signedOnElsewhere}}) +
-        LineCodec::encode(ServerMessage{server::ProfileMessage{.info = Profile{.name = "Bob", .number = 7}}})));
+        LineCodec::encode(ServerMessage{
+            server::Error{.message = "Signed on elsewhere.", .code = ErrorCode::signedOnElsewhere}}) +
+        LineCodec::encode(
+            ServerMessage{server::ProfileMessage{.info = Profile{.name = "Bob", .number = 7}}})));
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOff; }));
     QTest::qWait(100);
     EXPECT_TRUE(client->buddyList().profiles().empty());
@@ -508,7 +549,8 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
         }
         return tags.at(index);
     };
-    server.sendToNewest(server::Error{.message = "That room is closed.", .code = ErrorCode::roomLocked}, tagOf(0));
+    server.sendToNewest(server::Error{.message = "That room is closed.", .code = ErrorCode::roomLocked},
+                        tagOf(0));
     server.sendToNewest(server::RoomState{.room = RoomInfo{.name = "The Lobby"}}, tagOf(1));
     ASSERT_TRUE(eventually([&] { return results.size() == 2; }));
     EXPECT_EQ(results[0], "That room is closed.");
@@ -519,7 +561,8 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
 }
 
 TEST_F(SignOnTest, OutsideNetworkMissesGoOutOnlyToASignedOnServerThatCollectsThem) {
-    const std::vector<NetworkMiss> misses{{.kind = "unhandled", .command = "0x0013/0x0006", .phase = "online"}};
+    const std::vector<NetworkMiss> misses{
+        {.kind = "unhandled", .command = "0x0013/0x0006", .phase = "online"}};
     LoopbackServer collecting(LoopbackServer::Options::withCapabilities({"networkMisses"}));
     auto client = makeClient();
     ASSERT_TRUE(networks->reportMisses);

@@ -29,8 +29,10 @@ ChatLine line(const std::string& from, const std::string& text) {
 // A chat log with fixed lines for every buddy; records whom it was asked about.
 struct FakeChatLogs : Transcripts {
     bool showsRecent() const override { return shows; }
-    std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days, const QDateTime&) const override {
-        asked.push_back(with.me + "/" + with.buddy + "/" + std::to_string(limit) + "/" + std::to_string(days));
+    std::vector<ChatLine> recent(const IM& with, int64_t limit, int64_t days,
+                                 const QDateTime&) const override {
+        asked.push_back(with.me + "/" + with.buddy + "/" + std::to_string(limit) + "/" +
+                        std::to_string(days));
         auto logged = line(with.buddy, "from the log");
         logged.fromLog = true;
         return {logged};
@@ -50,7 +52,8 @@ protected:
         return std::make_unique<ChatClient>(std::move(environment));
     }
 
-    void signOn(ChatClient& client, LoopbackServer& server, const std::string& name, const std::string& password) {
+    void signOn(ChatClient& client, LoopbackServer& server, const std::string& name,
+                const std::string& password) {
         client.signOn({.host = "127.0.0.1", .port = server.port(), .name = name, .password = password});
         ASSERT_TRUE(eventually([&] { return client.state() == ChatClient::State::signedOn; }));
         // Signed on is the welcome handled; what the server sent behind it may still wait its turn.
@@ -96,7 +99,8 @@ TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) 
 TEST_F(ChatClientStateTest, Queries) {
     auto client = makeClient();
     client->rooms().setWalkedTo({{"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "e"}, {"e", "f"}});
-    const std::pair<const char*, const char*> rooms[] = {{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "f"}, {"x", "x"}};
+    const std::pair<const char*, const char*> rooms[] = {
+        {"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "f"}, {"x", "x"}};
     for (const auto& [from, to] : rooms) {
         EXPECT_EQ(client->rooms().currentRoomKey(from), to) << from;
     }
@@ -119,7 +123,8 @@ TEST_F(ChatClientStateTest, Queries) {
     EXPECT_FALSE(client->account().myIconURL());
     client->account().setMyIcon(MediaInfo{.previewURL = "https://example.org/p.png"});
     EXPECT_EQ(client->account().myIconURL(), "https://example.org/p.png");
-    client->account().setMyIcon(MediaInfo{.url = "https://example.org/i.png", .previewURL = "https://example.org/p.png"});
+    client->account().setMyIcon(
+        MediaInfo{.url = "https://example.org/i.png", .previewURL = "https://example.org/p.png"});
     EXPECT_EQ(client->account().myIconURL(), "https://example.org/i.png");
 }
 
@@ -176,7 +181,11 @@ TEST_F(ChatClientStateTest, RefusalsAskingForACodeBecomeACodeRequest) {
         LoopbackServer server;
         server.addAccount("Ada", "lovelace").code = "123456";
         auto client = makeClient();
-        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace", .code = test.code});
+        client->signOn({.host = "127.0.0.1",
+                        .port = server.port(),
+                        .name = "Ada",
+                        .password = "lovelace",
+                        .code = test.code});
         ASSERT_TRUE(eventually([&] { return client->codeRequest().has_value(); }));
         EXPECT_EQ(client->codeRequest()->name, "Ada");
         EXPECT_EQ(client->codeRequest()->host, "127.0.0.1");
@@ -184,7 +193,11 @@ TEST_F(ChatClientStateTest, RefusalsAskingForACodeBecomeACodeRequest) {
         EXPECT_FALSE(client->lastError());
         EXPECT_EQ(client->state(), ChatClient::State::signedOff);
         // Signing on again with the right code clears the request.
-        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace", .code = "123456"});
+        client->signOn({.host = "127.0.0.1",
+                        .port = server.port(),
+                        .name = "Ada",
+                        .password = "lovelace",
+                        .code = "123456"});
         EXPECT_FALSE(client->codeRequest());
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
     }
@@ -229,17 +242,21 @@ TEST_F(ChatClientStateTest, KnownNumbersAreReadAtConstructionWhenWellFormed) {
 // stranger costing the same however many came before.
 TEST_F(ChatClientStateTest, KnownNumbersAreSavedOncePerIntervalAndKeepTheLatestStrangers) {
     auto client = makeClient();
-    client->handle(server::BuddyGroups{.list = {{.name = "Friends", .members = {"Buddy0", "Buddy1", "Buddy2", "Late"}}}});
+    client->handle(server::BuddyGroups{
+        .list = {{.name = "Friends", .members = {"Buddy0", "Buddy1", "Buddy2", "Late"}}}});
     int saves = 0;
-    QObject::connect(defaults.get(), &UserDefaults::changed, [&](const QString& key) { saves += key == "knownNumbers" ? 1 : 0; });
+    QObject::connect(defaults.get(), &UserDefaults::changed,
+                     [&](const QString& key) { saves += key == "knownNumbers" ? 1 : 0; });
     for (int i = 0; i < 3; ++i) {
-        client->handle(server::PresenceMessage{.buddy = Presence{.name = "Buddy" + std::to_string(i), .number = i}});
+        client->handle(
+            server::PresenceMessage{.buddy = Presence{.name = "Buddy" + std::to_string(i), .number = i}});
     }
     EXPECT_EQ(client->buddyList().knownNumber("buddy2"), 2);
     QCoreApplication::processEvents();
     EXPECT_FALSE(defaults->integerMap("knownNumbers"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return saves > 0; }, 3 * BuddyList::knownNumbersSaveInterval));
-    EXPECT_EQ(defaults->integerMap("knownNumbers"), (KeyedNumber{{"buddy0", 0}, {"buddy1", 1}, {"buddy2", 2}}));
+    EXPECT_EQ(defaults->integerMap("knownNumbers"),
+              (KeyedNumber{{"buddy0", 0}, {"buddy1", 1}, {"buddy2", 2}}));
 
     constexpr int strangers = 8 * static_cast<int>(BuddyList::rememberedStrangers);
     constexpr int block = strangers / 8;
@@ -256,7 +273,8 @@ TEST_F(ChatClientStateTest, KnownNumbersAreSavedOncePerIntervalAndKeepTheLatestS
     }
     // Nothing else was written meanwhile; the first and the last block of strangers cost alike.
     EXPECT_EQ(saves, 1);
-    EXPECT_LT(blocks.back(), 3 * blocks.front() + 20'000'000) << blocks.front() << " ns, then " << blocks.back();
+    EXPECT_LT(blocks.back(), 3 * blocks.front() + 20'000'000)
+        << blocks.front() << " ns, then " << blocks.back();
     // What is still unsaved when the session goes is written then, bounded, buddies first met or not.
     client->handle(server::PresenceMessage{.buddy = Presence{.name = "Late", .number = 9}});
     client.reset();
@@ -278,7 +296,8 @@ TEST_F(ChatClientStateTest, ListsOfEverNewBuddiesLeaveBoundedNumberMaps) {
     list.rememberChecked("Held", 77);
     constexpr int lists = 8 * static_cast<int>(StrangerKeeping::kept);
     for (int i = 0; i < lists; ++i) {
-        client->handle(server::Buddies{.list = {Presence{.name = "Buddy" + std::to_string(i), .number = 10'000 + i}}});
+        client->handle(
+            server::Buddies{.list = {Presence{.name = "Buddy" + std::to_string(i), .number = 10'000 + i}}});
     }
     EXPECT_LE(list.numbers().size(), StrangerKeeping::kept * 5 / 4 + 2);
     const std::string last = "buddy" + std::to_string(lists - 1);
@@ -327,9 +346,8 @@ TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerPro
     client->conversations().setRenamedKeys({{"robert", "bob"}});
     // Windows opened in one turn of the event loop are saved once, at its end.
     int writes = 0;
-    QObject::connect(defaults.get(), &UserDefaults::changed, client.get(), [&](const QString& key) {
-        writes += key == QStringLiteral("openIMs") ? 1 : 0;
-    });
+    QObject::connect(defaults.get(), &UserDefaults::changed, client.get(),
+                     [&](const QString& key) { writes += key == QStringLiteral("openIMs") ? 1 : 0; });
     client->conversations().imWindowOpened("robert");
     client->conversations().imWindowOpened("bob");
     client->conversations().imWindowOpened("carol");
@@ -400,9 +418,11 @@ TEST_F(ChatClientStateTest, ALongSavedListReopensABoundedNumberOfWindows) {
     // The newest of them wait, by the one keeping rule; the rest are counted.
     const auto kept = static_cast<std::ptrdiff_t>(Conversations::keptUnseen);
     EXPECT_EQ(waiting, KeySet(names.end() - kept, names.end()));
-    EXPECT_EQ(client->conversations().waitingDropped(), names.size() - Conversations::strangersWindows - Conversations::keptUnseen);
+    EXPECT_EQ(client->conversations().waitingDropped(),
+              names.size() - Conversations::strangersWindows - Conversations::keptUnseen);
     QCoreApplication::processEvents();
-    EXPECT_EQ(defaults->stringListMap("openIMs")->at("ada@127.0.0.1").size(), Conversations::strangersWindows);
+    EXPECT_EQ(defaults->stringListMap("openIMs")->at("ada@127.0.0.1").size(),
+              Conversations::strangersWindows);
 
     // The member opens a waiting one: it leaves the list.
     client->conversations().imWindowOpened(names.back());

@@ -41,7 +41,11 @@ protected:
 
     static ChatClient::SignOnDetails details(const LoopbackServer& server, std::string name = "Ada",
                                              std::string password = "lovelace", bool encrypted = false) {
-        return {.host = "127.0.0.1", .port = server.port(), .name = name, .password = password, .encrypted = encrypted};
+        return {.host = "127.0.0.1",
+                .port = server.port(),
+                .name = name,
+                .password = password,
+                .encrypted = encrypted};
     }
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
@@ -68,7 +72,8 @@ TEST_F(ChatClientTest, SignsOnWithTheFirstMessageAndTheWelcome) {
     EXPECT_FALSE(sent.deviceToken.has_value());
     ASSERT_TRUE(sent.capabilities.has_value());
     EXPECT_EQ(sent.capabilities->back(), "admin");
-    EXPECT_NE(std::find(sent.capabilities->begin(), sent.capabilities->end(), "e2e"), sent.capabilities->end());
+    EXPECT_NE(std::find(sent.capabilities->begin(), sent.capabilities->end(), "e2e"),
+              sent.capabilities->end());
     const auto deviceID = defaults->string("deviceID");
     ASSERT_TRUE(deviceID.has_value());
     EXPECT_EQ(sent.device, deviceID);
@@ -152,7 +157,10 @@ TEST_F(ChatClientTest, FailedConnectionsSayWhy) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         auto client = makeClient();
-        client->signOn({.host = "127.0.0.1", .port = test.port, .name = "Ada", .password = "x",
+        client->signOn({.host = "127.0.0.1",
+                        .port = test.port,
+                        .name = "Ada",
+                        .password = "x",
                         .encrypted = test.encrypted});
         ASSERT_TRUE(eventually([&] { return client->lastError().has_value(); }));
         EXPECT_EQ(client->lastError(), std::string(test.expected));
@@ -181,7 +189,8 @@ TEST_F(ChatClientTest, ASelfMadeCertificateIsAskedAboutPinnedAndCheckedAgain) {
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
     EXPECT_TRUE(client->isEncrypted());
     EXPECT_FALSE(client->trustPrompt().has_value());
-    EXPECT_EQ(ServerTrust::pinned(*defaults), (std::map<std::string, std::string>{{serverKey, prompt.fingerprint}}));
+    EXPECT_EQ(ServerTrust::pinned(*defaults),
+              (std::map<std::string, std::string>{{serverKey, prompt.fingerprint}}));
 
     // Pinned: no question the next time.
     client->signOff();
@@ -221,7 +230,8 @@ TEST_F(ChatClientTest, AnAnswerSlowerThanTheServersHandshakeTimeOutStillDecides)
             client->trustPrompt()->answer(true);
             ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }))
                 << client->lastError().value_or("");
-            EXPECT_FALSE(client->trustPrompt().has_value()) << "the pinned certificate is not asked about again";
+            EXPECT_FALSE(client->trustPrompt().has_value())
+                << "the pinned certificate is not asked about again";
             EXPECT_EQ(server.receivedOf<client::SignOn>().size(), 1U);
             break;
         case Answer::refuse:
@@ -319,7 +329,7 @@ TEST_F(ChatClientTest, LostConnectionsBackOffAndARestartWaitsTwoSeconds) {
     server.stop();
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
     EXPECT_EQ(client->reconnectAttempt(), 1);
-    timers.advance(1s);  // attempt 1 finds nothing listening: attempt 2 waits 2 s
+    timers.advance(1s); // attempt 1 finds nothing listening: attempt 2 waits 2 s
     ASSERT_TRUE(eventually([&] { return client->reconnectAttempt() == 2; }));
     EXPECT_EQ(client->reconnectReason(), std::string(ChatClient::lostConnectionReason));
     ASSERT_TRUE(server.restart());
@@ -354,7 +364,9 @@ TEST_F(ChatClientTest, SignOffSaysGoodbyeAndResets) {
 
 TEST_F(ChatClientTest, AResidentMemberOfTheTestServerIsThereAndAnswers) {
     LoopbackServer server;
-    server.addAccount("Grace", "hopper").answers = [](const std::string& text) { return "You said: " + text; };
+    server.addAccount("Grace", "hopper").answers = [](const std::string& text) {
+        return "You said: " + text;
+    };
     auto client = signedOnClient(server);
     client->sendIM("Grace", "hello", {});
     ASSERT_TRUE(eventually([&] {
@@ -374,7 +386,8 @@ TEST_F(ChatClientTest, RequestsWhoseReplyCannotComeAreToldSoOnce) {
     auto client = makeClient();
 
     int lostWithoutConnection = 0;
-    client->request(client::Ping{}, [](const ServerMessage&) { return Reply::taken; }, [&] { ++lostWithoutConnection; });
+    client->request(
+        client::Ping{}, [](const ServerMessage&) { return Reply::taken; }, [&] { ++lostWithoutConnection; });
     bool askedWithoutConnection = false;
     client->ask(client::Ping{}, [&](const std::optional<ServerMessage>& reply) {
         askedWithoutConnection = !reply.has_value();
@@ -395,8 +408,10 @@ TEST_F(ChatClientTest, RequestsWhoseReplyCannotComeAreToldSoOnce) {
     int replies = 0;
     int lost = 0;
     int askEnded = 0;
-    client->request(client::Ping{}, [&](const ServerMessage&) { return ++replies, Reply::taken; }, [&] { ++lost; });
-    client->ask(client::Ping{}, [&](const std::optional<ServerMessage>& reply) { askEnded += reply ? 100 : 1; });
+    client->request(
+        client::Ping{}, [&](const ServerMessage&) { return ++replies, Reply::taken; }, [&] { ++lost; });
+    client->ask(client::Ping{},
+                [&](const std::optional<ServerMessage>& reply) { askEnded += reply ? 100 : 1; });
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() == 3; }));
     server.dropConnections();
     ASSERT_TRUE(eventually([&] { return lost == 1 && askEnded == 1; }));
@@ -413,14 +428,20 @@ TEST_F(ChatClientTest, RepliesFindTheirHandlerAcrossSplitReadsAndBadLines) {
     server.setStalled(true);
 
     std::vector<std::string> seen;
-    client->request(client::Ping{}, [&](const ServerMessage& reply) {
-        seen.push_back("first " + std::string(ServerCases::nameOf(reply)));
-        return Reply::taken;
-    }, ChatClient::nothingWaits());
-    client->request(client::Ping{}, [&](const ServerMessage& reply) {
-        seen.push_back("second " + std::string(ServerCases::nameOf(reply)));
-        return Reply::shared;  // the dispatcher sees it too
-    }, ChatClient::nothingWaits());
+    client->request(
+        client::Ping{},
+        [&](const ServerMessage& reply) {
+            seen.push_back("first " + std::string(ServerCases::nameOf(reply)));
+            return Reply::taken;
+        },
+        ChatClient::nothingWaits());
+    client->request(
+        client::Ping{},
+        [&](const ServerMessage& reply) {
+            seen.push_back("second " + std::string(ServerCases::nameOf(reply)));
+            return Reply::shared; // the dispatcher sees it too
+        },
+        ChatClient::nothingWaits());
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() == 2; }));
     const auto pings = server.received();
     const int64_t first = *pings[pings.size() - 2].tag;
@@ -431,8 +452,9 @@ TEST_F(ChatClientTest, RepliesFindTheirHandlerAcrossSplitReadsAndBadLines) {
     server.sendRawToNewest(QByteArray::fromStdString(frame.substr(0, 5)));
     QTest::qWait(50);
     EXPECT_TRUE(seen.empty());
-    server.sendRawToNewest(QByteArray::fromStdString(frame.substr(5) + "{not json\n{\"error\":{\"message\":\"no\"},\"re\":" +
-                                                     std::to_string(second) + "}\n"));
+    server.sendRawToNewest(QByteArray::fromStdString(
+        frame.substr(5) + "{not json\n{\"error\":{\"message\":\"no\"},\"re\":" + std::to_string(second) +
+        "}\n"));
     ASSERT_TRUE(eventually([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"first pong", "second error"}));
     // Handled as well: an error without a code only sets the text.

@@ -19,7 +19,8 @@ TEST_F(ConnectionStatusTest, FollowsTheSessionThroughASignOnAndASignOff) {
     auto client = makeClient();
     const ConnectionStatus& connection = client->connectionStatus();
     std::vector<State> states;
-    QObject::connect(&connection, &ConnectionStatus::stateChanged, [&] { states.push_back(connection.state()); });
+    QObject::connect(&connection, &ConnectionStatus::stateChanged,
+                     [&] { states.push_back(connection.state()); });
     QSignalSpy capabilities(&connection, &ConnectionStatus::serverCapabilitiesChanged);
     QSignalSpy stats(&connection, &ConnectionStatus::statsChanged);
     EXPECT_EQ(connection.state(), State::signedOff);

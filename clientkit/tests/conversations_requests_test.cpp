@@ -33,7 +33,8 @@ TEST_F(ConversationRequestTest, BuzzShowsTheServersAnswer) {
     EXPECT_EQ(lines("bob")[1].kind, ChatLine::Kind::buzz);
     EXPECT_EQ(lines("bob")[1].from, "Ada");
     EXPECT_EQ(lines("bob")[1].text, "You buzzed Bob!");
-    // The name is an outside piece of the line ("You buzzed " is 11 bytes), so a turned one can't turn the words.
+    // The name is an outside piece of the line ("You buzzed " is 11 bytes), so a turned one can't turn the
+    // words.
     EXPECT_EQ(lines("bob")[1].outside, (std::vector<TextSpan>{{.from = 11, .to = 14}}));
     EXPECT_EQ(transcripts->imLines, std::vector<std::string>{"Ada with Bob: You buzzed Bob!"});
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::buzz});

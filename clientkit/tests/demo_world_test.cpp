@@ -11,8 +11,8 @@
 #include "clientkit/e2e/store/e2e_vault.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/platform/timers.hpp"
+#include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -23,19 +23,19 @@
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
-#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/session/session_messages.hpp"
-#include "protocol/wire/server_message.hpp"
 #include "clientkit/tests/eventually.hpp"
+#include "clientkit/tests/session_environment.hpp"
+#include "protocol/wire/server_message.hpp"
 #include "testing/demo/demo_world.hpp"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTest>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,11 @@ protected:
         ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.encryptionFactory = std::move(encryption);
         auto client = std::make_unique<ChatClient>(std::move(environment));
-        client->signOn({.host = "127.0.0.1", .port = port, .name = name, .password = password, .encrypted = true});
-        const bool asked = eventually([&] { return client->trustPrompt().has_value() || client->state() == ChatClient::State::signedOn; });
+        client->signOn(
+            {.host = "127.0.0.1", .port = port, .name = name, .password = password, .encrypted = true});
+        const bool asked = eventually([&] {
+            return client->trustPrompt().has_value() || client->state() == ChatClient::State::signedOn;
+        });
         EXPECT_TRUE(asked);
         if (client->trustPrompt()) {
             // The fingerprint the program printed is the one the member is asked to trust.
@@ -114,13 +117,14 @@ TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
 
     // Each resident has been a member for as long as the demo says, not since the server started.
     const std::vector<std::pair<std::string, int64_t>> residents{{"Ada", 900}, {"Grace", 700}, {"Linus", 650},
-                                                                 {"Hedy", 40},  {"Alan", 3},    {"Joan", 120}};
+                                                                 {"Hedy", 40}, {"Alan", 3},    {"Joan", 120}};
     for (const auto& [resident, days] : residents) {
         demo->buddyList().loadProfile(resident);
     }
     const auto profileOf = [&](const std::string& name) -> const Profile* {
         const auto& profiles = demo->buddyList().profiles();
-        const auto found = std::ranges::find_if(profiles, [&](const auto& entry) { return entry.second.name == name; });
+        const auto found =
+            std::ranges::find_if(profiles, [&](const auto& entry) { return entry.second.name == name; });
         return found != profiles.end() ? &found->second : nullptr;
     };
     ASSERT_TRUE(eventually([&] {
@@ -131,7 +135,8 @@ TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
     }));
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     for (const auto& [resident, days] : residents) {
-        EXPECT_NEAR(static_cast<double>(now - profileOf(resident)->memberSince) / 86'400'000.0, static_cast<double>(days), 0.1)
+        EXPECT_NEAR(static_cast<double>(now - profileOf(resident)->memberSince) / 86'400'000.0,
+                    static_cast<double>(days), 0.1)
             << resident;
     }
 
@@ -144,12 +149,17 @@ TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
 
     // The lobby's residents are there and greet the member within a few seconds.
     demo->rooms().join("The Lobby");
-    ASSERT_TRUE(eventually([&] {
-        const auto& rooms = demo->rooms().rooms();
-        const auto lobby = std::ranges::find_if(rooms, [](const auto& entry) { return entry.second.info.name == "The Lobby"; });
-        return lobby != rooms.end() && lobby->second.occupants.size() >= 3 &&
-               std::ranges::any_of(lobby->second.log, [](const ChatLine& line) { return line.from == "Ada" || line.from == "Hedy"; });
-    }, 10'000));
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto& rooms = demo->rooms().rooms();
+            const auto lobby = std::ranges::find_if(
+                rooms, [](const auto& entry) { return entry.second.info.name == "The Lobby"; });
+            return lobby != rooms.end() && lobby->second.occupants.size() >= 3 &&
+                   std::ranges::any_of(lobby->second.log, [](const ChatLine& line) {
+                       return line.from == "Ada" || line.from == "Hedy";
+                   });
+        },
+        10'000));
     // Hedy offers the member in the lobby something to wear, a step after they step in.
     ASSERT_TRUE(eventually([&] { return !demo->rooms().propOffers().empty(); }, 10'000));
     EXPECT_EQ(demo->rooms().propOffers().front().from, "Hedy");
@@ -168,12 +178,15 @@ TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
     EXPECT_TRUE(page->readAll().contains("Chess Club"));
     page->deleteLater();
     std::optional<std::string> ticket;
-    demo->request(client::GetTicket{.app = "chess"}, [&](const ServerMessage& reply) {
-        if (const auto* given = std::get_if<server::Ticket>(&reply)) {
-            ticket = given->token;
-        }
-        return Reply::taken;
-    }, ChatClient::nothingWaits());
+    demo->request(
+        client::GetTicket{.app = "chess"},
+        [&](const ServerMessage& reply) {
+            if (const auto* given = std::get_if<server::Ticket>(&reply)) {
+                ticket = given->token;
+            }
+            return Reply::taken;
+        },
+        ChatClient::nothingWaits());
     ASSERT_TRUE(eventually([&] { return ticket.has_value(); }));
     EXPECT_FALSE(ticket->empty());
 
@@ -185,18 +198,23 @@ TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
     demo->apps().answerChallenge(demo->apps().challengeInvites().front(), true);
     ASSERT_TRUE(eventually([&] {
         return std::ranges::any_of(demo->conversations().linesOf("alan"), [](const ChatLine& line) {
-            return line.text == "The rated Blitz challenge with Alan didn't work out: the demo world has no game tables, "
-                                "so this game can't start.";
+            return line.text ==
+                   "The rated Blitz challenge with Alan didn't work out: the demo world has no game tables, "
+                   "so this game can't start.";
         });
-    })) << (demo->conversations().linesOf("alan").empty() ? "" : demo->conversations().linesOf("alan").back().text);
+    })) << (demo->conversations().linesOf("alan").empty()
+                ? ""
+                : demo->conversations().linesOf("alan").back().text);
 }
 
 TEST_F(DemoWorldProgram, TheEncryptedResidentAnswersEndToEndAndTheLockHasASafetyNumber) {
     // Kept for the whole run: encryption work in flight may outlive the session that started it.
     static const std::unique_ptr<KeychainBackend> keyring = makeMemoryKeychain();
     static const QTemporaryDir folder;
-    auto demo = signedOn("demo", "demo", std::make_shared<E2ELinkFactory>(E2EVault(
-        std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin demo test E2E", *keyring)));
+    auto demo = signedOn(
+        "demo", "demo",
+        std::make_shared<E2ELinkFactory>(E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E",
+                                                  "Velmorin demo test E2E", *keyring)));
     ASSERT_TRUE(eventually([&] { return demo->encryption().running(); }));
 
     // Joan signs on as the program starts; the lock learns her devices when asked, once each fetch ends.
@@ -220,7 +238,8 @@ TEST_F(DemoWorldProgram, TheEncryptedResidentAnswersEndToEndAndTheLockHasASafety
     EXPECT_TRUE(answer()->encrypted);
     // Joan's answer gives her side of the safety number, the same number the member's lock shows.
     ASSERT_TRUE(demo->encryption().safetyNumber("Joan").has_value());
-    EXPECT_NE(answer()->text.find("safety number, as my side shows it: " + *demo->encryption().safetyNumber("Joan") + "."),
+    EXPECT_NE(answer()->text.find(
+                  "safety number, as my side shows it: " + *demo->encryption().safetyNumber("Joan") + "."),
               std::string::npos)
         << answer()->text;
     const auto mine = std::ranges::find_if(demo->conversations().linesOf("joan"),
@@ -246,17 +265,20 @@ TEST_F(DemoWorldProgram, TheOperatorSignsOnWithThePrintedPasswordAndHasSomething
         {"gallery", [&](const AdminData& data) { return nonEmpty(data.gallery); }},
         {"audit", [&](const AdminData& data) { return nonEmpty(data.audit); }},
         // The Sign-ups filter's word is "signup".
-        {"problems", [&](const AdminData& data) {
-             return nonEmpty(data.problems) && std::ranges::any_of(*data.problems, [](const AdminProblem& problem) {
-                        return problem.kind == "signup";
-                    });
+        {"problems",
+         [&](const AdminData& data) {
+             return nonEmpty(data.problems) &&
+                    std::ranges::any_of(*data.problems,
+                                        [](const AdminProblem& problem) { return problem.kind == "signup"; });
          }},
         // The server's own counts: the operator, five residents and Joan online of eight accounts, the
         // two open reports, and the operator named.
-        {"server", [&](const AdminData& data) {
+        {"server",
+         [&](const AdminData& data) {
              return data.server && data.server->stats.online == 7 && data.server->stats.accounts == 8 &&
                     data.server->stats.uptime >= 0 && data.server->stats.peakOnline >= 7 &&
-                    data.server->openReports == 2 && data.server->operators == std::vector<std::string>{"operator"};
+                    data.server->openReports == 2 &&
+                    data.server->operators == std::vector<std::string>{"operator"};
          }},
     };
     for (const auto& [kind, holds] : panes) {
@@ -265,7 +287,8 @@ TEST_F(DemoWorldProgram, TheOperatorSignsOnWithThePrintedPasswordAndHasSomething
         bool held = false;
         for (int asked = 0; asked < 20 && !held; ++asked) {
             std::optional<Answer<AdminData>> answered;
-            desk->operators().admin(AdminQuery{.kind = kind, .limit = AdminQuery::listLimit}, [&](const auto& answer) { answered = answer; });
+            desk->operators().admin(AdminQuery{.kind = kind, .limit = AdminQuery::listLimit},
+                                    [&](const auto& answer) { answered = answer; });
             ASSERT_TRUE(eventually([&] { return answered.has_value(); }));
             ASSERT_TRUE(std::holds_alternative<AdminData>(*answered));
             held = holds(std::get<AdminData>(*answered));
@@ -278,9 +301,9 @@ TEST_F(DemoWorldProgram, TheOperatorSignsOnWithThePrintedPasswordAndHasSomething
 }
 
 TEST_F(DemoWorldProgram, TheOutsideAccountSignsOnToBothNetworksAndItsBuddiesAnswer) {
-    const QRegularExpression outside(QStringLiteral(
-        "Host 127\\.0\\.0\\.1, Port (\\d+) with Protocol OSCAR or Port (\\d+) with Protocol TOC, Screen name (\\S+), "
-        "Password (\\S+)\\.$"));
+    const QRegularExpression outside(QStringLiteral("Host 127\\.0\\.0\\.1, Port (\\d+) with Protocol OSCAR "
+                                                    "or Port (\\d+) with Protocol TOC, Screen name (\\S+), "
+                                                    "Password (\\S+)\\.$"));
     const auto match = outside.match(said[3]);
     ASSERT_TRUE(match.hasMatch()) << said[3].toStdString();
     for (const auto& [kind, port] :
@@ -294,9 +317,11 @@ TEST_F(DemoWorldProgram, TheOutsideAccountSignsOnToBothNetworksAndItsBuddiesAnsw
         account.kind = kind;
         networks.save(account, match.captured(4).toStdString());
         networks.velmorinDidSignOn();
-        NetworkConnection& connection = *networks.connection(QUuid::fromString(QString::fromStdString(account.id)));
+        NetworkConnection& connection =
+            *networks.connection(QUuid::fromString(QString::fromStdString(account.id)));
         ASSERT_TRUE(eventually([&] { return connection.isOnline(); })) << connection.state().text;
-        ASSERT_TRUE(eventually([&] { return connection.buddies().contains("ada") && connection.buddies().at("ada").online; }));
+        ASSERT_TRUE(eventually(
+            [&] { return connection.buddies().contains("ada") && connection.buddies().at("ada").online; }));
 
         // Ada's answer quotes the IM, so it also shows the server read the text the client sent.
         connection.sendIM("ada", "Are you there? <3 & a \u00E9clair");
@@ -305,7 +330,8 @@ TEST_F(DemoWorldProgram, TheOutsideAccountSignsOnToBothNetworksAndItsBuddiesAnsw
             return lines != connection.conversations().end() &&
                    std::ranges::any_of(lines->second, [](const ChatLine& line) {
                        return line.from == "Ada" &&
-                              line.text == "Your IM reached the outside network: Are you there? <3 & a \u00E9clair";
+                              line.text ==
+                                  "Your IM reached the outside network: Are you there? <3 & a \u00E9clair";
                    });
         }));
         networks.velmorinDidSignOff();
@@ -323,7 +349,8 @@ TEST(DemoWorldResidents, KeepClearOfTheSpotWhereAMemberStepsIn) {
             for (const Occupant& resident : world.server().room(name)->occupants) {
                 const double distance = std::hypot(resident.x - testing::LoopbackServer::entryX,
                                                    resident.y - testing::LoopbackServer::entryY);
-                ASSERT_GE(distance, clearance) << resident.name << " in " << name << " at " << resident.x << ", " << resident.y;
+                ASSERT_GE(distance, clearance)
+                    << resident.name << " in " << name << " at " << resident.x << ", " << resident.y;
             }
         }
     }

@@ -33,7 +33,9 @@ TEST_F(DiagnosticLogTest, FirstLineCreatesTheFolderAndFile) {
     log.flush();
     const std::string text = readAll(log.file());
     EXPECT_TRUE(std::regex_match(
-        text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \[info\] \[connection\] Connected to example\.org:5190\n)")))
+        text,
+        std::regex(
+            R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \[info\] \[connection\] Connected to example\.org:5190\n)")))
         << text;
 }
 
@@ -50,7 +52,7 @@ TEST_F(DiagnosticLogTest, RotatesOnlyPastAMillionBytes) {
     fs::create_directories(dir);
     std::ofstream(log.file(), std::ios::binary) << std::string(DiagnosticLog::maximumSize, 'x');
     std::ofstream(log.previousFile(), std::ios::binary) << "old generation";
-    log.append("info", "app", "a");  // exactly a million bytes: no rotation yet
+    log.append("info", "app", "a"); // exactly a million bytes: no rotation yet
     log.flush();
     EXPECT_EQ(readAll(log.previousFile()), "old generation");
     EXPECT_GT(fs::file_size(log.file()), DiagnosticLog::maximumSize);

@@ -22,6 +22,8 @@ inline std::string diagnosticLog() {
     return text;
 }
 
-inline bool logHas(std::string_view text) { return diagnosticLog().find(text) != std::string::npos; }
+inline bool logHas(std::string_view text) {
+    return diagnosticLog().find(text) != std::string::npos;
+}
 
 } // namespace velmorin::testing

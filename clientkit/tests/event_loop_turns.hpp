@@ -50,7 +50,8 @@ private:
 
 // Turns the event loop until `condition` holds, true once it does: unlike eventually(), without a pause
 // between turns, so that a backlog handled a slice a turn goes at its own pace.
-inline bool turnUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline bool turnUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const QDeadlineTimer deadline(limit);
     // Wakes a loop that waits for events, so that the deadline is seen.
     QTimer wake;

@@ -53,7 +53,8 @@ TEST(FileReplacement, AFolderInTheFilesPlaceStaysAndTheFailureSaysWhy) {
     EXPECT_EQ(failure->code, EISDIR);
     EXPECT_TRUE(fs::is_directory(file / "inside"));
     EXPECT_TRUE(leftovers(dir.path().toStdString(), "settings.json").empty());
-    EXPECT_EQ(StoreNotices::shared().saving(), (StoreNotices::Saving{.problem = WriteProblem::other, .reason = "Is a directory"}));
+    EXPECT_EQ(StoreNotices::shared().saving(),
+              (StoreNotices::Saving{.problem = WriteProblem::other, .reason = "Is a directory"}));
 }
 
 // A full disk (short writes, then ENOSPC) and a folder that can't be written: the old file stays byte for
@@ -88,7 +89,8 @@ TEST(FileReplacement, OnAFullDiskOrAFolderThatCantBeWrittenTheOldFileStaysWhole)
     const auto readOnly = FileReplacement::replace(disk->readOnly + "/settings.json", "{}");
     ASSERT_TRUE(readOnly);
     EXPECT_EQ(readOnly->problem, WriteProblem::folderUnwritable);
-    EXPECT_EQ(StoreNotices::shared().saving(), StoreNotices::Saving{.problem = WriteProblem::folderUnwritable});
+    EXPECT_EQ(StoreNotices::shared().saving(),
+              StoreNotices::Saving{.problem = WriteProblem::folderUnwritable});
 
     // Once both files are written (or the one that can't be is let go), the notice ends.
     FullDisk::makeRoom(disk->full);

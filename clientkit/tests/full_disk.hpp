@@ -47,25 +47,30 @@ struct FullDisk {
             std::filesystem::create_directory(root.filePath(name).toStdString());
         }
         // Both mounts, or the reason they can't be made, which tells a machine without namespaces.
-        const QString mounts = QStringLiteral(
-            "mount -t tmpfs -o size=%1k tmpfs \"$0/full\" && mount -t tmpfs -o ro,size=64k tmpfs \"$0/read-only\" && "
-            "exec \"$@\"").arg(kilobytes);
+        const QString mounts = QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$0/full\" && mount -t "
+                                              "tmpfs -o ro,size=64k tmpfs \"$0/read-only\" && "
+                                              "exec \"$@\"")
+                                   .arg(kilobytes);
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(variable, root.path());
         run.setProcessEnvironment(environment);
-        run.start("unshare", {"-rm", "sh", "-c", mounts, root.path(), QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                              QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        run.start("unshare",
+                  {"-rm", "sh", "-c", mounts, root.path(),
+                   QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
+                   QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
         if (!run.waitForStarted(20'000)) {
-            GTEST_SKIP() << "no unshare here to mount a small file system: " << run.errorString().toStdString();
+            GTEST_SKIP() << "no unshare here to mount a small file system: "
+                         << run.errorString().toStdString();
         }
         ASSERT_TRUE(run.waitForFinished(180'000)) << "the test on a full disk didn't end";
         const std::string output = run.readAll().toStdString();
         // Only a namespace or mount the machine refuses skips: any failure of the test itself fails it.
         if (output.find("unshare: ") != std::string::npos || output.find("mount: ") != std::string::npos) {
-            GTEST_SKIP() << "this machine gives no user and mount namespace for a small file system: " << output;
+            GTEST_SKIP() << "this machine gives no user and mount namespace for a small file system: "
+                         << output;
         }
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.exitCode(), 0) << output;
@@ -79,7 +84,8 @@ struct FullDisk {
         if (sparePages > 0) {
             // Taken back from the filler: its last pages become the spare file's.
             const auto size = std::filesystem::file_size(folder + "/filler");
-            std::filesystem::resize_file(folder + "/filler", size - static_cast<std::uintmax_t>(sparePages) * 4096);
+            std::filesystem::resize_file(folder + "/filler",
+                                         size - static_cast<std::uintmax_t>(sparePages) * 4096);
             writeUntilFull(folder + "/spare");
         }
     }

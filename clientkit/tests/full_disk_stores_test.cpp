@@ -63,7 +63,8 @@ TEST(FullDiskStores, EachStoreKeepsItsFileWholeAndTheMemberIsToldOnce) {
     EXPECT_EQ(StoreNotices::shared().saving(), StoreNotices::Saving{.problem = WriteProblem::diskFull});
     EXPECT_EQ(told, 1);
     for (const auto& entry : fs::recursive_directory_iterator(disk->full)) {
-        EXPECT_EQ(entry.path().filename().string().find(std::string(FileReplacement::asideWord)), std::string::npos)
+        EXPECT_EQ(entry.path().filename().string().find(std::string(FileReplacement::asideWord)),
+                  std::string::npos)
             << entry.path();
     }
 
@@ -96,7 +97,8 @@ TEST(FullDiskStores, SettingsSetWhileTheDiskWasFullAreSavedWhenRoomComesBack) {
 
     FullDisk::makeRoom(disk->full);
     EXPECT_TRUE(testing::eventually(
-        [&] { return UserDefaults::atFile(QString::fromStdString(settings))->flag("tour.done") == true; }, 30'000));
+        [&] { return UserDefaults::atFile(QString::fromStdString(settings))->flag("tour.done") == true; },
+        30'000));
     EXPECT_TRUE(testing::eventually([] { return !StoreNotices::shared().saving(); }));
 }
 
@@ -120,7 +122,8 @@ TEST(FullDiskStores, AnEncryptionStoreClaimedWhileTheDiskWasFullIsRecordedWhenRo
     ASSERT_EQ(StoreNotices::shared().saving(), StoreNotices::Saving{.problem = WriteProblem::diskFull});
 
     FullDisk::makeRoom(disk->full);
-    EXPECT_TRUE(testing::eventually([&] { return FullDisk::contents(owners).find("grace@h") != std::string::npos; }, 30'000));
+    EXPECT_TRUE(testing::eventually(
+        [&] { return FullDisk::contents(owners).find("grace@h") != std::string::npos; }, 30'000));
     EXPECT_TRUE(testing::eventually([] { return !StoreNotices::shared().saving(); }));
     // The next sign-on under the name finds it recorded: the store is the claim's.
     EXPECT_EQ(E2EOwners::claim(vault, 8, "h", {.typed = "grace@h"}), std::nullopt);

@@ -13,14 +13,21 @@ namespace {
 using testing::RequestTest;
 
 GroupChatMessage record(std::string id, int64_t seq, std::string from = "Bob", std::string kind = "message") {
-    return GroupChatMessage{.id = std::move(id), .seq = seq, .chat = "g1", .kind = std::move(kind),
-                            .from = std::move(from), .fromNumber = 2002, .text = "hi", .at = 1'700'000'000'000 + seq};
+    return GroupChatMessage{.id = std::move(id),
+                            .seq = seq,
+                            .chat = "g1",
+                            .kind = std::move(kind),
+                            .from = std::move(from),
+                            .fromNumber = 2002,
+                            .text = "hi",
+                            .at = 1'700'000'000'000 + seq};
 }
 
 GroupChat chat(std::string id, std::string name = "Friends") {
     return GroupChat{.id = std::move(id),
                      .name = std::move(name),
-                     .members = {{.name = "Ada", .number = 1001, .avatar = "🦊"}, {.name = "bob", .number = 2002, .avatar = "🐙"}}};
+                     .members = {{.name = "Ada", .number = 1001, .avatar = "🦊"},
+                                 {.name = "bob", .number = 2002, .avatar = "🐙"}}};
 }
 
 // Every announcement as one readable word, in order.
@@ -32,7 +39,8 @@ public:
         };
         const auto rows = [this](const char* word) {
             return [this, word](const std::string& key, int first, int last) {
-                seen.push_back(std::string(word) + " " + key + " " + std::to_string(first) + "-" + std::to_string(last));
+                seen.push_back(std::string(word) + " " + key + " " + std::to_string(first) + "-" +
+                               std::to_string(last));
             };
         };
         connect(&chats, &GroupChats::groupChatsChanged, this, [this] { seen.emplace_back("chats"); });
@@ -151,7 +159,8 @@ TEST_F(GroupChatChangesTest, AFloodKeepsTheNewestLinesAndOlderPagesMergeBelowThe
         EXPECT_EQ(lines.back().text, "mine");
         const std::size_t numbered = lines.size() - 1;
         for (std::size_t row = 0; row < numbered; ++row) {
-            ASSERT_EQ(lines[row].seq, sent - static_cast<int64_t>(numbered) + static_cast<int64_t>(row) + 1) << row;
+            ASSERT_EQ(lines[row].seq, sent - static_cast<int64_t>(numbered) + static_cast<int64_t>(row) + 1)
+                << row;
         }
     };
     expectNewest(KeptLines::keptLines);
@@ -166,7 +175,8 @@ TEST_F(GroupChatChangesTest, AFloodKeepsTheNewestLinesAndOlderPagesMergeBelowThe
     EXPECT_EQ(chats().linesOf("g1").size(), KeptLines::keptLines);
     // A short older page fits below the kept lines.
     const std::size_t before = chats().linesOf("g1").size();
-    const std::vector<GroupChatMessage> page(records.end() - static_cast<std::ptrdiff_t>(before - 1) - 20, records.end());
+    const std::vector<GroupChatMessage> page(records.end() - static_cast<std::ptrdiff_t>(before - 1) - 20,
+                                             records.end());
     deliver(server::GroupChatHistory{.chat = "g1", .messages = page});
     EXPECT_EQ(chats().linesOf("g1").size(), before + 20);
     expectNewest(before + 20);

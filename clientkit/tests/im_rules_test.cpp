@@ -32,7 +32,8 @@ TEST(IMRulesTest, FirstIMSoundAfterAQuietGap) {
         if (entry.lastLineAge) {
             lines = {lineAt(now - 2000s), lineAt(now - *entry.lastLineAge)};
         }
-        EXPECT_EQ(IMRules::soundFor(lines, now), entry.sound) << (entry.lastLineAge ? entry.lastLineAge->count() : -1);
+        EXPECT_EQ(IMRules::soundFor(lines, now), entry.sound)
+            << (entry.lastLineAge ? entry.lastLineAge->count() : -1);
     }
 }
 
@@ -50,7 +51,7 @@ TEST(IMRulesTest, ExtremeTimesAreMeasuredWithoutOverflow) {
     } cases[] = {
         {lowest, 1'700'000'000'000, false, false},
         {lowest, highest, false, false},
-        {-7'000'000'000'000, 1'800'000'000'000, false, false},  // about 1748 against 2027
+        {-7'000'000'000'000, 1'800'000'000'000, false, false}, // about 1748 against 2027
         {0, highest, false, false},
         {lowest, lowest, true, true},
         {highest, highest, true, true},
@@ -62,7 +63,8 @@ TEST(IMRulesTest, ExtremeTimesAreMeasuredWithoutOverflow) {
         const Date later = dateFromMilliseconds(entry.laterMs);
         const std::string label = std::to_string(entry.earlierMs) + " to " + std::to_string(entry.laterMs);
 
-        EXPECT_EQ(IMRules::soundFor({lineAt(earlier)}, later), entry.close ? SoundEvent::imReceived : SoundEvent::imFirst)
+        EXPECT_EQ(IMRules::soundFor({lineAt(earlier)}, later),
+                  entry.close ? SoundEvent::imReceived : SoundEvent::imFirst)
             << label;
         // A line stamped after the IM (the other way round) never counts as long ago.
         EXPECT_EQ(IMRules::soundFor({lineAt(later)}, earlier), SoundEvent::imReceived) << label;
@@ -103,8 +105,10 @@ TEST(IMRulesTest, WarningNotices) {
 TEST(IMRulesTest, IdentityNotes) {
     using enum IMRules::FormerHolder;
     const FormerNameHint hint{.name = "Robert", .number = 1002};
-    const std::string renamed = "This isn't the Bob you know. Your buddy Bob changed their name to Robert (#1002). ";
-    const std::string serverSays = "The server says the account that went by Bob before is now Robert (#1002). ";
+    const std::string renamed =
+        "This isn't the Bob you know. Your buddy Bob changed their name to Robert (#1002). ";
+    const std::string serverSays =
+        "The server says the account that went by Bob before is now Robert (#1002). ";
     const struct {
         std::optional<int64_t> number;
         std::optional<FormerNameHint> formerly;
@@ -126,17 +130,20 @@ TEST(IMRulesTest, IdentityNotes) {
         {2000, hint, 3000, unconfirmed,
          "This Bob (#2000) is a different account from the Bob you've talked to before (#3000)."},
         {2000, hint, 2000, unconfirmed, std::nullopt},
-        {2000, hint, std::nullopt, unconfirmed, serverSays + "This message is from a different account, #2000."},
+        {2000, hint, std::nullopt, unconfirmed,
+         serverSays + "This message is from a different account, #2000."},
         {std::nullopt, hint, 1002, unconfirmed, serverSays + "This message is from a different account."},
         // A hint naming the sender's own number says nothing that could be pointed out.
         {1002, hint, std::nullopt, buddy, std::nullopt},
-        {1002, hint, 5, buddy, "This Bob (#1002) is a different account from the Bob you've talked to before (#5)."},
+        {1002, hint, 5, buddy,
+         "This Bob (#1002) is a different account from the Bob you've talked to before (#5)."},
     };
     for (const auto& entry : cases) {
         const std::optional<SystemText> note =
             IMRules::identityNote("Bob", entry.number, entry.formerly, entry.known, entry.holder);
         EXPECT_EQ(note ? std::optional(note->text) : std::nullopt, entry.note)
-            << entry.number.value_or(-1) << " known " << entry.known.value_or(-1) << " hint " << entry.formerly.has_value();
+            << entry.number.value_or(-1) << " known " << entry.known.value_or(-1) << " hint "
+            << entry.formerly.has_value();
     }
     // The names stand as outside pieces in the server's sentence too, for the window to isolate them.
     const SystemText said = *IMRules::identityNote("Bob", 2000, hint, std::nullopt, unconfirmed);
@@ -147,7 +154,8 @@ TEST(IMRulesTest, IdentityNotes) {
     EXPECT_EQ(pieces, (std::vector<std::string>{"Bob", "Robert"}));
     // The account talked to before is named as the member knows it; the sender as they spell it.
     const SystemText spelled = *IMRules::identityNote("bOB", 2000, std::nullopt, 1002, unconfirmed, "Bob");
-    EXPECT_EQ(spelled.text, "This bOB (#2000) is a different account from the Bob you've talked to before (#1002).");
+    EXPECT_EQ(spelled.text,
+              "This bOB (#2000) is a different account from the Bob you've talked to before (#1002).");
     ASSERT_EQ(spelled.spans.size(), 2U);
     EXPECT_EQ(spelled.text.substr(spelled.spans[1].from, spelled.spans[1].to - spelled.spans[1].from), "Bob");
 }

@@ -12,7 +12,8 @@ class MainThreadGaps {
 public:
     MainThreadGaps() {
         sinceTick_.start();
-        QObject::connect(&ticks_, &QTimer::timeout, [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
+        QObject::connect(&ticks_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
         ticks_.start(5);
     }
     void stop() { ticks_.stop(); }

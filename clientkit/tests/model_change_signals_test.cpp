@@ -89,7 +89,9 @@ TEST_F(ModelChangeSignals, AFloodOfOneSendersLinesKeepsItsNewestInMemoryAndLogsE
     constexpr std::size_t sent = Conversations::keptLines + 2 * Conversations::trimmedLines + 10;
     std::vector<ServerMessage> flood;
     for (std::size_t i = 0; i < sent; ++i) {
-        flood.push_back(server::Im{.from = "Mallory", .text = numbered("line ", i), .id = numbered("m-", i),
+        flood.push_back(server::Im{.from = "Mallory",
+                                   .text = numbered("line ", i),
+                                   .id = numbered("m-", i),
                                    .at = 1'700'000'000'000 + static_cast<int64_t>(i)});
     }
     deliver(flood);
@@ -103,7 +105,8 @@ TEST_F(ModelChangeSignals, AFloodOfOneSendersLinesKeepsItsNewestInMemoryAndLogsE
 
     // A repeat of a kept line is dropped; the identifiers of the lines let go are let go with them.
     const std::size_t before = kept.size();
-    deliver(server::Im{.from = "Mallory", .text = "again", .id = numbered("m-", sent - 1), .at = 1'700'000'100'000});
+    deliver(server::Im{
+        .from = "Mallory", .text = "again", .id = numbered("m-", sent - 1), .at = 1'700'000'100'000});
     EXPECT_EQ(talks.linesOf("mallory").size(), before);
     EXPECT_FALSE(talks.holdsServerID("mallory", "m-0"));
     EXPECT_TRUE(talks.holdsServerID("mallory", numbered("m-", sent - 1)));
@@ -142,8 +145,7 @@ TEST_F(ModelChangeSignals, ANumberOrATypingNoticeNamesItsPeer) {
     QSignalSpy allTyping(&talks, &Conversations::typingChanged);
     QSignalSpy typing(&talks, &Conversations::peerTypingChanged);
     deliver({server::Im{.from = "Grace", .text = "hi", .id = "g1", .fromNumber = 7},
-             server::Typing{.from = "Bob", .isTyping = true},
-             server::Typing{.from = "Bob", .isTyping = true},
+             server::Typing{.from = "Bob", .isTyping = true}, server::Typing{.from = "Bob", .isTyping = true},
              server::Typing{.from = "Grace", .isTyping = true}});
     EXPECT_EQ(keys(number), std::vector<std::string>{"grace"});
     EXPECT_EQ(keys(typing), (std::vector<std::string>{"bob", "grace"}));
@@ -178,8 +180,8 @@ TEST_F(ModelChangeSignals, GroupChatInvitationsWaitInABoundedListAnnouncedOneByO
 
     // An answer, a join and a leave each take theirs out and make room for one more.
     chats.answerGroupChatInvite("g1", false);
-    deliver({server::GroupChatState{.chat = {.id = "g2", .name = "Chat"}}, server::GroupChatLeft{.chat = "g3"},
-             invite(100, "Bob")});
+    deliver({server::GroupChatState{.chat = {.id = "g2", .name = "Chat"}},
+             server::GroupChatLeft{.chat = "g3"}, invite(100, "Bob")});
     EXPECT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites - 2);
     EXPECT_EQ(chats.groupChatInvites().back().id(), "g100");
     const std::vector<std::string> announced = keys(one);
@@ -203,8 +205,13 @@ TEST_F(ModelChangeSignals, ChallengesWaitInABoundedListAnnouncedOneByOne) {
     QSignalSpy one(&apps, &Apps::challengeInviteChanged);
     QSignalSpy game(&apps, &Apps::challengeGameChanged);
     const auto challenge = [](std::size_t n) {
-        return server::Challenged{.id = numbered("c", n), .from = numbered("Player", n), .fromNumber = 500 + static_cast<int64_t>(n),
-                                  .app = "chess", .game = "blitz", .gameName = "Blitz", .expiresAt = 1'900'000'000'000};
+        return server::Challenged{.id = numbered("c", n),
+                                  .from = numbered("Player", n),
+                                  .fromNumber = 500 + static_cast<int64_t>(n),
+                                  .app = "chess",
+                                  .game = "blitz",
+                                  .gameName = "Blitz",
+                                  .expiresAt = 1'900'000'000'000};
     };
     std::vector<ServerMessage> flood;
     for (std::size_t n = 0; n < Apps::maxWaitingChallenges + 5; ++n) {
@@ -214,7 +221,8 @@ TEST_F(ModelChangeSignals, ChallengesWaitInABoundedListAnnouncedOneByOne) {
     ASSERT_EQ(apps.challengeInvites().size(), Apps::maxWaitingChallenges);
     // Those past the bound leave no game, no line and no sound behind.
     EXPECT_EQ(apps.challengeGames().size(), Apps::maxWaitingChallenges);
-    EXPECT_FALSE(client->conversations().conversations().contains(numbered("player", Apps::maxWaitingChallenges)));
+    EXPECT_FALSE(
+        client->conversations().conversations().contains(numbered("player", Apps::maxWaitingChallenges)));
     EXPECT_EQ(sounds->played.size(), Apps::maxWaitingChallenges);
 
     // An answer and the server's news of one make room; a news of one never heard of changes nothing.
@@ -226,19 +234,24 @@ TEST_F(ModelChangeSignals, ChallengesWaitInABoundedListAnnouncedOneByOne) {
     EXPECT_EQ(apps.challengeInvites().back().id, "c200");
     EXPECT_FALSE(apps.challengeGames().contains("c1"));
     const std::vector<std::string> announced = keys(one);
-    EXPECT_EQ(std::vector<std::string>(announced.end() - 3, announced.end()), (std::vector<std::string>{"c0", "c1", "c200"}));
+    EXPECT_EQ(std::vector<std::string>(announced.end() - 3, announced.end()),
+              (std::vector<std::string>{"c0", "c1", "c200"}));
     EXPECT_EQ(keys(game).back(), "c200");
     EXPECT_EQ(whole.count(), 0);
 }
 
 TEST_F(ModelChangeSignals, AFloodOfRoomLinesKeepsTheNewestInMemoryAndLogsEveryOne) {
-    deliver(server::RoomState{.room = {.name = "Den", .category = "Chat", .scene = "lobby"}, .occupants = {}});
+    deliver(
+        server::RoomState{.room = {.name = "Den", .category = "Chat", .scene = "lobby"}, .occupants = {}});
     Rooms& rooms = client->rooms();
     QSignalSpy replaced(&rooms, &Rooms::linesReplaced);
     constexpr std::size_t sent = KeptLines::keptLines + 2 * KeptLines::trimmedLines + 10;
     std::vector<ServerMessage> flood;
     for (std::size_t i = 0; i < sent; ++i) {
-        flood.push_back(server::Said{.room = "Den", .from = "Mallory", .text = numbered("line ", i), .id = numbered("s-", i),
+        flood.push_back(server::Said{.room = "Den",
+                                     .from = "Mallory",
+                                     .text = numbered("line ", i),
+                                     .id = numbered("s-", i),
                                      .at = 1'700'000'000'000 + static_cast<int64_t>(i)});
     }
     deliver(flood);

@@ -13,14 +13,17 @@ using testing::RequestTest;
 
 constexpr const char* lost = "Lost the connection to the server.";
 
-Date at(std::chrono::microseconds since1970) { return Date(since1970); }
+Date at(std::chrono::microseconds since1970) {
+    return Date(since1970);
+}
 
 ChatLine line(std::string from, std::string text, ChatLine::Kind kind, Date time) {
     return ChatLine::make({.from = std::move(from), .text = std::move(text), .kind = kind, .time = time});
 }
 
 ReportProof proof(std::string id) {
-    return ReportProof{.id = std::move(id), .at = 5, .payload = "p", .key = "k", .commitment = "c", .stamp = "s"};
+    return ReportProof{
+        .id = std::move(id), .at = 5, .payload = "p", .key = "k", .commitment = "c", .stamp = "s"};
 }
 
 std::vector<std::string> texts(const std::vector<ReportedLine>& lines) {
@@ -35,7 +38,8 @@ using OperatorRequestTest = RequestTest;
 
 class ReportToAFullServerTest : public RequestTest {
 protected:
-    ReportToAFullServerTest() : RequestTest(testing::LoopbackServer::Options::withCapabilities({"topicRooms", "gallery"})) {}
+    ReportToAFullServerTest()
+        : RequestTest(testing::LoopbackServer::Options::withCapabilities({"topicRooms", "gallery"})) {}
 };
 
 TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasSaid) {
@@ -54,7 +58,8 @@ TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasS
     // Renamed twice: moss, then moss-mid, then moss-now.
     client->conversations().setRenamedKeys({{"moss", "moss-mid"}, {"moss-mid", "moss-now"}});
 
-    const std::vector<ReportedLine> all = client->conversations().evidence("MOSS", Conversations::evidenceLines);
+    const std::vector<ReportedLine> all =
+        client->conversations().evidence("MOSS", Conversations::evidenceLines);
     EXPECT_EQ(all, (std::vector<ReportedLine>{
                        {.from = "Moss", .text = "old", .at = 1},
                        {.from = "Moss", .text = "signed", .at = 2, .proof = proof("f1")},
@@ -65,15 +70,17 @@ TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasS
         EXPECT_FALSE(reported.verified);
     }
     // The newest ones, oldest first.
-    EXPECT_EQ(texts(client->conversations().evidence("moss-mid", 2)), (std::vector<std::string>{"away for lunch", "hi"}));
+    EXPECT_EQ(texts(client->conversations().evidence("moss-mid", 2)),
+              (std::vector<std::string>{"away for lunch", "hi"}));
     EXPECT_TRUE(client->conversations().evidence("moss", 0).empty());
     EXPECT_TRUE(client->conversations().evidence("moss", -3).empty());
     EXPECT_TRUE(client->conversations().evidence("fern", 20).empty());
 }
 
 TEST_F(OperatorRequestTest, ARenameChainThatLoopsStillEnds) {
-    client->conversations().setConversations({{"b", {line("B", "from b", ChatLine::Kind::message, at(1ms))}},
-                              {"c", {line("C", "from c", ChatLine::Kind::message, at(1ms))}}});
+    client->conversations().setConversations(
+        {{"b", {line("B", "from b", ChatLine::Kind::message, at(1ms))}},
+         {"c", {line("C", "from c", ChatLine::Kind::message, at(1ms))}}});
     client->conversations().setRenamedKeys({{"a", "b"}, {"b", "a"}, {"c", "c"}});
     // The walk gives up after ten steps: from a it ends back at a, from b at b.
     EXPECT_TRUE(client->conversations().evidence("a", 20).empty());
@@ -133,7 +140,8 @@ TEST_F(OperatorRequestTest, AReportLeavesOutWhatIsEmptyAndWhatTheServerCannotTak
     // Another answer is not the report's and ends it with the session's sentence; a refusal is, and goes
     // to the caller alone.
     answer(server::Pong{}, *tag);
-    EXPECT_EQ(answers, std::vector<std::optional<std::string>>{std::string(ChatClient::unreadableAnswerText)});
+    EXPECT_EQ(answers,
+              std::vector<std::optional<std::string>>{std::string(ChatClient::unreadableAnswerText)});
     answers.clear();
     client->operators().report("Moss", ReportReason::harassment, "", {}, std::nullopt, std::nullopt, done);
     answer(server::Error{.message = "You reported Moss already.", .code = ErrorCode::slowDown},
@@ -142,9 +150,11 @@ TEST_F(OperatorRequestTest, AReportLeavesOutWhatIsEmptyAndWhatTheServerCannotTak
     EXPECT_FALSE(client->lastError());
 
     const std::vector<ReportedLine> evidence{{.from = "Moss", .text = "go away", .at = 5}};
-    client->operators().report("Moss", ReportReason::spam, "buy now", evidence, std::nullopt, std::nullopt, done);
+    client->operators().report("Moss", ReportReason::spam, "buy now", evidence, std::nullopt, std::nullopt,
+                               done);
     EXPECT_EQ(sent<client::Report>(3).first,
-              (client::Report{.name = "Moss", .reason = ReportReason::spam, .note = "buy now", .evidence = evidence}));
+              (client::Report{
+                  .name = "Moss", .reason = ReportReason::spam, .note = "buy now", .evidence = evidence}));
     answer(server::Ok{}, tagOf<client::Report>(3));
     EXPECT_EQ(answers.back(), std::nullopt);
     EXPECT_EQ(answers.size(), 2U);
@@ -222,20 +232,25 @@ TEST_F(OperatorRequestTest, ARefusedOperatorPasswordSaysWhatToType) {
         {{.kind = "resetPassword", .target = "Moss", .password = "pw"},
          ErrorCode::badCredentials,
          wrong + "; Velmorin makes Moss's new one."},
-        {{.kind = "resetPassword", .password = "pw"}, ErrorCode::badCredentials, wrong + "; Velmorin makes their new one."},
+        {{.kind = "resetPassword", .password = "pw"},
+         ErrorCode::badCredentials,
+         wrong + "; Velmorin makes their new one."},
         {{.kind = "ban", .target = "Moss", .password = "pw"}, ErrorCode::badCredentials, wrong + "."},
         {AdminAction::resolveReport(3, "suspend", 7, "", ""), ErrorCode::badCredentials, wrong + "."},
         // Nothing to do with the operator's password: the server's own words.
         {AdminAction::resolveReport(3, "warn", 0, "", ""), ErrorCode::badCredentials, "Bad credentials."},
         {{.kind = "kick", .target = "Moss"}, ErrorCode::badCredentials, "Bad credentials."},
-        {{.kind = "resetPassword", .target = "Moss", .password = "pw"}, ErrorCode::noSuchUser, "Bad credentials."},
+        {{.kind = "resetPassword", .target = "Moss", .password = "pw"},
+         ErrorCode::noSuchUser,
+         "Bad credentials."},
         {{.kind = "resetPassword", .target = "Moss", .password = "pw"}, std::nullopt, "Bad credentials."},
     };
     std::size_t n = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.action.kind + " " + test.action.target.value_or("(no target)"));
         std::vector<ActionAnswer> answers;
-        client->operators().admin(test.action, [&](const ActionAnswer& answer) { answers.push_back(answer); });
+        client->operators().admin(test.action,
+                                  [&](const ActionAnswer& answer) { answers.push_back(answer); });
         const auto [message, tag] = sent<client::AdminActionMessage>(++n);
         // The password goes with the action.
         EXPECT_EQ(message.action, test.action);
@@ -276,8 +291,9 @@ TEST_F(OperatorRequestTest, AnActionHandsBackTheResultAndItsCodes) {
 
 TEST_F(OperatorRequestTest, RequestsWhoseAnswerCanNoLongerComeEndOnce) {
     std::vector<std::string> heard;
-    client->operators().report("Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
-                   [&](const std::optional<std::string>& error) { heard.push_back("report: " + error.value_or("-")); });
+    client->operators().report(
+        "Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
+        [&](const std::optional<std::string>& error) { heard.push_back("report: " + error.value_or("-")); });
     client->operators().admin(AdminQuery{.kind = "reports"}, [&](const Answer<AdminData>& answer) {
         heard.push_back(std::string("query: ") + (refusalOf(answer) ? *refusalOf(answer) : "data!"));
     });
@@ -295,8 +311,9 @@ TEST_F(OperatorRequestTest, RequestsWhoseAnswerCanNoLongerComeEndOnce) {
     // A report asked without a connection is not sent, and its caller still hears why.
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
     heard.clear();
-    client->operators().report("Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
-                   [&](const std::optional<std::string>& error) { heard.push_back("report: " + error.value_or("-")); });
+    client->operators().report(
+        "Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
+        [&](const std::optional<std::string>& error) { heard.push_back("report: " + error.value_or("-")); });
     ASSERT_TRUE(testing::eventually([&] { return heard.size() == 1; }));
     EXPECT_EQ(heard.front(), std::string("report: ") + lost);
     EXPECT_EQ(server.receivedOf<client::Report>().size(), 1U);

@@ -10,7 +10,8 @@ namespace velmorin::testing {
 inline std::vector<std::string> outsidePieces(const SystemText& text) {
     std::vector<std::string> pieces;
     for (const TextSpan& span : text.spans) {
-        pieces.push_back(text.text.substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.to - span.from)));
+        pieces.push_back(text.text.substr(static_cast<std::size_t>(span.from),
+                                          static_cast<std::size_t>(span.to - span.from)));
     }
     return pieces;
 }

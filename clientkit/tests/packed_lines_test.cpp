@@ -15,13 +15,15 @@ std::vector<ChatLine> lines() {
         .serverID = "im-7",
         .delivery = ChatLineDelivery::failed("no such member"),
         .arrivedOffline = true,
-        .style = TextStyle{.font = "mono", .color = "rainbow",
+        .style = TextStyle{.font = "mono",
+                           .color = "rainbow",
                            .spans = std::vector<TextStyle::Span>{{.from = 1, .to = 4, .back = "#102030"}}},
         .seq = -3,
         .action = IMAction{.label = "Play", .url = "velmorin://play", .app = "chess"},
         .fromLog = true,
         .encrypted = true,
-        .proof = ReportProof{.id = "p", .at = 1'700'000'000'000, .payload = std::string("\0\1", 2), .stamp = "s"},
+        .proof =
+            ReportProof{.id = "p", .at = 1'700'000'000'000, .payload = std::string("\0\1", 2), .stamp = "s"},
         .outside = {TextSpan{.from = 0, .to = 8}},
         .actionOutside = {TextSpan{.from = 1, .to = 3}},
     });
@@ -38,7 +40,8 @@ TEST(PackedLines, CutBytesGiveTheLinesBeforeTheCut) {
     const std::vector<ChatLine> given = lines();
     const std::string bytes = PackedLines::packed(given);
     const std::size_t first = PackedLines::packed({given.front()}).size();
-    const std::pair<std::size_t, std::size_t> cuts[] = {{1, 0}, {first - 1, 0}, {first, 1}, {first + 1, 1}, {bytes.size() - 1, 2}};
+    const std::pair<std::size_t, std::size_t> cuts[] = {
+        {1, 0}, {first - 1, 0}, {first, 1}, {first + 1, 1}, {bytes.size() - 1, 2}};
     for (const auto& [cut, whole] : cuts) {
         EXPECT_EQ(PackedLines::unpacked(std::string_view(bytes).substr(0, cut)).size(), whole) << cut;
     }

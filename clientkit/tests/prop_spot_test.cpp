@@ -13,9 +13,9 @@ TEST(PropSpot, TextsOffsetsAndOrder) {
         double y;
     };
     const Row rows[] = {
-        {PropSpot::head, "On head", 0, -0.85},        {PropSpot::face, "On face", 0, -0.05},
+        {PropSpot::head, "On head", 0, -0.85},          {PropSpot::face, "On face", 0, -0.05},
         {PropSpot::leftHand, "Left hand", -0.75, 0.35}, {PropSpot::rightHand, "Right hand", 0.75, 0.35},
-        {PropSpot::floating, "Floating", 0.8, -0.9},  {PropSpot::instead, "Instead of me", 0, 0},
+        {PropSpot::floating, "Floating", 0.8, -0.9},    {PropSpot::instead, "Instead of me", 0, 0},
     };
     ASSERT_EQ(PropSpots::all.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

@@ -25,15 +25,15 @@ class RawServer {
 public:
     RawServer() {
         listener_.listen(QHostAddress::LocalHost);
-        QObject::connect(&listener_, &QTcpServer::newConnection, [this] { socket_ = listener_.nextPendingConnection(); });
+        QObject::connect(&listener_, &QTcpServer::newConnection,
+                         [this] { socket_ = listener_.nextPendingConnection(); });
     }
 
     uint16_t port() const { return listener_.serverPort(); }
 
     // Waits for the next message of this case from the client, passing over others; true with its tag
     // once it came.
-    template <class T>
-    bool waitFor(std::optional<int64_t>* tag = nullptr) {
+    template <class T> bool waitFor(std::optional<int64_t>* tag = nullptr) {
         return eventually([&] {
             readClient();
             while (!unseen_.empty()) {
@@ -51,8 +51,7 @@ public:
     }
 
     // The tags of the next `count` messages of this case, in the order they came.
-    template <class T>
-    std::vector<int64_t> tagsOf(std::size_t count) {
+    template <class T> std::vector<int64_t> tagsOf(std::size_t count) {
         std::vector<int64_t> tags;
         std::optional<int64_t> tag;
         while (tags.size() < count && waitFor<T>(&tag)) {

@@ -4,6 +4,7 @@
 // are compiled once, in session_fixtures.cpp: inline, every test file built them again.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/client_platform.hpp"
+#include "clientkit/platform/idle_source.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
@@ -11,7 +12,6 @@
 #include "clientkit/tests/two_way_wait.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
-#include "clientkit/platform/idle_source.hpp"
 
 #include <QTest>
 

@@ -13,26 +13,30 @@ namespace {
 
 using testing::SignedOnSession;
 
-RoomInfo named(std::string name) { return RoomInfo{.name = std::move(name), .category = "Chat", .scene = "lobby"}; }
+RoomInfo named(std::string name) {
+    return RoomInfo{.name = std::move(name), .category = "Chat", .scene = "lobby"};
+}
 
-Occupant standing(std::string name) { return Occupant{.name = std::move(name), .avatar = "\U0001F642", .x = 0.5, .y = 0.5}; }
+Occupant standing(std::string name) {
+    return Occupant{.name = std::move(name), .avatar = "\U0001F642", .x = 0.5, .y = 0.5};
+}
 
 // Each spy's arguments, as texts, so that a table compares them at once.
 struct Announcements {
     explicit Announcements(Rooms& rooms)
         : whole(&rooms, &Rooms::roomsChanged), lines(&rooms, &Rooms::linesAppended),
           people(&rooms, &Rooms::occupantsChanged), person(&rooms, &Rooms::occupantChanged),
-          info(&rooms, &Rooms::roomInfoChanged),
-          added(&rooms, &Rooms::roomAdded), removed(&rooms, &Rooms::roomRemoved) {}
+          info(&rooms, &Rooms::roomInfoChanged), added(&rooms, &Rooms::roomAdded),
+          removed(&rooms, &Rooms::roomRemoved) {}
 
     static std::vector<std::string> of(QSignalSpy& spy) {
         std::vector<std::string> found;
         for (const QList<QVariant>& call : spy) {
             std::string text;
             for (const QVariant& argument : call) {
-                text += (text.empty() ? "" : " ") +
-                        (argument.metaType() == QMetaType::fromType<std::string>() ? argument.value<std::string>()
-                                                                                    : argument.toString().toStdString());
+                text += (text.empty() ? "" : " ") + (argument.metaType() == QMetaType::fromType<std::string>()
+                                                         ? argument.value<std::string>()
+                                                         : argument.toString().toStdString());
             }
             found.push_back(text);
         }
@@ -213,7 +217,8 @@ TEST_F(RoomChangesTest, AFullRoomLetsNoOneMoreIn) {
     EXPECT_EQ(Announcements::of(heard.person), (Texts{"den guest2", "den crasher"}));
     EXPECT_TRUE(Announcements::of(heard.people).empty());
     EXPECT_TRUE(client->rooms().rooms().at("den").occupants.contains("crasher"));
-    EXPECT_EQ(client->rooms().rooms().at("den").occupants.size(), static_cast<std::size_t>(TextLimits::roomCapacity));
+    EXPECT_EQ(client->rooms().rooms().at("den").occupants.size(),
+              static_cast<std::size_t>(TextLimits::roomCapacity));
     EXPECT_EQ(lines(), before + 4);
 }
 

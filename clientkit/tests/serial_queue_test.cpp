@@ -54,15 +54,16 @@ TEST_P(SerialQueueOwner, EndsOnItsOwnWorkerAfterRunningWhatWasQueued) {
     std::promise<void> finished;
     // The first job holds the owner and waits until the test has let go of its own reference, so that
     // the job's is the last one.
-    raw->queue.async([owner, &events, &finished, go = release.get_future().share(), how = GetParam()]() mutable {
-        go.wait();
-        events.say("first job");
-        if (how == LetGo::insideTheJob) {
-            owner.reset();
-            events.say("first job goes on");
-        }
-        finished.set_value();
-    });
+    raw->queue.async(
+        [owner, &events, &finished, go = release.get_future().share(), how = GetParam()]() mutable {
+            go.wait();
+            events.say("first job");
+            if (how == LetGo::insideTheJob) {
+                owner.reset();
+                events.say("first job goes on");
+            }
+            finished.set_value();
+        });
     raw->queue.async([raw, &events] { events.say("queued behind, " + raw->name); });
     owner.reset();
     release.set_value();
@@ -78,7 +79,8 @@ TEST_P(SerialQueueOwner, EndsOnItsOwnWorkerAfterRunningWhatWasQueued) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LastReference, SerialQueueOwner, ::testing::Values(LetGo::whenTheJobEnds, LetGo::insideTheJob));
+INSTANTIATE_TEST_SUITE_P(LastReference, SerialQueueOwner,
+                         ::testing::Values(LetGo::whenTheJobEnds, LetGo::insideTheJob));
 
 TEST(SerialQueue, DestroyedElsewhereRunsWhatIsQueuedThenEnds) {
     std::vector<int> ran;

@@ -97,7 +97,8 @@ TEST(ServerConnection, PausedReadingHoldsTheServerBackAndResumingLosesNothing) {
             config.setPrivateKey(identity.key);
             tls->setSslConfiguration(config);
             listener = std::move(tls);
-            options = {.encrypted = true, .decide = [](bool, const std::string&, std::function<void(bool)> complete) {
+            options = {.encrypted = true,
+                       .decide = [](bool, const std::string&, std::function<void(bool)> complete) {
                            complete(true);
                        }};
         } else {

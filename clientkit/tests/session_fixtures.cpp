@@ -7,7 +7,9 @@
 
 namespace velmorin::testing {
 
-void RecordingSounds::play(SoundEvent event) { played.push_back(event); }
+void RecordingSounds::play(SoundEvent event) {
+    played.push_back(event);
+}
 
 void RecordingTranscripts::record(const ChatLine& line, const Conversation& in) {
     recorded.push_back({line, in});
@@ -25,30 +27,51 @@ void RecordingTranscripts::recordGroupChat(const std::vector<ChatLine>& lines, c
     groupChats.push_back({lines, me, id, name, title});
 }
 
-void RecordingTranscripts::renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
-                                           const std::string& to) {
+void RecordingTranscripts::renameGroupChat(const std::string& me, const std::string& id,
+                                           const std::string& from, const std::string& to) {
     renamedGroupChats.push_back(me + "/" + id + "/" + from + "/" + to);
 }
 
 void RecordingPlatform::play(SoundEvent, const std::string&) {}
-void RecordingPlatform::open(const QUrl& url) { opened.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }
-void RecordingPlatform::requestAttention() { ++attention; }
-void RecordingPlatform::activate() { ++activations; }
+void RecordingPlatform::open(const QUrl& url) {
+    opened.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+}
+void RecordingPlatform::requestAttention() {
+    ++attention;
+}
+void RecordingPlatform::activate() {
+    ++activations;
+}
 
-void RecordingNetworks::setMissReporter(MissReporter reporter) { reportMisses = std::move(reporter); }
-void RecordingNetworks::velmorinDidSignOn() { ++signedOn; }
-void RecordingNetworks::setAway(const std::optional<std::string>& message) { away.push_back(message); }
-void RecordingNetworks::setIdle(const std::optional<QDateTime>& since) { idle.push_back(since); }
-void RecordingNetworks::setVelmorinInvisible(bool invisible) { invisibility.push_back(invisible); }
-void RecordingNetworks::setVelmorinIcon(const std::optional<std::string>& address) { icons.push_back(address); }
+void RecordingNetworks::setMissReporter(MissReporter reporter) {
+    reportMisses = std::move(reporter);
+}
+void RecordingNetworks::velmorinDidSignOn() {
+    ++signedOn;
+}
+void RecordingNetworks::setAway(const std::optional<std::string>& message) {
+    away.push_back(message);
+}
+void RecordingNetworks::setIdle(const std::optional<QDateTime>& since) {
+    idle.push_back(since);
+}
+void RecordingNetworks::setVelmorinInvisible(bool invisible) {
+    invisibility.push_back(invisible);
+}
+void RecordingNetworks::setVelmorinIcon(const std::optional<std::string>& address) {
+    icons.push_back(address);
+}
 
 void RecordingAppearance::connected(std::function<void(const Appearance&)> hook) {
     send = std::move(hook);
     ++connections;
 }
-void RecordingAppearance::received(const Appearance& appearance) { last = appearance; }
+void RecordingAppearance::received(const Appearance& appearance) {
+    last = appearance;
+}
 
-void RecordingLocker::connected(RequestHook hook, bool withGallery, const std::optional<std::string>& galleryPage,
+void RecordingLocker::connected(RequestHook hook, bool withGallery,
+                                const std::optional<std::string>& galleryPage,
                                 const std::optional<LockerAccount>& whose) {
     request = std::move(hook);
     ++connections;
@@ -63,8 +86,9 @@ void RecordingLocker::received(const std::vector<LockerItem>& items, int64_t use
     quota = quotaBytes;
 }
 
-void RecordingLocker::setShares(const std::vector<GalleryItem>& items) { shares = items.size(); }
-
+void RecordingLocker::setShares(const std::vector<GalleryItem>& items) {
+    shares = items.size();
+}
 
 RequestTest::RequestTest(LoopbackServer::Options options) : server(std::move(options)) {}
 
@@ -93,9 +117,13 @@ void RequestTest::TearDown() {
     Platform::setCurrent(nullptr);
 }
 
-void RequestTest::roundTrip() { settle(*client, server); }
+void RequestTest::roundTrip() {
+    settle(*client, server);
+}
 
-RequestTest::Answers RequestTest::answers() { return std::make_shared<std::vector<std::optional<std::string>>>(); }
+RequestTest::Answers RequestTest::answers() {
+    return std::make_shared<std::vector<std::optional<std::string>>>();
+}
 
 ChatClient::RefusalDone RequestTest::recorder(const Answers& heard) {
     return [heard](const std::optional<std::string>& error) { heard->push_back(error); };

@@ -17,11 +17,9 @@ using testing::settle;
 
 // The number of fields of an aggregate: the most initialisers it takes.
 struct AnyField {
-    template <class T>
-    operator T() const;
+    template <class T> operator T() const;
 };
-template <class T, class... Taken>
-constexpr std::size_t fieldCount() {
+template <class T, class... Taken> constexpr std::size_t fieldCount() {
     if constexpr (requires { T{Taken{}..., AnyField{}}; }) {
         return fieldCount<T, Taken..., AnyField>();
     } else {
@@ -34,8 +32,8 @@ using Lifetimes = std::set<Lifetime>;
 // The table entries of the given lifetimes whose fields differ between two states: each field is
 // compared alone, with every other field put back to its start.
 template <class Model, class State>
-std::vector<std::size_t> differing(const State& a, const State& b, const std::vector<Lived<Model, State>>& table,
-                                   const Lifetimes& compared) {
+std::vector<std::size_t> differing(const State& a, const State& b,
+                                   const std::vector<Lived<Model, State>>& table, const Lifetimes& compared) {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!compared.contains(table[i].lifetime)) {
@@ -75,16 +73,19 @@ struct Snapshot {
 
 // The entries are reported by their place in each model's lifetime table.
 void expectSame(const Snapshot& seen, const Snapshot& expected, const Lifetimes& compared) {
-#define VELMORIN_EXPECT_SAME(Type, name, made) \
-    EXPECT_EQ(differing(seen.name, expected.name, Type::lifetimes(), compared), std::vector<std::size_t>{}) \
+#define VELMORIN_EXPECT_SAME(Type, name, made)                                                               \
+    EXPECT_EQ(differing(seen.name, expected.name, Type::lifetimes(), compared), std::vector<std::size_t>{})  \
         << #Type "::lifetimes() entries";
     VELMORIN_SESSION_MODELS(VELMORIN_EXPECT_SAME)
 #undef VELMORIN_EXPECT_SAME
-    EXPECT_EQ(differing(seen.values, expected.values, ChatClient::lifetimes(), compared), std::vector<std::size_t>{})
+    EXPECT_EQ(differing(seen.values, expected.values, ChatClient::lifetimes(), compared),
+              std::vector<std::size_t>{})
         << "ChatClient::lifetimes() entries";
 }
 
-GroupChat chat(std::string id) { return GroupChat{.id = std::move(id), .name = "Friends"}; }
+GroupChat chat(std::string id) {
+    return GroupChat{.id = std::move(id), .name = "Friends"};
+}
 
 // A session of Ada's that touches every family of the server's messages.
 std::vector<ServerMessage> adasSession() {
@@ -103,9 +104,14 @@ std::vector<ServerMessage> adasSession() {
         server::Warned{.level = 25},
         server::GroupChats{.list = {chat("g1")}},
         server::GroupChatTyping{.chat = "g1", .from = "Grace", .isTyping = true},
-        server::GroupChatHistory{.chat = "g1", .messages = {GroupChatMessage{.id = "c1", .seq = 1, .chat = "g1",
-                                                                             .kind = "message", .from = "Grace",
-                                                                             .fromNumber = 7, .text = "psst"}}},
+        server::GroupChatHistory{.chat = "g1",
+                                 .messages = {GroupChatMessage{.id = "c1",
+                                                               .seq = 1,
+                                                               .chat = "g1",
+                                                               .kind = "message",
+                                                               .from = "Grace",
+                                                               .fromNumber = 7,
+                                                               .text = "psst"}}},
         server::Rooms{.list = {RoomInfo{.name = "The Lobby", .category = "Chat"}},
                       .categories = std::vector<std::string>{"Chat"}},
         server::RoomPeopleMessage{.room = "The Lobby", .people = {.coOwners = {"Grace"}}},
@@ -123,7 +129,8 @@ std::vector<ServerMessage> adasSession() {
         server::MyPresence{.presence = Presence{.name = "Ada", .status = Status::away, .awayMessage = "brb"}},
         server::FirstSignOn{.interests = {"chess"}},
         server::Challenged{.id = "c9", .from = "Grace", .fromNumber = 7, .app = "chess", .game = "blitz"},
-        server::BuddyLive{.name = "Grace", .number = 7, .activity = Activity{.kind = "stream", .title = "Live"}},
+        server::BuddyLive{
+            .name = "Grace", .number = 7, .activity = Activity{.kind = "stream", .title = "Live"}},
         server::Error{.message = "Maintenance tonight.", .code = ErrorCode::operatorNotice},
     };
 }
@@ -143,7 +150,7 @@ protected:
 };
 
 TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
-#define VELMORIN_EXPECT_EVERY_FIELD(Type, name, made) \
+#define VELMORIN_EXPECT_EVERY_FIELD(Type, name, made)                                                        \
     EXPECT_EQ(fieldCount<Type::State>(), Type::lifetimes().size()) << #Type;
     VELMORIN_SESSION_MODELS(VELMORIN_EXPECT_EVERY_FIELD)
 #undef VELMORIN_EXPECT_EVERY_FIELD
@@ -207,12 +214,12 @@ TEST_P(NextAccount, SeesNothingOfTheLast) {
     // gone); they differ only because Ada's account was made meanwhile.
     EXPECT_TRUE(seen.values.stats.has_value());
     seen.values.stats = expected.values.stats;
-    expectSame(seen, expected, {Lifetime::connection, Lifetime::signOn, Lifetime::account, Lifetime::installation});
+    expectSame(seen, expected,
+               {Lifetime::connection, Lifetime::signOn, Lifetime::account, Lifetime::installation});
 }
 
-INSTANTIATE_TEST_SUITE_P(BobsNumber, NextAccount, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "AdasNumber" : "HisOwn");
-});
+INSTANTIATE_TEST_SUITE_P(BobsNumber, NextAccount, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AdasNumber" : "HisOwn"); });
 
 } // namespace
 } // namespace velmorin

@@ -31,7 +31,10 @@ protected:
 
     static ChatClient::SignOnDetails details(const LoopbackServer& server, std::string name = "Ada",
                                              std::string password = "lovelace") {
-        return {.host = "127.0.0.1", .port = server.port(), .name = std::move(name), .password = std::move(password)};
+        return {.host = "127.0.0.1",
+                .port = server.port(),
+                .name = std::move(name),
+                .password = std::move(password)};
     }
 
     // Ada signed on to the server; the sounds of signing on are forgotten.

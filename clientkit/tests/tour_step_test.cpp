@@ -59,10 +59,13 @@ TEST(TourStep, AppTitlesAndTexts) {
     // The server's names and summary are pieces of their own, apart from the client's words.
     const auto own = TourStep::steps({ownLabel})[2];
     EXPECT_EQ(own.titleWords, (std::vector<AppWords>{{"Games", true}, {" ("}, {"Game Hall", true}, {")"}}));
-    EXPECT_EQ(own.textWords, (std::vector<AppWords>{{"Board games with friends", true}, {"."},
-                                                     {" Challenge a buddy from their name, too."}}));
-    EXPECT_EQ(TourStep::steps({gamesOnly})[2].textWords,
-              (std::vector<AppWords>{{"Hex", true}, {" and "}, {"Go", true}, {"."}, {" Challenge a buddy from their name, too."}}));
+    EXPECT_EQ(own.textWords,
+              (std::vector<AppWords>{
+                  {"Board games with friends", true}, {"."}, {" Challenge a buddy from their name, too."}}));
+    EXPECT_EQ(
+        TourStep::steps({gamesOnly})[2].textWords,
+        (std::vector<AppWords>{
+            {"Hex", true}, {" and "}, {"Go", true}, {"."}, {" Challenge a buddy from their name, too."}}));
 }
 
 } // namespace

@@ -44,7 +44,8 @@ struct Member {
 
     std::vector<ChatLine> linesWith(const std::string& key) const {
         const auto found = client->conversations().conversations().find(key);
-        return found != client->conversations().conversations().end() ? found->second : std::vector<ChatLine>{};
+        return found != client->conversations().conversations().end() ? found->second
+                                                                      : std::vector<ChatLine>{};
     }
 
     const ChatLine* lineSaying(const std::string& key, const std::string& text) const {
@@ -69,7 +70,8 @@ bool saysInRoom(const ChatClient& client, const std::string& room, const std::st
 bool saysInGroupChat(const ChatClient& client, const std::string& chat, const std::string& text) {
     const auto lines = client.groupChats().groupChatLines().find(chat);
     return lines != client.groupChats().groupChatLines().end() &&
-           std::any_of(lines->second.begin(), lines->second.end(), [&](const ChatLine& line) { return line.text == text; });
+           std::any_of(lines->second.begin(), lines->second.end(),
+                       [&](const ChatLine& line) { return line.text == text; });
 }
 
 TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
@@ -82,7 +84,11 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
 
     Member ada({authority.certificate});
     Member grace({});
-    ada->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace", .encrypted = true});
+    ada->signOn({.host = "127.0.0.1",
+                 .port = server.port(),
+                 .name = "Ada",
+                 .password = "lovelace",
+                 .encrypted = true});
     grace->signOn({.host = "127.0.0.1", .port = server.plainPort(), .name = "Grace", .password = "hopper"});
     ASSERT_TRUE(eventually([&] {
         return ada->state() == ChatClient::State::signedOn && grace->state() == ChatClient::State::signedOn;
@@ -127,7 +133,8 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     ASSERT_TRUE(eventually([&] { return grace.lineSaying("ada", "You buzzed Ada!") != nullptr; }));
     ASSERT_TRUE(eventually([&] {
         const auto lines = ada.linesWith("grace");
-        return std::any_of(lines.begin(), lines.end(), [](const ChatLine& line) { return line.kind == ChatLine::Kind::buzz; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const ChatLine& line) { return line.kind == ChatLine::Kind::buzz; });
     }));
 
     // A room: both enter, one talks, the other hears.
@@ -143,11 +150,12 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
 
     // A group chat: Ada starts it, Grace accepts the invitation, a line reaches her.
     std::optional<GroupChat> started;
-    ada->groupChats().createGroupChat(" Plans ", {"Grace"}, [&](const Answer<std::optional<GroupChat>>& answer) {
-        if (const auto* chat = std::get_if<std::optional<GroupChat>>(&answer)) {
-            started = *chat;
-        }
-    });
+    ada->groupChats().createGroupChat(
+        " Plans ", {"Grace"}, [&](const Answer<std::optional<GroupChat>>& answer) {
+            if (const auto* chat = std::get_if<std::optional<GroupChat>>(&answer)) {
+                started = *chat;
+            }
+        });
     ASSERT_TRUE(eventually([&] { return started.has_value(); }));
     EXPECT_EQ(started->name, "Plans");
     ASSERT_TRUE(eventually([&] { return grace->groupChats().groupChatInvites().size() == 1; }));
@@ -162,7 +170,8 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     ASSERT_TRUE(eventually([&] { return saysInGroupChat(*grace.client, started->id, "Friday?"); }));
     ASSERT_TRUE(eventually([&] {
         const auto& own = ada->groupChats().groupChatLines();
-        return own.contains(started->id) && own.at(started->id).back().delivery == ChatLineDelivery::delivered();
+        return own.contains(started->id) &&
+               own.at(started->id).back().delivery == ChatLineDelivery::delivered();
     }));
 
     // Signing off: Ada sees Grace go, and both goodbyes reach the server.

@@ -23,22 +23,21 @@ inline void settle(ChatClient& client, LoopbackServer& server) {
     client.ask(client::Ping{}, [answered](const std::optional<ServerMessage>&) { *answered = true; });
     // A stalled server answers nothing: the test answers in its place every ping from here on, since a
     // heartbeat may be on its way as well, so this one is answered whichever comes first.
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (server.stalled()) {
-                std::size_t index = 0;
-                for (const auto& entry : server.received()) {
-                    if (!std::holds_alternative<client::Ping>(entry.message)) {
-                        continue;
-                    }
-                    if (index++ >= ponged && entry.tag) {
-                        server.send(client.account().screenName(), server::Pong{}, entry.tag);
-                    }
+    ASSERT_TRUE(eventually([&] {
+        if (server.stalled()) {
+            std::size_t index = 0;
+            for (const auto& entry : server.received()) {
+                if (!std::holds_alternative<client::Ping>(entry.message)) {
+                    continue;
                 }
-                ponged = std::max(ponged, index);
+                if (index++ >= ponged && entry.tag) {
+                    server.send(client.account().screenName(), server::Pong{}, entry.tag);
+                }
             }
-            return *answered;
-        }));
+            ponged = std::max(ponged, index);
+        }
+        return *answered;
+    }));
 }
 
 } // namespace velmorin::testing

@@ -58,16 +58,19 @@ TEST(UndecodableLineLog, AFloodIsCappedPerMinuteAndTheRestCounted) {
         log.note(tagged, 18, 1s);
     }
     ASSERT_EQ(written.size(), std::size_t(UndecodableLineLog::perMinute));
-    EXPECT_EQ(written.front(), "dropped a line from the server that couldn't be decoded (18 bytes, tag 42): pong: a "
-                               "field of the wrong type");
+    EXPECT_EQ(written.front(),
+              "dropped a line from the server that couldn't be decoded (18 bytes, tag 42): pong: a "
+              "field of the wrong type");
     EXPECT_NE(written.back().find("no more of these are logged this minute"), std::string::npos);
 
-    log.note(tagged, 18, 60s);  // still the same minute
+    log.note(tagged, 18, 60s); // still the same minute
     EXPECT_EQ(written.size(), std::size_t(UndecodableLineLog::perMinute));
     log.note(failureOf("{"), 1, 61s);
     ASSERT_EQ(written.size(), std::size_t(UndecodableLineLog::perMinute + 2));
-    EXPECT_EQ(written[written.size() - 2], "16 more lines from the server that couldn't be decoded were not logged");
-    EXPECT_EQ(written.back(), "dropped a line from the server that couldn't be decoded (1 bytes): not a JSON object");
+    EXPECT_EQ(written[written.size() - 2],
+              "16 more lines from the server that couldn't be decoded were not logged");
+    EXPECT_EQ(written.back(),
+              "dropped a line from the server that couldn't be decoded (1 bytes): not a JSON object");
 }
 
 } // namespace

@@ -21,8 +21,13 @@ crypto::Bytes picture(std::size_t size) {
 }
 
 MediaInfo stored(std::string id) {
-    return MediaInfo{.id = std::move(id), .kind = "icon", .width = 128, .height = 128, .bytes = 10,
-                     .status = "approved", .url = "https://media.example/i.png"};
+    return MediaInfo{.id = std::move(id),
+                     .kind = "icon",
+                     .width = 128,
+                     .height = 128,
+                     .bytes = 10,
+                     .status = "approved",
+                     .url = "https://media.example/i.png"};
 }
 
 // What one upload reported.
@@ -55,7 +60,8 @@ TEST_F(UploadTest, PicturesThatCannotGoAreRefusedAtOnceWithoutSending) {
         std::size_t size;
         const char* failure;
     };
-    const Case cases[] = {{1'048'577, "That image is too big, even after shrinking it."}, {0, "That image is empty."}};
+    const Case cases[] = {{1'048'577, "That image is too big, even after shrinking it."},
+                          {0, "That image is empty."}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.size);
         const auto outcome = upload(picture(test.size));
@@ -87,9 +93,12 @@ TEST_F(UploadTest, PiecesGoOneAtATimeAndReportProgressOnlyWhenTaken) {
         EXPECT_EQ(decoded.decoded.size(), n < 4 ? 32'768 : 5);
         joined += decoded.decoded;
         EXPECT_EQ(outcome->progress.size(), n - 1);
-        answer(n < 4 ? ServerMessage(server::Ok{}) : ServerMessage(server::MediaUploaded{.media = stored("m1")}), *tag);
+        answer(n < 4 ? ServerMessage(server::Ok{})
+                     : ServerMessage(server::MediaUploaded{.media = stored("m1")}),
+               *tag);
     }
-    EXPECT_EQ(joined, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    EXPECT_EQ(joined,
+              QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     EXPECT_EQ(outcome->progress, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
     ASSERT_EQ(outcome->results.size(), 1U);
     EXPECT_EQ(std::get<MediaInfo>(outcome->results[0]).id, "m1");
@@ -125,9 +134,18 @@ TEST_F(UploadTest, AnUploadThatDoesNotEndWithTheStoredPictureFails) {
         std::size_t pieces;
     };
     const std::vector<Case> cases = {
-        {"ok to the last piece", 40'000, {server::Ok{}, server::Ok{}}, "The server didn't take the image.", {0.5}, 2},
-        {"refused midway", 70'000, {server::Ok{}, server::Error{.message = "Over your quota.", .code = ErrorCode::quotaExceeded}},
-         "Over your quota.", {1.0 / 3}, 2},
+        {"ok to the last piece",
+         40'000,
+         {server::Ok{}, server::Ok{}},
+         "The server didn't take the image.",
+         {0.5},
+         2},
+        {"refused midway",
+         70'000,
+         {server::Ok{}, server::Error{.message = "Over your quota.", .code = ErrorCode::quotaExceeded}},
+         "Over your quota.",
+         {1.0 / 3},
+         2},
         {"another answer", 40'000, {server::Pong{}}, "The server didn't take the image.", {}, 1},
     };
     std::size_t sentPieces = 0;

@@ -8,7 +8,9 @@
 
 namespace velmorin::character {
 
-char32_t firstScalar(std::string_view character) { return unicode::firstScalar(character); }
+char32_t firstScalar(std::string_view character) {
+    return unicode::firstScalar(character);
+}
 
 bool isWhiteSpace(std::string_view character) {
     return !character.empty() && unicode::isWhiteSpace(firstScalar(character));

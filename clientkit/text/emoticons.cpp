@@ -9,15 +9,15 @@ namespace velmorin::Emoticons {
 
 const std::map<std::string, std::string, std::less<>>& table() {
     static const std::map<std::string, std::string, std::less<>> entries{
-        {":-)", "\U0001F642"}, {":)", "\U0001F642"},  {";-)", "\U0001F609"}, {";)", "\U0001F609"},
-        {":-(", "\U0001F641"}, {":(", "\U0001F641"},  {":'(", "\U0001F622"}, {":-D", "\U0001F604"},
-        {":D", "\U0001F604"},  {"XD", "\U0001F606"},  {"xD", "\U0001F606"},  {":-P", "\U0001F61B"},
-        {":P", "\U0001F61B"},  {":-p", "\U0001F61B"}, {":p", "\U0001F61B"},  {":-O", "\U0001F62E"},
-        {":O", "\U0001F62E"},  {":-o", "\U0001F62E"}, {":o", "\U0001F62E"},  {"B-)", "\U0001F60E"},
-        {"8-)", "\U0001F60E"}, {":-/", "\U0001F615"}, {":-*", "\U0001F618"}, {":*", "\U0001F618"},
+        {":-)", "\U0001F642"},  {":)", "\U0001F642"},  {";-)", "\U0001F609"}, {";)", "\U0001F609"},
+        {":-(", "\U0001F641"},  {":(", "\U0001F641"},  {":'(", "\U0001F622"}, {":-D", "\U0001F604"},
+        {":D", "\U0001F604"},   {"XD", "\U0001F606"},  {"xD", "\U0001F606"},  {":-P", "\U0001F61B"},
+        {":P", "\U0001F61B"},   {":-p", "\U0001F61B"}, {":p", "\U0001F61B"},  {":-O", "\U0001F62E"},
+        {":O", "\U0001F62E"},   {":-o", "\U0001F62E"}, {":o", "\U0001F62E"},  {"B-)", "\U0001F60E"},
+        {"8-)", "\U0001F60E"},  {":-/", "\U0001F615"}, {":-*", "\U0001F618"}, {":*", "\U0001F618"},
         {"<3", "\u2764\uFE0F"}, {"</3", "\U0001F494"}, {">:(", "\U0001F620"}, {"O:-)", "\U0001F607"},
-        {"O:)", "\U0001F607"}, {"^_^", "\U0001F60A"}, {"-_-", "\U0001F611"}, {"o_O", "\U0001F633"},
-        {"O_o", "\U0001F633"}, {":-|", "\U0001F610"}, {":|", "\U0001F610"},
+        {"O:)", "\U0001F607"},  {"^_^", "\U0001F60A"}, {"-_-", "\U0001F611"}, {"o_O", "\U0001F633"},
+        {"O_o", "\U0001F633"},  {":-|", "\U0001F610"}, {":|", "\U0001F610"},
     };
     return entries;
 }
@@ -42,12 +42,14 @@ Candidate candidate(std::string_view word) {
     // bounds holds the start of each character and the end; characters = bounds.size() - 1.
     std::size_t characters = bounds.empty() ? 0 : bounds.size() - 1;
     while (characters > 0) {
-        const std::string_view last = word.substr(bounds[characters - 1], bounds[characters] - bounds[characters - 1]);
+        const std::string_view last =
+            word.substr(bounds[characters - 1], bounds[characters] - bounds[characters - 1]);
         if (last.size() != 1 || trailingMarks.find(last[0]) == std::string_view::npos) {
             break;
         }
         // What is longer than every emoticon is none, and isn't looked up.
-        if (characters < 2 || (bounds[characters] <= longestEmoticon() && table().contains(word.substr(0, bounds[characters])))) {
+        if (characters < 2 || (bounds[characters] <= longestEmoticon() &&
+                               table().contains(word.substr(0, bounds[characters])))) {
             break;
         }
         --characters;
@@ -91,7 +93,8 @@ std::string apply(std::string_view text) {
     };
     // A character a byte: the short pieces of a long line need no table of their characters.
     const bool bytewise = unicode::eachByteIsACharacter(text);
-    const std::vector<std::size_t> bounds = bytewise ? std::vector<std::size_t>{} : unicode::graphemeBoundaries(text);
+    const std::vector<std::size_t> bounds =
+        bytewise ? std::vector<std::size_t>{} : unicode::graphemeBoundaries(text);
     const std::size_t count = bytewise ? text.size() : bounds.size() - 1;
     const auto start = [&](std::size_t i) { return bytewise ? i : bounds[i]; };
     std::size_t wordStart = 0;

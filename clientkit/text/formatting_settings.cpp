@@ -20,7 +20,8 @@ static_assert(idsAre(sizeNames, TextStyle::sizes));
 } // namespace
 
 std::optional<TextStyle> myStyle(const UserDefaults& defaults) {
-    TextStyle style{.font = defaults.string(Keys::font), .size = defaults.string(Keys::size),
+    TextStyle style{.font = defaults.string(Keys::font),
+                    .size = defaults.string(Keys::size),
                     .color = defaults.string(Keys::color)};
     if (style.color && style.color->empty()) {
         style.color.reset();

@@ -11,7 +11,9 @@
 namespace velmorin {
 namespace {
 
-bool isHexDigit(char c) { return crypto::hexDigit(c).has_value(); }
+bool isHexDigit(char c) {
+    return crypto::hexDigit(c).has_value();
+}
 
 bool isSchemeCharacter(char c, bool first) {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -40,7 +42,8 @@ bool needsEscape(unsigned char c) {
         constexpr std::string_view excluded = "\"<>\\^`{|}";
         std::array<bool, 256> table{};
         for (std::size_t b = 0; b < table.size(); ++b) {
-            table[b] = b <= 0x20 || b >= 0x7F || excluded.find(static_cast<char>(b)) != std::string_view::npos;
+            table[b] =
+                b <= 0x20 || b >= 0x7F || excluded.find(static_cast<char>(b)) != std::string_view::npos;
         }
         return table;
     }();
@@ -88,7 +91,8 @@ bool isPlainHost(std::string_view host) {
         constexpr std::string_view others = "-._~!$&'()*+,;=";
         std::array<bool, 256> table{};
         for (std::size_t b = 0; b < table.size(); ++b) {
-            const bool alphanumeric = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+            const bool alphanumeric =
+                (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
             table[b] = alphanumeric || others.find(static_cast<char>(b)) != std::string_view::npos;
         }
         return table;

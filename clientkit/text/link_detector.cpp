@@ -23,8 +23,9 @@ bool startsAt(std::string_view text, std::size_t at) {
     if (first != 'h' && first != 'w') {
         return false;
     }
-    return std::any_of(starts.begin(), starts.end(),
-                       [&](std::string_view start) { return unicode::startsWithAsciiFolded(text.substr(at), start); });
+    return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) {
+        return unicode::startsWithAsciiFolded(text.substr(at), start);
+    });
 }
 
 } // namespace
@@ -63,8 +64,8 @@ std::vector<Candidate> candidates(std::string_view text) {
         const auto character = std::lower_bound(bounds->begin(), bounds->end(), at);
         const auto index = static_cast<std::size_t>(character - bounds->begin());
         const bool onBoundary = character != bounds->end() && *character == at;
-        if (!onBoundary ||
-            (index > 0 && character::isLetterOrDigit(text.substr((*bounds)[index - 1], at - (*bounds)[index - 1])))) {
+        if (!onBoundary || (index > 0 && character::isLetterOrDigit(
+                                             text.substr((*bounds)[index - 1], at - (*bounds)[index - 1])))) {
             ++at;
             continue;
         }

@@ -3,7 +3,6 @@
 #include "clientkit/text/link_address.hpp"
 #include "protocol/unicode/unicode.hpp"
 
-
 namespace velmorin::LinkWarningText {
 namespace {
 

@@ -40,7 +40,9 @@ void segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink
         bounds = unicode::graphemeBoundaries(text);
         units.assign(bounds.size(), 0);
         for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-            units[i + 1] = units[i] + static_cast<int64_t>(unicode::utf16Length(text.substr(bounds[i], bounds[i + 1] - bounds[i])));
+            units[i + 1] =
+                units[i] +
+                static_cast<int64_t>(unicode::utf16Length(text.substr(bounds[i], bounds[i + 1] - bounds[i])));
         }
     }
     const auto byteOf = [&](std::size_t i) { return bytewise ? i : bounds[i]; };
@@ -49,9 +51,11 @@ void segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink
     const std::size_t last = bytewise ? text.size() : bounds.size() - 1;
     const auto characterAt = [&](std::size_t at, int64_t unit) {
         if (bytewise) {
-            return static_cast<std::size_t>(std::clamp<int64_t>(unit, static_cast<int64_t>(at) + 1, static_cast<int64_t>(last)));
+            return static_cast<std::size_t>(
+                std::clamp<int64_t>(unit, static_cast<int64_t>(at) + 1, static_cast<int64_t>(last)));
         }
-        const auto after = std::lower_bound(units.begin() + static_cast<std::ptrdiff_t>(at) + 1, units.end(), unit);
+        const auto after =
+            std::lower_bound(units.begin() + static_cast<std::ptrdiff_t>(at) + 1, units.end(), unit);
         return std::min(static_cast<std::size_t>(after - units.begin()), last);
     };
     std::size_t at = 0;
@@ -75,7 +79,8 @@ void segmentsOf(std::string_view text, int64_t offset, const std::vector<WebLink
         if (end) {
             next = characterAt(at, *end - offset);
         }
-        segments.push_back({text.substr(byteOf(at), byteOf(next) - byteOf(at)), link != links.end() ? &*link : nullptr});
+        segments.push_back(
+            {text.substr(byteOf(at), byteOf(next) - byteOf(at)), link != links.end() ? &*link : nullptr});
         at = next;
     }
 }
@@ -113,8 +118,9 @@ private:
                 return hues;
             }
         }
-        palettes_.emplace_back(std::string(surface),
-                               ReadableColor::rainbow(ReadableColor::Count{ReadableColor::rainbowHues}, surface));
+        palettes_.emplace_back(
+            std::string(surface),
+            ReadableColor::rainbow(ReadableColor::Count{ReadableColor::rainbowHues}, surface));
         return palettes_.back().second;
     }
 
@@ -124,7 +130,8 @@ private:
 
 } // namespace
 
-std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle>& style, const Options& options) {
+std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle>& style,
+                            const Options& options) {
     const std::optional<TextStyle> shown = options.showStyle ? style : std::nullopt;
     // Kept on the thread from one line to the next, up to the room of a long hostile line's pieces.
     thread_local std::vector<Markup::Piece> pieces;

@@ -51,7 +51,8 @@ struct Run {
     bool operator==(const Run&) const = default;
 };
 
-std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle>& style, const Options& options);
+std::vector<Run> attributed(std::string_view text, const std::optional<TextStyle>& style,
+                            const Options& options);
 
 // "#ffffff" on a dark background, "#000000" on a light one or one that is no colour.
 std::string foreground(std::string_view background);

@@ -21,8 +21,9 @@ constexpr std::array<Prefix, 3> prefixes{{{"https://", ""}, {"http://", ""}, {"w
 
 // What a trimmed link opens, or absent when it is only its prefix or not an address.
 std::optional<std::string> urlOf(std::string_view link) {
-    const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
-                                     [&](const Prefix& p) { return unicode::startsWithAsciiFolded(link, p.text); });
+    const auto prefix = std::find_if(prefixes.begin(), prefixes.end(), [&](const Prefix& p) {
+        return unicode::startsWithAsciiFolded(link, p.text);
+    });
     if (prefix == prefixes.end() || unicode::graphemeCount(link) <= prefix->text.size()) {
         return std::nullopt;
     }
@@ -42,7 +43,8 @@ std::string_view trimmed(std::string_view link) {
     // A character a byte: the many short links of a long line are trimmed without working out
     // their characters.
     const bool bytewise = unicode::eachByteIsACharacter(link);
-    const std::vector<std::size_t> bounds = bytewise ? std::vector<std::size_t>{} : unicode::graphemeBoundaries(link);
+    const std::vector<std::size_t> bounds =
+        bytewise ? std::vector<std::size_t>{} : unicode::graphemeBoundaries(link);
     const auto start = [&](std::size_t i) { return bytewise ? i : bounds[i]; };
     std::size_t count = bytewise ? link.size() : bounds.size() - 1;
     const auto character = [&](std::size_t i) { return link.substr(start(i), start(i + 1) - start(i)); };

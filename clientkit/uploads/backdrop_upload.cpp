@@ -16,7 +16,8 @@ namespace velmorin {
 BackdropUpload::BackdropUpload(Rooms& rooms, Uploads& uploads, QString path, std::string room)
     : QObject(&rooms), rooms_(rooms), uploads_(uploads), path_(std::move(path)), room_(std::move(room)) {}
 
-BackdropUpload* BackdropUpload::start(Rooms& rooms, Uploads& uploads, const QString& path, const std::string& room) {
+BackdropUpload* BackdropUpload::start(Rooms& rooms, Uploads& uploads, const QString& path,
+                                      const std::string& room) {
     auto* upload = new BackdropUpload(rooms, uploads, path, room);
     QPointer<BackdropUpload> guard(upload);
     // A large photograph takes a while to decode and encode; the window stays responsive meanwhile.
@@ -83,11 +84,11 @@ void BackdropUpload::prepared(const QByteArray& bytes) {
                 return;
             }
             guard->rooms_.setBackdrop(std::get<MediaInfo>(result).id, guard->room_,
-                                       [guard](const std::optional<std::string>& refusal) {
-                                           if (guard) {
-                                               guard->end(refusal);
-                                           }
-                                       });
+                                      [guard](const std::optional<std::string>& refusal) {
+                                          if (guard) {
+                                              guard->end(refusal);
+                                          }
+                                      });
         });
 }
 

@@ -25,7 +25,8 @@ public:
 
     // Starts preparing the picture at `path` as the backdrop of `room`. The upload deletes itself
     // once it has ended, or with the session's rooms.
-    static BackdropUpload* start(Rooms& rooms, Uploads& uploads, const QString& path, const std::string& room);
+    static BackdropUpload* start(Rooms& rooms, Uploads& uploads, const QString& path,
+                                 const std::string& room);
 
 signals:
     // The upload has begun (preparing succeeded); progress follows from 0 to 1.

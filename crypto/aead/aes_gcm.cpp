@@ -119,7 +119,8 @@ Bytes aesGcmOpenCombined(const AesGcmKey& key, ByteView combined, ByteView assoc
     }
     const ByteView nonce = combined.first(aesGcmNonceSize);
     const ByteView tag = combined.last(aesGcmTagSize);
-    const ByteView ciphertext = combined.subspan(aesGcmNonceSize, combined.size() - aesGcmNonceSize - aesGcmTagSize);
+    const ByteView ciphertext =
+        combined.subspan(aesGcmNonceSize, combined.size() - aesGcmNonceSize - aesGcmTagSize);
     return aesGcmOpen(key, nonce, ciphertext, tag, associatedData);
 }
 

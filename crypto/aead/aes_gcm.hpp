@@ -31,10 +31,12 @@ struct AesGcmSealed {
     AesGcmTag tag;
 };
 
-// Detached form. A nonce must never repeat under one key; a nonce of any length but 12 bytes is invalidLength.
-AesGcmSealed aesGcmSeal(const AesGcmKey& key, ByteView nonce, ByteView plaintext, ByteView associatedData = {});
-// Throws invalidLength for a nonce that is not 12 bytes or a tag that is not 16 bytes, authenticationFailed when
-// anything was altered.
+// Detached form. A nonce must never repeat under one key; a nonce of any length but 12 bytes is
+// invalidLength.
+AesGcmSealed aesGcmSeal(const AesGcmKey& key, ByteView nonce, ByteView plaintext,
+                        ByteView associatedData = {});
+// Throws invalidLength for a nonce that is not 12 bytes or a tag that is not 16 bytes, authenticationFailed
+// when anything was altered.
 Bytes aesGcmOpen(const AesGcmKey& key, ByteView nonce, ByteView ciphertext, ByteView tag,
                  ByteView associatedData = {});
 

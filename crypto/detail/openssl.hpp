@@ -11,12 +11,8 @@
 
 namespace velmorin::crypto::detail {
 
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* object) const noexcept {
-        Free(object);
-    }
+template <auto Free> struct Deleter {
+    template <typename T> void operator()(T* object) const noexcept { Free(object); }
 };
 
 using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
@@ -30,8 +26,7 @@ using KdfCtxPtr = std::unique_ptr<EVP_KDF_CTX, Deleter<EVP_KDF_CTX_free>>;
 // cleared so that a stale entry never shows up in an unrelated later call.
 void check(int result, CryptoErrorKind kind = CryptoErrorKind::libraryFailure);
 // Throws libraryFailure for a null allocation result, otherwise returns it.
-template <typename T>
-T* checkNotNull(T* pointer) {
+template <typename T> T* checkNotNull(T* pointer) {
     check(pointer != nullptr ? 1 : 0);
     return pointer;
 }
@@ -55,7 +50,9 @@ SharedPkey rawPrivateKey(int type, ByteView raw);
 SharedPkey rawPublicKey(int type, ByteView raw);
 CurveKeyBytes rawPublicBytes(const SharedPkey& key);
 // OpenSSL's operations take a non-const key even where they only read it.
-inline EVP_PKEY* mutableKey(const SharedPkey& key) { return const_cast<EVP_PKEY*>(key.get()); }
+inline EVP_PKEY* mutableKey(const SharedPkey& key) {
+    return const_cast<EVP_PKEY*>(key.get());
+}
 
 // Throws invalidLength unless `bytes` has exactly `length` bytes.
 void requireLength(ByteView bytes, std::size_t length);

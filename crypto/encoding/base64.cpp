@@ -19,7 +19,9 @@ constexpr std::array<int8_t, 256> makeValues() {
 
 constexpr std::array<int8_t, 256> values = makeValues();
 
-int valueOf(char c) { return values[static_cast<uint8_t>(c)]; }
+int valueOf(char c) {
+    return values[static_cast<uint8_t>(c)];
+}
 
 } // namespace
 

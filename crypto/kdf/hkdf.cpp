@@ -18,7 +18,8 @@ struct HkdfParameters {
 };
 
 OSSL_PARAM octets(const char* name, ByteView bytes) {
-    return OSSL_PARAM_construct_octet_string(name, const_cast<uint8_t*>(detail::dataOrEmpty(bytes)), bytes.size());
+    return OSSL_PARAM_construct_octet_string(name, const_cast<uint8_t*>(detail::dataOrEmpty(bytes)),
+                                             bytes.size());
 }
 
 void derive(const HkdfParameters& input, std::span<uint8_t> out) {

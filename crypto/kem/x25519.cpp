@@ -22,12 +22,14 @@ X25519PrivateKey X25519PrivateKey::generate() {
 }
 
 X25519SharedSecret X25519PrivateKey::sharedSecret(const X25519PublicKey& peer) const {
-    detail::PkeyCtxPtr context(detail::checkNotNull(EVP_PKEY_CTX_new_from_pkey(nullptr, mutableKey(key_), nullptr)));
+    detail::PkeyCtxPtr context(
+        detail::checkNotNull(EVP_PKEY_CTX_new_from_pkey(nullptr, mutableKey(key_), nullptr)));
     check(EVP_PKEY_derive_init(context.get()));
     check(EVP_PKEY_derive_set_peer(context.get(), mutableKey(peer.key_)));
     X25519SharedSecret secret{};
     std::size_t length = secret.size();
-    // OpenSSL refuses to hand out the all-zero result; with two well-formed keys that is its only way to fail.
+    // OpenSSL refuses to hand out the all-zero result; with two well-formed keys that is its only way to
+    // fail.
     check(EVP_PKEY_derive(context.get(), secret.data(), &length), CryptoErrorKind::zeroSharedSecret);
     check(length == secret.size() ? 1 : 0);
     if (constantTimeEqual(secret, X25519SharedSecret{})) {

@@ -12,8 +12,8 @@ using X25519SharedSecret = std::array<uint8_t, x25519SharedSecretSize>;
 
 class X25519PublicKey {
 public:
-    // Throws invalidLength unless `raw` is 32 bytes. Every 32-byte string is a u-coordinate; keys of low order
-    // are caught when the shared secret comes out all zero.
+    // Throws invalidLength unless `raw` is 32 bytes. Every 32-byte string is a u-coordinate; keys of low
+    // order are caught when the shared secret comes out all zero.
     explicit X25519PublicKey(ByteView raw);
 
     ByteView bytes() const { return raw_; }

@@ -29,7 +29,8 @@ uint64_t randomBelow(uint64_t bound) {
         std::abort();
     }
     // Reject the top sliver so every value is equally likely.
-    const uint64_t limit = std::numeric_limits<uint64_t>::max() - std::numeric_limits<uint64_t>::max() % bound;
+    const uint64_t limit =
+        std::numeric_limits<uint64_t>::max() - std::numeric_limits<uint64_t>::max() % bound;
     for (;;) {
         uint64_t value = 0;
         fillRandom(std::span(reinterpret_cast<uint8_t*>(&value), sizeof value));

@@ -43,7 +43,8 @@ Ed25519Signature Ed25519PrivateKey::sign(ByteView message) const {
     check(EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, mutableKey(key_)));
     Ed25519Signature signature{};
     std::size_t length = signature.size();
-    check(EVP_DigestSign(context.get(), signature.data(), &length, detail::dataOrEmpty(message), message.size()));
+    check(EVP_DigestSign(context.get(), signature.data(), &length, detail::dataOrEmpty(message),
+                         message.size()));
     check(length == signature.size() ? 1 : 0);
     return signature;
 }

@@ -13,8 +13,8 @@ using Ed25519Signature = std::array<uint8_t, ed25519SignatureSize>;
 
 class Ed25519PublicKey {
 public:
-    // Throws invalidLength unless `raw` is 32 bytes. Whether the bytes are a point on the curve shows only when
-    // verifying: such a key verifies nothing.
+    // Throws invalidLength unless `raw` is 32 bytes. Whether the bytes are a point on the curve shows only
+    // when verifying: such a key verifies nothing.
     explicit Ed25519PublicKey(ByteView raw);
 
     ByteView bytes() const { return raw_; }

@@ -22,24 +22,27 @@ struct GcmCase {
 };
 
 constexpr const char* gcmKey = "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308";
-constexpr const char* gcmPlaintext =
-    "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de6"
-    "57ba637b39";
-constexpr const char* gcmCiphertext =
-    "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a"
-    "0abcc9f662";
+constexpr const char* gcmPlaintext = "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c9"
+                                     "5956809532fcf0e2449a6b525b16aedf5aa0de6"
+                                     "57ba637b39";
+constexpr const char* gcmCiphertext = "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e"
+                                      "48590dbb3da7b08b1056828838c5f61e6393ba7a"
+                                      "0abcc9f662";
 
 // AES-256 cases 13-16 of the GCM paper's test cases, as submitted to NIST.
 const GcmCase gcmCases[] = {
-    {"13: empty", "0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "",
-     "", "", "530f8afbc74536b9a963b4f1c4cb738b"},
-    {"14: one block", "0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000",
-     "00000000000000000000000000000000", "", "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919"},
+    {"13: empty", "0000000000000000000000000000000000000000000000000000000000000000",
+     "000000000000000000000000", "", "", "", "530f8afbc74536b9a963b4f1c4cb738b"},
+    {"14: one block", "0000000000000000000000000000000000000000000000000000000000000000",
+     "000000000000000000000000", "00000000000000000000000000000000", "", "cea7403d4d606b6e074ec5d3baf39d18",
+     "d0d1c8a799996bf0265b98b5d48ab919"},
     {"15: four blocks", gcmKey, "cafebabefacedbaddecaf888",
-     "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de6"
+     "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf"
+     "5aa0de6"
      "57ba637b391aafd255",
      "",
-     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a"
+     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6"
+     "393ba7a"
      "0abcc9f662898015ad",
      "b094dac5d93471bdec1a502270e3cc6c"},
     {"16: partial block and associated data", gcmKey, "cafebabefacedbaddecaf888", gcmPlaintext,
@@ -65,13 +68,14 @@ TEST(AesGcm, KnownAnswersInBothForms) {
     }
 }
 
-// Every single-bit change of nonce, ciphertext or tag, and any change of key or associated data, is reported as
-// an authentication failure.
+// Every single-bit change of nonce, ciphertext or tag, and any change of key or associated data, is reported
+// as an authentication failure.
 TEST(AesGcm, TamperingIsAnAuthenticationFailure) {
     const auto& c = gcmCases[3];
     const AesGcmKey key(fromHex(c.key));
     const Bytes associatedData = fromHex(c.associatedData);
-    const Bytes combined = aesGcmSealCombinedWithNonce(key, fromHex(c.nonce), fromHex(c.plaintext), associatedData);
+    const Bytes combined =
+        aesGcmSealCombinedWithNonce(key, fromHex(c.nonce), fromHex(c.plaintext), associatedData);
     for (std::size_t bit = 0; bit < combined.size() * 8; ++bit) {
         Bytes altered = combined;
         altered[bit / 8] ^= static_cast<uint8_t>(1u << bit % 8);
@@ -82,8 +86,9 @@ TEST(AesGcm, TamperingIsAnAuthenticationFailure) {
     expectCryptoError(CryptoErrorKind::authenticationFailed,
                       [&] { aesGcmOpenCombined(AesGcmKey(repeated(0, 32)), combined, associatedData); });
     expectCryptoError(CryptoErrorKind::authenticationFailed, [&] { aesGcmOpenCombined(key, combined, {}); });
-    expectCryptoError(CryptoErrorKind::authenticationFailed,
-                      [&] { aesGcmOpenCombined(key, ByteView(combined).first(combined.size() - 1), associatedData); });
+    expectCryptoError(CryptoErrorKind::authenticationFailed, [&] {
+        aesGcmOpenCombined(key, ByteView(combined).first(combined.size() - 1), associatedData);
+    });
 }
 
 TEST(AesGcm, CombinedFormEdges) {

@@ -116,7 +116,8 @@ std::vector<std::vector<Bytes>> askPythonOracle(const std::vector<std::string>& 
     return askProgram("python3 " + quoted(oracleFolder() / "e2e_oracle.py"), requests);
 }
 
-std::vector<std::vector<Bytes>> askProgram(const std::string& program, const std::vector<std::string>& requests) {
+std::vector<std::vector<Bytes>> askProgram(const std::string& program,
+                                           const std::vector<std::string>& requests) {
     const fs::path scratch = fs::temp_directory_path() / ("velmorin-oracle-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     {
@@ -125,9 +126,8 @@ std::vector<std::vector<Bytes>> askProgram(const std::string& program, const std
             input << line << '\n';
         }
     }
-    const std::string command = program + " <" +
-                                quoted(scratch / "requests") + " >" + quoted(scratch / "answers") + " 2>" +
-                                quoted(scratch / "errors");
+    const std::string command = program + " <" + quoted(scratch / "requests") + " >" +
+                                quoted(scratch / "answers") + " 2>" + quoted(scratch / "errors");
     const int status = std::system(command.c_str());
     const std::string answers = readFile(scratch / "answers");
     const std::string errors = readFile(scratch / "errors");

@@ -29,7 +29,8 @@ std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& reques
 // The same protocol spoken by the python script over python3-cryptography (e2e_oracle.py).
 std::vector<std::vector<Bytes>> askPythonOracle(const std::vector<std::string>& requests);
 // The same protocol spoken by any program that reads requests on standard input.
-std::vector<std::vector<Bytes>> askProgram(const std::string& program, const std::vector<std::string>& requests);
+std::vector<std::vector<Bytes>> askProgram(const std::string& program,
+                                           const std::vector<std::string>& requests);
 
 bool isOracleError(const std::vector<Bytes>& answer);
 

@@ -16,9 +16,13 @@ inline Bytes fromHex(std::string_view text) {
     return bytes.value_or(Bytes{});
 }
 
-inline Bytes text(std::string_view characters) { return Bytes(characters.begin(), characters.end()); }
+inline Bytes text(std::string_view characters) {
+    return Bytes(characters.begin(), characters.end());
+}
 
-inline Bytes repeated(uint8_t value, std::size_t count) { return Bytes(count, value); }
+inline Bytes repeated(uint8_t value, std::size_t count) {
+    return Bytes(count, value);
+}
 
 inline Bytes counting(uint8_t first, std::size_t count) {
     Bytes out(count);
@@ -28,8 +32,7 @@ inline Bytes counting(uint8_t first, std::size_t count) {
     return out;
 }
 
-template <typename Call>
-void expectCryptoError(CryptoErrorKind kind, Call&& call) {
+template <typename Call> void expectCryptoError(CryptoErrorKind kind, Call&& call) {
     try {
         call();
         ADD_FAILURE() << "expected a CryptoError";

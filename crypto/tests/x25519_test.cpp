@@ -22,7 +22,8 @@ TEST(X25519, ScalarMultiplicationVectors) {
     };
     for (const auto& [scalar, u, result] : cases) {
         SCOPED_TRACE(scalar);
-        EXPECT_EQ(hexEncode(X25519PrivateKey(fromHex(scalar)).sharedSecret(X25519PublicKey(fromHex(u)))), result);
+        EXPECT_EQ(hexEncode(X25519PrivateKey(fromHex(scalar)).sharedSecret(X25519PublicKey(fromHex(u)))),
+                  result);
     }
 }
 
@@ -30,8 +31,10 @@ TEST(X25519, ScalarMultiplicationVectors) {
 TEST(X25519, DiffieHellmanVector) {
     const X25519PrivateKey alice(fromHex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a"));
     const X25519PrivateKey bob(fromHex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb"));
-    EXPECT_EQ(hexEncode(alice.publicKey().bytes()), "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
-    EXPECT_EQ(hexEncode(bob.publicKey().bytes()), "de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f");
+    EXPECT_EQ(hexEncode(alice.publicKey().bytes()),
+              "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
+    EXPECT_EQ(hexEncode(bob.publicKey().bytes()),
+              "de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f");
     const char* shared = "4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742";
     EXPECT_EQ(hexEncode(alice.sharedSecret(bob.publicKey())), shared);
     EXPECT_EQ(hexEncode(bob.sharedSecret(alice.publicKey())), shared);

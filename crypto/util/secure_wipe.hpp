@@ -7,8 +7,7 @@ namespace velmorin::crypto {
 void secureWipe(std::span<uint8_t> secret) noexcept;
 
 // Holds a fixed-size secret and wipes it when it goes away (copies wipe their own storage too).
-template <std::size_t N>
-class SecretArray {
+template <std::size_t N> class SecretArray {
 public:
     SecretArray() = default;
     SecretArray(const SecretArray&) = default;

@@ -3,28 +3,58 @@
 // bytes, and returns the outputs (connections to make, bytes to send, events to show) in order.
 #include "oscar/session/aim_values.hpp"
 
-#include <map>
 #include <iterator>
+#include <map>
 #include <span>
 #include <variant>
 
 namespace velmorin {
 
 struct OSCAREvent {
-    struct Progress { std::string text; bool operator==(const Progress&) const = default; };
-    struct SignedOn { std::string screenName; bool operator==(const SignedOn&) const = default; };
-    struct BuddyList { std::vector<OSCARGroup> groups; bool operator==(const BuddyList&) const = default; };
-    struct Buddy { OSCARBuddy buddy; bool operator==(const Buddy&) const = default; };
-    struct Message { OSCARMessage message; bool operator==(const Message&) const = default; };
-    struct Typing { std::string from; OSCARTyping state; bool operator==(const Typing&) const = default; };
-    struct Sent { uint64_t id; bool stored; bool operator==(const Sent&) const = default; };
-    struct NotSent { uint64_t id; std::string reason; bool operator==(const NotSent&) const = default; };
+    struct Progress {
+        std::string text;
+        bool operator==(const Progress&) const = default;
+    };
+    struct SignedOn {
+        std::string screenName;
+        bool operator==(const SignedOn&) const = default;
+    };
+    struct BuddyList {
+        std::vector<OSCARGroup> groups;
+        bool operator==(const BuddyList&) const = default;
+    };
+    struct Buddy {
+        OSCARBuddy buddy;
+        bool operator==(const Buddy&) const = default;
+    };
+    struct Message {
+        OSCARMessage message;
+        bool operator==(const Message&) const = default;
+    };
+    struct Typing {
+        std::string from;
+        OSCARTyping state;
+        bool operator==(const Typing&) const = default;
+    };
+    struct Sent {
+        uint64_t id;
+        bool stored;
+        bool operator==(const Sent&) const = default;
+    };
+    struct NotSent {
+        uint64_t id;
+        std::string reason;
+        bool operator==(const NotSent&) const = default;
+    };
     struct AutoResponseSent {
         std::string to;
         std::string text;
         bool operator==(const AutoResponseSent&) const = default;
     };
-    struct Info { OSCARInfo info; bool operator==(const Info&) const = default; };
+    struct Info {
+        OSCARInfo info;
+        bool operator==(const Info&) const = default;
+    };
     struct InfoUnavailable {
         std::string name;
         std::string reason;
@@ -36,43 +66,73 @@ struct OSCAREvent {
         Bytes data;
         bool operator==(const BuddyIcon&) const = default;
     };
-    struct Problem { std::string text; bool operator==(const Problem&) const = default; };
-    struct Miss { OSCARMiss miss; bool operator==(const Miss&) const = default; };
+    struct Problem {
+        std::string text;
+        bool operator==(const Problem&) const = default;
+    };
+    struct Miss {
+        OSCARMiss miss;
+        bool operator==(const Miss&) const = default;
+    };
     // The server sent more of the member's list than the `kept` entries a list holds: the rest was
     // dropped. Once a sign-on, for the diagnostic log.
-    struct ListFull { std::size_t kept; bool operator==(const ListFull&) const = default; };
-    struct SignedOff { std::optional<std::string> reason; bool operator==(const SignedOff&) const = default; };
+    struct ListFull {
+        std::size_t kept;
+        bool operator==(const ListFull&) const = default;
+    };
+    struct SignedOff {
+        std::optional<std::string> reason;
+        bool operator==(const SignedOff&) const = default;
+    };
 
-    using Value = std::variant<Progress, SignedOn, BuddyList, Buddy, Message, Typing, Sent, NotSent,
-                               AutoResponseSent, Info, InfoUnavailable, BuddyIcon, Problem, Miss, ListFull, SignedOff>;
+    using Value =
+        std::variant<Progress, SignedOn, BuddyList, Buddy, Message, Typing, Sent, NotSent, AutoResponseSent,
+                     Info, InfoUnavailable, BuddyIcon, Problem, Miss, ListFull, SignedOff>;
     Value value;
 
-    template <typename T>
-    OSCAREvent(T v) : value(std::move(v)) {} // NOLINT: every case converts
+    template <typename T> OSCAREvent(T v) : value(std::move(v)) {} // NOLINT: every case converts
     bool operator==(const OSCAREvent&) const = default;
 };
 
 using LinkID = int64_t;
 
 struct OSCAROutput {
-    struct Connect { std::string host; uint16_t port; bool operator==(const Connect&) const = default; };
-    struct Send { Bytes bytes; bool operator==(const Send&) const = default; };
+    struct Connect {
+        std::string host;
+        uint16_t port;
+        bool operator==(const Connect&) const = default;
+    };
+    struct Send {
+        Bytes bytes;
+        bool operator==(const Send&) const = default;
+    };
     struct OpenLink {
         LinkID id;
         std::string host;
         uint16_t port;
         bool operator==(const OpenLink&) const = default;
     };
-    struct SendLink { LinkID id; Bytes bytes; bool operator==(const SendLink&) const = default; };
-    struct CloseLink { LinkID id; bool operator==(const CloseLink&) const = default; };
-    struct Event { OSCAREvent event; bool operator==(const Event&) const = default; };
-    struct Close { bool operator==(const Close&) const = default; };
+    struct SendLink {
+        LinkID id;
+        Bytes bytes;
+        bool operator==(const SendLink&) const = default;
+    };
+    struct CloseLink {
+        LinkID id;
+        bool operator==(const CloseLink&) const = default;
+    };
+    struct Event {
+        OSCAREvent event;
+        bool operator==(const Event&) const = default;
+    };
+    struct Close {
+        bool operator==(const Close&) const = default;
+    };
 
     using Value = std::variant<Connect, Send, OpenLink, SendLink, CloseLink, Event, Close>;
     Value value;
 
-    template <typename T>
-    OSCAROutput(T v) : value(std::move(v)) {} // NOLINT: every case converts
+    template <typename T> OSCAROutput(T v) : value(std::move(v)) {} // NOLINT: every case converts
     bool operator==(const OSCAROutput&) const = default;
 };
 

@@ -16,7 +16,8 @@ Time timeFromSeconds(int64_t secondsSince1970) {
 }
 
 Time minutesBefore(Time now, int64_t minutes) {
-    const int64_t sinceEpoch = std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
+    const int64_t sinceEpoch =
+        std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
     if (minutes > sinceEpoch) {
         return Time{};
     }
@@ -36,8 +37,10 @@ std::optional<OSCARTyping> typingFromRaw(uint16_t raw) {
 
 std::string_view OSCARMiss::kindText(Kind kind) {
     switch (kind) {
-    case Kind::unhandled: return "unhandled";
-    case Kind::malformed: return "malformed";
+    case Kind::unhandled:
+        return "unhandled";
+    case Kind::malformed:
+        return "malformed";
     }
     return {};
 }

@@ -11,8 +11,7 @@
 namespace velmorin {
 
 // Phase must name at least idle, signingOn, online and signedOff.
-template <class Phase>
-class FLAPSession : public AIMSession {
+template <class Phase> class FLAPSession : public AIMSession {
 public:
     static constexpr std::chrono::seconds autoResponseInterval{300};
     // The most entries a member's list holds: its buddies and groups, and on OSCAR the other items the
@@ -38,8 +37,8 @@ public:
         if (phase_ == Phase::idle || phase_ == Phase::signedOff) {
             return {};
         }
-        Outputs out =
-            fail(error ? "Couldn't reach the server: " + *error : "The connection to the server was lost.", false);
+        Outputs out = fail(
+            error ? "Couldn't reach the server: " + *error : "The connection to the server was lost.", false);
         canRetry_ = true;
         return out;
     }
@@ -130,8 +129,9 @@ protected:
 
     // The member's own add at the cap: said in the account's window, as every refused request is.
     static Outputs listFullForAdd() {
-        return {event(OSCAREvent::Problem{"The buddy list is full: it holds at most " +
-                                          std::to_string(maxListEntries) + " entries, so no buddy was added."})};
+        return {
+            event(OSCAREvent::Problem{"The buddy list is full: it holds at most " +
+                                      std::to_string(maxListEntries) + " entries, so no buddy was added."})};
     }
 
     Phase phase_ = Phase::idle;

@@ -26,12 +26,15 @@ const std::set<uint32_t>& ignored() {
 uint16_t serviceVersion(uint16_t foodGroup) {
     switch (foodGroup) {
     case 0x01:
-    case 0x13: return 4;
+    case 0x13:
+        return 4;
     case 0x02:
     case 0x03:
     case 0x04:
-    case 0x09: return 1;
-    default: return 0;
+    case 0x09:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -73,7 +76,8 @@ uint32_t OSCARSession::nextRequestID() {
 
 OSCAROutput OSCARSession::snac(uint16_t foodGroup, uint16_t subGroup, Bytes body) {
     const uint32_t request = nextRequestID();
-    return OSCAROutput::Send{frame(channelData, SNAC(foodGroup, subGroup, 0, request, std::move(body)).encoded())};
+    return OSCAROutput::Send{
+        frame(channelData, SNAC(foodGroup, subGroup, 0, request, std::move(body)).encoded())};
 }
 
 OSCAROutput OSCARSession::snac(uint16_t foodGroup, uint16_t subGroup, const OSCARWriter& body) {
@@ -102,7 +106,8 @@ Outputs OSCARSession::start() {
     hasFeedbag_ = false;
     uploadNeeded_ = false;
     noBART_ = false;
-    return {event(OSCAREvent::Progress{"Connecting\u2026"}), OSCAROutput::Connect{account_.host, account_.port}};
+    return {event(OSCAREvent::Progress{"Connecting\u2026"}),
+            OSCAROutput::Connect{account_.host, account_.port}};
 }
 
 Outputs OSCARSession::received(std::span<const uint8_t> bytes) {
@@ -126,7 +131,8 @@ Outputs OSCARSession::received(std::span<const uint8_t> bytes) {
         const Phase before = phase_;
         appendFrame(out, handle(*next));
         // A move to the BOS server leaves the authorizer's remaining bytes unread.
-        if (phase_ == Phase::signedOff || (before == Phase::authenticating && phase_ == Phase::connectingBOS)) {
+        if (phase_ == Phase::signedOff ||
+            (before == Phase::authenticating && phase_ == Phase::connectingBOS)) {
             break;
         }
     }
@@ -156,7 +162,8 @@ Outputs OSCARSession::unreadable(const OSCARWireError& error) {
 
 Outputs OSCARSession::handle(const FLAPFrame& flap) {
     switch (flap.channel) {
-    case channelSignOn: return signOnFrame();
+    case channelSignOn:
+        return signOnFrame();
     case channelData: {
         std::optional<SNAC> parsed;
         try {
@@ -170,14 +177,18 @@ Outputs OSCARSession::handle(const FLAPFrame& flap) {
             return handle(*parsed);
         } catch (const OSCARWireError& error) {
             // What the SNAC produced before it failed is dropped; the state it changed stays.
-            Outputs out = miss(OSCARMiss::Kind::malformed, OSCARMiss::snac(parsed->foodGroup, parsed->subGroup));
+            Outputs out =
+                miss(OSCARMiss::Kind::malformed, OSCARMiss::snac(parsed->foodGroup, parsed->subGroup));
             append(out, unreadable(error));
             return out;
         }
     }
-    case channelSignOff: return signOffFrame(flap);
-    case channelKeepAlive: return {};
-    default: return miss(OSCARMiss::Kind::unhandled, OSCARMiss::flap(flap.channel));
+    case channelSignOff:
+        return signOffFrame(flap);
+    case channelKeepAlive:
+        return {};
+    default:
+        return miss(OSCARMiss::Kind::unhandled, OSCARMiss::flap(flap.channel));
     }
 }
 
@@ -191,7 +202,8 @@ Outputs OSCARSession::handle(const SNAC& message) {
         {key(0x01, OSCAR::OService::rateParamChange),
          [](OSCARSession&, const SNAC& s) -> Outputs {
              if (s.reader().u16() == 3) {
-                 return {event(OSCAREvent::Problem{"You're sending messages too fast. Slow down for a moment."})};
+                 return {
+                     event(OSCAREvent::Problem{"You're sending messages too fast. Slow down for a moment."})};
              }
              return {};
          }},
@@ -210,16 +222,19 @@ Outputs OSCARSession::handle(const SNAC& message) {
         {key(0x02, OSCAR::Locate::userInfoReply), &OSCARSession::userInfoReply},
         {key(0x03, OSCAR::Buddy::arrived), &OSCARSession::arrivals},
         {key(0x03, OSCAR::Buddy::departed), &OSCARSession::departures},
-        {key(0x04, OSCAR::ICBM::error), [](OSCARSession& session, const SNAC& s) { return session.icbmAnswer(s, false); }},
+        {key(0x04, OSCAR::ICBM::error),
+         [](OSCARSession& session, const SNAC& s) { return session.icbmAnswer(s, false); }},
         {key(0x04, OSCAR::ICBM::channelMsgToClient), &OSCARSession::incomingIM},
-        {key(0x04, OSCAR::ICBM::hostAck), [](OSCARSession& session, const SNAC& s) { return session.icbmAnswer(s, true); }},
+        {key(0x04, OSCAR::ICBM::hostAck),
+         [](OSCARSession& session, const SNAC& s) { return session.icbmAnswer(s, true); }},
         {key(0x04, OSCAR::ICBM::clientEvent), &OSCARSession::incomingTyping},
         {key(0x13, OSCAR::Feedbag::reply), &OSCARSession::feedbagReply},
         {key(0x13, OSCAR::Feedbag::insertItem), &OSCARSession::feedbagPushed},
         {key(0x13, OSCAR::Feedbag::updateItem), &OSCARSession::feedbagPushed},
         {key(0x13, OSCAR::Feedbag::deleteItem), &OSCARSession::feedbagPushed},
         {key(0x13, OSCAR::Feedbag::status), &OSCARSession::feedbagStatus},
-        {key(0x13, OSCAR::Feedbag::replyNotModified), [](OSCARSession& session, const SNAC&) { return session.feedbagArrived(); }},
+        {key(0x13, OSCAR::Feedbag::replyNotModified),
+         [](OSCARSession& session, const SNAC&) { return session.feedbagArrived(); }},
         {key(0x17, OSCAR::BUCP::loginResponse), &OSCARSession::loginResponse},
         {key(0x17, OSCAR::BUCP::challengeResponse), &OSCARSession::challengeResponse},
     };
@@ -258,7 +273,8 @@ Outputs OSCARSession::signOffFrame(const FLAPFrame& flap) {
         return fail(OSCAR::loginError(tlvs::u16(list, OSCAR::Login::errorSubcode).value_or(0)), true);
     }
     if (tlvs::has(list, OSCAR::Login::disconnectReason)) {
-        return fail(OSCAR::disconnectReason(tlvs::u16(list, OSCAR::Login::disconnectReason).value_or(0)), true);
+        return fail(OSCAR::disconnectReason(tlvs::u16(list, OSCAR::Login::disconnectReason).value_or(0)),
+                    true);
     }
     return fail("The server signed you off.", true);
 }

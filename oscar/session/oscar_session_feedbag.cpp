@@ -54,7 +54,8 @@ void sortByOrder(std::vector<FeedbagItem>& items, const std::vector<uint16_t>& o
     for (FeedbagItem& item : items) {
         const auto found = firstAt.find(idOf(item));
         const std::size_t position = found == firstAt.end() ? unlisted : found->second;
-        keyed.push_back({position, position == unlisted ? unicode::lowercased(item.name) : std::string(), std::move(item)});
+        keyed.push_back({position, position == unlisted ? unicode::lowercased(item.name) : std::string(),
+                         std::move(item)});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.position != b.position) {
@@ -96,12 +97,15 @@ Outputs OSCARSession::feedbagReply(const SNAC& message) {
 Outputs OSCARSession::feedbagArrived() {
     rebuildGroups();
     switch (phase_) {
-    case Phase::online: return {event(OSCAREvent::BuddyList{groups_})};
-    case Phase::signingOn: return finishSigningOn();
+    case Phase::online:
+        return {event(OSCAREvent::BuddyList{groups_})};
+    case Phase::signingOn:
+        return finishSigningOn();
     case Phase::idle:
     case Phase::authenticating:
     case Phase::connectingBOS:
-    case Phase::signedOff: return {};
+    case Phase::signedOff:
+        return {};
     }
     return {};
 }
@@ -196,7 +200,8 @@ std::vector<FeedbagItem> OSCARSession::groupItems() const {
         }
     }
     const auto root = rootItem();
-    sortByOrder(groups, root ? root->order() : std::vector<uint16_t>{}, [](const FeedbagItem& g) { return g.groupID; });
+    sortByOrder(groups, root ? root->order() : std::vector<uint16_t>{},
+                [](const FeedbagItem& g) { return g.groupID; });
     return groups;
 }
 
@@ -382,7 +387,8 @@ Outputs OSCARSession::removeBuddy(std::string_view name) {
 
 Outputs OSCARSession::removeFromGroups(const std::vector<FeedbagItem>& removed) {
     std::erase_if(feedbag_, [&](const FeedbagItem& item) {
-        return std::any_of(removed.begin(), removed.end(), [&](const FeedbagItem& r) { return sameIdentity(r, item); });
+        return std::any_of(removed.begin(), removed.end(),
+                           [&](const FeedbagItem& r) { return sameIdentity(r, item); });
     });
     Outputs out;
     std::set<uint16_t> updated;
@@ -396,8 +402,9 @@ Outputs OSCARSession::removeFromGroups(const std::vector<FeedbagItem>& removed) 
             }
             auto order = group.order();
             std::erase_if(order, [&](uint16_t id) {
-                return std::any_of(removed.begin(), removed.end(),
-                                   [&](const FeedbagItem& r) { return r.groupID == group.groupID && r.itemID == id; });
+                return std::any_of(removed.begin(), removed.end(), [&](const FeedbagItem& r) {
+                    return r.groupID == group.groupID && r.itemID == id;
+                });
             });
             group.setOrder(order);
             out.push_back(feedbagChange(OSCAR::Feedbag::updateItem, {group}));
@@ -418,7 +425,8 @@ Outputs OSCARSession::moveBuddy(std::string_view name, std::string_view groupNam
     }
     for (const FeedbagItem& group : groupItems()) {
         if (unicode::caseInsensitiveEqual(group.name, groupName)) {
-            if (std::all_of(found.begin(), found.end(), [&](const FeedbagItem& m) { return m.groupID == group.groupID; })) {
+            if (std::all_of(found.begin(), found.end(),
+                            [&](const FeedbagItem& m) { return m.groupID == group.groupID; })) {
                 return {};
             }
             break;
@@ -448,8 +456,9 @@ Outputs OSCARSession::renameGroup(std::string_view from, std::string_view to) {
         return {};
     }
     const std::vector<FeedbagItem> groups = groupItems();
-    const auto group = std::find_if(groups.begin(), groups.end(),
-                                    [&](const FeedbagItem& g) { return unicode::caseInsensitiveEqual(g.name, from); });
+    const auto group = std::find_if(groups.begin(), groups.end(), [&](const FeedbagItem& g) {
+        return unicode::caseInsensitiveEqual(g.name, from);
+    });
     if (group == groups.end() || group->name == name) {
         return {};
     }

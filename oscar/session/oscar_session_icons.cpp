@@ -65,7 +65,7 @@ Outputs OSCARSession::iconItem() {
                 return {};
             }
         }
-        const auto itemID = found ? std::optional<uint16_t>(found->itemID)
+        const auto itemID = found                              ? std::optional<uint16_t>(found->itemID)
                             : feedbag_.size() < maxListEntries ? unusedID(IDField::item)
                                                                : std::nullopt;
         if (!itemID) {
@@ -73,7 +73,10 @@ Outputs OSCARSession::iconItem() {
         }
         Bytes value{OSCAR::BART::flagCustom, static_cast<uint8_t>(icon_->hash.size())};
         value.insert(value.end(), icon_->hash.begin(), icon_->hash.end());
-        const FeedbagItem item{std::string(iconItemName), 0, *itemID, OSCAR::Feedbag::classBART,
+        const FeedbagItem item{std::string(iconItemName),
+                               0,
+                               *itemID,
+                               OSCAR::Feedbag::classBART,
                                {TLV(OSCAR::Feedbag::attrBARTInfo, std::move(value))}};
         replace(item);
         Outputs out{snac(OSCAR::FoodGroup::feedbag, OSCAR::Feedbag::startCluster, Bytes{})};
@@ -125,7 +128,8 @@ Outputs OSCARSession::bartWork() {
     }
     if (!bart_) {
         bart_ = BARTRequested{};
-        return {snac(OSCAR::FoodGroup::oService, OSCAR::OService::serviceRequest, OSCARWriter().u16(OSCAR::FoodGroup::bart))};
+        return {snac(OSCAR::FoodGroup::oService, OSCAR::OService::serviceRequest,
+                     OSCARWriter().u16(OSCAR::FoodGroup::bart))};
     }
     const auto* ready = std::get_if<BARTReady>(&*bart_);
     if (ready == nullptr) {
@@ -217,16 +221,20 @@ Outputs OSCARSession::linkReceived(LinkID id, std::span<const uint8_t> bytes) {
             switch (flap->channel) {
             case channelSignOn:
                 if (const auto* connecting = std::get_if<BARTConnecting>(&*bart_)) {
-                    out.push_back(linkFrame(id, channelSignOn,
-                                            OSCARWriter().u32(1).tlv(TLV(OSCAR::OService::tlvCookie, connecting->cookie)).bytes));
+                    out.push_back(linkFrame(
+                        id, channelSignOn,
+                        OSCARWriter().u32(1).tlv(TLV(OSCAR::OService::tlvCookie, connecting->cookie)).bytes));
                 }
                 break;
-            case channelData: append(out, bartSNAC(id, SNAC::parse(flap->payload))); break;
+            case channelData:
+                append(out, bartSNAC(id, SNAC::parse(flap->payload)));
+                break;
             case channelSignOff:
                 dropBART();
                 out.push_back(OSCAROutput::CloseLink{id});
                 return out;
-            default: break;
+            default:
+                break;
             }
         }
     } catch (const OSCARWireError&) {
@@ -244,8 +252,14 @@ Outputs OSCARSession::bartSNAC(LinkID id, const SNAC& message) {
                              OSCARWriter().u16(0x0001).u16(0x0004).u16(0x0010).u16(0x0001).bytes)};
         out.push_back(linkSNAC(id, OSCAR::FoodGroup::oService, OSCAR::OService::clientOnline,
                                OSCARWriter()
-                                   .u16(0x0001).u16(0x0004).u16(0x0110).u16(0x164F)
-                                   .u16(0x0010).u16(0x0001).u16(0x0110).u16(0x164F)
+                                   .u16(0x0001)
+                                   .u16(0x0004)
+                                   .u16(0x0110)
+                                   .u16(0x164F)
+                                   .u16(0x0010)
+                                   .u16(0x0001)
+                                   .u16(0x0110)
+                                   .u16(0x164F)
                                    .bytes));
         append(out, bartWork());
         return out;
@@ -266,7 +280,8 @@ Outputs OSCARSession::bartSNAC(LinkID id, const SNAC& message) {
     if (ignoredOnIcons(message)) {
         return {};
     }
-    return miss(OSCARMiss::Kind::unhandled, OSCARMiss::snac(message.foodGroup, message.subGroup), std::string(iconsPhase));
+    return miss(OSCARMiss::Kind::unhandled, OSCARMiss::snac(message.foodGroup, message.subGroup),
+                std::string(iconsPhase));
 }
 
 void OSCARSession::dropBART() {

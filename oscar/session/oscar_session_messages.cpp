@@ -16,7 +16,8 @@ bool fitsOneFrame(const Bytes& body) {
 }
 
 std::string mimeText(std::string_view html) {
-    const bool wide = std::any_of(html.begin(), html.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    const bool wide =
+        std::any_of(html.begin(), html.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
     return std::string("text/aolrtf; charset=\"") + (wide ? "utf-8" : "us-ascii") + "\"";
 }
 
@@ -31,7 +32,8 @@ std::string decodeMimeText(const TLVs& list, uint16_t dataTag, uint16_t mimeTag)
     const Bytes data = tlvs::bytes(list, dataTag).value_or(Bytes{});
     const auto mime = tlvs::string(list, mimeTag);
     const bool utf16 = mime && unicode::lowercased(*mime).find("unicode") != std::string::npos;
-    return OSCARText::plain(utf16 ? OSCARText::decode(data, OSCAR::ICBM::charsetUnicode) : OSCARText::decode(data));
+    return OSCARText::plain(utf16 ? OSCARText::decode(data, OSCAR::ICBM::charsetUnicode)
+                                  : OSCARText::decode(data));
 }
 
 } // namespace
@@ -116,9 +118,10 @@ Outputs OSCARSession::autoRespond(const std::string& to) {
     if (!name) {
         return {};
     }
-    const Bytes body = im(drawMessageID(random_), to,
-                          {TLV(OSCAR::ICBM::tlvAOLIMData, OSCARText::messageFragments(OSCARText::html(*awayMessage_))),
-                           TLV(OSCAR::ICBM::tlvAutoResponse, {})});
+    const Bytes body =
+        im(drawMessageID(random_), to,
+           {TLV(OSCAR::ICBM::tlvAOLIMData, OSCARText::messageFragments(OSCARText::html(*awayMessage_))),
+            TLV(OSCAR::ICBM::tlvAutoResponse, {})});
     if (!fitsOneFrame(body)) {
         return {};
     }
@@ -132,8 +135,9 @@ Outputs OSCARSession::setTyping(std::string_view to, OSCARTyping state) {
     if (phase_ != Phase::online) {
         return {};
     }
-    return {snac(OSCAR::FoodGroup::icbm, OSCAR::ICBM::clientEvent,
-                 OSCARWriter().u64(0).u16(OSCAR::ICBM::channelIM).string8(to).u16(static_cast<uint16_t>(state)))};
+    return {
+        snac(OSCAR::FoodGroup::icbm, OSCAR::ICBM::clientEvent,
+             OSCARWriter().u64(0).u16(OSCAR::ICBM::channelIM).string8(to).u16(static_cast<uint16_t>(state)))};
 }
 
 Outputs OSCARSession::incomingTyping(const SNAC& message) {
@@ -142,7 +146,9 @@ Outputs OSCARSession::incomingTyping(const SNAC& message) {
     reader.u16();
     const std::string from = reader.string8();
     const uint16_t code = reader.u16();
-    const OSCARTyping state = code == 2 ? OSCARTyping::typing : code == 1 ? OSCARTyping::typed : OSCARTyping::none;
+    const OSCARTyping state = code == 2   ? OSCARTyping::typing
+                              : code == 1 ? OSCARTyping::typed
+                                          : OSCARTyping::none;
     return {event(OSCAREvent::Typing{from, state})};
 }
 
@@ -162,14 +168,15 @@ TLVs OSCARSession::awayInfo(bool withCapabilities) const {
 
 TLVs OSCARSession::profileTLVs() const {
     const std::string html = profile_ ? OSCARText::html(*profile_) : std::string();
-    return {TLV::string(OSCAR::Locate::tlvSigMime, mimeText(html)), TLV::string(OSCAR::Locate::tlvSigData, html),
-            TLV(OSCAR::Locate::tlvSupportHostSig, {})};
+    return {TLV::string(OSCAR::Locate::tlvSigMime, mimeText(html)),
+            TLV::string(OSCAR::Locate::tlvSigData, html), TLV(OSCAR::Locate::tlvSupportHostSig, {})};
 }
 
 Outputs OSCARSession::setInfoOutput(const TLVs& list) {
     const Bytes body = OSCARWriter().tlvs(list).bytes;
     // An away message or profile too long for one frame is left out rather than sent corrupt.
-    if (!fitsOneFrame(body) || std::any_of(list.begin(), list.end(), [](const TLV& t) { return t.value.size() > 0xFFFF; })) {
+    if (!fitsOneFrame(body) ||
+        std::any_of(list.begin(), list.end(), [](const TLV& t) { return t.value.size() > 0xFFFF; })) {
         return {event(OSCAREvent::Problem{"That text is too long to send to the server."})};
     }
     return {snac(OSCAR::FoodGroup::locate, OSCAR::Locate::setInfo, body)};
@@ -177,7 +184,8 @@ Outputs OSCARSession::setInfoOutput(const TLVs& list) {
 
 OSCAROutput OSCARSession::statusFields() {
     return snac(OSCAR::FoodGroup::oService, OSCAR::OService::setUserInfoFields,
-                OSCARWriter().tlv(TLV::u32(OSCAR::OService::tlvStatus, invisible_ ? OSCAR::OService::statusInvisible : 0)));
+                OSCARWriter().tlv(
+                    TLV::u32(OSCAR::OService::tlvStatus, invisible_ ? OSCAR::OService::statusInvisible : 0)));
 }
 
 Outputs OSCARSession::setAway(std::optional<std::string> text) {
@@ -308,8 +316,9 @@ Outputs OSCARSession::fetchInfo(std::string_view name) {
     if (phase_ != Phase::online) {
         return {event(OSCAREvent::InfoUnavailable{std::string(name), std::string(notSignedOn)})};
     }
-    Outputs out{snac(OSCAR::FoodGroup::locate, OSCAR::Locate::userInfoQuery,
-                     OSCARWriter().u16(OSCAR::Locate::typeSig | OSCAR::Locate::typeUnavailable).string8(name))};
+    Outputs out{
+        snac(OSCAR::FoodGroup::locate, OSCAR::Locate::userInfoQuery,
+             OSCARWriter().u16(OSCAR::Locate::typeSig | OSCAR::Locate::typeUnavailable).string8(name))};
     infoRequests_[lastRequestID_] = std::string(name);
     return out;
 }
@@ -359,12 +368,14 @@ Outputs OSCARSession::locateError(const SNAC& message) {
     infoRequests_.erase(request);
     OSCARReader reader = message.reader();
     const uint16_t code = reader.remaining() >= 2 ? reader.u16() : 0;
-    return {event(OSCAREvent::InfoUnavailable{name, code == 4 ? name + " isn't signed on." : OSCAR::messageError(code)})};
+    return {event(OSCAREvent::InfoUnavailable{name, code == 4 ? name + " isn't signed on."
+                                                              : OSCAR::messageError(code)})};
 }
 
 Outputs OSCARSession::warned(const SNAC& message) {
     const uint16_t level = message.reader().u16();
-    return {event(OSCAREvent::Problem{"You've been warned. Your warning level is now " + std::to_string(level / 10) + "%."})};
+    return {event(OSCAREvent::Problem{"You've been warned. Your warning level is now " +
+                                      std::to_string(level / 10) + "%."})};
 }
 
 } // namespace velmorin

@@ -15,7 +15,8 @@ TEST(OSCARConstants, NormalizeRemovesOnlySpaces) {
 }
 
 TEST(OSCARConstants, UUIDBytes) {
-    EXPECT_EQ(OSCAR::uuid(OSCAR::unicodeCapability), test::hex("09 46 13 4E 4C 7F 11 D1 82 22 44 45 53 54 00 00"));
+    EXPECT_EQ(OSCAR::uuid(OSCAR::unicodeCapability),
+              test::hex("09 46 13 4E 4C 7F 11 D1 82 22 44 45 53 54 00 00"));
     EXPECT_EQ(OSCAR::uuid("zz01"), test::hex("00 01"));
     EXPECT_EQ(OSCAR::capabilities().size(), 1u);
 }

@@ -37,20 +37,23 @@ protected:
 TEST_F(Feedbag, GroupOrderAndReplyParts) {
     session.start();
     const std::vector<FeedbagItem> first{group("", 0, {5, 3}), group("G3", 3, {2}), group("G5", 5)};
-    const std::vector<FeedbagItem> second{group("b", 9), group("A", 7), buddy("zed", 3, 8), buddy("Amy", 3, 4),
-                                          buddy("Listed", 3, 2), buddy("Loose", 0, 6)};
+    const std::vector<FeedbagItem> second{group("b", 9),      group("A", 7),         buddy("zed", 3, 8),
+                                          buddy("Amy", 3, 4), buddy("Listed", 3, 2), buddy("Loose", 0, 6)};
     signOn(session, {});
     EXPECT_TRUE(session.received(serverSNAC(0x13, 6, feedbagBody(first), 0, 0x0001)).empty());
     const Outputs out = session.received(serverSNAC(0x13, 6, feedbagBody(second)));
-    EXPECT_EQ(out, (Outputs{event(OSCAREvent::BuddyList{{{"G5", {}}, {"G3", {"Listed", "Amy", "zed"}},
-                                                          {"A", {}}, {"b", {}}, {"Buddies", {"Loose"}}}})}));
+    EXPECT_EQ(
+        out,
+        (Outputs{event(OSCAREvent::BuddyList{
+            {{"G5", {}}, {"G3", {"Listed", "Amy", "zed"}}, {"A", {}}, {"b", {}}, {"Buddies", {"Loose"}}}})}));
     EXPECT_EQ(session.feedbagItems().size(), 9u);
 }
 
 TEST_F(Feedbag, AddWithoutGroupsMakesBuddiesAndRoot) {
     signOn(session);
     const Outputs out = session.addBuddy(" Newbie ");
-    EXPECT_EQ(snacKeys(out), (std::vector<std::string>{"0x13/0x11", "0x13/0x08", "0x13/0x08", "0x13/0x08", "0x13/0x09", "0x13/0x12"}));
+    EXPECT_EQ(snacKeys(out), (std::vector<std::string>{"0x13/0x11", "0x13/0x08", "0x13/0x08", "0x13/0x08",
+                                                       "0x13/0x09", "0x13/0x12"}));
     const auto sent = snacs(out);
     const FeedbagItem made = itemsOf(sent[1]).at(0);
     EXPECT_EQ(made.name, "Buddies");
@@ -59,36 +62,41 @@ TEST_F(Feedbag, AddWithoutGroupsMakesBuddiesAndRoot) {
     EXPECT_EQ(added.name, "Newbie");
     EXPECT_EQ(itemsOf(sent[4]).at(0).order(), std::vector<uint16_t>{added.itemID});
     EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::BuddyList{{{"Buddies", {"Newbie"}}}},
-                                                   OSCAREvent::Buddy{OSCARBuddy{.name = "Newbie"}}}));
+                                                    OSCAREvent::Buddy{OSCARBuddy{.name = "Newbie"}}}));
     EXPECT_TRUE(session.addBuddy("newbie", "Other").empty());
 }
 
 TEST_F(Feedbag, RemoveMoveRenameAndRefusal) {
-    signOn(session, {group("", 0, {1, 2}), group("One", 1, {10}), group("Two", 2, {11}), buddy("Ann", 1, 10), buddy("ann", 2, 11)});
+    signOn(session, {group("", 0, {1, 2}), group("One", 1, {10}), group("Two", 2, {11}), buddy("Ann", 1, 10),
+                     buddy("ann", 2, 11)});
     Outputs out = session.removeBuddy("ANN");
-    EXPECT_EQ(snacKeys(out), (std::vector<std::string>{"0x13/0x11", "0x13/0x0A", "0x13/0x09", "0x13/0x09", "0x13/0x12"}));
+    EXPECT_EQ(snacKeys(out),
+              (std::vector<std::string>{"0x13/0x11", "0x13/0x0A", "0x13/0x09", "0x13/0x09", "0x13/0x12"}));
     EXPECT_EQ(itemsOf(snacs(out)[1]).size(), 2u);
     EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::BuddyList{{{"One", {}}, {"Two", {}}}}}));
 
     session.addBuddy("Cy", "one");
     EXPECT_TRUE(session.moveBuddy("cy", "ONE").empty());
     out = session.moveBuddy("cy", "Three");
-    EXPECT_EQ(snacKeys(out), (std::vector<std::string>{"0x13/0x11", "0x13/0x0A", "0x13/0x09", "0x13/0x08", "0x13/0x09",
-                                                       "0x13/0x08", "0x13/0x09", "0x13/0x12"}));
+    EXPECT_EQ(snacKeys(out), (std::vector<std::string>{"0x13/0x11", "0x13/0x0A", "0x13/0x09", "0x13/0x08",
+                                                       "0x13/0x09", "0x13/0x08", "0x13/0x09", "0x13/0x12"}));
     EXPECT_EQ(session.groups().back(), (OSCARGroup{"Three", {"Cy"}}));
 
     EXPECT_TRUE(session.renameGroup("one", "TWO").empty());
     EXPECT_TRUE(session.renameGroup("one", "   ").empty());
-    EXPECT_EQ(snacKeys(session.renameGroup("one", "ONE")), (std::vector<std::string>{"0x13/0x11", "0x13/0x09", "0x13/0x12"}));
+    EXPECT_EQ(snacKeys(session.renameGroup("one", "ONE")),
+              (std::vector<std::string>{"0x13/0x11", "0x13/0x09", "0x13/0x12"}));
 
     EXPECT_TRUE(session.received(serverSNAC(0x13, 0x0E, hex("0000 0000"))).empty());
     out = session.received(serverSNAC(0x13, 0x0E, hex("0000 000A")));
-    EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::Problem{"The server didn't save that change to your buddy list."}}));
+    EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::Problem{
+                               "The server didn't save that change to your buddy list."}}));
     EXPECT_EQ(snacKeys(out), std::vector<std::string>{"0x13/0x04"});
 
     OSCARWriter pushed;
     buddy("Dee", 1, 10).write(pushed);
-    EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(session.received(serverSNAC(0x13, 0x08, pushed.bytes))).size(), 1u);
+    EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(session.received(serverSNAC(0x13, 0x08, pushed.bytes))).size(),
+              1u);
     EXPECT_EQ(session.feedbagItems().back().name, "Dee");
 }
 
@@ -101,9 +109,11 @@ TEST_F(Feedbag, AListPastItsCapKeepsItsFirstItemsAndTakesNoMore) {
     signOn(session);
     Outputs said;
     for (std::size_t start = 0; start < full.size(); start += 4000) {
-        const std::vector<FeedbagItem> part(full.begin() + static_cast<std::ptrdiff_t>(start),
-                                            full.begin() + static_cast<std::ptrdiff_t>(std::min(full.size(), start + 4000)));
-        append(said, session.received(serverSNAC(0x13, 6, feedbagBody(part), 0, start + 4000 < full.size() ? 0x0001 : 0)));
+        const std::vector<FeedbagItem> part(
+            full.begin() + static_cast<std::ptrdiff_t>(start),
+            full.begin() + static_cast<std::ptrdiff_t>(std::min(full.size(), start + 4000)));
+        append(said, session.received(
+                         serverSNAC(0x13, 6, feedbagBody(part), 0, start + 4000 < full.size() ? 0x0001 : 0)));
     }
     constexpr std::size_t cap = OSCARSession::maxListEntries;
     ASSERT_EQ(session.feedbagItems().size(), cap);
@@ -141,8 +151,8 @@ TEST_F(Feedbag, ChangesReadTogetherGiveOneWholeList) {
     buddy("Ann", 1, 2).write(first);
     OSCARWriter second;
     buddy("Bob", 1, 3).write(second);
-    const Outputs out = session.received(
-        concat({serverSNAC(0x13, 0x08, first.bytes), serverSNAC(0x13, 0x08, second.bytes)}));
+    const Outputs out =
+        session.received(concat({serverSNAC(0x13, 0x08, first.bytes), serverSNAC(0x13, 0x08, second.bytes)}));
     EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(out),
               (std::vector<OSCAREvent::BuddyList>{{{{"G", {"Ann", "Bob"}}}}}));
 }
@@ -168,7 +178,8 @@ TEST_F(Icons, OwnIconItemUploadAndDownloads) {
     Outputs out = signOn(session);
     capture.add(out);
     const auto sent = snacs(out);
-    const auto insert = std::find_if(sent.begin(), sent.end(), [](const SNAC& s) { return s.foodGroup == 0x13 && s.subGroup == 8; });
+    const auto insert = std::find_if(sent.begin(), sent.end(),
+                                     [](const SNAC& s) { return s.foodGroup == 0x13 && s.subGroup == 8; });
     ASSERT_NE(insert, sent.end());
     const FeedbagItem item = itemsOf(*insert).at(0);
     EXPECT_EQ(item.classID, 0x14);
@@ -182,7 +193,8 @@ TEST_F(Icons, OwnIconItemUploadAndDownloads) {
     capture.add(out);
     capture.add(session.fetchIcon("Ann", hex("0102")));
     EXPECT_TRUE(session.fetchIcon("ANN", hex("0102")).empty());
-    EXPECT_TRUE(session.fetchIcon("Ann", Bytes(OSCAR::BART::clearHash.begin(), OSCAR::BART::clearHash.end())).empty());
+    EXPECT_TRUE(session.fetchIcon("Ann", Bytes(OSCAR::BART::clearHash.begin(), OSCAR::BART::clearHash.end()))
+                    .empty());
     const LinkID id = openLink();
     EXPECT_EQ(id, 1);
     out = session.linkReceived(id, serverFrame(1, hex("00000001")));
@@ -207,7 +219,8 @@ TEST_F(Icons, OwnIconItemUploadAndDownloads) {
     EXPECT_TRUE(session.linkReceived(id + 1, serverSNAC(0x10, 5, reply.bytes)).empty());
     // A reply cut inside the picture: one malformed miss and the link is closed.
     out = session.linkReceived(id, serverSNAC(0x10, 5, hex("03 416E6E 0001 01 02 0102 0005 AA")));
-    EXPECT_EQ(out, (Outputs{event(OSCAREvent::Miss{{OSCARMiss::Kind::malformed, "snac", "icons"}}), OSCAROutput::CloseLink{id}}));
+    EXPECT_EQ(out, (Outputs{event(OSCAREvent::Miss{{OSCARMiss::Kind::malformed, "snac", "icons"}}),
+                            OSCAROutput::CloseLink{id}}));
 
     // Removing the icon deletes its item.
     out = session.setIcon(std::nullopt);

@@ -24,7 +24,8 @@ inline Bytes serverFrame(uint8_t channel, const Bytes& payload, uint16_t sequenc
     return FLAPFrame{channel, sequence, payload}.encoded();
 }
 
-inline Bytes serverSNAC(uint16_t food, uint16_t sub, const Bytes& body, uint32_t request = 0, uint16_t flags = 0) {
+inline Bytes serverSNAC(uint16_t food, uint16_t sub, const Bytes& body, uint32_t request = 0,
+                        uint16_t flags = 0) {
     return serverFrame(2, SNAC(food, sub, flags, request, body).encoded());
 }
 
@@ -96,8 +97,7 @@ inline std::vector<OSCAREvent> events(const Outputs& outputs) {
     return out;
 }
 
-template <typename T>
-std::vector<T> eventsOf(const Outputs& outputs) {
+template <typename T> std::vector<T> eventsOf(const Outputs& outputs) {
     std::vector<T> out;
     for (const OSCAREvent& e : events(outputs)) {
         if (const auto* value = std::get_if<T>(&e.value)) {

@@ -61,14 +61,17 @@ TEST_F(OSCARMessages, RefusesWhatCannotBeSent) {
     OSCARSession offline{testAccount(), testClient(), countingRandom()};
     const SentIM refused = offline.sendIM("bob", "hi");
     EXPECT_NE(refused.id, 0u);
-    EXPECT_EQ(refused.outputs, (Outputs{event(OSCAREvent::NotSent{refused.id, "You're not signed on to AIM."})}));
-    EXPECT_EQ(offline.fetchInfo("Bob"), (Outputs{event(OSCAREvent::InfoUnavailable{"Bob", "You're not signed on to AIM."})}));
+    EXPECT_EQ(refused.outputs,
+              (Outputs{event(OSCAREvent::NotSent{refused.id, "You're not signed on to AIM."})}));
+    EXPECT_EQ(offline.fetchInfo("Bob"),
+              (Outputs{event(OSCAREvent::InfoUnavailable{"Bob", "You're not signed on to AIM."})}));
     EXPECT_TRUE(offline.setTyping("bob", OSCARTyping::typing).empty());
     EXPECT_TRUE(offline.setIdle(clock).empty());
 
     // Too long for one frame: refused whole instead of cut into a corrupt frame.
     const SentIM huge = session.sendIM("bob", std::string(70000, 'x'));
-    EXPECT_EQ(huge.outputs, (Outputs{event(OSCAREvent::NotSent{huge.id, "That message is too long to send. Try sending it in parts."})}));
+    EXPECT_EQ(huge.outputs, (Outputs{event(OSCAREvent::NotSent{
+                                huge.id, "That message is too long to send. Try sending it in parts."})}));
     const SentIM wide = session.sendIM("bob", std::string(33000, 'x') + "\xC3\xA9");
     EXPECT_EQ(eventsOf<OSCAREvent::NotSent>(wide.outputs).size(), 1u);
     EXPECT_TRUE(sentFrames(session.sendIM("bob", std::string(30000, 'x')).outputs).size() == 1u);
@@ -106,11 +109,14 @@ TEST_F(OSCARMessages, ReceivesAndAnswersAutomaticallyOncePerInterval) {
 }
 
 TEST_F(OSCARMessages, TypingBothWays) {
-    EXPECT_EQ(snacs(session.setTyping("Bob", OSCARTyping::typed)).at(0).body, hex("0000000000000000 0001 03 426F62 0001"));
-    for (const auto& [code, state] : {std::pair{2, OSCARTyping::typing}, {1, OSCARTyping::typed}, {3, OSCARTyping::none}}) {
+    EXPECT_EQ(snacs(session.setTyping("Bob", OSCARTyping::typed)).at(0).body,
+              hex("0000000000000000 0001 03 426F62 0001"));
+    for (const auto& [code, state] :
+         {std::pair{2, OSCARTyping::typing}, {1, OSCARTyping::typed}, {3, OSCARTyping::none}}) {
         OSCARWriter body;
         body.u64(0).u16(1).string8("Bob").u16(static_cast<uint16_t>(code));
-        EXPECT_EQ(session.received(serverSNAC(4, 0x14, body.bytes)), (Outputs{event(OSCAREvent::Typing{"Bob", state})}));
+        EXPECT_EQ(session.received(serverSNAC(4, 0x14, body.bytes)),
+                  (Outputs{event(OSCAREvent::Typing{"Bob", state})}));
     }
 }
 
@@ -139,7 +145,8 @@ TEST_F(OSCARMessages, PresenceArrivalsAndDepartures) {
     };
     session.received(serverSNAC(0x13, 0x08, items({{"Ann", 7, 4, 0, {}}, {"Cy", 7, 5, 0, {}}})));
     const TLVs awayIdle{TLV::u16(1, 0x0020), TLV::u16(4, 10), TLV::u32(3, 42)};
-    Outputs out = session.received(serverSNAC(3, 0x0B, concat({userInfo("Ann", awayIdle, 457), userInfo("Cy")})));
+    Outputs out =
+        session.received(serverSNAC(3, 0x0B, concat({userInfo("Ann", awayIdle, 457), userInfo("Cy")})));
     auto buddies = eventsOf<OSCAREvent::Buddy>(out);
     ASSERT_EQ(buddies.size(), 2u);
     EXPECT_TRUE(buddies[0].buddy.away);
@@ -160,8 +167,8 @@ TEST_F(OSCARMessages, PresenceArrivalsAndDepartures) {
 
     // The away message arrives; back and away again fetches it again.
     OSCARWriter reply;
-    reply.raw(userInfo("Ann", {TLV::u16(1, 0x0020)})).tlvs({TLV::string(3, "text/x-aolrtf; charset=\"unicode-2-0\""),
-                                                           TLV(4, hex("0067 006F 006E 0065"))});
+    reply.raw(userInfo("Ann", {TLV::u16(1, 0x0020)}))
+        .tlvs({TLV::string(3, "text/x-aolrtf; charset=\"unicode-2-0\""), TLV(4, hex("0067 006F 006E 0065"))});
     out = session.received(serverSNAC(2, 6, reply.bytes, 999));
     EXPECT_EQ(eventsOf<OSCAREvent::Buddy>(out).at(0).buddy.awayMessage, "gone");
     EXPECT_TRUE(snacs(session.received(serverSNAC(3, 0x0B, userInfo("Ann")))).empty());
@@ -185,8 +192,8 @@ TEST_F(OSCARMessages, GetInfoAnswersAndFailures) {
     session.received(serverSNAC(3, 0x0B, userInfo("AnnB", {TLV::u16(1, 0x0020)})));
     // The away flag differs from the stored buddy's: the buddy keeps its message, the Get Info is answered.
     OSCARWriter reply;
-    reply.raw(userInfo("AnnB", {TLV::u16(4, 3)}, 100)).tlvs({TLV::string(1, "text/aolrtf"),
-                                                             TLV::string(2, "<b>hello</b>"), TLV::string(4, "away")});
+    reply.raw(userInfo("AnnB", {TLV::u16(4, 3)}, 100))
+        .tlvs({TLV::string(1, "text/aolrtf"), TLV::string(2, "<b>hello</b>"), TLV::string(4, "away")});
     const Outputs out = session.received(serverSNAC(2, 6, reply.bytes, query.requestID));
     ASSERT_EQ(events(out).size(), 1u);
     const OSCARInfo info = eventsOf<OSCAREvent::Info>(out).at(0).info;
@@ -197,7 +204,8 @@ TEST_F(OSCARMessages, GetInfoAnswersAndFailures) {
     EXPECT_EQ(info.idleSince, clock - minutes(3));
     EXPECT_EQ(info.warning, 10);
     // Answered once: the same reply again only concerns the buddy record.
-    EXPECT_TRUE(eventsOf<OSCAREvent::Info>(session.received(serverSNAC(2, 6, reply.bytes, query.requestID))).empty());
+    EXPECT_TRUE(
+        eventsOf<OSCAREvent::Info>(session.received(serverSNAC(2, 6, reply.bytes, query.requestID))).empty());
 
     const SNAC second = snacs(session.fetchInfo("Zed")).at(0);
     EXPECT_EQ(session.received(serverSNAC(2, 1, hex("0004"), second.requestID)),

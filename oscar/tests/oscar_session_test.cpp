@@ -38,8 +38,10 @@ TEST_F(OSCARSignOn, RunsTheWholeExchangeWithCountersInOutputOrder) {
     EXPECT_EQ(login[0].requestID, 2u);
     const TLVs tlvs = login[0].reader().tlvsToEnd();
     std::vector<uint16_t> tags;
-    for (const TLV& t : tlvs) tags.push_back(t.tag);
-    EXPECT_EQ(tags, (std::vector<uint16_t>{0x01, 0x03, 0x25, 0x4C, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x14, 0x0F, 0x0E, 0x4A}));
+    for (const TLV& t : tlvs)
+        tags.push_back(t.tag);
+    EXPECT_EQ(tags, (std::vector<uint16_t>{0x01, 0x03, 0x25, 0x4C, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x14, 0x0F,
+                                           0x0E, 0x4A}));
     const auto hash = OSCARSession::passwordHash("password", "1234");
     EXPECT_EQ(tlvs[2].value, Bytes(hash.begin(), hash.end()));
     EXPECT_EQ(tlvs[4].value, hex("0109"));
@@ -76,7 +78,8 @@ TEST_F(OSCARSignOn, RunsTheWholeExchangeWithCountersInOutputOrder) {
 
     const std::vector<FeedbagItem> feedbag{{"Pals", 7, 0, 1, {}}, {"Ann", 7, 3, 0, {}}};
     out = session.received(serverSNAC(0x13, 0x06, feedbagBody(feedbag)));
-    EXPECT_EQ(snacKeys(out), (std::vector<std::string>{"0x04/0x02", "0x02/0x04", "0x13/0x07", "0x01/0x02", "0x04/0x10"}));
+    EXPECT_EQ(snacKeys(out),
+              (std::vector<std::string>{"0x04/0x02", "0x02/0x04", "0x13/0x07", "0x01/0x02", "0x04/0x10"}));
     sent = snacs(out);
     EXPECT_EQ(sent[0].body, hex("0000 0000000B 1F40 03E7 03E7 00000000"));
     EXPECT_EQ(sent[3].body, hex("0001 0004 0110 164F 0002 0001 0110 164F 0013 0004 0110 164F"));
@@ -86,7 +89,7 @@ TEST_F(OSCARSignOn, RunsTheWholeExchangeWithCountersInOutputOrder) {
     EXPECT_EQ(info[1].value, Bytes{});
     EXPECT_EQ(info[2].value, OSCAR::uuid(OSCAR::unicodeCapability));
     EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::SignedOn{"Me Myself"},
-                                                   OSCAREvent::BuddyList{{{"Pals", {"Ann"}}}}}));
+                                                    OSCAREvent::BuddyList{{{"Pals", {"Ann"}}}}}));
     EXPECT_TRUE(session.isOnline());
     EXPECT_TRUE(session.buddies().contains("ann"));
 
@@ -126,13 +129,15 @@ TEST_F(OSCARSignOn, SendsAwayProfileAndInvisibilityKeptFromBefore) {
     session.setInvisible(true);
     const Outputs out = signOn(session);
     const auto sent = snacs(out);
-    const auto info = std::find_if(sent.begin(), sent.end(), [](const SNAC& s) { return s.foodGroup == 2 && s.subGroup == 4; });
+    const auto info = std::find_if(sent.begin(), sent.end(),
+                                   [](const SNAC& s) { return s.foodGroup == 2 && s.subGroup == 4; });
     ASSERT_NE(info, sent.end());
     const TLVs list = info->reader().tlvsToEnd();
     EXPECT_EQ(tlvs::string(list, 4), "<HTML><BODY>gone<BR></BODY></HTML>");
     EXPECT_EQ(tlvs::string(list, 1), "text/aolrtf; charset=\"utf-8\"");
     EXPECT_TRUE(tlvs::has(list, 0x0C));
-    const auto status = std::find_if(sent.begin(), sent.end(), [](const SNAC& s) { return s.foodGroup == 1 && s.subGroup == 0x1E; });
+    const auto status = std::find_if(sent.begin(), sent.end(),
+                                     [](const SNAC& s) { return s.foodGroup == 1 && s.subGroup == 0x1E; });
     ASSERT_NE(status, sent.end());
     EXPECT_EQ(status->body, hex("0006 0004 00000100"));
 }
@@ -158,19 +163,23 @@ TEST_F(OSCARSignOn, FailuresEndTheSession) {
             oneFamilyOften.u16(0x0001);
         }
     }
-    const std::string tooManyServices = "The server sent something Velmorin couldn't read (more services than a reply can list).";
+    const std::string tooManyServices =
+        "The server sent something Velmorin couldn't read (more services than a reply can list).";
     const Case cases[] = {
         {serverSNAC(0x01, 0x03, manyFamilies.bytes), tooManyServices, true},
         {serverSNAC(0x01, 0x03, oneFamilyOften.bytes), tooManyServices, true},
         {serverSNAC(0x01, 0x07, hex("FFFF")),
          "The server sent something Velmorin couldn't read (more rate classes than a reply can list).", true},
-        {hex("45 52 52 4F 52 21"), "The server sent something Velmorin couldn't read (not an OSCAR server).", true},
+        {hex("45 52 52 4F 52 21"), "The server sent something Velmorin couldn't read (not an OSCAR server).",
+         true},
         {serverSNAC(0x17, 0x03, refused.bytes), "That screen name or password isn't right.", true},
         {serverSNAC(0x17, 0x03, noCookie.bytes), "The server didn't say where to sign on.", true},
         {serverFrame(4, OSCARWriter().tlv(TLV::u16(9, 1)).bytes), "You signed on from somewhere else.", true},
         {serverFrame(4, hex("00")), "The server signed you off.", true},
-        {serverFrame(2, hex("0001 0003")), "The server sent something Velmorin couldn't read (message ended early).", true},
-        {serverSNAC(0x04, 0x14, hex("00")), "The server sent something Velmorin couldn't read (message ended early).", true},
+        {serverFrame(2, hex("0001 0003")),
+         "The server sent something Velmorin couldn't read (message ended early).", true},
+        {serverSNAC(0x04, 0x14, hex("00")),
+         "The server sent something Velmorin couldn't read (message ended early).", true},
     };
     for (const Case& c : cases) {
         OSCARSession fresh{testAccount(), testClient(), countingRandom()};
@@ -210,15 +219,17 @@ TEST_F(OSCARSignOn, LostConnectionAllowsARetryAndSignOffDoesNot) {
 TEST_F(OSCARSignOn, MissesAreReportedOncePerSignOn) {
     signOn(session);
     const Bytes odd = serverSNAC(0x01, 0x99, {});
-    EXPECT_EQ(session.received(odd), (Outputs{event(OSCAREvent::Miss{{OSCARMiss::Kind::unhandled, "0x01/0x99", "online"}})}));
+    EXPECT_EQ(session.received(odd),
+              (Outputs{event(OSCAREvent::Miss{{OSCARMiss::Kind::unhandled, "0x01/0x99", "online"}})}));
     EXPECT_TRUE(session.received(odd).empty());
     EXPECT_EQ(session.received(serverFrame(3, {})),
               (Outputs{event(OSCAREvent::Miss{{OSCARMiss::Kind::unhandled, "flap 0x03", "online"}})}));
     EXPECT_TRUE(session.received(serverFrame(3, {})).empty());
     EXPECT_TRUE(session.received(serverSNAC(0x01, 0x13, {})).empty());
     EXPECT_TRUE(session.received(serverSNAC(0x01, 0x13, {})).empty());
-    EXPECT_EQ(session.received(serverSNAC(0x01, 0x0A, hex("0003"))),
-              (Outputs{event(OSCAREvent::Problem{"You're sending messages too fast. Slow down for a moment."})}));
+    EXPECT_EQ(
+        session.received(serverSNAC(0x01, 0x0A, hex("0003"))),
+        (Outputs{event(OSCAREvent::Problem{"You're sending messages too fast. Slow down for a moment."})}));
     session.signOff();
     signOn(session);
     EXPECT_EQ(session.received(odd).size(), 1u);
@@ -246,9 +257,14 @@ TEST(OSCARSessionStatics, SplitsAddresses) {
         std::string host;
         uint16_t port;
     } cases[] = {
-        {"1.2.3.4:5190", "1.2.3.4", 5190}, {"[::1]:443", "::1", 443},      {"[::1]", "::1", 5190},
-        {"host:", "host:", 5190},          {"a:b:c", "a:b:c", 5190},        {"host:70000", "host:70000", 5190},
-        {"[::1]:x", "::1", 5190},          {"bos.test:5191", "bos.test", 5191},
+        {"1.2.3.4:5190", "1.2.3.4", 5190},
+        {"[::1]:443", "::1", 443},
+        {"[::1]", "::1", 5190},
+        {"host:", "host:", 5190},
+        {"a:b:c", "a:b:c", 5190},
+        {"host:70000", "host:70000", 5190},
+        {"[::1]:x", "::1", 5190},
+        {"bos.test:5191", "bos.test", 5191},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OSCARSession::split(c.address, 5190), std::make_pair(c.host, c.port)) << c.address;

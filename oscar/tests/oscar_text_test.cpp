@@ -1,5 +1,5 @@
-#include "oscar/text/oscar_text.hpp"
 #include "oscar/tests/test_bytes.hpp"
+#include "oscar/text/oscar_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,8 @@ TEST(OSCARText, DecodesBytes) {
     EXPECT_EQ(OSCARText::decode(hex("E9")), "\xC3\xA9");
     EXPECT_EQ(OSCARText::decode(hex("C3 A9")), "\xC3\xA9");
     EXPECT_EQ(OSCARText::decode(hex("00 41 00"), 2), "A");
-    EXPECT_EQ(OSCARText::decode(hex("D8 3D 00 41"), 2), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(OSCARText::decode(hex("D8 3D 00 41"), 2), "\xEF\xBF\xBD"
+                                                        "A");
     EXPECT_EQ(OSCARText::decode(hex("DE 00"), 2), "\xEF\xBF\xBD");
 }
 

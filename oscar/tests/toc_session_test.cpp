@@ -28,7 +28,9 @@ std::vector<std::string> commands(const Outputs& outputs) {
 
 class TOC : public ::testing::Test {
 protected:
-    void SetUp() override { session.now = [this] { return clock; }; }
+    void SetUp() override {
+        session.now = [this] { return clock; };
+    }
     Outputs signOn(std::string_view config = "g:Pals\nb:Ann\nb:Bob:alias\np:x\n") {
         session.start();
         session.connected();
@@ -71,17 +73,21 @@ TEST_F(TOC, SignsOnWithGreetingFrameAndLogin) {
     const std::string authorizer =
         build_info::tocAuthorizerHost.empty() ? "toc.test" : std::string(build_info::tocAuthorizerHost);
     EXPECT_EQ(TOCSession::authorizerHost("login.example", "toc.test"), "login.example");
-    EXPECT_EQ(commands(out)[0],
-              "toc2_login " + authorizer + " 5190 memyself 0x2408105c23001130 english \"TIC:Velmorin\" 160 US "
-              "\"\" \"\" 3 0 30303 -kentucky -utf8 " + std::to_string(7696 * 'm' * 'p'));
+    EXPECT_EQ(commands(out)[0], "toc2_login " + authorizer +
+                                    " 5190 memyself 0x2408105c23001130 english \"TIC:Velmorin\" 160 US "
+                                    "\"\" \"\" 3 0 30303 -kentucky -utf8 " +
+                                    std::to_string(7696 * 'm' * 'p'));
     EXPECT_TRUE(session.received(serverFrame(1, hex("00000001"))).empty());
     EXPECT_TRUE(session.connected().empty());
     EXPECT_TRUE(session.received(line("SIGN_ON:TOC2.0")).empty());
     session.received(line("NICK:Me Myself!"));
     out = session.received(line("CONFIG2:g:Pals\nb:Ann\n"));
-    EXPECT_EQ(commands(out), (std::vector<std::string>{"toc_init_done", "toc_set_caps 0946134E-4C7F-11D1-8222-444553540000"}));
-    EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::SignedOn{"Me Myself!"}, OSCAREvent::BuddyList{{{"Pals", {"Ann"}}}}}));
-    EXPECT_EQ(session.received(line("CONFIG2:g:Other\n")), (Outputs{event(OSCAREvent::BuddyList{{{"Other", {}}}})}));
+    EXPECT_EQ(commands(out), (std::vector<std::string>{"toc_init_done",
+                                                       "toc_set_caps 0946134E-4C7F-11D1-8222-444553540000"}));
+    EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::SignedOn{"Me Myself!"},
+                                                    OSCAREvent::BuddyList{{{"Pals", {"Ann"}}}}}));
+    EXPECT_EQ(session.received(line("CONFIG2:g:Other\n")),
+              (Outputs{event(OSCAREvent::BuddyList{{{"Other", {}}}})}));
 }
 
 TEST_F(TOC, PresenceCountsBeyondTheClockSaturate) {
@@ -109,13 +115,16 @@ TEST_F(TOC, CommandLimitCountsTheZeroByte) {
     EXPECT_EQ(commands(session.setProfile(fits)).at(0).size(), 2047u);
     EXPECT_TRUE(session.setProfile(fits + "y").empty());
     const SentIM huge = session.sendIM("bob", std::string(3000, 'x'));
-    EXPECT_EQ(huge.outputs, (Outputs{event(OSCAREvent::NotSent{huge.id, "That's too long for TOC. Try sending it in parts."})}));
+    EXPECT_EQ(
+        huge.outputs,
+        (Outputs{event(OSCAREvent::NotSent{huge.id, "That's too long for TOC. Try sending it in parts."})}));
 }
 
 TEST_F(TOC, BareNamesCannotShiftArguments) {
     signOn();
     const SentIM sent = session.sendIM("Bob", "hi \"there\"");
-    EXPECT_EQ(commands(sent.outputs).at(0), "toc2_send_im_enc bob \"F\" U en \"<HTML><BODY>hi &quot;there&quot;</BODY></HTML>\"");
+    EXPECT_EQ(commands(sent.outputs).at(0),
+              "toc2_send_im_enc bob \"F\" U en \"<HTML><BODY>hi &quot;there&quot;</BODY></HTML>\"");
     const SentIM injected = session.sendIM("bob\" evil", "x");
     EXPECT_EQ(eventsOf<OSCAREvent::NotSent>(injected.outputs).size(), 1u);
     EXPECT_TRUE(sentFrames(injected.outputs).empty());
@@ -144,20 +153,25 @@ TEST_F(TOC, ServerLines) {
     EXPECT_EQ(ann.onlineSince, Time(std::chrono::seconds(500)));
     EXPECT_EQ(ann.idleSince, clock - std::chrono::minutes(5));
     clock += std::chrono::minutes(1);
-    EXPECT_EQ(eventsOf<OSCAREvent::Buddy>(session.received(line("UPDATE_BUDDY2:Ann:T:10:500:5: OU"))).at(0).buddy.idleSince,
+    EXPECT_EQ(eventsOf<OSCAREvent::Buddy>(session.received(line("UPDATE_BUDDY2:Ann:T:10:500:5: OU")))
+                  .at(0)
+                  .buddy.idleSince,
               ann.idleSince);
     EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Bob:F:0:0:0")).empty());
     // A name never listed has no presence, whatever the server says of it.
     EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Newcomer:F:0:0:0")).empty());
     EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Newcomer:T:0:500:0: O")).empty());
 
-    for (const auto& [text, state] : {std::pair{"2", OSCARTyping::typing}, {"1", OSCARTyping::typed}, {"7", OSCARTyping::none}}) {
-        EXPECT_EQ(session.received(line(std::string("CLIENT_EVENT2:Bob:") + text)), (Outputs{event(OSCAREvent::Typing{"Bob", state})}));
+    for (const auto& [text, state] :
+         {std::pair{"2", OSCARTyping::typing}, {"1", OSCARTyping::typed}, {"7", OSCARTyping::none}}) {
+        EXPECT_EQ(session.received(line(std::string("CLIENT_EVENT2:Bob:") + text)),
+                  (Outputs{event(OSCAREvent::Typing{"Bob", state})}));
     }
     EXPECT_TRUE(session.received(line("CLIENT_EVENT2:Bob:x")).empty());
     EXPECT_EQ(session.received(line("EVILED:25::x")),
               (Outputs{event(OSCAREvent::Problem{"You've been warned. Your warning level is now 25%."})}));
-    EXPECT_EQ(session.received(line("ERROR:901:Zed")), (Outputs{event(OSCAREvent::Problem{"Zed isn't signed on."})}));
+    EXPECT_EQ(session.received(line("ERROR:901:Zed")),
+              (Outputs{event(OSCAREvent::Problem{"Zed isn't signed on."})}));
     EXPECT_EQ(session.received(line("MYSTERY:1")).size(), 1u);
     EXPECT_TRUE(session.received(line("MYSTERY:2")).empty());
     EXPECT_EQ(eventsOf<OSCAREvent::Miss>(session.received(line("lower:1"))).at(0).miss.command, "<other>");
@@ -179,12 +193,14 @@ TEST_F(TOC, BuddyListEdits) {
     EXPECT_EQ(commands(out), std::vector<std::string>{"toc2_new_buddies \"{g:Pals\nb:Cy\n}\""});
     EXPECT_EQ(session.groups(), (std::vector<OSCARGroup>{{"Pals", {"Ann", "Bob", "Cy"}}}));
     out = session.moveBuddy("bob", "New");
-    EXPECT_EQ(commands(out), (std::vector<std::string>{"toc2_new_buddies \"{g:New\nb:Bob\n}\"", "toc2_remove_buddy \"Bob\" \"Pals\""}));
+    EXPECT_EQ(commands(out), (std::vector<std::string>{"toc2_new_buddies \"{g:New\nb:Bob\n}\"",
+                                                       "toc2_remove_buddy \"Bob\" \"Pals\""}));
     EXPECT_TRUE(session.moveBuddy("bob", "NEW").empty());
     EXPECT_TRUE(session.renameGroup("pals", "new").empty());
     out = session.renameGroup("pals", "PALS");
     EXPECT_EQ(commands(out), (std::vector<std::string>{"toc2_new_buddies \"{g:PALS\nb:Ann\nb:Cy\n}\"",
-                                                       "toc2_remove_buddy \"Ann\" \"Cy\" \"Pals\"", "toc2_del_group \"Pals\""}));
+                                                       "toc2_remove_buddy \"Ann\" \"Cy\" \"Pals\"",
+                                                       "toc2_del_group \"Pals\""}));
     out = session.removeBuddy("ann");
     EXPECT_EQ(commands(out), std::vector<std::string>{"toc2_remove_buddy \"Ann\" \"PALS\""});
     EXPECT_FALSE(session.buddies().contains("ann"));
@@ -246,8 +262,11 @@ TEST_F(TOC, ProfilePages) {
     EXPECT_TRUE(session.received(line("GOTO_URL:profile:info?user=ann HTTP/1.0\r\nX: y")).empty());
     Outputs out = session.received(line("GOTO_URL:profile:info?user=ann&x=1"));
     EXPECT_EQ(out, (Outputs{OSCAROutput::OpenLink{1, "toc.test", 9898}}));
-    EXPECT_EQ(session.linkOpened(1),
-              (Outputs{OSCAROutput::SendLink{1, bytesOf("GET /info?user=ann&x=1 HTTP/1.0\r\nHost: toc.test:9898\r\nConnection: close\r\n\r\n")}}));
+    EXPECT_EQ(
+        session.linkOpened(1),
+        (Outputs{OSCAROutput::SendLink{
+            1, bytesOf(
+                   "GET /info?user=ann&x=1 HTTP/1.0\r\nHost: toc.test:9898\r\nConnection: close\r\n\r\n")}}));
     session.linkReceived(1, bytesOf("HTTP/1.0 200 OK\r\n\r\n<html>x<BR><BR>Hello</BODY>"));
     out = session.linkClosed(1, std::nullopt);
     EXPECT_EQ(eventsOf<OSCAREvent::Info>(out).at(0).info.profile, "Hello");
@@ -259,7 +278,8 @@ TEST_F(TOC, ProfilePages) {
         out = session.received(line("GOTO_URL:profile:info?user=ann"));
         const LinkID id = std::get<OSCAROutput::OpenLink>(out.at(0).value).id;
         session.linkReceived(id, bytesOf(reply));
-        EXPECT_EQ(session.linkClosed(id, std::nullopt), (Outputs{event(OSCAREvent::InfoUnavailable{"Ann", reason})}));
+        EXPECT_EQ(session.linkClosed(id, std::nullopt),
+                  (Outputs{event(OSCAREvent::InfoUnavailable{"Ann", reason})}));
     }
 }
 

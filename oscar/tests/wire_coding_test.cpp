@@ -78,9 +78,11 @@ TEST(OSCARReader, ReadsNumbersStringsAndTheThreeTLVListForms) {
     EXPECT_EQ(shortTake.offset(), 0u);
 
     // A count of 3 with data for only 2 TLVs.
-    expectWireError([] { OSCARReader(hex("0003 0001 0000 0002 0001 FF")).tlvBlock(); }, "message ended early");
+    expectWireError([] { OSCARReader(hex("0003 0001 0000 0002 0001 FF")).tlvBlock(); },
+                    "message ended early");
     // A length that covers one and a half TLVs, even with more bytes after the block.
-    expectWireError([] { OSCARReader(hex("0006 0001 0000 0002 0001 FF FF")).tlvLBlock(); }, "message ended early");
+    expectWireError([] { OSCARReader(hex("0006 0001 0000 0002 0001 FF FF")).tlvLBlock(); },
+                    "message ended early");
     OSCARReader lblock(hex("0005 0001 0001 FF 0009"));
     EXPECT_EQ(lblock.tlvLBlock(), (TLVs{TLV(1, hex("FF"))}));
     EXPECT_EQ(lblock.u16(), 9);
@@ -95,13 +97,15 @@ TEST(OSCARWriter, CutsStringsAndTLVsToTheirLengthFields) {
     const Bytes tlv = OSCARWriter().tlv(TLV(7, Bytes(70000, 1))).bytes;
     EXPECT_EQ(tlv.size(), 4u + 65535u);
     EXPECT_EQ(tlv[2], 0xFF);
-    EXPECT_EQ(OSCARWriter().u64(0x0102030405060708ull).tlvBlock({TLV::u8(1, 9)}).tlvLBlock({TLV::u16(2, 3)}).bytes,
-              hex("0102030405060708 0001 0001 0001 09 0006 0002 0002 0003"));
+    EXPECT_EQ(
+        OSCARWriter().u64(0x0102030405060708ull).tlvBlock({TLV::u8(1, 9)}).tlvLBlock({TLV::u16(2, 3)}).bytes,
+        hex("0102030405060708 0001 0001 0001 09 0006 0002 0002 0003"));
     EXPECT_THROW(OSCARWriter().tlvLBlock({TLV(1, Bytes(65535)), TLV(2, {})}), std::length_error);
 }
 
 TEST(TLVLookups, UseTheFirstTLVAndNeedEnoughBytes) {
-    const TLVs list{TLV(1, hex("0102 03")), TLV(2, hex("05")), TLV(1, hex("FFFF")), TLV::string(3, "h\xC3\xA9")};
+    const TLVs list{TLV(1, hex("0102 03")), TLV(2, hex("05")), TLV(1, hex("FFFF")),
+                    TLV::string(3, "h\xC3\xA9")};
     EXPECT_EQ(tlvs::u16(list, 1), 0x0102);
     EXPECT_FALSE(tlvs::u16(list, 2));
     EXPECT_EQ(tlvs::u8(list, 2), 5);
@@ -111,7 +115,10 @@ TEST(TLVLookups, UseTheFirstTLVAndNeedEnoughBytes) {
 }
 
 TEST(FeedbagItem, RoundTripsAndRewritesTheOrderAttributeAtTheEnd) {
-    FeedbagItem item{"Friends", 5, 0, OSCAR::Feedbag::classGroup,
+    FeedbagItem item{"Friends",
+                     5,
+                     0,
+                     OSCAR::Feedbag::classGroup,
                      {TLV(200, hex("0001")), TLV(0x131, hex("AA")), TLV(200, hex("0002"))}};
     EXPECT_EQ(item.order(), std::vector<uint16_t>{1});
     item.setOrder({3, 4});
@@ -142,7 +149,8 @@ TEST(OSCARUserInfo, DerivesFlagsIdleSignOnAndIconHash) {
     EXPECT_FALSE(bare.signOnTime());
 
     // A clear hash of type 1, another type, then the usable one.
-    const auto icons = infoWith({TLV(0x1D, hex("0001 00 05 0201D20472  0002 01 02 AAAA  0001 01 03 010203"))});
+    const auto icons =
+        infoWith({TLV(0x1D, hex("0001 00 05 0201D20472  0002 01 02 AAAA  0001 01 03 010203"))});
     EXPECT_EQ(icons.iconHash(), hex("010203"));
     EXPECT_FALSE(infoWith({TLV(0x1D, hex("0001 01 05 0102"))}).iconHash());
     EXPECT_FALSE(infoWith({TLV(0x1D, hex("0001 00"))}).iconHash());

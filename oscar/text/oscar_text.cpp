@@ -145,11 +145,20 @@ std::string escape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -186,7 +195,13 @@ std::optional<std::string> attribute(std::string_view name, std::string_view tag
 
 std::optional<std::string> decodeEntity(std::string_view name) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> named{{
-        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"#39", "'"}, {"nbsp", " "},
+        {"amp", "&"},
+        {"lt", "<"},
+        {"gt", ">"},
+        {"quot", "\""},
+        {"apos", "'"},
+        {"#39", "'"},
+        {"nbsp", " "},
     }};
     const std::string lowered = asciiLowered(name);
     for (const auto& [entity, value] : named) {
@@ -207,7 +222,8 @@ std::optional<std::string> decodeEntity(std::string_view name) {
 }
 
 Bytes messageFragments(std::string_view text) {
-    const bool wide = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+    const bool wide =
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
     Bytes data;
     appendU16(data, wide ? 0x0002 : 0x0000);
     appendU16(data, 0);
@@ -259,10 +275,13 @@ std::string decode(std::span<const uint8_t> bytes, uint16_t charset) {
     }
     std::u32string chars;
     const std::size_t units = bytes.size() / 2;
-    auto unitAt = [&](std::size_t k) { return static_cast<char32_t>((bytes[2 * k] << 8) | bytes[2 * k + 1]); };
+    auto unitAt = [&](std::size_t k) {
+        return static_cast<char32_t>((bytes[2 * k] << 8) | bytes[2 * k + 1]);
+    };
     for (std::size_t k = 0; k < units; ++k) {
         const char32_t unit = unitAt(k);
-        if (unit >= 0xD800 && unit <= 0xDBFF && k + 1 < units && unitAt(k + 1) >= 0xDC00 && unitAt(k + 1) <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && k + 1 < units && unitAt(k + 1) >= 0xDC00 &&
+            unitAt(k + 1) <= 0xDFFF) {
             chars.push_back(0x10000 + ((unit - 0xD800) << 10) + (unitAt(k + 1) - 0xDC00));
             ++k;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {

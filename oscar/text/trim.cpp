@@ -5,8 +5,7 @@
 namespace velmorin::text_trim {
 namespace {
 
-template <typename Predicate>
-std::string trimScalars(std::string_view text, Predicate drop) {
+template <typename Predicate> std::string trimScalars(std::string_view text, Predicate drop) {
     const std::u32string chars = unicode::scalars(text);
     std::size_t first = 0;
     std::size_t last = chars.size();

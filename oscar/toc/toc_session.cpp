@@ -64,7 +64,8 @@ std::string TOCSession::roast(std::string_view password) {
     static constexpr std::string_view key = "Tic/Toc";
     std::string out = "0x";
     for (std::size_t i = 0; i < password.size(); ++i) {
-        out += fmt::format("{:02x}", static_cast<uint8_t>(password[i]) ^ static_cast<uint8_t>(key[i % key.size()]));
+        out += fmt::format("{:02x}",
+                           static_cast<uint8_t>(password[i]) ^ static_cast<uint8_t>(key[i % key.size()]));
     }
     return out;
 }
@@ -78,20 +79,31 @@ int64_t TOCSession::loginCode(std::string_view screenName, std::string_view pass
 
 std::string TOCSession::error(std::string_view code, std::string_view argument) {
     const std::string arg(argument);
-    if (code == "980") return "That screen name or password isn't right.";
-    if (code == "981") return "The server isn't letting anyone sign on right now. Try again later.";
-    if (code == "982") return "That account has been warned too much to sign on right now.";
-    if (code == "983") return "You've connected too often. Wait ten minutes and try again.";
+    if (code == "980")
+        return "That screen name or password isn't right.";
+    if (code == "981")
+        return "The server isn't letting anyone sign on right now. Try again later.";
+    if (code == "982")
+        return "That account has been warned too much to sign on right now.";
+    if (code == "983")
+        return "You've connected too often. Wait ten minutes and try again.";
     if (code == "989") {
-        if (argument == "7") return "That screen name or password isn't right.";
-        if (argument == "17") return "That account is suspended.";
-        if (argument == "0") return "You signed on too soon after signing off. Wait a moment and try again.";
+        if (argument == "7")
+            return "That screen name or password isn't right.";
+        if (argument == "17")
+            return "That account is suspended.";
+        if (argument == "0")
+            return "You signed on too soon after signing off. Wait a moment and try again.";
         return "The server wouldn't let you sign on (error 989:" + arg + ").";
     }
-    if (code == "901") return arg + " isn't signed on.";
-    if (code == "903" || code == "960") return "You're sending messages too fast. Slow down for a moment.";
-    if (code == "961") return "You missed an IM from " + arg + " because it was too big.";
-    if (code == "962") return "You missed an IM from " + arg + " because it was sent too fast.";
+    if (code == "901")
+        return arg + " isn't signed on.";
+    if (code == "903" || code == "960")
+        return "You're sending messages too fast. Slow down for a moment.";
+    if (code == "961")
+        return "You missed an IM from " + arg + " because it was too big.";
+    if (code == "962")
+        return "You missed an IM from " + arg + " because it was sent too fast.";
     if (code == "911" || code == "912" || code == "913" || code == "914") {
         return "The server couldn't do that (error " + std::string(code) + ").";
     }
@@ -128,7 +140,8 @@ Outputs TOCSession::start() {
     pages_.clear();
     misses_.seen.clear();
     listFullReported_ = false;
-    return {event(OSCAREvent::Progress{"Connecting\u2026"}), OSCAROutput::Connect{account_.host, account_.port}};
+    return {event(OSCAREvent::Progress{"Connecting\u2026"}),
+            OSCAROutput::Connect{account_.host, account_.port}};
 }
 
 Outputs TOCSession::connected() {
@@ -151,7 +164,9 @@ Outputs TOCSession::received(std::span<const uint8_t> bytes) {
             next = decoder_.next();
         } catch (const OSCARWireError& failure) {
             append(out, miss(OSCARMiss::Kind::malformed, "flap"));
-            append(out, fail("The server sent something Velmorin couldn't read (" + failure.description + ").", true));
+            append(out,
+                   fail("The server sent something Velmorin couldn't read (" + failure.description + ").",
+                        true));
             return out;
         }
         if (!next) {
@@ -180,7 +195,8 @@ Outputs TOCSession::closeLinks() {
 
 Outputs TOCSession::handle(const FLAPFrame& flap) {
     switch (flap.channel) {
-    case channelSignOn: return signOnFrame();
+    case channelSignOn:
+        return signOnFrame();
     case channelData: {
         std::size_t end = flap.payload.size();
         while (end > 0 && flap.payload[end - 1] == 0) {
@@ -188,9 +204,12 @@ Outputs TOCSession::handle(const FLAPFrame& flap) {
         }
         return handleLine(OSCARText::decode(std::span(flap.payload).first(end)));
     }
-    case channelSignOff: return fail("The server signed you off.", true);
-    case channelKeepAlive: return {};
-    default: return miss(OSCARMiss::Kind::unhandled, OSCARMiss::flap(flap.channel));
+    case channelSignOff:
+        return fail("The server signed you off.", true);
+    case channelKeepAlive:
+        return {};
+    default:
+        return miss(OSCARMiss::Kind::unhandled, OSCARMiss::flap(flap.channel));
     }
 }
 
@@ -205,11 +224,11 @@ Outputs TOCSession::signOnFrame() {
     }
     Outputs out{event(OSCAREvent::Progress{"Signing on\u2026"})};
     out.push_back(OSCAROutput::Send{frame(channelSignOn, OSCARWriter().u32(1).u16(1).string16(name).bytes)});
-    const std::string login = fmt::format(
-        "toc2_login {} 5190 {} {} english {} 160 US \"\" \"\" 3 0 30303 -kentucky -utf8 {}",
-        authorizerHost(build_info::tocAuthorizerHost, account_.host), name,
-        roast(account_.password), quoted(unicode::graphemePrefix("TIC:" + client_.name, 50)),
-        loginCode(account_.screenName, account_.password));
+    const std::string login =
+        fmt::format("toc2_login {} 5190 {} {} english {} 160 US \"\" \"\" 3 0 30303 -kentucky -utf8 {}",
+                    authorizerHost(build_info::tocAuthorizerHost, account_.host), name,
+                    roast(account_.password), quoted(unicode::graphemePrefix("TIC:" + client_.name, 50)),
+                    loginCode(account_.screenName, account_.password));
     if (auto sent = command(login)) {
         out.push_back(std::move(*sent));
     }
@@ -220,29 +239,41 @@ Outputs TOCSession::signOnFrame() {
 Outputs TOCSession::handleLine(std::string_view line) {
     const auto colon = line.find(':');
     const std::string_view word = line.substr(0, colon);
-    const std::string_view rest = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
+    const std::string_view rest =
+        colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
     if (word == "NICK") {
         if (!rest.empty()) {
             screenName_ = std::string(rest);
         }
         return {};
     }
-    if (word == "CONFIG2") return config(rest);
-    if (word == "UPDATE_BUDDY2" || word == "UPDATE_BUDDY") return presence(word, rest);
-    if (word == "IM_IN_ENC2") return instantMessage(word, rest, 9);
-    if (word == "IM_IN2") return instantMessage(word, rest, 4);
-    if (word == "IM_IN") return instantMessage(word, rest, 3);
-    if (word == "CLIENT_EVENT2") return clientEvent(rest);
-    if (word == "INSERTED2" || word == "DELETED2") return serverListChange(word, rest);
+    if (word == "CONFIG2")
+        return config(rest);
+    if (word == "UPDATE_BUDDY2" || word == "UPDATE_BUDDY")
+        return presence(word, rest);
+    if (word == "IM_IN_ENC2")
+        return instantMessage(word, rest, 9);
+    if (word == "IM_IN2")
+        return instantMessage(word, rest, 4);
+    if (word == "IM_IN")
+        return instantMessage(word, rest, 3);
+    if (word == "CLIENT_EVENT2")
+        return clientEvent(rest);
+    if (word == "INSERTED2" || word == "DELETED2")
+        return serverListChange(word, rest);
     if (word == "EVILED") {
         std::vector<std::string> parts = toc_text::fields(rest);
         std::erase(parts, "");
         const int64_t level = parts.empty() ? 0 : toc_text::integer(parts[0]).value_or(0);
-        return {event(OSCAREvent::Problem{"You've been warned. Your warning level is now " + std::to_string(level) + "%."})};
+        return {event(OSCAREvent::Problem{"You've been warned. Your warning level is now " +
+                                          std::to_string(level) + "%."})};
     }
-    if (word == "ERROR") return serverError(rest);
-    if (word == "GOTO_URL") return gotoURL(rest);
-    if (word == "SIGN_ON" || word == "BUDDY_CAPS2" || word == "NEW_BUDDY_REPLY2") return {};
+    if (word == "ERROR")
+        return serverError(rest);
+    if (word == "GOTO_URL")
+        return gotoURL(rest);
+    if (word == "SIGN_ON" || word == "BUDDY_CAPS2" || word == "NEW_BUDDY_REPLY2")
+        return {};
     return miss(OSCARMiss::Kind::unhandled, word);
 }
 
@@ -277,7 +308,8 @@ Outputs TOCSession::readConfig(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const auto end = text.find('\n', start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
         const bool group = line.starts_with("g:");
         std::string name;
@@ -346,11 +378,13 @@ Outputs TOCSession::presence(std::string_view word, std::string_view rest) {
         buddy.mobile = userClass.size() >= 2 && userClass[1] == 'C';
         buddy.warning = toc_text::integer(f[2]).value_or(0);
         const auto since = toc_text::integer(f[3]);
-        buddy.onlineSince = since && *since >= 1 ? std::optional<Time>(timeFromSeconds(*since)) : std::nullopt;
+        buddy.onlineSince =
+            since && *since >= 1 ? std::optional<Time>(timeFromSeconds(*since)) : std::nullopt;
         const auto idle = toc_text::integer(f[4]);
         if (idle && *idle >= 1) {
             const Time estimate = minutesBefore(now(), *idle);
-            if (!buddy.idleSince || std::chrono::abs(*buddy.idleSince - estimate) > std::chrono::seconds(90)) {
+            if (!buddy.idleSince ||
+                std::chrono::abs(*buddy.idleSince - estimate) > std::chrono::seconds(90)) {
                 buddy.idleSince = estimate;
             }
         } else {
@@ -383,14 +417,17 @@ Outputs TOCSession::clientEvent(std::string_view rest) {
     if (!code || *code < 0 || *code > 0xFFFF) {
         return {};
     }
-    const OSCARTyping state = *code == 2 ? OSCARTyping::typing : *code == 1 ? OSCARTyping::typed : OSCARTyping::none;
+    const OSCARTyping state = *code == 2   ? OSCARTyping::typing
+                              : *code == 1 ? OSCARTyping::typed
+                                           : OSCARTyping::none;
     return {event(OSCAREvent::Typing{f[0], state})};
 }
 
 Outputs TOCSession::serverError(std::string_view rest) {
     const auto colon = rest.find(':');
     const std::string_view code = rest.substr(0, colon);
-    const std::string_view argument = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    const std::string_view argument =
+        colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     const std::string sentence = error(code, argument);
     if (phase_ == Phase::online) {
         return {event(OSCAREvent::Problem{sentence})};
@@ -436,7 +473,8 @@ Outputs TOCSession::setAway(std::optional<std::string> text) {
 }
 
 Outputs TOCSession::awayCommand() {
-    auto sent = command(awayMessage_ ? "toc_set_away " + quoted(OSCARText::html(*awayMessage_)) : "toc_set_away");
+    auto sent =
+        command(awayMessage_ ? "toc_set_away " + quoted(OSCARText::html(*awayMessage_)) : "toc_set_away");
     return sent ? Outputs{std::move(*sent)} : Outputs{};
 }
 
@@ -446,7 +484,8 @@ Outputs TOCSession::setIdle(std::optional<Time> since) {
     }
     int64_t seconds = 0;
     if (since) {
-        seconds = std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(now() - *since).count());
+        seconds =
+            std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(now() - *since).count());
     }
     auto sent = command("toc_set_idle " + std::to_string(seconds));
     return sent ? Outputs{std::move(*sent)} : Outputs{};
@@ -472,7 +511,8 @@ Outputs TOCSession::autoRespond(const std::string& to) {
         return {};
     }
     autoResponded_[*key] = now();
-    auto sent = command("toc2_send_im_enc " + *key + " \"F\" U en " + quoted(OSCARText::html(*awayMessage_)) + " auto");
+    auto sent = command("toc2_send_im_enc " + *key + " \"F\" U en " + quoted(OSCARText::html(*awayMessage_)) +
+                        " auto");
     if (!sent) {
         return {};
     }

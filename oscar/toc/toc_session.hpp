@@ -16,7 +16,8 @@ public:
     // A profile page is kept only up to this many bytes.
     static constexpr std::size_t maxPage = 262143;
 
-    TOCSession(OSCARSession::Account account, OSCARSession::Client client, RandomSource random = systemRandom());
+    TOCSession(OSCARSession::Account account, OSCARSession::Client client,
+               RandomSource random = systemRandom());
 
     Outputs start() override;
     Outputs connected() override;

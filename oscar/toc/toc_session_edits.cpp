@@ -135,7 +135,8 @@ Outputs TOCSession::moveBuddy(std::string_view name, std::string_view groupName)
     std::vector<std::size_t> sources;
     for (std::size_t i = 0; i < groups_.size(); ++i) {
         const auto& entries = groups_[i].buddies;
-        const bool lists = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) { return OSCAR::normalize(e) == key; });
+        const bool lists = std::any_of(entries.begin(), entries.end(),
+                                       [&](const std::string& e) { return OSCAR::normalize(e) == key; });
         if (lists && i != target) {
             sources.push_back(i);
         }
@@ -155,7 +156,8 @@ Outputs TOCSession::moveBuddy(std::string_view name, std::string_view groupName)
     for (std::size_t source : sources) {
         commands.push_back("toc2_remove_buddy " + quoted(*spelling) + " " + quoted(groups_[source].name));
     }
-    if (std::any_of(commands.begin(), commands.end(), [](const std::string& c) { return c.size() + 1 > maxCommand; })) {
+    if (std::any_of(commands.begin(), commands.end(),
+                    [](const std::string& c) { return c.size() + 1 > maxCommand; })) {
         return {};
     }
     Outputs out;
@@ -163,11 +165,13 @@ Outputs TOCSession::moveBuddy(std::string_view name, std::string_view groupName)
         out.push_back(*command(text));
     }
     for (std::size_t source : sources) {
-        std::erase_if(groups_[source].buddies, [&](const std::string& e) { return OSCAR::normalize(e) == key; });
+        std::erase_if(groups_[source].buddies,
+                      [&](const std::string& e) { return OSCAR::normalize(e) == key; });
     }
     if (target) {
         auto& entries = groups_[*target].buddies;
-        if (std::none_of(entries.begin(), entries.end(), [&](const std::string& e) { return OSCAR::normalize(e) == key; })) {
+        if (std::none_of(entries.begin(), entries.end(),
+                         [&](const std::string& e) { return OSCAR::normalize(e) == key; })) {
             entries.push_back(*spelling);
         }
     } else {
@@ -209,7 +213,8 @@ Outputs TOCSession::renameGroup(std::string_view from, std::string_view to) {
     }
     commands.push_back("toc2_del_group " + quoted(group.name));
     // All or nothing, as for a move: the local list must match what the server was told.
-    if (std::any_of(commands.begin(), commands.end(), [](const std::string& c) { return c.size() + 1 > maxCommand; })) {
+    if (std::any_of(commands.begin(), commands.end(),
+                    [](const std::string& c) { return c.size() + 1 > maxCommand; })) {
         return {};
     }
     Outputs out;
@@ -233,7 +238,9 @@ Outputs TOCSession::serverListChange(std::string_view word, std::string_view res
     const bool inserted = word == "INSERTED2";
     const std::vector<std::string> f = toc_text::fields(rest);
     // Entries a change would add past the cap are dropped; what the list has stays.
-    const auto roomFor = [&](std::size_t added) { return added == 0 || listEntries() + added <= maxListEntries; };
+    const auto roomFor = [&](std::size_t added) {
+        return added == 0 || listEntries() + added <= maxListEntries;
+    };
     if (f[0] == "g" && f.size() >= 2) {
         if (inserted) {
             if (!groupNamed(f[1], false)) {
@@ -267,7 +274,8 @@ Outputs TOCSession::serverListChange(std::string_view word, std::string_view res
             index = groups_.size() - 1;
         }
         if (known) {
-            std::erase_if(groups_[*index].buddies, [&](const std::string& e) { return OSCAR::normalize(e) == key; });
+            std::erase_if(groups_[*index].buddies,
+                          [&](const std::string& e) { return OSCAR::normalize(e) == key; });
         }
         if (inserted) {
             groups_[*index].buddies.push_back(name);
@@ -303,7 +311,8 @@ Outputs TOCSession::gotoURL(std::string_view rest) {
     }
     const std::string address(rest.substr(colon + 1));
     // The address goes into an HTTP request line: spaces and control characters would end or split it.
-    if (std::any_of(address.begin(), address.end(), [](char c) { return static_cast<uint8_t>(c) <= 0x20 || c == 0x7F; })) {
+    if (std::any_of(address.begin(), address.end(),
+                    [](char c) { return static_cast<uint8_t>(c) <= 0x20 || c == 0x7F; })) {
         return {};
     }
     const std::string relative = "/" + address;

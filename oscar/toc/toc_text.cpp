@@ -36,7 +36,8 @@ bool isBareSafe(std::string_view name) {
         return false;
     }
     for (char32_t c : unicode::scalars(name)) {
-        if (c < 0x20 || c == 0x7F || unicode::isWhiteSpace(c) || std::u32string_view(U"\"'\\$(){}[]").find(c) != std::u32string_view::npos) {
+        if (c < 0x20 || c == 0x7F || unicode::isWhiteSpace(c) ||
+            std::u32string_view(U"\"'\\$(){}[]").find(c) != std::u32string_view::npos) {
             return false;
         }
     }
@@ -53,9 +54,8 @@ std::string quoted(std::string_view argument) {
 
 std::string asciiLowered(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
     return out;
 }
 

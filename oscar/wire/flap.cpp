@@ -15,8 +15,12 @@ Bytes FLAPFrame::encoded() const {
     if (payload.size() > FLAPDecoder::maxPayload) {
         throw std::length_error("FLAP payload longer than 65535 bytes");
     }
-    Bytes out{0x2A, channel, static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence & 0xFF),
-              static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size() & 0xFF)};
+    Bytes out{0x2A,
+              channel,
+              static_cast<uint8_t>(sequence >> 8),
+              static_cast<uint8_t>(sequence & 0xFF),
+              static_cast<uint8_t>(payload.size() >> 8),
+              static_cast<uint8_t>(payload.size() & 0xFF)};
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
@@ -39,7 +43,8 @@ std::optional<FLAPFrame> FLAPDecoder::next() {
     if (buffered() < 6 + length) {
         return std::nullopt;
     }
-    FLAPFrame frame{head[1], static_cast<uint16_t>((head[2] << 8) | head[3]), Bytes(head + 6, head + 6 + length)};
+    FLAPFrame frame{head[1], static_cast<uint16_t>((head[2] << 8) | head[3]),
+                    Bytes(head + 6, head + 6 + length)};
     start_ += 6 + length;
     return frame;
 }

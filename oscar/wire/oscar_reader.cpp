@@ -29,10 +29,18 @@ uint64_t OSCARReader::number(std::size_t width) {
     return value;
 }
 
-uint8_t OSCARReader::u8() { return static_cast<uint8_t>(number(1)); }
-uint16_t OSCARReader::u16() { return static_cast<uint16_t>(number(2)); }
-uint32_t OSCARReader::u32() { return static_cast<uint32_t>(number(4)); }
-uint64_t OSCARReader::u64() { return number(8); }
+uint8_t OSCARReader::u8() {
+    return static_cast<uint8_t>(number(1));
+}
+uint16_t OSCARReader::u16() {
+    return static_cast<uint16_t>(number(2));
+}
+uint32_t OSCARReader::u32() {
+    return static_cast<uint32_t>(number(4));
+}
+uint64_t OSCARReader::u64() {
+    return number(8);
+}
 
 std::string OSCARReader::string(std::size_t lengthWidth) {
     const std::size_t start = offset_;
@@ -44,8 +52,12 @@ std::string OSCARReader::string(std::size_t lengthWidth) {
     }
 }
 
-std::string OSCARReader::string8() { return string(1); }
-std::string OSCARReader::string16() { return string(2); }
+std::string OSCARReader::string8() {
+    return string(1);
+}
+std::string OSCARReader::string16() {
+    return string(2);
+}
 
 TLV OSCARReader::tlv() {
     const std::size_t start = offset_;

@@ -63,7 +63,8 @@ std::optional<Bytes> OSCARUserInfo::iconHash() const {
         const Bytes hash(value.begin() + static_cast<std::ptrdiff_t>(offset),
                          value.begin() + static_cast<std::ptrdiff_t>(offset + length));
         offset += length;
-        const bool clear = std::equal(hash.begin(), hash.end(), OSCAR::BART::clearHash.begin(), OSCAR::BART::clearHash.end());
+        const bool clear = std::equal(hash.begin(), hash.end(), OSCAR::BART::clearHash.begin(),
+                                      OSCAR::BART::clearHash.end());
         if (type == OSCAR::BART::typeBuddyIcon && !hash.empty() && !clear) {
             return hash;
         }

@@ -14,7 +14,7 @@ struct PublicMember {
 
     static constexpr auto fields() {
         return Fields{field("account", &PublicMember::account), field("profile", &PublicMember::profile),
-                          field("presence", &PublicMember::presence)};
+                      field("presence", &PublicMember::presence)};
     }
 };
 

@@ -27,7 +27,7 @@ struct ServiceWelcome {
 
     static constexpr auto fields() {
         return Fields{field("app", &ServiceWelcome::app), field("server", &ServiceWelcome::server),
-                          field("protocolVersion", &ServiceWelcome::protocolVersion)};
+                      field("protocolVersion", &ServiceWelcome::protocolVersion)};
     }
 };
 
@@ -75,7 +75,7 @@ struct PresenceChanged {
 
     static constexpr auto fields() {
         return Fields{field("number", &PresenceChanged::number),
-                          field("presence", &PresenceChanged::presence)};
+                      field("presence", &PresenceChanged::presence)};
     }
 };
 
@@ -95,9 +95,9 @@ struct ChallengeAccepted {
     std::optional<bool> rated;
 
     static constexpr auto fields() {
-        return Fields{
-            field("challenge", &ChallengeAccepted::challenge), field("game", &ChallengeAccepted::game),
-            field("players", &ChallengeAccepted::players), field("rated", &ChallengeAccepted::rated)};
+        return Fields{field("challenge", &ChallengeAccepted::challenge),
+                      field("game", &ChallengeAccepted::game), field("players", &ChallengeAccepted::players),
+                      field("rated", &ChallengeAccepted::rated)};
     }
 };
 
@@ -109,7 +109,7 @@ struct RecordAsked {
 
     static constexpr auto fields() {
         return Fields{field("ask", &RecordAsked::ask), field("number", &RecordAsked::number),
-                          field("other", &RecordAsked::other)};
+                      field("other", &RecordAsked::other)};
     }
 };
 

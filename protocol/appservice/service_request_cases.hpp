@@ -48,8 +48,8 @@ struct SendIM {
     std::optional<IMAction> action;
 
     static constexpr auto fields() {
-        return Fields{field("from", &SendIM::from), field("to", &SendIM::to),
-                          field("text", &SendIM::text), field("action", &SendIM::action)};
+        return Fields{field("from", &SendIM::from), field("to", &SendIM::to), field("text", &SendIM::text),
+                      field("action", &SendIM::action)};
     }
 };
 
@@ -64,8 +64,8 @@ struct Report {
 
     static constexpr auto fields() {
         return Fields{field("from", &Report::from),         field("about", &Report::about),
-                          field("reason", &Report::reason),     field("note", &Report::note),
-                          field("evidence", &Report::evidence), field("place", &Report::place)};
+                      field("reason", &Report::reason),     field("note", &Report::note),
+                      field("evidence", &Report::evidence), field("place", &Report::place)};
     }
 };
 
@@ -79,8 +79,8 @@ struct Describe {
 
     static constexpr auto fields() {
         return Fields{field("name", &Describe::name), field("label", &Describe::label),
-                          field("emoji", &Describe::emoji), field("games", &Describe::games),
-                          field("blurb", &Describe::blurb)};
+                      field("emoji", &Describe::emoji), field("games", &Describe::games),
+                      field("blurb", &Describe::blurb)};
     }
 };
 
@@ -92,7 +92,7 @@ struct ChallengeTable {
 
     static constexpr auto fields() {
         return Fields{field("challenge", &ChallengeTable::challenge), field("url", &ChallengeTable::url),
-                          field("problem", &ChallengeTable::problem)};
+                      field("problem", &ChallengeTable::problem)};
     }
 };
 
@@ -151,7 +151,7 @@ struct NoteProblem {
 
     static constexpr auto fields() {
         return Fields{field("kind", &NoteProblem::kind), field("text", &NoteProblem::text),
-                          field("number", &NoteProblem::number)};
+                      field("number", &NoteProblem::number)};
     }
 };
 

@@ -26,10 +26,10 @@ struct TicketClaims {
 
     static constexpr auto fields() {
         return Fields{field("iss", &TicketClaims::iss),       field("aud", &TicketClaims::aud),
-                          field("sub", &TicketClaims::sub),       field("name", &TicketClaims::name),
-                          field("avatar", &TicketClaims::avatar), field("op", &TicketClaims::op),
-                          field("iat", &TicketClaims::iat),       field("exp", &TicketClaims::exp),
-                          field("jti", &TicketClaims::jti)};
+                      field("sub", &TicketClaims::sub),       field("name", &TicketClaims::name),
+                      field("avatar", &TicketClaims::avatar), field("op", &TicketClaims::op),
+                      field("iat", &TicketClaims::iat),       field("exp", &TicketClaims::exp),
+                      field("jti", &TicketClaims::jti)};
     }
 };
 

@@ -21,5 +21,4 @@ public:
 
 } // namespace velmorin
 
-template <>
-struct std::hash<velmorin::OutsideWords> : std::hash<std::string> {};
+template <> struct std::hash<velmorin::OutsideWords> : std::hash<std::string> {};

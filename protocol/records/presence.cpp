@@ -14,7 +14,8 @@ constexpr std::size_t sourceLength = 32;
 constexpr std::size_t urlLength = 500;
 
 bool isLineBreak(char32_t scalar) {
-    return (scalar >= U'\n' && scalar <= U'\r') || scalar == U'\u0085' || scalar == U'\u2028' || scalar == U'\u2029';
+    return (scalar >= U'\n' && scalar <= U'\r') || scalar == U'\u0085' || scalar == U'\u2028' ||
+           scalar == U'\u2029';
 }
 
 bool isSpaceSeparator(char32_t scalar) {

@@ -12,8 +12,7 @@ namespace velmorin {
 
 enum class Status { online, away, idle, offline };
 
-template <>
-struct WordSet<Status> {
+template <> struct WordSet<Status> {
     static constexpr std::array words{
         std::pair{Status::online, std::string_view{"online"}},
         std::pair{Status::away, std::string_view{"away"}},
@@ -72,8 +71,9 @@ struct Activity {
 
     static constexpr auto fields() {
         return Fields{
-            field("kind", &Activity::kind),     field("title", &Activity::title), field("detail", &Activity::detail),
-            field("source", &Activity::source), field("url", &Activity::url),     field("app", &Activity::app),
+            field("kind", &Activity::kind),     field("title", &Activity::title),
+            field("detail", &Activity::detail), field("source", &Activity::source),
+            field("url", &Activity::url),       field("app", &Activity::app),
         };
     }
 };
@@ -108,18 +108,12 @@ struct Presence {
 
     static constexpr auto fields() {
         return Fields{
-            field("name", &Presence::name),
-            field("number", &Presence::number),
-            field("status", &Presence::status),
-            field("awayMessage", &Presence::awayMessage),
-            field("avatar", &Presence::avatar),
-            field("pending", &Presence::pending),
-            field("idleSince", &Presence::idleSince),
-            field("custom", &Presence::custom),
-            field("activity", &Presence::activity),
-            field("warning", &Presence::warning),
-            field("icon", &Presence::icon),
-            field("newMember", &Presence::newMember),
+            field("name", &Presence::name),           field("number", &Presence::number),
+            field("status", &Presence::status),       field("awayMessage", &Presence::awayMessage),
+            field("avatar", &Presence::avatar),       field("pending", &Presence::pending),
+            field("idleSince", &Presence::idleSince), field("custom", &Presence::custom),
+            field("activity", &Presence::activity),   field("warning", &Presence::warning),
+            field("icon", &Presence::icon),           field("newMember", &Presence::newMember),
             field("classic", &Presence::classic),
         };
     }

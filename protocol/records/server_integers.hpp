@@ -11,7 +11,9 @@ inline constexpr int64_t largest = std::numeric_limits<int64_t>::max();
 inline constexpr int64_t smallest = std::numeric_limits<int64_t>::min();
 
 // A count as the client keeps it: a negative one is none.
-constexpr int64_t count(int64_t sent) { return sent < 0 ? 0 : sent; }
+constexpr int64_t count(int64_t sent) {
+    return sent < 0 ? 0 : sent;
+}
 
 constexpr int64_t sum(int64_t a, int64_t b) {
     int64_t result = 0;

@@ -10,8 +10,8 @@ bool isCleanScalar(char32_t scalar) {
     }
     using unicode::GeneralCategory;
     const GeneralCategory category = unicode::generalCategory(scalar);
-    return category != GeneralCategory::Cc && category != GeneralCategory::Cf && category != GeneralCategory::Zl &&
-           category != GeneralCategory::Zp;
+    return category != GeneralCategory::Cc && category != GeneralCategory::Cf &&
+           category != GeneralCategory::Zl && category != GeneralCategory::Zp;
 }
 
 bool isClean(std::string_view text) {

@@ -17,7 +17,8 @@ bool isWebAddress(std::string_view text, WebSchemes schemes) {
         allowed = address.scheme_id() == boost::urls::scheme::https;
         break;
     case WebSchemes::httpOrHttps:
-        allowed = address.scheme_id() == boost::urls::scheme::https || address.scheme_id() == boost::urls::scheme::http;
+        allowed = address.scheme_id() == boost::urls::scheme::https ||
+                  address.scheme_id() == boost::urls::scheme::http;
         break;
     }
     // Credentials in a picture address would be sent to whatever host a peer names.

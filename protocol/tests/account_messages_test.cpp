@@ -132,7 +132,8 @@ TEST(AccountMessages, CasesWithoutPrintingOfTheirOwnPrintAsTheirJson) {
     EXPECT_EQ(::testing::PrintToString(ClientMessage{client::Ping{}}), R"({"ping":{}})");
     EXPECT_EQ(::testing::PrintToString(ClientMessage{client::Im{.to = "ada", .text = "hi"}}),
               R"({"im":{"text":"hi","to":"ada"}})");
-    EXPECT_EQ(::testing::PrintToString(ServerMessage{server::Error{.message = "no"}}), R"({"error":{"message":"no"}})");
+    EXPECT_EQ(::testing::PrintToString(ServerMessage{server::Error{.message = "no"}}),
+              R"({"error":{"message":"no"}})");
 }
 
 // The decoding failure of a whole line, as kind and path.

@@ -135,7 +135,8 @@ std::string labels(const std::string& keySet, bool withOptionals) {
 }
 
 const std::string& keySetOf(const KeySets& keySets, std::string_view name) {
-    const auto it = std::find_if(keySets.begin(), keySets.end(), [&](const auto& entry) { return entry.first == name; });
+    const auto it =
+        std::find_if(keySets.begin(), keySets.end(), [&](const auto& entry) { return entry.first == name; });
     if (it == keySets.end()) {
         throw std::out_of_range("no key set for " + std::string(name));
     }

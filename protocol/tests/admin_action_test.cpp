@@ -11,7 +11,8 @@ namespace {
 
 VELMORIN_ROUND_TRIP(AdminAction, R"json({"kind":"resolveReport","reportID":31,"resolution":"suspend","days":7,
     "reason":"","text":"Please stop.","password":"pw"})json");
-VELMORIN_ROUND_TRIP(AdminAction, R"json({"kind":"createInvites","count":5,"uses":2,"days":30.0,"text":"For the club",
+VELMORIN_ROUND_TRIP(AdminAction,
+                    R"json({"kind":"createInvites","count":5,"uses":2,"days":30.0,"text":"For the club",
     "welcome":""})json");
 VELMORIN_ROUND_TRIP(AdminAction, R"json({"kind":"suspend","target":"42","reason":"spam","days":7.5})json");
 VELMORIN_ROUND_TRIP(AdminAction, R"json({"kind":"setInviteAllowance","target":"42"})json");
@@ -63,8 +64,10 @@ TEST(AdminAction, NeedsPassword) {
 
 TEST(AdminAction, ReportResolutionKeepsDaysOnlyForASuspension) {
     const AdminAction warned = AdminAction::resolveReport(9, "warn", 14, "", "");
-    EXPECT_EQ(encodeRecord(warned), nlohmann::json::parse(
-        R"json({"kind":"resolveReport","reportID":9,"resolution":"warn","reason":"","text":""})json"));
+    EXPECT_EQ(
+        encodeRecord(warned),
+        nlohmann::json::parse(
+            R"json({"kind":"resolveReport","reportID":9,"resolution":"warn","reason":"","text":""})json"));
 
     const AdminAction suspended = AdminAction::resolveReport(9, "suspend", 7, "for the record", "Stop it.");
     EXPECT_EQ(encodeRecord(suspended), nlohmann::json::parse(R"json({"kind":"resolveReport","reportID":9,
@@ -84,17 +87,21 @@ TEST(AdminAction, HostReplyIsTrimmedAndNeverEmpty) {
     EXPECT_FALSE(AdminAction::hostReply("ada", ""));
     const auto reply = AdminAction::hostReply("ada", "\n  Thanks,\n  we'll look.\u2028 ");
     ASSERT_TRUE(reply);
-    EXPECT_EQ(encodeRecord(*reply), nlohmann::json::parse(
-        R"json({"kind":"hostReply","target":"ada","text":"Thanks,\n  we'll look."})json"));
+    EXPECT_EQ(encodeRecord(*reply),
+              nlohmann::json::parse(
+                  R"json({"kind":"hostReply","target":"ada","text":"Thanks,\n  we'll look."})json"));
 }
 
 TEST(AdminAction, DaysKeepTheirValue) {
-    const auto whole = decodeRecord<AdminAction>(nlohmann::json::parse(R"json({"kind":"suspend","days":7})json"));
+    const auto whole =
+        decodeRecord<AdminAction>(nlohmann::json::parse(R"json({"kind":"suspend","days":7})json"));
     EXPECT_EQ(whole.days, 7.0);
-    const auto half = decodeRecord<AdminAction>(nlohmann::json::parse(R"json({"kind":"suspend","days":7.5})json"));
+    const auto half =
+        decodeRecord<AdminAction>(nlohmann::json::parse(R"json({"kind":"suspend","days":7.5})json"));
     EXPECT_EQ(half.days, 7.5);
-    EXPECT_TRUE(testing::failsAt<AdminAction>(nlohmann::json::parse(R"json({"kind":"suspend","days":"7"})json"),
-                                              DecodeError::Kind::wrongType, "days"));
+    EXPECT_TRUE(
+        testing::failsAt<AdminAction>(nlohmann::json::parse(R"json({"kind":"suspend","days":"7"})json"),
+                                      DecodeError::Kind::wrongType, "days"));
 }
 
 TEST(AdminAction, PasswordNeverPrinted) {

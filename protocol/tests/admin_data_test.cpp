@@ -12,10 +12,12 @@ VELMORIN_ROUND_TRIP(AdminData, R"json({})json");
 VELMORIN_ROUND_TRIP(AdminData, R"json({"rooms":[{"name":"Den","category":"Games","topic":"","owner":"ada",
     "ownerNumber":7,"createdAt":1,"count":2,"locked":true,"hidden":false,"pinned":true,"reports":0,"openReports":0}],
     "categories":["Games","Hangouts"]})json");
-VELMORIN_ROUND_TRIP(AdminData, R"json({"media":[{"info":{"id":"p1","kind":"prop","width":1,"height":1,"bytes":1,
+VELMORIN_ROUND_TRIP(AdminData,
+                    R"json({"media":[{"info":{"id":"p1","kind":"prop","width":1,"height":1,"bytes":1,
     "status":"pending"},"owner":"bo","ownerNumber":3,"uploadedAt":2,"rooms":[]}],"appsWaiting":[{"app":"chess",
     "name":"Chess","pictures":1}]})json");
-VELMORIN_ROUND_TRIP(AdminData, R"json({"reports":[],"members":[],"invites":[],"audit":[],"inbox":[{"name":"ada",
+VELMORIN_ROUND_TRIP(AdminData,
+                    R"json({"reports":[],"members":[],"invites":[],"audit":[],"inbox":[{"name":"ada",
     "number":7,"avatar":"🦊","last":{"id":1,"fromMember":true,"text":"hi","at":1},"unanswered":true}],
     "hostMessages":[{"id":1,"fromMember":true,"text":"hi","at":1}],"problems":[{"id":1,"at":1,"kind":"error",
     "text":"boom"}],"gallery":[],"server":{"stats":{"online":0,"away":0,"accounts":0,"rooms":0,"chatting":0,
@@ -45,8 +47,8 @@ TEST(AdminData, OneBadElementFailsTheWholeAnswer) {
         {R"json({"reports":{}})json", DecodeError::Kind::wrongType, "reports"},
         {R"json({"problems":[{"id":1,"at":1,"kind":"app","text":"x"},{"id":"2","at":1,"kind":"app","text":"x"}]})json",
          DecodeError::Kind::wrongType, "problems[1].id"},
-        {R"json({"gallery":[{"item":{},"sharerNumber":1,"openReports":0}]})json", DecodeError::Kind::missingKey,
-         "gallery[0].item.share"},
+        {R"json({"gallery":[{"item":{},"sharerNumber":1,"openReports":0}]})json",
+         DecodeError::Kind::missingKey, "gallery[0].item.share"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(testing::failsAt<AdminData>(nlohmann::json::parse(c.json), c.kind, c.path)) << c.json;
@@ -54,7 +56,9 @@ TEST(AdminData, OneBadElementFailsTheWholeAnswer) {
 }
 
 TEST(AdminData, ListOrderMatters) {
-    const auto categories = [](std::vector<std::string> names) { return AdminData{.categories = std::move(names)}; };
+    const auto categories = [](std::vector<std::string> names) {
+        return AdminData{.categories = std::move(names)};
+    };
     EXPECT_TRUE(categories({"a", "b"}) == categories({"a", "b"}));
     EXPECT_FALSE(categories({"a", "b"}) == categories({"b", "a"}));
 }

@@ -22,11 +22,12 @@ TEST(AdminHostInbox, ConversationNeedsAWholeLastMessage) {
         const char* path;
     } cases[] = {
         {"no last", testing::withMember(kConversation, "last", nullptr), "last"},
-        {"last without at", testing::withMember(kConversation, "last", R"({"id":3,"fromMember":true,"text":""})"),
-         "last.at"},
+        {"last without at",
+         testing::withMember(kConversation, "last", R"({"id":3,"fromMember":true,"text":""})"), "last.at"},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(testing::failsAt<HostConversation>(c.json, DecodeError::Kind::missingKey, c.path)) << c.name;
+        EXPECT_TRUE(testing::failsAt<HostConversation>(c.json, DecodeError::Kind::missingKey, c.path))
+            << c.name;
     }
 }
 

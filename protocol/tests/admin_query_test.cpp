@@ -9,14 +9,16 @@ namespace velmorin {
 namespace {
 
 VELMORIN_ROUND_TRIP(AdminQuery, R"json({"kind":"inbox"})json");
-VELMORIN_ROUND_TRIP(AdminQuery, R"json({"kind":"someday","id":12,"text":"#42","includeResolved":false,"limit":500})json");
+VELMORIN_ROUND_TRIP(AdminQuery,
+                    R"json({"kind":"someday","id":12,"text":"#42","includeResolved":false,"limit":500})json");
 
 TEST(AdminQuery, PanesQueriesEncodeOnlyWhatTheyFill) {
     const struct {
         AdminQuery query;
         const char* json;
     } cases[] = {
-        {{.kind = std::string(AdminQueryKind::members), .text = ""}, R"json({"kind":"members","text":""})json"},
+        {{.kind = std::string(AdminQueryKind::members), .text = ""},
+         R"json({"kind":"members","text":""})json"},
         {{.kind = std::string(AdminQueryKind::reports), .includeResolved = false},
          R"json({"kind":"reports","includeResolved":false})json"},
         {{.kind = std::string(AdminQueryKind::problems), .limit = AdminQuery::listLimit},

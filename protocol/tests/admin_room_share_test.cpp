@@ -9,14 +9,17 @@
 namespace velmorin {
 namespace {
 
-const char* const kRoom = R"json({"name":"Lobby","category":"Hangouts","topic":"","owner":"ada","ownerNumber":7,
+const char* const kRoom =
+    R"json({"name":"Lobby","category":"Hangouts","topic":"","owner":"ada","ownerNumber":7,
     "createdAt":1,"count":0,"locked":false,"hidden":true,"pinned":false,"reports":2,"openReports":1})json";
-const char* const kShare = R"json({"item":{"share":"abcd2345","kind":"skin","id":"night","name":"Night","sharer":"ada",
+const char* const kShare =
+    R"json({"item":{"share":"abcd2345","kind":"skin","id":"night","name":"Night","sharer":"ada",
     "hash":"00ff","bytes":2048,"status":"public","at":17,"gets":4},"sharerNumber":7,"openReports":0})json";
 
 VELMORIN_ROUND_TRIP(AdminRoom, kRoom);
 VELMORIN_ROUND_TRIP(AdminGalleryShare, kShare);
-VELMORIN_ROUND_TRIP(AdminGalleryShare, R"json({"item":{"share":"s2","kind":"sounds","id":"chimes","name":"Chimes",
+VELMORIN_ROUND_TRIP(AdminGalleryShare,
+                    R"json({"item":{"share":"s2","kind":"sounds","id":"chimes","name":"Chimes",
     "author":"Bo","sharer":"bo","hash":"ab","bytes":1,"status":"removed","reason":"copied","at":1,"gets":0},
     "sharerNumber":3,"openReports":2,"preview":"https://cdn.example/s2.png","decidedAt":5,"decidedBy":"ada"})json");
 
@@ -25,7 +28,8 @@ TEST(AdminRoomShare, RequiredMembers) {
     using testing::withMember;
     constexpr auto missing = DecodeError::Kind::missingKey;
     EXPECT_TRUE(failsAt<AdminRoom>(withMember(kRoom, "locked", nullptr), missing, "locked"));
-    EXPECT_TRUE(failsAt<AdminGalleryShare>(withMember(kShare, "sharerNumber", nullptr), missing, "sharerNumber"));
+    EXPECT_TRUE(
+        failsAt<AdminGalleryShare>(withMember(kShare, "sharerNumber", nullptr), missing, "sharerNumber"));
     auto shareWithoutHash = nlohmann::json::parse(kShare);
     shareWithoutHash["item"].erase("hash");
     EXPECT_TRUE(failsAt<AdminGalleryShare>(shareWithoutHash, missing, "item.hash"));

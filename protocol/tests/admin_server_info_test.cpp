@@ -18,7 +18,8 @@ const char* const kMinimalInfo = R"json({"stats":{"online":1,"away":0,"accounts"
     "downloads":{},"topCountries":{},"operators":[]})json";
 
 VELMORIN_ROUND_TRIP(AdminServerInfo, kMinimalInfo);
-VELMORIN_ROUND_TRIP(AdminServerInfo, R"json({"stats":{"online":10,"away":2,"accounts":500,"rooms":4,"chatting":6,
+VELMORIN_ROUND_TRIP(AdminServerInfo,
+                    R"json({"stats":{"online":10,"away":2,"accounts":500,"rooms":4,"chatting":6,
     "peakOnline":90,"peakAt":1700000000.0,"uptime":3600,"server":"velmorind 0.36.0 (46)","inviteOnly":true,
     "minimumAge":16},"motd":"Hi all","openReports":3,"banned":1,"suspended":2,"downloads":{"0.36.0":12,"0.9.1":3},
     "topCountries":{"US":40,"unknown":2},"operators":["ada (#7)"],"mediaApproval":true,"mediaApprovalMode":"reported",
@@ -56,14 +57,16 @@ TEST(AdminServerInfo, OptionalAndRequiredMembers) {
     } cases[] = {
         {"operators", nullptr, DecodeError::Kind::missingKey, "operators"},
         {"downloads", R"({"0.36.0":1.5})", DecodeError::Kind::invalidValue, "downloads.0.36.0"},
-        {"downloadsByPlatform", R"({"mac":{"1.0":"x"}})", DecodeError::Kind::wrongType, "downloadsByPlatform.mac.1.0"},
-        {"platforms", R"([{"client":"x","platform":"y"}])", DecodeError::Kind::missingKey, "platforms[0].count"},
+        {"downloadsByPlatform", R"({"mac":{"1.0":"x"}})", DecodeError::Kind::wrongType,
+         "downloadsByPlatform.mac.1.0"},
+        {"platforms", R"([{"client":"x","platform":"y"}])", DecodeError::Kind::missingKey,
+         "platforms[0].count"},
         {"apps", R"([{"id":"a","name":"A","url":"u","connected":true}])", DecodeError::Kind::missingKey,
          "apps[0].hasKey"},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(testing::failsAt<AdminServerInfo>(testing::withMember(kMinimalInfo, c.member, c.value), c.kind,
-                                                      c.path))
+        EXPECT_TRUE(testing::failsAt<AdminServerInfo>(testing::withMember(kMinimalInfo, c.member, c.value),
+                                                      c.kind, c.path))
             << c.member;
     }
 }
@@ -131,7 +134,8 @@ TEST(VersionOrder, Examples) {
 
 TEST(VersionOrder, SortsReleasesNewestFirstWithArgumentsSwapped) {
     std::vector<std::string> releases{"0.9.1", "0.36.0", "0.10.0", "0.36", "1.0.0-rc1"};
-    std::sort(releases.begin(), releases.end(), [](const auto& a, const auto& b) { return versionOrder(b, a); });
+    std::sort(releases.begin(), releases.end(),
+              [](const auto& a, const auto& b) { return versionOrder(b, a); });
     EXPECT_EQ(releases, (std::vector<std::string>{"1.0.0-rc1", "0.36.0", "0.36", "0.10.0", "0.9.1"}));
 }
 

@@ -15,8 +15,7 @@ struct Failure {
 };
 
 // How decoding the JSON text fails, or nothing when it decodes.
-template <Record R>
-std::optional<Failure> decodeFailure(const nlohmann::json& json) {
+template <Record R> std::optional<Failure> decodeFailure(const nlohmann::json& json) {
     try {
         decodeRecord<R>(json);
         return std::nullopt;
@@ -27,7 +26,8 @@ std::optional<Failure> decodeFailure(const nlohmann::json& json) {
 
 // Whether decoding fails with this kind of error at this path.
 template <Record R>
-::testing::AssertionResult failsAt(const nlohmann::json& json, DecodeError::Kind kind, std::string_view path) {
+::testing::AssertionResult failsAt(const nlohmann::json& json, DecodeError::Kind kind,
+                                   std::string_view path) {
     const auto failure = decodeFailure<R>(json);
     if (!failure) {
         return ::testing::AssertionFailure() << "decoded " << json.dump();

@@ -6,7 +6,9 @@
 namespace velmorin {
 namespace {
 
-Colorway customColorway() { return Colorway::derived("Sea", "#0a7d6e", "#f0a020"); }
+Colorway customColorway() {
+    return Colorway::derived("Sea", "#0a7d6e", "#f0a020");
+}
 
 TEST(Appearance, ResolvesToTheDefaultUnlessAChoiceHolds) {
     struct Case {
@@ -40,7 +42,8 @@ TEST(Appearance, DarknessFollowsTheColorwaySchemeThenTheMode) {
         EXPECT_FALSE((Appearance{.colorway = "ocean", .mode = AppearanceMode::light}.isDark(systemDark)));
         EXPECT_TRUE((Appearance{.colorway = "ocean", .mode = AppearanceMode::dark}.isDark(systemDark)));
         EXPECT_EQ((Appearance{.colorway = "ocean"}.isDark(systemDark)), systemDark);
-        EXPECT_EQ((Appearance{.colorway = "ocean", .mode = AppearanceMode::system}.isDark(systemDark)), systemDark);
+        EXPECT_EQ((Appearance{.colorway = "ocean", .mode = AppearanceMode::system}.isDark(systemDark)),
+                  systemDark);
 
         // A colorway scheme of system ignores the member's mode.
         Colorway follows = customColorway();
@@ -77,7 +80,8 @@ TEST(Appearance, AbsentDiffersFromEmpty) {
     EXPECT_FALSE((Appearance{.skin = ""} == Appearance{}));
     EXPECT_TRUE((Appearance{.skin = "retro"} == Appearance{.skin = "retro"}));
     EXPECT_THROW(decodeRecord<Appearance>(nlohmann::json::parse(R"({"mode":"auto"})")), DecodeError);
-    EXPECT_TRUE(decodeRecord<Appearance>(nlohmann::json::parse(R"({"skin":null,"other":1})")) == Appearance{});
+    EXPECT_TRUE(decodeRecord<Appearance>(nlohmann::json::parse(R"({"skin":null,"other":1})")) ==
+                Appearance{});
 }
 
 VELMORIN_ROUND_TRIP(Appearance, R"({})");

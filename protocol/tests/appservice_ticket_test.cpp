@@ -94,7 +94,8 @@ TEST_F(AppTicketTest, AlteredOrForeignSignaturesAreRefused) {
 TEST_F(AppTicketTest, IssuerAndAudienceMustBeTheExpectedOnes) {
     EXPECT_EQ(refusal(issuer.sign(claimsAt(kNow, "go"))), Reason::wrongAudience);
     EXPECT_EQ(refusal(issuer.sign(claimsAt(kNow, "Chess"))), Reason::wrongAudience);
-    EXPECT_THROW((AppTicketVerifier{serverKey.publicKey(), {.issuer = "chat.example"}}), std::invalid_argument);
+    EXPECT_THROW((AppTicketVerifier{serverKey.publicKey(), {.issuer = "chat.example"}}),
+                 std::invalid_argument);
     const AppTicketIssuer otherServer{"other.example", serverKey};
     EXPECT_EQ(refusal(otherServer.sign(otherServer.claims("chess", "12", "ada", "🦊", std::nullopt, kNow))),
               Reason::wrongIssuer);

@@ -9,8 +9,9 @@ namespace {
 
 TEST(ColorText, WellFormedNeedsSevenBytesOfHash) {
     EXPECT_TRUE(isWellFormedColor("#A1b2C3"));
-    for (const char* text : {"#a1b2c", "#a1b2c3d", "a1b2c3", " #a1b2c3", "#a1b2c3 ", "#a1b2cg", "\xEF\xBC\x83"
-                                                                                                "a1b2c3",
+    for (const char* text : {"#a1b2c", "#a1b2c3d", "a1b2c3", " #a1b2c3", "#a1b2c3 ", "#a1b2cg",
+                             "\xEF\xBC\x83"
+                             "a1b2c3",
                              "#+0a1b2", ""}) {
         EXPECT_FALSE(isWellFormedColor(text)) << text;
     }
@@ -22,14 +23,10 @@ TEST(ColorText, ColorValueReadsASignedInteger) {
         std::optional<RGB> value;
     };
     const Case cases[] = {
-        {"#A1b2C3", RGB{0xa1, 0xb2, 0xc3}},
-        {"#+0a1b2", RGB{0x00, 0xa1, 0xb2}},
-        {"#-00001", RGB{0xff, 0xff, 0xff}},
-        {"#00000", std::nullopt},
-        {"#0000000", std::nullopt},
-        {"#+-0001", std::nullopt},
-        {"#12 456", std::nullopt},
-        {"#\xF0\x9F\x98\x80\x31\x32\x33\x34\x35", std::nullopt},
+        {"#A1b2C3", RGB{0xa1, 0xb2, 0xc3}}, {"#+0a1b2", RGB{0x00, 0xa1, 0xb2}},
+        {"#-00001", RGB{0xff, 0xff, 0xff}}, {"#00000", std::nullopt},
+        {"#0000000", std::nullopt},         {"#+-0001", std::nullopt},
+        {"#12 456", std::nullopt},          {"#\xF0\x9F\x98\x80\x31\x32\x33\x34\x35", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto value = colorValue(c.text);
@@ -45,8 +42,9 @@ TEST(ColorText, ColorValueReadsASignedInteger) {
 TEST(Palette, AllListsThirteenColoursInFieldOrderAsGiven) {
     const Palette palette{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "not a colour"};
     const auto all = palette.all();
-    const std::vector<std::string_view> names{"accent", "accent2", "highlight", "stripInk", "ink", "paper", "card",
-                                              "line",   "muted",   "mine",      "theirs",   "online", "away"};
+    const std::vector<std::string_view> names{"accent", "accent2", "highlight", "stripInk", "ink",
+                                              "paper",  "card",    "line",      "muted",    "mine",
+                                              "theirs", "online",  "away"};
     ASSERT_EQ(all.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(all[i].first, names[i]);

@@ -21,24 +21,29 @@ TEST(ColorwayContrast, IsSymmetricAndOneWithoutAColourValue) {
 
 TEST(ColorwayContrast, ShownCutsDownToOneDecimal) {
     const std::pair<double, const char*> cases[] = {
-        {4.47, "4.4"}, {2.999, "2.9"}, {3.04, "3"}, {21.0, "21"}, {4.5, "4.5"}, {1.0, "1"}, {2.96, "2.9"}, {2.9, "2.9"},
+        {4.47, "4.4"}, {2.999, "2.9"}, {3.04, "3"},   {21.0, "21"},
+        {4.5, "4.5"},  {1.0, "1"},     {2.96, "2.9"}, {2.9, "2.9"},
     };
     for (const auto& [ratio, text] : cases) {
         EXPECT_EQ(Colorway::shown(ratio), text) << ratio;
     }
 }
 
-Colorway acceptable() { return Colorway::derived("Sea", "#0a7d6e", "#f0a020"); }
+Colorway acceptable() {
+    return Colorway::derived("Sea", "#0a7d6e", "#f0a020");
+}
 
 TEST(ColorwayProblem, IdentifierComesFirst) {
     const std::string idSentence = "A colorway's id is letters, digits, and dashes.";
-    for (const std::string& id : std::vector<std::string>{"Custom", "my_way", std::string(33, 'a'), std::string(), std::string("caf\xC3\xA9")}) {
+    for (const std::string& id : std::vector<std::string>{"Custom", "my_way", std::string(33, 'a'),
+                                                          std::string(), std::string("caf\xC3\xA9")}) {
         Colorway colorway = acceptable();
         colorway.id = id;
         colorway.name = "";
         EXPECT_EQ(Colorway::problem(colorway), idSentence) << id;
     }
-    for (const std::string& id : std::vector<std::string>{"custom", "-", std::string(32, 'z'), std::string("ocean"), std::string("a--9-")}) {
+    for (const std::string& id : std::vector<std::string>{"custom", "-", std::string(32, 'z'),
+                                                          std::string("ocean"), std::string("a--9-")}) {
         Colorway colorway = acceptable();
         colorway.id = id;
         EXPECT_EQ(Colorway::problem(colorway), std::nullopt) << id;
@@ -53,7 +58,7 @@ TEST(ColorwayProblem, NameIsTrimmedThenOneToFortyCleanCharacters) {
         {std::string(40, 'x'), true},
         {" " + std::string(41, 'x') + " ", false},
         {"Sea\nside", false},
-        {"Sea\n", false}, // line breaks are not trimmed
+        {"Sea\n", false},               // line breaks are not trimmed
         {"Sea\xE2\x80\x8Bside", false}, // a format character
         {"   ", false},
         {"", false},
@@ -78,7 +83,8 @@ TEST(ColorwayProblem, LightPaletteFormIsReportedBeforeDarkReadability) {
 TEST(ColorwayProblem, UnreadableSentenceNamesTheModeOnlyWithoutAScheme) {
     Colorway colorway = Colorway::velmorin();
     colorway.dark.muted = "#6b6475"; // 2.88 on the dark card
-    EXPECT_EQ(Colorway::problem(colorway), "Secondary text is hard to read in dark mode (contrast 2.8, needs 3).");
+    EXPECT_EQ(Colorway::problem(colorway),
+              "Secondary text is hard to read in dark mode (contrast 2.8, needs 3).");
     colorway.scheme = AppearanceMode::dark;
     EXPECT_EQ(Colorway::problem(colorway), "Secondary text is hard to read (contrast 2.8, needs 3).");
     colorway.scheme = AppearanceMode::system;
@@ -86,10 +92,12 @@ TEST(ColorwayProblem, UnreadableSentenceNamesTheModeOnlyWithoutAScheme) {
 
     Colorway dim = Colorway::ocean();
     dim.light.ink = "#777777";
-    EXPECT_EQ(Colorway::problem(dim), "Text on the window is hard to read in light mode (contrast 4, needs 4.5).");
+    EXPECT_EQ(Colorway::problem(dim),
+              "Text on the window is hard to read in light mode (contrast 4, needs 4.5).");
     dim.light.ink = "#000000";
     dim.light.stripInk = "#2f7fc4";
-    EXPECT_EQ(Colorway::problem(dim), "Title strip text is hard to read in light mode (contrast 1.9, needs 3).");
+    EXPECT_EQ(Colorway::problem(dim),
+              "Title strip text is hard to read in light mode (contrast 1.9, needs 3).");
 }
 
 TEST(ColorwayMix, RoundsHalvesUpAndWritesLowerCase) {
@@ -141,7 +149,8 @@ TEST(ColorwayDerived, PassesAMalformedAccentThroughForTheCheckToReport) {
     EXPECT_EQ(odd.light.ink, "#1d1b22");
     EXPECT_EQ(odd.dark.card, "#1c1c1c");
     EXPECT_EQ(Colorway::problem(odd), "accent in light mode isn't a #rrggbb color.");
-    EXPECT_EQ(Colorway::problem(Colorway::derived("", "teal", "#f0a020")), "A colorway's name is 1 to 40 characters.");
+    EXPECT_EQ(Colorway::problem(Colorway::derived("", "teal", "#f0a020")),
+              "A colorway's name is 1 to 40 characters.");
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace {
 VELMORIN_ROUND_TRIP(Device, R"json({"id":"s1","since":5})json");
 VELMORIN_ROUND_TRIP(Device, R"json({"id":"s2","client":"Velmorin","platform":"linux","since":5,"country":"NZ",
     "background":true,"idle":false,"current":true})json");
-VELMORIN_ROUND_TRIP(RememberedDevice, R"json({"id":"r1","name":"Desk","added":1,"lastUsed":2,"current":false})json");
+VELMORIN_ROUND_TRIP(RememberedDevice,
+                    R"json({"id":"r1","name":"Desk","added":1,"lastUsed":2,"current":false})json");
 
 TEST(DeviceRecords, AbsentCurrentIsNotFalse) {
     const auto absent = decodeRecord<Device>(nlohmann::json::parse(R"json({"id":"s","since":1})json"));
@@ -23,8 +24,9 @@ TEST(DeviceRecords, AbsentCurrentIsNotFalse) {
 
 TEST(DeviceRecords, RequiredTimes) {
     EXPECT_THROW(decodeRecord<Device>(nlohmann::json::parse(R"json({"id":"s"})json")), DecodeError);
-    EXPECT_THROW(decodeRecord<RememberedDevice>(nlohmann::json::parse(R"json({"id":"r","name":"n","added":1})json")),
-                 DecodeError);
+    EXPECT_THROW(
+        decodeRecord<RememberedDevice>(nlohmann::json::parse(R"json({"id":"r","name":"n","added":1})json")),
+        DecodeError);
 }
 
 TEST(DeviceRecords, LabelsSayComputer) {

@@ -14,7 +14,9 @@ TEST(E2EPayload, EncodedIsCompactSortedAndRawUtf8) {
     };
     const Case cases[] = {
         {"text only", {.text = "hi"}, R"({"text":"hi"})"},
-        {"slash and non-ASCII", {.text = "a/b caf\xC3\xA9 \xF0\x9F\xA6\x8A"}, "{\"text\":\"a/b caf\xC3\xA9 \xF0\x9F\xA6\x8A\"}"},
+        {"slash and non-ASCII",
+         {.text = "a/b caf\xC3\xA9 \xF0\x9F\xA6\x8A"},
+         "{\"text\":\"a/b caf\xC3\xA9 \xF0\x9F\xA6\x8A\"}"},
         {"escapes", {.text = "\"q\" \\ \n\x01"}, R"({"text":"\"q\" \\ \n\u0001"})"},
         {"asking control",
          {.text = "", .control = E2EControl{.wantsHistoryKey = "D2", .name = "Laptop"}},
@@ -24,10 +26,12 @@ TEST(E2EPayload, EncodedIsCompactSortedAndRawUtf8) {
          R"({"control":{"for":"D2","historyKey":"a2V5"},"text":""})"},
         {"style with spans",
          {.text = "hello",
-          .style = TextStyle{.font = "mono",
-                             .color = "#ff0000",
-                             .spans = std::vector<TextStyle::Span>{{.from = 0, .to = 2, .back = "#00ff00"},
-                                                                   {.from = 1, .to = 5, .color = "x", .size = "big"}}}},
+          .style =
+              TextStyle{.font = "mono",
+                        .color = "#ff0000",
+                        .spans =
+                            std::vector<TextStyle::Span>{{.from = 0, .to = 2, .back = "#00ff00"},
+                                                         {.from = 1, .to = 5, .color = "x", .size = "big"}}}},
          R"({"style":{"color":"#ff0000","font":"mono","spans":[{"back":"#00ff00","from":0,"to":2},)"
          R"({"color":"x","from":1,"size":"big","to":5}]},"text":"hello"})"},
     };

@@ -13,7 +13,7 @@ namespace {
 TEST(FrameText, TheParserRefusesExactlyTheTextsThatAreNotUtf8) {
     const std::string rows[] = {
         "plain",
-        "caf\xC3\xA9 \xF0\x9F\x8D\x95",   // two- and four-byte sequences
+        "caf\xC3\xA9 \xF0\x9F\x8D\x95", // two- and four-byte sequences
         "\xEF\xBF\xBE\xF4\x8F\xBF\xBF", // noncharacters are still UTF-8
         "\\ud83c\\udf55",               // an escaped surrogate pair
         "\xC3\x28",                     // a lead byte without its continuation

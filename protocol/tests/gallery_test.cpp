@@ -20,21 +20,21 @@ TEST(Gallery, NewShareIDsAreWellFormedAndUseTheWholeAlphabet) {
 
 TEST(Gallery, ShareIDsAreEightCharactersOfTheAlphabet) {
     EXPECT_TRUE(Gallery::isShareID("abcd2345"));
-    for (const char* text : {"ABCD2345", "abcd234", "abcd23456", "abcl2345", "abco2345", "abc02345", "abc12345", "",
-                             "abcd234\xC3\xA9"}) {
+    for (const char* text : {"ABCD2345", "abcd234", "abcd23456", "abcl2345", "abco2345", "abc02345",
+                             "abc12345", "", "abcd234\xC3\xA9"}) {
         EXPECT_FALSE(Gallery::isShareID(text)) << text;
     }
 }
 
 TEST(Gallery, ShareInLink) {
-    for (const char* link : {"velmorin://gallery/abcd2345", "VELMORIN://GALLERY/abcd2345", "velmorin://gallery/abcd2345/more",
-                             "velmorin://gallery//abcd2345", "velmorin://gallery/abcd2345?x=1#top",
-                             "velmorin://gallery/%61bcd2345"}) {
+    for (const char* link : {"velmorin://gallery/abcd2345", "VELMORIN://GALLERY/abcd2345",
+                             "velmorin://gallery/abcd2345/more", "velmorin://gallery//abcd2345",
+                             "velmorin://gallery/abcd2345?x=1#top", "velmorin://gallery/%61bcd2345"}) {
         EXPECT_EQ(Gallery::share(link), "abcd2345") << link;
     }
     for (const char* link : {"velmorin://gallery/ABCD2345", "velmorin://gallery", "velmorin://gallery/",
-                             "velmorin://add/abcd2345", "https://gallery/abcd2345", "velmorin:gallery/abcd2345",
-                             "velmorin:///abcd2345", "not a link", ""}) {
+                             "velmorin://add/abcd2345", "https://gallery/abcd2345",
+                             "velmorin:gallery/abcd2345", "velmorin:///abcd2345", "not a link", ""}) {
         EXPECT_EQ(Gallery::share(link), std::nullopt) << link;
     }
 }

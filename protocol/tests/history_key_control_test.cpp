@@ -9,7 +9,9 @@ namespace {
 constexpr int64_t own = 77;
 constexpr std::string_view thisDevice = "D1";
 
-E2EMessage from(int64_t number) { return E2EMessage{.id = "m", .from = "ada", .fromNumber = number, .to = "ada"}; }
+E2EMessage from(int64_t number) {
+    return E2EMessage{.id = "m", .from = "ada", .fromNumber = number, .to = "ada"};
+}
 
 TEST(HistoryKeyControl, KeyIsAppliedOnlyFromTheOwnAccountForThisDevice) {
     const crypto::Bytes key(32, 0xAB);
@@ -40,14 +42,15 @@ TEST(HistoryKeyControl, KeyIsAppliedOnlyFromTheOwnAccountForThisDevice) {
 }
 
 TEST(HistoryKeyControl, ApprovalIsOfferedOnlyForAnotherOwnDevice) {
-    const auto named = HistoryKeyControl::approvalRequest(from(own), {.wantsHistoryKey = "D2", .name = "Laptop"}, own,
-                                                          thisDevice);
+    const auto named = HistoryKeyControl::approvalRequest(
+        from(own), {.wantsHistoryKey = "D2", .name = "Laptop"}, own, thisDevice);
     ASSERT_TRUE(named);
     EXPECT_EQ(named->device, "D2");
     EXPECT_EQ(named->name, "Laptop");
     EXPECT_EQ(HistoryKeyControl::approvalRequest(from(own), {.wantsHistoryKey = "D2"}, own, thisDevice)->name,
               "another device");
-    EXPECT_FALSE(HistoryKeyControl::approvalRequest(from(own + 1), {.wantsHistoryKey = "D2"}, own, thisDevice));
+    EXPECT_FALSE(
+        HistoryKeyControl::approvalRequest(from(own + 1), {.wantsHistoryKey = "D2"}, own, thisDevice));
     EXPECT_FALSE(HistoryKeyControl::approvalRequest(from(own), {.wantsHistoryKey = "D1"}, own, thisDevice));
     EXPECT_FALSE(HistoryKeyControl::approvalRequest(from(own), {.name = "Laptop"}, own, thisDevice));
 }

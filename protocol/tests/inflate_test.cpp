@@ -218,7 +218,9 @@ TEST(Inflate, RefusesFaultsInTheMiddleOfLongStreams) {
         return w.fixedSymbol(256).done();
     };
     // Control: a match of 3 at distance 300 reaches back exactly to the start.
-    EXPECT_EQ(inflated(stream([](BitWriter& w) { w.fixedSymbol(257).code(16, 5).bits(300 - 257, 7); })).size(), 603u);
+    EXPECT_EQ(
+        inflated(stream([](BitWriter& w) { w.fixedSymbol(257).code(16, 5).bits(300 - 257, 7); })).size(),
+        603u);
 
     expectDamaged(stream([](BitWriter& w) { w.fixedSymbol(257).code(16, 5).bits(301 - 257, 7); }));
     expectDamaged(stream([](BitWriter& w) { w.fixedSymbol(257).code(29, 5).bits(0, 13); }));

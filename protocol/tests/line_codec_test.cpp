@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameError::malformed(std::nullopt, "presence: invalid")},
         FailureCase{"fractionInInteger", R"({"re":4,"host":{"name":"h","number":1.5}})",
                     FrameError::malformed(4, "host: invalid")},
-        FailureCase{"justBelowRangeInInteger", R"({"re":4,"host":{"name":"h","number":-9223372036854775809}})",
+        FailureCase{"justBelowRangeInInteger",
+                    R"({"re":4,"host":{"name":"h","number":-9223372036854775809}})",
                     FrameError::malformed(4, "host: invalid")}),
     [](const auto& info) { return std::string(info.param.name); });
 

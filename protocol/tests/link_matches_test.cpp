@@ -33,11 +33,47 @@ TEST(LinkMatches, AsciiIsReadAsTheEngineReadsIt) {
     // Word edges, letter case, prefixes with nothing after them, every kind of ASCII space and
     // control, and links that follow one another.
     const std::string tricky[] = {
-        "www.a", "WWW.A", "wWw.a b", "www.", "www. a", "wwww.a", "xwww.a", "_www.a", "1www.a", ".www.a", "-www.a",
-        "http://", "https://", "https:// a", "httpS://a", "HTTP://A", "hhttp://a", "ahttp://a", "http:/a", "http:a",
-        "https//a", "http://a\tb", "http://a\vb", "http://a\fb", "http://a\rb", "http://a\nb", "http://a\x1c" "b",
-        "http://a\x1f" "b", "http://a\x7f" "b", "http://a\x01" "b", "http://a\x85",
-        "www.awww.b www.c", "(www.a) [http://b]", "www.a,www.b", "http://a http://b", "*www.a*", "_http://a_",
+        "www.a",
+        "WWW.A",
+        "wWw.a b",
+        "www.",
+        "www. a",
+        "wwww.a",
+        "xwww.a",
+        "_www.a",
+        "1www.a",
+        ".www.a",
+        "-www.a",
+        "http://",
+        "https://",
+        "https:// a",
+        "httpS://a",
+        "HTTP://A",
+        "hhttp://a",
+        "ahttp://a",
+        "http:/a",
+        "http:a",
+        "https//a",
+        "http://a\tb",
+        "http://a\vb",
+        "http://a\fb",
+        "http://a\rb",
+        "http://a\nb",
+        "http://a\x1c"
+        "b",
+        "http://a\x1f"
+        "b",
+        "http://a\x7f"
+        "b",
+        "http://a\x01"
+        "b",
+        "http://a\x85",
+        "www.awww.b www.c",
+        "(www.a) [http://b]",
+        "www.a,www.b",
+        "http://a http://b",
+        "*www.a*",
+        "_http://a_",
     };
     for (const std::string& text : tricky) {
         EXPECT_EQ(LinkMatches::of(text), engine(text)) << text;

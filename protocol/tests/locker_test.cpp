@@ -7,9 +7,10 @@ namespace velmorin {
 namespace {
 
 TEST(Locker, PartsRoundUpAndAnEmptyFileIsOnePiece) {
-    const std::pair<int64_t, int64_t> cases[] = {{0, 1},     {1, 1},     {32768, 1},       {32769, 2},
-                                                 {65536, 2}, {65537, 3}, {-1, 1},          {8'000'000, 245},
-                                                 {(int64_t{1} << 62), (int64_t{1} << 47)}};
+    const std::pair<int64_t, int64_t> cases[] = {
+        {0, 1},     {1, 1},           {32768, 1},
+        {32769, 2}, {65536, 2},       {65537, 3},
+        {-1, 1},    {8'000'000, 245}, {(int64_t{1} << 62), (int64_t{1} << 47)}};
     for (const auto& [size, parts] : cases) {
         EXPECT_EQ(Locker::parts(size), parts) << size;
     }
@@ -24,7 +25,8 @@ TEST(Locker, MaxBytesOnlyTheExactSkinWordGetsTheSkinLimit) {
 
 TEST(Locker, HashIsLowerCaseSha256) {
     EXPECT_EQ(Locker::hash({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Locker::hash(crypto::asBytes("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Locker::hash(crypto::asBytes("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(LockerItem, KeySeparatesKindsAndDecodingNeedsEveryKey) {

@@ -93,7 +93,10 @@ TEST(Markup, Parse) {
         {"*see https://x.org now*", "[b]see https://x.org now"},
         {"_ftp://x.org/_", "[i]ftp://x.org/"}, // not a web link
         // A link found after characters of two code units each ends where it ends.
-        {"\xF0\x9F\x98\x80" "e\xCC\x81 http://x.org/_a_ _b_", "\xF0\x9F\x98\x80" "e\xCC\x81 http://x.org/_a_ |[i]b"},
+        {"\xF0\x9F\x98\x80"
+         "e\xCC\x81 http://x.org/_a_ _b_",
+         "\xF0\x9F\x98\x80"
+         "e\xCC\x81 http://x.org/_a_ |[i]b"},
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -228,9 +231,9 @@ TEST(Markup, StartsCountUtf16UnitsWithTheMarkers) {
                                         }));
     // CR LF is one character of two units, in ASCII text as in any other.
     EXPECT_EQ(Markup::indexed("a\r\n*b*"), (std::vector<Markup::IndexedRun>{
-                                                {.run = {"a\r\n"}, .starts = {0, 1}},
-                                                {.run = {"b", true}, .starts = {4}},
-                                            }));
+                                               {.run = {"a\r\n"}, .starts = {0, 1}},
+                                               {.run = {"b", true}, .starts = {4}},
+                                           }));
     // The emoji takes two units; the family emoji is one character of eleven units.
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
     EXPECT_EQ(Markup::indexed("\xF0\x9F\x98\x80 _" + family + "x_"),

@@ -13,13 +13,18 @@ VELMORIN_ROUND_TRIP(ReportProof, R"json({"id":"m1","at":1700000000000,"payload":
     "commitment":"Y29t","stamp":"c3Rh"})json");
 VELMORIN_ROUND_TRIP(MediaInfo, R"json({"id":"p1","kind":"prop","width":128,"height":96,"bytes":4096,
     "status":"approved","url":"https://cdn.example/p1.png","previewURL":"https://cdn.example/p1s.png","frames":12})json");
-VELMORIN_ROUND_TRIP(MediaInfo, R"json({"id":"p2","kind":"sticker","width":1,"height":1,"bytes":1,"status":"quarantined"})json");
-VELMORIN_ROUND_TRIP(AdminMedia, R"json({"info":{"id":"b1","kind":"backdrop","width":1600,"height":1000,"bytes":9,
+VELMORIN_ROUND_TRIP(
+    MediaInfo,
+    R"json({"id":"p2","kind":"sticker","width":1,"height":1,"bytes":1,"status":"quarantined"})json");
+VELMORIN_ROUND_TRIP(AdminMedia,
+                    R"json({"info":{"id":"b1","kind":"backdrop","width":1600,"height":1000,"bytes":9,
     "status":"pending"},"owner":"ada","ownerNumber":7,"uploadedAt":5,"rooms":[],"name":"Hat","emoji":"🎩",
     "holders":3,"starter":false})json");
-VELMORIN_ROUND_TRIP(GalleryItem, R"json({"share":"abcd2345","kind":"skin","id":"night","name":"Night","author":"Ada",
+VELMORIN_ROUND_TRIP(GalleryItem,
+                    R"json({"share":"abcd2345","kind":"skin","id":"night","name":"Night","author":"Ada",
     "sharer":"ada","hash":"00ff","bytes":2048,"status":"public","reason":"ok","at":17,"gets":4})json");
-VELMORIN_ROUND_TRIP(GalleryItem, R"json({"share":"abcd2345","kind":"stickers","id":"x","name":"X","sharer":"b",
+VELMORIN_ROUND_TRIP(GalleryItem,
+                    R"json({"share":"abcd2345","kind":"stickers","id":"x","name":"X","sharer":"b",
     "hash":"00","bytes":1,"status":"archived","at":1,"gets":0})json");
 
 const char* const kProof = R"json({"id":"m1","at":1,"payload":"","key":"","commitment":"","stamp":""})json";
@@ -31,9 +36,11 @@ TEST(MediaRecords, RequiredMembersAreRequired) {
     } cases[] = {
         {R"json({"id":"p","kind":"prop","width":1,"height":1,"bytes":1})json", "status"},
         {R"json({"info":{"id":"p","kind":"prop","width":1,"height":1},"owner":"a","ownerNumber":1,"uploadedAt":1,
-            "rooms":[]})json", "info.bytes"},
+            "rooms":[]})json",
+         "info.bytes"},
         {R"json({"info":{"id":"p","kind":"prop","width":1,"height":1,"bytes":1,"status":"approved"},"owner":"a",
-            "ownerNumber":1,"uploadedAt":1})json", "rooms"},
+            "ownerNumber":1,"uploadedAt":1})json",
+         "rooms"},
     };
     for (const auto& c : cases) {
         const auto json = nlohmann::json::parse(c.json);

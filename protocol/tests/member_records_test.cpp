@@ -17,7 +17,8 @@ const char* const kMinimalProfile = R"json({"name":"ada","number":7,"avatar":"�
     "memberSince":1600000000000,"about":"","location":"","interests":[]})json";
 
 VELMORIN_ROUND_TRIP(Profile, kMinimalProfile);
-VELMORIN_ROUND_TRIP(Profile, R"json({"name":"ada","number":7,"avatar":"🦊","status":"away","awayMessage":"out",
+VELMORIN_ROUND_TRIP(Profile,
+                    R"json({"name":"ada","number":7,"avatar":"🦊","status":"away","awayMessage":"out",
     "memberSince":1,"lastSeen":2,"about":"Hi","location":"Town","interests":["chess","go"],"hideLastSeen":true,
     "searchable":false,"randomChat":true,"formerNames":[{"name":"adal","until":3}],"hideFormerNames":false,
     "messagesFrom":"buddies","requireAuthorization":true,"country":"NZ","icon":"https://i.example/a.png",
@@ -29,7 +30,8 @@ VELMORIN_ROUND_TRIP(BlockedMember, R"json({"name":"troll","number":66})json");
 VELMORIN_ROUND_TRIP(BuddyRequest, R"json({"name":"bo","number":3,"avatar":"🐻","at":4})json");
 VELMORIN_ROUND_TRIP(MemberSummary, R"json({"name":"bo","number":3,"avatar":"🐻","status":"idle","location":"",
     "interests":["x"],"memberSince":8,"country":"DE","newMember":false})json");
-VELMORIN_ROUND_TRIP(BuddySummary, R"json({"number":3,"name":"bo","avatar":"🐻","icon":"https://i.example/b"})json");
+VELMORIN_ROUND_TRIP(BuddySummary,
+                    R"json({"number":3,"name":"bo","avatar":"🐻","icon":"https://i.example/b"})json");
 
 TEST(MemberRecords, MinimalProfileHasEveryOptionalAbsent) {
     const Profile profile = decodeRecord<Profile>(nlohmann::json::parse(kMinimalProfile));
@@ -79,8 +81,8 @@ TEST(MemberRecords, MessagePolicyWords) {
 TEST(MemberRecords, GroupOrderMattersAndListsFailWhole) {
     EXPECT_FALSE((BuddyGroup{"G", {"a", "b"}} == BuddyGroup{"G", {"b", "a"}}));
 
-    const auto visibleTo = decodeValue<std::vector<BuddySummary>>(
-        nlohmann::json::parse(R"json([{"number":1,"name":"a","avatar":"x"},{"number":2,"name":"b","avatar":"y"}])json"));
+    const auto visibleTo = decodeValue<std::vector<BuddySummary>>(nlohmann::json::parse(
+        R"json([{"number":1,"name":"a","avatar":"x"},{"number":2,"name":"b","avatar":"y"}])json"));
     ASSERT_EQ(visibleTo.size(), 2u);
     EXPECT_FALSE(visibleTo[1].icon.has_value());
     EXPECT_THROW(decodeValue<std::vector<BuddySummary>>(nlohmann::json::parse(

@@ -28,9 +28,10 @@ TEST(MessageRecords, OfflineMessageNeedsItsTime) {
         EXPECT_THROW(decodeRecord<OfflineMessage>(nlohmann::json::parse(json)), DecodeError) << json;
     }
     // One bad element fails the whole list.
-    EXPECT_THROW(decodeValue<std::vector<OfflineMessage>>(nlohmann::json::parse(
-                     R"json([{"id":"o","from":"b","text":"t","at":1},{"id":"p","from":"b","text":"t"}])json")),
-                 DecodeError);
+    EXPECT_THROW(
+        decodeValue<std::vector<OfflineMessage>>(nlohmann::json::parse(
+            R"json([{"id":"o","from":"b","text":"t","at":1},{"id":"p","from":"b","text":"t"}])json")),
+        DecodeError);
 }
 
 TEST(MessageRecords, ReportReasonWords) {

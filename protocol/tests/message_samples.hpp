@@ -34,7 +34,8 @@ public:
                 return text_(counter_);
             }
             // A slash, a quote, a control character, non-ASCII letters and an emoji outside the BMP.
-            static constexpr std::string_view pieces[] = {"a/b", "q\"\\", "tab\t", "Zoë", "😀", "</x>", "\u2028"};
+            static constexpr std::string_view pieces[] = {"a/b", "q\"\\", "tab\t", "Zoë",
+                                                          "😀",   "</x>",  "\u2028"};
             return std::string(pieces[counter_ % std::size(pieces)]) + std::to_string(counter_);
         } else if constexpr (std::is_same_v<T, bool>) {
             return counter_ % 2 == 0;

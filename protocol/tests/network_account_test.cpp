@@ -11,8 +11,8 @@ namespace {
 constexpr std::string_view id = "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9";
 
 std::string accountJson(const std::string& members) {
-    return R"([{"id":")" + std::string(id) + R"(","screenName":"Moss","host":"h.example","port":5190)" + members +
-           "}]";
+    return R"([{"id":")" + std::string(id) + R"(","screenName":"Moss","host":"h.example","port":5190)" +
+           members + "}]";
 }
 
 std::optional<NetworkAccount> readOne(const std::string& members) {
@@ -99,9 +99,9 @@ TEST(NetworkAccount, TheServiceLabelNamesTheProtocolOnlyWhereTwoShareAHost) {
 }
 
 TEST(NetworkAccount, EveryStatusRoundTrips) {
-    for (const NetworkStatus& status : {NetworkStatus::velmorin(), NetworkStatus::available(),
-                                        NetworkStatus::away("out to lunch"), NetworkStatus::away(""),
-                                        NetworkStatus::invisible()}) {
+    for (const NetworkStatus& status :
+         {NetworkStatus::velmorin(), NetworkStatus::available(), NetworkStatus::away("out to lunch"),
+          NetworkStatus::away(""), NetworkStatus::invisible()}) {
         NetworkAccount account = NetworkAccount::make("Moss");
         account.status = status;
         account.kind = AIMProtocol::toc;
@@ -116,7 +116,8 @@ TEST(NetworkAccount, EveryStatusRoundTrips) {
         EXPECT_EQ(std::hash<NetworkAccount>{}(back->front()), std::hash<NetworkAccount>{}(account));
     }
     // The stored form names every field and writes the status as its one case key.
-    const auto stored = nlohmann::json::parse(encodeNetworkAccounts({*readOne(R"(,"status":{"away":{"_0":"x"}})")}));
+    const auto stored =
+        nlohmann::json::parse(encodeNetworkAccounts({*readOne(R"(,"status":{"away":{"_0":"x"}})")}));
     EXPECT_EQ(stored[0].size(), 10U);
     EXPECT_EQ(stored[0]["status"], nlohmann::json::parse(R"({"away":{"_0":"x"}})"));
     EXPECT_EQ(stored[0]["id"], std::string(id));
@@ -166,8 +167,8 @@ TEST(NetworkAccount, StatusObjects) {
 
 TEST(NetworkAccount, OneUnreadableAccountFailsTheList) {
     const char* unreadable[] = {
-        R"(,"kind":"OSCAR")",     R"(,"kind":5)",          R"(,"autoSignOn":"yes")", R"(,"profile":null)",
-        R"(,"sendIcon":1)",       R"(,"port":65536)",      R"(,"port":-1)",          R"(,"port":5190.5)",
+        R"(,"kind":"OSCAR")", R"(,"kind":5)",     R"(,"autoSignOn":"yes")", R"(,"profile":null)",
+        R"(,"sendIcon":1)",   R"(,"port":65536)", R"(,"port":-1)",          R"(,"port":5190.5)",
     };
     for (const char* members : unreadable) {
         EXPECT_FALSE(decodeNetworkAccounts(accountJson(members))) << members;

@@ -54,8 +54,9 @@ TEST(GalleryAuthor, TrimsCutsAndDropsWhatIsNotThere) {
     EXPECT_EQ(Gallery::author("skin", soundPack("Bob")), std::nullopt);
     EXPECT_EQ(Gallery::author("theme", skinWithAuthor("Ada")), std::nullopt);
     EXPECT_EQ(Gallery::author("skin", Bytes{1, 2, 3}), std::nullopt);
-    EXPECT_EQ(Gallery::author("skin", ZipBuilder{}.add("skin.json", R"({"id":"neon","name":"Neon"})").build()),
-              std::nullopt);
+    EXPECT_EQ(
+        Gallery::author("skin", ZipBuilder{}.add("skin.json", R"({"id":"neon","name":"Neon"})").build()),
+        std::nullopt);
 }
 
 TEST(GalleryAuthor, AnAuthorTheUnpackerRefusesGivesNothing) {

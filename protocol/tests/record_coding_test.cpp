@@ -25,7 +25,7 @@ struct Sample {
     std::optional<int32_t> small;
     static constexpr auto fields() {
         return Fields{field("items", &Sample::items), field("counts", &Sample::counts),
-                          field("ratio", &Sample::ratio), field("small", &Sample::small)};
+                      field("ratio", &Sample::ratio), field("small", &Sample::small)};
     }
 };
 
@@ -53,11 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PresenceDecodeFailure,
     ::testing::Values(
         FailureCase{"missingAvatar", R"({"name":"a","status":"online"})", Kind::missingKey, "avatar"},
-        FailureCase{"nullAvatar", R"({"name":"a","status":"online","avatar":null})", Kind::wrongType, "avatar"},
-        FailureCase{"unknownStatus", R"({"name":"a","status":"busy","avatar":"x"})", Kind::invalidValue, "status"},
+        FailureCase{"nullAvatar", R"({"name":"a","status":"online","avatar":null})", Kind::wrongType,
+                    "avatar"},
+        FailureCase{"unknownStatus", R"({"name":"a","status":"busy","avatar":"x"})", Kind::invalidValue,
+                    "status"},
         FailureCase{"fractionalNumber", R"({"name":"a","number":2.5,"status":"online","avatar":"x"})",
                     Kind::invalidValue, "number"},
-        FailureCase{"hugeNumber", R"({"name":"a","number":9223372036854775808,"status":"online","avatar":"x"})",
+        FailureCase{"hugeNumber",
+                    R"({"name":"a","number":9223372036854775808,"status":"online","avatar":"x"})",
                     Kind::invalidValue, "number"},
         FailureCase{"pendingAsNumber", R"({"name":"a","status":"online","avatar":"x","pending":1})",
                     Kind::wrongType, "pending"},
@@ -91,8 +94,9 @@ TEST(RecordCoding, WholeNumbersWithFractionOrExponentAreAccepted) {
 }
 
 TEST(RecordCoding, NarrowIntegersRejectValuesOutOfTheirRange) {
-    EXPECT_THROW(decodeRecord<Sample>(nlohmann::json::parse(R"({"items":[],"counts":{},"small":4294967296})")),
-                 DecodeError);
+    EXPECT_THROW(
+        decodeRecord<Sample>(nlohmann::json::parse(R"({"items":[],"counts":{},"small":4294967296})")),
+        DecodeError);
 }
 
 TEST(RecordCoding, ArrayPositionsAndMapKeysStandInThePath) {

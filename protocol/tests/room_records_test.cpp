@@ -16,16 +16,20 @@
 namespace velmorin {
 namespace {
 
-VELMORIN_ROUND_TRIP(RoomInfo, R"json({"name":"Lobby","category":"Member Rooms","topic":"Hi","scene":"lobby","count":3})json");
+VELMORIN_ROUND_TRIP(
+    RoomInfo, R"json({"name":"Lobby","category":"Member Rooms","topic":"Hi","scene":"lobby","count":3})json");
 VELMORIN_ROUND_TRIP(RoomInfo, R"json({"name":"Den","category":"Games","topic":"","scene":"arcade","count":0,
     "owner":"ada","ownerNumber":7,"locked":true,"doors":[{"id":"d1","x":0.25,"y":0.5,"width":0.25,"height":0.125,
     "target":"Lobby","label":"Out"}],"canEdit":true,"backdrop":"b1","backdropURL":"https://cdn.example/b1.jpg",
     "backdropPending":false,"pinned":true,"hidden":false,"overflowOf":"Den 1"})json");
-VELMORIN_ROUND_TRIP(PublicStats, R"json({"online":10,"away":2,"accounts":500,"rooms":4,"chatting":6,"peakOnline":90,
+VELMORIN_ROUND_TRIP(PublicStats,
+                    R"json({"online":10,"away":2,"accounts":500,"rooms":4,"chatting":6,"peakOnline":90,
     "peakAt":1700000000.25,"uptime":3600,"server":"2.1.0","inviteOnly":true,"minimumAge":16})json");
-VELMORIN_ROUND_TRIP(MemberInvite, R"json({"code":"ABC","createdAt":1,"expiresAt":2,"status":"paused","usedBy":"bo",
+VELMORIN_ROUND_TRIP(MemberInvite,
+                    R"json({"code":"ABC","createdAt":1,"expiresAt":2,"status":"paused","usedBy":"bo",
     "link":"https://example.net/join/ABC"})json");
-VELMORIN_ROUND_TRIP(Occupant, R"json({"name":"ada","avatar":"🦊","x":0.5,"y":1,"props":[{"emoji":"🎩","x":0,
+VELMORIN_ROUND_TRIP(Occupant,
+                    R"json({"name":"ada","avatar":"🦊","x":0.5,"y":1,"props":[{"emoji":"🎩","x":0,
     "y":-0.85,"media":"p1","url":"https://cdn.example/p1.png","size":1.5,"covers":false,"animated":true}],
     "icon":"https://cdn.example/i.png","newMember":true})json");
 VELMORIN_ROUND_TRIP(Door, R"json({"id":"d","x":0,"y":0,"width":1,"height":1,"target":"Lobby"})json");
@@ -33,7 +37,8 @@ VELMORIN_ROUND_TRIP(Prop, R"json({"emoji":"🌂","x":0.75,"y":0.35})json");
 VELMORIN_ROUND_TRIP(WardrobeItem, R"json({"media":{"id":"p1","kind":"prop","width":128,"height":128,"bytes":9,
     "status":"approved","url":"https://cdn.example/p1.png"},"emoji":"🎩","name":"Top hat","source":"starter",
     "from":"bo"})json");
-VELMORIN_ROUND_TRIP(RoomPeople, R"json({"coOwners":[],"allowed":["bo"],"removed":{"troll":17,"spam":18}})json");
+VELMORIN_ROUND_TRIP(RoomPeople,
+                    R"json({"coOwners":[],"allowed":["bo"],"removed":{"troll":17,"spam":18}})json");
 
 TEST(RoomRecords, DoorContainsItsEdges) {
     const Door door{.id = "d", .x = 0.25, .y = 0.5, .width = 0.25, .height = 0.125, .target = "Lobby"};
@@ -95,9 +100,10 @@ TEST(RoomRecords, StatisticsAndInvites) {
     ASSERT_TRUE(stats.peakAt);
     EXPECT_DOUBLE_EQ(*stats.peakAt, 1700000000.5);
     EXPECT_FALSE(stats.inviteOnly || stats.minimumAge);
-    EXPECT_THROW(decodeRecord<PublicStats>(nlohmann::json::parse(
-                     R"json({"online":1,"away":0,"accounts":2,"rooms":0,"chatting":0,"peakOnline":5,"uptime":9})json")),
-                 DecodeError);
+    EXPECT_THROW(
+        decodeRecord<PublicStats>(nlohmann::json::parse(
+            R"json({"online":1,"away":0,"accounts":2,"rooms":0,"chatting":0,"peakOnline":5,"uptime":9})json")),
+        DecodeError);
 
     static_assert(RoomInfo::memberRooms == "Member Rooms" && RoomInfo::maximumOwned == 3);
     static_assert(RoomInfo::topicRoomMinimumAge == 7);
@@ -112,7 +118,8 @@ TEST(RoomRecords, PropsCarryWhatTheServerSets) {
     EXPECT_TRUE(Prop::sizes.contains(0.5) && Prop::sizes.contains(2.0));
     EXPECT_FALSE(Prop::sizes.contains(2.0000001) || Prop::sizes.contains(0.49));
     // Values outside the limits are held without complaint.
-    const auto big = decodeRecord<Prop>(nlohmann::json::parse(R"json({"emoji":"x","x":9,"y":9,"size":3})json"));
+    const auto big =
+        decodeRecord<Prop>(nlohmann::json::parse(R"json({"emoji":"x","x":9,"y":9,"size":3})json"));
     EXPECT_EQ(big.size, 3.0);
 }
 
@@ -121,10 +128,10 @@ TEST(RoomRecords, RoomPeopleNeedsEveryList) {
                              R"json({"coOwners":[],"allowed":[],"removed":null})json"}) {
         EXPECT_THROW(decodeRecord<RoomPeople>(nlohmann::json::parse(json)), DecodeError) << json;
     }
-    const auto a = decodeRecord<RoomPeople>(nlohmann::json::parse(
-        R"json({"coOwners":[],"allowed":[],"removed":{"a":1,"b":2}})json"));
-    const auto b = decodeRecord<RoomPeople>(nlohmann::json::parse(
-        R"json({"removed":{"b":2,"a":1},"allowed":[],"coOwners":[]})json"));
+    const auto a = decodeRecord<RoomPeople>(
+        nlohmann::json::parse(R"json({"coOwners":[],"allowed":[],"removed":{"a":1,"b":2}})json"));
+    const auto b = decodeRecord<RoomPeople>(
+        nlohmann::json::parse(R"json({"removed":{"b":2,"a":1},"allowed":[],"coOwners":[]})json"));
     EXPECT_TRUE(a == b);
     EXPECT_EQ(std::hash<RoomPeople>{}(a), std::hash<RoomPeople>{}(b));
 }

@@ -9,8 +9,7 @@
 
 namespace velmorin::testing {
 
-template <Record R>
-void expectRoundTrip(std::string_view literal) {
+template <Record R> void expectRoundTrip(std::string_view literal) {
     const nlohmann::json original = nlohmann::json::parse(literal);
     const R decoded = decodeRecord<R>(original);
     const nlohmann::json encoded = encodeRecord(decoded);
@@ -24,5 +23,7 @@ void expectRoundTrip(std::string_view literal) {
 
 #define VELMORIN_ROUND_TRIP_NAME2(type, line) type##_##line
 #define VELMORIN_ROUND_TRIP_NAME(type, line) VELMORIN_ROUND_TRIP_NAME2(type, line)
-#define VELMORIN_ROUND_TRIP(Type, literal)                                                                          \
-    TEST(RoundTrip, VELMORIN_ROUND_TRIP_NAME(Type, __LINE__)) { ::velmorin::testing::expectRoundTrip<Type>(literal); }
+#define VELMORIN_ROUND_TRIP(Type, literal)                                                                   \
+    TEST(RoundTrip, VELMORIN_ROUND_TRIP_NAME(Type, __LINE__)) {                                              \
+        ::velmorin::testing::expectRoundTrip<Type>(literal);                                                 \
+    }

@@ -30,35 +30,47 @@ struct Family {
 
 TEST(SessionPeopleCatalogue, EachFamilyHoldsExactlyItsCasesInOrder) {
     const std::vector<Family> families{
-        {"client sign-on and presence", CaseListNames<client::SessionCases>::get(),
+        {"client sign-on and presence",
+         CaseListNames<client::SessionCases>::get(),
          {"register", "signOn", "setStatus", "setCustomStatus", "setActivity", "setInvisible", "setVisibleTo",
           "setAppearance", "setAvatar", "setBackground", "rename", "setIcon", "signOff", "getStats", "ping"}},
-        {"server sign-on and presence", CaseListNames<server::SessionCases>::get(),
-         {"welcome", "signOnFailed", "error", "ok", "icon", "host", "firstSignOn", "appActivity", "invisibility",
-          "appearance", "customStatus", "myPresence", "stats", "pong"}},
-        {"client buddy list", CaseListNames<client::BuddyListCases>::get(),
-         {"addBuddy", "moveBuddy", "addGroup", "renameGroup", "removeGroup", "reorderGroups", "removeBuddy", "im",
-          "typing", "buzz", "ackOffline", "markRead", "getIMHistory", "warn"}},
-        {"server buddy list", CaseListNames<server::BuddyListCases>::get(),
+        {"server sign-on and presence",
+         CaseListNames<server::SessionCases>::get(),
+         {"welcome", "signOnFailed", "error", "ok", "icon", "host", "firstSignOn", "appActivity",
+          "invisibility", "appearance", "customStatus", "myPresence", "stats", "pong"}},
+        {"client buddy list",
+         CaseListNames<client::BuddyListCases>::get(),
+         {"addBuddy", "moveBuddy", "addGroup", "renameGroup", "removeGroup", "reorderGroups", "removeBuddy",
+          "im", "typing", "buzz", "ackOffline", "markRead", "getIMHistory", "warn"}},
+        {"server buddy list",
+         CaseListNames<server::BuddyListCases>::get(),
          {"sent", "offlineMessages", "buddies", "buddyGroups", "presence", "im", "renamed", "typing", "buzz",
           "warnSent", "warned", "warningLevel", "buddyLive", "sentIM", "read", "imHistory"}},
-        {"client rooms", CaseListNames<client::RoomCases>::get(),
-         {"listRooms", "join", "leave", "say", "move", "createRoom", "updateRoom", "renameRoom", "setBackdrop",
-          "setDoors", "roomAccess", "getRoomPeople", "deleteRoom", "walk", "setProps", "offerProp", "getWardrobe",
-          "saveProp", "removeProp", "acceptProp"}},
-        {"server rooms", CaseListNames<server::RoomCases>::get(),
-         {"rooms", "roomState", "entered", "left", "said", "moved", "roomChanged", "roomPeople", "roomRenamed",
-          "roomClosed", "propsChanged", "avatarChanged", "propOffered", "wardrobe"}},
-        {"client group chats", CaseListNames<client::GroupChatCases>::get(),
+        {"client rooms",
+         CaseListNames<client::RoomCases>::get(),
+         {"listRooms",  "join",          "leave",      "say",         "move",
+          "createRoom", "updateRoom",    "renameRoom", "setBackdrop", "setDoors",
+          "roomAccess", "getRoomPeople", "deleteRoom", "walk",        "setProps",
+          "offerProp",  "getWardrobe",   "saveProp",   "removeProp",  "acceptProp"}},
+        {"server rooms",
+         CaseListNames<server::RoomCases>::get(),
+         {"rooms", "roomState", "entered", "left", "said", "moved", "roomChanged", "roomPeople",
+          "roomRenamed", "roomClosed", "propsChanged", "avatarChanged", "propOffered", "wardrobe"}},
+        {"client group chats",
+         CaseListNames<client::GroupChatCases>::get(),
          {"getGroupChats", "createGroupChat", "inviteToGroupChat", "answerGroupChatInvite", "leaveGroupChat",
           "renameGroupChat", "muteGroupChat", "sendToGroupChat", "groupChatTyping", "getGroupChatHistory",
           "markGroupChatRead"}},
-        {"server group chats", CaseListNames<server::GroupChatCases>::get(),
-         {"groupChats", "groupChat", "groupChatMessage", "groupChatInvite", "groupChatLeft", "groupChatHistory",
-          "groupChatTyping"}},
-        {"client people", CaseListNames<client::PeopleCases>::get(),
-         {"getProfile", "setProfile", "searchMembers", "randomPartner", "block", "unblock", "answerBuddyRequest"}},
-        {"server people", CaseListNames<server::PeopleCases>::get(),
+        {"server group chats",
+         CaseListNames<server::GroupChatCases>::get(),
+         {"groupChats", "groupChat", "groupChatMessage", "groupChatInvite", "groupChatLeft",
+          "groupChatHistory", "groupChatTyping"}},
+        {"client people",
+         CaseListNames<client::PeopleCases>::get(),
+         {"getProfile", "setProfile", "searchMembers", "randomPartner", "block", "unblock",
+          "answerBuddyRequest"}},
+        {"server people",
+         CaseListNames<server::PeopleCases>::get(),
          {"profile", "searchResults", "partner", "blocked", "buddyRequests", "buddyRequestAnswered"}},
     };
     for (const Family& family : families) {
@@ -117,15 +129,18 @@ TEST(SessionPeopleCatalogue, PresenceOfFieldsAsWritten) {
          R"({"muteGroupChat":{"chat":"g1","muted":false}})"},
         {"declining a group chat", c(client::AnswerGroupChatInvite{.chat = "g1"}),
          R"({"answerGroupChatInvite":{"chat":"g1","accept":false}})"},
-        {"privacy pane", c(client::SetProfile{.messagesFrom = MessagePolicy::buddies, .requireAuthorization = false}),
+        {"privacy pane",
+         c(client::SetProfile{.messagesFrom = MessagePolicy::buddies, .requireAuthorization = false}),
          R"({"setProfile":{"messagesFrom":"buddies","requireAuthorization":false}})"},
         {"interests sheet", c(client::SetProfile{.interests = std::vector<std::string>{}}),
          R"({"setProfile":{"interests":[]}})"},
         {"no country chosen", c(client::SetProfile{.country = ""}), R"({"setProfile":{"country":""}})"},
-        {"searchMembers, online-only off, no country", c(client::SearchMembers{.text = "go", .onlineOnly = false}),
+        {"searchMembers, online-only off, no country",
+         c(client::SearchMembers{.text = "go", .onlineOnly = false}),
          R"({"searchMembers":{"text":"go","onlineOnly":false}})"},
         {"randomPartner without interest", c(client::RandomPartner{}), R"({"randomPartner":{}})"},
-        {"deny a buddy request", c(client::AnswerBuddyRequest{.name = "1234", .accept = false, .addBack = false}),
+        {"deny a buddy request",
+         c(client::AnswerBuddyRequest{.name = "1234", .accept = false, .addBack = false}),
          R"({"answerBuddyRequest":{"name":"1234","accept":false,"addBack":false}})"},
         {"rooms without categories", s(server::Rooms{}), R"({"rooms":{"list":[]}})"},
         {"rooms with no categories", s(server::Rooms{.categories = std::vector<std::string>{}}),
@@ -141,12 +156,14 @@ TEST(SessionPeopleCatalogue, PresenceOfFieldsAsWritten) {
                            .avatar = "🦊",
                            .motd = "",
                            .server = "s",
-                           .apps = std::vector{AppInfo{.id = "go", .name = "Go", .url = "https://go.test/"}}}),
+                           .apps =
+                               std::vector{AppInfo{.id = "go", .name = "Go", .url = "https://go.test/"}}}),
          R"({"welcome":{"name":"ada","number":7,"avatar":"🦊","motd":"","server":"s",
              "apps":[{"id":"go","name":"Go","url":"https://go.test/"}]}})"},
     };
     for (const Written& written : cases) {
-        EXPECT_EQ(written.encoded, json::parse(written.expected)) << written.label << ": " << written.encoded.dump();
+        EXPECT_EQ(written.encoded, json::parse(written.expected))
+            << written.label << ": " << written.encoded.dump();
     }
 }
 
@@ -176,10 +193,11 @@ TEST(SessionPeopleCatalogue, ReadingRefusesWhatTheCasesCannotHold) {
         {R"({"setProfile":{"interests":"go"}})", wrongType, "setProfile.interests"},
         {R"({"markGroupChatRead":{"chat":"g","through":1.5}})", invalidValue, "markGroupChatRead.through"},
         {R"({"move":{"room":"Den","x":"0.5","y":0.5}})", wrongType, "move.x"},
-        {R"({"setDoors":{"room":"Den","doors":[{"id":"d","x":0,"y":0,"width":0.1,"height":0.1}]}})", missingKey,
-         "setDoors.doors[0].target"},
+        {R"({"setDoors":{"room":"Den","doors":[{"id":"d","x":0,"y":0,"width":0.1,"height":0.1}]}})",
+         missingKey, "setDoors.doors[0].target"},
         {R"({"warn":{"anonymous":true}})", missingKey, "warn.name"},
-        {R"({"register":{"name":"a","password":"p","avatar":null,"version":2}})", wrongType, "register.avatar"},
+        {R"({"register":{"name":"a","password":"p","avatar":null,"version":2}})", wrongType,
+         "register.avatar"},
     });
     expectRefused<ServerMessage>({
         {R"({"imHistory":{"messages":[],"more":true}})", missingKey, "imHistory.reads"},
@@ -192,7 +210,8 @@ TEST(SessionPeopleCatalogue, ReadingRefusesWhatTheCasesCannotHold) {
 }
 
 TEST(SessionPeopleCatalogue, ReadingTakesNullAsAbsentAndSkipsUnknownMembers) {
-    const auto rooms = decodeMessage<ServerMessage>(json::parse(R"({"rooms":{"list":[],"categories":null}})"));
+    const auto rooms =
+        decodeMessage<ServerMessage>(json::parse(R"({"rooms":{"list":[],"categories":null}})"));
     EXPECT_FALSE(std::get<server::Rooms>(*rooms).categories);
     const auto said = decodeMessage<ServerMessage>(
         json::parse(R"({"said":{"room":"Den","from":"ann","text":"^hi","color":"red","at":null}})"));

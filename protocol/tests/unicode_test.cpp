@@ -31,8 +31,7 @@ TEST_P(Lengths, CountEachUnit) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Lengths,
     ::testing::Values(LengthCase{"empty", "", 0, 0, 0}, LengthCase{"ascii", "abc", 3, 3, 3},
-                      LengthCase{"crlf", "a\r\nb", 3, 4, 4},
-                      LengthCase{"combiningMark", "e\u0301", 1, 2, 2},
+                      LengthCase{"crlf", "a\r\nb", 3, 4, 4}, LengthCase{"combiningMark", "e\u0301", 1, 2, 2},
                       LengthCase{"zwjFamily", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 8, 5},
                       LengthCase{"flags", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 2, 8, 4},
                       LengthCase{"emojiWithSelector", "\u26D4\uFE0F", 1, 2, 2}),
@@ -57,7 +56,8 @@ TEST(Unicode, GraphemeBoundariesKeepCrLfTogetherWithAndWithoutBreakRules) {
 // ICU's break rules applied directly, as the oracle: a text split without them must split the same way.
 std::vector<std::size_t> ruledBoundaries(const std::string& text) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     it->setText(utext, status);
     std::vector<std::size_t> boundaries;
@@ -90,18 +90,18 @@ TEST(Unicode, GraphemeBoundariesAgreeWithTheBreakRules) {
     const std::vector<std::string> texts{
         "w" + marks30 + "w" + marks30 + " x",
         marks30 + "a",                                      // marks with no letter before them
-        "a\r\n\u0301b\n\u0301\r\u0301\t\u0301\x7F\u0301",  // a control never takes a mark
-        "\u00e9\u0301\u00f1\u20dd\u05d0\u05b8\u0627\u064b",     // Latin-1, enclosing, Hebrew and Arabic marks
+        "a\r\n\u0301b\n\u0301\r\u0301\t\u0301\x7F\u0301",   // a control never takes a mark
+        "\u00e9\u0301\u00f1\u20dd\u05d0\u05b8\u0627\u064b", // Latin-1, enclosing, Hebrew and Arabic marks
         "a\u200Db\u200D\u0301",                             // a joiner between letters
-        "\u1B05\u1B04a\u102B",                                // spacing marks outside the conjunct scripts
-        "a\u00AD\u0301b\u2028\u0301",                         // format and separator controls
-        "\u00A9\uFE0F\u0301x",                                // a pictograph in Latin-1
-        "\U0001F468\u200D\U0001F469\u0301\u200D\U0001F467",         // a family with a mark in it
-        "\U0001F1EB\U0001F1F7\U0001F1E9\u0301",                       // flags
-        "\u1100\u1161\u11A8\uAC00\u0301",                        // Hangul
-        "\u0915\u094D\u0937\u0301a",                             // a conjunct
-        "\u0600\u0661a\u0301",                                  // a prepended sign
-        "ab\xC3(\u0301",                                       // ill-formed UTF-8
+        "\u1B05\u1B04a\u102B",                              // spacing marks outside the conjunct scripts
+        "a\u00AD\u0301b\u2028\u0301",                       // format and separator controls
+        "\u00A9\uFE0F\u0301x",                              // a pictograph in Latin-1
+        "\U0001F468\u200D\U0001F469\u0301\u200D\U0001F467", // a family with a mark in it
+        "\U0001F1EB\U0001F1F7\U0001F1E9\u0301",             // flags
+        "\u1100\u1161\u11A8\uAC00\u0301",                   // Hangul
+        "\u0915\u094D\u0937\u0301a",                        // a conjunct
+        "\u0600\u0661a\u0301",                              // a prepended sign
+        "ab\xC3(\u0301",                                    // ill-formed UTF-8
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -114,8 +114,8 @@ TEST(Unicode, GraphemeBoundariesAgreeWithTheBreakRules) {
 
 // Random texts over an alphabet of letters, marks, joiners and controls.
 TEST(Unicode, GraphemeBoundariesOfRandomMarkedTextsAgreeWithTheBreakRules) {
-    const std::array<std::string, 12> alphabet{"a", " ", "\r", "\n", "\t", "\u0301", "\u0316", "\u200D",
-                                               "\u00e9", "\u1B04", "\u00AD", "\u0627"};
+    const std::array<std::string, 12> alphabet{"a",      " ",      "\r",     "\n",     "\t",     "\u0301",
+                                               "\u0316", "\u200D", "\u00e9", "\u1B04", "\u00AD", "\u0627"};
     std::mt19937 random(75);
     for (int round = 0; round < 500; ++round) {
         std::string text;
@@ -151,8 +151,8 @@ TEST(Unicode, CategoriesAndValidity) {
     EXPECT_TRUE(isWhiteSpace(U'\u0085'));
     EXPECT_FALSE(isWhiteSpace(U'\u200B'));
     EXPECT_TRUE(isValidUtf8("\u00e9\U0001F600"));
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // an encoded surrogate
-    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));      // an overlong slash
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80")); // an encoded surrogate
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));     // an overlong slash
     EXPECT_EQ(fromUtf16(toUtf16("a\U0001F600")), "a\U0001F600");
     EXPECT_EQ(fromScalars(scalars("\u00e9x")), "\u00e9x");
 }

@@ -85,12 +85,14 @@ struct ZipBuilder {
     static ZipBuilder ofFileList(std::string_view input) {
         ZipBuilder zip;
         while (!input.empty()) {
-            const std::size_t nameLength = std::min<std::size_t>(static_cast<uint8_t>(input[0]), input.size() - 1);
+            const std::size_t nameLength =
+                std::min<std::size_t>(static_cast<uint8_t>(input[0]), input.size() - 1);
             std::string name(input.substr(1, nameLength));
             input.remove_prefix(1 + nameLength);
             std::size_t dataLength = 0;
             if (input.size() >= 2) {
-                dataLength = (std::size_t{static_cast<uint8_t>(input[0])} << 8) | static_cast<uint8_t>(input[1]);
+                dataLength =
+                    (std::size_t{static_cast<uint8_t>(input[0])} << 8) | static_cast<uint8_t>(input[1]);
                 input.remove_prefix(2);
             }
             dataLength = std::min(dataLength, input.size());

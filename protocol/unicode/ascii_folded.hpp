@@ -8,7 +8,8 @@ namespace velmorin::unicode {
 
 // True when `text` starts with the lower-case ASCII `prefix` in any letter case.
 inline bool startsWithAsciiFolded(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char c) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char c) {
                return p == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
            });
 }

@@ -4,7 +4,9 @@
 
 namespace velmorin::unicode {
 
-bool isBlank(char32_t scalar) { return scalar == U'\t' || generalCategory(scalar) == GeneralCategory::Zs; }
+bool isBlank(char32_t scalar) {
+    return scalar == U'\t' || generalCategory(scalar) == GeneralCategory::Zs;
+}
 
 std::string trimmedBlanks(std::string_view text) {
     const std::u32string scalars = unicode::scalars(text);

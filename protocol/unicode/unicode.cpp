@@ -166,7 +166,8 @@ std::size_t scalarCount(std::string_view text) {
 
 std::u16string toUtf16(std::string_view text) {
     icu::UnicodeString u = toUnicodeString(text);
-    return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<std::size_t>(u.length()));
+    return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()),
+                          static_cast<std::size_t>(u.length()));
 }
 
 std::string fromUtf16(std::u16string_view text) {
@@ -267,7 +268,8 @@ std::optional<std::vector<std::size_t>> quickBoundaries(std::string_view text, s
 std::vector<std::size_t> ruledBoundaries(std::string_view text, std::size_t most) {
     std::vector<std::size_t> boundaries;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) {
         throw std::runtime_error("ICU has no character break rules");
     }
@@ -313,7 +315,8 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
 }
 
 bool eachByteIsACharacter(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char b) { return static_cast<unsigned char>(b) < 0x80 && b != '\r'; });
 }
 
 std::size_t graphemeCount(std::string_view text) {
@@ -348,8 +351,7 @@ namespace {
 
 // Most text is ASCII, which the readers of long lines ask of every byte: its answers are asked of
 // the character tables once, not per character.
-template <auto ask>
-auto asciiAnswer(char32_t scalar) {
+template <auto ask> auto asciiAnswer(char32_t scalar) {
     using Answer = decltype(ask(scalar));
     static const std::array<Answer, 0x80> answers = [] {
         std::array<Answer, 0x80> table{};
@@ -363,36 +365,66 @@ auto asciiAnswer(char32_t scalar) {
 
 GeneralCategory askedCategory(char32_t scalar) {
     switch (u_charType(static_cast<UChar32>(scalar))) {
-    case U_UPPERCASE_LETTER: return GeneralCategory::Lu;
-    case U_LOWERCASE_LETTER: return GeneralCategory::Ll;
-    case U_TITLECASE_LETTER: return GeneralCategory::Lt;
-    case U_MODIFIER_LETTER: return GeneralCategory::Lm;
-    case U_OTHER_LETTER: return GeneralCategory::Lo;
-    case U_NON_SPACING_MARK: return GeneralCategory::Mn;
-    case U_COMBINING_SPACING_MARK: return GeneralCategory::Mc;
-    case U_ENCLOSING_MARK: return GeneralCategory::Me;
-    case U_DECIMAL_DIGIT_NUMBER: return GeneralCategory::Nd;
-    case U_LETTER_NUMBER: return GeneralCategory::Nl;
-    case U_OTHER_NUMBER: return GeneralCategory::No;
-    case U_CONNECTOR_PUNCTUATION: return GeneralCategory::Pc;
-    case U_DASH_PUNCTUATION: return GeneralCategory::Pd;
-    case U_START_PUNCTUATION: return GeneralCategory::Ps;
-    case U_END_PUNCTUATION: return GeneralCategory::Pe;
-    case U_INITIAL_PUNCTUATION: return GeneralCategory::Pi;
-    case U_FINAL_PUNCTUATION: return GeneralCategory::Pf;
-    case U_OTHER_PUNCTUATION: return GeneralCategory::Po;
-    case U_MATH_SYMBOL: return GeneralCategory::Sm;
-    case U_CURRENCY_SYMBOL: return GeneralCategory::Sc;
-    case U_MODIFIER_SYMBOL: return GeneralCategory::Sk;
-    case U_OTHER_SYMBOL: return GeneralCategory::So;
-    case U_SPACE_SEPARATOR: return GeneralCategory::Zs;
-    case U_LINE_SEPARATOR: return GeneralCategory::Zl;
-    case U_PARAGRAPH_SEPARATOR: return GeneralCategory::Zp;
-    case U_CONTROL_CHAR: return GeneralCategory::Cc;
-    case U_FORMAT_CHAR: return GeneralCategory::Cf;
-    case U_SURROGATE: return GeneralCategory::Cs;
-    case U_PRIVATE_USE_CHAR: return GeneralCategory::Co;
-    default: return GeneralCategory::Cn;
+    case U_UPPERCASE_LETTER:
+        return GeneralCategory::Lu;
+    case U_LOWERCASE_LETTER:
+        return GeneralCategory::Ll;
+    case U_TITLECASE_LETTER:
+        return GeneralCategory::Lt;
+    case U_MODIFIER_LETTER:
+        return GeneralCategory::Lm;
+    case U_OTHER_LETTER:
+        return GeneralCategory::Lo;
+    case U_NON_SPACING_MARK:
+        return GeneralCategory::Mn;
+    case U_COMBINING_SPACING_MARK:
+        return GeneralCategory::Mc;
+    case U_ENCLOSING_MARK:
+        return GeneralCategory::Me;
+    case U_DECIMAL_DIGIT_NUMBER:
+        return GeneralCategory::Nd;
+    case U_LETTER_NUMBER:
+        return GeneralCategory::Nl;
+    case U_OTHER_NUMBER:
+        return GeneralCategory::No;
+    case U_CONNECTOR_PUNCTUATION:
+        return GeneralCategory::Pc;
+    case U_DASH_PUNCTUATION:
+        return GeneralCategory::Pd;
+    case U_START_PUNCTUATION:
+        return GeneralCategory::Ps;
+    case U_END_PUNCTUATION:
+        return GeneralCategory::Pe;
+    case U_INITIAL_PUNCTUATION:
+        return GeneralCategory::Pi;
+    case U_FINAL_PUNCTUATION:
+        return GeneralCategory::Pf;
+    case U_OTHER_PUNCTUATION:
+        return GeneralCategory::Po;
+    case U_MATH_SYMBOL:
+        return GeneralCategory::Sm;
+    case U_CURRENCY_SYMBOL:
+        return GeneralCategory::Sc;
+    case U_MODIFIER_SYMBOL:
+        return GeneralCategory::Sk;
+    case U_OTHER_SYMBOL:
+        return GeneralCategory::So;
+    case U_SPACE_SEPARATOR:
+        return GeneralCategory::Zs;
+    case U_LINE_SEPARATOR:
+        return GeneralCategory::Zl;
+    case U_PARAGRAPH_SEPARATOR:
+        return GeneralCategory::Zp;
+    case U_CONTROL_CHAR:
+        return GeneralCategory::Cc;
+    case U_FORMAT_CHAR:
+        return GeneralCategory::Cf;
+    case U_SURROGATE:
+        return GeneralCategory::Cs;
+    case U_PRIVATE_USE_CHAR:
+        return GeneralCategory::Co;
+    default:
+        return GeneralCategory::Cn;
     }
 }
 

@@ -3,16 +3,16 @@
 // order. A case is one struct and one row here; the struct is named after the case in upper camel
 // case, with "Message" appended where that would clash with a record it carries.
 #include "protocol/wire/coding/case_table.hpp"
+#include "protocol/wire/messages/server/account.hpp"
+#include "protocol/wire/messages/server/apps.hpp"
 #include "protocol/wire/messages/server/buddy_list.hpp"
+#include "protocol/wire/messages/server/encryption.hpp"
 #include "protocol/wire/messages/server/group_chats.hpp"
+#include "protocol/wire/messages/server/locker.hpp"
+#include "protocol/wire/messages/server/operators.hpp"
 #include "protocol/wire/messages/server/people.hpp"
 #include "protocol/wire/messages/server/rooms.hpp"
 #include "protocol/wire/messages/server/session.hpp"
-#include "protocol/wire/messages/server/account.hpp"
-#include "protocol/wire/messages/server/apps.hpp"
-#include "protocol/wire/messages/server/encryption.hpp"
-#include "protocol/wire/messages/server/locker.hpp"
-#include "protocol/wire/messages/server/operators.hpp"
 
 #include <cstddef>
 #include <utility>
@@ -21,17 +21,10 @@
 namespace velmorin {
 
 // One group of cases per family, each declared beside its structs in messages/server/.
-using ServerCases = JoinedCaseTable<Tagging::reply,
-    server::SessionCases,
-    server::BuddyListCases,
-    server::RoomCases,
-    server::GroupChatCases,
-    server::PeopleCases,
-    server::AccountCases,
-    server::EncryptionCases,
-    server::LockerCases,
-    server::OperatorCases,
-    server::AppCases>;
+using ServerCases =
+    JoinedCaseTable<Tagging::reply, server::SessionCases, server::BuddyListCases, server::RoomCases,
+                    server::GroupChatCases, server::PeopleCases, server::AccountCases,
+                    server::EncryptionCases, server::LockerCases, server::OperatorCases, server::AppCases>;
 
 // The set is a class over its variant rather than the variant itself: copying, moving, destroying and
 // building a variant of this many cases instantiates code for every case (building case k alone takes k
@@ -46,16 +39,15 @@ public:
     ServerMessage();
     // From one of its cases, as the variant converts; the case is moved in by the set's own code.
     template <class Case>
-        requires isCase<Case>
-    ServerMessage(Case value) : ServerMessage(ServerCases::positionOf<Case>, &value) {}
+    requires isCase<Case> ServerMessage(Case value) : ServerMessage(ServerCases::positionOf<Case>, &value) {}
     template <class Case, class... Args>
-        requires isCase<Case>
+    requires isCase<Case>
     explicit ServerMessage(std::in_place_type_t<Case>, Args&&... args)
         : ServerMessage(Case(std::forward<Args>(args)...)) {}
     template <std::size_t I, class... Args>
-        requires(I < ServerCases::size)
-    explicit ServerMessage(std::in_place_index_t<I>, Args&&... args)
-        : ServerMessage(std::in_place_type<std::variant_alternative_t<I, Variant>>, std::forward<Args>(args)...) {}
+    requires(I < ServerCases::size) explicit ServerMessage(std::in_place_index_t<I>, Args&&... args)
+        : ServerMessage(std::in_place_type<std::variant_alternative_t<I, Variant>>,
+                        std::forward<Args>(args)...) {}
     ServerMessage(const ServerMessage& other);
     ServerMessage(ServerMessage&& other) noexcept;
     ServerMessage& operator=(const ServerMessage& other);

@@ -9,9 +9,13 @@ Writer& Writer::u8(uint8_t value) {
     return *this;
 }
 
-Writer& Writer::u16(uint16_t value) { return u8(static_cast<uint8_t>(value >> 8)).u8(static_cast<uint8_t>(value)); }
+Writer& Writer::u16(uint16_t value) {
+    return u8(static_cast<uint8_t>(value >> 8)).u8(static_cast<uint8_t>(value));
+}
 
-Writer& Writer::u32(uint32_t value) { return u16(static_cast<uint16_t>(value >> 16)).u16(static_cast<uint16_t>(value)); }
+Writer& Writer::u32(uint32_t value) {
+    return u16(static_cast<uint16_t>(value >> 16)).u16(static_cast<uint16_t>(value));
+}
 
 Writer& Writer::raw(const QByteArray& value) {
     bytes.append(value);
@@ -23,9 +27,13 @@ Writer& Writer::raw(std::string_view value) {
     return *this;
 }
 
-Writer& Writer::string8(std::string_view value) { return u8(static_cast<uint8_t>(value.size())).raw(value); }
+Writer& Writer::string8(std::string_view value) {
+    return u8(static_cast<uint8_t>(value.size())).raw(value);
+}
 
-Writer& Writer::string16(std::string_view value) { return u16(static_cast<uint16_t>(value.size())).raw(value); }
+Writer& Writer::string16(std::string_view value) {
+    return u16(static_cast<uint16_t>(value.size())).raw(value);
+}
 
 Writer& Writer::tlv(uint16_t type, const QByteArray& value) {
     return u16(type).u16(static_cast<uint16_t>(value.size())).raw(value);
@@ -57,9 +65,13 @@ QByteArray Reader::take(qsizetype count) {
     return out;
 }
 
-std::string Reader::string8() { return take(u8()).toStdString(); }
+std::string Reader::string8() {
+    return take(u8()).toStdString();
+}
 
-std::string Reader::string16() { return take(u16()).toStdString(); }
+std::string Reader::string16() {
+    return take(u16()).toStdString();
+}
 
 std::map<uint16_t, QByteArray> Reader::tlvs() {
     std::map<uint16_t, QByteArray> out;

@@ -24,7 +24,9 @@ struct Writer {
     Writer& string8(std::string_view value);
     Writer& string16(std::string_view value);
     Writer& tlv(uint16_t type, const QByteArray& value);
-    Writer& tlv(uint16_t type, std::string_view value) { return tlv(type, QByteArray(value.data(), static_cast<qsizetype>(value.size()))); }
+    Writer& tlv(uint16_t type, std::string_view value) {
+        return tlv(type, QByteArray(value.data(), static_cast<qsizetype>(value.size())));
+    }
 };
 
 struct ShortFrame : std::runtime_error {

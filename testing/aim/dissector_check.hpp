@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace velmorin::test {
@@ -34,7 +34,7 @@ inline std::string runCommand(const std::string& command) {
 enum class Sender { client, server };
 
 struct Dissected {
-    std::string family;  // "0x0017", empty for frames without a SNAC
+    std::string family; // "0x0017", empty for frames without a SNAC
     std::string subtype;
     bool malformed = false;
     // With reassembly off, the dissector reports a frame it wanted more bytes from as an unreassembled
@@ -45,7 +45,8 @@ struct Dissected {
 // One row per frame, in capture order.
 template <typename Frame>
 std::vector<Dissected> dissect(const std::vector<Frame>& frames, const std::string& name, Sender sender) {
-    const auto dir = std::filesystem::temp_directory_path() / ("velmorin-oscar-" + name + "-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("velmorin-oscar-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream text(dir / "frames.txt");
@@ -57,7 +58,8 @@ std::vector<Dissected> dissect(const std::vector<Frame>& frames, const std::stri
                 text << offset;
                 for (std::size_t j = i; j < std::min(size, i + 16); ++j) {
                     char byte[4];
-                    std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned>(static_cast<uint8_t>(frame[j])));
+                    std::snprintf(byte, sizeof byte, " %02x",
+                                  static_cast<unsigned>(static_cast<uint8_t>(frame[j])));
                     text << byte;
                 }
                 text << "\n";
@@ -68,9 +70,11 @@ std::vector<Dissected> dissect(const std::vector<Frame>& frames, const std::stri
     const std::string pcap = (dir / "frames.pcap").string();
     const std::string ports = sender == Sender::client ? "40000,5190" : "5190,40000";
     runCommand("text2pcap -q -T " + ports + " '" + (dir / "frames.txt").string() + "' '" + pcap + "' 2>&1");
-    const std::string table = runCommand("tshark -r '" + pcap + "' -o tcp.desegment_tcp_streams:FALSE -d tcp.port==5190,aim"
-                                         " -T fields -E separator=/t -e aim.fnac.family -e aim.fnac.subtype -e _ws.malformed"
-                                         " -e _ws.expert.message 2>/dev/null");
+    const std::string table =
+        runCommand("tshark -r '" + pcap +
+                   "' -o tcp.desegment_tcp_streams:FALSE -d tcp.port==5190,aim"
+                   " -T fields -E separator=/t -e aim.fnac.family -e aim.fnac.subtype -e _ws.malformed"
+                   " -e _ws.expert.message 2>/dev/null");
     std::filesystem::remove_all(dir);
     std::vector<Dissected> rows;
     std::istringstream lines(table);
@@ -108,24 +112,29 @@ inline bool readsPastAnEmptyProfileTLV(const aimtest::Flap& frame) {
 // Every frame dissects without a malformed mark or running short of bytes, and every SNAC with the
 // family and subtype it carries. Frames are whole FLAP frames, one to an element, of any byte container.
 template <typename Frame>
-void expectDissectsCleanly(const std::vector<Frame>& frames, const std::string& name, Sender sender = Sender::client) {
+void expectDissectsCleanly(const std::vector<Frame>& frames, const std::string& name,
+                           Sender sender = Sender::client) {
     if (!dissectorAvailable()) {
         GTEST_SKIP() << "tshark and text2pcap are not installed";
     }
     const std::vector<Dissected> rows = dissect(frames, name, sender);
     ASSERT_EQ(rows.size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        QByteArray bytes(reinterpret_cast<const char*>(frames[i].data()), static_cast<qsizetype>(frames[i].size()));
+        QByteArray bytes(reinterpret_cast<const char*>(frames[i].data()),
+                         static_cast<qsizetype>(frames[i].size()));
         const auto frame = aimtest::takeFlap(bytes);
         ASSERT_TRUE(frame) << "frame " << i << " is not one whole FLAP frame";
-        const std::string shown = "frame " + std::to_string(i) + " (" + rows[i].family + "/" + rows[i].subtype + ")";
+        const std::string shown =
+            "frame " + std::to_string(i) + " (" + rows[i].family + "/" + rows[i].subtype + ")";
         EXPECT_FALSE(rows[i].malformed) << shown;
-        EXPECT_TRUE(!rows[i].shortOfBytes || readsPastAnEmptyProfileTLV(*frame)) << shown << " is short of bytes";
+        EXPECT_TRUE(!rows[i].shortOfBytes || readsPastAnEmptyProfileTLV(*frame))
+            << shown << " is short of bytes";
         if (frame->channel == 2) {
             const auto snac = aimtest::parseSnac(frame->payload);
             ASSERT_TRUE(snac) << shown;
             // The dissector shows no SNAC fields for the offline-messages request and its closing reply.
-            if (snac->family == 0x04 && (snac->subtype == 0x10 || snac->subtype == 0x17) && rows[i].family.empty()) {
+            if (snac->family == 0x04 && (snac->subtype == 0x10 || snac->subtype == 0x17) &&
+                rows[i].family.empty()) {
                 continue;
             }
             char family[16];

@@ -41,7 +41,8 @@ std::string blockText(const QByteArray& block) {
             }
             QString decoded;
             for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
-                decoded += QChar(static_cast<char16_t>((static_cast<uint8_t>(bytes[at]) << 8) | static_cast<uint8_t>(bytes[at + 1])));
+                decoded += QChar(static_cast<char16_t>((static_cast<uint8_t>(bytes[at]) << 8) |
+                                                       static_cast<uint8_t>(bytes[at + 1])));
             }
             return decoded.toStdString();
         }
@@ -55,7 +56,8 @@ std::string blockText(const QByteArray& block) {
 // A message block with the text: ASCII when it is, UCS-2 otherwise.
 QByteArray textBlock(const std::string& text) {
     const QString unicode = QString::fromStdString(text);
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char one) { return static_cast<uint8_t>(one) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char one) { return static_cast<uint8_t>(one) < 0x80; });
     Writer body;
     body.u16(ascii ? charsetASCII : charsetUCS2).u16(0);
     if (ascii) {
@@ -79,7 +81,8 @@ void LoopbackOSCARServer::addAnsweringBuddy(const std::string& name,
                                    .answers = std::move(answers)};
 }
 
-void LoopbackOSCARServer::answerLater(const Account& buddy, const std::string& member, const QByteArray& message) {
+void LoopbackOSCARServer::answerLater(const Account& buddy, const std::string& member,
+                                      const QByteArray& message) {
     const std::string answer = buddy.answers(blockText(message));
     QTimer::singleShot(oscarAnswerDelayMs, this, [this, from = key(buddy.name), to = key(member), answer] {
         Peer* peer = peerOf(to);
@@ -91,7 +94,8 @@ void LoopbackOSCARServer::answerLater(const Account& buddy, const std::string& m
     });
 }
 
-void LoopbackOSCARServer::sendIMFrom(const std::string& from, const std::string& to, const std::string& text) {
+void LoopbackOSCARServer::sendIMFrom(const std::string& from, const std::string& to,
+                                     const std::string& text) {
     if (Peer* peer = peerOf(key(to))) {
         deliver(*peer, Account{.name = from}, text);
     }
@@ -100,8 +104,11 @@ void LoopbackOSCARServer::sendIMFrom(const std::string& from, const std::string&
 void LoopbackOSCARServer::deliver(Peer& peer, const Account& sender, const std::string& text) {
     const uint64_t cookie = QRandomGenerator::global()->generate64();
     Writer out;
-    out.u32(static_cast<uint32_t>(cookie >> 32)).u32(static_cast<uint32_t>(cookie)).u16(1)
-        .raw(userInfo(sender)).tlv(0x02, textBlock(text));
+    out.u32(static_cast<uint32_t>(cookie >> 32))
+        .u32(static_cast<uint32_t>(cookie))
+        .u16(1)
+        .raw(userInfo(sender))
+        .tlv(0x02, textBlock(text));
     sendSnac(peer, 0x04, 0x07, 0, out.bytes);
 }
 

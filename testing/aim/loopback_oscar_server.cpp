@@ -19,12 +19,17 @@ constexpr uint32_t statusInvisible = 0x00000100;
 // ICBM error: the buddy is not signed on.
 constexpr uint16_t notLoggedOn = 0x0004;
 
-QByteArray u16Bytes(uint16_t value) { return Writer().u16(value).bytes; }
+QByteArray u16Bytes(uint16_t value) {
+    return Writer().u16(value).bytes;
+}
 
-uint32_t nowSeconds() { return static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch()); }
+uint32_t nowSeconds() {
+    return static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
+}
 
 QByteArray challengeHash(const std::string& key, const std::string& password) {
-    const QByteArray inner = QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Md5);
+    const QByteArray inner =
+        QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Md5);
     return QCryptographicHash::hash(QByteArray::fromStdString(key) + inner + "AOL Instant Messenger (SM)",
                                     QCryptographicHash::Md5);
 }
@@ -36,9 +41,13 @@ LoopbackOSCARServer::LoopbackOSCARServer(QObject* parent) : FlapPeers(parent) {
     connect(&bosServer_, &QTcpServer::newConnection, this, [this] { accept(bosServer_, bosRole); });
 }
 
-LoopbackOSCARServer::~LoopbackOSCARServer() { stop(); }
+LoopbackOSCARServer::~LoopbackOSCARServer() {
+    stop();
+}
 
-bool LoopbackOSCARServer::start() { return listen(); }
+bool LoopbackOSCARServer::start() {
+    return listen();
+}
 
 bool LoopbackOSCARServer::listen() {
     if (!authorizer_.listen(QHostAddress::LocalHost, authorizerPort_) ||
@@ -63,9 +72,12 @@ void LoopbackOSCARServer::stop() {
     }
 }
 
-bool LoopbackOSCARServer::restart() { return listen(); }
+bool LoopbackOSCARServer::restart() {
+    return listen();
+}
 
-void LoopbackOSCARServer::addAccount(const std::string& name, const std::string& password, std::vector<Group> groups) {
+void LoopbackOSCARServer::addAccount(const std::string& name, const std::string& password,
+                                     std::vector<Group> groups) {
     accounts_[key(name)] = Account{.name = name, .password = password, .groups = std::move(groups)};
 }
 
@@ -85,13 +97,16 @@ void LoopbackOSCARServer::inject(const std::string& name, const QByteArray& byte
     }
 }
 
-void LoopbackOSCARServer::sendSnacTo(const std::string& name, uint16_t family, uint16_t subtype, const QByteArray& body) {
+void LoopbackOSCARServer::sendSnacTo(const std::string& name, uint16_t family, uint16_t subtype,
+                                     const QByteArray& body) {
     if (Peer* peer = peerOf(key(name)); peer != nullptr && peer->role == bosRole) {
         sendSnac(*peer, family, subtype, 0, body);
     }
 }
 
-void LoopbackOSCARServer::joined(Peer& peer) { send(peer, 1, Writer().u32(1).bytes); }
+void LoopbackOSCARServer::joined(Peer& peer) {
+    send(peer, 1, Writer().u32(1).bytes);
+}
 
 void LoopbackOSCARServer::frame(Peer& peer, const Flap& frame) {
     if (peer.role == bartRole) {
@@ -179,7 +194,12 @@ QByteArray LoopbackOSCARServer::userInfo(const Account& account) const {
     uint16_t count = 2;
     if (!account.iconHash.isEmpty()) {
         // The buddy icon's item: type, flags, hash.
-        tlvs.tlv(0x1D, Writer().u16(0x0001).u8(0x01).u8(static_cast<uint8_t>(account.iconHash.size())).raw(account.iconHash).bytes);
+        tlvs.tlv(0x1D, Writer()
+                           .u16(0x0001)
+                           .u8(0x01)
+                           .u8(static_cast<uint8_t>(account.iconHash.size()))
+                           .raw(account.iconHash)
+                           .bytes);
         ++count;
     }
     return Writer().string8(account.name).u16(0).u16(count).raw(tlvs.bytes).bytes;
@@ -193,7 +213,11 @@ QByteArray LoopbackOSCARServer::feedbag(const Account& account) const {
         rootOrder.u16(static_cast<uint16_t>(g + 1));
     }
     // The root group, then each group with its buddies' item ids in order, then the buddies.
-    items.string16("").u16(0).u16(0).u16(0x0001).u16(static_cast<uint16_t>(4 + rootOrder.bytes.size()))
+    items.string16("")
+        .u16(0)
+        .u16(0)
+        .u16(0x0001)
+        .u16(static_cast<uint16_t>(4 + rootOrder.bytes.size()))
         .tlv(0x00C8, rootOrder.bytes);
     ++count;
     uint16_t itemID = 1;
@@ -204,7 +228,11 @@ QByteArray LoopbackOSCARServer::feedbag(const Account& account) const {
         for (std::size_t b = 0; b < group.buddies.size(); ++b) {
             order.u16(static_cast<uint16_t>(itemID + b));
         }
-        items.string16(group.name).u16(groupID).u16(0).u16(0x0001).u16(static_cast<uint16_t>(4 + order.bytes.size()))
+        items.string16(group.name)
+            .u16(groupID)
+            .u16(0)
+            .u16(0x0001)
+            .u16(static_cast<uint16_t>(4 + order.bytes.size()))
             .tlv(0x00C8, order.bytes);
         ++count;
         for (const std::string& buddy : group.buddies) {
@@ -326,7 +354,8 @@ void LoopbackOSCARServer::bosSnac(Peer& peer, const Snac& snac) {
         sendSnac(peer, 0x04, 0x05, snac.request,
                  Writer().u16(2).u32(3).u16(512).u16(999).u16(999).u16(0).u16(1000).bytes);
     } else if (family == 0x09 && subtype == 0x02) {
-        sendSnac(peer, 0x09, 0x03, snac.request, Writer().tlv(0x01, u16Bytes(200)).tlv(0x02, u16Bytes(200)).bytes);
+        sendSnac(peer, 0x09, 0x03, snac.request,
+                 Writer().tlv(0x01, u16Bytes(200)).tlv(0x02, u16Bytes(200)).bytes);
     } else if (family == 0x02 && subtype == 0x04) {
         Reader reader{snac.body};
         auto list = reader.tlvs();
@@ -354,10 +383,12 @@ void LoopbackOSCARServer::bosSnac(Peer& peer, const Snac& snac) {
         reply.raw(userInfo(wanted->second));
         // The request type is a set of flags: the profile, the away message, or both.
         if ((type & 0x0001) != 0) {
-            reply.tlv(0x01, std::string_view("text/x-aolrtf; charset=\"us-ascii\"")).tlv(0x02, wanted->second.profile);
+            reply.tlv(0x01, std::string_view("text/x-aolrtf; charset=\"us-ascii\""))
+                .tlv(0x02, wanted->second.profile);
         }
         if ((type & 0x0002) != 0) {
-            reply.tlv(0x03, std::string_view("text/x-aolrtf; charset=\"us-ascii\"")).tlv(0x04, wanted->second.awayMessage);
+            reply.tlv(0x03, std::string_view("text/x-aolrtf; charset=\"us-ascii\""))
+                .tlv(0x04, wanted->second.awayMessage);
         }
         sendSnac(peer, 0x02, 0x06, snac.request, reply.bytes);
     } else if (family == 0x04 && subtype == 0x06) {
@@ -532,9 +563,14 @@ void LoopbackOSCARServer::deliverStored(Peer& peer) {
     const auto waiting = stored_.find(peer.member);
     if (waiting != stored_.end()) {
         for (const Stored& message : waiting->second) {
-            Account sender = accounts_.count(key(message.from)) ? accounts_.at(key(message.from)) : Account{.name = message.from};
+            Account sender = accounts_.count(key(message.from)) ? accounts_.at(key(message.from))
+                                                                : Account{.name = message.from};
             Writer out;
-            out.u32(0).u32(0).u16(1).raw(userInfo(sender)).tlv(0x02, message.data)
+            out.u32(0)
+                .u32(0)
+                .u16(1)
+                .raw(userInfo(sender))
+                .tlv(0x02, message.data)
                 .tlv(0x16, Writer().u32(message.sentAt).bytes);
             sendSnac(peer, 0x04, 0x07, 0, out.bytes);
         }

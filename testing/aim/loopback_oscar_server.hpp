@@ -41,7 +41,8 @@ public:
 
     void addAccount(const std::string& name, const std::string& password, std::vector<Group> groups = {});
     // An account always online that answers each IM with the function's text of what it was sent.
-    void addAnsweringBuddy(const std::string& name, std::function<std::string(const std::string& text)> answers);
+    void addAnsweringBuddy(const std::string& name,
+                           std::function<std::string(const std::string& text)> answers);
     bool isOnline(const std::string& name) const;
     // An IM to a signed-on member from `from`, who needs no account here.
     void sendIMFrom(const std::string& from, const std::string& to, const std::string& text);

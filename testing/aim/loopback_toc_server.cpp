@@ -23,7 +23,8 @@ std::string roasted(const std::string& password) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out = "0x";
     for (std::size_t i = 0; i < password.size(); ++i) {
-        const auto byte = static_cast<uint8_t>(static_cast<uint8_t>(password[i]) ^ static_cast<uint8_t>(key[i % key.size()]));
+        const auto byte = static_cast<uint8_t>(static_cast<uint8_t>(password[i]) ^
+                                               static_cast<uint8_t>(key[i % key.size()]));
         out += digits[byte >> 4];
         out += digits[byte & 0x0F];
     }
@@ -72,7 +73,9 @@ LoopbackTOCServer::LoopbackTOCServer(std::string authorizerHost, QObject* parent
     connect(&server_, &QTcpServer::newConnection, this, [this] { accept(server_, 0); });
 }
 
-LoopbackTOCServer::~LoopbackTOCServer() { stop(); }
+LoopbackTOCServer::~LoopbackTOCServer() {
+    stop();
+}
 
 bool LoopbackTOCServer::start() {
     if (!server_.listen(QHostAddress::LocalHost, port_)) {
@@ -83,7 +86,9 @@ bool LoopbackTOCServer::start() {
     return true;
 }
 
-bool LoopbackTOCServer::restart() { return start(); }
+bool LoopbackTOCServer::restart() {
+    return start();
+}
 
 void LoopbackTOCServer::stop() {
     server_.close();
@@ -94,10 +99,10 @@ void LoopbackTOCServer::stop() {
     }
 }
 
-void LoopbackTOCServer::addAccount(const std::string& name, const std::string& password, std::vector<Group> groups,
-                                   std::string profile) {
-    accounts_[key(name)] =
-        Account{.name = name, .password = password, .groups = std::move(groups), .profile = std::move(profile)};
+void LoopbackTOCServer::addAccount(const std::string& name, const std::string& password,
+                                   std::vector<Group> groups, std::string profile) {
+    accounts_[key(name)] = Account{
+        .name = name, .password = password, .groups = std::move(groups), .profile = std::move(profile)};
 }
 
 void LoopbackTOCServer::addAnsweringBuddy(const std::string& name,
@@ -190,12 +195,13 @@ void LoopbackTOCServer::command(Peer& peer, const std::string& text) {
         if (const auto buddy = accounts_.find(to); buddy != accounts_.end() && buddy->second.answers) {
             // Never an answer to an away message, so that two answering ends never talk in a loop.
             if (!automatic) {
-                QTimer::singleShot(tocAnswerDelayMs, this, [this, member = peer.member, from = buddy->second.name,
-                                                            answer = buddy->second.answers(message)] {
-                    if (Peer* back = peerOf(member); back != nullptr && !answer.empty()) {
-                        line(*back, "IM_IN2:" + from + ":F:F:" + answer);
-                    }
-                });
+                QTimer::singleShot(tocAnswerDelayMs, this,
+                                   [this, member = peer.member, from = buddy->second.name,
+                                    answer = buddy->second.answers(message)] {
+                                       if (Peer* back = peerOf(member); back != nullptr && !answer.empty()) {
+                                           line(*back, "IM_IN2:" + from + ":F:F:" + answer);
+                                       }
+                                   });
             }
             return;
         }
@@ -216,7 +222,8 @@ void LoopbackTOCServer::command(Peer& peer, const std::string& text) {
         const std::string& list = words[1];
         while (start < list.size()) {
             const auto end = list.find('\n', start);
-            const std::string entry = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            const std::string entry =
+                list.substr(start, end == std::string::npos ? std::string::npos : end - start);
             start = end == std::string::npos ? list.size() : end + 1;
             if (entry.starts_with("{g:") || entry.starts_with("g:")) {
                 group = entry.substr(entry.find(':') + 1);
@@ -291,8 +298,9 @@ void LoopbackTOCServer::releaseConfig() {
 }
 
 std::string LoopbackTOCServer::presence(const Account& account) const {
-    return "UPDATE_BUDDY2:" + account.name + ":" + (account.online ? "T" : "F") + ":0:" +
-           std::to_string(account.onlineSince) + ":0: O" + (account.awayMessage.empty() ? " " : "U") + ":0";
+    return "UPDATE_BUDDY2:" + account.name + ":" + (account.online ? "T" : "F") +
+           ":0:" + std::to_string(account.onlineSince) + ":0: O" + (account.awayMessage.empty() ? " " : "U") +
+           ":0";
 }
 
 std::vector<std::string> LoopbackTOCServer::watchers(const std::string& member) const {
@@ -355,8 +363,8 @@ void LoopbackTOCServer::answerPage(Peer& peer) {
     QByteArray status = "404 Not Found";
     if (account != accounts_.end()) {
         status = "200 OK";
-        body = QByteArray::fromStdString("<HTML><BODY>Username: <B>" + account->second.name + "</B><BR>\n<HR>" +
-                                         account->second.profile + "</BODY></HTML>");
+        body = QByteArray::fromStdString("<HTML><BODY>Username: <B>" + account->second.name +
+                                         "</B><BR>\n<HR>" + account->second.profile + "</BODY></HTML>");
     }
     peer.socket->write("HTTP/1.0 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
                        QByteArray::number(body.size()) + "\r\n\r\n" + body);

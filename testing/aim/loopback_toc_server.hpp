@@ -39,7 +39,8 @@ public:
     void addAccount(const std::string& name, const std::string& password, std::vector<Group> groups = {},
                     std::string profile = {});
     // An account always online that answers each IM with the function's text of what it was sent.
-    void addAnsweringBuddy(const std::string& name, std::function<std::string(const std::string& text)> answers);
+    void addAnsweringBuddy(const std::string& name,
+                           std::function<std::string(const std::string& text)> answers);
     bool isOnline(const std::string& name) const;
     // One data line to a signed-on member.
     void inject(const std::string& name, const std::string& line);

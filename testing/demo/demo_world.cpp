@@ -29,25 +29,67 @@ struct Resident {
 
 const std::vector<Resident>& residents() {
     static const std::vector<Resident> all{
-        {"Ada", "\U0001F9EE", Status::online, nullptr, "Poetical scientist. Ask me about engines.", "London", "GB",
-         {"Mathematics", "Engines", "Poetry"}, 900,
+        {"Ada",
+         "\U0001F9EE",
+         Status::online,
+         nullptr,
+         "Poetical scientist. Ask me about engines.",
+         "London",
+         "GB",
+         {"Mathematics", "Engines", "Poetry"},
+         900,
          [](const std::string& text) { return "You said \"" + text + "\". Noted in my engine."; }},
-        {"Grace", "\U0001F41B", Status::away, "At a conference, back on Monday.", "I find bugs, and I keep them.",
-         "Arlington", "US", {"Compilers", "Sailing", "Debugging"}, 700,
+        {"Grace",
+         "\U0001F41B",
+         Status::away,
+         "At a conference, back on Monday.",
+         "I find bugs, and I keep them.",
+         "Arlington",
+         "US",
+         {"Compilers", "Sailing", "Debugging"},
+         700,
          [](const std::string&) { return std::string("Found a bug? Tell me everything."); }},
-        {"Linus", "\U0001F427", Status::away, "Busy: reviewing patches", "Talk is cheap.", "Portland", "FI",
-         {"Kernels", "Diving", "Git"}, 650,
+        {"Linus",
+         "\U0001F427",
+         Status::away,
+         "Busy: reviewing patches",
+         "Talk is cheap.",
+         "Portland",
+         "FI",
+         {"Kernels", "Diving", "Git"},
+         650,
          [](const std::string& text) { return std::to_string(text.size()) + " bytes. Ship it."; }},
-        {"Hedy", "\U0001F4E1", Status::online, nullptr, "Films by day, frequency hopping by night.", "Vienna", "AT",
-         {"Film", "Radio", "Inventing"}, 40,
+        {"Hedy",
+         "\U0001F4E1",
+         Status::online,
+         nullptr,
+         "Films by day, frequency hopping by night.",
+         "Vienna",
+         "AT",
+         {"Film", "Radio", "Inventing"},
+         40,
          [](const std::string&) { return std::string("Shall we hop to another channel?"); }},
-        {"Alan", "\U0001F9E9", Status::online, nullptr, "Can machines think? Let's find out.", "Manchester", "GB",
-         {"Puzzles", "Running", "Chess"}, 3,
+        {"Alan",
+         "\U0001F9E9",
+         Status::online,
+         nullptr,
+         "Can machines think? Let's find out.",
+         "Manchester",
+         "GB",
+         {"Puzzles", "Running", "Chess"},
+         3,
          [](const std::string&) { return std::string("An interesting question. Let me compute."); }},
         // A session of her own answers for her, end to end (encrypted_resident.hpp).
-        {DemoWorld::encryptedName, "\U0001F510", Status::online, nullptr,
-         "I only talk in sealed envelopes. Check our safety number.", "Bletchley", "GB",
-         {"Ciphers", "Crosswords", "Botany"}, 120, nullptr},
+        {DemoWorld::encryptedName,
+         "\U0001F510",
+         Status::online,
+         nullptr,
+         "I only talk in sealed envelopes. Check our safety number.",
+         "Bletchley",
+         "GB",
+         {"Ciphers", "Crosswords", "Botany"},
+         120,
+         nullptr},
     };
     return all;
 }
@@ -75,22 +117,23 @@ std::string freshPassword() {
 LoopbackServer::Options DemoWorld::options() {
     LoopbackServer::Options options;
     options.tls = TestCertificates::selfSigned("localhost");
-    for (const char* capability : {"imHistory", "rooms", "scenes", "profiles", "directory", "buzz", "richText",
-                                   "customStatus", "topicRooms", "groupChats", "apps", "challenges", "appearance",
-                                   "e2e", "media"}) {
+    for (const char* capability :
+         {"imHistory", "rooms", "scenes", "profiles", "directory", "buzz", "richText", "customStatus",
+          "topicRooms", "groupChats", "apps", "challenges", "appearance", "e2e", "media"}) {
         options.capabilities->push_back(capability);
     }
     // The encrypted resident signs on over loopback without TLS of her own.
     options.plainAlongside = true;
-    options.motd = "Welcome to the Velmorin demo. Ada, Grace, Linus, Hedy and Alan are around; Joan answers end to end.";
+    options.motd =
+        "Welcome to the Velmorin demo. Ada, Grace, Linus, Hedy and Alan are around; Joan answers end to end.";
     options.software = "velmorin-test-server";
     return options;
 }
 
 DemoWorld::DemoWorld(LoopbackServer::Options options, int stepMs, QObject* parent)
     : QObject(parent), identity_(options.tls), web_(webServer(identity_, 0)),
-      server_(std::make_unique<LoopbackServer>(std::move(options))),
-      operatorPassword_(freshPassword()), outsidePassword_(freshPassword()), encryptedPassword_(freshPassword()) {
+      server_(std::make_unique<LoopbackServer>(std::move(options))), operatorPassword_(freshPassword()),
+      outsidePassword_(freshPassword()), encryptedPassword_(freshPassword()) {
     answerPages(*web_);
     addResidents();
     addRooms();
@@ -103,7 +146,9 @@ DemoWorld::DemoWorld(LoopbackServer::Options options, int stepMs, QObject* paren
     oscar_.addAccount(outsideName, outsidePassword_, {{"Buddies", {"Ada", "Grace"}}});
     toc_.addAccount(outsideName, outsidePassword_, {{"Buddies", {"Ada", "Grace"}}});
     const auto ada = [](const std::string& text) { return "Your IM reached the outside network: " + text; };
-    const auto grace = [](const std::string&) { return std::string("Still at the conference, but I read you."); };
+    const auto grace = [](const std::string&) {
+        return std::string("Still at the conference, but I read you.");
+    };
     oscar_.addAnsweringBuddy("Ada", ada);
     toc_.addAnsweringBuddy("Ada", ada);
     oscar_.addAnsweringBuddy("Grace", grace);
@@ -140,14 +185,23 @@ void DemoWorld::addResidents() {
     member.profile = Profile{.about = "Trying Velmorin out."};
     member.firstSignOn = std::vector<std::string>{"Chatting", "Games", "Music", "Science", "Films", "Travel"};
     // A game and a record against Alan, for the challenge and the head-to-head row.
-    server_->apps().apps = std::vector<AppInfo>{
-        AppInfo{.id = "chess", .name = "Chess Club", .url = appPage().toString().toStdString(),
-                .games = std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true}}}};
-    server_->apps().setRecords(memberName, "Alan", {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1, .losses = 2}}}});
+    server_->apps().apps = std::vector<AppInfo>{AppInfo{
+        .id = "chess",
+        .name = "Chess Club",
+        .url = appPage().toString().toStdString(),
+        .games =
+            std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true}}}};
+    server_->apps().setRecords(
+        memberName, "Alan",
+        {{.app = "chess",
+          .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1, .losses = 2}}}});
     // The demo runs no game tables: an accepted challenge says so instead of opening a page that isn't there.
     // The client ends the line this message is part of with its own full stop.
     server_->apps().noTables = "the demo world has no game tables, so this game can't start";
-    server_->apps().setRecords("Alan", memberName, {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 2, .draws = 1, .losses = 3}}}});
+    server_->apps().setRecords(
+        "Alan", memberName,
+        {{.app = "chess",
+          .games = {{.game = "blitz", .name = "Blitz", .wins = 2, .draws = 1, .losses = 3}}}});
 }
 
 void DemoWorld::addRooms() {
@@ -164,10 +218,20 @@ void DemoWorld::addRooms() {
     arcade.info.scene = "arcade";
     lobby.info.scene = "lounge";
     // A door from the lobby to the workshop and back.
-    lobby.info.doors = std::vector<Door>{{.id = "workshop", .x = 0.82, .y = 0.3, .width = 0.12, .height = 0.3,
-                                          .target = "Workshop", .label = std::string("Workshop")}};
-    workshop.info.doors = std::vector<Door>{{.id = "lobby", .x = 0.06, .y = 0.3, .width = 0.12, .height = 0.3,
-                                             .target = "The Lobby", .label = std::string("Lobby")}};
+    lobby.info.doors = std::vector<Door>{{.id = "workshop",
+                                          .x = 0.82,
+                                          .y = 0.3,
+                                          .width = 0.12,
+                                          .height = 0.3,
+                                          .target = "Workshop",
+                                          .label = std::string("Workshop")}};
+    workshop.info.doors = std::vector<Door>{{.id = "lobby",
+                                             .x = 0.06,
+                                             .y = 0.3,
+                                             .width = 0.12,
+                                             .height = 0.3,
+                                             .target = "The Lobby",
+                                             .label = std::string("Lobby")}};
     // Every resident stands and walks clear of the spot where a member steps in (LoopbackServer::entryX, Y).
     server_->residentEnters("The Lobby", "Ada", 0.3, 0.6);
     server_->residentEnters("The Lobby", "Hedy", 0.66, 0.7);
@@ -185,7 +249,8 @@ void DemoWorld::step() {
     // Bounded and quiet: one small thing a step, in turn.
     switch (steps_ % 4) {
     case 0:
-        server_->residentSays("The Lobby", steps_ % 8 == 0 ? "Ada" : "Hedy", remarks[static_cast<std::size_t>(steps_ / 4) % remarks.size()]);
+        server_->residentSays("The Lobby", steps_ % 8 == 0 ? "Ada" : "Hedy",
+                              remarks[static_cast<std::size_t>(steps_ / 4) % remarks.size()]);
         break;
     case 1:
         server_->residentMoves("The Lobby", "Hedy", 0.62 + 0.04 * static_cast<double>(steps_ % 5), 0.7);
@@ -208,11 +273,12 @@ void DemoWorld::step() {
 void DemoWorld::offerProp() {
     const LoopbackServer::Room* lobby = server_->room("The Lobby");
     const bool inLobby = lobby != nullptr && std::ranges::any_of(lobby->occupants, [](const Occupant& one) {
-        return one.name == memberName;
-    });
+                             return one.name == memberName;
+                         });
     // A step after the member steps in, then now and then while they stay.
     if (inLobby && (memberInLobbySince_ < 0 || (steps_ - memberInLobbySince_) % offerEvery == 0)) {
-        const char* gift = gifts[static_cast<std::size_t>(propsOffered_ % static_cast<int64_t>(gifts.size()))];
+        const char* gift =
+            gifts[static_cast<std::size_t>(propsOffered_ % static_cast<int64_t>(gifts.size()))];
         if (server_->residentOffersProp("The Lobby", "Hedy", memberName, gift)) {
             ++propsOffered_;
         }
@@ -226,9 +292,14 @@ void DemoWorld::greet() {
     const int64_t expiresAt = QDateTime::currentMSecsSinceEpoch() + server_->apps().challengeMilliseconds;
     const std::string id = "challenge-demo";
     server_->apps().challenges[id] = {"Alan", memberName, "chess", "blitz"};
-    server_->send(memberName, server::Challenged{.id = id, .from = "Alan", .fromNumber = server_->account("Alan")->number,
-                                                 .app = "chess", .game = "blitz", .gameName = "Blitz",
-                                                 .expiresAt = expiresAt, .rated = true});
+    server_->send(memberName, server::Challenged{.id = id,
+                                                 .from = "Alan",
+                                                 .fromNumber = server_->account("Alan")->number,
+                                                 .app = "chess",
+                                                 .game = "blitz",
+                                                 .gameName = "Blitz",
+                                                 .expiresAt = expiresAt,
+                                                 .rated = true});
 }
 
 } // namespace velmorin::testing

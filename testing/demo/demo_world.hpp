@@ -60,7 +60,8 @@ private:
     // What the world's web servers answer (demo_pages.cpp).
     void answerPages(TestWebServer& web);
     // A web server with the identity's certificate (plain HTTP with none), at `port` or a free one.
-    static std::unique_ptr<TestWebServer> webServer(const std::optional<TestIdentity>& identity, quint16 port);
+    static std::unique_ptr<TestWebServer> webServer(const std::optional<TestIdentity>& identity,
+                                                    quint16 port);
     void step();
     // Hedy offers a member in the lobby something to wear.
     void offerProp();

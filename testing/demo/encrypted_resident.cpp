@@ -62,7 +62,8 @@ EncryptedResident::EncryptedResident(std::string name, std::string password, uin
     }
     ChatClient::Environment environment{.defaults = defaults_.get(), .timers = &timers_};
     environment.services.encryptionFactory = std::make_shared<TrackedE2EFactory>(
-        E2EVault(std::filesystem::path(folder_.path().toStdString()) / "E2E", "Velmorin demo E2E", *keyring_), encryption_);
+        E2EVault(std::filesystem::path(folder_.path().toStdString()) / "E2E", "Velmorin demo E2E", *keyring_),
+        encryption_);
     session_ = std::make_unique<ChatClient>(std::move(environment));
     connect(&session_->conversations(), &Conversations::linesAppended, this, &EncryptedResident::answer);
     session_->signOn({.host = "127.0.0.1", .port = port, .name = name_, .password = std::move(password)});
@@ -104,7 +105,8 @@ void EncryptedResident::answerWhenKnown(const std::string& to, int triesLeft) {
     }
     const std::optional<std::string> number = session_->encryption().safetyNumber(to);
     if (!number && triesLeft > 0) {
-        QTimer::singleShot(lookUpRetryMs, this, [this, to, triesLeft] { answerWhenKnown(to, triesLeft - 1); });
+        QTimer::singleShot(lookUpRetryMs, this,
+                           [this, to, triesLeft] { answerWhenKnown(to, triesLeft - 1); });
         return;
     }
     session_->sendIM(to, reply(number), {});

@@ -21,7 +21,7 @@
 namespace velmorin {
 class ChatClient;
 class E2EClient;
-}
+} // namespace velmorin
 
 namespace velmorin::testing {
 

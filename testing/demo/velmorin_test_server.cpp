@@ -44,16 +44,20 @@ int main(int argc, char** argv) {
         std::printf("Sign on as %s, password %s; as %s (an operator), password %s.\n", DemoWorld::memberName,
                     DemoWorld::memberPassword, DemoWorld::operatorName, world.operatorPassword().c_str());
         // In the words and order of the account form, which has Host and Port apart.
-        std::printf("Outside networks (Settings \u2192 Accounts: turn AIM on, then Add an AIM Account\u2026): Host 127.0.0.1, "
-                    "Port %u with Protocol OSCAR or Port %u with Protocol TOC, Screen name %s, Password %s.\n",
-                    static_cast<unsigned>(world.oscar().port()), static_cast<unsigned>(world.toc().port()),
-                    DemoWorld::outsideName, world.outsidePassword().c_str());
+        std::printf(
+            "Outside networks (Settings \u2192 Accounts: turn AIM on, then Add an AIM Account\u2026): Host "
+            "127.0.0.1, "
+            "Port %u with Protocol OSCAR or Port %u with Protocol TOC, Screen name %s, Password %s.\n",
+            static_cast<unsigned>(world.oscar().port()), static_cast<unsigned>(world.toc().port()),
+            DemoWorld::outsideName, world.outsidePassword().c_str());
         // Where the client looks for the server's own pages: https on its host, never its port.
         constexpr quint16 pagesPort = 443;
         if (world.servePagesAt(pagesPort)) {
-            std::printf("House rules, privacy and password recovery: https://127.0.0.1/rules, /privacy, /recover.\n");
+            std::printf(
+                "House rules, privacy and password recovery: https://127.0.0.1/rules, /privacy, /recover.\n");
         } else {
-            std::printf("House rules, privacy and password recovery are not served: port %u is taken or needs the right "
+            std::printf("House rules, privacy and password recovery are not served: port %u is taken or "
+                        "needs the right "
                         "to listen there.\n",
                         static_cast<unsigned>(pagesPort));
         }

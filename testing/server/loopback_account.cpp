@@ -20,7 +20,9 @@ constexpr int64_t ymsgPort = 5050;
 constexpr int64_t msnpPort = 1863;
 constexpr int64_t dayMs = 86'400'000;
 
-int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+int64_t nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 std::string randomBytes(std::size_t count) {
     std::string out(count, '\0');
@@ -41,7 +43,8 @@ std::string randomWord(std::size_t length) {
 
 } // namespace
 
-std::optional<std::string> LoopbackServer::refusedCredentials(const Account& account, const std::string& password,
+std::optional<std::string> LoopbackServer::refusedCredentials(const Account& account,
+                                                              const std::string& password,
                                                               const std::optional<std::string>& code) const {
     if (password != account.password) {
         return std::string("That isn't your password.");
@@ -61,9 +64,10 @@ std::optional<std::string> LoopbackServer::refusedCredentials(const Account& acc
 bool LoopbackServer::block(Peer& peer, const Tag&, const client::Block& message) {
     Account* mine = me(peer);
     const Account* other = account(message.name);
-    const bool listed = std::any_of(mine->blocked.begin(), mine->blocked.end(), [&](const BlockedMember& member) {
-        return unicode::caseInsensitiveEqual(member.name, message.name);
-    });
+    const bool listed =
+        std::any_of(mine->blocked.begin(), mine->blocked.end(), [&](const BlockedMember& member) {
+            return unicode::caseInsensitiveEqual(member.name, message.name);
+        });
     if (other != nullptr && !listed) {
         mine->blocked.push_back({.name = other->name, .number = other->number});
     }
@@ -73,8 +77,9 @@ bool LoopbackServer::block(Peer& peer, const Tag&, const client::Block& message)
 
 bool LoopbackServer::unblock(Peer& peer, const Tag&, const client::Unblock& message) {
     Account* mine = me(peer);
-    std::erase_if(mine->blocked,
-                  [&](const BlockedMember& member) { return unicode::caseInsensitiveEqual(member.name, message.name); });
+    std::erase_if(mine->blocked, [&](const BlockedMember& member) {
+        return unicode::caseInsensitiveEqual(member.name, message.name);
+    });
     tell(mine->name, server::Blocked{.list = mine->blocked});
     return false;
 }
@@ -146,8 +151,11 @@ bool LoopbackServer::confirmTwoFactor(Peer& peer, const Tag& tag, const client::
         return true;
     }
     mine->codeKey = std::exchange(mine->pendingCodeKey, std::nullopt);
-    mine->rememberedDevices = {
-        {.id = "device-1", .name = "Velmorin for Linux", .added = nowMs(), .lastUsed = nowMs(), .current = true}};
+    mine->rememberedDevices = {{.id = "device-1",
+                                .name = "Velmorin for Linux",
+                                .added = nowMs(),
+                                .lastUsed = nowMs(),
+                                .current = true}};
     write(peer, twoFactorOf(*mine), tag);
     return true;
 }
@@ -166,7 +174,8 @@ bool LoopbackServer::turnOffTwoFactor(Peer& peer, const Tag& tag, const client::
 
 bool LoopbackServer::forgetDevice(Peer& peer, const Tag& tag, const client::ForgetDevice& message) {
     Account* mine = me(peer);
-    std::erase_if(mine->rememberedDevices, [&](const RememberedDevice& device) { return device.id == message.id; });
+    std::erase_if(mine->rememberedDevices,
+                  [&](const RememberedDevice& device) { return device.id == message.id; });
     write(peer, twoFactorOf(*mine), tag);
     return true;
 }
@@ -182,13 +191,17 @@ bool LoopbackServer::makeRecoveryCode(Peer& peer, const Tag& tag, const client::
 
 bool LoopbackServer::getClassicPassword(Peer& peer, const Tag& tag, const client::GetClassicPassword&) {
     write(peer,
-          server::ClassicPassword{.made = me(peer)->classicMade, .tocPort = tocPort, .oscarPort = oscarPort,
-                                  .ymsgPort = ymsgPort, .msnpPort = msnpPort},
+          server::ClassicPassword{.made = me(peer)->classicMade,
+                                  .tocPort = tocPort,
+                                  .oscarPort = oscarPort,
+                                  .ymsgPort = ymsgPort,
+                                  .msnpPort = msnpPort},
           tag);
     return true;
 }
 
-bool LoopbackServer::makeClassicPassword(Peer& peer, const Tag& tag, const client::MakeClassicPassword& message) {
+bool LoopbackServer::makeClassicPassword(Peer& peer, const Tag& tag,
+                                         const client::MakeClassicPassword& message) {
     Account* mine = me(peer);
     if (auto refusal = refusedCredentials(*mine, message.password, message.code)) {
         write(peer, server::Error{.message = *refusal}, tag);
@@ -196,8 +209,12 @@ bool LoopbackServer::makeClassicPassword(Peer& peer, const Tag& tag, const clien
     }
     mine->classicMade = nowMs();
     write(peer,
-          server::ClassicPassword{.made = mine->classicMade, .password = randomWord(12), .tocPort = tocPort,
-                                  .oscarPort = oscarPort, .ymsgPort = ymsgPort, .msnpPort = msnpPort},
+          server::ClassicPassword{.made = mine->classicMade,
+                                  .password = randomWord(12),
+                                  .tocPort = tocPort,
+                                  .oscarPort = oscarPort,
+                                  .ymsgPort = ymsgPort,
+                                  .msnpPort = msnpPort},
           tag);
     return true;
 }
@@ -205,7 +222,9 @@ bool LoopbackServer::makeClassicPassword(Peer& peer, const Tag& tag, const clien
 bool LoopbackServer::revokeClassicPassword(Peer& peer, const Tag& tag, const client::RevokeClassicPassword&) {
     Account* mine = me(peer);
     mine->classicMade.reset();
-    write(peer, server::ClassicPassword{.tocPort = tocPort, .oscarPort = oscarPort, .ymsgPort = ymsgPort, .msnpPort = msnpPort},
+    write(peer,
+          server::ClassicPassword{
+              .tocPort = tocPort, .oscarPort = oscarPort, .ymsgPort = ymsgPort, .msnpPort = msnpPort},
           tag);
     return true;
 }
@@ -239,7 +258,8 @@ bool LoopbackServer::setVisibleTo(Peer& peer, const Tag& tag, const client::SetV
 
 server::MyInvites LoopbackServer::invitesOf(const Account& account) const {
     return server::MyInvites{.list = account.invites,
-                             .remaining = std::max<int64_t>(MemberInvite::monthlyAllowance - account.invitesMade, 0),
+                             .remaining =
+                                 std::max<int64_t>(MemberInvite::monthlyAllowance - account.invitesMade, 0),
                              .refillsAt = nowMs() + 30 * dayMs};
 }
 

@@ -35,9 +35,11 @@ AdminServerInfo LoopbackServer::serverInfo() {
         return info;
     }
     info.stats = currentStats();
-    info.openReports = std::ranges::count_if(admin_.reports, [](const AdminReport& report) { return report.open; });
+    info.openReports =
+        std::ranges::count_if(admin_.reports, [](const AdminReport& report) { return report.open; });
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
-    info.banned = std::ranges::count_if(admin_.members, [](const auto& entry) { return entry.second.banned; });
+    info.banned =
+        std::ranges::count_if(admin_.members, [](const auto& entry) { return entry.second.banned; });
     info.suspended = std::ranges::count_if(admin_.members, [now](const auto& entry) {
         return !entry.second.banned && entry.second.suspendedUntil && *entry.second.suspendedUntil > now;
     });
@@ -63,7 +65,8 @@ bool LoopbackServer::adminQuery(Peer& peer, const Tag& tag, const client::AdminQ
     }
     const Account* mine = me(peer);
     if (!admin_.operators.contains(unicode::lowercased(mine->name))) {
-        answerAdmin(peer, tag, server::Error{.message = "Only operators can do that.", .code = ErrorCode::notOperator});
+        answerAdmin(peer, tag,
+                    server::Error{.message = "Only operators can do that.", .code = ErrorCode::notOperator});
         return true;
     }
     AdminData data;
@@ -89,11 +92,13 @@ bool LoopbackServer::adminAction(Peer& peer, const Tag& tag, const client::Admin
     Account* mine = me(peer);
     const AdminAction& action = message.action;
     if (!admin_.operators.contains(unicode::lowercased(mine->name))) {
-        answerAdmin(peer, tag, server::Error{.message = "Only operators can do that.", .code = ErrorCode::notOperator});
+        answerAdmin(peer, tag,
+                    server::Error{.message = "Only operators can do that.", .code = ErrorCode::notOperator});
         return true;
     }
     if (action.needsPassword() && action.password != mine->password) {
-        answerAdmin(peer, tag, server::Error{.message = "Wrong password.", .code = ErrorCode::badCredentials});
+        answerAdmin(peer, tag,
+                    server::Error{.message = "Wrong password.", .code = ErrorCode::badCredentials});
         return true;
     }
     const std::size_t filed = admin_.audit.size();
@@ -117,8 +122,12 @@ ServerMessage LoopbackServer::carryOut(Account& operatorAccount, const AdminActi
     if (kind == "createInvites") {
         server::AdminDone made{.message = "Made the codes.", .codes = std::vector<std::string>{}};
         for (int64_t made_count = 0; made_count < action.count.value_or(1); ++made_count) {
-            AdminInvite invite{.code = makeID("INV"), .createdAt = stamp(), .maxUses = action.uses.value_or(1),
-                               .note = text, .status = "available", .createdBy = operatorAccount.name,
+            AdminInvite invite{.code = makeID("INV"),
+                               .createdAt = stamp(),
+                               .maxUses = action.uses.value_or(1),
+                               .note = text,
+                               .status = "available",
+                               .createdBy = operatorAccount.name,
                                .welcome = action.welcome};
             if (action.days) {
                 invite.expiresAt = invite.createdAt + static_cast<int64_t>(*action.days * 86'400'000);

@@ -12,10 +12,10 @@
 #include "protocol/records/admin/admin_report.hpp"
 #include "protocol/records/admin/admin_server_info.hpp"
 #include "protocol/wire/client_message.hpp"
+#include "protocol/wire/server_message.hpp"
 #include "testing/server/loopback_admin_content.hpp"
 #include "testing/server/loopback_admin_members.hpp"
 #include "testing/server/loopback_e2e.hpp"
-#include "protocol/wire/server_message.hpp"
 
 #include <cstdint>
 #include <deque>
@@ -63,8 +63,7 @@ struct LoopbackAdmin {
 
     // The next request of case T (client::AdminQueryMessage or client::AdminActionMessage) whose kind
     // is `kind` gets this reply instead of the server's own; nothing: no reply at all.
-    template <class T>
-    void answerNext(std::string kind, std::optional<ServerMessage> reply) {
+    template <class T> void answerNext(std::string kind, std::optional<ServerMessage> reply) {
         scripted.push_back({[kind](const ClientMessage& message) {
                                 const T* asked = std::get_if<T>(&message);
                                 return asked != nullptr && kindOf(*asked) == kind;
@@ -74,7 +73,9 @@ struct LoopbackAdmin {
     std::deque<Scripted> scripted;
 
     static const std::string& kindOf(const client::AdminQueryMessage& message) { return message.query.kind; }
-    static const std::string& kindOf(const client::AdminActionMessage& message) { return message.action.kind; }
+    static const std::string& kindOf(const client::AdminActionMessage& message) {
+        return message.action.kind;
+    }
 };
 
 } // namespace velmorin::testing

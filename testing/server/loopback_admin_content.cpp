@@ -10,15 +10,16 @@
 namespace velmorin::testing {
 namespace {
 
-template <class T>
-std::vector<T> limited(std::vector<T> list, std::optional<int64_t> limit) {
+template <class T> std::vector<T> limited(std::vector<T> list, std::optional<int64_t> limit) {
     if (limit && *limit >= 0 && list.size() > static_cast<std::size_t>(*limit)) {
         list.resize(static_cast<std::size_t>(*limit));
     }
     return list;
 }
 
-server::Error refusal(std::string message) { return server::Error{.message = std::move(message)}; }
+server::Error refusal(std::string message) {
+    return server::Error{.message = std::move(message)};
+}
 
 } // namespace
 
@@ -31,14 +32,17 @@ void LoopbackServer::answerContent(const AdminQuery& query, AdminData& data) {
                 continue;
             }
             const LoopbackContent::RoomRecord record = content.rooms[key];
-            data.rooms->push_back(AdminRoom{.name = room.info.name, .category = room.info.category,
-                                            .topic = room.info.topic, .owner = *room.info.owner,
+            data.rooms->push_back(AdminRoom{.name = room.info.name,
+                                            .category = room.info.category,
+                                            .topic = room.info.topic,
+                                            .owner = *room.info.owner,
                                             .ownerNumber = room.info.ownerNumber.value_or(0),
                                             .createdAt = record.createdAt,
                                             .count = static_cast<int64_t>(room.occupants.size()),
                                             .locked = room.info.locked.value_or(false),
                                             .hidden = room.info.hidden.value_or(false),
-                                            .pinned = room.info.pinned.value_or(false), .reports = record.reports,
+                                            .pinned = room.info.pinned.value_or(false),
+                                            .reports = record.reports,
                                             .openReports = record.openReports});
         }
         data.categories = topicCategories_.value_or(std::vector<std::string>{});
@@ -54,7 +58,8 @@ void LoopbackServer::answerContent(const AdminQuery& query, AdminData& data) {
     }
 }
 
-std::optional<ServerMessage> LoopbackServer::carryOutContent(const Account& operatorAccount, const AdminAction& action) {
+std::optional<ServerMessage> LoopbackServer::carryOutContent(const Account& operatorAccount,
+                                                             const AdminAction& action) {
     const std::string& kind = action.kind;
     const std::string text = action.text.value_or("");
     if (kind == "setCategories") {
@@ -71,8 +76,8 @@ std::optional<ServerMessage> LoopbackServer::carryOutContent(const Account& oper
         topicCategories_ = std::move(categories);
         return server::AdminDone{.message = "Saved the categories."};
     }
-    static const std::vector<std::string> roomKinds{"hideRoom", "showRoom", "pinRoom", "unpinRoom",
-                                                   "moveRoom", "transferRoom", "deleteRoom"};
+    static const std::vector<std::string> roomKinds{"hideRoom", "showRoom",     "pinRoom",   "unpinRoom",
+                                                    "moveRoom", "transferRoom", "deleteRoom"};
     if (std::find(roomKinds.begin(), roomKinds.end(), kind) != roomKinds.end()) {
         Room* acted = room(action.target.value_or(""));
         if (acted == nullptr || !acted->info.owner) {
@@ -89,7 +94,8 @@ std::optional<ServerMessage> LoopbackServer::carryOutContent(const Account& oper
             const std::string wanted = unicode::trimmedBlanks(text);
             const Account* owner = nullptr;
             for (const auto& [key, account] : accounts_) {
-                if (unicode::caseInsensitiveEqual(account.name, wanted) || "#" + std::to_string(account.number) == wanted) {
+                if (unicode::caseInsensitiveEqual(account.name, wanted) ||
+                    "#" + std::to_string(account.number) == wanted) {
                     owner = &account;
                 }
             }
@@ -109,7 +115,8 @@ std::optional<ServerMessage> LoopbackServer::carryOutContent(const Account& oper
     }
 
     LoopbackContent& content = admin_.content;
-    if (kind == "approveMedia" || kind == "rejectMedia" || kind == "addStarterProp" || kind == "removeStarterProp") {
+    if (kind == "approveMedia" || kind == "rejectMedia" || kind == "addStarterProp" ||
+        kind == "removeStarterProp") {
         const auto found = std::find_if(content.media.begin(), content.media.end(),
                                         [&](const AdminMedia& media) { return media.info.id == text; });
         if (found == content.media.end()) {
@@ -126,12 +133,15 @@ std::optional<ServerMessage> LoopbackServer::carryOutContent(const Account& oper
     }
     if (kind == "approveShare" || kind == "rejectShare" || kind == "takeDownShare") {
         const std::string share = action.target.value_or("");
-        const auto found = std::find_if(content.gallery.begin(), content.gallery.end(),
-                                        [&](const AdminGalleryShare& one) { return one.item.share == share; });
+        const auto found =
+            std::find_if(content.gallery.begin(), content.gallery.end(),
+                         [&](const AdminGalleryShare& one) { return one.item.share == share; });
         if (found == content.gallery.end()) {
             return refusal("No such share.");
         }
-        found->item.status = kind == "approveShare" ? "public" : kind == "rejectShare" ? "rejected" : "removed";
+        found->item.status = kind == "approveShare"  ? "public"
+                             : kind == "rejectShare" ? "rejected"
+                                                     : "removed";
         if (kind != "approveShare") {
             found->item.reason = action.reason;
         }

@@ -40,7 +40,9 @@ std::string because(const std::optional<std::string>& reason) {
     return reason && !reason->empty() ? " Reason: " + *reason : std::string();
 }
 
-std::string dayCount(int64_t days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
+std::string dayCount(int64_t days) {
+    return std::to_string(days) + (days == 1 ? " day" : " days");
+}
 
 server::Error memberRefusal(std::string message, ErrorCode code = ErrorCode::badRequest) {
     return server::Error{.message = std::move(message), .code = std::move(code)};
@@ -83,9 +85,10 @@ std::optional<AdminData> LoopbackServer::memberData(const AdminQuery& query) {
                     shown.reporterName = member.name;
                 }
             }
-            shown.otherReports = std::count_if(admin_.reports.begin(), admin_.reports.end(), [&](const AdminReport& other) {
-                return other.target == shown.target && other.id != shown.id;
-            });
+            shown.otherReports =
+                std::count_if(admin_.reports.begin(), admin_.reports.end(), [&](const AdminReport& other) {
+                    return other.target == shown.target && other.id != shown.id;
+                });
             listed.push_back(std::move(shown));
         }
         return AdminData{.reports = std::move(listed)};
@@ -106,7 +109,8 @@ AdminMember LoopbackServer::adminMemberOf(const Account& account) {
         .memberSince = account.memberSince,
         .lastSeen = moderation.lastSeen,
         .formerNames = moderation.formerNames,
-        .country = moderation.country ? moderation.country : (account.profile ? account.profile->country : std::nullopt),
+        .country = moderation.country ? moderation.country
+                                      : (account.profile ? account.profile->country : std::nullopt),
         .invite = moderation.invite,
         .invitedBy = moderation.invitedBy,
         .isOperator = admin_.operators.contains(unicode::lowercased(account.name)),
@@ -155,11 +159,13 @@ void LoopbackServer::fileReport(const Account& reporter, const client::Report& m
 std::optional<server::SignOnFailed> LoopbackServer::restriction(const Account& account) {
     const LoopbackModeration& moderation = admin_.members[account.number];
     if (moderation.banned) {
-        return server::SignOnFailed{.reason = "This account is banned." + because(moderation.restrictionReason),
+        return server::SignOnFailed{.reason =
+                                        "This account is banned." + because(moderation.restrictionReason),
                                     .code = ErrorCode::banned};
     }
     if (moderation.suspendedUntil && *moderation.suspendedUntil > QDateTime::currentMSecsSinceEpoch()) {
-        const QString until = QDateTime::fromMSecsSinceEpoch(*moderation.suspendedUntil, Qt::UTC).toString(Qt::ISODate);
+        const QString until =
+            QDateTime::fromMSecsSinceEpoch(*moderation.suspendedUntil, Qt::UTC).toString(Qt::ISODate);
         return server::SignOnFailed{.reason = "This account is suspended until " + until.toStdString() + "." +
                                               because(moderation.restrictionReason),
                                     .code = ErrorCode::suspended};
@@ -184,10 +190,18 @@ void LoopbackServer::putOff(const std::string& member, ErrorCode code, const std
     }
 }
 
-std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAccount, const AdminAction& action) {
-    static const std::set<std::string> memberKinds{
-        "notice", "kick", "suspend", "ban", "unban", "rename", "resetPassword", "clearWarning", "testNotification",
-        "setInviteAllowance"};
+std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAccount,
+                                                      const AdminAction& action) {
+    static const std::set<std::string> memberKinds{"notice",
+                                                   "kick",
+                                                   "suspend",
+                                                   "ban",
+                                                   "unban",
+                                                   "rename",
+                                                   "resetPassword",
+                                                   "clearWarning",
+                                                   "testNotification",
+                                                   "setInviteAllowance"};
     const std::string& kind = action.kind;
     const std::string reason = action.reason.value_or("");
     const std::optional<std::string> kept = reason.empty() ? std::nullopt : std::optional(reason);
@@ -244,7 +258,8 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
             }
             if (resolution == "warn") {
                 const std::string text = action.text.value_or("");
-                notify(member, text.empty() ? "An operator warned you. Please keep Velmorin friendly." : text);
+                notify(member,
+                       text.empty() ? "An operator warned you. Please keep Velmorin friendly." : text);
             } else if (resolution != "dismiss" && (resolution != "kick" || isSignedOn(member.name))) {
                 restrict(member, resolution, days);
             }
@@ -289,9 +304,10 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
         }
         restrict(*member, kind, days);
         audit(number, (kind == "suspend" ? dayCount(days) : std::string()) + because(kept));
-        return server::AdminDone{.message = kind == "kick"      ? "Signed " + name + " off."
-                                            : kind == "ban"     ? "Banned " + name + "."
-                                                                : "Suspended " + name + " for " + dayCount(days) + "."};
+        return server::AdminDone{.message = kind == "kick" ? "Signed " + name + " off."
+                                            : kind == "ban"
+                                                ? "Banned " + name + "."
+                                                : "Suspended " + name + " for " + dayCount(days) + "."};
     }
     if (kind == "unban") {
         moderation.banned = false;
@@ -357,7 +373,8 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
     moderation.inviteAllowance = action.count;
     const int64_t allowance = action.count.value_or(MemberInvite::monthlyAllowance);
     audit(number, std::to_string(allowance) + " a month");
-    return server::AdminDone{.message = name + " can make " + std::to_string(allowance) + " invites a month."};
+    return server::AdminDone{.message =
+                                 name + " can make " + std::to_string(allowance) + " invites a month."};
 }
 
 } // namespace velmorin::testing

@@ -14,9 +14,8 @@ std::optional<int64_t> memberNumber(const std::optional<std::string>& target) {
     if (digits.starts_with('#')) {
         digits.remove_prefix(1);
     }
-    if (digits.empty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (digits.empty() || digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     return std::stoll(std::string(digits));
@@ -24,19 +23,23 @@ std::optional<int64_t> memberNumber(const std::optional<std::string>& target) {
 
 } // namespace
 
-void appendAudit(std::vector<AdminAuditEntry>& log, int64_t at, const std::string& actor, const AdminAction& action) {
+void appendAudit(std::vector<AdminAuditEntry>& log, int64_t at, const std::string& actor,
+                 const AdminAction& action) {
     const std::optional<int64_t> number = memberNumber(action.target);
     std::string detail;
-    const std::optional<std::string> parts[] = {number ? std::nullopt : action.target, action.text, action.reason};
+    const std::optional<std::string> parts[] = {number ? std::nullopt : action.target, action.text,
+                                                action.reason};
     for (const std::optional<std::string>& part : parts) {
         if (part && !part->empty()) {
             detail += (detail.empty() ? "" : " \u00B7 ") + *part;
         }
     }
-    log.push_back(AdminAuditEntry{.at = at, .actor = actor, .action = action.kind, .target = number, .detail = detail});
+    log.push_back(
+        AdminAuditEntry{.at = at, .actor = actor, .action = action.kind, .target = number, .detail = detail});
 }
 
-std::vector<AdminAuditEntry> newestAudit(const std::vector<AdminAuditEntry>& log, std::optional<int64_t> limit) {
+std::vector<AdminAuditEntry> newestAudit(const std::vector<AdminAuditEntry>& log,
+                                         std::optional<int64_t> limit) {
     std::vector<AdminAuditEntry> newest(log.rbegin(), log.rend());
     if (limit && *limit >= 0 && newest.size() > static_cast<std::size_t>(*limit)) {
         newest.resize(static_cast<std::size_t>(*limit));
@@ -44,6 +47,8 @@ std::vector<AdminAuditEntry> newestAudit(const std::vector<AdminAuditEntry>& log
     return newest;
 }
 
-void appendAudit(std::vector<AdminAuditEntry>& log, AdminAuditEntry entry) { log.push_back(std::move(entry)); }
+void appendAudit(std::vector<AdminAuditEntry>& log, AdminAuditEntry entry) {
+    log.push_back(std::move(entry));
+}
 
 } // namespace velmorin::testing

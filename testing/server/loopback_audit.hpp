@@ -12,9 +12,11 @@ namespace velmorin::testing {
 
 // Files the action by `actor` at `at`. A target of decimal digits (with or without "#") is the member
 // number; any other target, the text and the reason make up the detail. The password never does.
-void appendAudit(std::vector<AdminAuditEntry>& log, int64_t at, const std::string& actor, const AdminAction& action);
+void appendAudit(std::vector<AdminAuditEntry>& log, int64_t at, const std::string& actor,
+                 const AdminAction& action);
 // The newest entries first, at most `limit` of them.
-std::vector<AdminAuditEntry> newestAudit(const std::vector<AdminAuditEntry>& log, std::optional<int64_t> limit);
+std::vector<AdminAuditEntry> newestAudit(const std::vector<AdminAuditEntry>& log,
+                                         std::optional<int64_t> limit);
 // Files an entry the action's own handler made.
 void appendAudit(std::vector<AdminAuditEntry>& log, AdminAuditEntry entry);
 

@@ -10,7 +10,8 @@ namespace velmorin::testing {
 namespace {
 
 bool lists(const std::vector<std::string>& names, const std::string& name) {
-    return std::any_of(names.begin(), names.end(), [&](const auto& one) { return unicode::caseInsensitiveEqual(one, name); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const auto& one) { return unicode::caseInsensitiveEqual(one, name); });
 }
 
 } // namespace
@@ -20,7 +21,8 @@ bool LoopbackServer::addBuddy(Peer& peer, const Tag&, const client::AddBuddy& me
     const Account* buddy = account(message.name);
     if (buddy == nullptr) {
         // The request goes untagged, so its refusal does too.
-        write(peer, server::Error{.message = "There's no member called " + message.name + ".", .code = ErrorCode::noSuchUser});
+        write(peer, server::Error{.message = "There's no member called " + message.name + ".",
+                                  .code = ErrorCode::noSuchUser});
         return false;
     }
     if (!lists(mine->buddies, buddy->name)) {
@@ -32,7 +34,8 @@ bool LoopbackServer::addBuddy(Peer& peer, const Tag&, const client::AddBuddy& me
 
 bool LoopbackServer::removeBuddy(Peer& peer, const Tag&, const client::RemoveBuddy& message) {
     Account* mine = me(peer);
-    std::erase_if(mine->buddies, [&](const auto& one) { return unicode::caseInsensitiveEqual(one, message.name); });
+    std::erase_if(mine->buddies,
+                  [&](const auto& one) { return unicode::caseInsensitiveEqual(one, message.name); });
     sendBuddies(*mine);
     return false;
 }

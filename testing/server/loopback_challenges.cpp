@@ -7,13 +7,15 @@
 
 namespace velmorin::testing {
 
-void LoopbackApps::setRecords(const std::string& member, const std::string& against, std::vector<AppRecords> list) {
+void LoopbackApps::setRecords(const std::string& member, const std::string& against,
+                              std::vector<AppRecords> list) {
     records[{unicode::lowercased(member), unicode::lowercased(against)}] = std::move(list);
 }
 
 LoopbackApps::HostChat* LoopbackApps::hostChat(const std::string& member) {
-    const auto found = std::find_if(hostChats.begin(), hostChats.end(),
-                                    [&](const HostChat& chat) { return unicode::caseInsensitiveEqual(chat.member, member); });
+    const auto found = std::find_if(hostChats.begin(), hostChats.end(), [&](const HostChat& chat) {
+        return unicode::caseInsensitiveEqual(chat.member, member);
+    });
     return found == hostChats.end() ? nullptr : &*found;
 }
 
@@ -23,7 +25,8 @@ const HostMessage& LoopbackApps::memberWrote(const std::string& member, const st
         hostChats.push_back({member, {}});
         chat = &hostChats.back();
     }
-    return chat->messages.emplace_back(HostMessage{.id = nextMessage++, .fromMember = true, .text = text, .at = at});
+    return chat->messages.emplace_back(
+        HostMessage{.id = nextMessage++, .fromMember = true, .text = text, .at = at});
 }
 
 int64_t LoopbackApps::unanswered() const {
@@ -85,7 +88,8 @@ bool LoopbackServer::answerChallenge(Peer& peer, const Tag&, const client::Answe
     }
     const LoopbackApps::OpenChallenge open = found->second;
     apps_.challenges.erase(found);
-    server::ChallengeUpdate update{.id = message.id, .state = message.accept ? ChallengeState::ready : ChallengeState::declined};
+    server::ChallengeUpdate update{
+        .id = message.id, .state = message.accept ? ChallengeState::ready : ChallengeState::declined};
     if (message.accept && apps_.noTables) {
         update.state = ChallengeState("unavailable");
         update.message = apps_.noTables;
@@ -101,7 +105,8 @@ bool LoopbackServer::answerChallenge(Peer& peer, const Tag&, const client::Answe
 
 bool LoopbackServer::cancelChallenge(Peer& peer, const Tag&, const client::CancelChallenge& message) {
     const auto found = apps_.challenges.find(message.id);
-    if (found == apps_.challenges.end() || !unicode::caseInsensitiveEqual(found->second.from, me(peer)->name)) {
+    if (found == apps_.challenges.end() ||
+        !unicode::caseInsensitiveEqual(found->second.from, me(peer)->name)) {
         return false;
     }
     const std::string to = found->second.to;
@@ -112,19 +117,23 @@ bool LoopbackServer::cancelChallenge(Peer& peer, const Tag&, const client::Cance
 
 bool LoopbackServer::getTicket(Peer& peer, const Tag& tag, const client::GetTicket& message) {
     const std::vector<AppInfo>& offered = apps_.apps ? *apps_.apps : std::vector<AppInfo>{};
-    if (std::none_of(offered.begin(), offered.end(), [&](const AppInfo& app) { return app.id == message.app; })) {
+    if (std::none_of(offered.begin(), offered.end(),
+                     [&](const AppInfo& app) { return app.id == message.app; })) {
         write(peer, server::Error{.message = "No such app."}, tag);
         return true;
     }
-    write(peer, server::Ticket{.app = message.app, .token = makeID("ticket"), .expiresAt = stamp() + 60'000}, tag);
+    write(peer, server::Ticket{.app = message.app, .token = makeID("ticket"), .expiresAt = stamp() + 60'000},
+          tag);
     return true;
 }
 
 bool LoopbackServer::appRecords(Peer& peer, const Tag& tag, const client::GetAppRecords& message) {
-    const auto found = apps_.records.find({unicode::lowercased(me(peer)->name), unicode::lowercased(message.name)});
+    const auto found =
+        apps_.records.find({unicode::lowercased(me(peer)->name), unicode::lowercased(message.name)});
     write(peer,
           server::AppRecordsMessage{.name = message.name,
-                                    .apps = found == apps_.records.end() ? std::vector<AppRecords>{} : found->second},
+                                    .apps = found == apps_.records.end() ? std::vector<AppRecords>{}
+                                                                         : found->second},
           tag);
     return true;
 }
@@ -168,7 +177,8 @@ bool LoopbackServer::hostReply(Peer& peer, const Tag& tag, const client::AdminAc
     const bool scripted = std::any_of(admin_.scripted.begin(), admin_.scripted.end(),
                                       [&](const ScriptedAnswer& script) { return script.matches(message); });
     const Account* mine = me(peer);
-    if (message.action.kind != "hostReply" || scripted || !admin_.operators.contains(unicode::lowercased(mine->name))) {
+    if (message.action.kind != "hostReply" || scripted ||
+        !admin_.operators.contains(unicode::lowercased(mine->name))) {
         return adminAction(peer, tag, message);
     }
     LoopbackApps::HostChat* chat = apps_.hostChat(message.action.target.value_or(""));
@@ -177,7 +187,8 @@ bool LoopbackServer::hostReply(Peer& peer, const Tag& tag, const client::AdminAc
         answerAdmin(peer, tag, server::Error{.message = "There's no conversation with that member."});
         return true;
     }
-    const HostMessage reply{.id = apps_.nextMessage++, .fromMember = false, .text = text, .at = stamp(), .by = mine->name};
+    const HostMessage reply{
+        .id = apps_.nextMessage++, .fromMember = false, .text = text, .at = stamp(), .by = mine->name};
     chat->messages.push_back(reply);
     answerAdmin(peer, tag, server::AdminDone{.message = "Sent."});
     for (const std::string& name : admin_.operators) {

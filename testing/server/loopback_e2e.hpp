@@ -57,8 +57,7 @@ struct LoopbackE2E {
     int64_t quota = 50'000'000;
 
     // The next request of case T gets this reply instead of the relay's own (nothing: no reply at all).
-    template <class T>
-    void answerNext(std::optional<ServerMessage> reply) {
+    template <class T> void answerNext(std::optional<ServerMessage> reply) {
         scripted.push_back({[](const ClientMessage& message) { return std::holds_alternative<T>(message); },
                             std::move(reply)});
     }

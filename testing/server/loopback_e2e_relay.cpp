@@ -12,8 +12,9 @@
 namespace velmorin::testing {
 
 LoopbackE2E::Device* LoopbackE2E::device(int64_t account, const std::string& id) {
-    const auto found = std::find_if(devices.begin(), devices.end(),
-                                    [&](const Device& one) { return one.account == account && one.keys.device == id; });
+    const auto found = std::find_if(devices.begin(), devices.end(), [&](const Device& one) {
+        return one.account == account && one.keys.device == id;
+    });
     return found != devices.end() ? &*found : nullptr;
 }
 
@@ -27,9 +28,10 @@ std::vector<LoopbackE2E::Device*> LoopbackE2E::devicesOf(int64_t account) {
     return out;
 }
 
-std::optional<ScriptedAnswer> takeScripted(std::deque<ScriptedAnswer>& scripts, const ClientMessage& message) {
-    const auto found =
-        std::find_if(scripts.begin(), scripts.end(), [&](const ScriptedAnswer& one) { return one.matches(message); });
+std::optional<ScriptedAnswer> takeScripted(std::deque<ScriptedAnswer>& scripts,
+                                           const ClientMessage& message) {
+    const auto found = std::find_if(scripts.begin(), scripts.end(),
+                                    [&](const ScriptedAnswer& one) { return one.matches(message); });
     if (found == scripts.end()) {
         return std::nullopt;
     }
@@ -141,12 +143,15 @@ bool LoopbackServer::encryptedIM(Peer& peer, const Tag& tag, const client::Encry
         return true;
     }
     const Account& sender = *me(peer);
-    const auto from = std::find_if(e2e_.devices.begin(), e2e_.devices.end(), [&](const LoopbackE2E::Device& one) {
-        return one.account == sender.number && one.connection == peer.number;
-    });
+    const auto from =
+        std::find_if(e2e_.devices.begin(), e2e_.devices.end(), [&](const LoopbackE2E::Device& one) {
+            return one.account == sender.number && one.connection == peer.number;
+        });
     const Account* recipient = account(message.message.to);
     if (from == e2e_.devices.end() || recipient == nullptr) {
-        write(peer, server::Error{.message = "Publish your keys and name a member.", .code = ErrorCode::badRequest}, tag);
+        write(peer,
+              server::Error{.message = "Publish your keys and name a member.", .code = ErrorCode::badRequest},
+              tag);
         return true;
     }
     // Every device that must be able to read it, and no other.
@@ -166,10 +171,12 @@ bool LoopbackServer::encryptedIM(Peer& peer, const Tag& tag, const client::Encry
     // A message to another account must reach every device of both; one between the member's own devices
     // (a history-key grant) may be sealed for some of them only.
     const bool own = recipient->number == sender.number;
-    const bool complete = own ? std::includes(expected.begin(), expected.end(), addressed.begin(), addressed.end())
-                              : addressed == expected;
+    const bool complete =
+        own ? std::includes(expected.begin(), expected.end(), addressed.begin(), addressed.end())
+            : addressed == expected;
     if (!complete || addressed.size() != message.message.envelopes.size()) {
-        write(peer, server::Error{.message = "The devices changed.", .code = ErrorCode::e2eDevicesChanged}, tag);
+        write(peer, server::Error{.message = "The devices changed.", .code = ErrorCode::e2eDevicesChanged},
+              tag);
         return true;
     }
     const std::string id = makeID("e2e");
@@ -227,7 +234,8 @@ bool LoopbackServer::putHistory(Peer& peer, const Tag& tag, const client::PutHis
         return true;
     }
     if (static_cast<int64_t>(message.chunk.data.size()) > HistoryChunk::maximumData) {
-        write(peer, server::Error{.message = "That chunk is too large.", .code = ErrorCode::quotaExceeded}, tag);
+        write(peer, server::Error{.message = "That chunk is too large.", .code = ErrorCode::quotaExceeded},
+              tag);
         return true;
     }
     HistoryChunk chunk = message.chunk;
@@ -257,7 +265,8 @@ bool LoopbackServer::getHistory(Peer& peer, const Tag& tag, const client::GetHis
         return true;
     }
     const auto& chunks = e2e_.chunks[me(peer)->number];
-    const auto found = std::find_if(chunks.begin(), chunks.end(), [&](const HistoryChunk& one) { return one.id == message.id; });
+    const auto found = std::find_if(chunks.begin(), chunks.end(),
+                                    [&](const HistoryChunk& one) { return one.id == message.id; });
     if (found == chunks.end()) {
         write(peer, server::Error{.message = "No such chunk.", .code = ErrorCode::badRequest}, tag);
     } else {
@@ -283,7 +292,9 @@ bool LoopbackServer::getHistoryBackup(Peer& peer, const Tag& tag, const client::
         return true;
     }
     const auto found = e2e_.backups.find(me(peer)->number);
-    write(peer, server::HistoryBackup{.wrapped = found != e2e_.backups.end() ? std::optional(found->second) : std::nullopt},
+    write(peer,
+          server::HistoryBackup{.wrapped = found != e2e_.backups.end() ? std::optional(found->second)
+                                                                       : std::nullopt},
           tag);
     return true;
 }

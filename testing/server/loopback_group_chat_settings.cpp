@@ -9,8 +9,9 @@ namespace velmorin::testing {
 namespace {
 
 bool isChatMember(const GroupChat& chat, const std::string& name) {
-    return std::any_of(chat.members.begin(), chat.members.end(),
-                       [&](const GroupChatMember& one) { return unicode::caseInsensitiveEqual(one.name, name); });
+    return std::any_of(chat.members.begin(), chat.members.end(), [&](const GroupChatMember& one) {
+        return unicode::caseInsensitiveEqual(one.name, name);
+    });
 }
 
 } // namespace
@@ -19,7 +20,9 @@ bool LoopbackServer::renameGroupChat(Peer& peer, const Tag& tag, const client::R
     const Account* mine = me(peer);
     GroupChatRecord* record = groupChat(message.chat);
     if (record == nullptr || !isChatMember(record->chat, mine->name)) {
-        write(peer, server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat}, tag);
+        write(peer,
+              server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat},
+              tag);
         return true;
     }
     if (static_cast<int64_t>(unicode::graphemeCount(message.name)) > GroupChat::maximumNameLength) {
@@ -27,8 +30,10 @@ bool LoopbackServer::renameGroupChat(Peer& peer, const Tag& tag, const client::R
         return true;
     }
     record->chat.name = message.name;
-    post(*record, GroupChatMessage{.kind = std::string(GroupChatMessage::renamed), .from = mine->name,
-                                   .fromNumber = mine->number, .text = message.name});
+    post(*record, GroupChatMessage{.kind = std::string(GroupChatMessage::renamed),
+                                   .from = mine->name,
+                                   .fromNumber = mine->number,
+                                   .text = message.name});
     write(peer, server::GroupChatState{.chat = record->chat}, tag);
     tellMembers(*record, server::GroupChatState{.chat = record->chat}, mine->name);
     return true;
@@ -38,7 +43,9 @@ bool LoopbackServer::muteGroupChat(Peer& peer, const Tag& tag, const client::Mut
     const Account* mine = me(peer);
     GroupChatRecord* record = groupChat(message.chat);
     if (record == nullptr || !isChatMember(record->chat, mine->name)) {
-        write(peer, server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat}, tag);
+        write(peer,
+              server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat},
+              tag);
         return true;
     }
     const std::string key = unicode::lowercased(mine->name);

@@ -30,8 +30,10 @@ LoopbackServer::GroupChatRecord* LoopbackServer::groupChat(const std::string& id
 }
 
 GroupChatMember LoopbackServer::memberOf(const Account& account) const {
-    return GroupChatMember{
-        .name = account.name, .number = account.number, .avatar = account.avatar, .online = isSignedOn(account.name)};
+    return GroupChatMember{.name = account.name,
+                           .number = account.number,
+                           .avatar = account.avatar,
+                           .online = isSignedOn(account.name)};
 }
 
 bool LoopbackServer::createGroupChat(Peer& peer, const Tag& tag, const client::CreateGroupChat& message) {
@@ -39,7 +41,8 @@ bool LoopbackServer::createGroupChat(Peer& peer, const Tag& tag, const client::C
     std::vector<const Account*> invitees;
     for (const std::string& name : message.members) {
         const Account* invitee = account(name);
-        if (invitee != nullptr && invitee != mine && std::find(invitees.begin(), invitees.end(), invitee) == invitees.end()) {
+        if (invitee != nullptr && invitee != mine &&
+            std::find(invitees.begin(), invitees.end(), invitee) == invitees.end()) {
             invitees.push_back(invitee);
         }
     }
@@ -49,16 +52,21 @@ bool LoopbackServer::createGroupChat(Peer& peer, const Tag& tag, const client::C
     }
     const std::string id = makeID("chat");
     GroupChatRecord& record = groupChats_[id];
-    record.chat = GroupChat{.id = id, .name = message.name.value_or(""), .members = {memberOf(*mine)},
-                            .invited = std::vector<GroupChatMember>{}, .lastAt = stamp()};
+    record.chat = GroupChat{.id = id,
+                            .name = message.name.value_or(""),
+                            .members = {memberOf(*mine)},
+                            .invited = std::vector<GroupChatMember>{},
+                            .lastAt = stamp()};
     for (const Account* invitee : invitees) {
         record.chat.invited->push_back(memberOf(*invitee));
     }
     write(peer, server::GroupChatState{.chat = record.chat}, tag);
     for (const Account* invitee : invitees) {
         tell(invitee->name, server::GroupChatInvite{.chat = record.chat, .from = mine->name});
-        post(record, GroupChatMessage{.kind = std::string(GroupChatMessage::invited), .from = mine->name,
-                                      .fromNumber = mine->number, .target = invitee->name});
+        post(record, GroupChatMessage{.kind = std::string(GroupChatMessage::invited),
+                                      .from = mine->name,
+                                      .fromNumber = mine->number,
+                                      .target = invitee->name});
     }
     return true;
 }
@@ -76,13 +84,17 @@ bool LoopbackServer::inviteToGroupChat(Peer& peer, const Tag& tag, const client:
     }
     GroupChat& chat = record->chat;
     if (!isMember(chat, mine->name)) {
-        write(peer, server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat}, tag);
+        write(peer,
+              server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat},
+              tag);
         return true;
     }
     if (!isMember(chat, invitee->name) && !isInvited(chat, invitee->name)) {
         const std::size_t invited = chat.invited ? chat.invited->size() : 0;
         if (static_cast<int64_t>(chat.members.size() + invited) >= GroupChat::maximumMembers) {
-            write(peer, server::Error{.message = "That group chat is full.", .code = ErrorCode::groupChatFull}, tag);
+            write(peer,
+                  server::Error{.message = "That group chat is full.", .code = ErrorCode::groupChatFull},
+                  tag);
             return true;
         }
         if (!chat.invited) {
@@ -90,15 +102,18 @@ bool LoopbackServer::inviteToGroupChat(Peer& peer, const Tag& tag, const client:
         }
         chat.invited->push_back(memberOf(*invitee));
         tell(invitee->name, server::GroupChatInvite{.chat = chat, .from = mine->name});
-        post(*record, GroupChatMessage{.kind = std::string(GroupChatMessage::invited), .from = mine->name,
-                                       .fromNumber = mine->number, .target = invitee->name});
+        post(*record, GroupChatMessage{.kind = std::string(GroupChatMessage::invited),
+                                       .from = mine->name,
+                                       .fromNumber = mine->number,
+                                       .target = invitee->name});
     }
     write(peer, server::GroupChatState{.chat = chat}, tag);
     tellMembers(*record, server::GroupChatState{.chat = chat}, mine->name);
     return true;
 }
 
-bool LoopbackServer::answerGroupChatInvite(Peer& peer, const Tag& tag, const client::AnswerGroupChatInvite& message) {
+bool LoopbackServer::answerGroupChatInvite(Peer& peer, const Tag& tag,
+                                           const client::AnswerGroupChatInvite& message) {
     const Account* mine = me(peer);
     GroupChatRecord* record = groupChat(message.chat);
     if (record == nullptr) {
@@ -106,7 +121,8 @@ bool LoopbackServer::answerGroupChatInvite(Peer& peer, const Tag& tag, const cli
     }
     GroupChat& chat = record->chat;
     if (!isInvited(chat, mine->name)) {
-        write(peer, server::Error{.message = "That invitation is gone.", .code = ErrorCode::notInGroupChat}, tag);
+        write(peer, server::Error{.message = "That invitation is gone.", .code = ErrorCode::notInGroupChat},
+              tag);
         return true;
     }
     std::erase_if(*chat.invited, named(mine->name));
@@ -115,8 +131,10 @@ bool LoopbackServer::answerGroupChatInvite(Peer& peer, const Tag& tag, const cli
         chat.members.push_back(memberOf(*mine));
         write(peer, server::GroupChatState{.chat = chat}, tag);
     }
-    post(*record, GroupChatMessage{.kind = std::string(message.accept ? GroupChatMessage::joined : GroupChatMessage::declined),
-                                   .from = mine->name, .fromNumber = mine->number});
+    post(*record, GroupChatMessage{.kind = std::string(message.accept ? GroupChatMessage::joined
+                                                                      : GroupChatMessage::declined),
+                                   .from = mine->name,
+                                   .fromNumber = mine->number});
     tellMembers(*record, server::GroupChatState{.chat = chat}, mine->name);
     return message.accept;
 }
@@ -128,11 +146,18 @@ bool LoopbackServer::sendToGroupChat(Peer& peer, const Tag& tag, const client::S
         return false;
     }
     if (!isMember(record->chat, mine->name)) {
-        write(peer, server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat}, tag);
+        write(peer,
+              server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat},
+              tag);
         return true;
     }
-    GroupChatMessage line{.id = makeID("line"), .kind = std::string(GroupChatMessage::message), .from = mine->name,
-                          .fromNumber = mine->number, .text = message.text, .style = message.style, .at = stamp()};
+    GroupChatMessage line{.id = makeID("line"),
+                          .kind = std::string(GroupChatMessage::message),
+                          .from = mine->name,
+                          .fromNumber = mine->number,
+                          .text = message.text,
+                          .style = message.style,
+                          .at = stamp()};
     // The answer comes first, so the sender knows the line by its id when it comes back.
     write(peer, server::Sent{.id = line.id, .at = line.at}, tag);
     post(*record, std::move(line));
@@ -148,7 +173,9 @@ bool LoopbackServer::leaveGroupChat(Peer& peer, const Tag&, const client::LeaveG
     }
     std::erase_if(record->chat.members, named(mine->name));
     tell(mine->name, server::GroupChatLeft{.chat = record->chat.id});
-    post(*record, GroupChatMessage{.kind = std::string(GroupChatMessage::left), .from = mine->name, .fromNumber = mine->number});
+    post(*record, GroupChatMessage{.kind = std::string(GroupChatMessage::left),
+                                   .from = mine->name,
+                                   .fromNumber = mine->number});
     tellMembers(*record, server::GroupChatState{.chat = record->chat});
     return false;
 }
@@ -157,13 +184,16 @@ bool LoopbackServer::groupChatTyping(Peer& peer, const Tag&, const client::Group
     const Account* mine = me(peer);
     const GroupChatRecord* record = groupChat(message.chat);
     if (record != nullptr && isMember(record->chat, mine->name)) {
-        tellMembers(*record, server::GroupChatTyping{.chat = message.chat, .from = mine->name, .isTyping = message.isTyping},
-                    mine->name);
+        tellMembers(
+            *record,
+            server::GroupChatTyping{.chat = message.chat, .from = mine->name, .isTyping = message.isTyping},
+            mine->name);
     }
     return false;
 }
 
-bool LoopbackServer::groupChatHistory(Peer& peer, const Tag& tag, const client::GetGroupChatHistory& message) {
+bool LoopbackServer::groupChatHistory(Peer& peer, const Tag& tag,
+                                      const client::GetGroupChatHistory& message) {
     const GroupChatRecord* record = groupChat(message.chat);
     if (record == nullptr || !isMember(record->chat, me(peer)->name)) {
         return false;
@@ -174,13 +204,14 @@ bool LoopbackServer::groupChatHistory(Peer& peer, const Tag& tag, const client::
             earlier.push_back(line);
         }
     }
-    const auto limit = static_cast<std::size_t>(
-        std::clamp<int64_t>(message.limit.value_or(GroupChat::historyMessages), 1, GroupChat::historyMessages));
+    const auto limit = static_cast<std::size_t>(std::clamp<int64_t>(
+        message.limit.value_or(GroupChat::historyMessages), 1, GroupChat::historyMessages));
     const std::size_t skipped = earlier.size() > limit ? earlier.size() - limit : 0;
     write(peer,
-          server::GroupChatHistory{.chat = message.chat,
-                                   .messages = {earlier.begin() + static_cast<std::ptrdiff_t>(skipped), earlier.end()},
-                                   .more = skipped > 0},
+          server::GroupChatHistory{
+              .chat = message.chat,
+              .messages = {earlier.begin() + static_cast<std::ptrdiff_t>(skipped), earlier.end()},
+              .more = skipped > 0},
           tag);
     return true;
 }
@@ -218,7 +249,8 @@ void LoopbackServer::post(GroupChatRecord& record, GroupChatMessage line) {
     tellMembers(record, server::GroupChatMessageMessage{.message = line});
 }
 
-void LoopbackServer::tellMembers(const GroupChatRecord& record, const ServerMessage& message, const std::string& except) {
+void LoopbackServer::tellMembers(const GroupChatRecord& record, const ServerMessage& message,
+                                 const std::string& except) {
     for (const GroupChatMember& member : record.chat.members) {
         if (except.empty() || !unicode::caseInsensitiveEqual(member.name, except)) {
             tell(member.name, message);

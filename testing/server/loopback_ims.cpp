@@ -26,16 +26,22 @@ LoopbackServer::Delivery LoopbackServer::deliverIM(const Account& from, Account&
                                  .style = style});
     const bool delivered = isSignedOn(to.name);
     if (delivered) {
-        tell(to.name, server::Im{.from = from.name, .text = text, .id = id, .at = at, .fromNumber = from.number, .style = style});
+        tell(to.name, server::Im{.from = from.name,
+                                 .text = text,
+                                 .id = id,
+                                 .at = at,
+                                 .fromNumber = from.number,
+                                 .style = style});
     } else {
-        to.offline.push_back(
-            OfflineMessage{.id = id, .from = from.name, .text = text, .at = at, .fromNumber = from.number, .style = style});
+        to.offline.push_back(OfflineMessage{
+            .id = id, .from = from.name, .text = text, .at = at, .fromNumber = from.number, .style = style});
     }
     if (to.answers && !from.answers) {
         // A moment later, as a person would; residents don't answer each other.
-        QTimer::singleShot(600, this, [this, resident = to.name, sender = from.name, answer = to.answers(text)] {
-            answerAs(resident, sender, answer);
-        });
+        QTimer::singleShot(600, this,
+                           [this, resident = to.name, sender = from.name, answer = to.answers(text)] {
+                               answerAs(resident, sender, answer);
+                           });
     }
     return {.id = id, .at = at, .delivered = delivered};
 }
@@ -63,7 +69,9 @@ bool LoopbackServer::im(Peer& peer, const Tag& tag, const client::Im& message) {
     }
     const auto [id, at, delivered] = deliverIM(*from, *to, message.text, message.style);
     if (tag) {
-        write(peer, server::Sent{.id = id, .at = at, .stored = delivered ? std::nullopt : std::optional(true)}, tag);
+        write(peer,
+              server::Sent{.id = id, .at = at, .stored = delivered ? std::nullopt : std::optional(true)},
+              tag);
     }
     // The sender's other devices file a copy.
     for (auto& other : peers_) {
@@ -111,7 +119,8 @@ bool LoopbackServer::buzz(Peer& peer, const Tag& tag, const client::Buzz& messag
         return false;
     }
     if (!isSignedOn(to->name)) {
-        write(peer, server::Error{.message = to->name + " isn't signed on.", .code = ErrorCode::notOnline}, tag);
+        write(peer, server::Error{.message = to->name + " isn't signed on.", .code = ErrorCode::notOnline},
+              tag);
         return true;
     }
     tell(to->name, server::Buzz{.from = from->name, .fromNumber = from->number});
@@ -127,7 +136,8 @@ bool LoopbackServer::markRead(Peer& peer, const Tag&, const client::MarkRead& me
 
 bool LoopbackServer::imHistory(Peer& peer, const Tag& tag, const client::GetIMHistory& message) {
     const Account* mine = me(peer);
-    const int64_t recentFrom = QDateTime::currentMSecsSinceEpoch() - HistoryIM::defaultDays * 24 * 60 * 60 * 1000;
+    const int64_t recentFrom =
+        QDateTime::currentMSecsSinceEpoch() - HistoryIM::defaultDays * 24 * 60 * 60 * 1000;
     std::vector<HistoryIM> matching;
     for (const HistoryIM& kept : history_) {
         const bool sent = unicode::caseInsensitiveEqual(kept.from, mine->name);
@@ -137,23 +147,27 @@ bool LoopbackServer::imHistory(Peer& peer, const Tag& tag, const client::GetIMHi
         if (message.with && !unicode::caseInsensitiveEqual(sent ? kept.to : kept.from, *message.with)) {
             continue;
         }
-        if (kept.at <= message.since.value_or(recentFrom - 1) || (message.before && kept.at >= *message.before)) {
+        if (kept.at <= message.since.value_or(recentFrom - 1) ||
+            (message.before && kept.at >= *message.before)) {
             continue;
         }
         matching.push_back(kept);
     }
     // After `since` a page runs forward from it; otherwise it is the newest messages.
-    const auto page = static_cast<std::size_t>(std::clamp<int64_t>(message.limit.value_or(options_.historyPageSize), 1,
-                                                                   options_.historyPageSize));
+    const auto page = static_cast<std::size_t>(
+        std::clamp<int64_t>(message.limit.value_or(options_.historyPageSize), 1, options_.historyPageSize));
     server::ImHistory answer{.more = matching.size() > page};
     if (message.since) {
-        answer.messages.assign(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(std::min(page, matching.size())));
+        answer.messages.assign(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(
+                                                                        std::min(page, matching.size())));
     } else {
-        answer.messages.assign(matching.end() - static_cast<std::ptrdiff_t>(std::min(page, matching.size())), matching.end());
+        answer.messages.assign(matching.end() - static_cast<std::ptrdiff_t>(std::min(page, matching.size())),
+                               matching.end());
     }
     for (const auto& [key, mark] : mine->reads) {
         const Account* with = account(mark.first);
-        answer.reads.push_back(IMRead{.with = mark.first, .withNumber = with ? with->number : 0, .through = mark.second});
+        answer.reads.push_back(
+            IMRead{.with = mark.first, .withNumber = with ? with->number : 0, .through = mark.second});
     }
     write(peer, answer, tag);
     return true;

@@ -13,9 +13,13 @@
 namespace velmorin::testing {
 namespace {
 
-std::string keyOf(std::string_view kind, std::string_view id) { return std::string(kind) + "/" + std::string(id); }
+std::string keyOf(std::string_view kind, std::string_view id) {
+    return std::string(kind) + "/" + std::string(id);
+}
 
-bool isKind(std::string_view kind) { return std::ranges::find(Locker::kinds, kind) != Locker::kinds.end(); }
+bool isKind(std::string_view kind) {
+    return std::ranges::find(Locker::kinds, kind) != Locker::kinds.end();
+}
 
 } // namespace
 
@@ -112,7 +116,8 @@ bool LoopbackServer::putLocker(Peer& peer, const Tag& tag, const client::PutLock
         return refuse(problem.description());
     }
     const std::string key = keyOf(message.kind, checked.id);
-    const auto replaced = std::ranges::find_if(mine.locker, [&](const LockerItem& item) { return item.key() == key; });
+    const auto replaced =
+        std::ranges::find_if(mine.locker, [&](const LockerItem& item) { return item.key() == key; });
     int64_t used = static_cast<int64_t>(file.size());
     for (const LockerItem& item : mine.locker) {
         used += item.key() == key ? 0 : item.bytes;
@@ -145,15 +150,19 @@ bool LoopbackServer::getLockerPart(Peer& peer, const Tag& tag, const client::Get
     }
     const Account& mine = *me(peer);
     const std::string key = keyOf(message.kind, message.id);
-    const auto item = std::ranges::find_if(mine.locker, [&](const LockerItem& held) { return held.key() == key; });
+    const auto item =
+        std::ranges::find_if(mine.locker, [&](const LockerItem& held) { return held.key() == key; });
     const auto file = mine.lockerFiles.find(key);
-    const int64_t count = file == mine.lockerFiles.end() ? 0 : Locker::parts(static_cast<int64_t>(file->second.size()));
-    if (item == mine.locker.end() || file == mine.lockerFiles.end() || message.index < 0 || message.index >= count) {
+    const int64_t count =
+        file == mine.lockerFiles.end() ? 0 : Locker::parts(static_cast<int64_t>(file->second.size()));
+    if (item == mine.locker.end() || file == mine.lockerFiles.end() || message.index < 0 ||
+        message.index >= count) {
         write(peer, server::Error{.message = "That isn't in your locker."}, tag);
         return true;
     }
     const auto from = static_cast<std::size_t>(message.index * Locker::chunkSize);
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(Locker::chunkSize), file->second.size() - from);
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::size_t>(Locker::chunkSize), file->second.size() - from);
     const crypto::ByteView piece(file->second.data() + from, length);
     write(peer,
           server::LockerPart{.kind = item->kind,
@@ -184,7 +193,8 @@ bool LoopbackServer::shareToGallery(Peer& peer, const Tag& tag, const client::Sh
     }
     const Account& mine = *me(peer);
     const std::string key = keyOf(message.kind, message.id);
-    const auto item = std::ranges::find_if(mine.locker, [&](const LockerItem& held) { return held.key() == key; });
+    const auto item =
+        std::ranges::find_if(mine.locker, [&](const LockerItem& held) { return held.key() == key; });
     if (item == mine.locker.end()) {
         write(peer, server::Error{.message = "Only what's in your locker can be shared."}, tag);
         return true;
@@ -207,13 +217,15 @@ bool LoopbackServer::shareToGallery(Peer& peer, const Tag& tag, const client::Sh
     return true;
 }
 
-bool LoopbackServer::unshareFromGallery(Peer& peer, const Tag& tag, const client::UnshareFromGallery& message) {
+bool LoopbackServer::unshareFromGallery(Peer& peer, const Tag& tag,
+                                        const client::UnshareFromGallery& message) {
     if (!offers("gallery")) {
         return false;
     }
     const Account& mine = *me(peer);
     std::erase_if(galleryShares_, [&](const GalleryShare& share) {
-        return share.item.share == message.share && unicode::caseInsensitiveEqual(share.item.sharer, mine.name);
+        return share.item.share == message.share &&
+               unicode::caseInsensitiveEqual(share.item.sharer, mine.name);
     });
     write(peer, sharesOf(mine), tag);
     return true;
@@ -256,7 +268,8 @@ bool LoopbackServer::getFromGallery(Peer& peer, const Tag& tag, const client::Ge
     }
     const GalleryItem& shared = found->item;
     const std::string key = keyOf(shared.kind, shared.id);
-    const auto replaced = std::ranges::find_if(mine.locker, [&](const LockerItem& item) { return item.key() == key; });
+    const auto replaced =
+        std::ranges::find_if(mine.locker, [&](const LockerItem& item) { return item.key() == key; });
     if (replaced == mine.locker.end() && static_cast<int64_t>(mine.locker.size()) >= Locker::maxItems) {
         write(peer, server::Error{.message = "Your locker holds 10 things at most. Remove one first."}, tag);
         return true;

@@ -47,7 +47,8 @@ bool LoopbackServer::getProfile(Peer& peer, const Tag& tag, const client::GetPro
     const Account* found = account(message.name);
     if (found == nullptr) {
         write(peer,
-              server::Error{.message = "There's no member called " + message.name + ".", .code = ErrorCode::noSuchUser},
+              server::Error{.message = "There's no member called " + message.name + ".",
+                            .code = ErrorCode::noSuchUser},
               tag);
         return true;
     }
@@ -72,16 +73,23 @@ bool LoopbackServer::setProfile(Peer& peer, const Tag& tag, const client::SetPro
     take(profile.about, message.about);
     take(profile.location, message.location);
     take(profile.interests, message.interests);
-    if (message.hideLastSeen) profile.hideLastSeen = message.hideLastSeen;
-    if (message.searchable) profile.searchable = message.searchable;
-    if (message.randomChat) profile.randomChat = message.randomChat;
-    if (message.hideFormerNames) profile.hideFormerNames = message.hideFormerNames;
-    if (message.messagesFrom) mine->messagesFrom = message.messagesFrom;
-    if (message.requireAuthorization) mine->requireAuthorization = *message.requireAuthorization;
+    if (message.hideLastSeen)
+        profile.hideLastSeen = message.hideLastSeen;
+    if (message.searchable)
+        profile.searchable = message.searchable;
+    if (message.randomChat)
+        profile.randomChat = message.randomChat;
+    if (message.hideFormerNames)
+        profile.hideFormerNames = message.hideFormerNames;
+    if (message.messagesFrom)
+        mine->messagesFrom = message.messagesFrom;
+    if (message.requireAuthorization)
+        mine->requireAuthorization = *message.requireAuthorization;
     if (message.country) {
         profile.country = message.country->empty() ? std::nullopt : message.country;
     }
-    if (message.newBadgeDays) profile.newBadgeDays = message.newBadgeDays;
+    if (message.newBadgeDays)
+        profile.newBadgeDays = message.newBadgeDays;
     write(peer, server::ProfileMessage{.info = profileOf(*mine)}, tag);
     return true;
 }
@@ -125,10 +133,11 @@ bool LoopbackServer::searchMembers(Peer& peer, const Tag& tag, const client::Sea
             continue;
         }
         const Profile profile = profileOf(member);
-        const bool matches = message.text.empty() || mentions(profile.name, message.text) ||
-                             mentions(profile.location, message.text) ||
-                             std::any_of(profile.interests.begin(), profile.interests.end(),
-                                         [&](const std::string& interest) { return mentions(interest, message.text); });
+        const bool matches =
+            message.text.empty() || mentions(profile.name, message.text) ||
+            mentions(profile.location, message.text) ||
+            std::any_of(profile.interests.begin(), profile.interests.end(),
+                        [&](const std::string& interest) { return mentions(interest, message.text); });
         const bool online = profile.status != Status::offline;
         const bool country = !message.country || profile.country == message.country;
         if (!matches || (message.onlineOnly == true && !online) || !country) {
@@ -147,11 +156,13 @@ bool LoopbackServer::searchMembers(Peer& peer, const Tag& tag, const client::Sea
 bool LoopbackServer::randomPartner(Peer& peer, const Tag& tag, const client::RandomPartner& message) {
     const Account* mine = me(peer);
     for (const auto& [key, member] : accounts_) {
-        if (&member == mine || !member.profile || member.profile->randomChat != true || !isSignedOn(member.name)) {
+        if (&member == mine || !member.profile || member.profile->randomChat != true ||
+            !isSignedOn(member.name)) {
             continue;
         }
         const auto& interests = member.profile->interests;
-        if (message.interest && std::none_of(interests.begin(), interests.end(), [&](const std::string& interest) {
+        if (message.interest &&
+            std::none_of(interests.begin(), interests.end(), [&](const std::string& interest) {
                 return unicode::caseInsensitiveEqual(interest, *message.interest);
             })) {
             continue;
@@ -159,7 +170,8 @@ bool LoopbackServer::randomPartner(Peer& peer, const Tag& tag, const client::Ran
         write(peer, server::Partner{.member = summaryOf(member)}, tag);
         return true;
     }
-    write(peer, server::Error{.message = "Nobody's around for Random Chat right now. Try again in a bit."}, tag);
+    write(peer, server::Error{.message = "Nobody's around for Random Chat right now. Try again in a bit."},
+          tag);
     return true;
 }
 

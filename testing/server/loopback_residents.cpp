@@ -19,7 +19,8 @@ bool named(const std::string& text, const std::string& name) {
 
 } // namespace
 
-void LoopbackServer::residentEnters(const std::string& roomName, const std::string& resident, double x, double y) {
+void LoopbackServer::residentEnters(const std::string& roomName, const std::string& resident, double x,
+                                    double y) {
     Room* entered = room(roomName);
     const Account* member = account(resident);
     if (entered == nullptr || member == nullptr) {
@@ -31,17 +32,23 @@ void LoopbackServer::residentEnters(const std::string& roomName, const std::stri
     entered->occupants.push_back(occupant);
 }
 
-void LoopbackServer::residentSays(const std::string& roomName, const std::string& resident, const std::string& text) {
+void LoopbackServer::residentSays(const std::string& roomName, const std::string& resident,
+                                  const std::string& text) {
     const Room* spoken = room(roomName);
     const Account* member = account(resident);
     if (spoken == nullptr || member == nullptr || text.empty()) {
         return;
     }
-    tellRoom(*spoken, server::Said{.room = spoken->info.name, .from = member->name, .text = text,
-                                   .id = makeID("said"), .at = stamp(), .style = std::nullopt});
+    tellRoom(*spoken, server::Said{.room = spoken->info.name,
+                                   .from = member->name,
+                                   .text = text,
+                                   .id = makeID("said"),
+                                   .at = stamp(),
+                                   .style = std::nullopt});
 }
 
-void LoopbackServer::residentMoves(const std::string& roomName, const std::string& resident, double x, double y) {
+void LoopbackServer::residentMoves(const std::string& roomName, const std::string& resident, double x,
+                                   double y) {
     Room* moved = room(roomName);
     if (moved == nullptr) {
         return;
@@ -61,7 +68,9 @@ void LoopbackServer::residentLeaves(const std::string& roomName, const std::stri
     if (left == nullptr) {
         return;
     }
-    const auto erased = std::erase_if(left->occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, resident); });
+    const auto erased = std::erase_if(left->occupants, [&](const Occupant& one) {
+        return unicode::caseInsensitiveEqual(one.name, resident);
+    });
     if (erased > 0) {
         tellRoom(*left, server::Left{.room = left->info.name, .name = resident});
     }
@@ -75,8 +84,11 @@ std::string LoopbackServer::residentStartsGroupChat(const std::string& resident,
     }
     const std::string id = makeID("chat");
     GroupChatRecord& record = groupChats_[id];
-    record.chat = GroupChat{.id = id, .name = name, .members = {memberOf(*starter)},
-                            .invited = std::vector<GroupChatMember>{}, .lastAt = stamp()};
+    record.chat = GroupChat{.id = id,
+                            .name = name,
+                            .members = {memberOf(*starter)},
+                            .invited = std::vector<GroupChatMember>{},
+                            .lastAt = stamp()};
     for (const std::string& one : invited) {
         const Account* invitee = account(one);
         if (invitee == nullptr) {
@@ -88,30 +100,39 @@ std::string LoopbackServer::residentStartsGroupChat(const std::string& resident,
         }
         record.chat.invited->push_back(memberOf(*invitee));
         tell(invitee->name, server::GroupChatInvite{.chat = record.chat, .from = starter->name});
-        post(record, GroupChatMessage{.kind = std::string(GroupChatMessage::invited), .from = starter->name,
-                                      .fromNumber = starter->number, .target = invitee->name});
+        post(record, GroupChatMessage{.kind = std::string(GroupChatMessage::invited),
+                                      .from = starter->name,
+                                      .fromNumber = starter->number,
+                                      .target = invitee->name});
     }
     return id;
 }
 
-void LoopbackServer::residentPosts(const std::string& chat, const std::string& resident, const std::string& text) {
+void LoopbackServer::residentPosts(const std::string& chat, const std::string& resident,
+                                   const std::string& text) {
     GroupChatRecord* record = groupChat(chat);
     const Account* member = account(resident);
     if (record == nullptr || member == nullptr || text.empty()) {
         return;
     }
-    post(*record, GroupChatMessage{.id = makeID("line"), .kind = std::string(GroupChatMessage::message),
-                                   .from = member->name, .fromNumber = member->number, .text = text, .at = stamp()});
+    post(*record, GroupChatMessage{.id = makeID("line"),
+                                   .kind = std::string(GroupChatMessage::message),
+                                   .from = member->name,
+                                   .fromNumber = member->number,
+                                   .text = text,
+                                   .at = stamp()});
 }
 
 bool LoopbackServer::residentOffersProp(const std::string& roomName, const std::string& resident,
                                         const std::string& member, const std::string& emoji) {
     Room* offered = room(roomName);
-    if (offered == nullptr || occupantOf(*offered, resident) == nullptr || occupantOf(*offered, member) == nullptr) {
+    if (offered == nullptr || occupantOf(*offered, resident) == nullptr ||
+        occupantOf(*offered, member) == nullptr) {
         return false;
     }
     const Occupant& from = *occupantOf(*offered, resident);
-    tell(member, server::PropOffered{.room = offered->info.name, .from = from.name, .emoji = emoji, .media = std::nullopt});
+    tell(member, server::PropOffered{
+                     .room = offered->info.name, .from = from.name, .emoji = emoji, .media = std::nullopt});
     return true;
 }
 
@@ -123,13 +144,15 @@ void LoopbackServer::residentsHear(const Room& heard, const std::string& from, c
     for (const Occupant& occupant : heard.occupants) {
         const Account* resident = account(occupant.name);
         if (resident != nullptr && resident->answers && named(text, resident->name)) {
-            QTimer::singleShot(answerDelayMs, this, [this, room = heard.info.name, name = resident->name,
-                                                     answer = resident->answers(text)] { residentSays(room, name, answer); });
+            QTimer::singleShot(answerDelayMs, this,
+                               [this, room = heard.info.name, name = resident->name,
+                                answer = resident->answers(text)] { residentSays(room, name, answer); });
         }
     }
 }
 
-void LoopbackServer::residentsHear(const GroupChatRecord& record, const std::string& from, const std::string& text) {
+void LoopbackServer::residentsHear(const GroupChatRecord& record, const std::string& from,
+                                   const std::string& text) {
     const Account* speaker = account(from);
     if (speaker == nullptr || speaker->answers) {
         return;
@@ -146,8 +169,9 @@ void LoopbackServer::residentsHear(const GroupChatRecord& record, const std::str
         }
     }
     if (answering != nullptr) {
-        QTimer::singleShot(answerDelayMs, this, [this, chat = record.chat.id, name = answering->name,
-                                                 answer = answering->answers(text)] { residentPosts(chat, name, answer); });
+        QTimer::singleShot(answerDelayMs, this,
+                           [this, chat = record.chat.id, name = answering->name,
+                            answer = answering->answers(text)] { residentPosts(chat, name, answer); });
     }
 }
 
@@ -159,9 +183,10 @@ void LoopbackServer::residentsWelcome(const Room& entered, const std::string& me
     for (const Occupant& occupant : entered.occupants) {
         const Account* resident = account(occupant.name);
         if (resident != nullptr && resident->answers) {
-            QTimer::singleShot(answerDelayMs, this, [this, room = entered.info.name, name = resident->name, member] {
-                residentSays(room, name, "Hi " + member + "!");
-            });
+            QTimer::singleShot(answerDelayMs, this,
+                               [this, room = entered.info.name, name = resident->name, member] {
+                                   residentSays(room, name, "Hi " + member + "!");
+                               });
             return;
         }
     }

@@ -12,8 +12,9 @@
 namespace velmorin::testing {
 
 Occupant* LoopbackServer::occupantOf(Room& room, const std::string& member) {
-    const auto found = std::find_if(room.occupants.begin(), room.occupants.end(),
-                                    [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, member); });
+    const auto found = std::find_if(room.occupants.begin(), room.occupants.end(), [&](const Occupant& one) {
+        return unicode::caseInsensitiveEqual(one.name, member);
+    });
     return found != room.occupants.end() ? &*found : nullptr;
 }
 
@@ -59,7 +60,8 @@ bool LoopbackServer::move(Peer& peer, const Tag&, const client::Move& message) {
     }
     occupant->x = message.x;
     occupant->y = message.y;
-    tellRoom(*moved, server::Moved{.room = moved->info.name, .name = mine->name, .x = message.x, .y = message.y});
+    tellRoom(*moved,
+             server::Moved{.room = moved->info.name, .name = mine->name, .x = message.x, .y = message.y});
     return false;
 }
 
@@ -74,14 +76,16 @@ bool LoopbackServer::walk(Peer& peer, const Tag& tag, const client::Walk& messag
         return true;
     }
     const std::vector<Door> doors = from->info.doors.value_or(std::vector<Door>{});
-    const auto door = std::find_if(doors.begin(), doors.end(), [&](const Door& one) { return one.id == message.door; });
+    const auto door =
+        std::find_if(doors.begin(), doors.end(), [&](const Door& one) { return one.id == message.door; });
     Room* to = door != doors.end() ? room(door->target) : nullptr;
     if (to == nullptr) {
         write(peer, server::Error{.message = "That door doesn't lead anywhere."}, tag);
         return true;
     }
     const std::string name = mine->name;
-    std::erase_if(from->occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, name); });
+    std::erase_if(from->occupants,
+                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, name); });
     tellRoom(*from, server::Left{.room = from->info.name, .name = name});
     enterRoom(peer, tag, *to);
     return true;
@@ -96,12 +100,14 @@ void LoopbackServer::closeRoom(const std::string& name, const std::string& reaso
     closed->occupants.clear();
 }
 
-void LoopbackServer::putOut(const std::string& roomName, const std::string& member, const std::string& reason) {
+void LoopbackServer::putOut(const std::string& roomName, const std::string& member,
+                            const std::string& reason) {
     Room* left = room(roomName);
     if (left == nullptr || occupantOf(*left, member) == nullptr) {
         return;
     }
-    std::erase_if(left->occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, member); });
+    std::erase_if(left->occupants,
+                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, member); });
     tell(member, server::RoomClosed{.room = left->info.name, .reason = reason});
     tellRoom(*left, server::Left{.room = left->info.name, .name = member});
 }
@@ -111,7 +117,8 @@ bool LoopbackServer::setProps(Peer& peer, const Tag&, const client::SetProps& me
     for (auto& [key, worn] : rooms_) {
         if (Occupant* occupant = occupantOf(worn, mine->name)) {
             occupant->props = message.props;
-            tellRoom(worn, server::PropsChanged{.room = worn.info.name, .name = mine->name, .props = message.props});
+            tellRoom(worn, server::PropsChanged{
+                               .room = worn.info.name, .name = mine->name, .props = message.props});
         }
     }
     return false;
@@ -130,16 +137,19 @@ bool LoopbackServer::offerProp(Peer& peer, const Tag&, const client::OfferProp& 
                             .source = "gift",
                             .from = mine->name};
     }
-    tell(message.to, server::PropOffered{.room = offered->info.name, .from = mine->name, .emoji = message.emoji, .media = item});
+    tell(message.to,
+         server::PropOffered{
+             .room = offered->info.name, .from = mine->name, .emoji = message.emoji, .media = item});
     return false;
 }
 
 bool LoopbackServer::acceptProp(Peer& peer, const Tag& tag, const client::AcceptProp& message) {
     write(peer,
-          server::Wardrobe{.items = {WardrobeItem{.media = MediaInfo{.id = message.media, .kind = "prop", .status = "approved"},
-                                                  .emoji = "\U0001F381",
-                                                  .source = "gift",
-                                                  .from = message.from}}},
+          server::Wardrobe{.items = {WardrobeItem{
+                               .media = MediaInfo{.id = message.media, .kind = "prop", .status = "approved"},
+                               .emoji = "\U0001F381",
+                               .source = "gift",
+                               .from = message.from}}},
           tag);
     return true;
 }

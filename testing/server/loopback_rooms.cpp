@@ -45,9 +45,8 @@ bool LoopbackServer::listRooms(Peer& peer, const Tag& tag, const client::ListRoo
             continue;
         }
         directory.list.push_back(counted(room));
-        if (!topicCategories_ &&
-            std::find(directory.categories->begin(), directory.categories->end(), room.info.category) ==
-                directory.categories->end()) {
+        if (!topicCategories_ && std::find(directory.categories->begin(), directory.categories->end(),
+                                           room.info.category) == directory.categories->end()) {
             directory.categories->push_back(room.info.category);
         }
     }
@@ -58,7 +57,8 @@ bool LoopbackServer::listRooms(Peer& peer, const Tag& tag, const client::ListRoo
 bool LoopbackServer::join(Peer& peer, const Tag& tag, const client::Join& message) {
     Room* entered = room(message.room);
     if (entered == nullptr) {
-        write(peer, server::Error{.message = "There's no room by that name.", .code = ErrorCode::invalidRoom}, tag);
+        write(peer, server::Error{.message = "There's no room by that name.", .code = ErrorCode::invalidRoom},
+              tag);
         return true;
     }
     if (entered->overflowTo) {
@@ -73,8 +73,12 @@ bool LoopbackServer::join(Peer& peer, const Tag& tag, const client::Join& messag
 void LoopbackServer::enterRoom(Peer& peer, const Tag& tag, Room& entered) {
     const Account* mine = me(peer);
     // Joining again (a reconnect) replaces the member's place.
-    std::erase_if(entered.occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
-    const Occupant occupant{.name = mine->name, .avatar = mine->avatar, .x = entryX, .y = entryY,
+    std::erase_if(entered.occupants,
+                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
+    const Occupant occupant{.name = mine->name,
+                            .avatar = mine->avatar,
+                            .x = entryX,
+                            .y = entryY,
                             .newMember = profileOf(*mine).newMember};
     tellRoom(entered, server::Entered{.room = entered.info.name, .occupant = occupant});
     entered.occupants.push_back(occupant);
@@ -88,7 +92,8 @@ bool LoopbackServer::leave(Peer& peer, const Tag&, const client::Leave& message)
     if (left == nullptr || !holds(*left, mine->name)) {
         return false;
     }
-    std::erase_if(left->occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
+    std::erase_if(left->occupants,
+                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
     tellRoom(*left, server::Left{.room = left->info.name, .name = mine->name});
     return false;
 }
@@ -116,7 +121,9 @@ bool LoopbackServer::say(Peer& peer, const Tag&, const client::Say& message) {
 void LoopbackServer::leaveRooms(const std::string& member) {
     for (auto& [key, room] : rooms_) {
         if (holds(room, member)) {
-            std::erase_if(room.occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, member); });
+            std::erase_if(room.occupants, [&](const Occupant& one) {
+                return unicode::caseInsensitiveEqual(one.name, member);
+            });
             tellRoom(room, server::Left{.room = room.info.name, .name = member});
         }
     }

@@ -22,7 +22,8 @@ constexpr char tlsHandshakeRecord = 0x16;
 
 } // namespace
 
-LoopbackServer::LoopbackServer(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
+LoopbackServer::LoopbackServer(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
     if (!listen(0)) {
         throw std::runtime_error("the loopback server cannot listen");
     }
@@ -30,7 +31,9 @@ LoopbackServer::LoopbackServer(Options options, QObject* parent) : QObject(paren
 
 LoopbackServer::~LoopbackServer() = default;
 
-uint16_t LoopbackServer::port() const { return port_; }
+uint16_t LoopbackServer::port() const {
+    return port_;
+}
 
 std::unique_ptr<QTcpServer> LoopbackServer::makeListener(bool tls) {
     std::unique_ptr<QTcpServer> listener;
@@ -92,7 +95,9 @@ void LoopbackServer::stop() {
     dropConnections();
 }
 
-bool LoopbackServer::restart() { return listen(port_); }
+bool LoopbackServer::restart() {
+    return listen(port_);
+}
 
 LoopbackServer::Account& LoopbackServer::addAccount(const std::string& name, const std::string& password) {
     Account& account = accounts_[unicode::lowercased(name)];
@@ -105,9 +110,12 @@ LoopbackServer::Account* LoopbackServer::account(const std::string& name) {
     return it == accounts_.end() ? nullptr : &it->second;
 }
 
-void LoopbackServer::refuseNextSignOn(ErrorCode code, std::string reason) { refusal_ = {std::move(code), std::move(reason)}; }
+void LoopbackServer::refuseNextSignOn(ErrorCode code, std::string reason) {
+    refusal_ = {std::move(code), std::move(reason)};
+}
 
-void LoopbackServer::send(const std::string& member, const ServerMessage& message, std::optional<int64_t> re) {
+void LoopbackServer::send(const std::string& member, const ServerMessage& message,
+                          std::optional<int64_t> re) {
     if (Peer* peer = peerOf(member)) {
         write(*peer, message, re);
     }
@@ -139,7 +147,8 @@ void LoopbackServer::dropConnections() {
 
 void LoopbackServer::announceRestart() {
     for (auto& peer : peers_) {
-        write(*peer, server::Error{.message = "The server is restarting.", .code = ErrorCode::serverShuttingDown});
+        write(*peer,
+              server::Error{.message = "The server is restarting.", .code = ErrorCode::serverShuttingDown});
         if (QTcpSocket* socket = peer->socket) {
             socket->disconnectFromHost();
         }
@@ -181,7 +190,8 @@ void LoopbackServer::read(Peer& peer) {
         return;
     }
     const QByteArray bytes = peer.socket->readAll();
-    if (!options_.tls && peer.buffer.buffer().empty() && !bytes.isEmpty() && bytes.front() == tlsHandshakeRecord) {
+    if (!options_.tls && peer.buffer.buffer().empty() && !bytes.isEmpty() &&
+        bytes.front() == tlsHandshakeRecord) {
         // Not the protocol: hang up.
         QTcpSocket* socket = peer.socket;
         socket->abort();
@@ -189,7 +199,8 @@ void LoopbackServer::read(Peer& peer) {
     }
     std::vector<std::string> lines;
     try {
-        lines = peer.buffer.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        lines =
+            peer.buffer.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const LineBuffer::Overflow&) {
         QTcpSocket* socket = peer.socket;
         socket->abort();
@@ -333,8 +344,9 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
     bool handled = false;
     bool answered = false;
     auto follow = [&](const auto& routes) {
-        std::apply([&](const auto&... handler) { (route(handler, peer, tag, message, handled, answered), ...); },
-                   routes);
+        std::apply(
+            [&](const auto&... handler) { (route(handler, peer, tag, message, handled, answered), ...); },
+            routes);
     };
     follow(sessionRoutes);
     if (!handled && me(peer) != nullptr) {
@@ -355,7 +367,8 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
 
 bool LoopbackServer::registerAccount(Peer& peer, const Tag& tag, const client::Register& registration) {
     if (refusal_ || account(registration.name) != nullptr) {
-        auto [code, reason] = refusal_.value_or(std::pair{ErrorCode::nameTaken, std::string("That name is taken.")});
+        auto [code, reason] =
+            refusal_.value_or(std::pair{ErrorCode::nameTaken, std::string("That name is taken.")});
         refusal_.reset();
         write(peer, server::SignOnFailed{.reason = reason, .code = code}, tag);
         return true;
@@ -391,8 +404,9 @@ bool LoopbackServer::signOn(Peer& peer, const Tag& tag, const client::SignOn& si
     Account* found = account(signOn.name);
     // A member may sign on with the member number instead of the name.
     if (found == nullptr) {
-        const auto numbered = std::find_if(accounts_.begin(), accounts_.end(),
-                                           [&](const auto& entry) { return std::to_string(entry.second.number) == signOn.name; });
+        const auto numbered = std::find_if(accounts_.begin(), accounts_.end(), [&](const auto& entry) {
+            return std::to_string(entry.second.number) == signOn.name;
+        });
         found = numbered != accounts_.end() ? &numbered->second : nullptr;
     }
     if (found == nullptr || found->password != signOn.password) {
@@ -436,7 +450,8 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
                                 .protocolVersion = options_.protocolVersion,
                                 .capabilities = capabilities,
                                 .apps = apps_.apps});
-    if (std::optional<std::vector<std::string>> interests = std::exchange(account.firstSignOn, std::nullopt)) {
+    if (std::optional<std::vector<std::string>> interests =
+            std::exchange(account.firstSignOn, std::nullopt)) {
         write(peer, server::FirstSignOn{.interests = std::move(*interests)});
     }
     sendBuddies(account);
@@ -492,7 +507,9 @@ int64_t LoopbackServer::stamp() {
     return lastStamp_;
 }
 
-std::string LoopbackServer::makeID(std::string_view kind) { return std::string(kind) + "-" + std::to_string(nextID_++); }
+std::string LoopbackServer::makeID(std::string_view kind) {
+    return std::string(kind) + "-" + std::to_string(nextID_++);
+}
 
 LoopbackServer::Peer* LoopbackServer::peerOf(const std::string& member) {
     for (auto& peer : peers_) {

@@ -11,28 +11,26 @@
 // nothing otherwise), as does every chat message when `chat` is off.
 #include "protocol/records/chats/group_chat.hpp"
 #include "protocol/records/chats/group_chat_message.hpp"
-#include "protocol/records/messages/history_im.hpp"
-#include "protocol/records/members/profile.hpp"
-#include "protocol/records/members/blocked_member.hpp"
-#include "protocol/records/messages/offline_message.hpp"
-#include "protocol/records/rooms/occupant.hpp"
 #include "protocol/records/devices/remembered_device.hpp"
 #include "protocol/records/members/blocked_member.hpp"
 #include "protocol/records/members/buddy_summary.hpp"
 #include "protocol/records/members/message_policy.hpp"
 #include "protocol/records/members/profile.hpp"
+#include "protocol/records/messages/history_im.hpp"
+#include "protocol/records/messages/offline_message.hpp"
 #include "protocol/records/rooms/member_invite.hpp"
+#include "protocol/records/rooms/occupant.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/records/rooms/room_people.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/error_code.hpp"
 #include "protocol/wire/line_buffer.hpp"
-#include "testing/server/port_hold.hpp"
 #include "protocol/wire/server_message.hpp"
 #include "testing/server/loopback_admin.hpp"
 #include "testing/server/loopback_apps.hpp"
 #include "testing/server/loopback_e2e.hpp"
 #include "testing/server/loopback_wardrobe.hpp"
+#include "testing/server/port_hold.hpp"
 #include "testing/server/test_certificates.hpp"
 
 #include <QDateTime>
@@ -44,9 +42,9 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -186,7 +184,8 @@ public:
     Account& addAccount(const std::string& name, const std::string& password);
     Account* account(const std::string& name);
     // A room of the directory; members enter it with join.
-    Room& addRoom(const std::string& name, const std::string& category = "Chat", const std::string& topic = {});
+    Room& addRoom(const std::string& name, const std::string& category = "Chat",
+                  const std::string& topic = {});
     Room* room(const std::string& name);
     // The topic categories listed with the directory; without them every category is listed as one.
     void setTopicCategories(std::vector<std::string> categories) { topicCategories_ = std::move(categories); }
@@ -213,21 +212,20 @@ public:
     // The next sign-on or registration is refused with this code and reason.
     void refuseNextSignOn(ErrorCode code, std::string reason);
     // The next request of case T gets this reply instead of the server's own (nothing: no reply at all).
-    template <class T>
-    void answerNext(std::optional<ServerMessage> reply) {
+    template <class T> void answerNext(std::optional<ServerMessage> reply) {
         answers_.push_back({[](const ClientMessage& message) { return std::holds_alternative<T>(message); },
                             std::move(reply)});
     }
     // The next request of case T is refused with this message.
-    template <class T>
-    void refuseNext(std::string message) {
+    template <class T> void refuseNext(std::string message) {
         answerNext<T>(server::Error{.message = std::move(message)});
     }
     // While stalled the server reads and records but answers nothing (a silently dead peer).
     void setStalled(bool stalled) { stalled_ = stalled; }
     bool stalled() const { return stalled_; }
     // Sends to the connection of a signed-on member, or to the newest connection.
-    void send(const std::string& member, const ServerMessage& message, std::optional<int64_t> re = std::nullopt);
+    void send(const std::string& member, const ServerMessage& message,
+              std::optional<int64_t> re = std::nullopt);
     void sendToNewest(const ServerMessage& message, std::optional<int64_t> re = std::nullopt);
     void sendRawToNewest(const QByteArray& bytes);
     // Closes every connection at once.
@@ -257,8 +255,7 @@ public:
     // the server's record of every request it answered.
     void forgetReceived() { received_.clear(); }
     // The messages of one case, in order.
-    template <class T>
-    std::vector<T> receivedOf() const {
+    template <class T> std::vector<T> receivedOf() const {
         std::vector<T> found;
         for (const Received& entry : received_) {
             if (const T* message = std::get_if<T>(&entry.message)) {
@@ -288,8 +285,7 @@ private:
     using Tag = std::optional<int64_t>;
     // Each handler returns whether it wrote the answer to a tagged request; otherwise the generic
     // answer goes out.
-    template <class T>
-    using Handler = bool (LoopbackServer::*)(Peer&, const Tag&, const T&);
+    template <class T> using Handler = bool (LoopbackServer::*)(Peer&, const Tag&, const T&);
 
     bool listen(uint16_t port);
     std::unique_ptr<QTcpServer> makeListener(bool tls);
@@ -333,7 +329,8 @@ private:
         bool delivered = false;
     };
     // Files an IM in the history and hands it to the recipient, or keeps it for them.
-    Delivery deliverIM(const Account& from, Account& to, const std::string& text, const std::optional<TextStyle>& style);
+    Delivery deliverIM(const Account& from, Account& to, const std::string& text,
+                       const std::optional<TextStyle>& style);
     // A resident member's answer to an IM from `to`.
     void answerAs(const std::string& resident, const std::string& to, const std::string& text);
     bool im(Peer& peer, const Tag& tag, const client::Im& message);
@@ -407,7 +404,8 @@ private:
     void sendGroupChats(Peer& peer, const Account& account);
     GroupChatMember memberOf(const Account& account) const;
     void post(GroupChatRecord& record, GroupChatMessage line);
-    void tellMembers(const GroupChatRecord& record, const ServerMessage& message, const std::string& except = {});
+    void tellMembers(const GroupChatRecord& record, const ServerMessage& message,
+                     const std::string& except = {});
 
     // The member's own account (loopback_account.cpp).
     // The refusal of a password or, while sign-in codes are on, of a code; nothing when both are right.
@@ -533,8 +531,8 @@ private:
     uint16_t plainPort_ = 0;
     // Between stop() and restart(): the ports, kept for this server.
     PortHold held_;
-    std::map<std::string, Account> accounts_;  // keyed by the lower-cased name
-    std::map<std::string, Room> rooms_;  // keyed by the lower-cased name
+    std::map<std::string, Account> accounts_; // keyed by the lower-cased name
+    std::map<std::string, Room> rooms_;       // keyed by the lower-cased name
     std::optional<std::vector<std::string>> topicCategories_;
     std::map<std::string, GroupChatRecord> groupChats_;
     std::vector<HistoryIM> history_;

@@ -21,7 +21,8 @@ bool LoopbackServer::wardrobeScripted(Peer& peer, const Tag& tag, const ClientMe
 
 server::Wardrobe LoopbackServer::wardrobeOf(const Account& account) const {
     std::vector<WardrobeItem> all = wardrobe_.starters;
-    if (const auto own = wardrobe_.items.find(unicode::lowercased(account.name)); own != wardrobe_.items.end()) {
+    if (const auto own = wardrobe_.items.find(unicode::lowercased(account.name));
+        own != wardrobe_.items.end()) {
         all.insert(all.end(), own->second.begin(), own->second.end());
     }
     return server::Wardrobe{.items = std::move(all)};
@@ -52,7 +53,8 @@ bool LoopbackServer::uploadPart(Peer& peer, const Tag& tag, const client::Upload
     MediaInfo media{.id = id,
                     .kind = std::string(MediaInfo::prop),
                     .bytes = static_cast<int64_t>(bytes.size()),
-                    .status = std::string(wardrobe_.approveUploads ? MediaInfo::approved : MediaInfo::pending),
+                    .status =
+                        std::string(wardrobe_.approveUploads ? MediaInfo::approved : MediaInfo::pending),
                     .url = wardrobe_.mediaBase + "/" + id + ".png"};
     wardrobe_.pieces.erase(message.upload);
     wardrobe_.uploaded[id] = media;

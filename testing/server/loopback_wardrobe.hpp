@@ -33,8 +33,7 @@ struct LoopbackWardrobe {
     std::string mediaBase = "https://127.0.0.1/media";
 
     // The next request of case T gets this reply instead of the server's own (nothing: no reply).
-    template <class T>
-    void answerNext(std::optional<ServerMessage> reply) {
+    template <class T> void answerNext(std::optional<ServerMessage> reply) {
         scripted.push_back({[](const ClientMessage& message) { return std::holds_alternative<T>(message); },
                             std::move(reply)});
     }

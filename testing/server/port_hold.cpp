@@ -7,7 +7,9 @@
 
 namespace velmorin::testing {
 
-PortHold::~PortHold() { release(); }
+PortHold::~PortHold() {
+    release();
+}
 
 void PortHold::hold(uint16_t port) {
     if (port == 0) {

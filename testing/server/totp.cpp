@@ -61,10 +61,11 @@ std::string code(std::string_view key, int64_t unixSeconds, int length) {
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
     unsigned int size = 0;
-    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), message.data(), message.size(), mac.data(), &size);
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), message.data(), message.size(), mac.data(),
+         &size);
     const unsigned offset = mac[size - 1] & 0x0f;
-    const uint32_t truncated = ((mac[offset] & 0x7fU) << 24) | (mac[offset + 1] << 16) | (mac[offset + 2] << 8) |
-                               mac[offset + 3];
+    const uint32_t truncated =
+        ((mac[offset] & 0x7fU) << 24) | (mac[offset + 1] << 16) | (mac[offset + 2] << 8) | mac[offset + 3];
     uint32_t modulus = 1;
     for (int i = 0; i < length; ++i) {
         modulus *= 10;

@@ -64,7 +64,8 @@ struct TestWebServer::Connection {
 };
 
 TestWebServer::TestWebServer(Scheme scheme, QSslCertificate certificate, QSslKey key, quint16 port)
-    : scheme_(scheme), certificate_(std::move(certificate)), key_(std::move(key)), listener_(new Listener(*this)) {
+    : scheme_(scheme), certificate_(std::move(certificate)), key_(std::move(key)),
+      listener_(new Listener(*this)) {
     if (!listener_->listen(QHostAddress::LocalHost, port)) {
         throw std::runtime_error("the test web server cannot listen");
     }
@@ -79,7 +80,9 @@ QUrl TestWebServer::url(const QString& pathAndQuery) const {
                     .arg(pathAndQuery));
 }
 
-void TestWebServer::answer(const QString& pathAndQuery, WebAnswer answer) { answers_.insert(pathAndQuery, std::move(answer)); }
+void TestWebServer::answer(const QString& pathAndQuery, WebAnswer answer) {
+    answers_.insert(pathAndQuery, std::move(answer));
+}
 
 void TestWebServer::accept(QTcpSocket* socket) {
     auto connection = std::make_shared<Connection>();
@@ -93,7 +96,8 @@ void TestWebServer::accept(QTcpSocket* socket) {
     });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, connection] { sendMore(connection.get()); });
     if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
-        connect(secure, &QSslSocket::encryptedBytesWritten, this, [this, connection] { sendMore(connection.get()); });
+        connect(secure, &QSslSocket::encryptedBytesWritten, this,
+                [this, connection] { sendMore(connection.get()); });
     }
     connect(socket, &QTcpSocket::disconnected, this, [connection] {
         connection->remaining = 0;
@@ -102,11 +106,13 @@ void TestWebServer::accept(QTcpSocket* socket) {
 }
 
 void TestWebServer::serve(Connection* connection) {
-    const QList<QByteArray> requestLine = connection->request.left(connection->request.indexOf("\r\n")).split(' ');
+    const QList<QByteArray> requestLine =
+        connection->request.left(connection->request.indexOf("\r\n")).split(' ');
     connection->target = requestLine.size() >= 2 ? QString::fromLatin1(requestLine[1]) : QString();
     ++totalRequests_;
     ++requests_[connection->target];
-    connection->answer = answers_.value(connection->target, WebAnswer{.status = 404, .body = "no such picture"});
+    connection->answer =
+        answers_.value(connection->target, WebAnswer{.status = 404, .body = "no such picture"});
     const WebAnswer& answer = connection->answer;
     if (answer.stall) {
         return;
@@ -140,8 +146,9 @@ void TestWebServer::trickle(Connection* connection) {
             return;
         }
         const qint64 size = connection->answer.generatedBodySize.value_or(connection->answer.body.size());
-        socket->write(connection->answer.generatedBodySize ? QByteArray(1, 'x')
-                                                           : connection->answer.body.mid(size - connection->remaining, 1));
+        socket->write(connection->answer.generatedBodySize
+                          ? QByteArray(1, 'x')
+                          : connection->answer.body.mid(size - connection->remaining, 1));
         --connection->remaining;
         ++bodyBytesSent_[connection->target];
         if (connection->remaining == 0) {
@@ -167,8 +174,9 @@ void TestWebServer::sendMore(Connection* connection) {
         const qint64 chunk = std::min(connection->remaining, streamChunk);
         const qint64 offset = connection->answer.generatedBodySize.value_or(connection->answer.body.size()) -
                               connection->remaining;
-        const QByteArray bytes = connection->answer.generatedBodySize ? QByteArray(chunk, 'x')
-                                                                      : connection->answer.body.mid(offset, chunk);
+        const QByteArray bytes = connection->answer.generatedBodySize
+                                     ? QByteArray(chunk, 'x')
+                                     : connection->answer.body.mid(offset, chunk);
         socket->write(bytes);
         connection->remaining -= chunk;
         bodyBytesSent_[connection->target] += chunk;

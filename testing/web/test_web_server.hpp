@@ -42,8 +42,8 @@ public:
 
     // HTTPS serves `certificate`; HTTP ignores it. Listens on 127.0.0.1 at `port`, or at a free port with 0;
     // throws when it can't.
-    explicit TestWebServer(Scheme scheme, QSslCertificate certificate = QSslCertificate(), QSslKey key = QSslKey(),
-                           quint16 port = 0);
+    explicit TestWebServer(Scheme scheme, QSslCertificate certificate = QSslCertificate(),
+                           QSslKey key = QSslKey(), quint16 port = 0);
     ~TestWebServer() override;
 
     // The address of `pathAndQuery` on this server, by IP address.

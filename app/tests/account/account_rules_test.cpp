@@ -80,10 +80,15 @@ TEST(AccountRules, TurnOnWantsExactlySixNumberCharactersAndTurnOffAnyCode) {
         bool enabled;
     };
     const Case cases[] = {
-        {"123456", true},        {"123 456", true},  {"12345", false},
-        {"1234567", false},      {"12345a", false},  {"12345a6", true},
+        {"123456", true},
+        {"123 456", true},
+        {"12345", false},
+        {"1234567", false},
+        {"12345a", false},
+        {"12345a6", true},
         // Digits of other scripts, and other characters with a numeric value, count.
-        {"١٢٣٤٥٦", true},        {"12345\u00BD", true},
+        {"١٢٣٤٥٦", true},
+        {"12345\u00BD", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(canTurnOn(c.code, false), c.enabled) << c.code;
@@ -112,8 +117,10 @@ TEST(AccountRules, OnlyAnOtpauthSetupLinkIsOpened) {
 }
 
 TEST(AccountRules, ReportTextsAndPreviewHeights) {
-    EXPECT_EQ(evidenceToggleText(1, "this conversation").sent(), "Include the last message from this conversation");
-    EXPECT_EQ(evidenceToggleText(20, "your conversation").sent(), "Include the last 20 messages from your conversation");
+    EXPECT_EQ(evidenceToggleText(1, "this conversation").sent(),
+              "Include the last message from this conversation");
+    EXPECT_EQ(evidenceToggleText(20, "your conversation").sent(),
+              "Include the last 20 messages from your conversation");
     EXPECT_EQ(evidencePreviewHeight(1), 30);
     EXPECT_EQ(evidencePreviewHeight(5), 94);
     EXPECT_EQ(evidencePreviewHeight(6), 110);
@@ -137,8 +144,10 @@ TEST(AccountRules, BuddyRequestsAndTheOperatorsNotice) {
         {"A message from the Velmorin operators: Maintenance at noon.", "Maintenance at noon."},
         {"A message from the Blimmet operators: Old name.", "Old name."},
         {"Maintenance at noon.", "Maintenance at noon."},
-        {"Hi. A message from the Velmorin operators: kept.", "Hi. A message from the Velmorin operators: kept."},
-        {"First line\nA message from the Velmorin operators: kept.", "First line\nA message from the Velmorin operators: kept."},
+        {"Hi. A message from the Velmorin operators: kept.",
+         "Hi. A message from the Velmorin operators: kept."},
+        {"First line\nA message from the Velmorin operators: kept.",
+         "First line\nA message from the Velmorin operators: kept."},
         {"A message from the Velmorin operators: A message from the Velmorin operators: twice",
          "A message from the Velmorin operators: twice"},
     };
@@ -151,31 +160,42 @@ TEST(AccountRules, ClassicAddressesAndTheFirstEightCharacters) {
     const ClassicPlace nowhere{.host = std::nullopt, .screenName = ""};
     const ClassicPlace here{.host = "chat.example", .screenName = "Ada", .msnDomain = "msn.example"};
     ClassicPasswordInfo both{.tocPort = 9898, .oscarPort = 5190};
-    EXPECT_EQ(classicAddress(nowhere, both).sent(), "this server, port 5190 (or 9898 for TOC clients like TiK)");
+    EXPECT_EQ(classicAddress(nowhere, both).sent(),
+              "this server, port 5190 (or 9898 for TOC clients like TiK)");
     EXPECT_EQ(classicAddress(here, ClassicPasswordInfo{.tocPort = 9898}).sent(), "chat.example, port 9898");
     EXPECT_EQ(classicAddress(here, std::nullopt).sent(), "chat.example");
     EXPECT_EQ(classicAddress(here, ClassicPasswordInfo{}).sent(), "chat.example");
     EXPECT_EQ(otherClassicClients(here, std::nullopt).sent(), "");
     EXPECT_EQ(otherClassicClients(here, ClassicPasswordInfo{}).sent(), "");
     EXPECT_EQ(otherClassicClients(nowhere, ClassicPasswordInfo{.ymsgPort = 5050, .msnpPort = 1863}).sent(),
-              " Yahoo Messenger connects on port 5050. MSN Messenger connects on port 1863, signing in as your screen "
+              " Yahoo Messenger connects on port 5050. MSN Messenger connects on port 1863, signing in as "
+              "your screen "
               "name@this server.");
     EXPECT_EQ(otherClassicClients(here, ClassicPasswordInfo{.msnpPort = 1863}).sent(),
               " MSN Messenger connects on port 1863, signing in as Ada@msn.example.");
     // The names are outside pieces: however long or turned, the words around them stand.
-    testing::expectWordsKept([](const std::string& name) {
-        return otherClassicClients(ClassicPlace{.host = name, .screenName = name}, ClassicPasswordInfo{.msnpPort = 1863});
-    }, {" MSN Messenger connects on port 1863, signing in as ", "@", "."});
+    testing::expectWordsKept(
+        [](const std::string& name) {
+            return otherClassicClients(ClassicPlace{.host = name, .screenName = name},
+                                       ClassicPasswordInfo{.msnpPort = 1863});
+        },
+        {" MSN Messenger connects on port 1863, signing in as ", "@", "."});
     EXPECT_EQ(classicStatus(here, std::nullopt), std::nullopt);
-    EXPECT_EQ(classicStatus(here, ClassicPasswordInfo{})->sent(), "Off: classic clients can't sign on as you.");
-    const std::string on = classicStatus(here, ClassicPasswordInfo{.made = Date(std::chrono::seconds(1'700'000'000)),
-                                                                    .oscarPort = 5190})->sent();
+    EXPECT_EQ(classicStatus(here, ClassicPasswordInfo{})->sent(),
+              "Off: classic clients can't sign on as you.");
+    const std::string on =
+        classicStatus(
+            here, ClassicPasswordInfo{.made = Date(std::chrono::seconds(1'700'000'000)), .oscarPort = 5190})
+            ->sent();
     EXPECT_EQ(on.rfind("On since ", 0), 0U);
     EXPECT_NE(on.find(". Classic clients connect to chat.example, port 5190."), std::string::npos);
     EXPECT_EQ(on.back(), '.');
-    EXPECT_NE(classicInstructions(here, std::nullopt, 1001).sent().find("your Vel # (1001), and ICQ takes only "), std::string::npos);
-    EXPECT_NE(classicInstructions(here, std::nullopt, std::nullopt).sent().find("your Vel #, and ICQ takes only "),
-              std::string::npos);
+    EXPECT_NE(
+        classicInstructions(here, std::nullopt, 1001).sent().find("your Vel # (1001), and ICQ takes only "),
+        std::string::npos);
+    EXPECT_NE(
+        classicInstructions(here, std::nullopt, std::nullopt).sent().find("your Vel #, and ICQ takes only "),
+        std::string::npos);
     EXPECT_EQ(markedLength("abcde"), 5);
     EXPECT_EQ(markedLength("abcdefghijkl"), 8);
     // Graphemes, in UTF-16 units: a flag is one character of four units.
@@ -184,14 +204,19 @@ TEST(AccountRules, ClassicAddressesAndTheFirstEightCharacters) {
 
 TEST(AccountRules, VisibleToSuggestionsAndTheTypedName) {
     std::map<std::string, Presence> buddies;
-    for (const auto& [name, pending] : std::vector<std::pair<std::string, std::optional<bool>>>{
-             {"carol", std::nullopt}, {"Bob", false}, {"alice", std::nullopt}, {"Dan", true}, {"Host", std::nullopt},
-             {"eve", std::nullopt}}) {
+    for (const auto& [name, pending] :
+         std::vector<std::pair<std::string, std::optional<bool>>>{{"carol", std::nullopt},
+                                                                  {"Bob", false},
+                                                                  {"alice", std::nullopt},
+                                                                  {"Dan", true},
+                                                                  {"Host", std::nullopt},
+                                                                  {"eve", std::nullopt}}) {
         buddies[name] = Presence{.name = name, .pending = pending};
     }
     const std::vector<BuddySummary> listed{{.number = 9, .name = "EVE"}};
     const auto isHost = [](const std::string& name) { return name == "Host"; };
-    EXPECT_EQ(visibleToSuggestions(buddies, listed, isHost), (std::vector<std::string>{"alice", "Bob", "carol"}));
+    EXPECT_EQ(visibleToSuggestions(buddies, listed, isHost),
+              (std::vector<std::string>{"alice", "Bob", "carol"}));
     EXPECT_EQ(typedName("  bob\t"), "bob");
     EXPECT_EQ(typedName("\u00A0bob\u3000"), "bob");
     EXPECT_EQ(typedName(" \t "), std::nullopt);
@@ -211,7 +236,9 @@ TEST(AccountRules, InviteAllowanceAndDetails) {
     EXPECT_EQ(inviteDetail({.status = "available"}).sent(), "Good until used");
     EXPECT_EQ(inviteDetail({.expiresAt = 1'700'000'000'000, .status = "paused"}).sent(),
               "Good until " + mediumDate(1'700'000'000'000));
-    testing::expectWordsKept([](const std::string& name) { return inviteDetail({.status = "used", .usedBy = name}); }, {"Used by "});
+    testing::expectWordsKept(
+        [](const std::string& name) { return inviteDetail({.status = "used", .usedBy = name}); },
+        {"Used by "});
     testing::expectWordsKept([](const std::string& room) { return evidenceToggleText(2, room); },
                              {"Include the last 2 messages from "});
     EXPECT_TRUE(offersInviteButtons({.status = "available"}));

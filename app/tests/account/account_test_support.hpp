@@ -2,8 +2,8 @@
 // What the account view tests share: a session signed on to the loopback server as a member whose
 // name is long and unbroken, and reading what a view shows.
 #include "app/tests/app_test_support.hpp"
-#include "clientkit/tests/two_way_wait.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QAbstractButton>
@@ -13,15 +13,18 @@
 
 namespace velmorin::testing {
 
-inline bool soon(const std::function<bool()>& condition) { return eventually(condition, 15'000); }
+inline bool soon(const std::function<bool()>& condition) {
+    return eventually(condition, 15'000);
+}
 
 class AccountViewTest : public SessionFixture {
 protected:
     static constexpr const char* member = "Ada";
     static constexpr const char* password = "lovelace";
 
-    explicit AccountViewTest(std::vector<std::string> capabilities = {"recovery", "twoFactor", "classicPasswords",
-                                                                      "invisible", "topicRooms"})
+    explicit AccountViewTest(std::vector<std::string> capabilities = {"recovery", "twoFactor",
+                                                                      "classicPasswords", "invisible",
+                                                                      "topicRooms"})
         : server(LoopbackServer::Options::withCapabilities(capabilities)) {}
 
     void SetUp() override {
@@ -39,10 +42,7 @@ protected:
 
     void TearDown() override { client.reset(); }
 
-    template <class T>
-    std::size_t sent() const {
-        return server.receivedOf<T>().size();
-    }
+    template <class T> std::size_t sent() const { return server.receivedOf<T>().size(); }
 
     LoopbackServer server;
     std::unique_ptr<ChatClient> client;
@@ -62,7 +62,9 @@ inline QStringList shownTexts(const QWidget& widget) {
     return texts;
 }
 
-inline bool shows(const QWidget& widget, const QString& text) { return shownTexts(widget).contains(text); }
+inline bool shows(const QWidget& widget, const QString& text) {
+    return shownTexts(widget).contains(text);
+}
 
 inline void type(QLineEdit* field, const QString& text) {
     field->setFocus();

@@ -12,12 +12,12 @@
 #include "clientkit/tests/two_way_wait.hpp"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QListView>
 #include <QMenu>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QPushButton>
 
 namespace velmorin {
@@ -109,7 +109,8 @@ TEST_F(PrivacyPane, ARefusedSaveShowsTheServersWords) {
     ASSERT_TRUE(soon([&] { return sent<client::SetProfile>() == 1U; }));
     const auto tag = server.received().back().tag;
     server.sendToNewest(server::Error{.message = "Profiles are read-only today."}, tag);
-    EXPECT_TRUE(soon([&] { return child<QLabel>(*pane, "privacyFooter")->text() == "Profiles are read-only today."; }));
+    EXPECT_TRUE(soon(
+        [&] { return child<QLabel>(*pane, "privacyFooter")->text() == "Profiles are read-only today."; }));
     EXPECT_TRUE(child<QCheckBox>(*pane, "requireAuthorization")->isChecked());
 }
 
@@ -126,7 +127,8 @@ TEST_F(PrivacyPane, BlockedRowsFollowTheServersListOnly) {
     }
     ASSERT_TRUE(soon([&] { return rows() == QStringList{"Grace", "Linus", qs(testing::longName)}; }));
     EXPECT_FALSE(shows(*pane, nobody));
-    EXPECT_EQ(row(0).data(Qt::AccessibleTextRole).toString(), "Grace #" + QString::number(server.account("Grace")->number));
+    EXPECT_EQ(row(0).data(Qt::AccessibleTextRole).toString(),
+              "Grace #" + QString::number(server.account("Grace")->number));
     auto* unblock = child<QPushButton>(*pane, "unblock");
     // Nothing is chosen yet: the button has no row to act on.
     EXPECT_FALSE(unblock->isEnabled());
@@ -177,8 +179,10 @@ TEST_F(PrivacyPane, OneRowPerNameWhateverItsCaseAndKeysUnblockTheChosenOne) {
     server.addAccount("Mallory", "x");
     signOn();
     // Hedy's spellings as a hostile server might list them, and Mallory.
-    server.account(member)->blocked = {{.name = "Hedy", .number = 1005}, {.name = "hedy", .number = 9001},
-                                       {.name = "HEDY", .number = 9002}, {.name = "Hedy", .number = 1005},
+    server.account(member)->blocked = {{.name = "Hedy", .number = 1005},
+                                       {.name = "hedy", .number = 9001},
+                                       {.name = "HEDY", .number = 9002},
+                                       {.name = "Hedy", .number = 1005},
                                        {.name = "Mallory", .number = server.account("Mallory")->number}};
     server.send(member, server::Blocked{.list = server.account(member)->blocked});
     ASSERT_TRUE(soon([&] { return client->buddyList().blocked().size() == 5; }));
@@ -204,7 +208,8 @@ TEST_F(PrivacyPane, OneRowPerNameWhateverItsCaseAndKeysUnblockTheChosenOne) {
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(soon([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    ASSERT_TRUE(
+        soon([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
     EXPECT_EQ(menu->objectName(), "blockedMenu");
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);

@@ -84,9 +84,10 @@ TEST_F(Reports, AHostileNameTakesAFewLinesOfTheSheet) {
 }
 
 TEST_F(Reports, AnAcceptedReportBlocksOnceAndARefusedOneNever) {
-    ReportSheet* report = sheet({.name = testing::longName, .evidence = lines(1), .source = "this conversation",
-                                 .room = "Lobby"});
-    EXPECT_EQ(child<QCheckBox>(*report, "includeMessages")->accessibleName(), "Include the last message from this conversation");
+    ReportSheet* report = sheet(
+        {.name = testing::longName, .evidence = lines(1), .source = "this conversation", .room = "Lobby"});
+    EXPECT_EQ(child<QCheckBox>(*report, "includeMessages")->accessibleName(),
+              "Include the last message from this conversation");
     EXPECT_EQ(child<QWidget>(*report, "evidence")->height(), 30);
     child<QPlainTextEdit>(*report, "note")->setPlainText("  Keeps sending links.\n");
     testing::saveScreenshots(*report, "report_sheet");
@@ -94,7 +95,8 @@ TEST_F(Reports, AnAcceptedReportBlocksOnceAndARefusedOneNever) {
     QTest::mouseClick(child<QPushButton>(*report, "sendReport"), Qt::LeftButton);
     EXPECT_FALSE(child<QPushButton>(*report, "sendReport")->isEnabled());
     ASSERT_TRUE(soon([&] { return sent<client::Report>() == 1U; }));
-    server.sendToNewest(server::Error{.message = "Reports are closed for maintenance."}, server.received().back().tag);
+    server.sendToNewest(server::Error{.message = "Reports are closed for maintenance."},
+                        server.received().back().tag);
     ASSERT_TRUE(soon([&] { return shows(*report, "Reports are closed for maintenance."); }));
     EXPECT_TRUE(child<QPushButton>(*report, "sendReport")->isEnabled());
     server.setStalled(false);
@@ -110,13 +112,16 @@ TEST_F(Reports, AnAcceptedReportBlocksOnceAndARefusedOneNever) {
     EXPECT_EQ(accepted.room, "Lobby");
     ASSERT_TRUE(soon([&] { return sent<client::Block>() == 1U; }));
     EXPECT_EQ(server.receivedOf<client::Block>().front().name, testing::longName);
-    EXPECT_TRUE(soon([&] { return shows(*report, QString::fromStdString("You've also blocked " + testing::longName + ".")); }));
+    EXPECT_TRUE(soon([&] {
+        return shows(*report, QString::fromStdString("You've also blocked " + testing::longName + "."));
+    }));
     testing::saveScreenshots(*report, "report_sheet_thanks");
 }
 
 TEST_F(Reports, ManyLinesCapThePreviewAndTurningThemOffSendsNone) {
     ReportSheet* report = sheet({.name = "Grace", .evidence = lines(20), .source = "your conversation"});
-    EXPECT_EQ(child<QCheckBox>(*report, "includeMessages")->accessibleName(), "Include the last 20 messages from your conversation");
+    EXPECT_EQ(child<QCheckBox>(*report, "includeMessages")->accessibleName(),
+              "Include the last 20 messages from your conversation");
     EXPECT_EQ(child<QWidget>(*report, "evidence")->height(), 110);
     child<QCheckBox>(*report, "includeMessages")->setChecked(false);
     EXPECT_TRUE(child<QWidget>(*report, "evidence")->isHidden());
@@ -177,7 +182,8 @@ TEST_F(Reports, TheIMWindowReportsItsConversationAndShowsTheBlockedBanner) {
     ASSERT_NE(im.reportSheet(), nullptr);
     QPointer<QDialog> report = im.reportSheet();
     EXPECT_EQ(im.reporting()->id(), "grace");
-    EXPECT_EQ(child<QCheckBox>(*report, "includeMessages")->accessibleName(), "Include the last 2 messages from this conversation");
+    EXPECT_EQ(child<QCheckBox>(*report, "includeMessages")->accessibleName(),
+              "Include the last 2 messages from this conversation");
     // Another member's words are plain text.
     const QLabel* said = report->findChildren<QLabel*>("evidenceText").front();
     EXPECT_EQ(said->text(), "<b>not bold</b>");
@@ -191,7 +197,8 @@ TEST_F(Reports, TheIMWindowReportsItsConversationAndShowsTheBlockedBanner) {
     EXPECT_FALSE(sent.evidence->front().verified.has_value());
     ASSERT_TRUE(soon([&] { return client->buddyList().isBlocked("Grace"); }));
     EXPECT_TRUE(soon([&] { return im.blockedSlot()->isVisible(); }));
-    EXPECT_TRUE(shows(*im.blockedSlot(), "You've blocked Grace. They see you as offline, and can't message you."));
+    EXPECT_TRUE(
+        shows(*im.blockedSlot(), "You've blocked Grace. They see you as offline, and can't message you."));
     QTest::mouseClick(child<QPushButton>(*report, "done"), Qt::LeftButton);
     ASSERT_TRUE(soon([&] { return report.isNull(); }));
     EXPECT_FALSE(im.reporting().has_value());
@@ -221,7 +228,8 @@ TEST_F(AccountNotices, ARequestClosesOnlyByAnAnswerEscapeDeniesAndTheNextTakesIt
     sheet.show();
     QTest::mouseClick(child<QPushButton>(sheet, "allow"), Qt::LeftButton);
     ASSERT_EQ(client->buddyList().buddyRequests().size(), 2U);
-    EXPECT_TRUE(child<QLabel>(sheet, "moreWaiting")->isHidden() || child<QLabel>(sheet, "moreWaiting")->text() == "1 more waiting");
+    EXPECT_TRUE(child<QLabel>(sheet, "moreWaiting")->isHidden() ||
+                child<QLabel>(sheet, "moreWaiting")->text() == "1 more waiting");
     ASSERT_TRUE(soon([&] { return sent<client::AnswerBuddyRequest>() == 1U; }));
     const client::AnswerBuddyRequest answer = server.receivedOf<client::AnswerBuddyRequest>().front();
     EXPECT_EQ(answer.name, "1906");
@@ -242,7 +250,8 @@ TEST_F(AccountNotices, ARequestClosesOnlyByAnAnswerEscapeDeniesAndTheNextTakesIt
 
 TEST_F(AccountNotices, TheNoticeLosesOnlyALeadingOperatorsPrefix) {
     signOn();
-    client->operators().setOperatorNotice("A message from the Velmorin operators: The server restarts tonight at 23:00.");
+    client->operators().setOperatorNotice(
+        "A message from the Velmorin operators: The server restarts tonight at 23:00.");
     OperatorNoticeSheet sheet(client->operators());
     sheet.show();
     EXPECT_EQ(child<QLabel>(sheet, "noticeText")->text(), "The server restarts tonight at 23:00.");

@@ -57,7 +57,9 @@ std::string codeFor(const QString& key) {
     return code.value_or(QString()).toStdString();
 }
 
-QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+QString clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
 
 class SecurityViews : public testing::AccountViewTest {
 protected:
@@ -90,7 +92,8 @@ TEST_F(SecurityViews, SignInCodesGoOnWithAnAuthenticatorsCodeAndOffAgain) {
     const std::string key = *server.account(member)->pendingCodeKey;
     const std::string link = "otpauth://totp/Velmorin:Ada?secret=" + key + "&issuer=Velmorin";
     testing::saveScreenshots(*sheet, "turn_on_sign_in_codes_key");
-    for (const QString& file : {QStringLiteral("turn_on_sign_in_codes_key.png"), QStringLiteral("turn_on_sign_in_codes_key@2x.png")}) {
+    for (const QString& file : {QStringLiteral("turn_on_sign_in_codes_key.png"),
+                                QStringLiteral("turn_on_sign_in_codes_key@2x.png")}) {
         const auto read = run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
                                                           testing::screenshotFolder() + u'/' + file});
         ASSERT_TRUE(read.has_value()) << "zbarimg is missing (tools/packages.txt)";
@@ -123,7 +126,9 @@ TEST_F(SecurityViews, SignInCodesGoOnWithAnAuthenticatorsCodeAndOffAgain) {
     ASSERT_TRUE(soon([&] { return sheet->findChild<QWidget*>("confirmedStep") != nullptr; }));
     EXPECT_EQ(server.receivedOf<client::ConfirmTwoFactor>().back().code, code);
     EXPECT_TRUE(soon([&] {
-        return shows(*sheet, "This computer is remembered. Your other devices ask for a code the next time they sign on.");
+        return shows(
+            *sheet,
+            "This computer is remembered. Your other devices ask for a code the next time they sign on.");
     }));
     testing::saveScreenshots(*sheet, "turn_on_sign_in_codes_done");
     QTest::mouseClick(child<QPushButton>(*sheet, "done"), Qt::LeftButton);
@@ -150,7 +155,8 @@ TEST_F(SecurityViews, SignInCodesGoOnWithAnAuthenticatorsCodeAndOffAgain) {
 
 TEST_F(SecurityViews, OnlyAnOtpauthLinkGetsTheOpenControl) {
     signOn();
-    const TwoFactorSetup sample{.secret = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP", .link = "https://example.test/setup?secret=x"};
+    const TwoFactorSetup sample{.secret = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP",
+                                .link = "https://example.test/setup?secret=x"};
     TurnOnTwoFactorSheet sheet(client->account(), sample);
     sheet.show();
     EXPECT_NE(sheet.findChild<QWidget*>("keyStep"), nullptr);
@@ -170,13 +176,17 @@ TEST_F(SecurityViews, TheKeyStepKeepsItsWidthAndPutsTheEntryBesideTheCodeWhereIt
         std::string link;
         bool beside;
     };
-    for (const Case& c : {Case{sample, true}, Case{sample + "&image=https://example.test/" + std::string(240, 'x'), false}}) {
+    for (const Case& c :
+         {Case{sample, true}, Case{sample + "&image=https://example.test/" + std::string(240, 'x'), false}}) {
         TurnOnTwoFactorSheet sheet(client->account(), TwoFactorSetup{.secret = key, .link = c.link});
         sheet.show();
         SCOPED_TRACE(c.link.size());
         EXPECT_EQ(sheet.width(), 420);
-        const QRect code(child<QWidget>(sheet, "setupCode")->mapTo(&sheet, QPoint()), child<QWidget>(sheet, "setupCode")->size());
-        const auto placed = [&](const QWidget* widget) { return QRect(widget->mapTo(&sheet, QPoint()), widget->size()); };
+        const QRect code(child<QWidget>(sheet, "setupCode")->mapTo(&sheet, QPoint()),
+                         child<QWidget>(sheet, "setupCode")->size());
+        const auto placed = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(&sheet, QPoint()), widget->size());
+        };
         const QRect field = placed(sheet.findChild<SignInCodeField*>());
         EXPECT_EQ(field.left() > code.right(), c.beside);
         EXPECT_EQ(field.top() > code.bottom(), !c.beside);
@@ -275,9 +285,12 @@ TEST_F(SecurityViews, AClassicPasswordIsShownOnceAndTheSessionKeepsNoCopy) {
     EXPECT_EQ(client->account().classicPassword()->oscarPort, 5190);
     QTest::mouseClick(child<QPushButton>(*sheet, "copy"), Qt::LeftButton);
     EXPECT_EQ(clipboardText().size(), 12);
-    EXPECT_TRUE(child<QLabel>(*sheet, "classicPassword")->text().contains(clipboardText().left(8) + "</span>" + clipboardText().mid(8)));
-    EXPECT_NE(child<QLabel>(*sheet, "instructions")->text().indexOf(
-                  "your Vel # (" + QString::number(number) + "), and ICQ takes only "),
+    EXPECT_TRUE(child<QLabel>(*sheet, "classicPassword")
+                    ->text()
+                    .contains(clipboardText().left(8) + "</span>" + clipboardText().mid(8)));
+    EXPECT_NE(child<QLabel>(*sheet, "instructions")
+                  ->text()
+                  .indexOf("your Vel # (" + QString::number(number) + "), and ICQ takes only "),
               -1);
     testing::saveScreenshots(*sheet, "new_classic_password_shown");
     QTest::mouseClick(child<QPushButton>(*sheet, "done"), Qt::LeftButton);
@@ -303,7 +316,9 @@ TEST_F(SecurityViews, WithCodesOnTheClassicSheetWaitsForACode) {
 TEST_F(SecurityViews, PaneWithEverySectionPicture) {
     signOn();
     client->account().setTwoFactor(TwoFactorInfo{
-        .on = true, .devices = {{.id = "a", .name = "Velmorin for Linux", .lastUsed = 1'700'000'000'000, .current = true}}});
+        .on = true,
+        .devices = {
+            {.id = "a", .name = "Velmorin for Linux", .lastUsed = 1'700'000'000'000, .current = true}}});
     PrivacySettingsPane pane(SessionModels::privacySettings(*client));
     pane.show();
     ASSERT_TRUE(soon([&] { return pane.loaded() && client->account().classicPassword().has_value(); }));

@@ -141,7 +141,8 @@ TEST_F(Invites, ARefusalShowsUntilTheNextPress) {
     server.account(member)->invitesMade = 2;
     InvitesSheet sheet(client->account());
     sheet.show();
-    ASSERT_TRUE(soon([&] { return child<QLabel>(sheet, "allowance")->text() == "1 invite left this month"; }));
+    ASSERT_TRUE(
+        soon([&] { return child<QLabel>(sheet, "allowance")->text() == "1 invite left this month"; }));
     server.setStalled(true);
     QTest::mouseClick(child<QPushButton>(sheet, "makeInvite"), Qt::LeftButton);
     ASSERT_TRUE(soon([&] { return sent<client::CreateInvite>() == 1U; }));

@@ -1,10 +1,10 @@
 // The Server and Invites panes on a real operator session: loading, the editors and their actions,
 // failures and time-outs of loads, invite batches, join links and revoking; and their pictures.
 #include "app/admin/admin_invites_pane.hpp"
-#include "app/admin/admin_runner.hpp"
-#include "app/admin/admin_server_pane.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_password_sheet.hpp"
+#include "app/admin/admin_runner.hpp"
+#include "app/admin/admin_server_pane.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 
 #include <QCheckBox>
@@ -26,8 +26,7 @@ using testing::AdminTest;
 using testing::settle;
 using testing::shownText;
 
-template <class T>
-T* visibleChild(const QWidget& parent, const QString& name) {
+template <class T> T* visibleChild(const QWidget& parent, const QString& name) {
     for (T* found : parent.findChildren<T*>(name)) {
         if (found->isVisibleTo(&parent)) {
             return found;
@@ -60,7 +59,8 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
     served.hostWelcome = "Hi {name}!";
     served.backups = std::vector<BackupStatus>{
         {.kind = "litestream", .lastSuccess = QDateTime::currentMSecsSinceEpoch() - 600'000},
-        {.kind = "restic", .error = "s3: AccessDenied for bucket velmorin-backups-with-a-very-long-unbroken-name"}};
+        {.kind = "restic",
+         .error = "s3: AccessDenied for bucket velmorin-backups-with-a-very-long-unbroken-name"}};
     AdminServerPane pane(ada.models(), std::nullopt);
     pane.resize(600, 1400);
     pane.show();
@@ -76,14 +76,16 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
     served.rules = "New rules";
     const std::size_t before = queries();
     pane.load();
-    ASSERT_TRUE(testing::eventually([&] { return queries() == before + 1 && pane.editors().rules == "New rules"; }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return queries() == before + 1 && pane.editors().rules == "New rules"; }));
     settle();
     EXPECT_EQ(pane.editors().motd, "Typed, not saved");
     EXPECT_EQ(visibleChild<QPlainTextEdit>(pane, "motd")->toPlainText(), "Typed, not saved");
 
     // Save sends the text, the reload follows.
     visibleChild<QPushButton>(pane, "saveMotd")->click();
-    ASSERT_TRUE(testing::eventually([&] { return served.motd == "Typed, not saved" && queries() == before + 2; }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return served.motd == "Typed, not saved" && queries() == before + 2; }));
     EXPECT_EQ(actions().back(), (AdminAction{.kind = "setMotd", .text = "Typed, not saved"}));
 
     // The approval picker asks for the password; cancelled, it sends nothing and shows the server's value.
@@ -111,7 +113,8 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
 
     // The announcement: confirmed, sent, and emptied after the server took it; a refused one stays.
     settle();
-    visibleChild<QPlainTextEdit>(pane, "announcement")->setPlainText(QStringLiteral("Restarting at <b>9</b>"));
+    visibleChild<QPlainTextEdit>(pane, "announcement")
+        ->setPlainText(QStringLiteral("Restarting at <b>9</b>"));
     server.admin().answerNext<client::AdminActionMessage>("announce", server::Error{.message = "Not now."});
     for (const bool accepted : {false, true}) {
         settle();
@@ -120,9 +123,11 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
         ASSERT_NE(confirmation, nullptr);
         // The operator's words are shown as typed, markup and all.
         EXPECT_EQ(confirmation->informativeText(), QStringLiteral("Restarting at <b>9</b>"));
-        EXPECT_EQ(confirmation->findChild<QLabel*>("qt_msgbox_informativelabel")->textFormat(), Qt::PlainText);
+        EXPECT_EQ(confirmation->findChild<QLabel*>("qt_msgbox_informativelabel")->textFormat(),
+                  Qt::PlainText);
         confirmation->findChild<QPushButton*>("confirmAnnounce")->click();
-        ASSERT_TRUE(testing::eventually([&] { return !pane.runner().busy() && (pane.runner().error() || pane.runner().message()); }));
+        ASSERT_TRUE(testing::eventually(
+            [&] { return !pane.runner().busy() && (pane.runner().error() || pane.runner().message()); }));
         ASSERT_TRUE(testing::eventually([&] { return pane.announcement().empty() == accepted; }));
         settle();
     }
@@ -138,7 +143,8 @@ TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
     // The server writes each operator's number into their display text: among the app's words it
     // stands quoted, as any outside text that reads like the app's own number does.
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("summary")),
-              "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 invite-only \u00B7 operators: \u201Csk8rgrrl (#10001)\u201D");
+              "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 invite-only \u00B7 operators: \u201Csk8rgrrl "
+              "(#10001)\u201D");
     // No picture approval offered, no welcome IM: neither section shows.
     EXPECT_EQ(pane.findChild<QComboBox*>("approval"), nullptr);
     EXPECT_EQ(pane.findChild<QWidget*>("welcomeIM"), nullptr);
@@ -164,8 +170,8 @@ TEST_F(PanesTest, ServerPaneFailureAndTimeOut) {
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return pane.info().has_value(); }));
 
-    server.admin().answerNext<client::AdminQueryMessage>("server",
-                                                          server::Error{.message = "The operators' data is unavailable."});
+    server.admin().answerNext<client::AdminQueryMessage>(
+        "server", server::Error{.message = "The operators' data is unavailable."});
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return !pane.info().has_value(); }));
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("failure")), "The operators' data is unavailable.");
@@ -190,11 +196,19 @@ TEST_F(PanesTest, ServerPaneFailureAndTimeOut) {
 }
 
 TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
-    AdminInvite hostile{.code = "../../admin?take=all#now", .createdAt = 1, .maxUses = 1, .note = "",
-                        .status = "used", .usedBy = {"someone_with_a_remarkably_long_unbroken_screen_name_indeed"},
+    AdminInvite hostile{.code = "../../admin?take=all#now",
+                        .createdAt = 1,
+                        .maxUses = 1,
+                        .note = "",
+                        .status = "used",
+                        .usedBy = {"someone_with_a_remarkably_long_unbroken_screen_name_indeed"},
                         .welcome = "Welcome, Fernhill Book Club!"};
-    server.admin().invites = {hostile, AdminInvite{.code = "..", .createdAt = 2, .maxUses = 5, .uses = 2,
-                                                   .note = "for the book club", .status = "available"}};
+    server.admin().invites = {hostile, AdminInvite{.code = "..",
+                                                   .createdAt = 2,
+                                                   .maxUses = 5,
+                                                   .uses = 2,
+                                                   .note = "for the book club",
+                                                   .status = "available"}};
     signOn(ada, "Ada", "op-secret-7", "::1");
     AdminInvitesPane pane(ada.models());
     pane.resize(980, 520);
@@ -227,7 +241,10 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     QTest::keyClicks(pane.findChild<QLineEdit*>("welcome"), "Welcome, picnickers!");
     pane.findChild<QPushButton*>("create")->click();
     ASSERT_TRUE(testing::eventually([&] { return pane.invites().size() == 4; }));
-    EXPECT_EQ(actions().back(), (AdminAction{.kind = "createInvites", .text = "for the picnic ", .count = 2, .uses = 5,
+    EXPECT_EQ(actions().back(), (AdminAction{.kind = "createInvites",
+                                             .text = "for the picnic ",
+                                             .count = 2,
+                                             .uses = 5,
                                              .welcome = "Welcome, picnickers!"}));
     settle();
     ASSERT_EQ(pane.runner().codes().size(), 2U);
@@ -237,7 +254,8 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     // Selected and copied, the link is the link, whatever its length.
     QTest::keyClick(links[0], Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(links[0], Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "https://[::1]/join/" + pane.runner().codes()[0]);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "https://[::1]/join/" + pane.runner().codes()[0]);
 
     pane.findChild<QCheckBox*>("expires")->setChecked(true);
     QTest::keyClick(pane.findChild<QLineEdit*>("note"), Qt::Key_Return);
@@ -268,7 +286,11 @@ TEST_F(PanesTest, InvitesRowsAreAsTallAsTheirWrappedNoteAtEveryWidth) {
     }
     server.admin().invites = {
         AdminInvite{.code = "first", .createdAt = 1, .maxUses = 1, .note = "short", .status = "available"},
-        AdminInvite{.code = "second", .createdAt = 2, .maxUses = 5, .note = note, .status = "available",
+        AdminInvite{.code = "second",
+                    .createdAt = 2,
+                    .maxUses = 5,
+                    .note = note,
+                    .status = "available",
                     .welcome = "Welcome, Fernhill Book Club!"},
     };
     signOn(ada, "Ada", "op-secret-7");
@@ -297,7 +319,8 @@ TEST_F(PanesTest, InvitesRowsAreAsTallAsTheirWrappedNoteAtEveryWidth) {
 // Every column title shows whole in the table's face, the 15-point face of a skin too, in a pane of the
 // width the window opens at; back in the look's own face the columns take their own widths again.
 TEST_F(PanesTest, InvitesColumnsFitTheirTitlesInALargerFaceAndGoBackWithoutIt) {
-    server.admin().invites = {AdminInvite{.code = "first", .createdAt = 1, .maxUses = 1, .note = "short", .status = "available"}};
+    server.admin().invites = {
+        AdminInvite{.code = "first", .createdAt = 1, .maxUses = 1, .note = "short", .status = "available"}};
     signOn(ada, "Ada", "op-secret-7");
     AdminInvitesPane pane(ada.models());
     pane.resize(760, 520);

@@ -13,7 +13,8 @@ namespace {
 using Rows = AdminRows<AdminProblem, int64_t>;
 
 Rows rows(AdminKeep keep) {
-    return Rows(&AdminData::problems, [](const AdminProblem& problem) { return problem.id; }, keep);
+    return Rows(
+        &AdminData::problems, [](const AdminProblem& problem) { return problem.id; }, keep);
 }
 
 AdminData listing(const std::vector<int64_t>& ids) {
@@ -50,7 +51,8 @@ TEST(AdminRows, ALoadKeepsTheChosenKeyAsThePaneSays) {
         shown.select(c.chosen);
         const AdminData data = listing(c.listed);
         EXPECT_EQ(shown.take(&data), c.kept != c.chosen);
-        EXPECT_EQ(shown.selection(), c.kept) << static_cast<int>(c.keep) << " chosen " << c.chosen.value_or(-1);
+        EXPECT_EQ(shown.selection(), c.kept)
+            << static_cast<int>(c.keep) << " chosen " << c.chosen.value_or(-1);
         // The detail is of a listed row only.
         const AdminProblem* selected = shown.selected();
         EXPECT_EQ(selected != nullptr ? std::optional(selected->id) : none,

@@ -41,7 +41,7 @@ TEST(AdminWindowRulesTest, TenPanesInOrderAndTheGate) {
         EXPECT_NE(row.make, nullptr);
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Reports", "Inbox", "Members", "Rooms", "Pictures", "Gallery",
-                                                 "Invites", "Server", "Problems", "Audit Log"}));
+                                                "Invites", "Server", "Problems", "Audit Log"}));
     EXPECT_EQ(AdminPanes::row(AdminPane::server).symbol, "server.rack");
     EXPECT_EQ(AdminPanes::titled("reports"), std::nullopt);
     EXPECT_EQ(AdminPanes::titled("Media"), std::nullopt);
@@ -52,14 +52,18 @@ TEST(AdminWindowRulesTest, TenPanesInOrderAndTheGate) {
     EXPECT_EQ(AdminWindowRules::gate(true, true), Gate::panel);
     EXPECT_EQ(AdminWindowRules::gate(true, false), Gate::notOperator);
     EXPECT_EQ(AdminWindowRules::gate(false, true), Gate::signedOff);
-    EXPECT_TRUE(AdminWindowRules::closedDescription(Gate::notOperator).contains("<code>velmorind admin grant</code>"));
-    EXPECT_EQ(AdminWindowRules::closedDescription(Gate::signedOff), "Sign on as an operator to use the admin panel.");
+    EXPECT_TRUE(AdminWindowRules::closedDescription(Gate::notOperator)
+                    .contains("<code>velmorind admin grant</code>"));
+    EXPECT_EQ(AdminWindowRules::closedDescription(Gate::signedOff),
+              "Sign on as an operator to use the admin panel.");
 }
 
 TEST(AdminPasswordRulesTest, FirstMatchingSentence) {
     const auto action = [](std::string kind, std::optional<std::string> target = std::nullopt,
-                           std::optional<double> days = std::nullopt, std::optional<std::string> text = std::nullopt) {
-        return AdminAction{.kind = std::move(kind), .target = std::move(target), .days = days, .text = std::move(text)};
+                           std::optional<double> days = std::nullopt,
+                           std::optional<std::string> text = std::nullopt) {
+        return AdminAction{
+            .kind = std::move(kind), .target = std::move(target), .days = days, .text = std::move(text)};
     };
     AdminAction resolve = action("resolveReport");
     resolve.resolution = "suspend";
@@ -67,41 +71,50 @@ TEST(AdminPasswordRulesTest, FirstMatchingSentence) {
         AdminAction action;
         std::string sentence;
     };
-    for (const Case& test : std::vector<Case>{
-             {action("ban", "1001"), "Ban 1001? They're signed off now and can't sign on again until unbanned."},
-             {action("suspend", "1001", 1.0), "Suspend 1001 for 1 day?"},
-             {action("suspend", "1001", 7.0), "Suspend 1001 for 7 days?"},
-             {action("suspend", "1001", 1.5), "Suspend 1001 for 1 days?"},
-             {action("suspend"), "Suspend them for 0 days?"},
-             {action("unban", "1001"), "Lift 1001's ban or suspension?"},
-             {action("rename", "1001", std::nullopt, "NewName"), "Rename 1001 to NewName?"},
-             {action("resetPassword"), "Give them a new temporary password? Their old one stops working. Velmorin "
-                                       "makes the new one and shows it to you to pass along; enter your own password "
-                                       "here."},
-             {action("mediaApproval", {}, {}, "on"), "Make everyone's new pictures wait for an operator's approval?"},
-             {action("mediaApproval", {}, {}, "reported"),
-              "Make new pictures wait for approval only from new members and members who've been reported?"},
-             {action("mediaApproval", {}, 0.0, "reported"),
-              "Make new pictures wait for approval only from members who've been reported?"},
-             {action("mediaApproval", {}, 3.0, "reported"),
-              "Make new pictures wait for approval only from members in their first 3 days, and members who've been "
-              "reported?"},
-             {action("mediaApproval", {}, {}, "off"),
-              "Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded."},
-             {action("mediaApproval", {}, {}, "On"),
-              "Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded."},
-             {action("galleryApproval", {}, {}, "reported"),
-              "Make gallery shares wait for approval only from new members, and members who've been reported?"},
-             {action("galleryApproval"), "Let gallery shares appear right away, without approval?"},
-             {resolve, "Resolve this report with suspend?"},
-         }) {
+    for (
+        const Case& test : std::vector<Case>{
+            {action("ban", "1001"),
+             "Ban 1001? They're signed off now and can't sign on again until unbanned."},
+            {action("suspend", "1001", 1.0), "Suspend 1001 for 1 day?"},
+            {action("suspend", "1001", 7.0), "Suspend 1001 for 7 days?"},
+            {action("suspend", "1001", 1.5), "Suspend 1001 for 1 days?"},
+            {action("suspend"), "Suspend them for 0 days?"},
+            {action("unban", "1001"), "Lift 1001's ban or suspension?"},
+            {action("rename", "1001", std::nullopt, "NewName"), "Rename 1001 to NewName?"},
+            {action("resetPassword"),
+             "Give them a new temporary password? Their old one stops working. Velmorin "
+             "makes the new one and shows it to you to pass along; enter your own password "
+             "here."},
+            {action("mediaApproval", {}, {}, "on"),
+             "Make everyone's new pictures wait for an operator's approval?"},
+            {action("mediaApproval", {}, {}, "reported"),
+             "Make new pictures wait for approval only from new members and members who've been reported?"},
+            {action("mediaApproval", {}, 0.0, "reported"),
+             "Make new pictures wait for approval only from members who've been reported?"},
+            {action("mediaApproval", {}, 3.0, "reported"),
+             "Make new pictures wait for approval only from members in their first 3 days, and members "
+             "who've been "
+             "reported?"},
+            {action("mediaApproval", {}, {}, "off"),
+             "Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded."},
+            {action("mediaApproval", {}, {}, "On"),
+             "Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded."},
+            {action("galleryApproval", {}, {}, "reported"), "Make gallery shares wait for approval only from "
+                                                            "new members, and members who've been reported?"},
+            {action("galleryApproval"), "Let gallery shares appear right away, without approval?"},
+            {resolve, "Resolve this report with suspend?"},
+        }) {
         EXPECT_EQ(AdminPasswordRules::summary(test.action).sent(), test.sentence);
     }
     // The member and the new name stand in the sentence on their own.
-    testing::expectWordsKept([&](const std::string& name) { return AdminPasswordRules::summary(action("rename", name, {}, name)); },
-                             {"Rename ", " to ", "?"});
-    testing::expectWordsKept([&](const std::string& name) { return AdminPasswordRules::summary(action("unban", name)); },
-                             {"Lift ", "'s ban or suspension?"});
+    testing::expectWordsKept(
+        [&](const std::string& name) {
+            return AdminPasswordRules::summary(action("rename", name, {}, name));
+        },
+        {"Rename ", " to ", "?"});
+    testing::expectWordsKept(
+        [&](const std::string& name) { return AdminPasswordRules::summary(action("unban", name)); },
+        {"Lift ", "'s ban or suspension?"});
     EXPECT_EQ(AdminPasswordRules::confirmTitle(action("resetPassword")), "Reset Password");
     EXPECT_EQ(AdminPasswordRules::confirmTitle(action("ban")), "Confirm");
     AdminAction reported = action("ban", "10001");
@@ -121,7 +134,8 @@ TEST(AdminLinksTest, OneEscapedSegmentOnTheSignedOnHost) {
     for (const Case& test : std::vector<Case>{
              {"chat.example.org", "ABC-123", "https://chat.example.org/join/ABC-123"},
              {"::1", "ABC", "https://[::1]/join/ABC"},
-             {"chat.example.org", "../../admin?x=1#y", "https://chat.example.org/join/..%2F..%2Fadmin%3Fx%3D1%23y"},
+             {"chat.example.org", "../../admin?x=1#y",
+              "https://chat.example.org/join/..%2F..%2Fadmin%3Fx%3D1%23y"},
              {"chat.example.org", "100%", "https://chat.example.org/join/100%25"},
              {"chat.example.org", ".", std::nullopt},
              {"chat.example.org", "..", std::nullopt},
@@ -130,26 +144,43 @@ TEST(AdminLinksTest, OneEscapedSegmentOnTheSignedOnHost) {
              {"evil.org/x", "ABC", std::nullopt},
          }) {
         EXPECT_EQ(AdminLinks::joinLink(test.host, test.code), test.link) << test.code;
-        EXPECT_EQ(AdminLinks::copied(test.host, test.code), test.link.value_or(QString::fromStdString(test.code)));
+        EXPECT_EQ(AdminLinks::copied(test.host, test.code),
+                  test.link.value_or(QString::fromStdString(test.code)));
     }
 }
 
 TEST_F(FixedLocale, ServerTilesUptimeAndSummary) {
-    for (const auto& [seconds, text] : std::vector<std::pair<int64_t, std::string>>{
-             {0, "0 minutes"}, {59, "0 minutes"}, {90, "1 minute"}, {119, "1 minute"}, {120, "2 minutes"},
-             {3600, "1 hour"}, {7199, "1 hour"}, {86399, "23 hours"}, {86400, "1 day"}, {172799, "1 day"},
-             {172800, "2 days"}, {259200, "3 days"}}) {
+    for (const auto& [seconds, text] : std::vector<std::pair<int64_t, std::string>>{{0, "0 minutes"},
+                                                                                    {59, "0 minutes"},
+                                                                                    {90, "1 minute"},
+                                                                                    {119, "1 minute"},
+                                                                                    {120, "2 minutes"},
+                                                                                    {3600, "1 hour"},
+                                                                                    {7199, "1 hour"},
+                                                                                    {86399, "23 hours"},
+                                                                                    {86400, "1 day"},
+                                                                                    {172799, "1 day"},
+                                                                                    {172800, "2 days"},
+                                                                                    {259200, "3 days"}}) {
         EXPECT_EQ(AdminServerRules::uptime(seconds), text) << seconds;
     }
     AdminServerInfo info;
-    info.stats = PublicStats{.online = 14, .away = 3, .accounts = 61000, .rooms = 6, .chatting = 9, .peakOnline = 22,
-                             .uptime = 259200, .server = "velmorind 0.36.0 (46)"};
+    info.stats = PublicStats{.online = 14,
+                             .away = 3,
+                             .accounts = 61000,
+                             .rooms = 6,
+                             .chatting = 9,
+                             .peakOnline = 22,
+                             .uptime = 259200,
+                             .server = "velmorind 0.36.0 (46)"};
     info.openReports = 1;
-    EXPECT_EQ(AdminServerRules::summary(info).sent(), "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 open sign-ups \u00B7 operators: ");
+    EXPECT_EQ(AdminServerRules::summary(info).sent(),
+              "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 open sign-ups \u00B7 operators: ");
     info.stats.inviteOnly = true;
     info.operators = {"sk8rgrrl (#10001)", "ada"};
-    EXPECT_EQ(AdminServerRules::summary(info).sent(),
-              "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 invite-only \u00B7 operators: sk8rgrrl (#10001), ada");
+    EXPECT_EQ(
+        AdminServerRules::summary(info).sent(),
+        "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 invite-only \u00B7 operators: sk8rgrrl (#10001), ada");
 
     auto tiles = AdminServerRules::tiles(info);
     ASSERT_EQ(tiles.size(), 8U);
@@ -225,7 +256,8 @@ TEST_F(FixedLocale, PictureApprovalChoices) {
     EXPECT_FALSE(AdminServerRules::showsNewMemberWait(info));
     EXPECT_EQ(AdminServerRules::approvalNote(info), "Until approved, only the uploader sees them.");
     info.mediaApprovalMode = "reported";
-    EXPECT_EQ(AdminServerRules::approvalChoices(info)[1], (Choice{"reported", "Only members who've been reported"}));
+    EXPECT_EQ(AdminServerRules::approvalChoices(info)[1],
+              (Choice{"reported", "Only members who've been reported"}));
     EXPECT_FALSE(AdminServerRules::showsNewMemberWait(info));
     info.mediaNewDays = 7;
     info.mediaPending = 4;
@@ -241,7 +273,8 @@ TEST_F(FixedLocale, PictureApprovalChoices) {
     EXPECT_EQ(AdminServerRules::minimumAge(info), 13);
     EXPECT_EQ(AdminServerRules::minimumAgeChoices()[2], (Choice{"18", "18 or older"}));
     EXPECT_EQ(AdminServerRules::hostWelcomeTitle(std::nullopt), "Welcome IM from Velmorin");
-    EXPECT_EQ(AdminServerRules::hostWelcomeTitle(HostAccount{"Velmorin Team", 1}), "Welcome IM from Velmorin Team");
+    EXPECT_EQ(AdminServerRules::hostWelcomeTitle(HostAccount{"Velmorin Team", 1}),
+              "Welcome IM from Velmorin Team");
     info.stats.online = 12345;
     EXPECT_EQ(AdminServerRules::announceNote(info), "Shown as a dialog to the 12345 people online now.");
 }
@@ -294,14 +327,16 @@ TEST_F(FixedLocale, ReleasesDownloadsVisitorsAndSystems) {
     EXPECT_EQ(countries[1].second, 50);
     EXPECT_NE(countries[1].first.find("Canada"), std::string::npos);
 
-    std::vector<PlatformCount> systems(13, PlatformCount{.client = "Velmorin Web", .platform = "unknown", .count = 1});
+    std::vector<PlatformCount> systems(
+        13, PlatformCount{.client = "Velmorin Web", .platform = "unknown", .count = 1});
     const auto listed = AdminServerRules::platforms(systems);
     EXPECT_EQ(listed.size(), 12U);
     EXPECT_EQ(OutsideText::shownSentenceUtf8(listed[0].first), "Velmorin Web on an unknown system");
     // Each name is a piece of its own: however long or turned the app's name, the word "on" and the
     // system's name stand after it, and the row copies as sent.
     const std::string longApp = "Vel\u202Emorin" + std::string(10000, '9');
-    const auto named = AdminServerRules::platforms({PlatformCount{.client = longApp, .platform = "Linux", .count = 2}});
+    const auto named =
+        AdminServerRules::platforms({PlatformCount{.client = longApp, .platform = "Linux", .count = 2}});
     ASSERT_EQ(named.size(), 1U);
     EXPECT_EQ(named[0].first, OutsideText::sentence("%1 on %2", {longApp, "Linux"}));
     EXPECT_EQ(named[0].first.sent(), longApp + " on Linux");
@@ -325,7 +360,8 @@ TEST_F(FixedLocale, AppsAndBackups) {
     EXPECT_EQ(line.dot, Dot::connected);
     EXPECT_EQ(line.status, "connected 2 hours ago");
 
-    auto backup = AdminServerRules::backup(BackupStatus{.kind = "litestream", .lastSuccess = nowMs - 86'400'000}, now);
+    auto backup =
+        AdminServerRules::backup(BackupStatus{.kind = "litestream", .lastSuccess = nowMs - 86'400'000}, now);
     EXPECT_EQ(backup.title.sent(), "Database stream (Litestream): last good yesterday");
     EXPECT_FALSE(backup.failed);
     backup = AdminServerRules::backup(BackupStatus{.kind = "tarsnap", .error = "disk full"}, now);
@@ -344,7 +380,8 @@ TEST_F(FixedLocale, InvitesFormAndRows) {
     EXPECT_EQ(AdminInvitesRules::daysLabel(1), "in 1 day");
     EXPECT_EQ(AdminInvitesRules::daysLabel(14), "in 14 days");
 
-    AdminInvitesRules::Batch batch{.count = 5, .uses = 2, .expires = false, .days = 30, .note = " n ", .welcome = ""};
+    AdminInvitesRules::Batch batch{
+        .count = 5, .uses = 2, .expires = false, .days = 30, .note = " n ", .welcome = ""};
     EXPECT_EQ(AdminInvitesRules::create(batch),
               (AdminAction{.kind = "createInvites", .text = " n ", .count = 5, .uses = 2, .welcome = ""}));
     batch.expires = true;

@@ -5,9 +5,9 @@
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
+#include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/tests/diagnostic_log_text.hpp"
 
 #include <QClipboard>
@@ -232,8 +232,9 @@ TEST_F(RunnerTest, ResultViewShowsAndCopiesTheReset) {
     result.resize(420, 120);
     EXPECT_TRUE(result.isHidden());
 
-    runner->run(AdminAction{.kind = "resetPassword", .target = std::to_string(server.account("Grace")->number)},
-                [this] { ++reloads; });
+    runner->run(
+        AdminAction{.kind = "resetPassword", .target = std::to_string(server.account("Grace")->number)},
+        [this] { ++reloads; });
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->findChild<QPushButton*>("confirm")->text(), "Reset Password");
     QTest::keyClicks(sheet()->findChild<QLineEdit*>("password"), "op-secret-7");
@@ -243,7 +244,8 @@ TEST_F(RunnerTest, ResultViewShowsAndCopiesTheReset) {
     ASSERT_EQ(runner->codes().size(), 1U);
     const std::string temporary = runner->codes().front();
     EXPECT_EQ(temporary, server.account("Grace")->password);
-    EXPECT_EQ(shownText(result.findChild<QWidget*>("message")->findChild<QLabel*>("text")), "Pass this along to Grace.");
+    EXPECT_EQ(shownText(result.findChild<QWidget*>("message")->findChild<QLabel*>("text")),
+              "Pass this along to Grace.");
     EXPECT_EQ(result.findChild<QLabel*>("link"), nullptr);
     testing::saveScreenshots(result, "admin-result-reset");
     result.findChild<QPushButton*>("copy")->click();
@@ -265,7 +267,8 @@ TEST_F(RunnerTest, ResultViewShowsAndCopiesTheReset) {
     ASSERT_TRUE(testing::eventually([&] { return reloads == 2; }));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(result.findChild<QPushButton*>("copy"), nullptr);
-    EXPECT_EQ(shownText(result.findChild<QWidget*>("error")->findChild<QLabel*>("text")), "That member isn't signed on.");
+    EXPECT_EQ(shownText(result.findChild<QWidget*>("error")->findChild<QLabel*>("text")),
+              "That member isn't signed on.");
     EXPECT_TRUE(runner->codes().empty());
 
     // A 20,000-character refusal takes a failure line's few lines, the whole in its tooltip and in a copy.

@@ -18,11 +18,13 @@ namespace velmorin::testing {
 struct Signed {
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
-    std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(
-        testing::sessionEnvironment(*defaults, timers));
+    std::unique_ptr<ChatClient> client =
+        std::make_unique<ChatClient>(testing::sessionEnvironment(*defaults, timers));
 
     ChatClient* operator->() const { return client.get(); }
-    AdminModels models() { return {client->operators(), client->account(), client->connectionStatus(), timers}; }
+    AdminModels models() {
+        return {client->operators(), client->account(), client->connectionStatus(), timers};
+    }
 };
 
 class AdminTest : public ::testing::Test {
@@ -44,7 +46,8 @@ protected:
         server.admin().server = sampleInfo();
     }
 
-    void signOn(Signed& who, const std::string& name, const std::string& password, const std::string& host = "127.0.0.1") {
+    void signOn(Signed& who, const std::string& name, const std::string& password,
+                const std::string& host = "127.0.0.1") {
         who->signOn({.host = host, .port = server.port(), .name = name, .password = password});
         ASSERT_TRUE(eventually([&] { return who->state() == ChatClient::State::signedOn; }));
     }
@@ -52,8 +55,15 @@ protected:
     // The server information of the panel's pictures: every section filled, names long and unbroken.
     static AdminServerInfo sampleInfo() {
         AdminServerInfo info;
-        info.stats = PublicStats{.online = 14, .away = 3, .accounts = 61, .rooms = 6, .chatting = 9, .peakOnline = 22,
-                                 .uptime = 259200, .server = "velmorind 0.36.0 (46)", .inviteOnly = true};
+        info.stats = PublicStats{.online = 14,
+                                 .away = 3,
+                                 .accounts = 61,
+                                 .rooms = 6,
+                                 .chatting = 9,
+                                 .peakOnline = 22,
+                                 .uptime = 259200,
+                                 .server = "velmorind 0.36.0 (46)",
+                                 .inviteOnly = true};
         info.motd = "Welcome to Velmorin. Be excellent. Don't flood.";
         info.banned = 1;
         info.downloads = {{"0.36.0", 12}, {"0.35.0", 30}};
@@ -78,8 +88,9 @@ protected:
         info.apps = std::vector<AdminAppLink>{
             {"plonko", "Plonko", "https://plonko.example/", true, now - 7'200'000, true},
             {"social", "Velmorin Social", "https://social.example/", false, std::nullopt, true}};
-        info.rules = "Velmorin is a small, friendly place. These rules keep it that way.\n\n- Be excellent to each "
-                     "other.\n- No spam.";
+        info.rules =
+            "Velmorin is a small, friendly place. These rules keep it that way.\n\n- Be excellent to each "
+            "other.\n- No spam.";
         info.rulesCustom = true;
         info.minimumAge = 13;
         return info;

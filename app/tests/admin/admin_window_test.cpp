@@ -46,9 +46,9 @@ TEST_F(AdminTest, TheSidebarsSymbolsReadOnTheirRowsSelectedOrNotLightAndDark) {
                 const QRect symbol(item.topLeft() * scale,
                                    QSize(sidebar->iconSize().width() + 8, item.height()) * scale);
                 const testing::Reading reading = testing::readBox(picture, symbol);
-                EXPECT_GE(reading.ratio, 3.0) << (dark ? "dark " : "light ") << scale << "× row " << row << ": "
-                                              << reading.ink.name().toStdString() << " on "
-                                              << reading.ground.name().toStdString();
+                EXPECT_GE(reading.ratio, 3.0)
+                    << (dark ? "dark " : "light ") << scale << "× row " << row << ": "
+                    << reading.ink.name().toStdString() << " on " << reading.ground.name().toStdString();
             }
         }
     }
@@ -59,8 +59,13 @@ TEST_F(AdminTest, TheSidebarsSymbolsReadOnTheirRowsSelectedOrNotLightAndDark) {
 // larger one given after it was filled: every column, the actions' buttons whole, lies in its viewport.
 TEST_F(AdminTest, TheInvitesTableFitsTheWindowWithItsButtonsWholeInEveryFace) {
     server.admin().invites = {
-        AdminInvite{.code = "first-code", .createdAt = 1, .maxUses = 5, .uses = 2, .note = "For the spring meetup",
-                    .status = "available", .createdBy = "Ada"},
+        AdminInvite{.code = "first-code",
+                    .createdAt = 1,
+                    .maxUses = 5,
+                    .uses = 2,
+                    .note = "For the spring meetup",
+                    .status = "available",
+                    .createdBy = "Ada"},
         AdminInvite{.code = "second", .createdAt = 2, .maxUses = 1, .uses = 1, .status = "used"}};
     signOn(ada, "Ada", "op-secret-7");
     AdminWindow window(ada.models());
@@ -76,11 +81,14 @@ TEST_F(AdminTest, TheInvitesTableFitsTheWindowWithItsButtonsWholeInEveryFace) {
         window.setFont(face);
         testing::settle();
         const QString in = QString::number(QFontInfo(table->font()).pointSize()) + QStringLiteral(" pt: ");
-        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << in.toStdString() << "the table scrolls sideways";
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0)
+            << in.toStdString() << "the table scrolls sideways";
         for (const QPushButton* button : table->findChildren<QPushButton*>()) {
             const QRect shown(button->mapTo(table->viewport(), QPoint(0, 0)), button->size());
-            EXPECT_GE(button->width(), button->sizeHint().width()) << in.toStdString() << "cut: " << button->text().toStdString();
-            EXPECT_TRUE(table->viewport()->rect().contains(shown)) << in.toStdString() << "outside: " << button->text().toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width())
+                << in.toStdString() << "cut: " << button->text().toStdString();
+            EXPECT_TRUE(table->viewport()->rect().contains(shown))
+                << in.toStdString() << "outside: " << button->text().toStdString();
         }
     }
 }

@@ -3,13 +3,13 @@
 // member, refusals that keep typed text, failed loads that say why, and their pictures.
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_panes.hpp"
-#include "app/admin/admin_runner.hpp"
 #include "app/admin/admin_password_sheet.hpp"
+#include "app/admin/admin_runner.hpp"
+#include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/admin/audit_pane.hpp"
 #include "app/admin/gallery_pane.hpp"
 #include "app/admin/pictures_pane.hpp"
-#include "app/admin/admin_tables.hpp"
 #include "app/admin/problems_pane.hpp"
 #include "app/admin/rooms_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
@@ -24,12 +24,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QHelpEvent>
 #include <QToolTip>
 
 #include <cmath>
@@ -59,7 +59,7 @@ protected:
     }
     // A room Grace made, as the directory lists it.
     testing::LoopbackServer::Room& memberRoom(const std::string& name, const std::string& category = "Games",
-                                     const std::string& topic = {}) {
+                                              const std::string& topic = {}) {
         testing::LoopbackServer::Room& made = server.addRoom(name, category, topic);
         made.info.owner = "Grace";
         made.info.ownerNumber = server.account("Grace")->number;
@@ -76,8 +76,9 @@ protected:
         return names;
     }
     // Waits for the runner's answer, the reload it asks for, and what that reload shows.
-    void answeredAndReloaded(AdminRoomsPane& pane, std::size_t queriesBefore,
-                             const std::function<bool()>& reloaded = [] { return true; }) {
+    void answeredAndReloaded(
+        AdminRoomsPane& pane, std::size_t queriesBefore,
+        const std::function<bool()>& reloaded = [] { return true; }) {
         ASSERT_TRUE(testing::eventually([&] {
             return !pane.runner().busy() && (pane.runner().message() || pane.runner().error()) &&
                    queries().size() > queriesBefore && reloaded();
@@ -87,11 +88,12 @@ protected:
 };
 
 TEST_F(ContentPanesTest, RoomsFilterSelectionAndDetail) {
-    server.addRoom("Lobby");  // built in: no owner, not listed
+    server.addRoom("Lobby"); // built in: no owner, not listed
     memberRoom("Tabletop", "Games", "Dice and <b>boards</b>").info.pinned = true;
     memberRoom("Den").info.hidden = true;
     memberRoom("a_room_whose_name_goes_on_and_on_without_a_single_break_anywhere_in_it_at_all", "Music");
-    server.admin().content.rooms["tabletop"] = {.createdAt = 1'700'000'000'000, .reports = 3, .openReports = 1};
+    server.admin().content.rooms["tabletop"] = {
+        .createdAt = 1'700'000'000'000, .reports = 3, .openReports = 1};
     server.setTopicCategories({"Games", "Music"});
     signOn(ada, "Ada", "op-secret-7");
     std::vector<std::string> shown;
@@ -101,7 +103,8 @@ TEST_F(ContentPanesTest, RoomsFilterSelectionAndDetail) {
     ASSERT_TRUE(testing::eventually([&] { return pane.rooms().size() == 3; }));
     settle();
     // The first room the server listed is chosen.
-    EXPECT_EQ(pane.selection(), "a_room_whose_name_goes_on_and_on_without_a_single_break_anywhere_in_it_at_all");
+    EXPECT_EQ(pane.selection(),
+              "a_room_whose_name_goes_on_and_on_without_a_single_break_anywhere_in_it_at_all");
     EXPECT_EQ(pane.categories(), (std::vector<std::string>{"Games", "Music"}));
     auto* table = pane.findChild<QTableWidget*>("rooms");
     EXPECT_EQ(table->item(2, 4)->text(), "3 (1 open)");
@@ -220,7 +223,8 @@ TEST_F(ContentPanesTest, RoomActionsReachTheMemberInIt) {
     before = queries().size();
     confirmation->findChild<QPushButton*>("confirmDelete")->click();
     answeredAndReloaded(pane, before, [&] { return pane.rooms().empty(); });
-    EXPECT_EQ(actions().back(), (AdminAction{.kind = "deleteRoom", .target = "Tabletop", .reason = "Spam <i>room</i>"}));
+    EXPECT_EQ(actions().back(),
+              (AdminAction{.kind = "deleteRoom", .target = "Tabletop", .reason = "Spam <i>room</i>"}));
     ASSERT_TRUE(testing::eventually([&] { return !grace->rooms().roomClosed().empty(); }));
     EXPECT_EQ(grace->rooms().roomClosed().begin()->second, "Spam <i>room</i>");
     EXPECT_EQ(pane.reason(), "Spam <i>room</i>");
@@ -235,13 +239,15 @@ TEST_F(ContentPanesTest, RoomActionsReachTheMemberInIt) {
     for (const AdminAuditEntry& entry : server.admin().audit) {
         logged.push_back(entry.action);
     }
-    EXPECT_EQ(logged, (std::vector<std::string>{"hideRoom", "moveRoom", "transferRoom", "setCategories", "deleteRoom"}));
+    EXPECT_EQ(logged, (std::vector<std::string>{"hideRoom", "moveRoom", "transferRoom", "setCategories",
+                                                "deleteRoom"}));
 }
 
 TEST_F(ContentPanesTest, RoomsLoadFailuresSayWhy) {
     memberRoom("Tabletop");
     signOn(ada, "Ada", "op-secret-7");
-    server.admin().answerNext<client::AdminQueryMessage>("rooms", server::Error{.message = "The rooms are resting."});
+    server.admin().answerNext<client::AdminQueryMessage>("rooms",
+                                                         server::Error{.message = "The rooms are resting."});
     AdminRoomsPane pane(ada.models(), [](const std::string&) {});
     pane.resize(980, 400);
     ASSERT_TRUE(testing::eventually([&] { return pane.failure().has_value(); }));
@@ -264,7 +270,11 @@ TEST_F(ContentPanesTest, RoomsLoadFailuresSayWhy) {
 
 TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
     server.admin().content.problems = {
-        {.id = 1, .at = 1'700'000'000'000, .kind = "upload", .member = "Grace", .memberNumber = 42,
+        {.id = 1,
+         .at = 1'700'000'000'000,
+         .kind = "upload",
+         .member = "Grace",
+         .memberNumber = 42,
          .text = "Refused a picture: it was 14 MB, and the limit is 1 MB. " + std::string(400, 'x')},
         {.id = 2, .at = 1'700'000'100'000, .kind = "quota", .memberNumber = 7, .text = "An unknown kind"},
         {.id = 3, .at = 1'700'000'200'000, .kind = "error", .text = "<h1 style=\"color:red\">disk</h1> full"},
@@ -272,7 +282,8 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
     };
     signOn(ada, "Ada", "op-secret-7");
     std::vector<std::string> shown;
-    AdminProblemsPane pane(ada.models(), [&](const std::string& member) { shown.push_back(member); }, std::nullopt);
+    AdminProblemsPane pane(
+        ada.models(), [&](const std::string& member) { shown.push_back(member); }, std::nullopt);
     pane.resize(900, 480);
     pane.show();
     ASSERT_TRUE(testing::eventually([&] { return pane.problems().size() == 4; }));
@@ -306,7 +317,8 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
     EXPECT_EQ(queries().size(), before);
 
     // A failed load says why, not "Nothing's gone wrong".
-    server.admin().answerNext<client::AdminQueryMessage>("problems", server::Error{.message = "The log is locked."});
+    server.admin().answerNext<client::AdminQueryMessage>("problems",
+                                                         server::Error{.message = "The log is locked."});
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return pane.failure().has_value(); }));
     EXPECT_FALSE(pane.findChild<EmptyState*>("nothingWrong")->isVisibleTo(&pane));
@@ -316,7 +328,8 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
 
     // A preview never asks, also when refreshed.
     const std::size_t asked = queries().size();
-    AdminProblemsPane preview(ada.models(), [](const std::string&) {}, server.admin().content.problems);
+    AdminProblemsPane preview(
+        ada.models(), [](const std::string&) {}, server.admin().content.problems);
     preview.load();
     settle();
     EXPECT_EQ(preview.problems().size(), 4u);
@@ -327,11 +340,15 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
 // do, and the link's tooltip and what it opens keep the name as the server sent it.
 TEST_F(ContentPanesTest, ProblemsLongMemberNameEndsInAnEllipsis) {
     const std::string longName = "Gr\u202Eace" + std::string(10000, 'W');
-    server.admin().content.problems = {{.id = 1, .at = 1'700'000'000'000, .kind = "upload", .member = longName,
+    server.admin().content.problems = {{.id = 1,
+                                        .at = 1'700'000'000'000,
+                                        .kind = "upload",
+                                        .member = longName,
                                         .text = "Refused a picture"}};
     signOn(ada, "Ada", "op-secret-7");
     std::vector<std::string> shown;
-    AdminProblemsPane pane(ada.models(), [&](const std::string& member) { shown.push_back(member); }, std::nullopt);
+    AdminProblemsPane pane(
+        ada.models(), [&](const std::string& member) { shown.push_back(member); }, std::nullopt);
     pane.resize(900, 480);
     pane.show();
     ASSERT_TRUE(testing::eventually([&] { return pane.problems().size() == 1; }));
@@ -366,7 +383,8 @@ TEST_F(ContentPanesTest, ALinkKeepsTheTooltipItWasGiven) {
     EXPECT_TRUE(AdminTables::shownTitle(*link).endsWith(QChar(0x2026)));
     EXPECT_EQ(link->toolTip(), QString::fromStdString(title) + QLatin1Char('\n') + where);
     link->setToolTip(QStringLiteral("https://127.0.0.1/gallery/s4"));
-    EXPECT_EQ(link->toolTip(), QString::fromStdString(title) + QStringLiteral("\nhttps://127.0.0.1/gallery/s4"));
+    EXPECT_EQ(link->toolTip(),
+              QString::fromStdString(title) + QStringLiteral("\nhttps://127.0.0.1/gallery/s4"));
     link->resize(link->sizeHint());
     settle();
     EXPECT_EQ(link->toolTip(), QStringLiteral("https://127.0.0.1/gallery/s4"));
@@ -374,15 +392,21 @@ TEST_F(ContentPanesTest, ALinkKeepsTheTooltipItWasGiven) {
 
 TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {
     server.admin().content.problems = {
-        {.id = 1, .at = 1'700'000'000'000, .kind = "signup",
+        {.id = 1,
+         .at = 1'700'000'000'000,
+         .kind = "signup",
          .text = "Refused a sign-up from a new member: the invite code they gave was used up."},
-        {.id = 2, .at = 1'700'000'100'000, .kind = "upload", .member = "Grace",
+        {.id = 2,
+         .at = 1'700'000'100'000,
+         .kind = "upload",
+         .member = "Grace",
          .text = "Refused a picture: it was 14 MB, and the limit is 1 MB. " + std::string(600, 'x')},
         {.id = 3, .at = 1'700'000'200'000, .kind = "error", .text = "Disk full"},
     };
     signOn(ada, "Ada", "op-secret-7");
     // Laid out after it is filled, as the admin window shows a pane.
-    AdminProblemsPane pane(ada.models(), [](const std::string&) {}, std::nullopt);
+    AdminProblemsPane pane(
+        ada.models(), [](const std::string&) {}, std::nullopt);
     ASSERT_TRUE(testing::eventually([&] { return pane.problems().size() == 3; }));
     pane.resize(900, 420);
     pane.show();
@@ -402,7 +426,8 @@ TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {
     const std::vector<int> wide = heights();
     // Three lines of text, within the cell's margins.
     const auto showsThreeLines = [&](int height) {
-        return height >= static_cast<int>(QFontMetricsF(table->font()).lineSpacing() * 3) && height <= threeLines;
+        return height >= static_cast<int>(QFontMetricsF(table->font()).lineSpacing() * 3) &&
+               height <= threeLines;
     };
     EXPECT_TRUE(showsThreeLines(wide[1])) << wide[1];
     EXPECT_EQ(wide[0], wide[2]);
@@ -439,8 +464,9 @@ TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {
 
 TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     memberRoom("Tabletop");
-    server.admin().audit = {{.at = 1'700'000'000'000, .actor = "cli", .action = "ban", .target = 42, .detail = "spam"},
-                            {.at = 1'700'000'000'000, .actor = "cli", .action = "ban", .target = 42, .detail = "spam"}};
+    server.admin().audit = {
+        {.at = 1'700'000'000'000, .actor = "cli", .action = "ban", .target = 42, .detail = "spam"},
+        {.at = 1'700'000'000'000, .actor = "cli", .action = "ban", .target = 42, .detail = "spam"}};
     signOn(ada, "Ada", "op-secret-7");
     AdminRoomsPane rooms(ada.models(), [](const std::string&) {});
     ASSERT_TRUE(testing::eventually([&] { return rooms.rooms().size() == 1; }));
@@ -462,10 +488,12 @@ TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     EXPECT_EQ(table->item(2, 3)->text(), "#42");
     testing::saveScreenshots(pane, "admin-audit-pane");
     // The log is only read: a click chooses nothing.
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 4)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualItemRect(table->item(1, 4)).center());
     EXPECT_TRUE(table->selectedItems().isEmpty());
 
-    server.admin().answerNext<client::AdminQueryMessage>("audit", server::Error{.message = "The log is locked."});
+    server.admin().answerNext<client::AdminQueryMessage>("audit",
+                                                         server::Error{.message = "The log is locked."});
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return pane.failure().has_value(); }));
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("failure")), "The log is locked.");
@@ -493,7 +521,8 @@ TEST_F(ContentPanesTest, LongTextsShowAFewLinesInACellAndADetail) {
         topic += "a long topic ";
     }
     memberRoom("Tabletop", "Games", topic);
-    server.admin().audit = {{.at = 1'700'000'000'000, .actor = "cli", .action = "setCategories", .detail = category}};
+    server.admin().audit = {
+        {.at = 1'700'000'000'000, .actor = "cli", .action = "setCategories", .detail = category}};
     signOn(ada, "Ada", "op-secret-7");
 
     AdminAuditPane audit(ada.models());
@@ -535,16 +564,14 @@ TEST_F(ContentPanesTest, LongTextsShowAFewLinesInACellAndADetail) {
 }
 
 // Waits until the runner has answered and the pane's reload shows what `reloaded` looks for.
-template <class Pane>
-void actedAndReloaded(Pane& pane, const std::function<bool()>& reloaded) {
+template <class Pane> void actedAndReloaded(Pane& pane, const std::function<bool()>& reloaded) {
     ASSERT_TRUE(testing::eventually([&] {
         return !pane.runner().busy() && (pane.runner().message() || pane.runner().error()) && reloaded();
     }));
     settle();
 }
 
-template <class T>
-T* shownChild(const QWidget& parent, const QString& name) {
+template <class T> T* shownChild(const QWidget& parent, const QString& name) {
     for (T* found : parent.findChildren<T*>(name)) {
         if (found->isVisibleTo(&parent)) {
             return found;
@@ -557,18 +584,37 @@ TEST_F(ContentPanesTest, PicturesApproveTurnDownAndTheStarterBox) {
     const int64_t grace = server.account("Grace")->number;
     testing::LoopbackContent& content = server.admin().content;
     content.media = {
-        {.info = {.id = "p1", .kind = "prop", .width = 128, .height = 128, .bytes = 18'000, .status = "pending",
+        {.info = {.id = "p1",
+                  .kind = "prop",
+                  .width = 128,
+                  .height = 128,
+                  .bytes = 18'000,
+                  .status = "pending",
                   .url = "file:///etc/passwd"},
-         .owner = "<b>x</b><img src=x>", .ownerNumber = grace, .uploadedAt = 1'700'000'000'000, .name = "Top Hat",
+         .owner = "<b>x</b><img src=x>",
+         .ownerNumber = grace,
+         .uploadedAt = 1'700'000'000'000,
+         .name = "Top Hat",
          .emoji = "\U0001F3A9"},
         {.info = {.id = "p2", .kind = "prop", .width = 64, .height = 0, .bytes = 9'000, .status = "approved"},
-         .owner = "Grace", .ownerNumber = grace, .uploadedAt = 1'700'000'100'000, .holders = 1},
-        {.info = {.id = "b1", .kind = "backdrop", .width = 1600, .height = 900, .bytes = 1'234'567, .status = "rejected"},
-         .owner = "someone_with_a_remarkably_long_unbroken_screen_name_indeed", .ownerNumber = 7,
-         .uploadedAt = 1'700'000'200'000, .rooms = {"Lounge"}},
+         .owner = "Grace",
+         .ownerNumber = grace,
+         .uploadedAt = 1'700'000'100'000,
+         .holders = 1},
+        {.info = {.id = "b1",
+                  .kind = "backdrop",
+                  .width = 1600,
+                  .height = 900,
+                  .bytes = 1'234'567,
+                  .status = "rejected"},
+         .owner = "someone_with_a_remarkably_long_unbroken_screen_name_indeed",
+         .ownerNumber = 7,
+         .uploadedAt = 1'700'000'200'000,
+         .rooms = {"Lounge"}},
     };
-    content.appsWaiting = {{.app = "plonko", .name = "Plonko", .pictures = 0},
-                           {.app = "social", .name = "Velmorin Social", .pictures = 2, .url = "https://social.example/review"}};
+    content.appsWaiting = {
+        {.app = "plonko", .name = "Plonko", .pictures = 0},
+        {.app = "social", .name = "Velmorin Social", .pictures = 2, .url = "https://social.example/review"}};
     signOn(ada, "Ada", "op-secret-7");
     AdminModels models = ada.models();
     std::vector<std::pair<std::string, std::string>> opened;
@@ -585,11 +631,13 @@ TEST_F(ContentPanesTest, PicturesApproveTurnDownAndTheStarterBox) {
     EXPECT_EQ(shownText(pane.findChild<QWidget*>("banner0")->findChild<QLabel*>("bannerText")),
               "2 pictures waiting on Velmorin Social");
     pane.findChild<QWidget*>("banner0")->findChild<QPushButton*>("review")->click();
-    EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{"social", "https://social.example/review"}}));
+    EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{
+                          {"social", "https://social.example/review"}}));
     // A member's markup is shown as typed; a file address keeps the placeholder.
     EXPECT_EQ(shownText(shownChild<QLabel>(pane, "owner")), "<b>x</b><img src=x>");
     EXPECT_EQ(shownChild<QLabel>(pane, "owner")->textFormat(), Qt::PlainText);
-    EXPECT_EQ(shownText(shownChild<QLabel>(pane, "use")), "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 0 people have it");
+    EXPECT_EQ(shownText(shownChild<QLabel>(pane, "use")),
+              "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 0 people have it");
     shownChild<QPushButton>(pane, "viewOwner")->click();
     EXPECT_EQ(shown, (std::vector<std::string>{std::to_string(grace)}));
     testing::saveScreenshots(pane, "admin-pictures-pane");
@@ -623,7 +671,8 @@ TEST_F(ContentPanesTest, PicturesApproveTurnDownAndTheStarterBox) {
     EXPECT_EQ(pane.selection(), "p2");
 
     // A failed load says why; an empty answer says "No Pictures".
-    server.admin().answerNext<client::AdminQueryMessage>("media", server::Error{.message = "The pictures are away."});
+    server.admin().answerNext<client::AdminQueryMessage>("media",
+                                                         server::Error{.message = "The pictures are away."});
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return pane.failure().has_value(); }));
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("failure")), "The pictures are away.");
@@ -641,8 +690,13 @@ TEST_F(ContentPanesTest, PicturesApproveTurnDownAndTheStarterBox) {
 TEST_F(ContentPanesTest, GalleryPolicyDecisionsAndLink) {
     const int64_t grace = server.account("Grace")->number;
     auto item = [&](std::string share, std::string kind, std::string name, std::string status) {
-        return GalleryItem{.share = std::move(share), .kind = std::move(kind), .id = "pkg." + name,
-                           .name = std::move(name), .sharer = "Grace", .bytes = 48'000, .status = std::move(status)};
+        return GalleryItem{.share = std::move(share),
+                           .kind = std::move(kind),
+                           .id = "pkg." + name,
+                           .name = std::move(name),
+                           .sharer = "Grace",
+                           .bytes = 48'000,
+                           .status = std::move(status)};
     };
     server.admin().content.gallery = {
         {.item = item("s1", "skin", "Pixel", "waiting"), .sharerNumber = grace},
@@ -709,7 +763,8 @@ TEST_F(ContentPanesTest, GalleryPolicyDecisionsAndLink) {
     EXPECT_EQ(policy->currentIndex(), 2);
 
     // Failed loads: the shares say why, the picker hides.
-    server.admin().answerNext<client::AdminQueryMessage>("gallery", server::Error{.message = "The gallery is shut."});
+    server.admin().answerNext<client::AdminQueryMessage>("gallery",
+                                                         server::Error{.message = "The gallery is shut."});
     server.admin().answerNext<client::AdminQueryMessage>("server", server::Error{.message = "No."});
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return pane.failure().has_value() && !pane.mode(); }));
@@ -723,12 +778,12 @@ TEST_F(ContentPanesTest, TheSidebarMakesTheContentPanes) {
     signOn(ada, "Ada", "op-secret-7");
     AdminModels models = ada.models();
     AdminPaneContext context{.models = models, .showMember = [](const std::string&) {}, .initialSearch = {}};
-    for (const auto& [pane, name] : std::vector<std::pair<AdminPane, QString>>{
-             {AdminPane::rooms, "roomsPane"},
-             {AdminPane::media, "picturesPane"},
-             {AdminPane::gallery, "galleryPane"},
-             {AdminPane::problems, "problemsPane"},
-             {AdminPane::audit, "auditPane"}}) {
+    for (const auto& [pane, name] :
+         std::vector<std::pair<AdminPane, QString>>{{AdminPane::rooms, "roomsPane"},
+                                                    {AdminPane::media, "picturesPane"},
+                                                    {AdminPane::gallery, "galleryPane"},
+                                                    {AdminPane::problems, "problemsPane"},
+                                                    {AdminPane::audit, "auditPane"}}) {
         std::unique_ptr<QWidget> made(AdminPanes::row(pane).make(context));
         EXPECT_EQ(made->objectName(), name);
     }

@@ -18,8 +18,11 @@ namespace {
 
 AdminRoom room(std::string name, std::string owner = "sk8rgrrl", std::string category = "Chat",
                std::string topic = {}) {
-    return AdminRoom{.name = std::move(name), .category = std::move(category), .topic = std::move(topic),
-                     .owner = std::move(owner), .ownerNumber = 10001};
+    return AdminRoom{.name = std::move(name),
+                     .category = std::move(category),
+                     .topic = std::move(topic),
+                     .owner = std::move(owner),
+                     .ownerNumber = 10001};
 }
 
 TEST(RoomsRules, FilterTrimsBlanksFoldsCaseAndSearchesFourFields) {
@@ -34,10 +37,10 @@ TEST(RoomsRules, FilterTrimsBlanksFoldsCaseAndSearchesFourFields) {
              {"", {0, 1, 2, 3}},
              {" \t ", {0, 1, 2, 3}},
              {"\tlounge  ", {0}},
-             {"STRASSE", {1}},          // full case folding, not a UTF-16 compare
-             {"tabletop", {2}},         // only in the topic
-             {"marie", {3}},            // the owner
-             {"music", {3}},            // the category
+             {"STRASSE", {1}},  // full case folding, not a UTF-16 compare
+             {"tabletop", {2}}, // only in the topic
+             {"marie", {3}},    // the owner
+             {"music", {3}},    // the category
          }) {
         EXPECT_EQ(AdminRoomsRules::shown(rooms, c.filter), c.shown) << c.filter;
     }
@@ -67,7 +70,8 @@ TEST(RoomsRules, FilterMatchesCanonicallyEquivalentText) {
 }
 
 TEST(RoomsRules, Texts) {
-    EXPECT_EQ(AdminRoomsRules::placeholder(12), "12 member rooms. Built-in rooms are set in velmorind itself.");
+    EXPECT_EQ(AdminRoomsRules::placeholder(12),
+              "12 member rooms. Built-in rooms are set in velmorind itself.");
     EXPECT_EQ(AdminRoomsRules::placeholder(1), "1 member room. Built-in rooms are set in velmorind itself.");
     EXPECT_EQ(AdminRoomsRules::placeholder(0), "0 member rooms. Built-in rooms are set in velmorind itself.");
 
@@ -82,8 +86,10 @@ TEST(RoomsRules, Texts) {
     EXPECT_EQ(AdminRoomsRules::reportsText(lounge), "3, 1 open (under Reports)");
 
     EXPECT_EQ(AdminRoomsRules::ownerText(lounge), "sk8rgrrl  #10001");
-    for (const auto& [count, locked, text] : std::vector<std::tuple<int64_t, bool, std::string>>{
-             {1, false, "1 person in it"}, {0, false, "0 people in it"}, {5, true, "5 people in it \u00B7 locked"}}) {
+    for (const auto& [count, locked, text] :
+         std::vector<std::tuple<int64_t, bool, std::string>>{{1, false, "1 person in it"},
+                                                             {0, false, "0 people in it"},
+                                                             {5, true, "5 people in it \u00B7 locked"}}) {
         lounge.count = count;
         lounge.locked = locked;
         EXPECT_EQ(AdminRoomsRules::nowText(lounge), text);
@@ -96,10 +102,12 @@ TEST(RoomsRules, Texts) {
     EXPECT_EQ(AdminRoomsRules::deleteTitle(lounge).sent(), "Delete Lounge?");
     EXPECT_EQ(AdminRoomsRules::deleteMessage(lounge).sent(),
               "Everyone in it is shown out, and doors that led here disappear. sk8rgrrl can't undo this.");
-    testing::expectWordsKept([](const std::string& name) { return AdminRoomsRules::deleteTitle(AdminRoom{.name = name}); },
-                             {"Delete ", "?"});
-    testing::expectWordsKept([](const std::string& name) { return AdminRoomsRules::deleteMessage(AdminRoom{.owner = name}); },
-                             {"Everyone in it is shown out, and doors that led here disappear. ", " can't undo this."});
+    testing::expectWordsKept(
+        [](const std::string& name) { return AdminRoomsRules::deleteTitle(AdminRoom{.name = name}); },
+        {"Delete ", "?"});
+    testing::expectWordsKept(
+        [](const std::string& name) { return AdminRoomsRules::deleteMessage(AdminRoom{.owner = name}); },
+        {"Everyone in it is shown out, and doors that led here disappear. ", " can't undo this."});
 
     EXPECT_EQ(AdminRoomsRules::categoryText({"A", "B"}), "A\nB");
     EXPECT_EQ(AdminRoomsRules::categoryText({"", "B"}), "\nB");
@@ -121,12 +129,15 @@ TEST(RoomsRules, ActionsTargetTheNameAsSent) {
               (AdminAction{.kind = "deleteRoom", .target = "LoUnGe", .reason = ""}));
     EXPECT_EQ(AdminRoomsRules::act(AdminActionKind::transferRoom, lounge, " Ada "),
               (AdminAction{.kind = "transferRoom", .target = "LoUnGe", .text = " Ada "}));
-    EXPECT_EQ(AdminRoomsRules::setCategories("A\n\nA "), (AdminAction{.kind = "setCategories", .text = "A\n\nA "}));
+    EXPECT_EQ(AdminRoomsRules::setCategories("A\n\nA "),
+              (AdminAction{.kind = "setCategories", .text = "A\n\nA "}));
 }
 
 TEST(ProblemsRules, KindsFilterOnlyInTheClientByTheExactWord) {
-    std::vector<AdminProblem> problems{{.id = 1, .kind = "upload"}, {.id = 2, .kind = "quota"},
-                                       {.id = 3, .kind = "Upload"}, {.id = 4, .kind = "upload"}};
+    std::vector<AdminProblem> problems{{.id = 1, .kind = "upload"},
+                                       {.id = 2, .kind = "quota"},
+                                       {.id = 3, .kind = "Upload"},
+                                       {.id = 4, .kind = "upload"}};
     EXPECT_EQ(AdminProblemsRules::shown(problems, "all"), (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(AdminProblemsRules::shown(problems, "upload"), (std::vector<std::size_t>{0, 3}));
     EXPECT_TRUE(AdminProblemsRules::shown(problems, "app").empty());
@@ -161,9 +172,14 @@ TEST(AuditRules, Columns) {
 }
 
 AdminMedia upload(std::string kind, std::string status) {
-    return AdminMedia{.info = MediaInfo{.id = "m1", .kind = std::move(kind), .width = 1600, .height = 900,
-                                        .bytes = 1'234'567, .status = std::move(status)},
-                      .owner = "sk8rgrrl", .ownerNumber = 10001};
+    return AdminMedia{.info = MediaInfo{.id = "m1",
+                                        .kind = std::move(kind),
+                                        .width = 1600,
+                                        .height = 900,
+                                        .bytes = 1'234'567,
+                                        .status = std::move(status)},
+                      .owner = "sk8rgrrl",
+                      .ownerNumber = 10001};
 }
 
 TEST(PicturesRules, KindAndStatusWords) {
@@ -194,17 +210,20 @@ TEST(PicturesRules, LinesBannersAndAspect) {
     prop.name = "Top Hat";
     prop.emoji = "\U0001F3A9";
     prop.holders = 1;
-    EXPECT_EQ(AdminPicturesRules::useLine(prop).sent(), "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 1 person has it");
+    EXPECT_EQ(AdminPicturesRules::useLine(prop).sent(),
+              "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 1 person has it");
     prop.starter = true;
-    EXPECT_EQ(AdminPicturesRules::useLine(prop).sent(), "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 in the starter box, so everyone has it");
+    EXPECT_EQ(AdminPicturesRules::useLine(prop).sent(),
+              "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 in the starter box, so everyone has it");
     AdminMedia icon = upload("icon", "approved");
     EXPECT_EQ(AdminPicturesRules::useLine(icon).sent(), "Not used by any room.");
     icon.rooms = {"Lounge", "Den"};
     EXPECT_EQ(AdminPicturesRules::useLine(icon).sent(), "Backdrop of Lounge, Den.");
 
-    const auto banners = AdminPicturesRules::banners({{.app = "plonko", .name = "Plonko", .pictures = 0},
-                                                      {.app = "social", .name = "Social", .pictures = 1},
-                                                      {.app = "art", .name = "Art", .pictures = 2, .url = "https://art.example/review"}});
+    const auto banners = AdminPicturesRules::banners(
+        {{.app = "plonko", .name = "Plonko", .pictures = 0},
+         {.app = "social", .name = "Social", .pictures = 1},
+         {.app = "art", .name = "Art", .pictures = 2, .url = "https://art.example/review"}});
     ASSERT_EQ(banners.size(), 2u);
     EXPECT_EQ(banners[0].text.sent(), "1 picture waiting on Social");
     EXPECT_EQ(banners[0].button, std::nullopt);
@@ -226,13 +245,20 @@ TEST(PicturesRules, LinesBannersAndAspect) {
 TEST(PicturesRules, Actions) {
     std::vector<AdminMedia> media{upload("prop", "pending"), upload("lobby", "approved")};
     EXPECT_EQ(AdminPicturesRules::approve(media[0]), (AdminAction{.kind = "approveMedia", .text = "m1"}));
-    EXPECT_EQ(AdminPicturesRules::reject(media[0], ""), (AdminAction{.kind = "rejectMedia", .reason = "", .text = "m1"}));
+    EXPECT_EQ(AdminPicturesRules::reject(media[0], ""),
+              (AdminAction{.kind = "rejectMedia", .reason = "", .text = "m1"}));
 }
 
 AdminGalleryShare share(std::string status, int64_t openReports = 0) {
-    return AdminGalleryShare{.item = GalleryItem{.share = "s1", .kind = "skin", .id = "pixel.skin", .name = "Pixel",
-                                                 .sharer = "Ada", .bytes = 48'000, .status = std::move(status)},
-                             .sharerNumber = 42, .openReports = openReports};
+    return AdminGalleryShare{.item = GalleryItem{.share = "s1",
+                                                 .kind = "skin",
+                                                 .id = "pixel.skin",
+                                                 .name = "Pixel",
+                                                 .sharer = "Ada",
+                                                 .bytes = 48'000,
+                                                 .status = std::move(status)},
+                             .sharerNumber = 42,
+                             .openReports = openReports};
 }
 
 TEST(GalleryRules, BadgesInOrder) {
@@ -253,7 +279,8 @@ TEST(GalleryRules, BadgesInOrder) {
 
 TEST(GalleryRules, Texts) {
     AdminGalleryShare pixel = share("public", 1);
-    EXPECT_EQ(AdminGalleryRules::description(pixel.item).sent(), "\u201CPixel\u201D, a skin (pixel.skin) shared by Ada.");
+    EXPECT_EQ(AdminGalleryRules::description(pixel.item).sent(),
+              "\u201CPixel\u201D, a skin (pixel.skin) shared by Ada.");
     pixel.item.author = "Grace";
     EXPECT_EQ(AdminGalleryRules::description(pixel.item).sent(),
               "\u201CPixel\u201D, a skin (pixel.skin) shared by Ada, made by Grace (as it says).");
@@ -279,7 +306,8 @@ TEST(GalleryRules, Texts) {
     pixel.item.name = "Pi\u2028xel";
     const OutsideText::Sentence described = AdminGalleryRules::description(pixel.item);
     EXPECT_NE(described.sent().find("Pi\u2028xel"), std::string::npos);
-    EXPECT_FALSE(OutsideText::joinedShown(OutsideText::mixedLine(described.pieces)).contains(QChar::LineSeparator));
+    EXPECT_FALSE(
+        OutsideText::joinedShown(OutsideText::mixedLine(described.pieces)).contains(QChar::LineSeparator));
     EXPECT_EQ(AdminGalleryRules::decision(share("waiting").item), AdminGalleryRules::Decision::waiting);
     EXPECT_EQ(AdminGalleryRules::decision(share("public").item), AdminGalleryRules::Decision::published);
     EXPECT_EQ(AdminGalleryRules::decision(share("removed").item), AdminGalleryRules::Decision::none);
@@ -287,7 +315,8 @@ TEST(GalleryRules, Texts) {
 
 TEST(GalleryRules, TheGalleryLinkIsOneEscapedSegmentOnTheSignedOnHost) {
     AdminGalleryShare pixel = share("public");
-    EXPECT_EQ(AdminGalleryRules::galleryLink("velmorin.example", pixel), "https://velmorin.example/gallery/s1");
+    EXPECT_EQ(AdminGalleryRules::galleryLink("velmorin.example", pixel),
+              "https://velmorin.example/gallery/s1");
     EXPECT_EQ(AdminGalleryRules::galleryLink(std::nullopt, pixel), std::nullopt);
     pixel.item.share = "../admin?x=1#y";
     EXPECT_EQ(AdminGalleryRules::galleryLink("::1", pixel), "https://[::1]/gallery/..%2Fadmin%3Fx%3D1%23y");
@@ -307,8 +336,10 @@ TEST(GalleryRules, PolicyAndActions) {
     EXPECT_TRUE(AdminGalleryRules::policy("off").needsPassword());
     const AdminGalleryShare pixel = share("waiting");
     EXPECT_EQ(AdminGalleryRules::approve(pixel), (AdminAction{.kind = "approveShare", .target = "s1"}));
-    EXPECT_EQ(AdminGalleryRules::reject(pixel, ""), (AdminAction{.kind = "rejectShare", .target = "s1", .reason = ""}));
-    EXPECT_EQ(AdminGalleryRules::takeDown(pixel, "x"), (AdminAction{.kind = "takeDownShare", .target = "s1", .reason = "x"}));
+    EXPECT_EQ(AdminGalleryRules::reject(pixel, ""),
+              (AdminAction{.kind = "rejectShare", .target = "s1", .reason = ""}));
+    EXPECT_EQ(AdminGalleryRules::takeDown(pixel, "x"),
+              (AdminAction{.kind = "takeDownShare", .target = "s1", .reason = "x"}));
 }
 
 } // namespace

@@ -143,8 +143,10 @@ TEST_F(MembersPaneTest, BanSignsTheMemberOffUntilLifted) {
     confirmPassword(*pane);
     ASSERT_TRUE(testing::eventually([&] { return grace->state() == ChatClient::State::signedOff; }));
     EXPECT_EQ(grace->lastError(), "Your account is banned. Reason: Spamming the lobby");
-    EXPECT_EQ(actions().back(), (AdminAction{.kind = "ban", .target = "1002", .reason = "Spamming the lobby",
-                                             .password = "op-secret-7"}));
+    EXPECT_EQ(
+        actions().back(),
+        (AdminAction{
+            .kind = "ban", .target = "1002", .reason = "Spamming the lobby", .password = "op-secret-7"}));
     ASSERT_TRUE(testing::eventually([&] { return pane->selected() != nullptr && pane->selected()->banned; }));
     EXPECT_EQ(pane->runner().message(), "Banned Grace.");
     settle();
@@ -165,7 +167,8 @@ TEST_F(MembersPaneTest, BanSignsTheMemberOffUntilLifted) {
     // Lifted: they sign on again.
     detailButton(*pane, "unban")->click();
     confirmPassword(*pane);
-    ASSERT_TRUE(testing::eventually([&] { return pane->selected() != nullptr && !pane->selected()->banned; }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return pane->selected() != nullptr && !pane->selected()->banned; }));
     EXPECT_EQ(actions().back().kind, "unban");
     settle();
     EXPECT_NE(pane->detail()->findChild<QPushButton*>("ban"), nullptr);
@@ -193,8 +196,10 @@ TEST_F(MembersPaneTest, SuspensionKickRenameAndTheOwnAccount) {
     confirmPassword(*pane);
     ASSERT_TRUE(testing::eventually([&] { return grace->state() == ChatClient::State::signedOff; }));
     EXPECT_EQ(grace->lastError(), "Your account is suspended for 30 days.");
-    EXPECT_EQ(actions().back(), (AdminAction{.kind = "suspend", .target = "1002", .days = 30.0, .reason = "",
-                                             .password = "op-secret-7"}));
+    EXPECT_EQ(
+        actions().back(),
+        (AdminAction{
+            .kind = "suspend", .target = "1002", .days = 30.0, .reason = "", .password = "op-secret-7"}));
     ASSERT_TRUE(testing::eventually([&] { return pane->selected() && pane->selected()->suspendedUntil; }));
     settle();
     EXPECT_NE(pane->detail()->findChild<QLabel*>("value:Suspended until"), nullptr);
@@ -209,7 +214,8 @@ TEST_F(MembersPaneTest, SuspensionKickRenameAndTheOwnAccount) {
 
     // Signed off at once, no password; told why.
     pane->load();
-    ASSERT_TRUE(testing::eventually([&] { return pane->selected() && pane->selected()->status == Status::online; }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return pane->selected() && pane->selected()->status == Status::online; }));
     detailButton(*pane, "signOff")->click();
     ASSERT_TRUE(testing::eventually([&] { return grace->state() == ChatClient::State::signedOff; }));
     EXPECT_EQ(grace->lastError(), "An operator signed you off.");
@@ -225,9 +231,11 @@ TEST_F(MembersPaneTest, SuspensionKickRenameAndTheOwnAccount) {
     sheet->findChild<QPushButton*>("confirm")->click();
     confirmPassword(*pane);
     ASSERT_TRUE(testing::eventually([&] { return grace->account().screenName() == "Admiral Grace"; }));
-    ASSERT_TRUE(testing::eventually([&] { return pane->selected() && pane->selected()->name == "Admiral Grace"; }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return pane->selected() && pane->selected()->name == "Admiral Grace"; }));
     settle();
-    EXPECT_NE(shownText(pane->detail()->findChild<QLabel*>("value:Formerly")).find("Grace (until "), std::string::npos);
+    EXPECT_NE(shownText(pane->detail()->findChild<QLabel*>("value:Formerly")).find("Grace (until "),
+              std::string::npos);
 
     // The operator's own entry: the first row disabled, the note shown, the rest enabled.
     pane->findChild<QLineEdit*>("search")->setText(QStringLiteral("#1001"));
@@ -254,7 +262,8 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     EXPECT_EQ(shownText(sheet->findChild<QLabel*>("sheetNote")), "They'll see it right away.");
     EXPECT_FALSE(sheet->findChild<QPushButton*>("confirm")->isEnabled());
     sheet->findChild<QPlainTextEdit*>("noticeText")->setPlainText(QStringLiteral("Please read the rules."));
-    server.admin().answerNext<client::AdminActionMessage>("notice", server::Error{.message = "Notices are off."});
+    server.admin().answerNext<client::AdminActionMessage>("notice",
+                                                          server::Error{.message = "Notices are off."});
     const std::size_t loads = queries().size();
     sheet->findChild<QPushButton*>("confirm")->click();
     ASSERT_TRUE(testing::eventually([&] { return pane->runner().error() == "Notices are off."; }));
@@ -264,7 +273,8 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     settle();
     EXPECT_EQ(queries().size(), loads);
     EXPECT_EQ(pane->selection(), 1002);
-    EXPECT_EQ(shownText(pane->detail()->findChild<QWidget*>("error")->findChild<QLabel*>("text")), "Notices are off.");
+    EXPECT_EQ(shownText(pane->detail()->findChild<QWidget*>("error")->findChild<QLabel*>("text")),
+              "Notices are off.");
 
     // Sent again from the same text; the member sees it; the text is emptied after.
     detailButton(*pane, "sendNotice")->click();
@@ -276,10 +286,13 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     QTest::keyClicks(kept, " Thanks.");
     EXPECT_EQ(kept->toPlainText(), "Please read the rules. Thanks.");
     sheet->findChild<QPushButton*>("confirm")->click();
-    ASSERT_TRUE(testing::eventually([&] { return grace->operators().operatorNotice() == "Please read the rules. Thanks."; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return grace->operators().operatorNotice() == "Please read the rules. Thanks."; }));
     ASSERT_TRUE(testing::eventually([&] { return pane->inputs().noticeText.empty(); }));
-    EXPECT_EQ(actions().back(), (AdminAction{.kind = "notice", .target = "1002", .reason = "",
-                                             .text = "Please read the rules. Thanks."}));
+    EXPECT_EQ(
+        actions().back(),
+        (AdminAction{
+            .kind = "notice", .target = "1002", .reason = "", .text = "Please read the rules. Thanks."}));
 
     // A password reset's codes survive a change of member; the message does not.
     detailButton(*pane, "resetPassword")->click();
@@ -293,7 +306,8 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     // where set.
     server.admin().members[1003].inviteAllowance = 10;
     pane->load();
-    ASSERT_TRUE(testing::eventually([&] { return pane->selected() && pane->selected()->inviteAllowance == 10; }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return pane->selected() && pane->selected()->inviteAllowance == 10; }));
     settle();
     EXPECT_EQ(pane->detail()->findChild<QSpinBox*>("allowance")->value(), 3);
     pane->select(1002);
@@ -306,7 +320,8 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     EXPECT_EQ(pane->detail()->findChild<QSpinBox*>("allowance")->value(), 3);
     pane->detail()->findChild<QSpinBox*>("allowance")->setValue(5);
     detailButton(*pane, "setAllowance")->click();
-    ASSERT_TRUE(testing::eventually([&] { return pane->selected() && pane->selected()->inviteAllowance == 5; }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return pane->selected() && pane->selected()->inviteAllowance == 5; }));
     EXPECT_EQ(actions().back(), (AdminAction{.kind = "setInviteAllowance", .target = "1002", .count = 5}));
 
     // A sheet whose member is no longer selected shows nothing and sends nothing.
@@ -335,9 +350,8 @@ TEST_F(MembersPaneTest, SmallTextIsSmallerAndScaledWithoutWarnings) {
     QFont inPixels = desktop;
     inPixels.setPixelSize(13);
     QApplication::setFont(inPixels);
-    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        warnings << text;
-    });
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     server.addAccount("Grace Hopper", "x");
     auto pane = makePane("#1002");
     const bool loaded = testing::eventually([&] { return pane->selection() == 1002; });
@@ -358,8 +372,8 @@ TEST_F(MembersPaneTest, SmallTextIsSmallerAndScaledWithoutWarnings) {
 }
 
 TEST_F(MembersPaneTest, FailedLoadsAndPlainText) {
-    server.admin().answerNext<client::AdminQueryMessage>("members",
-                                                          server::Error{.message = "The member index is rebuilding."});
+    server.admin().answerNext<client::AdminQueryMessage>(
+        "members", server::Error{.message = "The member index is rebuilding."});
     auto pane = makePane("");
     ASSERT_TRUE(testing::eventually([&] { return pane->loadError().has_value(); }));
     settle();
@@ -372,7 +386,8 @@ TEST_F(MembersPaneTest, FailedLoadsAndPlainText) {
     pane->load();
     ASSERT_TRUE(testing::eventually([&] { return queries().size() == 2; }));
     ada.timers.advance(AdminLoader::answerTime);
-    EXPECT_EQ(pane->findChild<EmptyState*>("emptyMembers")->title(), QString::fromUtf8(AdminLoader::noAnswer.data()));
+    EXPECT_EQ(pane->findChild<EmptyState*>("emptyMembers")->title(),
+              QString::fromUtf8(AdminLoader::noAnswer.data()));
 
     // A hostile name and reason show as typed, never as markup.
     LoopbackServer::Account& hostile = server.addAccount("<b>x</b><img src=x>", "pw");

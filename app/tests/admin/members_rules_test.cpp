@@ -14,7 +14,10 @@ using MembersPaneRules::Tone;
 namespace Detail = MemberDetailRules;
 
 AdminMember member() {
-    return AdminMember{.number = 1042, .name = "Grace", .avatar = "\U0001F98A", .status = Status::online,
+    return AdminMember{.number = 1042,
+                       .name = "Grace",
+                       .avatar = "\U0001F98A",
+                       .status = Status::online,
                        .memberSince = 1'700'000'000'000};
 }
 
@@ -36,7 +39,7 @@ TEST(MembersRules, Badges) {
     AdminMember everything = member();
     everything.isOperator = true;
     everything.banned = true;
-    everything.suspendedUntil = 1;  // long past, still shown
+    everything.suspendedUntil = 1; // long past, still shown
     everything.openReportsAbout = 1;
     AdminMember reported = member();
     reported.openReportsAbout = 2;
@@ -45,8 +48,12 @@ TEST(MembersRules, Badges) {
         {"away", away, {{"Away", Tone::orange}}},
         {"offline and invisible", hiding, {{"Offline (appearing offline)", Tone::secondary}}},
         {"online and invisible", hidingOnline, {{"Online (appearing offline)", Tone::green}}},
-        {"every badge in order", everything,
-         {{"Online", Tone::green}, {"Operator", Tone::purple}, {"Banned", Tone::red}, {"Suspended", Tone::orange},
+        {"every badge in order",
+         everything,
+         {{"Online", Tone::green},
+          {"Operator", Tone::purple},
+          {"Banned", Tone::red},
+          {"Suspended", Tone::orange},
           {"1 open report", Tone::red}}},
         {"reports counted", reported, {{"Online", Tone::green}, {"2 open reports", Tone::red}}},
     };
@@ -143,7 +150,8 @@ TEST(MembersRules, RowsOfFacts) {
 
 TEST(MembersRules, ActionsCarryTheNumberAndTheReasonAsTyped) {
     using Act = Detail::Act;
-    const Detail::Inputs inputs{.reason = "", .days = 30, .noticeText = "Hello", .newName = "Grace2", .allowance = 10};
+    const Detail::Inputs inputs{
+        .reason = "", .days = 30, .noticeText = "Hello", .newName = "Grace2", .allowance = 10};
     const AdminMember shown = member();
     struct Case {
         Act act;
@@ -175,16 +183,17 @@ TEST(MembersRules, ButtonsFollowTheMember) {
     own.warning = 35;
     own.invitesThisMonth = 0;
     const Detail::Buttons ownButtons = Detail::buttons(own, 1042);
-    EXPECT_EQ(ownButtons, (Detail::Buttons{.firstRowEnabled = false,
-                                           .signOffEnabled = false,
-                                           .offersLift = false,
-                                           .clearWarning = true,
-                                           .testNotification = true,
-                                           .testNotificationEnabled = false,
-                                           .testNotificationHelp = "They haven't turned on notifications on any device",
-                                           .allowanceRow = true,
-                                           .backToDefault = false,
-                                           .ownNote = true}));
+    EXPECT_EQ(ownButtons,
+              (Detail::Buttons{.firstRowEnabled = false,
+                               .signOffEnabled = false,
+                               .offersLift = false,
+                               .clearWarning = true,
+                               .testNotification = true,
+                               .testNotificationEnabled = false,
+                               .testNotificationHelp = "They haven't turned on notifications on any device",
+                               .allowanceRow = true,
+                               .backToDefault = false,
+                               .ownNote = true}));
     AdminMember other = member();
     other.status = Status::idle;
     other.suspendedUntil = 5;
@@ -230,7 +239,9 @@ TEST(MembersRules, InputSheets) {
     EXPECT_EQ(suspend.confirm, "Suspend\u2026");
     // The sheet's words stand around the member's name whatever it is.
     for (const auto& [ask, words] : std::vector<std::pair<Detail::Ask, std::vector<std::string>>>{
-             {Detail::Ask::notice, {"Send ", " a notice"}}, {Detail::Ask::rename, {"Rename "}}, {Detail::Ask::suspend, {"Suspend "}}}) {
+             {Detail::Ask::notice, {"Send ", " a notice"}},
+             {Detail::Ask::rename, {"Rename "}},
+             {Detail::Ask::suspend, {"Suspend "}}}) {
         testing::expectWordsKept(
             [&, ask = ask](const std::string& name) {
                 AdminMember named = shown;

@@ -3,8 +3,8 @@
 // log, the server's figures, pictures, rooms, the inbox, problems and gallery shares — with every text
 // field filled with one hostile value: whatever the value, each pane shows it as its own characters,
 // nothing takes it for markup or a mnemonic, no sentence of the pane's words breaks around it, no row,
-// cell or detail grows past a few lines for it, and a copy gives it back as it was sent. A new field of an admin record joins the sweep by being in its
-// record's table.
+// cell or detail grows past a few lines for it, and a copy gives it back as it was sent. A new field of an
+// admin record joins the sweep by being in its record's table.
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/frame/window_registry.hpp"
@@ -36,7 +36,8 @@ AdminData everyRecord(const std::string& value) {
 // The answer to a query of a kind, as the server gives it: the records of the field the kind names,
 // and those that come with them (the record's own comments say which).
 AdminData answerTo(const AdminData& every, std::string_view kind) {
-    static const std::map<std::string_view, std::string_view> companions{{"media", "appsWaiting"}, {"rooms", "categories"}};
+    static const std::map<std::string_view, std::string_view> companions{{"media", "appsWaiting"},
+                                                                         {"rooms", "categories"}};
     const auto companion = companions.find(kind);
     AdminData answer;
     forEachField<AdminData>([&](const auto& f) {
@@ -73,10 +74,12 @@ std::string carried(std::string value) {
 
 // A picture's name for a pane: "admin-<what>-<its title>".
 QString pictureName(const char* what, AdminPane pane) {
-    return QStringLiteral("admin-%1-%2").arg(QString::fromLatin1(what), QString::fromUtf8(AdminPanes::row(pane).title.data(),
-                                                                                    static_cast<qsizetype>(AdminPanes::row(pane).title.size()))
-                                                                       .toLower()
-                                                                       .replace(u' ', u'-'));
+    return QStringLiteral("admin-%1-%2")
+        .arg(QString::fromLatin1(what),
+             QString::fromUtf8(AdminPanes::row(pane).title.data(),
+                               static_cast<qsizetype>(AdminPanes::row(pane).title.size()))
+                 .toLower()
+                 .replace(u' ', u'-'));
 }
 
 // Whether the text comes on screen within the time a pane takes at most, looked for after each event:
@@ -152,8 +155,9 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             std::vector<std::string> found =
                 testing::faultsOnScreen(markup ? testing::Hovers::everySpot : testing::Hovers::none);
             for (std::vector<std::string> more :
-                 {testing::unshownOnScreen(), testing::splitSentences(text), testing::brokenParagraphs(), testing::cutItemsOnScreen(text),
-                  testing::copiedAsShown(text), testing::oversizedOnScreen(QString::fromStdString(testing::markerOf(text)))}) {
+                 {testing::unshownOnScreen(), testing::splitSentences(text), testing::brokenParagraphs(),
+                  testing::cutItemsOnScreen(text), testing::copiedAsShown(text),
+                  testing::oversizedOnScreen(QString::fromStdString(testing::markerOf(text)))}) {
                 found.insert(found.end(), more.begin(), more.end());
             }
             for (const std::string& fault : found) {
@@ -166,7 +170,8 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
         }
         // Each fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
-        EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));
+        EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(
+            std::vector<std::string>(kinds.begin(), kinds.end()));
     }
 }
 
@@ -187,7 +192,9 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsARefusalCutWithTheWholeInItsTooltip) 
         std::deque<testing::ScriptedAnswer>& scripted = server.admin().scripted;
         scripted.clear();
         for (int query = 0; query < 4; ++query) {
-            scripted.push_back({[](const ClientMessage& message) { return std::holds_alternative<client::AdminQueryMessage>(message); },
+            scripted.push_back({[](const ClientMessage& message) {
+                                    return std::holds_alternative<client::AdminQueryMessage>(message);
+                                },
                                 ServerMessage(server::Error{.message = refusal})});
         }
         window.select(row.pane);
@@ -209,7 +216,8 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsARefusalCutWithTheWholeInItsTooltip) 
             EXPECT_EQ(label->toolTip(), sent);
             const QLabel* tip = testing::hover(*label, label->rect().center());
             ASSERT_NE(tip, nullptr);
-            EXPECT_LE(tip->text().size(), OutsideText::tipBounds.characters + 2 * OutsideText::tipBounds.lines);
+            EXPECT_LE(tip->text().size(),
+                      OutsideText::tipBounds.characters + 2 * OutsideText::tipBounds.lines);
             QToolTip::hideText();
         }
         const std::vector<std::string> oversized = testing::oversizedOnScreen(QStringLiteral("HXf"));

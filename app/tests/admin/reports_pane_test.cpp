@@ -4,11 +4,11 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_password_sheet.hpp"
 #include "app/admin/admin_runner.hpp"
+#include "app/admin/admin_window.hpp"
 #include "app/admin/evidence_marks.hpp"
+#include "app/admin/members_pane.hpp"
 #include "app/admin/reports_pane.hpp"
 #include "app/admin/reports_pane_detail.hpp"
-#include "app/admin/admin_window.hpp"
-#include "app/admin/members_pane.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/widgets/empty_state.hpp"
@@ -45,12 +45,15 @@ protected:
         const int64_t at = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
         const std::vector<ReportedLine> evidence{
             {.from = "Linus", .text = "you'll regret this", .at = at, .proof = proofStamped("good")},
-            {.from = "Linus", .text = "everyone hates you", .at = at + 60'000, .proof = proofStamped("forged")},
+            {.from = "Linus",
+             .text = "everyone hates you",
+             .at = at + 60'000,
+             .proof = proofStamped("forged")},
             {.from = "Linus", .text = "said in a room, no proof at all"},
         };
         bool done = false;
-        grace->operators().report("linus", ReportReason::harassment, note, evidence, std::nullopt, std::nullopt,
-                                  [&](const std::optional<std::string>&) { done = true; });
+        grace->operators().report("linus", ReportReason::harassment, note, evidence, std::nullopt,
+                                  std::nullopt, [&](const std::optional<std::string>&) { done = true; });
         ASSERT_TRUE(testing::eventually([&] { return done; }));
     }
 
@@ -63,16 +66,14 @@ protected:
     }
 
     std::unique_ptr<AdminReportsPane> makePane() {
-        auto pane = std::make_unique<AdminReportsPane>(ada.models(), [this](const std::string& member) {
-            shownMembers.push_back(member);
-        });
+        auto pane = std::make_unique<AdminReportsPane>(
+            ada.models(), [this](const std::string& member) { shownMembers.push_back(member); });
         pane->resize(900, 720);
         pane->show();
         return pane;
     }
 
-    template <class T>
-    T* inDetail(AdminReportsPane& pane, const char* name) {
+    template <class T> T* inDetail(AdminReportsPane& pane, const char* name) {
         settle();
         T* found = pane.detail() != nullptr ? pane.detail()->findChild<T*>(name) : nullptr;
         EXPECT_NE(found, nullptr) << name;
@@ -99,7 +100,8 @@ TEST_F(ReportsPaneTest, AFiledReportIsResolvedWithASuspension) {
     // Reported as "linus": the same name but for case, so no note.
     EXPECT_EQ(pane->detail()->findChild<QLabel*>("reportedAs"), nullptr);
     auto* note = inDetail<QLabel>(*pane, "note");
-    EXPECT_EQ(shownText(note), "He keeps messaging me after I blocked him: see https://example.com/<b>proof</b>");
+    EXPECT_EQ(shownText(note),
+              "He keeps messaging me after I blocked him: see https://example.com/<b>proof</b>");
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
 
     // The server's verdicts: verified, not verified, and no mark at all for the line without a proof.
@@ -110,14 +112,18 @@ TEST_F(ReportsPaneTest, AFiledReportIsResolvedWithASuspension) {
     EXPECT_EQ(shownText(marks[1]->findChild<QLabel*>("markLabel")), "Not verified");
     // The title in the mark's colour: green, or orange for a proof that failed, made only as much darker
     // as its small face needs to read on the window as drawn.
-    for (const auto& [mark, colour] : {std::pair{marks[0], &AdminLook::green}, std::pair{marks[1], &AdminLook::orange}}) {
+    for (const auto& [mark, colour] :
+         {std::pair{marks[0], &AdminLook::green}, std::pair{marks[1], &AdminLook::orange}}) {
         const QLabel* title = mark->findChild<QLabel*>("markLabel");
         const QColor ink = title->palette().color(title->foregroundRole());
         const QColor given = colour(mark->palette());
         EXPECT_NEAR(ink.hslHue(), given.hslHue(), 6) << shownText(title);
-        EXPECT_GE(ColorMath::contrast(ink, mark->palette().color(QPalette::Window)), Theme::drawnContrastFor(title->font())) << shownText(title);
+        EXPECT_GE(ColorMath::contrast(ink, mark->palette().color(QPalette::Window)),
+                  Theme::drawnContrastFor(title->font()))
+            << shownText(title);
         EXPECT_LE(ColorMath::contrast(ink, mark->palette().color(QPalette::Window)),
-                  std::max(ColorMath::contrast(given, mark->palette().color(QPalette::Window)), Theme::drawnContrastFor(title->font()) * 1.15))
+                  std::max(ColorMath::contrast(given, mark->palette().color(QPalette::Window)),
+                           Theme::drawnContrastFor(title->font()) * 1.15))
             << shownText(title);
     }
     EXPECT_TRUE(marks[2]->isHidden());
@@ -140,8 +146,13 @@ TEST_F(ReportsPaneTest, AFiledReportIsResolvedWithASuspension) {
     ASSERT_TRUE(testing::eventually([&] { return linus->state() == ChatClient::State::signedOff; }));
     EXPECT_EQ(linus->lastError(), "Your account is suspended for 30 days. Reason: Harassment after a block");
     EXPECT_EQ(server.receivedOf<client::AdminActionMessage>().back().action,
-              (AdminAction{.kind = "resolveReport", .reportID = 1, .resolution = "suspend", .days = 30.0,
-                           .reason = "Harassment after a block", .text = "", .password = "op-secret-7"}));
+              (AdminAction{.kind = "resolveReport",
+                           .reportID = 1,
+                           .resolution = "suspend",
+                           .days = 30.0,
+                           .reason = "Harassment after a block",
+                           .text = "",
+                           .password = "op-secret-7"}));
     // No longer open: the list empties and nothing is selected.
     ASSERT_TRUE(testing::eventually([&] { return pane->reports().empty(); }));
     EXPECT_EQ(pane->selection(), std::nullopt);
@@ -181,16 +192,19 @@ TEST_F(ReportsPaneTest, TheFormResetsWithTheSelectionButKeepsTheDays) {
     pane->load();
     ASSERT_TRUE(testing::eventually([&] { return queries().size() == 2; }));
     settle();
-    EXPECT_EQ(pane->form(), (ReportsPaneRules::Form{.resolution = "suspend", .days = 30, .reason = "", .warning = "Stop it."}));
+    EXPECT_EQ(pane->form(), (ReportsPaneRules::Form{
+                                .resolution = "suspend", .days = 30, .reason = "", .warning = "Stop it."}));
     EXPECT_TRUE(inDetail<QRadioButton>(*pane, "suspend")->isChecked());
 
     pane->select(1);
-    EXPECT_EQ(pane->form(), (ReportsPaneRules::Form{.resolution = "dismiss", .days = 30, .reason = "", .warning = ""}));
+    EXPECT_EQ(pane->form(),
+              (ReportsPaneRules::Form{.resolution = "dismiss", .days = 30, .reason = "", .warning = ""}));
     EXPECT_TRUE(inDetail<QRadioButton>(*pane, "dismiss")->isChecked());
     EXPECT_EQ(inDetail<QPushButton>(*pane, "resolveButton")->text(), "Dismiss");
 
     // Dismissed at once, no password; refusals show in the result view and keep the form.
-    server.admin().answerNext<client::AdminActionMessage>("resolveReport", server::Error{.message = "Try later."});
+    server.admin().answerNext<client::AdminActionMessage>("resolveReport",
+                                                          server::Error{.message = "Try later."});
     inDetail<QLineEdit>(*pane, "reason")->setText(QStringLiteral("dup"));
     inDetail<QPushButton>(*pane, "resolveButton")->click();
     ASSERT_TRUE(testing::eventually([&] { return pane->runner().error() == "Try later."; }));
@@ -198,8 +212,10 @@ TEST_F(ReportsPaneTest, TheFormResetsWithTheSelectionButKeepsTheDays) {
     EXPECT_EQ(pane->form().reason, "dup");
     inDetail<QPushButton>(*pane, "resolveButton")->click();
     ASSERT_TRUE(testing::eventually([&] { return pane->reports().size() == 1; }));
-    EXPECT_EQ(server.receivedOf<client::AdminActionMessage>().back().action,
-              (AdminAction{.kind = "resolveReport", .reportID = 1, .resolution = "dismiss", .reason = "dup", .text = ""}));
+    EXPECT_EQ(
+        server.receivedOf<client::AdminActionMessage>().back().action,
+        (AdminAction{
+            .kind = "resolveReport", .reportID = 1, .resolution = "dismiss", .reason = "dup", .text = ""}));
 }
 
 TEST_F(ReportsPaneTest, ViewMemberOpensTheMembersPaneOnThem) {
@@ -222,7 +238,8 @@ TEST_F(ReportsPaneTest, ViewMemberOpensTheMembersPaneOnThem) {
 }
 
 TEST_F(ReportsPaneTest, FailedLoads) {
-    server.admin().answerNext<client::AdminQueryMessage>("reports", server::Error{.message = "Reports are being moved."});
+    server.admin().answerNext<client::AdminQueryMessage>(
+        "reports", server::Error{.message = "Reports are being moved."});
     auto pane = makePane();
     ASSERT_TRUE(testing::eventually([&] { return pane->loadError().has_value(); }));
     EXPECT_EQ(pane->findChild<EmptyState*>("emptyReports")->title(), "Reports are being moved.");

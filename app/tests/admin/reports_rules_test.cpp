@@ -9,8 +9,15 @@ namespace velmorin {
 namespace {
 
 AdminReport report() {
-    return AdminReport{.id = 12, .reason = ReportReason::harassment, .note = "", .at = 1, .target = 1003,
-                       .targetName = "Linus", .reportedAs = "LINUS", .reporter = 1002, .reporterName = "Grace",
+    return AdminReport{.id = 12,
+                       .reason = ReportReason::harassment,
+                       .note = "",
+                       .at = 1,
+                       .target = 1003,
+                       .targetName = "Linus",
+                       .reportedAs = "LINUS",
+                       .reporter = 1002,
+                       .reporterName = "Grace",
                        .open = true};
 }
 
@@ -96,7 +103,8 @@ TEST(ReportsRules, HistoryAndResolvedLabel) {
     shown.resolutionNote = "duplicate";
     EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown).sent(), "Resolved : dismiss \u2014 duplicate");
     shown.resolvedAt = 1'700'000'000'000;
-    EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).sent().find(": dismiss \u2014 duplicate"), std::string::npos);
+    EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).sent().find(": dismiss \u2014 duplicate"),
+              std::string::npos);
     EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).sent().find("2023"), std::string::npos);
 }
 
@@ -168,9 +176,11 @@ TEST(ReportsRules, NamesInTheSentencesAreOutsidePieces) {
     shown.resolution = "kick";
     shown.resolutionNote = "one\ntwo";
     for (const OutsideText::Sentence& sentence :
-         {ReportsPaneRules::about(shown), ReportsPaneRules::from(shown), ReportsPaneRules::resolvedLabel(shown)}) {
+         {ReportsPaneRules::about(shown), ReportsPaneRules::from(shown),
+          ReportsPaneRules::resolvedLabel(shown)}) {
         const QString drawn = OutsideText::joinedShown(OutsideText::mixedLine(sentence.pieces));
-        EXPECT_FALSE(drawn.contains(QChar::LineSeparator) || drawn.contains(u'\n') || drawn.contains(QChar(0x202E)))
+        EXPECT_FALSE(drawn.contains(QChar::LineSeparator) || drawn.contains(u'\n') ||
+                     drawn.contains(QChar(0x202E)))
             << drawn.toStdString();
     }
     EXPECT_EQ(ReportsPaneRules::about(shown).sent(), "Li\u2028nus  #1003");

@@ -24,7 +24,8 @@ protected:
         if (!preview.isEmpty()) {
             files[QStringLiteral("preview.png")] = preview;
         }
-        return zipSkin(id + QStringLiteral("-") + QString::number(++made_) + QStringLiteral(".velskin"), files);
+        return zipSkin(id + QStringLiteral("-") + QString::number(++made_) + QStringLiteral(".velskin"),
+                       files);
     }
     static QString path(const std::filesystem::path& file) { return QString::fromStdString(file.string()); }
 
@@ -37,8 +38,7 @@ inline QString darkColors(const Palette& palette) {
     return QStringLiteral(R"(,"colorway":{"dark":%1})").arg(paletteJSON(palette));
 }
 
-template <class T>
-T* shownWindow(const QString& name) {
+template <class T> T* shownWindow(const QString& name) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == name && window->isVisible()) {
             if (auto* found = qobject_cast<T*>(window)) {
@@ -53,7 +53,8 @@ T* shownWindow(const QString& name) {
 inline void pickColor(QAbstractButton& well, const QColor& color) {
     well.click();
     QColorDialog* dialog = nullptr;
-    ASSERT_TRUE(eventually([&] { return (dialog = shownWindow<QColorDialog>(QStringLiteral("colorDialog"))) != nullptr; }));
+    ASSERT_TRUE(eventually(
+        [&] { return (dialog = shownWindow<QColorDialog>(QStringLiteral("colorDialog"))) != nullptr; }));
     ASSERT_FALSE(dialog->testOption(QColorDialog::ShowAlphaChannel));
     dialog->setCurrentColor(color);
     dialog->accept();

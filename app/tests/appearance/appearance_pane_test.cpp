@@ -32,7 +32,9 @@ class AppearancePaneTest : public testing::AppearanceViews {
 protected:
     AppearanceStore& store() { return AppearanceStore::shared(); }
     static QAbstractButton* tile(const QWidget& pane, std::string_view id) {
-        return child<QAbstractButton>(pane, QStringLiteral("colorway:") + QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
+        return child<QAbstractButton>(pane,
+                                      QStringLiteral("colorway:") +
+                                          QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())));
     }
     static std::vector<std::string> chosen(const QWidget& pane) {
         std::vector<std::string> out;
@@ -47,7 +49,9 @@ protected:
         }
         return out;
     }
-    static QLabel* problem(const QWidget& pane) { return child<QLabel>(pane, QStringLiteral("colorwayProblem")); }
+    static QLabel* problem(const QWidget& pane) {
+        return child<QLabel>(pane, QStringLiteral("colorwayProblem"));
+    }
     static std::optional<QString> shownProblem(const QWidget& pane) {
         QLabel* line = problem(pane);
         return line->isHidden() ? std::nullopt : std::optional(line->text());
@@ -104,7 +108,8 @@ TEST_F(AppearancePaneTest, ColoursArePickedWithoutOpacityAndAnUnreadableOneIsRef
     // White text on the light window can't be read: refused with its reason, nothing stored.
     testing::pickColor(*child<ColorWell>(pane, QStringLiteral("light.ink")), Qt::white);
     ASSERT_TRUE(shownProblem(pane).has_value());
-    EXPECT_TRUE(shownProblem(pane)->startsWith(QStringLiteral("Text on the window is hard to read in light mode (contrast ")))
+    EXPECT_TRUE(shownProblem(pane)->startsWith(
+        QStringLiteral("Text on the window is hard to read in light mode (contrast ")))
         << shownProblem(pane)->toStdString();
     EXPECT_EQ(*store().appearance().custom, single);
     EXPECT_EQ(problem(pane)->palette().color(QPalette::WindowText), Theme::destructive(pane.palette()));
@@ -165,10 +170,12 @@ TEST_F(AppearancePaneTest, TheModePickerIsOffWhileTheColorwayOrSkinFixesLightOrD
 
     // A skin with only dark colours: its note, and it names the skin as always dark; the tiles stay.
     tile(pane, "ocean")->click();
-    SkinStore::install(skinPackage(QStringLiteral("dusk"), QStringLiteral("Dusk"), testing::darkColors(Colorway::midnight().dark)));
+    SkinStore::install(skinPackage(QStringLiteral("dusk"), QStringLiteral("Dusk"),
+                                   testing::darkColors(Colorway::midnight().dark)));
     ASSERT_TRUE(store().skin() != nullptr);
     EXPECT_FALSE(skinColors->isHidden());
-    EXPECT_EQ(skinColors->text(), QStringLiteral("Dusk has its own colors. Your colorway comes back with no skin."));
+    EXPECT_EQ(skinColors->text(),
+              QStringLiteral("Dusk has its own colors. Your colorway comes back with no skin."));
     EXPECT_FALSE(mode->isEnabled());
     EXPECT_EQ(note->text(), QStringLiteral("Dusk is always dark."));
     EXPECT_EQ(chosen(pane), std::vector<std::string>{"ocean"});
@@ -180,11 +187,15 @@ TEST_F(AppearancePaneTest, TheModePickerIsOffWhileTheColorwayOrSkinFixesLightOrD
 }
 
 TEST_F(AppearancePaneTest, AnOpenedSkinFileInstallsAndSaysSo) {
-    AppearanceSettingsPane::installAndSay(QUrl::fromLocalFile(path(skinPackage(QStringLiteral("neon"), QStringLiteral("Neon")))), nullptr);
+    AppearanceSettingsPane::installAndSay(
+        QUrl::fromLocalFile(path(skinPackage(QStringLiteral("neon"), QStringLiteral("Neon")))), nullptr);
     QMessageBox* alert = nullptr;
-    ASSERT_TRUE(eventually([&] { return (alert = testing::shownWindow<QMessageBox>(QStringLiteral("skinInstalled"))) != nullptr; }));
+    ASSERT_TRUE(eventually([&] {
+        return (alert = testing::shownWindow<QMessageBox>(QStringLiteral("skinInstalled"))) != nullptr;
+    }));
     EXPECT_EQ(alert->text(), QString::fromUtf8("Installed \u201CNeon\u201D"));
-    EXPECT_EQ(alert->informativeText(), QString::fromUtf8("It's your skin now. Change it in Settings \u2192 Appearance."));
+    EXPECT_EQ(alert->informativeText(),
+              QString::fromUtf8("It's your skin now. Change it in Settings \u2192 Appearance."));
     EXPECT_EQ(store().appearance().skin, "neon");
     ASSERT_NE(store().skin(), nullptr);
     alert->close();
@@ -192,7 +203,9 @@ TEST_F(AppearancePaneTest, AnOpenedSkinFileInstallsAndSaysSo) {
     const QString broken = folder.filePath(QStringLiteral("broken.velskin"));
     testing::zipPack(broken, {{QStringLiteral("readme.txt"), "no manifest"}});
     AppearanceSettingsPane::installAndSay(QUrl::fromLocalFile(broken), nullptr);
-    ASSERT_TRUE(eventually([&] { return (alert = testing::shownWindow<QMessageBox>(QStringLiteral("skinInstalled"))) != nullptr; }));
+    ASSERT_TRUE(eventually([&] {
+        return (alert = testing::shownWindow<QMessageBox>(QStringLiteral("skinInstalled"))) != nullptr;
+    }));
     EXPECT_EQ(alert->text(), QStringLiteral("Couldn't install that skin"));
     EXPECT_EQ(alert->icon(), QMessageBox::Warning);
     EXPECT_FALSE(alert->informativeText().isEmpty());
@@ -210,7 +223,8 @@ TEST_F(AppearancePaneTest, ATilePressedWhileSignedOnReachesTheServer) {
     environment.services.appearance = AppearanceStore::sharedLink();
     ChatClient client(std::move(environment));
     client.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
-    ASSERT_TRUE(eventually([&] { return client.state() == ChatClient::State::signedOn && store().hasSender(); }));
+    ASSERT_TRUE(
+        eventually([&] { return client.state() == ChatClient::State::signedOn && store().hasSender(); }));
 
     AppearanceSettingsPane pane(store());
     tile(pane, "lime")->click();
@@ -222,8 +236,10 @@ TEST_F(AppearancePaneTest, ATilePressedWhileSignedOnReachesTheServer) {
 }
 
 TEST_F(AppearancePaneTest, ThePaneIsDrawn) {
-    SkinStore::install(skinPackage(QStringLiteral("paper"), QStringLiteral("Paper"), {}, testing::png(160, 108, QColor(0xe8, 0xd8, 0xb0))));
-    SkinStore::install(skinPackage(QStringLiteral("long"), QString(60, QLatin1Char('W')), QStringLiteral(R"(,"author":"Ann")")));
+    SkinStore::install(skinPackage(QStringLiteral("paper"), QStringLiteral("Paper"), {},
+                                   testing::png(160, 108, QColor(0xe8, 0xd8, 0xb0))));
+    SkinStore::install(skinPackage(QStringLiteral("long"), QString(60, QLatin1Char('W')),
+                                   QStringLiteral(R"(,"author":"Ann")")));
     store().update([](Appearance& appearance) { appearance.skin.reset(); });
     {
         AppearanceSettingsPane pane(store());
@@ -234,7 +250,8 @@ TEST_F(AppearancePaneTest, ThePaneIsDrawn) {
         EXPECT_EQ(pane.width(), 500);
     }
     // Chosen: a skin with a very long unbroken name and its own dark colours, with the editor open.
-    SkinStore::install(skinPackage(QStringLiteral("longdark"), QString(50, QLatin1Char('M')), testing::darkColors(Colorway::midnight().dark)));
+    SkinStore::install(skinPackage(QStringLiteral("longdark"), QString(50, QLatin1Char('M')),
+                                   testing::darkColors(Colorway::midnight().dark)));
     // Drawn as the application draws while the skin keeps it dark.
     const QPalette light = QApplication::palette();
     QApplication::setPalette(AppearanceSync::palette(true, light));
@@ -250,7 +267,8 @@ TEST_F(AppearancePaneTest, ThePaneIsDrawn) {
 TEST_F(AppearancePaneTest, InTheSettingsWindowThePaneScrollsAndGrowsWithItsRows) {
     auto client = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get()});
     Networks networks;
-    SettingsWindow window(SessionModels::settingsWindow(*client), *defaults, [](const std::string&) {}, networks);
+    SettingsWindow window(
+        SessionModels::settingsWindow(*client), *defaults, [](const std::string&) {}, networks);
     window.resize(620, 600);
     window.showPane(QStringLiteral("Appearance"));
     window.show();

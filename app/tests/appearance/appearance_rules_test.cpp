@@ -24,13 +24,15 @@ std::vector<std::string> ids(const std::vector<AppearancePane::Tile>& tiles) {
 }
 
 TEST(AppearancePane, TilesAreTheBuiltInsThenTheOwnColorwayOnlyWhenStored) {
-    const std::vector<std::string> builtIns{"velmorin*", "ocean", "lime", "bubblegum", "graphite", "midnight", "contrast"};
+    const std::vector<std::string> builtIns{"velmorin*", "ocean",    "lime",    "bubblegum",
+                                            "graphite",  "midnight", "contrast"};
     EXPECT_EQ(ids(AppearancePane::tiles({})), builtIns);
     EXPECT_EQ(AppearancePane::chosenID({}), "velmorin");
 
     Colorway own = ColorwayEditing::starting();
     EXPECT_EQ(ids(AppearancePane::tiles({.colorway = "lime", .custom = own})),
-              (std::vector<std::string>{"velmorin", "ocean", "lime*", "bubblegum", "graphite", "midnight", "contrast", "custom"}));
+              (std::vector<std::string>{"velmorin", "ocean", "lime*", "bubblegum", "graphite", "midnight",
+                                        "contrast", "custom"}));
     const auto chosenOwn = AppearancePane::tiles({.colorway = "custom", .custom = own});
     EXPECT_TRUE(chosenOwn.back().chosen);
     EXPECT_TRUE(chosenOwn.back().custom);
@@ -45,7 +47,8 @@ TEST(AppearancePane, NotesAndTheModePickerFollowTheColorwayInEffect) {
     EXPECT_EQ(AppearancePane::skinColorsNote(nullptr), std::nullopt);
     EXPECT_EQ(AppearancePane::skinColorsNote(&skin), std::nullopt);
     skin.colorway = SkinColorway{.dark = Colorway::midnight().dark};
-    EXPECT_EQ(AppearancePane::skinColorsNote(&skin)->sent(), "Dusk has its own colors. Your colorway comes back with no skin.");
+    EXPECT_EQ(AppearancePane::skinColorsNote(&skin)->sent(),
+              "Dusk has its own colors. Your colorway comes back with no skin.");
     // The skin's name stands on its own among the pane's words, as in the installer's alert.
     testing::expectWordsKept(
         [&skin](const std::string& name) {
@@ -105,7 +108,8 @@ TEST(ColorwayEditing, TheStartAndEachEditMakeTheColorwayTheyShould) {
     EXPECT_EQ(ColorwayEditing::renamed(start, QStringLiteral("   ")), std::nullopt);
     EXPECT_EQ(ColorwayEditing::renamed(start, QString()), std::nullopt);
     // Forty characters of spaces followed by a letter: the cut leaves only spaces.
-    EXPECT_EQ(ColorwayEditing::renamed(start, QString(40, QLatin1Char(' ')) + QStringLiteral("x")), std::nullopt);
+    EXPECT_EQ(ColorwayEditing::renamed(start, QString(40, QLatin1Char(' ')) + QStringLiteral("x")),
+              std::nullopt);
 
     // One colour replaces only itself, scheme kept; a quick pick rebuilds both palettes, scheme gone.
     Colorway edited = ColorwayEditing::withColor(start, &Palette::card, true, "#101010");
@@ -118,7 +122,8 @@ TEST(ColorwayEditing, TheStartAndEachEditMakeTheColorwayTheyShould) {
     const Colorway main = ColorwayEditing::withMainColor(edited, "#334455");
     EXPECT_EQ(main, Colorway::derived("My Colors", "#334455", "#f0a020"));
     EXPECT_EQ(main.scheme, std::nullopt);
-    EXPECT_EQ(ColorwayEditing::withHighlight(main, "#ff0000"), Colorway::derived("My Colors", "#334455", "#ff0000"));
+    EXPECT_EQ(ColorwayEditing::withHighlight(main, "#ff0000"),
+              Colorway::derived("My Colors", "#334455", "#ff0000"));
 
     EXPECT_EQ(ColorwayEditing::hexString(QColor(10, 125, 110)), "#0a7d6e");
     EXPECT_EQ(ColorwayEditing::hexString(QColor::fromRgbF(1.0F, 0.5F, 0.0F)), "#ff8000");
@@ -129,12 +134,14 @@ TEST(ColorwayEditing, TheStartAndEachEditMakeTheColorwayTheyShould) {
     for (const auto& field : ColorwayEditing::labels) {
         labels.push_back(field.label);
     }
-    EXPECT_EQ(labels, (std::vector<std::string_view>{"Title strip", "Title strip (light part)", "Highlight", "Title strip text",
-                                                     "Text", "Window", "Chat log and fields", "Lines", "Secondary text",
+    EXPECT_EQ(labels, (std::vector<std::string_view>{"Title strip", "Title strip (light part)", "Highlight",
+                                                     "Title strip text", "Text", "Window",
+                                                     "Chat log and fields", "Lines", "Secondary text",
                                                      "Your name", "Their name", "Online", "Away"}));
 }
 
-SkinStore::Installed skin(std::string id, std::string name, std::optional<std::string> author = std::nullopt) {
+SkinStore::Installed skin(std::string id, std::string name,
+                          std::optional<std::string> author = std::nullopt) {
     return {.id = std::move(id), .name = std::move(name), .author = std::move(author), .folder = "/nowhere"};
 }
 
@@ -158,7 +165,8 @@ TEST(SkinPickerRules, TilesFollowTheLoadedSkinAndRemoveOnlyAListedOne) {
     EXPECT_EQ(SkinPickerRules::help(skins[0]).sent(), "Aqua");
     EXPECT_EQ(SkinPickerRules::help(skins[1]).sent(), "Neon by Ann");
     EXPECT_EQ(SkinPickerRules::installed("Neon").sent(), "Installed \u201CNeon\u201D.");
-    EXPECT_EQ(SkinPickerRules::failed("A skin is at most 8 MB.").sent(), "Couldn't install it. A skin is at most 8 MB.");
+    EXPECT_EQ(SkinPickerRules::failed("A skin is at most 8 MB.").sent(),
+              "Couldn't install it. A skin is at most 8 MB.");
     EXPECT_EQ(SkinPickerRules::removeTitle("Neon").sent(), "Remove \u201CNeon\u201D");
     // A skin's name and author stand on their own among the picker's words.
     testing::expectWordsKept(
@@ -180,7 +188,8 @@ TEST(SkinPickerRules, TheDefaultTileShowsTheMembersOwnColorwayAndASkinTileTheOne
     EXPECT_EQ(SkinPickerRules::swatch(Kind::none, appearance, skinColours, true), Colorway::ocean().dark);
     EXPECT_EQ(SkinPickerRules::swatch(Kind::none, appearance, skinColours, false), Colorway::ocean().light);
     EXPECT_EQ(SkinPickerRules::swatch(Kind::skin, appearance, skinColours, false), Colorway::midnight().dark);
-    EXPECT_EQ(SkinPickerRules::swatch(Kind::skin, appearance, Colorway::lime(), false), Colorway::lime().light);
+    EXPECT_EQ(SkinPickerRules::swatch(Kind::skin, appearance, Colorway::lime(), false),
+              Colorway::lime().light);
 }
 
 TEST(TileArrangement, ColumnsAreAtLeast92PointsAndShareTheWidth) {
@@ -188,7 +197,8 @@ TEST(TileArrangement, ColumnsAreAtLeast92PointsAndShareTheWidth) {
         double width;
         int columns;
     };
-    for (const Case c : {Case{0, 1}, Case{91, 1}, Case{193, 1}, Case{194, 2}, Case{296, 3}, Case{440, 4}, Case{499, 4}, Case{500, 5}}) {
+    for (const Case c : {Case{0, 1}, Case{91, 1}, Case{193, 1}, Case{194, 2}, Case{296, 3}, Case{440, 4},
+                         Case{499, 4}, Case{500, 5}}) {
         EXPECT_EQ(TileArrangement::columns(c.width), c.columns) << c.width;
     }
     // Five tiles of 88 × 80 in 398 points: four columns of 92, the fifth tile on a second row.
@@ -210,8 +220,8 @@ TEST(AppearanceSync, TheApplicationDrawsWhatIsForcedElseWhatTheDesktopPrefers) {
         bool systemDark;
         bool dark;
     };
-    for (const Case c : {Case{std::nullopt, false, false}, Case{std::nullopt, true, true}, Case{true, false, true},
-                         Case{false, true, false}}) {
+    for (const Case c : {Case{std::nullopt, false, false}, Case{std::nullopt, true, true},
+                         Case{true, false, true}, Case{false, true, false}}) {
         EXPECT_EQ(AppearanceSync::drawsDark(c.forced, c.systemDark), c.dark);
     }
     const QPalette light = QApplication::style()->standardPalette();
@@ -220,7 +230,10 @@ TEST(AppearanceSync, TheApplicationDrawsWhatIsForcedElseWhatTheDesktopPrefers) {
     // in every colour group (a field that can't be used still says what it waits for).
     QPalette kept = AppearanceSync::palette(false, light);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        EXPECT_GE(testing::contrast(kept.color(group, QPalette::PlaceholderText), kept.color(group, QPalette::Window)), 4.5) << group;
+        EXPECT_GE(testing::contrast(kept.color(group, QPalette::PlaceholderText),
+                                    kept.color(group, QPalette::Window)),
+                  4.5)
+            << group;
         kept.setColor(group, QPalette::PlaceholderText, light.color(group, QPalette::PlaceholderText));
     }
     EXPECT_EQ(kept, light);

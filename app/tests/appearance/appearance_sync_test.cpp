@@ -18,7 +18,9 @@ using testing::colorScheme;
 using testing::eventually;
 using testing::insideScratchBus;
 
-bool applicationDark() { return AppearanceSync::isDark(QApplication::palette()); }
+bool applicationDark() {
+    return AppearanceSync::isDark(QApplication::palette());
+}
 
 class Following : public ::testing::Test {
 protected:

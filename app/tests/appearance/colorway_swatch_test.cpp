@@ -66,14 +66,17 @@ TEST(ColorwaySwatch, EachColourShowsInItsPlaceAtBothScales) {
         SCOPED_TRACE(ratio);
         const QImage image = drawn(sample(), ratio);
         // The strip runs from the light part at its top to the accent at its bottom.
-        EXPECT_TRUE(near(at(image, 30, 0.3), QColor(0xf0, 0xe0, 0xd0), 14)) << at(image, 30, 0.3).name().toStdString();
-        EXPECT_TRUE(near(at(image, 30, 13.7), QColor(0x10, 0x20, 0x30), 14)) << at(image, 30, 13.7).name().toStdString();
+        EXPECT_TRUE(near(at(image, 30, 0.3), QColor(0xf0, 0xe0, 0xd0), 14))
+            << at(image, 30, 0.3).name().toStdString();
+        EXPECT_TRUE(near(at(image, 30, 13.7), QColor(0x10, 0x20, 0x30), 14))
+            << at(image, 30, 13.7).name().toStdString();
         EXPECT_TRUE(near(at(image, 72, 7), QColor(0xff, 0xcc, 0x00)));
         // Past the dot, toward the edge: the strip again.
         EXPECT_FALSE(near(at(image, 76.5, 7), QColor(0xff, 0xcc, 0x00), 40));
         EXPECT_TRUE(near(at(image, 2, 30), QColor(0xee, 0xee, 0xee)));
         EXPECT_TRUE(near(at(image, 40, 40), QColor(0xff, 0xff, 0xff)));
-        EXPECT_TRUE(near(at(image, 5.5, 40), QColor(0x00, 0x00, 0xff), 40)) << at(image, 5.5, 40).name().toStdString();
+        EXPECT_TRUE(near(at(image, 5.5, 40), QColor(0x00, 0x00, 0xff), 40))
+            << at(image, 5.5, 40).name().toStdString();
         EXPECT_TRUE(near(at(image, 4.5, 40), QColor(0xee, 0xee, 0xee)));
         EXPECT_TRUE(near(at(image, 20, 25.5), QColor(0xff, 0x00, 0x00)));
         EXPECT_TRUE(near(at(image, 44.2, 25.5), QColor(0xff, 0x00, 0x00)));
@@ -121,7 +124,8 @@ TEST(ColorwaySwatch, EveryBuiltInColorwayIsDrawn) {
             x += 96;
         }
         painter.end();
-        const QString file = testing::screenshotFolder() + (ratio == 2 ? "/colorway-swatches@2x.png" : "/colorway-swatches.png");
+        const QString file = testing::screenshotFolder() +
+                             (ratio == 2 ? "/colorway-swatches@2x.png" : "/colorway-swatches.png");
         QDir().mkpath(testing::screenshotFolder());
         ASSERT_TRUE(image.save(file));
     }

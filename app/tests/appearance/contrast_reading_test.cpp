@@ -26,7 +26,8 @@ QImage row(const QColor& ink, const QColor& ground, const QColor& dot, int scale
     painter.setFont(TextStyles::font(TextRole::body));
     painter.drawText(QRect(48, 0, 220, 20), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("BeigeBox"));
     painter.setFont(TextStyles::font(TextRole::caption2));
-    painter.drawText(QRect(48, 19, 220, 15), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Waiting for them to accept"));
+    painter.drawText(QRect(48, 19, 220, 15), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("Waiting for them to accept"));
     return picture;
 }
 
@@ -51,11 +52,12 @@ TEST(ContrastReading, AThinTextReadsAtTheInkItIsDrawnInAtEveryScale) {
     for (const Case& one : cases) {
         const double given = testing::contrast(one.ink, one.ground);
         for (const int scale : {1, 2}) {
-            const testing::Reading reading =
-                testing::readBox(row(one.ink, one.ground, one.ink, scale), QRect(QPoint(0, 0), QSize(280, 36) * scale));
+            const testing::Reading reading = testing::readBox(row(one.ink, one.ground, one.ink, scale),
+                                                              QRect(QPoint(0, 0), QSize(280, 36) * scale));
             EXPECT_EQ(reading.ground, one.ground) << one.what << " at " << scale << "×";
-            EXPECT_NEAR(reading.ratio, given, 0.08) << one.what << " at " << scale << "×: " << qPrintable(reading.ink.name())
-                                                    << " read for " << qPrintable(one.ink.name());
+            EXPECT_NEAR(reading.ratio, given, 0.08)
+                << one.what << " at " << scale << "×: " << qPrintable(reading.ink.name()) << " read for "
+                << qPrintable(one.ink.name());
             EXPECT_EQ(reading.ratio >= 4.5, given >= 4.5) << one.what << " at " << scale << "×";
         }
     }
@@ -65,9 +67,10 @@ TEST(ContrastReading, AThinTextReadsAtTheInkItIsDrawnInAtEveryScale) {
 TEST(ContrastReading, APaleTextBesideAStrongSymbolReadsAsThePaleText) {
     const QColor pale(0x99, 0x99, 0x99);
     for (const int scale : {1, 2}) {
-        const testing::Reading reading =
-            testing::readBox(row(pale, Qt::white, Qt::black, scale), QRect(QPoint(0, 0), QSize(280, 36) * scale));
-        EXPECT_NEAR(reading.ratio, testing::contrast(pale, Qt::white), 0.08) << scale << "×: " << qPrintable(reading.ink.name());
+        const testing::Reading reading = testing::readBox(row(pale, Qt::white, Qt::black, scale),
+                                                          QRect(QPoint(0, 0), QSize(280, 36) * scale));
+        EXPECT_NEAR(reading.ratio, testing::contrast(pale, Qt::white), 0.08)
+            << scale << "×: " << qPrintable(reading.ink.name());
     }
 }
 
@@ -76,7 +79,8 @@ TEST(ContrastReading, APaleTextBesideAStrongSymbolReadsAsThePaleText) {
 TEST(ContrastReading, ASmallPaleLineFadedForItsFaceReadsAsDrawn) {
     const QFont small = TextStyles::font(TextRole::caption2);
     const QColor darkBase(0x1e, 0x1e, 0x21);
-    for (const auto& [ink, ground] : {std::pair{QColor(Qt::black), QColor(Qt::white)}, std::pair{QColor(0xee, 0xee, 0xf0), darkBase}}) {
+    for (const auto& [ink, ground] :
+         {std::pair{QColor(Qt::black), QColor(Qt::white)}, std::pair{QColor(0xee, 0xee, 0xf0), darkBase}}) {
         const QColor faded = ColorMath::faded(ink, ground, 0.55, Theme::drawnContrastFor(small));
         for (const int scale : {1, 2}) {
             QImage picture(QSize(220, 15) * scale, QImage::Format_ARGB32);
@@ -86,10 +90,12 @@ TEST(ContrastReading, ASmallPaleLineFadedForItsFaceReadsAsDrawn) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(faded);
             painter.setFont(small);
-            painter.drawText(QRect(0, 0, 220, 15), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("mom needs the phone line"));
+            painter.drawText(QRect(0, 0, 220, 15), Qt::AlignLeft | Qt::AlignTop,
+                             QStringLiteral("mom needs the phone line"));
             painter.end();
             const testing::Reading reading = testing::readBox(picture, picture.rect());
-            EXPECT_GE(reading.ratio, 4.5) << qPrintable(ground.name()) << " at " << scale << "×: " << qPrintable(reading.ink.name());
+            EXPECT_GE(reading.ratio, 4.5)
+                << qPrintable(ground.name()) << " at " << scale << "×: " << qPrintable(reading.ink.name());
         }
     }
 }
@@ -103,7 +109,9 @@ double asDrawn(const QImage& picture, const QRect& box) {
             ++counts[picture.pixel(x, y) | 0xff000000U];
         }
     }
-    const QColor ground(std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first);
+    const QColor ground(std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+                            return a.second < b.second;
+                        })->first);
     std::vector<double> inks;
     for (const auto& [rgb, count] : counts) {
         if (const double ratio = ColorMath::contrast(QColor(rgb), ground); ratio >= 1.5) {
@@ -117,7 +125,8 @@ double asDrawn(const QImage& picture, const QRect& box) {
 // A member's coloured tags in the operators' detail ("Online", "Operator", "Banned", "Suspended"), in
 // their small face, read at 4.5:1 as drawn in light and dark, at 1× and 2×, pixels counted as they are.
 TEST(ContrastReading, AMembersSmallColouredTagsReadAsDrawn) {
-    const AdminMember member{.status = Status::online, .isOperator = true, .banned = true, .suspendedUntil = 1};
+    const AdminMember member{
+        .status = Status::online, .isOperator = true, .banned = true, .suspendedUntil = 1};
     const QPalette before = QApplication::palette();
     for (const bool dark : {false, true}) {
         QApplication::setPalette(AppearanceSync::palette(dark, QApplication::style()->standardPalette()));
@@ -130,7 +139,8 @@ TEST(ContrastReading, AMembersSmallColouredTagsReadAsDrawn) {
             const QImage picture = testing::drawn(*badges, scale).convertToFormat(QImage::Format_ARGB32);
             for (const QLabel* tag : tags) {
                 const QRect box(tag->geometry().topLeft() * scale, tag->size() * scale);
-                EXPECT_GE(asDrawn(picture, box), 4.5) << (dark ? "dark " : "light ") << scale << "×: " << tag->text().toStdString();
+                EXPECT_GE(asDrawn(picture, box), 4.5)
+                    << (dark ? "dark " : "light ") << scale << "×: " << tag->text().toStdString();
             }
         }
     }

@@ -91,7 +91,8 @@ TEST_P(EdgesAndFocus, EveryControlsEdgeAndRingStandOut) {
     }
     QStringList problems;
     for (const int scale : {1, 2}) {
-        problems << testing::edgesApart(QString::fromLatin1(name), window, testing::drawn(window, scale), scale);
+        problems << testing::edgesApart(QString::fromLatin1(name), window, testing::drawn(window, scale),
+                                        scale);
     }
     EXPECT_GE(testing::tabStops(window).size(), 11U) << "every control is a Tab stop";
     problems << testing::focusUnseen(QString::fromLatin1(name), window);
@@ -132,17 +133,22 @@ TEST_P(EdgesAndFocus, SecondaryTextAndDisabledWordsReadOnTheWindowAndTheFields) 
         const QColor secondary = palette.color(group, QPalette::PlaceholderText);
         for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base}) {
             EXPECT_GE(testing::contrast(secondary, palette.color(group, ground)), 4.5)
-                << name << " group " << group << " on role " << ground << ": " << secondary.name().toStdString();
+                << name << " group " << group << " on role " << ground << ": "
+                << secondary.name().toStdString();
         }
     }
-    EXPECT_EQ(list->item(0)->foreground().color(), PaletteRules::color(PaletteRules::Ink::secondary, list->palette()));
+    EXPECT_EQ(list->item(0)->foreground().color(),
+              PaletteRules::color(PaletteRules::Ink::secondary, list->palette()));
     QStringList problems;
     for (const int scale : {1, 2}) {
         const QImage picture = testing::drawn(window, scale);
         for (const testing::Measured& place : testing::measuredPlaces(window)) {
             if (const auto faint = testing::shortfall(picture, place, scale)) {
                 problems << QStringLiteral("%1 at %2x: %3 on %4, %5:1")
-                                .arg(place.what).arg(scale).arg(faint->ink.name(), faint->ground.name()).arg(faint->ratio, 0, 'f', 2);
+                                .arg(place.what)
+                                .arg(scale)
+                                .arg(faint->ink.name(), faint->ground.name())
+                                .arg(faint->ratio, 0, 'f', 2);
             }
         }
     }
@@ -170,14 +176,17 @@ TEST_P(EdgesAndFocus, AnOpenMenusOutlineStandsOutFromItAndFromTheWindowUnder) {
     QDir().mkpath(testing::screenshotFolder());
     for (const int scale : {1, 2}) {
         const QImage picture = testing::drawn(menu, scale);
-        picture.save(testing::screenshotFolder() + QStringLiteral("/menu-%1-%2x.png").arg(QString::fromLatin1(name)).arg(scale));
+        picture.save(testing::screenshotFolder() +
+                     QStringLiteral("/menu-%1-%2x.png").arg(QString::fromLatin1(name)).arg(scale));
         const int middle = picture.height() / 2;
         const QColor outline = picture.pixelColor(0, middle);
         const QColor inside = picture.pixelColor(picture.width() / 2, 2 * scale);
         EXPECT_GE(testing::contrast(outline, inside), 3.0)
-            << name << " at " << scale << "x: " << outline.name().toStdString() << " on " << inside.name().toStdString();
+            << name << " at " << scale << "x: " << outline.name().toStdString() << " on "
+            << inside.name().toStdString();
         EXPECT_GE(testing::contrast(outline, under), 3.0)
-            << name << " at " << scale << "x: " << outline.name().toStdString() << " over " << under.name().toStdString();
+            << name << " at " << scale << "x: " << outline.name().toStdString() << " over "
+            << under.name().toStdString();
     }
 }
 
@@ -214,12 +223,13 @@ TEST_F(EdgesAndFocus, TheRingOfATextDrawnToItsEdgeGoesRoundItsHolder) {
     EXPECT_FALSE(problems.contains(QStringLiteral("\"held\""))) << problems.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, EdgesAndFocus,
-                         ::testing::Values(Worn{"light", Look{.colorway = Colorway::velmorin()}},
-                                           Worn{"dark", Look{.colorway = Colorway::velmorin(), .isDark = true}},
-                                           Worn{"contrastLight", Look{.colorway = Colorway::highContrast()}},
-                                           Worn{"contrastDark", Look{.colorway = Colorway::highContrast(), .isDark = true}}),
-                         [](const ::testing::TestParamInfo<Worn>& info) { return std::string(info.param.first); });
+INSTANTIATE_TEST_SUITE_P(
+    Looks, EdgesAndFocus,
+    ::testing::Values(Worn{"light", Look{.colorway = Colorway::velmorin()}},
+                      Worn{"dark", Look{.colorway = Colorway::velmorin(), .isDark = true}},
+                      Worn{"contrastLight", Look{.colorway = Colorway::highContrast()}},
+                      Worn{"contrastDark", Look{.colorway = Colorway::highContrast(), .isDark = true}}),
+    [](const ::testing::TestParamInfo<Worn>& info) { return std::string(info.param.first); });
 
 } // namespace
 } // namespace velmorin

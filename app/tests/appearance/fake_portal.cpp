@@ -19,8 +19,8 @@ void FakePortal::withdraw() {
 
 void FakePortal::change(const QString& group, const QString& key, const QVariant& value) {
     values[{group, key}] = value;
-    QDBusMessage signal =
-        QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Settings"),
+                                                     QStringLiteral("SettingChanged"));
     signal << group << key << QVariant::fromValue(QDBusVariant(value));
     bus_.send(signal);
 }

@@ -19,7 +19,9 @@ inline const QString colorScheme = QStringLiteral("color-scheme");
 
 // Inside the private session bus of the OnSessionBus tests, where a portal of the test's own may be
 // published.
-inline bool insideScratchBus() { return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER"); }
+inline bool insideScratchBus() {
+    return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER");
+}
 
 class FakePortal : public QObject {
     Q_OBJECT

@@ -18,14 +18,14 @@
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QLabel>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeView>
 #include <QStyleOptionButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cmath>
 #include <functional>
@@ -133,10 +133,12 @@ std::vector<Place> places(const QWidget& scene) {
     for (const QListView* list : scene.findChildren<QListView*>(QStringLiteral("blockedList"))) {
         if (list->isVisibleTo(&scene) && list->model()->rowCount() > 0) {
             const QRect row = list->visualRect(list->model()->index(0, 0));
-            const QString number = list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().section(' ', -1);
-            found.push_back({"blocked number " + number, list->viewport(),
-                             row.adjusted(row.width() - list->fontMetrics().horizontalAdvance(number) - 12, 0, 0, 0),
-                             std::nullopt});
+            const QString number =
+                list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().section(' ', -1);
+            found.push_back(
+                {"blocked number " + number, list->viewport(),
+                 row.adjusted(row.width() - list->fontMetrics().horizontalAdvance(number) - 12, 0, 0, 0),
+                 std::nullopt});
         }
     }
     return found;
@@ -169,7 +171,8 @@ protected:
     }
 
     void open(const std::vector<std::string>& ids) {
-        scenes.open([&ids](const std::string& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
+        scenes.open(
+            [&ids](const std::string& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
         for (const auto& [id, window] : scenes.windows) {
             // On the (off-screen) display, so that the pointer can come over its controls.
             window->hide();
@@ -204,7 +207,8 @@ protected:
                 const Place hovered{"hovered (i)", info, symbolBand(*info), std::nullopt};
                 if (const double ratio = measure(hovered); !info->underMouse() || ratio < 3) {
                     problems << QStringLiteral("%1 %2: the hovered (i) reads at %3:1 (under the pointer: %4)")
-                                    .arg(appearance, QString::fromStdString(id)).arg(ratio, 0, 'f', 2)
+                                    .arg(appearance, QString::fromStdString(id))
+                                    .arg(ratio, 0, 'f', 2)
                                     .arg(info->underMouse());
                 }
                 QTest::mouseMove(window.get(), QPoint(1, 1));
@@ -235,7 +239,8 @@ TEST_F(LiveDarkSwitch, SymbolsOutlinesAndSecondaryTextsReadAfterEveryTurn) {
     QTest::qWait(200);
     EXPECT_TRUE(faint("light").isEmpty()) << faint("light").join('\n').toStdString();
 
-    for (const auto& [mode, name] : {std::pair{AppearanceMode::dark, "dark"}, std::pair{AppearanceMode::light, "light again"}}) {
+    for (const auto& [mode, name] :
+         {std::pair{AppearanceMode::dark, "dark"}, std::pair{AppearanceMode::light, "light again"}}) {
         store->choose(mode);
         // The windows hear of the application's palette as the event loop turns.
         QTest::qWait(200);
@@ -279,15 +284,18 @@ protected:
         const QWidget* result = shown(*pictures_, "error");
         add("refused action", result != nullptr ? shown(*result, "text") : nullptr);
         add("refused action's symbol", result != nullptr ? shown(*result, "symbol") : nullptr);
-        for (const QWidget* pane : {static_cast<const QWidget*>(pictures_), static_cast<const QWidget*>(gallery_)}) {
+        for (const QWidget* pane :
+             {static_cast<const QWidget*>(pictures_), static_cast<const QWidget*>(gallery_)}) {
             for (const QWidget* badge : pane->findChildren<QWidget*>("badge")) {
                 if (badge->isVisibleTo(pane)) {
-                    found.push_back({"capsule " + badge->accessibleName(), badge, badge->rect(), std::nullopt});
+                    found.push_back(
+                        {"capsule " + badge->accessibleName(), badge, badge->rect(), std::nullopt});
                 }
             }
             // The selected row's texts, on the highlight.
             const auto* list = pane->findChild<QListWidget*>();
-            const QList<QListWidgetItem*> selected = list != nullptr ? list->selectedItems() : QList<QListWidgetItem*>();
+            const QList<QListWidgetItem*> selected =
+                list != nullptr ? list->selectedItems() : QList<QListWidgetItem*>();
             if (selected.isEmpty()) {
                 found.push_back({"no selected row", nullptr, {}, std::nullopt});
                 continue;
@@ -295,16 +303,19 @@ protected:
             for (const QLabel* text : list->itemWidget(selected.front())->findChildren<QLabel*>()) {
                 if (!text->text().isEmpty()) {
                     found.push_back({"selected row's " + text->text(), list->viewport(),
-                                     QRect(text->mapTo(list->viewport(), QPoint(0, 0)), text->size()), std::nullopt});
+                                     QRect(text->mapTo(list->viewport(), QPoint(0, 0)), text->size()),
+                                     std::nullopt});
                 }
             }
         }
         // The letter in its slot before the name, against the row.
-        const QModelIndex row = tree_->model()->match(tree_->model()->index(0, 0), Qt::DisplayRole, "Gus", 1,
-                                                      Qt::MatchRecursive | Qt::MatchExactly).value(0);
+        const QModelIndex row = tree_->model()
+                                    ->match(tree_->model()->index(0, 0), Qt::DisplayRole, "Gus", 1,
+                                            Qt::MatchRecursive | Qt::MatchExactly)
+                                    .value(0);
         const QRect rect = tree_->visualRect(row);
-        found.push_back({"letter avatar", tree_->viewport(), QRect(rect.left() + 24, rect.top(), 22, rect.height()),
-                         std::nullopt});
+        found.push_back({"letter avatar", tree_->viewport(),
+                         QRect(rect.left() + 24, rect.top(), 22, rect.height()), std::nullopt});
         return found;
     }
 
@@ -316,7 +327,9 @@ protected:
                 continue;
             }
             if (const double ratio = measure(place); ratio < 3) {
-                problems << QStringLiteral("%1: %2 reads at %3:1").arg(appearance, place.what).arg(ratio, 0, 'f', 2);
+                problems << QStringLiteral("%1: %2 reads at %3:1")
+                                .arg(appearance, place.what)
+                                .arg(ratio, 0, 'f', 2);
             }
         }
         return problems;
@@ -365,9 +378,20 @@ TEST_F(LiveDarkSwitchOnServer, RefusalsCapsulesAndLetterAvatarsReadAfterEveryTur
     // The Pictures pane: a waiting and a turned-down upload, and a turn-down the server refuses.
     server.admin().content.media = {
         {.info = {.id = "p1", .kind = "prop", .width = 64, .height = 64, .bytes = 9'000, .status = "pending"},
-         .owner = "Grace", .ownerNumber = 2, .uploadedAt = 1'700'000'000'000, .name = "Top Hat", .emoji = "\U0001F3A9"},
-        {.info = {.id = "b1", .kind = "backdrop", .width = 640, .height = 480, .bytes = 90'000, .status = "rejected"},
-         .owner = "Grace", .ownerNumber = 2, .uploadedAt = 1'700'000'100'000},
+         .owner = "Grace",
+         .ownerNumber = 2,
+         .uploadedAt = 1'700'000'000'000,
+         .name = "Top Hat",
+         .emoji = "\U0001F3A9"},
+        {.info = {.id = "b1",
+                  .kind = "backdrop",
+                  .width = 640,
+                  .height = 480,
+                  .bytes = 90'000,
+                  .status = "rejected"},
+         .owner = "Grace",
+         .ownerNumber = 2,
+         .uploadedAt = 1'700'000'100'000},
     };
     windows_.push_back(std::make_unique<AdminPicturesPane>(ada.models(), [](const std::string&) {}));
     pictures_ = static_cast<AdminPicturesPane*>(windows_.back().get());
@@ -377,10 +401,16 @@ TEST_F(LiveDarkSwitchOnServer, RefusalsCapsulesAndLetterAvatarsReadAfterEveryTur
     testing::settle();
     server.admin().answerNext<client::AdminActionMessage>("rejectMedia", server::Error{.message = "Busy."});
     const_cast<QPushButton*>(static_cast<const QPushButton*>(shown(*pictures_, "turnDown")))->click();
-    ASSERT_TRUE(testing::eventually([&] { return shown(*pictures_, "error") != nullptr && !pictures_->runner().busy(); }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return shown(*pictures_, "error") != nullptr && !pictures_->runner().busy(); }));
     // The Gallery pane: a share waiting, one reported and one taken down.
     const auto share = [](std::string id, std::string status) {
-        return GalleryItem{.share = id, .kind = "skin", .id = "pkg." + id, .name = id, .sharer = "Grace", .bytes = 48'000,
+        return GalleryItem{.share = id,
+                           .kind = "skin",
+                           .id = "pkg." + id,
+                           .name = id,
+                           .sharer = "Grace",
+                           .bytes = 48'000,
                            .status = std::move(status)};
     };
     server.admin().content.gallery = {{.item = share("s1", "waiting"), .sharerNumber = 2},
@@ -394,7 +424,8 @@ TEST_F(LiveDarkSwitchOnServer, RefusalsCapsulesAndLetterAvatarsReadAfterEveryTur
     QTest::qWait(200);
     EXPECT_TRUE(faint("light").isEmpty()) << faint("light").join('\n').toStdString();
 
-    for (const auto& [mode, name] : {std::pair{AppearanceMode::dark, "dark"}, std::pair{AppearanceMode::light, "light again"}}) {
+    for (const auto& [mode, name] :
+         {std::pair{AppearanceMode::dark, "dark"}, std::pair{AppearanceMode::light, "light again"}}) {
         store.choose(mode);
         QTest::qWait(200);
         const QStringList problems = faint(QString::fromLatin1(name));

@@ -2,10 +2,10 @@
 // group chat's members offline and invited, an invitation to another, an empty list, waiting for a room
 // and a room entered with people in it, a send the server refused in an IM and a group chat, an outside
 // buddy that is gone and one online with its IM and info, an outside account's block signed off,
-// signing on, refused, without groups and with the network's problem line, the buddy list's refusal strip, new-device and
-// live banners, each page of the settings window, a draft, an empty field's placeholder, the other member
-// typing in an IM and a group chat, the header strips' buttons held down, the sign-on form of a session
-// not signed on, a buddy list waiting to reconnect, its banner counting down on the session's own
+// signing on, refused, without groups and with the network's problem line, the buddy list's refusal strip,
+// new-device and live banners, each page of the settings window, a draft, an empty field's placeholder, the
+// other member typing in an IM and a group chat, the header strips' buttons held down, the sign-on form of a
+// session not signed on, a buddy list waiting to reconnect, its banner counting down on the session's own
 // timers, which stand still here; and the texts that follow the clock, on the app's clock and the
 // outside connections' held still: an idle buddy's row and IM, a challenge with time left, an outside
 // account counting down to its retry, the operators' reports with their ages; the operators' Inbox with
@@ -23,14 +23,13 @@
 #include "clientkit/tests/e2e_session/scripted_encryption.hpp"
 
 #include "app/admin/admin_panes.hpp"
-#include "app/shell/session_models.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/appearance/appearance_settings_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
-#include "app/appearance/theme.hpp"
 #include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/appearance/window_dressing.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
@@ -44,66 +43,66 @@
 #include "app/shell/app_menus.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/main_window_rules.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/edges_and_focus.hpp"
 #include "app/tests/sample_skin.hpp"
+#include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/package_panels.hpp"
 #include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text/std_text.hpp"
-#include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/screen_clock.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/session_messages.hpp"
-#include "protocol/wire/capability.hpp"
 #include "oscar/oscar.hpp"
+#include "protocol/wire/capability.hpp"
 #include "testing/aim/aim_frames.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 #include "testing/aim/loopback_toc_server.hpp"
 #include "testing/server/test_certificates.hpp"
 
-#include <QCheckBox>
-#include <QCursor>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
-#include <QTextEdit>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
-#include <QGraphicsDropShadowEffect>
 #include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHash>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QTableView>
-#include <QTextLayout>
 
 #include <functional>
 #include <map>
 #include <set>
-
 
 namespace velmorin {
 namespace {
@@ -118,10 +117,10 @@ struct LookCase {
 
 const std::vector<LookCase>& looks() {
     static const std::vector<LookCase> every{{"light", false, Colorway::velmorin(), false},
-                                           {"dark", true, Colorway::velmorin(), false},
-                                           {"bubblegum", false, Colorway::bubblegum(), false},
-                                           {"skin", false, Colorway::velmorin(), true},
-                                           {"skin-dark", true, Colorway::velmorin(), true}};
+                                             {"dark", true, Colorway::velmorin(), false},
+                                             {"bubblegum", false, Colorway::bubblegum(), false},
+                                             {"skin", false, Colorway::velmorin(), true},
+                                             {"skin-dark", true, Colorway::velmorin(), true}};
     // VELMORIN_LOOKS=light,skin checks only those looks, for a quicker look at one fault by hand.
     static const std::vector<LookCase> all = [] {
         const QStringList only = qEnvironmentVariable("VELMORIN_LOOKS").split(u',', Qt::SkipEmptyParts);
@@ -148,8 +147,8 @@ std::vector<std::size_t> wayBack() {
 
 // Every window kind of the table with the value that shows a state worth reading.
 const std::map<std::string, std::optional<std::string>> shownValues{
-    {"im", "Mallory"}, {"aim", "nowhere:gone"}, {"aiminfo", "nowhere:gone"}, {"groupchat", "crew"},
-    {"room", "the lobby"}, {"profile", "grace"}, {"hostchat", "grace"}};
+    {"im", "Mallory"},     {"aim", "nowhere:gone"}, {"aiminfo", "nowhere:gone"}, {"groupchat", "crew"},
+    {"room", "the lobby"}, {"profile", "grace"},    {"hostchat", "grace"}};
 
 // The kinds drawn taller than they open, so that every state of their content is on show: the buddy
 // list's last rows (an outside account's blocks, its problem line) would lie below the end of its list,
@@ -178,8 +177,8 @@ struct Met {
 
 // The other windows of a kind, in other states, by the value they are opened with: an IM with lines,
 // a send the server refused and a draft, a profile the server has none of, a search that finds
-// nobody and one that finds an online and an offline member, a room entered with people in its scene, and an outside buddy online, its IM with lines
-// and its info.
+// nobody and one that finds an online and an offline member, a room entered with people in its scene, and an
+// outside buddy online, its IM with lines and its info.
 const std::vector<std::pair<std::string, std::function<std::string(const Met&)>>> moreStates{
     {"im", [](const Met&) { return "grace"; }},
     {"im", [](const Met&) { return "hedy"; }},
@@ -195,33 +194,55 @@ const std::vector<std::pair<std::string, std::function<std::string(const Met&)>>
 // the end of that state, so that the next one can be met.
 struct SheetState {
     template <class Meet>
-    SheetState(Meet meet, std::function<void(ChatClient&)> leave = {}) : meet(std::move(meet)), leave(std::move(leave)) {}
+    SheetState(Meet meet, std::function<void(ChatClient&)> leave = {})
+        : meet(std::move(meet)), leave(std::move(leave)) {}
 
     std::function<void(ChatClient&, BuddyListWindow&, Networks&)> meet;
     std::function<void(ChatClient&)> leave;
 };
 const std::map<std::string, SheetState>& sheetStates() {
     static const std::map<std::string, SheetState> states{
-        {"warning", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setWarningNotice("Warned by Grace: your warning level is now 10%."); }},
-        // With time left on the app's clock, which stands still here.
-        {"challenge", [](ChatClient& client, BuddyListWindow&, Networks&) {
-             client.apps().setChallengeInvites({ChallengeInvite{.id = "blitz-1", .from = "Grace", .app = "chess", .game = "blitz",
-                                                                .gameName = "Blitz", .expiresAt = ScreenClock::now() + std::chrono::seconds(45)}});
+        {"warning",
+         [](ChatClient& client, BuddyListWindow&, Networks&) {
+             client.account().setWarningNotice("Warned by Grace: your warning level is now 10%.");
          }},
-        {"recoveryCode", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
-        {"interests", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setFirstSignOnInterests(Interests{}); }},
-        {"gallery", [](ChatClient& client, BuddyListWindow&, Networks&) { client.setPendingGalleryShare("share-1"); }},
-        {"rename", [](ChatClient&, BuddyListWindow& list, Networks&) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
+        // With time left on the app's clock, which stands still here.
+        {"challenge",
+         [](ChatClient& client, BuddyListWindow&, Networks&) {
+             client.apps().setChallengeInvites(
+                 {ChallengeInvite{.id = "blitz-1",
+                                  .from = "Grace",
+                                  .app = "chess",
+                                  .game = "blitz",
+                                  .gameName = "Blitz",
+                                  .expiresAt = ScreenClock::now() + std::chrono::seconds(45)}});
+         }},
+        {"recoveryCode", [](ChatClient& client, BuddyListWindow&,
+                            Networks&) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
+        {"interests", [](ChatClient& client, BuddyListWindow&,
+                         Networks&) { client.account().setFirstSignOnInterests(Interests{}); }},
+        {"gallery",
+         [](ChatClient& client, BuddyListWindow&, Networks&) { client.setPendingGalleryShare("share-1"); }},
+        {"rename", [](ChatClient&, BuddyListWindow& list,
+                      Networks&) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
         // With the lines of Grace's conversation as its evidence.
-        {"report", [](ChatClient&, BuddyListWindow& list, Networks&) { list.perform(Command::Report{.name = "Grace"}); }},
-        {"buddyRequest", {[](ChatClient& client, BuddyListWindow&, Networks&) {
-             client.buddyList().setBuddyRequests({BuddyRequest{.name = "Hedy", .number = 5, .avatar = "🙂"}});
-         }, [](ChatClient& client) { client.buddyList().setBuddyRequests({}); }}},
-        {"notice", [](ChatClient& client, BuddyListWindow&, Networks&) { client.operators().setOperatorNotice("The server restarts at midnight."); }},
+        {"report", [](ChatClient&, BuddyListWindow& list,
+                      Networks&) { list.perform(Command::Report{.name = "Grace"}); }},
+        {"buddyRequest",
+         {[](ChatClient& client, BuddyListWindow&, Networks&) {
+              client.buddyList().setBuddyRequests(
+                  {BuddyRequest{.name = "Hedy", .number = 5, .avatar = "🙂"}});
+          },
+          [](ChatClient& client) { client.buddyList().setBuddyRequests({}); }}},
+        {"notice",
+         [](ChatClient& client, BuddyListWindow&, Networks&) {
+             client.operators().setOperatorNotice("The server restarts at midnight.");
+         }},
         // An outside account's connection, asked to add a buddy into one of the member's groups.
-        {"addNetworkBuddy", [](ChatClient&, BuddyListWindow& list, Networks& networks) {
-             NetworkConnection* connection =
-                 networks.connection(QUuid::fromString(QString::fromStdString(networks.accounts().front().id)));
+        {"addNetworkBuddy",
+         [](ChatClient&, BuddyListWindow& list, Networks& networks) {
+             NetworkConnection* connection = networks.connection(
+                 QUuid::fromString(QString::fromStdString(networks.accounts().front().id)));
              ASSERT_NE(connection, nullptr);
              list.perform(Command::AddNetworkBuddy{.connection = connection, .group = "Friends"});
          }},
@@ -264,8 +285,9 @@ protected:
     void wear(const LookCase& look) {
         // As the appearance follower does: the palette, then the look on top of it.
         AppearanceSync::wear(AppearanceSync::palette(look.dark, QApplication::style()->standardPalette()));
-        LookSource::shared().setLook(
-            Look{.colorway = look.colorway, .isDark = look.dark, .skin = look.skinned ? skinInUse(skin_) : nullptr});
+        LookSource::shared().setLook(Look{.colorway = look.colorway,
+                                          .isDark = look.dark,
+                                          .skin = look.skinned ? skinInUse(skin_) : nullptr});
         // Colours follow at once; only the layouts a new font asks for are posted.
         for (int turn = 0; turn < 3; ++turn) {
             QCoreApplication::processEvents();
@@ -280,8 +302,10 @@ protected:
         auto registry = std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_);
         // Each window with the application's menu bar over it, as the program gives every one.
         if (!menus_) {
-            menus_ = std::make_unique<AppMenus>(SessionModels::appMenus(*ada.client), *ada.defaults, MenuCommands{.openWindow = [](const std::string&, const std::optional<std::string>&) {},
-                                                                                         .quit = [] {}});
+            menus_ = std::make_unique<AppMenus>(
+                SessionModels::appMenus(*ada.client), *ada.defaults,
+                MenuCommands{.openWindow = [](const std::string&, const std::optional<std::string>&) {},
+                             .quit = [] {}});
         }
         registry->setMenus([menus = menus_.get()](QMenuBar& bar) { menus->addTo(bar); });
         std::vector<std::pair<QString, QWidget*>> windows;
@@ -297,7 +321,8 @@ protected:
         for (const auto& [kind, valueOf] : moreStates) {
             const std::string value = valueOf(met_);
             // Named by the kind and the state, not by an outside account's id, which is new each run.
-            const std::string shown = kind + ":" + (value == met_.outsideBuddy ? std::string("online") : value);
+            const std::string shown =
+                kind + ":" + (value == met_.outsideBuddy ? std::string("online") : value);
             windows.emplace_back(QString::fromStdString(shown), registry->open(kind, value));
         }
         // The settings window's other pages, as a member clicks them, each in a settings window of its
@@ -330,8 +355,10 @@ protected:
             windows.emplace_back(QStringLiteral("settings:") + SettingsPane::all()[page].title, window);
             // The panel that says a skin was installed, over the Appearance page it was chosen on.
             if (SettingsPane::all()[page].title == QStringLiteral("Appearance")) {
-                QMessageBox* installed = PackagePanels::say(window, "skinInstalled", {.title = AppearancePane::installedTitle("Sample"),
-                                                                                      .text = qs(AppearancePane::installedText)});
+                QMessageBox* installed =
+                    PackagePanels::say(window, "skinInstalled",
+                                       {.title = AppearancePane::installedTitle("Sample"),
+                                        .text = qs(AppearancePane::installedText)});
                 installed->setAttribute(Qt::WA_DeleteOnClose, false);
                 windows.emplace_back(QStringLiteral("panel skin installed"), installed);
             }
@@ -350,7 +377,9 @@ protected:
             if (!chosenList.isEmpty()) {
                 ASSERT_NO_FATAL_FAILURE(chooseFirstRow(*window, chosenList));
             }
-            windows.emplace_back(QStringLiteral("admin:") + QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())), window);
+            windows.emplace_back(QStringLiteral("admin:") +
+                                     QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())),
+                                 window);
         }
         for (const auto& [kind, window] : windows) {
             if (kind == QStringLiteral("chatlogs")) {
@@ -499,7 +528,8 @@ protected:
             avatar->click();
             picker = nullptr;
             for (QWidget* shown : QApplication::topLevelWidgets()) {
-                if (auto* found = qobject_cast<AvatarPicker*>(shown); found != nullptr && found->isVisible()) {
+                if (auto* found = qobject_cast<AvatarPicker*>(shown);
+                    found != nullptr && found->isVisible()) {
                     picker = found;
                 }
             }
@@ -513,7 +543,8 @@ protected:
             testing::eventually([&] { return use->isVisible() || !picker->isVisible(); });
         }
         ASSERT_TRUE(use->isVisible())
-            << (picker->isVisible() ? "the picture's crop face never came" : "the picker was closed before its crop face came");
+            << (picker->isVisible() ? "the picture's crop face never came"
+                                    : "the picker was closed before its crop face came");
         windows.emplace_back(QStringLiteral("avatar picker cropping"), picker);
     }
 
@@ -528,7 +559,8 @@ protected:
                 }
                 auto* button = window->findChild<QWidget*>(control);
                 ASSERT_NE(button, nullptr) << host << " " << control.toStdString();
-                ASSERT_TRUE(testing::eventually([&] { return button->isVisible(); })) << host << " " << control.toStdString();
+                ASSERT_TRUE(testing::eventually([&] { return button->isVisible(); }))
+                    << host << " " << control.toStdString();
                 QTest::mouseClick(button, Qt::LeftButton);
                 QWidget* popup = QApplication::activePopupWidget();
                 ASSERT_NE(popup, nullptr) << host << " " << control.toStdString();
@@ -566,17 +598,20 @@ protected:
             return {};
         }
         QStringList found;
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window, QPalette::Text, QPalette::Base,
-                                               QPalette::Button, QPalette::ButtonText, QPalette::Link, QPalette::Highlight}) {
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Window, QPalette::Text, QPalette::Base, QPalette::Button,
+              QPalette::ButtonText, QPalette::Link, QPalette::Highlight}) {
             const QColor own = opened.palette().color(role);
             const QColor framed = frame->palette().color(role);
             if (own != framed) {
                 found << what + QStringLiteral(": its %1 is %2 where its window's frame has %3")
-                                    .arg(role).arg(own.name(QColor::HexArgb), framed.name(QColor::HexArgb));
+                                    .arg(role)
+                                    .arg(own.name(QColor::HexArgb), framed.name(QColor::HexArgb));
             }
         }
         if (opened.font() != frame->font()) {
-            found << what + QStringLiteral(": its face is %1 where its window's frame has %2").arg(opened.font().toString(), frame->font().toString());
+            found << what + QStringLiteral(": its face is %1 where its window's frame has %2")
+                                .arg(opened.font().toString(), frame->font().toString());
         }
         return found;
     }
@@ -615,7 +650,8 @@ protected:
             settings->showPane(pane.title);
             const QString kind = QStringLiteral("settings:") + pane.title;
             for (QPushButton* button : window->findChildren<QPushButton*>()) {
-                if (!button->text().endsWith(u'\u2026') || !button->isEnabled() || !button->isVisibleTo(window)) {
+                if (!button->text().endsWith(u'\u2026') || !button->isEnabled() ||
+                    !button->isVisibleTo(window)) {
                     continue;
                 }
                 const QWidgetList before = QApplication::topLevelWidgets();
@@ -625,8 +661,9 @@ protected:
                     if (before.contains(opened) || !opened->isVisible()) {
                         continue;
                     }
-                    const QString what = kind + QStringLiteral(": ") + button->text() + QStringLiteral(" opens ") +
-                                         testing::describe(opened) + QStringLiteral(", ") + look;
+                    const QString what = kind + QStringLiteral(": ") + button->text() +
+                                         QStringLiteral(" opens ") + testing::describe(opened) +
+                                         QStringLiteral(", ") + look;
                     if (!WindowDressing::wearsTheLook(*opened)) {
                         dressProblems_ << what + QStringLiteral(": wears no look");
                     }
@@ -655,7 +692,8 @@ protected:
         WindowRegistry registry(*ada.client, *ada.defaults, outside_);
         std::vector<std::pair<std::string, std::optional<std::string>>> opened;
         for (const WindowKind& kind : WindowKind::all()) {
-            opened.emplace_back(kind.id, shownValues.contains(kind.id) ? shownValues.at(kind.id) : std::nullopt);
+            opened.emplace_back(kind.id,
+                                shownValues.contains(kind.id) ? shownValues.at(kind.id) : std::nullopt);
         }
         for (const auto& [kind, valueOf] : moreStates) {
             opened.emplace_back(kind, valueOf(met_));
@@ -666,7 +704,8 @@ protected:
                 found << QString::fromStdString(kind) + QStringLiteral(": doesn't open");
                 continue;
             }
-            const std::string shown = kind + (value ? ":" + (*value == met_.outsideBuddy ? std::string("online") : *value) : "");
+            const std::string shown =
+                kind + (value ? ":" + (*value == met_.outsideBuddy ? std::string("online") : *value) : "");
             const bool draft = std::find(withDraft.begin(), withDraft.end(), shown) != withDraft.end() ||
                                std::find(withDraft.begin(), withDraft.end(), kind) != withDraft.end();
             if (RichField* field = window->findChild<RichField*>(); field != nullptr && draft) {
@@ -687,7 +726,8 @@ protected:
     static void toSmallest(QWidget& window) {
         for (int turn = 0; turn < 5; ++turn) {
             layOut(window);
-            const QSize least = window.minimumSize().isEmpty() ? window.minimumSizeHint() : window.minimumSize();
+            const QSize least =
+                window.minimumSize().isEmpty() ? window.minimumSizeHint() : window.minimumSize();
             if (window.size() == least && turn > 0) {
                 return;
             }
@@ -734,7 +774,8 @@ protected:
                 continue;
             }
             bool scrolled = false;
-            for (const QWidget* at = widget->parentWidget(); at != nullptr && at != &window; at = at->parentWidget()) {
+            for (const QWidget* at = widget->parentWidget(); at != nullptr && at != &window;
+                 at = at->parentWidget()) {
                 const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
                 scrolled = scrolled || (area != nullptr && area->viewport() == at);
             }
@@ -744,8 +785,13 @@ protected:
             const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
             if (!bounds.contains(place)) {
                 found << what + QStringLiteral(": %1 is cut by the window's edge (%2,%3 %4×%5 in %6×%7)")
-                                    .arg(testing::describe(widget)).arg(place.x()).arg(place.y())
-                                    .arg(place.width()).arg(place.height()).arg(bounds.width()).arg(bounds.height());
+                                    .arg(testing::describe(widget))
+                                    .arg(place.x())
+                                    .arg(place.y())
+                                    .arg(place.width())
+                                    .arg(place.height())
+                                    .arg(bounds.width())
+                                    .arg(bounds.height());
             }
             if (!laidOut(*widget)) {
                 continue;
@@ -756,14 +802,15 @@ protected:
                 if (sibling == widget) {
                     break;
                 }
-                if (sibling == nullptr || sibling->isWindow() || !sibling->isVisibleTo(&window) || sibling->size().isEmpty() ||
-                    !laidOut(*sibling) || sharingACell(*widget, *sibling)) {
+                if (sibling == nullptr || sibling->isWindow() || !sibling->isVisibleTo(&window) ||
+                    sibling->size().isEmpty() || !laidOut(*sibling) || sharingACell(*widget, *sibling)) {
                     continue;
                 }
                 if (const QRect both = widget->geometry().intersected(sibling->geometry()); !both.isEmpty()) {
                     found << what + QStringLiteral(": %1 is drawn over %2 (%3×%4 of them)")
                                         .arg(testing::describe(widget), testing::describe(sibling))
-                                        .arg(both.width()).arg(both.height());
+                                        .arg(both.width())
+                                        .arg(both.height());
                 }
             }
         }
@@ -771,8 +818,8 @@ protected:
     }
 
     // Where a switched window differs from the one built in its look, in words; nothing when alike.
-    // A window drawn at 1×, a spinner and a pulsing light (which move with the clock, not with the look) covered.
-    // A hidden window lets a new font's layout requests wait until it is shown, which lays every
+    // A window drawn at 1×, a spinner and a pulsing light (which move with the clock, not with the look)
+    // covered. A hidden window lets a new font's layout requests wait until it is shown, which lays every
     // part out again from the inside out; so is it here, as it would be on the member's screen.
     static void layOut(QWidget& window) {
         QList<QWidget*> parts = window.findChildren<QWidget*>();
@@ -794,10 +841,13 @@ protected:
         for (const QWidget* at = &part; at != nullptr && at != &window; at = at->parentWidget()) {
             if (const auto* cast = qobject_cast<const QGraphicsDropShadowEffect*>(at->graphicsEffect())) {
                 const QPointF offset = cast->offset();
-                shadow = std::max(shadow, static_cast<int>(std::ceil(cast->blurRadius() + std::max(std::abs(offset.x()), std::abs(offset.y())))));
+                shadow = std::max(
+                    shadow, static_cast<int>(std::ceil(
+                                cast->blurRadius() + std::max(std::abs(offset.x()), std::abs(offset.y())))));
             }
         }
-        return QRect(part.mapTo(&window, QPoint(0, 0)), part.size()).adjusted(-shadow, -shadow, shadow, shadow);
+        return QRect(part.mapTo(&window, QPoint(0, 0)), part.size())
+            .adjusted(-shadow, -shadow, shadow, shadow);
     }
 
     static QImage picture(QWidget& window) {
@@ -825,7 +875,10 @@ protected:
         const QImage one = picture(switched);
         if (one.size() != fresh.size()) {
             return {what + QStringLiteral(": %1×%2 where built in the look %3×%4")
-                               .arg(one.width()).arg(one.height()).arg(fresh.width()).arg(fresh.height())};
+                               .arg(one.width())
+                               .arg(one.height())
+                               .arg(fresh.width())
+                               .arg(fresh.height())};
         }
         if (one == fresh) {
             return {};
@@ -848,10 +901,18 @@ protected:
             }
         }
         const QWidget* at = switched.childAt(first);
-        return {what + QStringLiteral(": %1 pixels differ, the first at %2,%3 in %4")
-                           .arg(differing).arg(first.x()).arg(first.y())
-                           .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window")) +
-                QStringLiteral(" (%1, within %2,%3 %4×%5)").arg(firstColours).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())};
+        return {what +
+                QStringLiteral(": %1 pixels differ, the first at %2,%3 in %4")
+                    .arg(differing)
+                    .arg(first.x())
+                    .arg(first.y())
+                    .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window")) +
+                QStringLiteral(" (%1, within %2,%3 %4×%5)")
+                    .arg(firstColours)
+                    .arg(box.x())
+                    .arg(box.y())
+                    .arg(box.width())
+                    .arg(box.height())};
     }
 
     // The window at 1× and 2× in screenshots/look-switch/, named for what it shows.
@@ -861,7 +922,9 @@ protected:
         const QString folder = testing::screenshotFolder() + QStringLiteral("/look-switch");
         QDir().mkpath(folder);
         for (const int scale : {1, 2}) {
-            testing::drawn(window, scale).save(folder + u'/' + name + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+            testing::drawn(window, scale)
+                .save(folder + u'/' + name +
+                      (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
         }
     }
 
@@ -871,7 +934,9 @@ protected:
         const QList<QWidget*> one = switched.findChildren<QWidget*>();
         const QList<QWidget*> other = fresh.findChildren<QWidget*>();
         if (one.size() != other.size()) {
-            return QStringLiteral("; %1 widgets where built in the look %2").arg(one.size()).arg(other.size());
+            return QStringLiteral("; %1 widgets where built in the look %2")
+                .arg(one.size())
+                .arg(other.size());
         }
         QStringList found;
         for (qsizetype index = 0; index < one.size() && found.size() < 3; ++index) {
@@ -879,17 +944,26 @@ protected:
             const QRect b(other[index]->mapTo(&fresh, QPoint(0, 0)), other[index]->size());
             if (a != b && one[index]->isVisibleTo(&switched)) {
                 found << QStringLiteral("%1 at %2,%3 %4×%5 (built: %6,%7 %8×%9)")
-                             .arg(testing::describe(one[index])).arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
-                             .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height());
+                             .arg(testing::describe(one[index]))
+                             .arg(a.x())
+                             .arg(a.y())
+                             .arg(a.width())
+                             .arg(a.height())
+                             .arg(b.x())
+                             .arg(b.y())
+                             .arg(b.width())
+                             .arg(b.height());
             }
         }
-        return found.isEmpty() ? QString() : QStringLiteral("; placed otherwise: ") + found.join(QStringLiteral(", "));
+        return found.isEmpty() ? QString()
+                               : QStringLiteral("; placed otherwise: ") + found.join(QStringLiteral(", "));
     }
 
     // The lists left unchosen: the room's people draw their emoji pictures in the band of the row's
     // text, where a chosen row's picture is read as text would be.
     static bool leftUnchosen(const QAbstractItemView& view) {
-        return view.objectName() == QStringLiteral("peopleList") && qobject_cast<const QListWidget*>(&view) == nullptr;
+        return view.objectName() == QStringLiteral("peopleList") &&
+               qobject_cast<const QListWidget*>(&view) == nullptr;
     }
 
     // The first row of every list that has none chosen, chosen as a member clicks it: a row of its own,
@@ -898,8 +972,8 @@ protected:
         layOut(window);
         for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
             QItemSelectionModel* selection = view->selectionModel();
-            if (selection == nullptr || view->selectionMode() == QAbstractItemView::NoSelection || selection->hasSelection() ||
-                !view->isVisibleTo(&window) || leftUnchosen(*view)) {
+            if (selection == nullptr || view->selectionMode() == QAbstractItemView::NoSelection ||
+                selection->hasSelection() || !view->isVisibleTo(&window) || leftUnchosen(*view)) {
                 continue;
             }
             const QAbstractItemModel& model = *view->model();
@@ -920,7 +994,8 @@ protected:
                 }
             }
             if (first.isValid()) {
-                selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                selection->setCurrentIndex(first,
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             }
         }
     }
@@ -949,9 +1024,9 @@ protected:
     }
 
     // Every list's chosen row against the rest of its list: its fill stands out at 3:1 (a state, read as
-    // a symbol is; a bar at its edge alone is too thin to show which row it is), and the texts on it read. The list's
-    // ground is read in the rows' height above and below the chosen row. Drawn at 1×: the same colours
-    // fill a row at 2×, and the texts at 2× are read with the rest of the window's.
+    // a symbol is; a bar at its edge alone is too thin to show which row it is), and the texts on it read.
+    // The list's ground is read in the rows' height above and below the chosen row. Drawn at 1×: the same
+    // colours fill a row at 2×, and the texts at 2× are read with the rest of the window's.
     static QStringList chosenRowsApart(const QString& what, QWidget& window) {
         QStringList found;
         layOut(window);
@@ -982,7 +1057,9 @@ protected:
             const QString list = testing::describe(view);
             if (ground.isValid() && ColorMath::contrast(highlight, ground) < Theme::symbolContrast) {
                 found << what + QStringLiteral(": the chosen row of %1 stands out at %2:1 (%3 on %4)")
-                                    .arg(list).arg(ColorMath::contrast(highlight, ground), 0, 'f', 2).arg(highlight.name(), ground.name());
+                                    .arg(list)
+                                    .arg(ColorMath::contrast(highlight, ground), 0, 'f', 2)
+                                    .arg(highlight.name(), ground.name());
             }
             if (places.empty()) {
                 places = testing::measuredPlaces(window);
@@ -993,7 +1070,8 @@ protected:
                 }
                 if (const auto reading = testing::shortfall(picture, place, 1); reading && !allowed(place)) {
                     found << what + QStringLiteral(": on the chosen row of %1, %2 reads at %3:1 (%4 on %5)")
-                                        .arg(list, place.what).arg(reading->ratio, 0, 'f', 2)
+                                        .arg(list, place.what)
+                                        .arg(reading->ratio, 0, 'f', 2)
                                         .arg(reading->ink.name(), reading->ground.name());
                 }
             }
@@ -1012,9 +1090,12 @@ protected:
         for (const int scale : {1, 2}) {
             const QImage picture = testing::drawn(window, scale);
             for (const testing::Measured& place : places) {
-                if (const auto reading = testing::shortfall(picture, place, scale); reading && !allowed(place)) {
+                if (const auto reading = testing::shortfall(picture, place, scale);
+                    reading && !allowed(place)) {
                     found << what + QStringLiteral(" %1×: %2 reads at %3:1 (%4 on %5)")
-                                        .arg(scale).arg(place.what).arg(reading->ratio, 0, 'f', 2)
+                                        .arg(scale)
+                                        .arg(place.what)
+                                        .arg(reading->ratio, 0, 'f', 2)
                                         .arg(reading->ink.name(), reading->ground.name());
                 }
             }
@@ -1032,11 +1113,13 @@ protected:
             const auto* label = qobject_cast<const QLabel*>(widget);
             const bool worded = label != nullptr && testing::hasWords(label->text());
             // A window over it (an alert it holds up) is read as a window of its own.
-            if (widget->window() != &window || !widget->isVisibleTo(&window) || (widget->size().isEmpty() && !worded)) {
+            if (widget->window() != &window || !widget->isVisibleTo(&window) ||
+                (widget->size().isEmpty() && !worded)) {
                 continue;
             }
             bool scrolled = false;
-            for (const QWidget* at = widget->parentWidget(); at != nullptr && at != &window; at = at->parentWidget()) {
+            for (const QWidget* at = widget->parentWidget(); at != nullptr && at != &window;
+                 at = at->parentWidget()) {
                 const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
                 scrolled = scrolled || (area != nullptr && area->viewport() == at);
             }
@@ -1048,32 +1131,44 @@ protected:
                                   testing::hasWords(label->text())) ||
                                  (box != nullptr && testing::hasWords(box->text())) ||
                                  (button != nullptr && testing::hasWords(button->text()));
-            if (const auto* field = qobject_cast<const QLineEdit*>(widget); field != nullptr && field->text().isEmpty()) {
-                if (const int room = placeholderRoom(*field); room < field->fontMetrics().horizontalAdvance(field->placeholderText())) {
+            if (const auto* field = qobject_cast<const QLineEdit*>(widget);
+                field != nullptr && field->text().isEmpty()) {
+                if (const int room = placeholderRoom(*field);
+                    room < field->fontMetrics().horizontalAdvance(field->placeholderText())) {
                     found << what + ": " + testing::describe(widget) +
                                  QStringLiteral(" cuts its placeholder \"%1\": %2 of the %3 px it needs")
-                                     .arg(field->placeholderText()).arg(room)
+                                     .arg(field->placeholderText())
+                                     .arg(room)
                                      .arg(field->fontMetrics().horizontalAdvance(field->placeholderText()));
                 }
             }
             // A picker narrower than the choice it shows cuts it.
-            if (const auto* picker = qobject_cast<const QComboBox*>(widget); picker != nullptr && testing::hasWords(picker->currentText())) {
+            if (const auto* picker = qobject_cast<const QComboBox*>(widget);
+                picker != nullptr && testing::hasWords(picker->currentText())) {
                 QStyleOptionComboBox option;
                 option.initFrom(picker);
                 option.editable = picker->isEditable();
                 // The style's own measure less a pixel of its frame, which the text never reaches.
-                const QSize text(picker->fontMetrics().horizontalAdvance(picker->currentText()) - 1, picker->fontMetrics().height());
-                if (const int needed = picker->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, picker).width();
+                const QSize text(picker->fontMetrics().horizontalAdvance(picker->currentText()) - 1,
+                                 picker->fontMetrics().height());
+                if (const int needed =
+                        picker->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, picker).width();
                     picker->width() < needed) {
                     found << what + ": " + testing::describe(widget) +
-                                 QStringLiteral(" cuts \"%1\": %2 of the %3 px it needs").arg(picker->currentText()).arg(picker->width()).arg(needed);
+                                 QStringLiteral(" cuts \"%1\": %2 of the %3 px it needs")
+                                     .arg(picker->currentText())
+                                     .arg(picker->width())
+                                     .arg(needed);
                 }
             }
             if (oneLine && widget->width() < widget->minimumSizeHint().width()) {
-                found << what + ": " + testing::describe(widget) + QStringLiteral(" is cut: %1 of the %2 px it needs")
-                                                                     .arg(widget->width()).arg(widget->minimumSizeHint().width());
+                found << what + ": " + testing::describe(widget) +
+                             QStringLiteral(" is cut: %1 of the %2 px it needs")
+                                 .arg(widget->width())
+                                 .arg(widget->minimumSizeHint().width());
             }
-            if (!scrolled && !window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()))) {
+            if (!scrolled &&
+                !window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()))) {
                 found << what + ": " + testing::describe(widget) + " runs past its window";
             }
         }
@@ -1094,7 +1189,8 @@ protected:
             }
             const auto* field = qobject_cast<const QPlainTextEdit*>(area);
             const QScrollBar* bar = area->verticalScrollBar();
-            if (field != nullptr && bar->isVisibleTo(area) && bar->maximum() > 0 && field->document()->blockCount() <= 3) {
+            if (field != nullptr && bar->isVisibleTo(area) && bar->maximum() > 0 &&
+                field->document()->blockCount() <= 3) {
                 found << what + ": " + testing::describe(area) +
                              QStringLiteral(" scrolls its %1 lines").arg(field->document()->blockCount());
             }
@@ -1102,7 +1198,8 @@ protected:
         // Laid out in the room as the cells lay out their text, breaking inside a word where it must: a
         // word that takes two lines is split.
         const auto splits = [](const QString& text, const QFont& font, int room) {
-            const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            const QStringList words =
+                text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
             return std::any_of(words.begin(), words.end(), [&](const QString& word) {
                 QTextLayout layout(word, font);
                 QTextOption option;
@@ -1122,7 +1219,9 @@ protected:
             }
             // The style's inset of an item's text and the wrapping delegate's inside it, on each side, and
             // the grid line beside the cell.
-            const int inset = 4 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + (table->showGrid() ? 1 : 0);
+            const int inset =
+                4 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) +
+                (table->showGrid() ? 1 : 0);
             const QAbstractItemModel* model = table->model();
             for (int row = 0; row < model->rowCount(); ++row) {
                 for (int column = 0; column < model->columnCount(); ++column) {
@@ -1131,15 +1230,19 @@ protected:
                     if (table->indexWidget(index) == nullptr &&
                         splits(text, table->font(), table->columnWidth(column) - inset)) {
                         found << what + ": " + testing::describe(table) +
-                                     QStringLiteral(" splits a word of \"%1\" in its %2 px column").arg(text).arg(table->columnWidth(column));
+                                     QStringLiteral(" splits a word of \"%1\" in its %2 px column")
+                                         .arg(text)
+                                         .arg(table->columnWidth(column));
                     }
                 }
             }
             for (const QLabel* label : table->viewport()->findChildren<QLabel*>()) {
                 if (label->isVisibleTo(table) && label->wordWrap() &&
-                    splits(label->text(), label->font(), label->contentsRect().width() - 2 * label->margin())) {
+                    splits(label->text(), label->font(),
+                           label->contentsRect().width() - 2 * label->margin())) {
                     found << what + ": " + testing::describe(label) +
-                                 QStringLiteral(" splits a word in its %1 px cell").arg(label->contentsRect().width());
+                                 QStringLiteral(" splits a word in its %1 px cell")
+                                     .arg(label->contentsRect().width());
                 }
             }
         }
@@ -1152,7 +1255,8 @@ protected:
     static int placeholderRoom(const QLineEdit& field) {
         QStyleOptionFrame option;
         option.initFrom(&field);
-        option.lineWidth = field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
+        option.lineWidth =
+            field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
         const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
         const QMargins margins = field.textMargins();
         int room = contents.width() - margins.left() - margins.right() - 4;
@@ -1178,35 +1282,44 @@ protected:
         for (const ColorwayFrame* frame : window.findChildren<ColorwayFrame*>()) {
             dressed << frame->findChildren<QWidget*>();
         }
-        if (qobject_cast<ColorwayFrame*>(&window) != nullptr || (WindowDressing::dressable(window) && WindowDressing::wearsTheLook(window))) {
+        if (qobject_cast<ColorwayFrame*>(&window) != nullptr ||
+            (WindowDressing::dressable(window) && WindowDressing::wearsTheLook(window))) {
             dressed << window.findChildren<QWidget*>();
         }
         QStringList found;
         // A window's menu bar stands beside its frame, and its menus pop up from it: both on the skin's
         // surface too, not a dark strip over a light skin.
-        if (const auto* main = qobject_cast<const QMainWindow*>(&window); main != nullptr && main->menuWidget() != nullptr) {
-            if (const auto* bar = qobject_cast<const QMenuBar*>(main->menuWidget()); bar != nullptr && bar->isVisibleTo(&window)) {
-                std::vector<std::pair<QString, QColor>> grounds{{testing::describe(bar), bar->palette().color(QPalette::Window)}};
+        if (const auto* main = qobject_cast<const QMainWindow*>(&window);
+            main != nullptr && main->menuWidget() != nullptr) {
+            if (const auto* bar = qobject_cast<const QMenuBar*>(main->menuWidget());
+                bar != nullptr && bar->isVisibleTo(&window)) {
+                std::vector<std::pair<QString, QColor>> grounds{
+                    {testing::describe(bar), bar->palette().color(QPalette::Window)}};
                 for (const QAction* action : bar->actions()) {
                     if (const QMenu* menu = action->menu()) {
                         menu->ensurePolished();
-                        grounds.emplace_back(QStringLiteral("its menu ") + action->text(), menu->palette().color(QPalette::Base));
+                        grounds.emplace_back(QStringLiteral("its menu ") + action->text(),
+                                             menu->palette().color(QPalette::Base));
                     }
                 }
                 for (const auto& [part, ground] : grounds) {
                     if (std::string_view(darkness(ground)) != darkness(*surface)) {
-                        found << what + ": " + part + " is " + darkness(ground) + " (" + ground.name() + ") on the skin's " +
-                                     darkness(*surface) + " surface";
+                        found << what + ": " + part + " is " + darkness(ground) + " (" + ground.name() +
+                                     ") on the skin's " + darkness(*surface) + " surface";
                     }
                 }
             }
         }
         for (const QWidget* widget : dressed) {
             const auto* button = qobject_cast<const QPushButton*>(widget);
-            const bool faced = qobject_cast<const QComboBox*>(widget) != nullptr || (button != nullptr && !button->isFlat());
-            const bool based = qobject_cast<const QAbstractItemView*>(widget) != nullptr || qobject_cast<const QLineEdit*>(widget) != nullptr ||
-                               qobject_cast<const QTextEdit*>(widget) != nullptr || qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
-                               qobject_cast<const QAbstractSpinBox*>(widget) != nullptr || qobject_cast<const QCheckBox*>(widget) != nullptr;
+            const bool faced =
+                qobject_cast<const QComboBox*>(widget) != nullptr || (button != nullptr && !button->isFlat());
+            const bool based = qobject_cast<const QAbstractItemView*>(widget) != nullptr ||
+                               qobject_cast<const QLineEdit*>(widget) != nullptr ||
+                               qobject_cast<const QTextEdit*>(widget) != nullptr ||
+                               qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
+                               qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+                               qobject_cast<const QCheckBox*>(widget) != nullptr;
             if (!widget->isVisibleTo(&window) || (!faced && !based)) {
                 continue;
             }
@@ -1214,10 +1327,11 @@ protected:
             // with a style sheet of its own is read like any other: the sheet keeps the palette it was
             // polished with, which is the fault this finds.
             const QColor face = widget->palette().color(faced ? QPalette::Button : QPalette::Base);
-            const bool seeThrough = face.alpha() < 255 || widget->styleSheet().contains(QStringLiteral("transparent"));
+            const bool seeThrough =
+                face.alpha() < 255 || widget->styleSheet().contains(QStringLiteral("transparent"));
             if (!seeThrough && std::string_view(darkness(face)) != darkness(*surface)) {
-                found << what + ": " + testing::describe(widget) + " is " + darkness(face) + " (" + face.name() +
-                             ") on the skin's " + darkness(*surface) + " surface";
+                found << what + ": " + testing::describe(widget) + " is " + darkness(face) + " (" +
+                             face.name() + ") on the skin's " + darkness(*surface) + " surface";
             }
         }
         return found;
@@ -1233,7 +1347,9 @@ protected:
         const auto check = [&](const QString& shown, const QColor& secondary, const QColor& primary) {
             if (const double ratio = ColorMath::contrast(secondary, primary); ratio < apart) {
                 found << what + QStringLiteral(": secondary %1 stands at %2:1 from its text (%3 by %4)")
-                                    .arg(shown).arg(ratio, 0, 'f', 2).arg(secondary.name(), primary.name());
+                                    .arg(shown)
+                                    .arg(ratio, 0, 'f', 2)
+                                    .arg(secondary.name(), primary.name());
             }
         };
         for (const QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
@@ -1249,9 +1365,11 @@ protected:
                     for (int column = 0; column < model->columnCount(parent); ++column) {
                         const QModelIndex index = model->index(row, column, parent);
                         pending.push_back(index);
-                        if (index.data(PaletteRules::itemInkRole).toInt() == static_cast<int>(PaletteRules::Ink::secondary)) {
+                        if (index.data(PaletteRules::itemInkRole).toInt() ==
+                            static_cast<int>(PaletteRules::Ink::secondary)) {
                             check(testing::describe(view) + " " + index.data().toString(),
-                                  index.data(Qt::ForegroundRole).value<QBrush>().color(), view->palette().color(QPalette::Text));
+                                  index.data(Qt::ForegroundRole).value<QBrush>().color(),
+                                  view->palette().color(QPalette::Text));
                         }
                     }
                 }
@@ -1285,28 +1403,46 @@ protected:
         ada.defaults->set(Transcripts::Keys::folder, folder_.filePath(QStringLiteral("logs")).toStdString());
         ada.defaults->set(Transcripts::Keys::ims, true);
         FileTranscripts logs(*ada.defaults);
-        logs.record(ChatLine::make({.from = "Grace", .text = "yesterday's line", .kind = ChatLine::Kind::message,
+        logs.record(ChatLine::make({.from = "Grace",
+                                    .text = "yesterday's line",
+                                    .kind = ChatLine::Kind::message,
                                     .time = dateFromMilliseconds(1'700'000'000'000)}),
                     Transcripts::IM{.me = "Ada", .buddy = "Grace"});
         logs.flush();
         server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus", "Hedy"}}}});
         // Hedy idle for twelve minutes by the held clock: her row's and her IM's idle times. This and the
         // report's age lie halfway between two texts, so that how the moments round can't choose.
-        server.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
-                                                    {.name = "Gus", .status = Status::offline, .avatar = "🙂"},
-                                                    {.name = "Hedy", .status = Status::idle, .avatar = "H",
-                                                     .idleSince = roundedMilliseconds(start_) - 12 * 60'000 - 30'000}}});
+        server.send("Ada", server::Buddies{
+                               .list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
+                                        {.name = "Gus", .status = Status::offline, .avatar = "🙂"},
+                                        {.name = "Hedy",
+                                         .status = Status::idle,
+                                         .avatar = "H",
+                                         .idleSince = roundedMilliseconds(start_) - 12 * 60'000 - 30'000}}});
         // A report three hours old, open, in the operators' Reports.
-        server.admin().reports.push_back(AdminReport{.id = 1, .reason = ReportReason::spam, .note = "links again",
-                                                     .at = roundedMilliseconds(start_) - 3 * 3'600'000 - 1'800'000, .target = 1003,
-                                                     .targetName = "Mallory", .reportedAs = "Mallory", .reporter = 2, .reporterName = "Grace", .open = true});
+        server.admin().reports.push_back(
+            AdminReport{.id = 1,
+                        .reason = ReportReason::spam,
+                        .note = "links again",
+                        .at = roundedMilliseconds(start_) - 3 * 3'600'000 - 1'800'000,
+                        .target = 1003,
+                        .targetName = "Mallory",
+                        .reportedAs = "Mallory",
+                        .reporter = 2,
+                        .reporterName = "Grace",
+                        .open = true});
         server.send("Ada", server::Blocked{.list = {BlockedMember{.name = "Mallory", .number = 1003}}});
         // A welcome of two lines, which its field holds without scrolling in every face.
         server.admin().server.motd = "Welcome to the loopback server.\nBe kind.";
         // An invite code in the operators' Invites, its note a few words that wrap between words only.
-        server.admin().invites.push_back(AdminInvite{.code = "crew-7Q2K", .createdAt = roundedMilliseconds(start_) - 3'600'000,
-                                                     .maxUses = 1, .uses = 1, .note = "Grace's colleague", .status = "used",
-                                                     .usedBy = {"Grace"}, .createdBy = "Ada"});
+        server.admin().invites.push_back(AdminInvite{.code = "crew-7Q2K",
+                                                     .createdAt = roundedMilliseconds(start_) - 3'600'000,
+                                                     .maxUses = 1,
+                                                     .uses = 1,
+                                                     .note = "Grace's colleague",
+                                                     .status = "used",
+                                                     .usedBy = {"Grace"},
+                                                     .createdBy = "Ada"});
         GroupChat crew{.id = "crew", .name = "Crew"};
         crew.members = {{.name = "Ada", .number = 1, .avatar = "🙂", .online = true},
                         {.name = "Grace", .number = 2, .avatar = "🙂", .online = true},
@@ -1314,11 +1450,17 @@ protected:
         crew.invited = std::vector<GroupChatMember>{{.name = "Hedy", .number = 5}};
         server.send("Ada", server::GroupChatState{.chat = crew});
         // Asked into another, its row over the list's chats with Join and "No Thanks".
-        server.send("Ada", server::GroupChatInvite{.chat = {.id = "party", .name = "Friday Party"}, .from = "Grace"});
+        server.send(
+            "Ada", server::GroupChatInvite{.chat = {.id = "party", .name = "Friday Party"}, .from = "Grace"});
         // Their lines on the log paper, which a skin may make light whatever the desktop's look.
         server.send("Ada", server::Im{.from = "Grace", .text = "are you there?", .id = "grace-1"});
-        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
-                                                                       .from = "Grace", .fromNumber = 2, .text = "hello, crew",
+        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1",
+                                                                       .seq = 1,
+                                                                       .chat = "crew",
+                                                                       .kind = "message",
+                                                                       .from = "Grace",
+                                                                       .fromNumber = 2,
+                                                                       .text = "hello, crew",
                                                                        .at = 1'700'000'000'000}});
         // A room with Grace in it, entered: its scene with the people in it, and its compose field.
         ada->rooms().join("Workshop");
@@ -1332,34 +1474,47 @@ protected:
         // a buddy gone live.
         ada->setLastError(SystemText::outside("That group name is taken."));
         ada->account().setNewDeviceNotice("Also signed on from Velmorin on another computer just now.");
-        ada->apps().setLiveAlerts({LiveAlert::make("Grace", Activity{.kind = std::string(Activity::live), .title = "Compilers at dawn"})});
+        ada->apps().setLiveAlerts({LiveAlert::make(
+            "Grace", Activity{.kind = std::string(Activity::live), .title = "Compilers at dawn"})});
         // A sign-on over TLS to a server whose certificate is not the one pinned for it: the question
         // whether to trust the new one waits, shown both fingerprints.
         const std::string earlierFingerprint =
             "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
         tls_.addAccount("Ada", "op-secret-7");
-        ServerTrust::setPinned(*changed_.defaults, {{ServerTrust::key("127.0.0.1", tls_.port()), earlierFingerprint}});
-        changed_->signOn({.host = "127.0.0.1", .port = tls_.port(), .name = "Ada", .password = "op-secret-7", .encrypted = true});
+        ServerTrust::setPinned(*changed_.defaults,
+                               {{ServerTrust::key("127.0.0.1", tls_.port()), earlierFingerprint}});
+        changed_->signOn({.host = "127.0.0.1",
+                          .port = tls_.port(),
+                          .name = "Ada",
+                          .password = "op-secret-7",
+                          .encrypted = true});
         ASSERT_NO_FATAL_FAILURE(signOnOutside());
         ASSERT_NO_FATAL_FAILURE(signOnOutsideUnfinished());
         ASSERT_NO_FATAL_FAILURE(loseServer());
         ASSERT_NO_FATAL_FAILURE(signOnSealed());
-        ASSERT_TRUE(testing::eventually([&] {
-            return changed_->trustPrompt().has_value() &&
-                   ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
-                   !ada->groupChats().groupChatInvites().empty() &&
-                   !ada->rooms().directory().empty() &&
-                   ada->buddyList().buddies().contains("grace") && ada->buddyList().buddies().contains("hedy") &&
-                   ada->conversations().conversations().contains("grace") &&
-                   refused(ada->conversations().conversations().at("grace")) && refused(ada->groupChats().linesOf("crew")) && entered("workshop", 2);
-        }, 10'000));
+        ASSERT_TRUE(testing::eventually(
+            [&] {
+                return changed_->trustPrompt().has_value() && ada->buddyList().isBlocked("Mallory") &&
+                       ada->groupChats().groupChats().contains("crew") &&
+                       !ada->groupChats().groupChatInvites().empty() && !ada->rooms().directory().empty() &&
+                       ada->buddyList().buddies().contains("grace") &&
+                       ada->buddyList().buddies().contains("hedy") &&
+                       ada->conversations().conversations().contains("grace") &&
+                       refused(ada->conversations().conversations().at("grace")) &&
+                       refused(ada->groupChats().linesOf("crew")) && entered("workshop", 2);
+            },
+            10'000));
         // Then Grace typing to Ada, in their IM and in the crew's chat: the windows' typing lines. After her
         // line in each has come, which ends her typing there.
         server.send("Ada", server::Typing{.from = "Grace", .isTyping = true});
         server.send("Ada", server::GroupChatTyping{.chat = "crew", .from = "Grace", .isTyping = true});
-        ASSERT_TRUE(testing::eventually([&] {
-            return ada->conversations().typing().contains("grace") && !ada->groupChats().groupChatTypers().empty();
-        }, 10'000)) << "Grace typing to Ada in their IM and in the crew";
+        ASSERT_TRUE(testing::eventually(
+            [&] {
+                return ada->conversations().typing().contains("grace") &&
+                       !ada->groupChats().groupChatTypers().empty();
+            },
+            10'000))
+            << "Grace typing to Ada in their IM and in the crew";
     }
 
     // The profiles a search for "tea" finds, each saved by its member: Grace's, online, and those of
@@ -1368,11 +1523,13 @@ protected:
     void saveSearchedProfiles() {
         const auto save = [](testing::Signed& who, Account::ProfileDraft profile) {
             std::optional<std::optional<std::string>> answer;
-            who->account().saveProfile(profile, [&answer](const std::optional<std::string>& error) { answer = error; });
+            who->account().saveProfile(
+                profile, [&answer](const std::optional<std::string>& error) { answer = error; });
             ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
             ASSERT_EQ(*answer, std::nullopt);
         };
-        ASSERT_NO_FATAL_FAILURE(save(grace, {.location = "Arlington", .interests = {"COBOL", "tea"}, .searchable = true}));
+        ASSERT_NO_FATAL_FAILURE(
+            save(grace, {.location = "Arlington", .interests = {"COBOL", "tea"}, .searchable = true}));
         const std::vector<std::pair<std::string, Account::ProfileDraft>> gone{
             {"Gus", {.location = "Helsinki", .interests = {"kernels", "tea"}, .searchable = true}},
             {"Ida", {.location = "Lagos", .interests = {"tea", "chess"}, .searchable = true}},
@@ -1387,7 +1544,8 @@ protected:
             signOn(member, name, name + "-pass");
             ASSERT_NO_FATAL_FAILURE(save(member, profile));
             member->signOff();
-            ASSERT_TRUE(testing::eventually([&] { return member->state() == ChatClient::State::signedOff && !server.isSignedOn(name); }));
+            ASSERT_TRUE(testing::eventually(
+                [&] { return member->state() == ChatClient::State::signedOff && !server.isSignedOn(name); }));
         }
     }
 
@@ -1402,19 +1560,23 @@ protected:
         link.statuses[2] = E2EStatus::encrypted;
         link.safetyNumbers[2] = "98686 41436 66149 20240 69589 69021 52771 14366 20577 40817 27265 30123";
         sealedServer_.addAccount("Ada", "op-secret-7");
-        sealed_->signOn({.host = "127.0.0.1", .port = sealedServer_.port(), .name = "Ada", .password = "op-secret-7"});
-        ASSERT_TRUE(testing::eventually([&] { return sealed_->state() == ChatClient::State::signedOn && sealing_->made == 1; }));
+        sealed_->signOn(
+            {.host = "127.0.0.1", .port = sealedServer_.port(), .name = "Ada", .password = "op-secret-7"});
+        ASSERT_TRUE(testing::eventually(
+            [&] { return sealed_->state() == ChatClient::State::signedOn && sealing_->made == 1; }));
     }
 
     // A session of Ada's on a server of its own, with buddies in its list, that goes: it waits to reconnect
     // for as long as its timers stand still.
     void loseServer() {
         lostServer_.addAccount("Ada", "op-secret-7");
-        lost_->signOn({.host = "127.0.0.1", .port = lostServer_.port(), .name = "Ada", .password = "op-secret-7"});
+        lost_->signOn(
+            {.host = "127.0.0.1", .port = lostServer_.port(), .name = "Ada", .password = "op-secret-7"});
         ASSERT_TRUE(testing::eventually([&] { return lost_->state() == ChatClient::State::signedOn; }));
         lostServer_.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus"}}}});
-        lostServer_.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
-                                                         {.name = "Gus", .status = Status::offline, .avatar = "🙂"}}});
+        lostServer_.send(
+            "Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
+                                            {.name = "Gus", .status = Status::offline, .avatar = "🙂"}}});
         ASSERT_TRUE(testing::eventually([&] { return lost_->buddyList().buddies().size() == 2; }));
         lostServer_.dropConnections();
         ASSERT_TRUE(testing::eventually([&] { return lost_->state() == ChatClient::State::reconnecting; }));
@@ -1431,7 +1593,8 @@ protected:
         oscar_.addAccount("Ada Outside", "ada-pass", {{"Buddies", {"Bob Smith", "Cy Gone"}}});
         oscar_.addAccount("Ada Bare", "bare-pass");
         std::vector<QUuid> online;
-        for (const auto& [name, password] : {std::pair{"Ada Outside", "ada-pass"}, std::pair{"Ada Bare", "bare-pass"}}) {
+        for (const auto& [name, password] :
+             {std::pair{"Ada Outside", "ada-pass"}, std::pair{"Ada Bare", "bare-pass"}}) {
             NetworkAccount account = NetworkAccount::make(name);
             account.host = "127.0.0.1";
             account.port = oscar_.port();
@@ -1458,30 +1621,42 @@ protected:
         outside_.save(retrying, "retry-pass");
         const QUuid retryingId = QUuid::fromString(QString::fromStdString(retrying.id));
         outside_.signOn(retryingId);
-        ASSERT_TRUE(testing::eventually([&] {
-            const NetworkConnection* connection = outside_.connection(retryingId);
-            return connection != nullptr && connection->state().retryAt.has_value();
-        }, 10'000));
-        ASSERT_TRUE(testing::eventually([&] {
-            return std::all_of(online.begin(), online.end(), [&](const QUuid& id) {
-                const NetworkConnection* connection = outside_.connection(id);
-                return connection != nullptr && connection->isOnline();
-            }) && oscar_.isOnline("Ada Outside") && oscar_.isOnline("Ada Bare");
-        }, 10'000));
+        ASSERT_TRUE(testing::eventually(
+            [&] {
+                const NetworkConnection* connection = outside_.connection(retryingId);
+                return connection != nullptr && connection->state().retryAt.has_value();
+            },
+            10'000));
+        ASSERT_TRUE(testing::eventually(
+            [&] {
+                return std::all_of(online.begin(), online.end(),
+                                   [&](const QUuid& id) {
+                                       const NetworkConnection* connection = outside_.connection(id);
+                                       return connection != nullptr && connection->isOnline();
+                                   }) &&
+                       oscar_.isOnline("Ada Outside") && oscar_.isOnline("Ada Bare");
+            },
+            10'000));
         // Its buddy online, with an IM answered and the info the network gives.
         NetworkConnection& first = *outside_.connection(online.front());
         const std::string bob = OSCAR::normalize("Bob Smith");
         met_.outsideBuddy = MainWindowRules::outsideConversation(online.front(), bob);
         first.sendIM(bob, "are you there?");
         first.fetchInfo(bob);
-        ASSERT_TRUE(testing::eventually([&] {
-            return first.conversations().contains(bob) && first.conversations().at(bob).size() == 2 && first.infos().contains(bob);
-        }, 10'000));
+        ASSERT_TRUE(testing::eventually(
+            [&] {
+                return first.conversations().contains(bob) && first.conversations().at(bob).size() == 2 &&
+                       first.infos().contains(bob);
+            },
+            10'000));
         // The network warns the first: its problem line at the end of the list, in its own ink.
         constexpr char level[] = {0x00, static_cast<char>(250)};
-        oscar_.inject("Ada Outside", aimtest::flap(2, 100, aimtest::snacBytes(0x0001, OSCAR::OService::evilNotification, 0,
-                                                                               QByteArray(level, sizeof level))));
-        ASSERT_TRUE(testing::eventually([&] { return outside_.connection(online.front())->problem().has_value(); }));
+        oscar_.inject("Ada Outside",
+                      aimtest::flap(2, 100,
+                                    aimtest::snacBytes(0x0001, OSCAR::OService::evilNotification, 0,
+                                                       QByteArray(level, sizeof level))));
+        ASSERT_TRUE(
+            testing::eventually([&] { return outside_.connection(online.front())->problem().has_value(); }));
     }
 
     // Two more outside sign-ons that don't finish, as a member meets them at the end of the buddy list:
@@ -1506,14 +1681,17 @@ protected:
         const QUuid signingOn = saved("Ada Toc", AIMProtocol::toc, toc_.port(), "toc-pass");
         const QUuid refused = saved("Ada Refused", AIMProtocol::oscar, oscar_.port(), "wrong-pass");
         using Kind = NetworkConnection::State::Kind;
-        ASSERT_TRUE(testing::eventually([&] {
-            const NetworkConnection* held = outside_.connection(signingOn);
-            const NetworkConnection* failed = outside_.connection(refused);
-            const auto& sent = toc_.commands();
-            return held != nullptr && held->state().kind == Kind::connecting &&
-                   std::find(sent.begin(), sent.end(), "toc2_login") != sent.end() &&
-                   failed != nullptr && failed->state().kind == Kind::failed && !failed->state().retryAt;
-        }, 10'000)) << "a TOC sign-on held back and an OSCAR sign-on refused";
+        ASSERT_TRUE(testing::eventually(
+            [&] {
+                const NetworkConnection* held = outside_.connection(signingOn);
+                const NetworkConnection* failed = outside_.connection(refused);
+                const auto& sent = toc_.commands();
+                return held != nullptr && held->state().kind == Kind::connecting &&
+                       std::find(sent.begin(), sent.end(), "toc2_login") != sent.end() && failed != nullptr &&
+                       failed->state().kind == Kind::failed && !failed->state().retryAt;
+            },
+            10'000))
+            << "a TOC sign-on held back and an OSCAR sign-on refused";
     }
 
     // The first set switched through every built-in colorway, light and dark: each list's chosen row
@@ -1533,12 +1711,16 @@ protected:
             for (const bool desktopDark : {false, true}) {
                 // A colorway of a fixed scheme draws in it whatever the desktop is, as the store makes it.
                 const bool dark = drawsDark(colorway.scheme, desktopDark);
-                const std::string name = colorway.id + (desktopDark ? " on a dark desktop" : " on a light desktop");
+                const std::string name =
+                    colorway.id + (desktopDark ? " on a dark desktop" : " on a light desktop");
                 wear(LookCase{name.c_str(), dark, colorway, false});
                 for (const auto& [kind, window] : chosen) {
-                    problems << chosenRowsApart(kind + QStringLiteral(", switched to ") + QString::fromStdString(name), *window);
+                    problems << chosenRowsApart(
+                        kind + QStringLiteral(", switched to ") + QString::fromStdString(name), *window);
                     if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
-                        save(*window, kind + "-" + QString::fromStdString(colorway.id + (desktopDark ? "-dark" : "-light")));
+                        save(*window,
+                             kind + "-" +
+                                 QString::fromStdString(colorway.id + (desktopDark ? "-dark" : "-light")));
                     }
                 }
             }
@@ -1556,8 +1738,9 @@ protected:
 
     // Whether the lines of a conversation or a chat hold one the server refused.
     static bool refused(const std::vector<ChatLine>& lines) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [](const ChatLine& line) { return line.delivery.state() == ChatLineDelivery::State::failed; });
+        return std::any_of(lines.begin(), lines.end(), [](const ChatLine& line) {
+            return line.delivery.state() == ChatLineDelivery::State::failed;
+        });
     }
 
     // Whether Ada is in the room with this many people.
@@ -1573,13 +1756,16 @@ protected:
         std::vector<std::pair<QString, QWidget*>> windows;
     };
 
-    testing::LoopbackServer tls_{testing::LoopbackServerOptions{.tls = testing::TestCertificates::selfSigned()}};
+    testing::LoopbackServer tls_{
+        testing::LoopbackServerOptions{.tls = testing::TestCertificates::selfSigned()}};
     testing::Signed changed_;
-    testing::LoopbackServer lostServer_{testing::LoopbackServerOptions::withCapabilities({std::string(Capability::groupChats)})};
+    testing::LoopbackServer lostServer_{
+        testing::LoopbackServerOptions::withCapabilities({std::string(Capability::groupChats)})};
     testing::Signed lost_;
     testing::Signed signedOff_;
     std::shared_ptr<testing::ScriptedFactory> sealing_ = std::make_shared<testing::ScriptedFactory>();
-    testing::LoopbackServer sealedServer_{testing::LoopbackServerOptions::withCapabilities({std::string(Capability::e2e)})};
+    testing::LoopbackServer sealedServer_{
+        testing::LoopbackServerOptions::withCapabilities({std::string(Capability::e2e)})};
     testing::Signed sealed_;
     aimtest::LoopbackOSCARServer oscar_;
     aimtest::LoopbackOSCARServer gone_;
@@ -1592,9 +1778,11 @@ protected:
     // clock, with timers that stand still.
     std::unique_ptr<UserDefaults> outsideDefaults_ = UserDefaults::inMemory();
     ManualTimers outsideTimers_;
-    Networks outside_{*outsideDefaults_, NetworkServices{.timers = &outsideTimers_, .clock = [start = start_] { return start; }}};
+    Networks outside_{*outsideDefaults_, NetworkServices{.timers = &outsideTimers_,
+                                                         .clock = [start = start_] { return start; }}};
     QTemporaryDir folder_;
-    std::shared_ptr<LoadedSkin> skin_ = std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());
+    std::shared_ptr<LoadedSkin> skin_ =
+        std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());
     Look before_ = LookSource::shared().look();
     std::unique_ptr<AppMenus> menus_;
     std::vector<Built> built_;
@@ -1627,15 +1815,17 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
                 continue;
             }
             for (std::size_t index = 0; index < other.windows.size(); ++index) {
-                const QString what = QStringLiteral("%1, built %2, %3").arg(other.windows[index].first,
-                                                                              looks()[other.look].name, how);
+                const QString what = QStringLiteral("%1, built %2, %3")
+                                         .arg(other.windows[index].first, looks()[other.look].name, how);
                 // A window that reads as the one built in the look reads as well as it: only one that
                 // differs is read again.
                 const QStringList found = differences(what, *other.windows[index].second, pictures[index]);
                 if (!found.isEmpty()) {
-                    problems << found.front() + placedOtherwise(*other.windows[index].second, *fresh.windows[index].second);
-                    save(*other.windows[index].second, fresh.windows[index].first + "-" + looks()[fresh.look].name +
-                                                           "-from-" + looks()[other.look].name);
+                    problems << found.front() + placedOtherwise(*other.windows[index].second,
+                                                                *fresh.windows[index].second);
+                    save(*other.windows[index].second, fresh.windows[index].first + "-" +
+                                                           looks()[fresh.look].name + "-from-" +
+                                                           looks()[other.look].name);
                     problems << unreadable(what, *other.windows[index].second);
                 }
             }
@@ -1665,15 +1855,18 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     for (const std::size_t look : wayBack()) {
         wear(looks()[look]);
         checkPopups(QStringLiteral("%1 → %2").arg(looks()[from].name, looks()[look].name));
-        compareAll(built_[look], QStringLiteral("switched %1 → %2").arg(looks()[from].name, looks()[look].name));
+        compareAll(built_[look],
+                   QStringLiteral("switched %1 → %2").arg(looks()[from].name, looks()[look].name));
         from = look;
     }
     std::printf("the look switch check took %lld ms\n", static_cast<long long>(timer.elapsed()));
-    EXPECT_TRUE(unmetSheets_.empty()) << "sheets no state met wants: " << ::testing::PrintToString(unmetSheets_);
+    EXPECT_TRUE(unmetSheets_.empty())
+        << "sheets no state met wants: " << ::testing::PrintToString(unmetSheets_);
     dressProblems_.removeDuplicates();
     EXPECT_TRUE(dressProblems_.isEmpty()) << dressProblems_.mid(0, 40).join('\n').toStdString();
     problems.removeDuplicates();
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
+                                    << problems.mid(0, 80).join('\n').toStdString();
 }
 
 // Every window kind of the table, and its further states, at the smallest size its window allows, in
@@ -1691,7 +1884,8 @@ TEST_F(LookSwitch, EveryWindowKindHoldsWhatItShowsAtItsSmallestSize) {
     }
     std::printf("the smallest sizes took %lld ms\n", static_cast<long long>(timer.elapsed()));
     problems.removeDuplicates();
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
+                                    << problems.mid(0, 80).join('\n').toStdString();
 }
 
 // The windows built in the first look, each with a row chosen in every list, switched through every
@@ -1704,7 +1898,8 @@ TEST_F(LookSwitch, EveryChosenRowStandsOutInEveryBuiltInColorway) {
     ASSERT_EQ(built_.size(), 1U);
     QStringList problems = chosenRowsInEveryColorway();
     problems.removeDuplicates();
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
+                                    << problems.mid(0, 80).join('\n').toStdString();
 }
 
 // The windows built in the first look, switched into each look and into High Contrast light and dark
@@ -1745,10 +1940,12 @@ TEST_F(LookSwitch, EveryEdgeAndKeyboardPlaceShowsInEveryLook) {
                 window->hide();
             }
         }
-        std::printf("edges and keyboard places in %s: %lld ms\n", look.name, static_cast<long long>(timer.elapsed()));
+        std::printf("edges and keyboard places in %s: %lld ms\n", look.name,
+                    static_cast<long long>(timer.elapsed()));
     }
     problems.removeDuplicates();
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 150).join('\n').toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
+                                    << problems.mid(0, 150).join('\n').toStdString();
 }
 
 } // namespace

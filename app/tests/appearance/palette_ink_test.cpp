@@ -18,16 +18,21 @@ TEST(PaletteInk, AnInkIsRaisedToItsMinimumOnTheGroundItIsDrawnOn) {
         double minimum;
     };
     const std::vector<Case> cases{
-        {"an away note's orange on a skin's blue selection", QColor(0x93, 0x4a, 0x00), QColor(0x2e, 0x5e, 0xaa), Theme::symbolContrast},
-        {"a blocked mark's red on the same selection", QColor(0xc4, 0x1e, 0x3a), QColor(0x2e, 0x5e, 0xaa), Theme::symbolContrast},
-        {"a waiting envelope's link blue on a dark selection", QColor(0x0a, 0x58, 0xca), QColor(0x1c, 0x3a, 0x70), Theme::symbolContrast},
-        {"a pale secondary line on light paper", QColor(0xb0, 0xb0, 0xb0), QColor(0xf4, 0xf4, 0xf4), Theme::bodyContrast},
+        {"an away note's orange on a skin's blue selection", QColor(0x93, 0x4a, 0x00),
+         QColor(0x2e, 0x5e, 0xaa), Theme::symbolContrast},
+        {"a blocked mark's red on the same selection", QColor(0xc4, 0x1e, 0x3a), QColor(0x2e, 0x5e, 0xaa),
+         Theme::symbolContrast},
+        {"a waiting envelope's link blue on a dark selection", QColor(0x0a, 0x58, 0xca),
+         QColor(0x1c, 0x3a, 0x70), Theme::symbolContrast},
+        {"a pale secondary line on light paper", QColor(0xb0, 0xb0, 0xb0), QColor(0xf4, 0xf4, 0xf4),
+         Theme::bodyContrast},
     };
     QWidget plain;
     for (const Case& c : cases) {
         EXPECT_LT(ColorMath::contrast(c.ink, c.ground), c.minimum) << c.what << ": the case must start below";
         const QColor drawn = PaletteRules::inkIn(&plain, c.ink, c.ground, c.minimum);
-        EXPECT_GE(ColorMath::contrast(drawn, c.ground), c.minimum) << c.what << " reads at " << ColorMath::contrast(drawn, c.ground);
+        EXPECT_GE(ColorMath::contrast(drawn, c.ground), c.minimum)
+            << c.what << " reads at " << ColorMath::contrast(drawn, c.ground);
     }
     // An ink that reads keeps its colour: the plain light's orange on white.
     const QColor orange(0x93, 0x4a, 0x00);

@@ -33,7 +33,8 @@ TEST(OnSessionBus, PortalSettingsAreReadOnceAndFollowTheirChanges) {
     if (!insideScratchBus()) {
         GTEST_SKIP() << "needs the scratch session bus";
     }
-    QDBusConnection portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake portal"));
+    QDBusConnection portalBus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake portal"));
     ASSERT_TRUE(portalBus.isConnected());
     FakePortal portal(portalBus);
     portal.values[{interfaceGroup, animations}] = false;
@@ -41,7 +42,8 @@ TEST(OnSessionBus, PortalSettingsAreReadOnceAndFollowTheirChanges) {
 
     PortalSettings settings(QDBusConnection::sessionBus());
     std::vector<QString> heard;
-    QObject::connect(&settings, &PortalSettings::changed, [&](const QString&, const QString& key) { heard.push_back(key); });
+    QObject::connect(&settings, &PortalSettings::changed,
+                     [&](const QString&, const QString& key) { heard.push_back(key); });
     DesktopLook::watch(settings);
     DesktopLook::watch(settings); // watching again asks nothing more
     ASSERT_TRUE(eventually([&] { return DesktopLook::reduceMotion(settings); }));
@@ -69,4 +71,3 @@ TEST(OnSessionBus, PortalSettingsAreReadOnceAndFollowTheirChanges) {
 
 } // namespace
 } // namespace velmorin
-

@@ -1,10 +1,10 @@
 // How widgets dress in the skin in use: a surface's ink on text and controls, ink off keeping the
 // palette's own text colour, no fallback from one surface to another, and everything undone when the
 // skin goes.
+#include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/skin_painter.hpp"
-#include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
@@ -37,7 +37,9 @@ std::shared_ptr<const SkinInUse> skinWith(std::map<std::string, SkinSurface> sur
 class SkinDressingTest : public ::testing::Test {
 protected:
     void TearDown() override { LookSource::shared().setLook(before); }
-    static void use(std::shared_ptr<const SkinInUse> skin) { LookSource::shared().setLook(Look{.skin = std::move(skin)}); }
+    static void use(std::shared_ptr<const SkinInUse> skin) {
+        LookSource::shared().setLook(Look{.skin = std::move(skin)});
+    }
 
     Look before = LookSource::shared().look();
 };
@@ -102,7 +104,9 @@ TEST_F(SkinDressingTest, MenuSymbolsAndTextShadows) {
         int count = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                count += image.pixelColor(x, y).alpha() == 255 && image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+                count += image.pixelColor(x, y).alpha() == 255 && image.pixelColor(x, y).rgb() == colour.rgb()
+                             ? 1
+                             : 0;
             }
         }
         return count;
@@ -110,10 +114,13 @@ TEST_F(SkinDressingTest, MenuSymbolsAndTextShadows) {
     const QColor plain(0x80, 0x10, 0x10);
     // Without an ink the plain symbol in the plain colour.
     use(skinWith({{"window", {}}}));
-    EXPECT_GT(inkedPixels(SkinDressing::menuSymbol("person.badge.plus", SkinSurfaceKind::window, plain), plain), 4);
+    EXPECT_GT(
+        inkedPixels(SkinDressing::menuSymbol("person.badge.plus", SkinSurfaceKind::window, plain), plain), 4);
     use(skinWith({{"window", {.ink = "#123456"}}}));
-    EXPECT_GT(inkedPixels(SkinDressing::menuSymbol("square.grid.2x2", SkinSurfaceKind::window, plain), ink), 4);
-    EXPECT_EQ(inkedPixels(SkinDressing::menuSymbol("square.grid.2x2", SkinSurfaceKind::window, plain), plain), 0);
+    EXPECT_GT(inkedPixels(SkinDressing::menuSymbol("square.grid.2x2", SkinSurfaceKind::window, plain), ink),
+              4);
+    EXPECT_EQ(inkedPixels(SkinDressing::menuSymbol("square.grid.2x2", SkinSurfaceKind::window, plain), plain),
+              0);
 
     QLabel label(QStringLiteral("Title"));
     use(skinWith({{"strip", {.textShadow = SkinShadow{.color = "#000000", .x = 1, .y = 2, .blur = 4}}}}));
@@ -146,11 +153,13 @@ TEST_F(SkinDressingTest, AFieldsPlaceholderReadsOnItsBaseUnderASkinInADarkDeskto
         const testing::Reading reading = testing::readBox(picture, field->rect().adjusted(3, 3, -3, -3));
         return std::pair(reading.ratio, field->palette().color(QPalette::PlaceholderText));
     };
-    const auto skin = skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
+    const auto skin =
+        skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
     for (const bool dark : {false, true}) {
         QApplication::setPalette(AppearanceSync::palette(dark, QApplication::style()->standardPalette()));
         use(nullptr);
-        EXPECT_EQ(placeholderReading().second, QApplication::palette().color(QPalette::PlaceholderText)) << dark;
+        EXPECT_EQ(placeholderReading().second, QApplication::palette().color(QPalette::PlaceholderText))
+            << dark;
         use(skin);
         EXPECT_GE(placeholderReading().first, 4.5) << (dark ? "dark" : "light");
     }
@@ -163,10 +172,12 @@ TEST_F(SkinDressingTest, AFieldsPlaceholderReadsOnItsBaseUnderASkinInADarkDeskto
 TEST_F(SkinDressingTest, ALinkReadsOnTheSkinsSurfaceWithOrWithoutItsAccentInEitherDesktop) {
     const QPalette before = QApplication::palette();
     const QColor cream(0xf4, 0xec, 0xd8);
-    const auto skin = skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
+    const auto skin =
+        skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
     using Dressing = void (*)(QWidget&, SkinSurfaceKind);
-    for (const auto& [how, dress] : {std::pair<const char*, Dressing>{"text ink", &SkinDressing::textInk},
-                                     std::pair<const char*, Dressing>{"control ink", &SkinDressing::controlInk}}) {
+    for (const auto& [how, dress] :
+         {std::pair<const char*, Dressing>{"text ink", &SkinDressing::textInk},
+          std::pair<const char*, Dressing>{"control ink", &SkinDressing::controlInk}}) {
         for (const bool dark : {false, true}) {
             QApplication::setPalette(AppearanceSync::palette(dark, QApplication::style()->standardPalette()));
             use(nullptr);
@@ -175,9 +186,11 @@ TEST_F(SkinDressingTest, ALinkReadsOnTheSkinsSurfaceWithOrWithoutItsAccentInEith
             dress(window, SkinSurfaceKind::window);
             use(skin);
             const QColor shown = link->palette().color(QPalette::Link);
-            EXPECT_GE(ColorMath::contrast(shown, cream), 4.5) << how << (dark ? ", dark: " : ", light: ") << qPrintable(shown.name());
+            EXPECT_GE(ColorMath::contrast(shown, cream), 4.5)
+                << how << (dark ? ", dark: " : ", light: ") << qPrintable(shown.name());
             use(nullptr);
-            EXPECT_EQ(link->palette().color(QPalette::Link), QApplication::palette().color(QPalette::Link)) << how << dark;
+            EXPECT_EQ(link->palette().color(QPalette::Link), QApplication::palette().color(QPalette::Link))
+                << how << dark;
         }
     }
     QApplication::setPalette(before);
@@ -196,20 +209,26 @@ TEST_F(SkinDressingTest, FieldsListsAndButtonsOnASkinFollowTheSkinNotTheDesktop)
     column->addWidget(list);
     column->addWidget(button);
     SkinDressing::textInk(window, SkinSurfaceKind::window);
-    const auto light = skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
-    const auto dark = skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#202830"}, .ink = "#e0e8f0"}}});
+    const auto light =
+        skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
+    const auto dark =
+        skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#202830"}, .ink = "#e0e8f0"}}});
     for (const bool darkDesktop : {false, true}) {
-        QApplication::setPalette(AppearanceSync::palette(darkDesktop, QApplication::style()->standardPalette()));
+        QApplication::setPalette(
+            AppearanceSync::palette(darkDesktop, QApplication::style()->standardPalette()));
         for (const auto& [skin, darkSkin] : {std::pair{light, false}, std::pair{dark, true}}) {
             use(skin);
             QCoreApplication::processEvents();
-            SCOPED_TRACE(std::string(darkDesktop ? "dark" : "light") + " desktop, " + (darkSkin ? "dark" : "light") + " skin");
-            for (const auto& [part, face, text] : {std::tuple{static_cast<QWidget*>(field), QPalette::Base, QPalette::Text},
-                                                   std::tuple{static_cast<QWidget*>(list), QPalette::Base, QPalette::Text},
-                                                   std::tuple{static_cast<QWidget*>(button), QPalette::Button, QPalette::ButtonText}}) {
+            SCOPED_TRACE(std::string(darkDesktop ? "dark" : "light") + " desktop, " +
+                         (darkSkin ? "dark" : "light") + " skin");
+            for (const auto& [part, face, text] :
+                 {std::tuple{static_cast<QWidget*>(field), QPalette::Base, QPalette::Text},
+                  std::tuple{static_cast<QWidget*>(list), QPalette::Base, QPalette::Text},
+                  std::tuple{static_cast<QWidget*>(button), QPalette::Button, QPalette::ButtonText}}) {
                 const QPalette& shown = part->palette();
                 EXPECT_EQ(shown.color(face).lightness() < 128, darkSkin) << part->metaObject()->className();
-                EXPECT_GE(testing::contrast(shown.color(text), shown.color(face)), 4.5) << part->metaObject()->className();
+                EXPECT_GE(testing::contrast(shown.color(text), shown.color(face)), 4.5)
+                    << part->metaObject()->className();
             }
         }
         use(nullptr);
@@ -226,8 +245,10 @@ alignas(SkinInUse) std::byte oneSkinsPlace[sizeof(SkinInUse)];
 
 TEST_F(SkinDressingTest, ASkinGoneLeavesNothingToTheSkinMadeInItsPlace) {
     const auto made = [](const char* fill) {
-        std::shared_ptr<SkinInUse> skin(new (oneSkinsPlace) SkinInUse, [](SkinInUse* gone) { gone->~SkinInUse(); });
-        skin->manifest.surfaces = {{"window", {.fill = SkinFill{.type = "solid", .color = fill}, .ink = "#808080"}}};
+        std::shared_ptr<SkinInUse> skin(new (oneSkinsPlace) SkinInUse,
+                                        [](SkinInUse* gone) { gone->~SkinInUse(); });
+        skin->manifest.surfaces = {
+            {"window", {.fill = SkinFill{.type = "solid", .color = fill}, .ink = "#808080"}}};
         skin->paintSurface = [](QPainter& painter, const QRectF& frame, const SkinSurface& surface) {
             SkinPainter::paintSurface(painter, frame, surface, {});
         };
@@ -237,7 +258,8 @@ TEST_F(SkinDressingTest, ASkinGoneLeavesNothingToTheSkinMadeInItsPlace) {
     auto* field = new QLineEdit(&window);
     SkinDressing::textInk(window, SkinSurfaceKind::window);
     const void* place = nullptr;
-    for (const auto& [fill, dark] : {std::pair{"#f4ecd8", false}, std::pair{"#202830", true}, std::pair{"#fafafa", false}}) {
+    for (const auto& [fill, dark] :
+         {std::pair{"#f4ecd8", false}, std::pair{"#202830", true}, std::pair{"#fafafa", false}}) {
         SCOPED_TRACE(fill);
         use(nullptr);
         auto skin = made(fill);

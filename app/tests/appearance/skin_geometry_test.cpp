@@ -17,8 +17,8 @@ TEST(SkinGeometry, GradientEndsFollowTheAngle) {
     };
     const double r = 0.5 - std::sqrt(2.0) / 4; // about 0.146
     for (const Case& c : {Case{std::nullopt, {0.5, 0}, {0.5, 1}}, Case{180.0, {0.5, 0}, {0.5, 1}},
-                          Case{0.0, {0.5, 1}, {0.5, 0}}, Case{90.0, {0, 0.5}, {1, 0.5}}, Case{270.0, {1, 0.5}, {0, 0.5}},
-                          Case{45.0, {r, 1 - r}, {1 - r, r}}}) {
+                          Case{0.0, {0.5, 1}, {0.5, 0}}, Case{90.0, {0, 0.5}, {1, 0.5}},
+                          Case{270.0, {1, 0.5}, {0, 0.5}}, Case{45.0, {r, 1 - r}, {1 - r, r}}}) {
         const GradientLine line = gradientLine(c.degrees);
         EXPECT_NEAR(line.start.x(), c.start.x(), 1e-9) << c.degrees.value_or(-1);
         EXPECT_NEAR(line.start.y(), c.start.y(), 1e-9) << c.degrees.value_or(-1);

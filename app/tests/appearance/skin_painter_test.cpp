@@ -62,10 +62,13 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3) {
 }
 
 Canvas fill(const SkinFill& fill, int ratio, SkinPictures pictures = {}, QSize size = {40, 40}) {
-    return paint(size, ratio, [&](QPainter& painter, const QRectF& frame) { SkinPainter::paintFill(painter, frame, fill, pictures); });
+    return paint(size, ratio, [&](QPainter& painter, const QRectF& frame) {
+        SkinPainter::paintFill(painter, frame, fill, pictures);
+    });
 }
 
-Canvas border(const SkinBorder& border, double radius, int ratio, SkinPictures pictures = {}, QSize size = {40, 40}) {
+Canvas border(const SkinBorder& border, double radius, int ratio, SkinPictures pictures = {},
+              QSize size = {40, 40}) {
     return paint(size, ratio, [&](QPainter& painter, const QRectF& frame) {
         SkinPainter::paintBorder(painter, frame, border, radius, pictures);
     });
@@ -93,15 +96,19 @@ TEST_P(SkinPainterAt, SolidAndLinearFills) {
         EXPECT_TRUE(near(canvas.at(c.last.x(), c.last.y()), QColor(blue), 12)) << c.angle.value_or(-1);
     }
     // A stop that does not read keeps its place, transparent.
-    const Canvas holed = fill(SkinFill{.type = "linear", .colors = std::vector<std::string>{"#ff0000", "nope", "#0000ff"}}, ratio);
+    const Canvas holed = fill(
+        SkinFill{.type = "linear", .colors = std::vector<std::string>{"#ff0000", "nope", "#0000ff"}}, ratio);
     EXPECT_LT(holed.at(20, 20).alpha(), 12);
     EXPECT_GT(holed.at(20, 2).alpha(), 200);
 }
 
 TEST_P(SkinPainterAt, CornersShowTheirOwnColoursAndAMalformedCornerFadesOut) {
     const int ratio = GetParam();
-    const Canvas canvas = fill(SkinFill{.type = "corners", .topLeft = "#ff0000", .topRight = "#00ff00",
-                                        .bottomLeft = "#0000ff", .bottomRight = "#ffffff"},
+    const Canvas canvas = fill(SkinFill{.type = "corners",
+                                        .topLeft = "#ff0000",
+                                        .topRight = "#00ff00",
+                                        .bottomLeft = "#0000ff",
+                                        .bottomRight = "#ffffff"},
                                ratio);
     const int last = 40 * ratio - 1;
     EXPECT_EQ(canvas.device(0, 0), QColor(red));
@@ -111,8 +118,11 @@ TEST_P(SkinPainterAt, CornersShowTheirOwnColoursAndAMalformedCornerFadesOut) {
     // The top side blends only its two ends: no blue in it.
     EXPECT_EQ(canvas.device(last / 2, 0).blue(), 0);
 
-    const Canvas faded = fill(SkinFill{.type = "corners", .topLeft = "#ff0000", .topRight = "#ff0000",
-                                       .bottomLeft = "#ff0000", .bottomRight = "oops"},
+    const Canvas faded = fill(SkinFill{.type = "corners",
+                                       .topLeft = "#ff0000",
+                                       .topRight = "#ff0000",
+                                       .bottomLeft = "#ff0000",
+                                       .bottomRight = "oops"},
                               ratio);
     EXPECT_EQ(faded.device(last, last).alpha(), 0);
     EXPECT_EQ(faded.device(0, 0), QColor(red));
@@ -154,7 +164,8 @@ TEST_P(SkinPainterAt, LineAndBevelBordersLieInsideTheFrame) {
     EXPECT_EQ(line.at(1, 20).alpha(), 0);
     EXPECT_EQ(line.at(20, 20).alpha(), 0);
 
-    const SkinBorder bevel{.type = "bevel", .layers = std::vector<SkinBevelLayer>{{"#ff0000", 2}, {"#0000ff", 1}}};
+    const SkinBorder bevel{.type = "bevel",
+                           .layers = std::vector<SkinBevelLayer>{{"#ff0000", 2}, {"#0000ff", 1}}};
     const Canvas rings = border(bevel, 8, ratio);
     EXPECT_EQ(rings.at(0, 20), QColor(red));
     EXPECT_EQ(rings.at(1.5, 20), QColor(red));
@@ -168,8 +179,10 @@ TEST_P(SkinPainterAt, LineAndBevelBordersLieInsideTheFrame) {
     // Nothing to draw: no layers, "none", an image without slice insets, an unknown type.
     for (const SkinBorder& empty :
          {SkinBorder{.type = "bevel"}, SkinBorder{.type = "none", .color = "#ff0000"},
-          SkinBorder{.type = "image", .image = "images/frame.png"}, SkinBorder{.type = "Line", .color = "#ff0000"}}) {
-        const Canvas canvas = border(empty, 0, ratio, picturesOf({{"images/frame.png", picture(1, 1, {red})}}));
+          SkinBorder{.type = "image", .image = "images/frame.png"},
+          SkinBorder{.type = "Line", .color = "#ff0000"}}) {
+        const Canvas canvas =
+            border(empty, 0, ratio, picturesOf({{"images/frame.png", picture(1, 1, {red})}}));
         EXPECT_EQ(canvas.at(0, 20).alpha(), 0) << empty.type;
     }
 }
@@ -196,17 +209,20 @@ TEST_P(SkinPainterAt, SurfacesClipToTheirRadiusAndAMissingFillLeavesTheBorder) {
         });
     };
     const auto pictures = picturesOf({{"images/red.png", picture(1, 1, {red})}});
-    const Canvas rounded = surface(SkinSurface{.fill = SkinFill{.type = "image", .image = "images/red.png"}, .radius = 12}, pictures);
+    const Canvas rounded = surface(
+        SkinSurface{.fill = SkinFill{.type = "image", .image = "images/red.png"}, .radius = 12}, pictures);
     EXPECT_EQ(rounded.at(0, 0).alpha(), 0);
     EXPECT_EQ(rounded.at(1, 1).alpha(), 0);
     EXPECT_EQ(rounded.at(20, 20), QColor(red));
     EXPECT_EQ(rounded.at(20, 0), QColor(red));
-    const Canvas square = surface(SkinSurface{.fill = SkinFill{.type = "image", .image = "images/red.png"}}, pictures);
+    const Canvas square =
+        surface(SkinSurface{.fill = SkinFill{.type = "image", .image = "images/red.png"}}, pictures);
     EXPECT_EQ(square.at(0, 0), QColor(red));
 
-    const Canvas bordered = surface(SkinSurface{.fill = SkinFill{.type = "image", .image = "images/gone.png"},
-                                                .border = SkinBorder{.type = "line", .color = "#0000ff", .width = 2}},
-                                    pictures);
+    const Canvas bordered =
+        surface(SkinSurface{.fill = SkinFill{.type = "image", .image = "images/gone.png"},
+                            .border = SkinBorder{.type = "line", .color = "#0000ff", .width = 2}},
+                pictures);
     EXPECT_EQ(bordered.at(1, 20), QColor(blue));
     EXPECT_EQ(bordered.at(20, 20).alpha(), 0);
 }
@@ -227,7 +243,9 @@ TEST(HeaderStripUnderASkin, PaintsTheSkinInHandEvenWhenItsLookIsStale) {
         };
         return std::shared_ptr<const SkinInUse>(skin);
     };
-    LookSource::shared().setLook(Look{.skin = skinWith(SkinSurface{.fill = SkinFill{.type = "solid", .color = "#ff0000"}, .ink = "#ffffff"})});
+    LookSource::shared().setLook(Look{
+        .skin =
+            skinWith(SkinSurface{.fill = SkinFill{.type = "solid", .color = "#ff0000"}, .ink = "#ffffff"})});
     HeaderStrip strip(QStringLiteral("Title"), std::nullopt);
     strip.resize(200, 30);
     const auto grab = [&] {

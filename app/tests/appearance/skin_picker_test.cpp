@@ -25,7 +25,8 @@ protected:
     // The tiles' ids in order, the chosen one marked with "*".
     static std::vector<std::string> tiles(const SkinPicker& picker) {
         std::vector<std::string> out;
-        for (QAbstractButton* tile : picker.findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^skin:")))) {
+        for (QAbstractButton* tile :
+             picker.findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^skin:")))) {
             if (tile->isHidden()) {
                 continue;
             }
@@ -33,8 +34,12 @@ protected:
         }
         return out;
     }
-    static QPushButton* install(const SkinPicker& picker) { return child<QPushButton>(picker, QStringLiteral("installSkin")); }
-    static QPushButton* remove(const SkinPicker& picker) { return child<QPushButton>(picker, QStringLiteral("removeSkin")); }
+    static QPushButton* install(const SkinPicker& picker) {
+        return child<QPushButton>(picker, QStringLiteral("installSkin"));
+    }
+    static QPushButton* remove(const SkinPicker& picker) {
+        return child<QPushButton>(picker, QStringLiteral("removeSkin"));
+    }
     static std::optional<QString> note(const SkinPicker& picker) {
         auto* label = child<QLabel>(picker, QStringLiteral("skinNote"));
         return label->isHidden() ? std::nullopt : std::optional(label->text());
@@ -52,14 +57,19 @@ TEST_F(SkinPickerTest, InstallingReplacingFailingAndRemovingAsTheMemberSeesIt) {
     EXPECT_TRUE(remove(picker)->isHidden());
     EXPECT_TRUE(child<QLabel>(picker, QStringLiteral("skinNotHere"))->isHidden());
 
-    installAndWait(picker, skinPackage(QStringLiteral("neon"), QStringLiteral("Neon"), QStringLiteral(R"(,"author":"Ann")")));
+    installAndWait(picker, skinPackage(QStringLiteral("neon"), QStringLiteral("Neon"),
+                                       QStringLiteral(R"(,"author":"Ann")")));
     EXPECT_EQ(note(picker), QString::fromUtf8("Installed \u201CNeon\u201D."));
     EXPECT_EQ(tiles(picker), (std::vector<std::string>{"none", "neon*"}));
     EXPECT_EQ(store().appearance().skin, "neon");
     EXPECT_FALSE(remove(picker)->isHidden());
     EXPECT_EQ(remove(picker)->text(), QString::fromUtf8("Remove \u201CNeon\u201D"));
-    EXPECT_TRUE(child<QAbstractButton>(picker, QStringLiteral("skin:neon"))->toolTip().contains(QStringLiteral("Neon by Ann")));
-    EXPECT_TRUE(child<QAbstractButton>(picker, QStringLiteral("skin:none"))->toolTip().contains(QStringLiteral("Velmorin's own look")));
+    EXPECT_TRUE(child<QAbstractButton>(picker, QStringLiteral("skin:neon"))
+                    ->toolTip()
+                    .contains(QStringLiteral("Neon by Ann")));
+    EXPECT_TRUE(child<QAbstractButton>(picker, QStringLiteral("skin:none"))
+                    ->toolTip()
+                    .contains(QStringLiteral("Velmorin's own look")));
 
     // Another skin sorts by name; the same id again replaces the first, under its new name.
     installAndWait(picker, skinPackage(QStringLiteral("aqua"), QStringLiteral("Aqua")));
@@ -99,7 +109,9 @@ TEST_F(SkinPickerTest, InstallingReplacingFailingAndRemovingAsTheMemberSeesIt) {
 TEST_F(SkinPickerTest, TheInstallNoteGoesOnceTheMemberChoosesAnotherSkin) {
     AppearanceSettingsPane pane(store());
     SkinPicker& picker = *pane.skinPicker();
-    const auto choose = [&](const char* id) { child<QAbstractButton>(pane, QStringLiteral("skin:") + QLatin1String(id))->click(); };
+    const auto choose = [&](const char* id) {
+        child<QAbstractButton>(pane, QStringLiteral("skin:") + QLatin1String(id))->click();
+    };
 
     installAndWait(picker, skinPackage(QStringLiteral("neon"), QStringLiteral("Neon")));
     EXPECT_EQ(note(picker), QString::fromUtf8("Installed \u201CNeon\u201D."));
@@ -123,7 +135,8 @@ TEST_F(SkinPickerTest, ASkinChosenElsewhereIsMissingHereUntilTheDefaultIsChosen)
     store().received({.skin = "faraway"});
     auto* notHere = child<QLabel>(picker, QStringLiteral("skinNotHere"));
     EXPECT_FALSE(notHere->isHidden());
-    EXPECT_EQ(notHere->text(), QStringLiteral("Your skin isn't on this device yet. Install it here to see it."));
+    EXPECT_EQ(notHere->text(),
+              QStringLiteral("Your skin isn't on this device yet. Install it here to see it."));
     EXPECT_EQ(tiles(picker), std::vector<std::string>{"none*"});
     EXPECT_TRUE(remove(picker)->isHidden());
     child<QAbstractButton>(picker, QStringLiteral("skin:none"))->click();
@@ -151,7 +164,8 @@ TEST_F(SkinPickerTest, ASkinInstalledElsewhereMeanwhileHasItsTileAndRemoveAtOnce
     EXPECT_EQ(tiles(picker), (std::vector<std::string>{"none", "late", "later*"}));
     QAbstractButton* none = child<QAbstractButton>(picker, QStringLiteral("skin:none"));
     none->click();
-    EXPECT_EQ(child<QAbstractButton>(picker, QStringLiteral("skin:none")), none) << "choosing a tile made the tiles again";
+    EXPECT_EQ(child<QAbstractButton>(picker, QStringLiteral("skin:none")), none)
+        << "choosing a tile made the tiles again";
     EXPECT_EQ(tiles(picker), (std::vector<std::string>{"none*", "late", "later"}));
 }
 
@@ -168,8 +182,10 @@ TEST_F(SkinPickerTest, TheLockerSummarySitsBetweenTheNotesAndTheFooter) {
 }
 
 TEST_F(SkinPickerTest, ThePickerIsDrawn) {
-    SkinStore::install(skinPackage(QStringLiteral("paper"), QStringLiteral("Paper"), {}, testing::png(160, 108, QColor(0xe8, 0xd8, 0xb0))));
-    SkinStore::install(skinPackage(QStringLiteral("neon"), QStringLiteral("Neon & Co <b>"), QStringLiteral(R"(,"author":"Ann")")));
+    SkinStore::install(skinPackage(QStringLiteral("paper"), QStringLiteral("Paper"), {},
+                                   testing::png(160, 108, QColor(0xe8, 0xd8, 0xb0))));
+    SkinStore::install(skinPackage(QStringLiteral("neon"), QStringLiteral("Neon & Co <b>"),
+                                   QStringLiteral(R"(,"author":"Ann")")));
     SkinStore::install(skinPackage(QStringLiteral("long"), QString(60, QLatin1Char('W'))));
     SkinPicker picker(store(), new QLabel(QStringLiteral("(the locker summary)")));
     picker.setFixedWidth(440);
@@ -177,7 +193,8 @@ TEST_F(SkinPickerTest, ThePickerIsDrawn) {
     picker.show();
     EXPECT_EQ(picker.width(), 440);
     EXPECT_EQ(tiles(picker), (std::vector<std::string>{"none", "neon", "paper", "long*"}));
-    EXPECT_EQ(child<QAbstractButton>(picker, QStringLiteral("skin:neon"))->accessibleName(), QStringLiteral("Neon & Co <b>"));
+    EXPECT_EQ(child<QAbstractButton>(picker, QStringLiteral("skin:neon"))->accessibleName(),
+              QStringLiteral("Neon & Co <b>"));
     testing::saveScreenshots(picker, QStringLiteral("skin-picker"));
 }
 

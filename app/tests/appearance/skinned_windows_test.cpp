@@ -1,5 +1,5 @@
-// The buddy list, the IM window, the header strip and an open alert under a sample skin read from disk (pictures
-// drawn by Qt, fonts from the system's font packages), drawn into screenshots/ at 1x and 2x, with
+// The buddy list, the IM window, the header strip and an open alert under a sample skin read from disk
+// (pictures drawn by Qt, fonts from the system's font packages), drawn into screenshots/ at 1x and 2x, with
 // the skin's own parts checked by their pixels: surfaces, status icons, the hovered row and its marker.
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
@@ -16,8 +16,8 @@
 #include "app/tests/scene_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/text/plain_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -27,12 +27,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
-#include <QVBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace velmorin {
 namespace {
@@ -71,7 +71,8 @@ public:
         }
         loaded = std::make_shared<LoadedSkin>(manifest, folder.path().toStdString());
         before = LookSource::shared().look();
-        LookSource::shared().setLook(Look{.colorway = Colorway::velmorin(), .isDark = false, .skin = skinInUse(loaded)});
+        LookSource::shared().setLook(
+            Look{.colorway = Colorway::velmorin(), .isDark = false, .skin = skinInUse(loaded)});
     }
     ~SampleSkin() { LookSource::shared().setLook(before); }
 
@@ -153,8 +154,10 @@ TEST(SkinnedWindows, AnOpenAlertTakesASkinsFaceAndLaysItsWordsOutAgainInIt) {
         auto* wrapped = box.findChild<WrappingLabel*>(QStringLiteral("qt_msgbox_label_wrapping"));
         if (wrapped != nullptr) {
             EXPECT_EQ(wrapped->font(), box.font());
-            EXPECT_TRUE(wrapped->text().startsWith(QStringLiteral("Couldn't reach ")) && wrapped->text().endsWith(QStringLiteral(" just now.")));
-            EXPECT_TRUE(QRect(QPoint(), box.size()).contains(wrapped->geometry())) << wrapped->geometry().width() << " in " << box.width();
+            EXPECT_TRUE(wrapped->text().startsWith(QStringLiteral("Couldn't reach ")) &&
+                        wrapped->text().endsWith(QStringLiteral(" just now.")));
+            EXPECT_TRUE(QRect(QPoint(), box.size()).contains(wrapped->geometry()))
+                << wrapped->geometry().width() << " in " << box.width();
             EXPECT_GE(wrapped->height(), wrapped->heightForWidth(wrapped->width()));
         }
         return std::pair(box.size(), wrapped != nullptr);
@@ -198,7 +201,8 @@ TEST(SkinnedWindows, HeaderStrip) {
     strip.resize(320, strip.sizeHint().height());
     strip.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
-    EXPECT_EQ(strip.findChild<QLabel*>("headerStripTitle")->font().family(), QStringLiteral("Latin Modern Roman"));
+    EXPECT_EQ(strip.findChild<QLabel*>("headerStripTitle")->font().family(),
+              QStringLiteral("Latin Modern Roman"));
     for (const int ratio : {1, 2}) {
         const QImage image = grab(strip, ratio);
         const int middle = image.height() / 2;
@@ -222,12 +226,14 @@ protected:
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Ann", "Bo", "Cy"}}}});
-        server.send("Ada", server::Buddies{.list = {{.name = "Ann", .status = Status::online, .avatar = "🦊"},
-                                                    {.name = "Bo", .status = Status::offline, .avatar = "🐸"},
-                                                    {.name = "Cy", .status = Status::away, .awayMessage = "Lunch"},
-                                                    {.name = "Dee", .status = Status::idle, .avatar = "🤖"}}});
+        server.send("Ada",
+                    server::Buddies{.list = {{.name = "Ann", .status = Status::online, .avatar = "🦊"},
+                                             {.name = "Bo", .status = Status::offline, .avatar = "🐸"},
+                                             {.name = "Cy", .status = Status::away, .awayMessage = "Lunch"},
+                                             {.name = "Dee", .status = Status::idle, .avatar = "🤖"}}});
         ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 4; }));
-        client->apps().setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"}});
+        client->apps().setApps(
+            {{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"}});
     }
 
     void TearDown() override { client.reset(); }
@@ -259,7 +265,8 @@ TEST_F(SkinnedBuddyListTest, BuddyList) {
 
     QImage plain = grab(window);
     // The row's content moves over by the marker's 20 points: the status icon follows it.
-    const QPoint statusCentre = tree.viewport()->mapTo(&window, QPoint(row.left() + 20 + 12, row.center().y()));
+    const QPoint statusCentre =
+        tree.viewport()->mapTo(&window, QPoint(row.left() + 20 + 12, row.center().y()));
     EXPECT_EQ(plain.pixelColor(statusCentre), onlineIcon);
     // The buddy list's text shadow falls under the names, on the list's surface; the selection's shadow
     // waits for the pointer.
@@ -267,7 +274,8 @@ TEST_F(SkinnedBuddyListTest, BuddyList) {
     EXPECT_GT(shadowPixels(plain, rowArea), 5);
     EXPECT_EQ(shadowPixels(plain, rowArea, QColor(selectionShadowColour)), 0);
     // The buddy list's own surface behind the rows.
-    const QPoint empty = tree.viewport()->mapTo(&window, QPoint(tree.viewport()->width() / 2, tree.viewport()->height() - 20));
+    const QPoint empty =
+        tree.viewport()->mapTo(&window, QPoint(tree.viewport()->width() / 2, tree.viewport()->height() - 20));
     EXPECT_EQ(plain.pixelColor(empty), buddyListFill);
     // The toolbar's ink is the window's.
     // The toolbar's controls take the window's ink, and its menu labels are drawn in it.
@@ -325,7 +333,8 @@ TEST_F(SkinnedIMWindowTest, TheFormatBarsButtonsStayAsTallAsItsPickersUnderALarg
     ASSERT_NE(picker, nullptr);
     const auto buttonsMatch = [&](const char* look) {
         QTest::qWait(20);
-        for (const char* name : {"boldButton", "strikeButton", "colorPicker", "clearButton", "highlightGroup"}) {
+        for (const char* name :
+             {"boldButton", "strikeButton", "colorPicker", "clearButton", "highlightGroup"}) {
             auto* button = field->findChild<QWidget*>(name);
             ASSERT_NE(button, nullptr) << name;
             EXPECT_EQ(button->height(), picker->height()) << name << " in " << look;
@@ -334,7 +343,8 @@ TEST_F(SkinnedIMWindowTest, TheFormatBarsButtonsStayAsTallAsItsPickersUnderALarg
     buttonsMatch("the look it was made in");
     const int plainHeight = picker->height();
     SampleSkin skin(15);
-    ASSERT_TRUE(eventually([&] { return picker->height() > plainHeight; })) << "the 15-point face makes the pickers taller";
+    ASSERT_TRUE(eventually([&] { return picker->height() > plainHeight; }))
+        << "the 15-point face makes the pickers taller";
     buttonsMatch("the 15-point skin");
 }
 

@@ -4,11 +4,11 @@
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_menus.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
-#include "app/tests/sentence_words.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
 #include "app/buddylist/word_elision.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "oscar/oscar.hpp"
 
@@ -25,8 +25,12 @@ std::vector<std::string> titles(const std::vector<MenuItem>& items) {
     std::vector<std::string> out;
     for (const MenuItem& item : items) {
         switch (item.kind) {
-        case MenuItem::Kind::divider: out.push_back("\u2014"); continue;
-        case MenuItem::Kind::slot: out.push_back("{" + item.title + "}"); continue;
+        case MenuItem::Kind::divider:
+            out.push_back("\u2014");
+            continue;
+        case MenuItem::Kind::slot:
+            out.push_back("{" + item.title + "}");
+            continue;
         case MenuItem::Kind::submenu: {
             std::string line = item.title + " >";
             for (const std::string& inner : titles(item.items)) {
@@ -35,8 +39,12 @@ std::vector<std::string> titles(const std::vector<MenuItem>& items) {
             out.push_back(line);
             continue;
         }
-        case MenuItem::Kind::toggle: out.push_back((item.checked ? "[x] " : "[ ] ") + item.title); continue;
-        case MenuItem::Kind::button: out.push_back(item.enabled ? item.title : "(" + item.title + ")"); continue;
+        case MenuItem::Kind::toggle:
+            out.push_back((item.checked ? "[x] " : "[ ] ") + item.title);
+            continue;
+        case MenuItem::Kind::button:
+            out.push_back(item.enabled ? item.title : "(" + item.title + ")");
+            continue;
         }
     }
     return out;
@@ -60,7 +68,9 @@ Commands commands(const std::vector<MenuItem>& items) {
 }
 
 TEST(BuddyRowLook, AvatarSlotNameAndMarks) {
-    const auto look = [](Presence presence, bool host = false) { return BuddyRowLook::of(presence, host, now); };
+    const auto look = [](Presence presence, bool host = false) {
+        return BuddyRowLook::of(presence, host, now);
+    };
     const BuddyRowLook plain = look({.name = "Ann", .status = Status::online, .avatar = "🦊"});
     EXPECT_EQ(plain.avatarText, "🦊");
     EXPECT_TRUE(plain.semibold);
@@ -79,9 +89,9 @@ TEST(BuddyRowLook, AvatarSlotNameAndMarks) {
         look({.name = "Cy", .status = Status::offline, .awayMessage = "x", .pending = true});
     EXPECT_EQ(pending.avatarText, "\u23F3");
     EXPECT_EQ(pending.secondary, "Waiting for them to accept");
-    const BuddyRowLook offline = look({.name = "Dee", .status = Status::offline, .warning = 30, .newMember = true,
-                                       .classic = "Classic 5"},
-                                      true);
+    const BuddyRowLook offline = look(
+        {.name = "Dee", .status = Status::offline, .warning = 30, .newMember = true, .classic = "Classic 5"},
+        true);
     EXPECT_EQ(offline.avatarText, "\U0001F4A4");
     EXPECT_FALSE(offline.semibold);
     EXPECT_TRUE(offline.dimmedName);
@@ -91,7 +101,8 @@ TEST(BuddyRowLook, AvatarSlotNameAndMarks) {
     EXPECT_TRUE(offline.hostMark);
 
     EXPECT_EQ(look({.name = "Eve", .status = Status::online, .warning = 0}).warning, "(0%)");
-    EXPECT_EQ(look({.name = "Eve", .status = Status::online, .warning = 30}).warningTooltip, "Warning level: 30%");
+    EXPECT_EQ(look({.name = "Eve", .status = Status::online, .warning = 30}).warningTooltip,
+              "Warning level: 30%");
     const CustomStatus busy{.text = "Busy", .emoji = "⛔️", .busy = true};
     EXPECT_EQ(look({.name = "F", .status = Status::online, .custom = busy}).mark, BuddyRowLook::Mark::busy);
     EXPECT_EQ(look({.name = "F", .status = Status::offline, .custom = busy}).mark, BuddyRowLook::Mark::none);
@@ -100,7 +111,8 @@ TEST(BuddyRowLook, AvatarSlotNameAndMarks) {
 
 TEST(BuddyRowLook, SecondaryLineRulesStopEvenWhenEmpty) {
     const int64_t seventyFiveMinutesAgo = 1'700'000'000'000 - 75 * 60'000;
-    const Activity chess{.kind = "game", .title = "Chess", .source = "Board Room", .url = "https://chess.example"};
+    const Activity chess{
+        .kind = "game", .title = "Chess", .source = "Board Room", .url = "https://chess.example"};
     struct Case {
         const char* what;
         Presence buddy;
@@ -108,24 +120,38 @@ TEST(BuddyRowLook, SecondaryLineRulesStopEvenWhenEmpty) {
         std::string line;
     };
     const std::vector<Case> cases{
-        {"idle", {.name = "a", .status = Status::idle, .idleSince = seventyFiveMinutesAgo},
-         BuddyRowLook::Secondary::idle, "Idle 1h 15m"},
-        {"idle without a start", {.name = "a", .status = Status::idle}, BuddyRowLook::Secondary::idle, "Idle"},
-        {"idle under a minute", {.name = "a", .status = Status::idle, .idleSince = 1'700'000'000'000 - 5'000},
-         BuddyRowLook::Secondary::idle, "Idle"},
-        {"idle with an activity", {.name = "a", .status = Status::idle, .idleSince = 0, .activity = chess},
-         BuddyRowLook::Secondary::activity, "🎮 Chess"},
-        {"offline with a custom status", {.name = "a", .status = Status::offline, .custom = CustomStatus{.text = "x"}},
-         BuddyRowLook::Secondary::none, ""},
-        {"offline with an activity", {.name = "a", .status = Status::offline, .activity = chess},
-         BuddyRowLook::Secondary::none, ""},
+        {"idle",
+         {.name = "a", .status = Status::idle, .idleSince = seventyFiveMinutesAgo},
+         BuddyRowLook::Secondary::idle,
+         "Idle 1h 15m"},
+        {"idle without a start",
+         {.name = "a", .status = Status::idle},
+         BuddyRowLook::Secondary::idle,
+         "Idle"},
+        {"idle under a minute",
+         {.name = "a", .status = Status::idle, .idleSince = 1'700'000'000'000 - 5'000},
+         BuddyRowLook::Secondary::idle,
+         "Idle"},
+        {"idle with an activity",
+         {.name = "a", .status = Status::idle, .idleSince = 0, .activity = chess},
+         BuddyRowLook::Secondary::activity,
+         "🎮 Chess"},
+        {"offline with a custom status",
+         {.name = "a", .status = Status::offline, .custom = CustomStatus{.text = "x"}},
+         BuddyRowLook::Secondary::none,
+         ""},
+        {"offline with an activity",
+         {.name = "a", .status = Status::offline, .activity = chess},
+         BuddyRowLook::Secondary::none,
+         ""},
     };
     for (const Case& c : cases) {
         const BuddyRowLook look = BuddyRowLook::of(c.buddy, false, now);
         EXPECT_EQ(look.secondaryKind, c.kind) << c.what;
         EXPECT_EQ(look.secondary, c.line) << c.what;
     }
-    const BuddyRowLook playing = BuddyRowLook::of({.name = "a", .status = Status::online, .activity = chess}, false, now);
+    const BuddyRowLook playing =
+        BuddyRowLook::of({.name = "a", .status = Status::online, .activity = chess}, false, now);
     EXPECT_EQ(playing.actionTitle, "Join");
     EXPECT_EQ(playing.tooltip, "🎮 Chess (Board Room)");
 }
@@ -142,33 +168,40 @@ struct MenuFixture : ::testing::Test {
                 .isBlocked = [](const std::string& name) { return name == "Troll"; },
                 .isVisibleTo = [](const std::string& name) { return name == "Bob"; },
                 .supportsInvisible = supportsInvisible,
-                .challengeMenu = [](const std::string&) {
-                    return std::optional<MenuItem>(MenuItem{.kind = MenuItem::Kind::submenu,
-                                                            .title = "Challenge to",
-                                                            .items = {MenuItem::button("Chess", [] {})}});
-                }};
+                .challengeMenu =
+                    [](const std::string&) {
+                        return std::optional<MenuItem>(MenuItem{.kind = MenuItem::Kind::submenu,
+                                                                .title = "Challenge to",
+                                                                .items = {MenuItem::button("Chess", [] {})}});
+                    }};
     }
 };
 
 TEST_F(MenuFixture, BuddyMenuFollowsStatusPendingHostAndBlock) {
     const Titles moveFromFriends{"Move to > (Friends) Work Empty"};
-    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Bob", .status = Status::online}, facts())),
-              (Titles{"Send Instant Message", "Get Info", "Challenge to > Chess", "Move to > (Friends) Work Empty",
-                      "[x] Visible When I Appear Offline", "\u2014", "Block", "Report\u2026", "Remove Buddy"}));
-    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Troll", .status = Status::offline}, facts())),
-              (Titles{"Send Instant Message", "Get Info", "Move to > Friends Work Empty",
-                      "[ ] Visible When I Appear Offline", "\u2014", "Unblock", "Report\u2026", "Remove Buddy"}));
+    EXPECT_EQ(
+        titles(BuddyMenus::buddyMenu({.name = "Bob", .status = Status::online}, facts())),
+        (Titles{"Send Instant Message", "Get Info", "Challenge to > Chess", "Move to > (Friends) Work Empty",
+                "[x] Visible When I Appear Offline", "\u2014", "Block", "Report\u2026", "Remove Buddy"}));
+    EXPECT_EQ(
+        titles(BuddyMenus::buddyMenu({.name = "Troll", .status = Status::offline}, facts())),
+        (Titles{"Send Instant Message", "Get Info", "Move to > Friends Work Empty",
+                "[ ] Visible When I Appear Offline", "\u2014", "Unblock", "Report\u2026", "Remove Buddy"}));
     EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Host", .status = Status::online}, facts()))[2],
               "Move to > Friends Work Empty");
-    const Presence live{.name = "Cy", .status = Status::away, .pending = true,
-                        .activity = Activity{.kind = "live", .title = "Speedrun", .url = "https://live.example"}};
+    const Presence live{.name = "Cy",
+                        .status = Status::away,
+                        .pending = true,
+                        .activity =
+                            Activity{.kind = "live", .title = "Speedrun", .url = "https://live.example"}};
     EXPECT_EQ(titles(BuddyMenus::buddyMenu(live, facts())),
-              (Titles{"Send Instant Message", "Get Info", "Watch Speedrun", "Move to > (Friends) Work Empty", "\u2014",
-                      "Block", "Report\u2026", "Remove Buddy"}));
+              (Titles{"Send Instant Message", "Get Info", "Watch Speedrun", "Move to > (Friends) Work Empty",
+                      "\u2014", "Block", "Report\u2026", "Remove Buddy"}));
     groups.clear();
     supportsInvisible = false;
-    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Zed", .status = Status::offline}, facts())),
-              (Titles{"Send Instant Message", "Get Info", "\u2014", "Block", "Report\u2026", "Remove Buddy"}));
+    EXPECT_EQ(
+        titles(BuddyMenus::buddyMenu({.name = "Zed", .status = Status::offline}, facts())),
+        (Titles{"Send Instant Message", "Get Info", "\u2014", "Block", "Report\u2026", "Remove Buddy"}));
 }
 
 TEST_F(MenuFixture, BuddyMenuCommandsCarryTheNameAsGiven) {
@@ -182,16 +215,17 @@ TEST_F(MenuFixture, BuddyMenuCommandsCarryTheNameAsGiven) {
     // for the value it turns to.
     const std::vector<Case> cases{
         {{.name = "Bob", .status = Status::online},
-         {OpenWindow{"im", "bob"}, OpenWindow{"profile", "bob"}, MoveBuddy{"Bob", "Friends"}, MoveBuddy{"Bob", "Work"},
-          MoveBuddy{"Bob", "Empty"}, SetVisibleTo{"Bob", false}, Block{"Bob"}, Report{"Bob"}, RemoveBuddy{"Bob"}}},
+         {OpenWindow{"im", "bob"}, OpenWindow{"profile", "bob"}, MoveBuddy{"Bob", "Friends"},
+          MoveBuddy{"Bob", "Work"}, MoveBuddy{"Bob", "Empty"}, SetVisibleTo{"Bob", false}, Block{"Bob"},
+          Report{"Bob"}, RemoveBuddy{"Bob"}}},
         {{.name = "Troll", .status = Status::offline},
          {OpenWindow{"im", "troll"}, OpenWindow{"profile", "troll"}, MoveBuddy{"Troll", "Friends"},
-          MoveBuddy{"Troll", "Work"}, MoveBuddy{"Troll", "Empty"}, SetVisibleTo{"Troll", true}, Unblock{"Troll"},
-          Report{"Troll"}, RemoveBuddy{"Troll"}}},
+          MoveBuddy{"Troll", "Work"}, MoveBuddy{"Troll", "Empty"}, SetVisibleTo{"Troll", true},
+          Unblock{"Troll"}, Report{"Troll"}, RemoveBuddy{"Troll"}}},
         {{.name = "Cy", .status = Status::away, .pending = true, .activity = live},
          {OpenWindow{"im", "cy"}, OpenWindow{"profile", "cy"}, OpenApp{"tv", "https://live.example"},
-          MoveBuddy{"Cy", "Friends"}, MoveBuddy{"Cy", "Work"}, MoveBuddy{"Cy", "Empty"}, Block{"Cy"}, Report{"Cy"},
-          RemoveBuddy{"Cy"}}},
+          MoveBuddy{"Cy", "Friends"}, MoveBuddy{"Cy", "Work"}, MoveBuddy{"Cy", "Empty"}, Block{"Cy"},
+          Report{"Cy"}, RemoveBuddy{"Cy"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(commands(BuddyMenus::buddyMenu(c.buddy, facts())), c.asked) << c.buddy.name;
@@ -201,15 +235,18 @@ TEST_F(MenuFixture, BuddyMenuCommandsCarryTheNameAsGiven) {
 TEST_F(MenuFixture, GroupMenusAndOutsideItems) {
     using namespace Command;
     const auto friends = BuddyMenus::groupMenu(groups[0], 0, facts());
-    EXPECT_EQ(titles(friends),
-              (Titles{"Rename Group\u2026", "(Move Up)", "Move Down", "\u2014", "New Group\u2026", "(Delete Group)"}));
-    EXPECT_EQ(commands(friends), (Commands{RenameGroup{"Friends"}, MoveGroup{"Friends", -1}, MoveGroup{"Friends", 1},
-                                           ShowSheet{Sheet::newGroup}, RemoveGroup{"Friends"}}));
+    EXPECT_EQ(titles(friends), (Titles{"Rename Group\u2026", "(Move Up)", "Move Down", "\u2014",
+                                       "New Group\u2026", "(Delete Group)"}));
+    EXPECT_EQ(commands(friends),
+              (Commands{RenameGroup{"Friends"}, MoveGroup{"Friends", -1}, MoveGroup{"Friends", 1},
+                        ShowSheet{Sheet::newGroup}, RemoveGroup{"Friends"}}));
     EXPECT_EQ(titles(BuddyMenus::groupMenu(groups[2], 2, facts())),
-              (Titles{"Rename Group\u2026", "Move Up", "(Move Down)", "\u2014", "New Group\u2026", "Delete Group"}));
+              (Titles{"Rename Group\u2026", "Move Up", "(Move Down)", "\u2014", "New Group\u2026",
+                      "Delete Group"}));
     groups = {{"Only", {}}};
     EXPECT_EQ(titles(BuddyMenus::groupMenu(groups[0], 0, facts())),
-              (Titles{"Rename Group\u2026", "(Move Up)", "(Move Down)", "\u2014", "New Group\u2026", "(Delete Group)"}));
+              (Titles{"Rename Group\u2026", "(Move Up)", "(Move Down)", "\u2014", "New Group\u2026",
+                      "(Delete Group)"}));
 
     NetworkConnection dede(NetworkAccount{.host = std::string(OSCAR::dedeHost())}, "me");
     NetworkConnection alice(NetworkAccount{.host = "H"}, "alice");
@@ -219,15 +256,16 @@ TEST_F(MenuFixture, GroupMenusAndOutsideItems) {
     const auto pals = BuddyMenus::mergedGroupMenu(outsideOnly, facts());
     EXPECT_EQ(titles(pals), (Titles{"Rename Group\u2026", "\u2014", "Add Buddy on DEDE\u2026",
                                     "Add Buddy on H (alice)\u2026", "Add Buddy on H (bob)\u2026"}));
-    EXPECT_EQ(commands(pals), (Commands{RenameGroup{"Pals"}, AddNetworkBuddy{&dede, "Pals"}, AddNetworkBuddy{&alice, "Pals"},
-                                        AddNetworkBuddy{&bob, "Pals"}}));
+    EXPECT_EQ(commands(pals), (Commands{RenameGroup{"Pals"}, AddNetworkBuddy{&dede, "Pals"},
+                                        AddNetworkBuddy{&alice, "Pals"}, AddNetworkBuddy{&bob, "Pals"}}));
     // The service's own section without a group of its own adds to the section's name.
     MergedGroup stand("Buddies");
     stand.isVelmorin = true;
     const auto items = BuddyMenus::mergedGroupMenu(stand, facts());
     EXPECT_EQ(titles(items).front(), "\u2014");
-    EXPECT_EQ(commands(items), (Commands{AddNetworkBuddy{&dede, "Buddies"}, AddNetworkBuddy{&alice, "Buddies"},
-                                         AddNetworkBuddy{&bob, "Buddies"}}));
+    EXPECT_EQ(commands(items),
+              (Commands{AddNetworkBuddy{&dede, "Buddies"}, AddNetworkBuddy{&alice, "Buddies"},
+                        AddNetworkBuddy{&bob, "Buddies"}}));
 }
 
 TEST(ToolbarRules, WaitingTextBadgeAndAppTooltips) {
@@ -245,7 +283,9 @@ TEST(ToolbarRules, WaitingTextBadgeAndAppTooltips) {
         {{50, 50, 0, 0}, "50 reports and 50 pictures waiting", "99+"},
         {{0, 0, 0, 0}, " waiting", ""},
         // Counts at the ends of the range add up to a full badge, never overflowing.
-        {{INT64_MAX, 0, 123456789012, 0}, "9223372036854775807 reports and 123456789012 messages waiting", "99+"},
+        {{INT64_MAX, 0, 123456789012, 0},
+         "9223372036854775807 reports and 123456789012 messages waiting",
+         "99+"},
         {{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX},
          "9223372036854775807 reports and 9223372036854775807 pictures and 9223372036854775807 messages and "
          "9223372036854775807 gallery shares waiting",
@@ -279,7 +319,8 @@ TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
     facts.isOperator = true;
     facts.supportsInvites = true;
     const auto asMenu = ToolbarRules::items(facts, true);
-    EXPECT_EQ(kinds(asMenu), (Titles{"addBuddy", "rooms", "find", "myProfile", "invite", "apps", "admin", "|", "lock", "signOff"}));
+    EXPECT_EQ(kinds(asMenu), (Titles{"addBuddy", "rooms", "find", "myProfile", "invite", "apps", "admin", "|",
+                                     "lock", "signOff"}));
     EXPECT_EQ(asMenu[5].tooltip, "Chess, Go!");
     EXPECT_EQ(titles(asMenu[5].menu), (Titles{"♟️ Chess", "Go!"}));
     EXPECT_EQ(asMenu[6].tooltip, "Admin Panel");
@@ -307,7 +348,8 @@ TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
         EXPECT_EQ(asButtons[i].objectName, clicks[i].first);
         EXPECT_EQ(asButtons[i].command, clicks[i].second) << clicks[i].first;
     }
-    EXPECT_EQ(commands(asMenu[5].menu), (Commands{OpenApp{"chess", std::nullopt}, OpenApp{"go", std::nullopt}}));
+    EXPECT_EQ(commands(asMenu[5].menu),
+              (Commands{OpenApp{"chess", std::nullopt}, OpenApp{"go", std::nullopt}}));
 
     EXPECT_EQ(titles(ToolbarRules::addMenu(facts)), (Titles{"Add Buddy\u2026", "(New Group\u2026)"}));
     NetworkConnection dede(NetworkAccount{.host = "LOGIN.DEDE.EXAMPLE"}, "me");
@@ -316,8 +358,8 @@ TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
     facts.hasGroups = true;
     facts.supportsGroupChats = true;
     const auto adds = ToolbarRules::addMenu(facts);
-    EXPECT_EQ(titles(adds),
-              (Titles{"Add Buddy\u2026", "New Group Chat\u2026", "New Group\u2026", "\u2014", "Add Buddy on DEDE\u2026"}));
+    EXPECT_EQ(titles(adds), (Titles{"Add Buddy\u2026", "New Group Chat\u2026", "New Group\u2026", "\u2014",
+                                    "Add Buddy on DEDE\u2026"}));
     EXPECT_EQ(commands(adds), (Commands{ShowSheet{Sheet::addBuddy}, ShowSheet{Sheet::newGroupChat},
                                         ShowSheet{Sheet::newGroup}, AddNetworkBuddy{&other, std::nullopt}}));
     facts.onlineNetworks = {&other, &dede};
@@ -336,7 +378,8 @@ TEST(MyHeaderRules, StatusLine) {
          "👻 Invisible · Away: Lunch · Warning: 25%"},
         {{.myCustomStatus = lunch, .invisible = true}, "👻 Invisible · 🍔 Out to lunch"},
         {{.myActivity = chess, .invisible = true}, "👻 Invisible"},
-        {{.myActivity = Activity{.kind = "music", .title = "Song"}, .myAppActivity = chess}, "🎮 Chess on Board Room"},
+        {{.myActivity = Activity{.kind = "music", .title = "Song"}, .myAppActivity = chess},
+         "🎮 Chess on Board Room"},
         {{.myAppActivity = Activity{.kind = "game", .title = "Chess"}}, "🎮 Chess"},
         {{.myStatus = Status::idle}, "Available"},
         {{.myStatus = Status::away, .awayMessage = "brb", .myCustomStatus = lunch}, "Away: brb"},
@@ -348,11 +391,15 @@ TEST(MyHeaderRules, StatusLine) {
     EXPECT_EQ(MyHeaderRules::nameLine({.screenName = "Ada", .accountNumber = 1042}).sent(), "Ada  #1042");
     EXPECT_EQ(MyHeaderRules::nameLine({.screenName = "Ada"}).sent(), "Ada");
     // The member's number and warning stand after their name and away message whatever those are.
-    testing::expectWordsKept([](const std::string& name) { return MyHeaderRules::nameLine({.screenName = name, .accountNumber = 1042}); },
-                             {"  #1042"});
+    testing::expectWordsKept(
+        [](const std::string& name) {
+            return MyHeaderRules::nameLine({.screenName = name, .accountNumber = 1042});
+        },
+        {"  #1042"});
     testing::expectWordsKept(
         [](const std::string& away) {
-            return MyHeaderRules::statusLine({.myStatus = Status::away, .awayMessage = away, .invisible = true, .myWarning = 25});
+            return MyHeaderRules::statusLine(
+                {.myStatus = Status::away, .awayMessage = away, .invisible = true, .myWarning = 25});
         },
         {"\U0001F47B Invisible", " \u00B7 ", "Away: ", " \u00B7 Warning: 25%"});
 }
@@ -362,29 +409,36 @@ TEST(MyHeaderRules, StatusMenuAndAvailable) {
     EXPECT_EQ(titles(MyHeaderRules::statusMenu({.devices = 1})),
               (Titles{"Available", "Away\u2026", "\u2014", "Set a Status\u2026", "\u23F3 Be right back",
                       "\u26D4\uFE0F Busy", "\U0001F4DE On the phone", "\U0001F6B6 Not at my desk"}));
-    const MyStatusFacts everything{.myStatus = Status::away, .myCustomStatus = CustomStatus{.text = "x"},
-                                   .invisible = true, .devices = 3, .supportsInvisible = true};
+    const MyStatusFacts everything{.myStatus = Status::away,
+                                   .myCustomStatus = CustomStatus{.text = "x"},
+                                   .invisible = true,
+                                   .devices = 3,
+                                   .supportsInvisible = true};
     const auto items = MyHeaderRules::statusMenu(everything);
     EXPECT_EQ(titles(items),
-              (Titles{"I'm Back", "\u2014", "Available", "Away\u2026", "[x] Appear Offline", "Visible To\u2026", "\u2014",
-                      "Set a Status\u2026", "\u23F3 Be right back", "\u26D4\uFE0F Busy", "\U0001F4DE On the phone",
-                      "\U0001F6B6 Not at my desk", "\u2014", "Clear Status", "\u2014", "Signed On at 3 Places\u2026"}));
+              (Titles{"I'm Back", "\u2014", "Available", "Away\u2026", "[x] Appear Offline",
+                      "Visible To\u2026", "\u2014", "Set a Status\u2026", "\u23F3 Be right back",
+                      "\u26D4\uFE0F Busy", "\U0001F4DE On the phone", "\U0001F6B6 Not at my desk", "\u2014",
+                      "Clear Status", "\u2014", "Signed On at 3 Places\u2026"}));
     const auto& presets = CustomStatus::presets;
-    EXPECT_EQ(commands(items),
-              (Commands{SetAway{std::nullopt}, BecomeAvailable{true, true, true}, ShowSheet{Sheet::away},
-                        SetInvisible{false}, ShowSheet{Sheet::visibleTo}, ShowSheet{Sheet::customStatus},
-                        SetCustomStatus{presets[0]}, SetCustomStatus{presets[1]}, SetCustomStatus{presets[2]},
-                        SetCustomStatus{presets[3]}, SetCustomStatus{std::nullopt}, ShowSheet{Sheet::devices}}));
+    EXPECT_EQ(
+        commands(items),
+        (Commands{SetAway{std::nullopt}, BecomeAvailable{true, true, true}, ShowSheet{Sheet::away},
+                  SetInvisible{false}, ShowSheet{Sheet::visibleTo}, ShowSheet{Sheet::customStatus},
+                  SetCustomStatus{presets[0]}, SetCustomStatus{presets[1]}, SetCustomStatus{presets[2]},
+                  SetCustomStatus{presets[3]}, SetCustomStatus{std::nullopt}, ShowSheet{Sheet::devices}}));
     EXPECT_EQ(presets[1], (CustomStatus{.text = "Busy", .emoji = "\u26D4\uFE0F", .busy = true}));
-    EXPECT_EQ(MenuItem::find(MyHeaderRules::statusMenu({.supportsInvisible = true}), "Appear Offline")->command,
-              BuddyListCommand(SetInvisible{true}));
+    EXPECT_EQ(
+        MenuItem::find(MyHeaderRules::statusMenu({.supportsInvisible = true}), "Appear Offline")->command,
+        BuddyListCommand(SetInvisible{true}));
 
     // "Available" asks only for what differs from available.
     struct Case {
         MyStatusFacts facts;
         BecomeAvailable asked;
     };
-    for (const Case& c : {Case{{}, {}}, Case{{.myStatus = Status::idle}, {}}, Case{{.myStatus = Status::away}, {.back = true}},
+    for (const Case& c : {Case{{}, {}}, Case{{.myStatus = Status::idle}, {}},
+                          Case{{.myStatus = Status::away}, {.back = true}},
                           Case{{.myCustomStatus = CustomStatus{.text = "x"}}, {.clearStatus = true}},
                           Case{{.invisible = true}, {.appearOnline = true}}}) {
         EXPECT_EQ(MyHeaderRules::becomeAvailable(c.facts), c.asked);
@@ -393,13 +447,21 @@ TEST(MyHeaderRules, StatusMenuAndAvailable) {
 
 TEST(CustomStatusRules, SetBuildsTheRecord) {
     const QTimeZone berlin("Europe/Berlin");
-    const auto at = [&](const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toTimeZone(berlin); };
-    const auto ms = [&](const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toMSecsSinceEpoch(); };
+    const auto at = [&](const char* text) {
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toTimeZone(berlin);
+    };
+    const auto ms = [&](const char* text) {
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    };
     CustomStatus status = CustomStatusRules::status("  Working late \t", "", false, ClearAfter::never,
                                                     at("2026-03-10T12:00:00.000+01:00"), berlin);
     EXPECT_EQ(status, (CustomStatus{.text = "Working late"}));
-    status = CustomStatusRules::status("Busy", "⛔️", true, ClearAfter::halfHour, at("2026-03-10T12:00:00.750+01:00"), berlin);
-    EXPECT_EQ(status, (CustomStatus{.text = "Busy", .emoji = "⛔️", .busy = true, .until = ms("2026-03-10T12:30:00.750+01:00")}));
+    status = CustomStatusRules::status("Busy", "⛔️", true, ClearAfter::halfHour,
+                                       at("2026-03-10T12:00:00.750+01:00"), berlin);
+    EXPECT_EQ(
+        status,
+        (CustomStatus{
+            .text = "Busy", .emoji = "⛔️", .busy = true, .until = ms("2026-03-10T12:30:00.750+01:00")}));
     struct Case {
         const char* now;
         const char* midnight;
@@ -414,7 +476,9 @@ TEST(CustomStatusRules, SetBuildsTheRecord) {
               ms("2026-03-10T16:00:00.000+01:00"));
     EXPECT_FALSE(CustomStatusRules::canSet(" \t "));
     EXPECT_TRUE(CustomStatusRules::canSet(" \n "));
-    EXPECT_EQ(CustomStatusRules::status(" \nx\n ", "", false, ClearAfter::never, at("2026-03-10T12:00:00.000+01:00"), berlin).text,
+    EXPECT_EQ(CustomStatusRules::status(" \nx\n ", "", false, ClearAfter::never,
+                                        at("2026-03-10T12:00:00.000+01:00"), berlin)
+                  .text,
               "\nx\n");
     EXPECT_EQ(CustomStatusRules::emojiField("🇩🇪 Germany"), "🇩🇪");
     EXPECT_EQ(CustomStatusRules::emojiField("ab"), "a");
@@ -451,9 +515,11 @@ TEST(BuddyListRules, PendingAddNewcomersAndStats) {
     EXPECT_EQ(BuddyListRules::newcomerSheet(true, true), Sheet::recoveryCode);
     EXPECT_EQ(BuddyListRules::newcomerSheet(false, true), Sheet::interests);
     EXPECT_EQ(BuddyListRules::newcomerSheet(false, false), Sheet::none);
-    EXPECT_EQ(BuddyListRules::statsLine({.online = 12, .chatting = 3}).toStdString(), "12 online · 3 chatting");
+    EXPECT_EQ(BuddyListRules::statsLine({.online = 12, .chatting = 3}).toStdString(),
+              "12 online · 3 chatting");
     EXPECT_EQ(BuddyListRules::statsTooltip({.peakOnline = 40}).toStdString(), "Most ever online at once: 40");
-    EXPECT_TRUE(BuddyListRules::statsTooltip({.peakOnline = 40, .peakAt = 1.7e9}).startsWith("Most ever online at once: 40, on "));
+    EXPECT_TRUE(BuddyListRules::statsTooltip({.peakOnline = 40, .peakAt = 1.7e9})
+                    .startsWith("Most ever online at once: 40, on "));
 }
 
 TEST(WordElision, ALongStatusEndsAfterItsLastWholeWord) {
@@ -477,7 +543,8 @@ TEST(WordElision, ALongStatusEndsAfterItsLastWholeWord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(WordElision::elided(QString::fromUtf8(c.text), c.width, advance), QString::fromUtf8(c.shown));
+        EXPECT_EQ(WordElision::elided(QString::fromUtf8(c.text), c.width, advance),
+                  QString::fromUtf8(c.shown));
     }
 }
 
@@ -495,10 +562,14 @@ TEST(WordElision, CuttingMeasuresWhatTheRoomShowsNotTheWholeText) {
         QString shown;
     };
     const Case cases[] = {
-        {"words", QStringLiteral("back soon ").repeated(10'000), QStringLiteral("back soon back soon back\u2026")},
-        {"one word", QStringLiteral("abcdefghij").repeated(10'000), QStringLiteral("abcdefghijabcdefghijabcd\u2026")},
-        {"isolated", QStringLiteral("\u2068") + QStringLiteral("\u05D0 ").repeated(50'000) + QStringLiteral("\u2069"),
-         QStringLiteral("\u2068") + QStringLiteral("\u05D0 ").repeated(11) + QStringLiteral("\u05D0\u2026\u2069")},
+        {"words", QStringLiteral("back soon ").repeated(10'000),
+         QStringLiteral("back soon back soon back\u2026")},
+        {"one word", QStringLiteral("abcdefghij").repeated(10'000),
+         QStringLiteral("abcdefghijabcdefghijabcd\u2026")},
+        {"isolated",
+         QStringLiteral("\u2068") + QStringLiteral("\u05D0 ").repeated(50'000) + QStringLiteral("\u2069"),
+         QStringLiteral("\u2068") + QStringLiteral("\u05D0 ").repeated(11) +
+             QStringLiteral("\u05D0\u2026\u2069")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,5 @@
 // The buddy list window against a real session on the loopback server: its sections follow the
 // session without resets, and its menus, sheets and prompts send what the member chose.
-#include "app/widgets/text/plain_text.hpp"
-#include "clientkit/session/im_rules.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
@@ -20,26 +18,27 @@
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/text_lines.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "clientkit/platform/timers.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
-#include "clientkit/session/session_messages.hpp"
+#include "clientkit/platform/timers.hpp"
+#include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
-#include "testing/server/loopback_server.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
+#include "testing/server/loopback_server.hpp"
 
 #include "protocol/wire/messages/server/operators.hpp"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QTimer>
-#include <QTextLayout>
-#include <QToolTip>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,12 +46,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QToolButton>
-#include <QBuffer>
-#include <QImageReader>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <array>
@@ -75,19 +75,24 @@ protected:
     void SetUp() override {
         SessionFixture::SetUp();
         server.addAccount(member, "lovelace");
-        client = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get(), .timers = timers, .random = [] { return 0.5; }});
+        client = std::make_unique<ChatClient>(ChatClient::Environment{
+            .defaults = defaults.get(), .timers = timers, .random = [] { return 0.5; }});
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann", "Bo"}}, {"Work", {"Cy"}}}});
-        server.send(member, server::Buddies{.list = {{.name = "Ann", .status = Status::online, .avatar = "🦊"},
-                                                     {.name = "Bo", .status = Status::offline, .avatar = "🐸"},
-                                                     {.name = "Cy", .status = Status::away, .awayMessage = "Lunch"},
-                                                     {.name = "Dee", .status = Status::online, .avatar = "🤖"}}});
-        ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 4 && client->buddyList().groups().size() == 2; }));
+        server.send(member,
+                    server::Buddies{.list = {{.name = "Ann", .status = Status::online, .avatar = "🦊"},
+                                             {.name = "Bo", .status = Status::offline, .avatar = "🐸"},
+                                             {.name = "Cy", .status = Status::away, .awayMessage = "Lunch"},
+                                             {.name = "Dee", .status = Status::online, .avatar = "🤖"}}});
+        ASSERT_TRUE(eventually([&] {
+            return client->buddyList().buddies().size() == 4 && client->buddyList().groups().size() == 2;
+        }));
         // Everything the sign-on brought is handled before the window is made and measured.
         testing::settle(*client, server);
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), networks, *defaults, *windows);
+        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), networks, *defaults,
+                                                 *windows);
         list->resize(300, 560);
         list->show();
     }
@@ -115,8 +120,7 @@ protected:
     }
 
     // The n-th message of case T the client sent, with its tag.
-    template <class T>
-    std::optional<std::pair<T, std::optional<int64_t>>> sent(std::size_t n = 1) {
+    template <class T> std::optional<std::pair<T, std::optional<int64_t>>> sent(std::size_t n = 1) {
         std::optional<std::pair<T, std::optional<int64_t>>> found;
         eventually([&] {
             std::size_t seen = 0;
@@ -133,8 +137,7 @@ protected:
 
     void roundTrip() { testing::settle(*client, server); }
 
-    template <class T>
-    QWidget* sheetOf() {
+    template <class T> QWidget* sheetOf() {
         eventually([&] { return qobject_cast<T*>(list->sheet()) != nullptr; }, 5000);
         return qobject_cast<T*>(list->sheet());
     }
@@ -163,7 +166,8 @@ protected:
 };
 
 TEST_F(BuddyListWindowTest, SectionsFollowPresenceWithoutResetAndKeepCollapsedSections) {
-    EXPECT_EQ(sections(), (std::vector<std::string>{"Friends (2/3): Ann Dee", "Work (1/1): Cy", "Offline (1): Bo"}));
+    EXPECT_EQ(sections(),
+              (std::vector<std::string>{"Friends (2/3): Ann Dee", "Work (1/1): Cy", "Offline (1): Bo"}));
     int resets = 0;
     QObject::connect(&list->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     // Collapsing Work is kept in the settings and survives the changes below.
@@ -172,7 +176,8 @@ TEST_F(BuddyListWindowTest, SectionsFollowPresenceWithoutResetAndKeepCollapsedSe
     const QModelIndex annBefore = list->model().rowIndex("ann");
     const QPersistentModelIndex ann(annBefore);
 
-    server.send(member, server::PresenceMessage{.buddy = {.name = "Bo", .status = Status::online, .avatar = "🐸"}});
+    server.send(member,
+                server::PresenceMessage{.buddy = {.name = "Bo", .status = Status::online, .avatar = "🐸"}});
     ASSERT_TRUE(eventually([&] { return sections().size() == 2; }));
     EXPECT_EQ(sections(), (std::vector<std::string>{"Friends (3/3): Ann Bo Dee", "Work (1/1): Cy"}));
     EXPECT_EQ(resets, 0);
@@ -213,12 +218,14 @@ TEST_F(BuddyListWindowTest, AFloodOfPresencesKeepsTheLoopTurningAndEndsAsAFreshL
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 1000; ++i) {
             const Status status = round == 1 ? Status::online : (i % 7 == 0 ? Status::offline : Status::away);
-            server.send(member, server::PresenceMessage{.buddy = {.name = name(i), .status = status, .awayMessage = "brb"}});
+            server.send(member, server::PresenceMessage{
+                                    .buddy = {.name = name(i), .status = status, .awayMessage = "brb"}});
         }
     }
     clock.start();
     turns.start();
-    ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().at("buddy 999").status == Status::online; }, 60'000));
+    ASSERT_TRUE(eventually(
+        [&] { return client->buddyList().buddies().at("buddy 999").status == Status::online; }, 60'000));
     roundTrip();
     QTest::qWait(20);
     turns.stop();
@@ -234,19 +241,27 @@ TEST_F(BuddyListWindowTest, AFloodOfPresencesKeepsTheLoopTurningAndEndsAsAFreshL
 struct ModelLog {
     explicit ModelLog(const BuddyListModel& model) {
         const auto where = [&model](const QModelIndex& parent) {
-            return parent.isValid() ? parent.data(BuddyListModel::keyRole).toString().toStdString() : std::string("top");
+            return parent.isValid() ? parent.data(BuddyListModel::keyRole).toString().toStdString()
+                                    : std::string("top");
         };
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
-                         [this, where](const QModelIndex& parent) { seen.push_back("insert " + where(parent)); });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model,
-                         [this, where](const QModelIndex& parent) { seen.push_back("remove " + where(parent)); });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsInserted, &model,
+            [this, where](const QModelIndex& parent) { seen.push_back("insert " + where(parent)); });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsRemoved, &model,
+            [this, where](const QModelIndex& parent) { seen.push_back("remove " + where(parent)); });
         QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model, [this] { seen.push_back("move"); });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { seen.push_back("reset"); });
-        QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model, [this] { seen.push_back("layout"); });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, &model, [this, where](const QModelIndex& index) {
-            seen.push_back(index.parent().isValid() ? "row " + where(index.parent())
-                                                    : "header " + index.data(BuddyListModel::keyRole).toString().toStdString());
-        });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &model,
+                         [this] { seen.push_back("reset"); });
+        QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model,
+                         [this] { seen.push_back("layout"); });
+        QObject::connect(
+            &model, &QAbstractItemModel::dataChanged, &model, [this, where](const QModelIndex& index) {
+                seen.push_back(index.parent().isValid()
+                                   ? "row " + where(index.parent())
+                                   : "header " +
+                                         index.data(BuddyListModel::keyRole).toString().toStdString());
+            });
     }
     std::vector<std::string> take() { return std::exchange(seen, {}); }
     std::vector<std::string> seen;
@@ -269,17 +284,27 @@ TEST_F(BuddyListWindowTest, GoingOnOrOffLineTouchesOnlyTheTwoSectionsAndEndsAsAF
     };
     const std::vector<Case> cases{
         // Work is never touched while Friends and the offline section trade Ann.
-        {"Ann", Status::offline, {"Friends (1/3): Dee", "Work (1/1): Cy", "Offline (2): Ann Bo"},
+        {"Ann",
+         Status::offline,
+         {"Friends (1/3): Dee", "Work (1/1): Cy", "Offline (2): Ann Bo"},
          {"remove Friends", "header Friends", "insert " + offline, "header " + offline}},
-        {"Ann", Status::online, {"Friends (2/3): Ann Dee", "Work (1/1): Cy", "Offline (1): Bo"},
+        {"Ann",
+         Status::online,
+         {"Friends (2/3): Ann Dee", "Work (1/1): Cy", "Offline (1): Bo"},
          {"remove " + offline, "header " + offline, "insert Friends", "header Friends"}},
         // The last one on line leaves the offline section, which goes, and the first one off makes it anew.
-        {"Bo", Status::away, {"Friends (3/3): Ann Bo Dee", "Work (1/1): Cy"},
+        {"Bo",
+         Status::away,
+         {"Friends (3/3): Ann Bo Dee", "Work (1/1): Cy"},
          {"remove " + offline, "remove top", "insert Friends", "header Friends"}},
-        {"Cy", Status::offline, {"Friends (3/3): Ann Bo Dee", "Work (0/1):", "Offline (1): Cy"},
+        {"Cy",
+         Status::offline,
+         {"Friends (3/3): Ann Bo Dee", "Work (0/1):", "Offline (1): Cy"},
          {"remove Work", "header Work", "insert top"}},
         // Dee is in no group: the first group shows it.
-        {"Dee", Status::offline, {"Friends (2/2): Ann Bo", "Work (0/1):", "Offline (2): Cy Dee"},
+        {"Dee",
+         Status::offline,
+         {"Friends (2/2): Ann Bo", "Work (0/1):", "Offline (2): Cy Dee"},
          {"remove Friends", "header Friends", "insert " + offline, "header " + offline}},
     };
     for (const Case& c : cases) {
@@ -294,7 +319,9 @@ TEST_F(BuddyListWindowTest, AnyRunOfSinglePresencesEndsAsAFreshList) {
     // from letter case and spaces.
     std::vector<BuddyGroup> groups{{"Red", {}}, {"green", {}}, {"Blue", {}}};
     std::vector<Presence> people;
-    const auto name = [](int i) { return (i % 2 == 0 ? "pal " : "Pal") + std::to_string(i % 13) + "-" + std::to_string(i); };
+    const auto name = [](int i) {
+        return (i % 2 == 0 ? "pal " : "Pal") + std::to_string(i % 13) + "-" + std::to_string(i);
+    };
     for (int i = 0; i < 40; ++i) {
         if (i % 10 != 9) {
             groups[static_cast<std::size_t>(i % 3)].members.push_back(name(i));
@@ -317,7 +344,8 @@ TEST_F(BuddyListWindowTest, AnyRunOfSinglePresencesEndsAsAFreshList) {
         roundTrip();
         BuddyListWindow fresh(SessionModels::buddyListWindow(*client), networks, *defaults, *windows);
         ASSERT_TRUE(eventually([&] { return sections() == sectionsOf(fresh); }, 2000))
-            << "step " << step << ": " << name(i) << "\n" << ::testing::PrintToString(sections()) << "\n"
+            << "step " << step << ": " << name(i) << "\n"
+            << ::testing::PrintToString(sections()) << "\n"
             << ::testing::PrintToString(sectionsOf(fresh));
     }
     const auto seen = log.take();
@@ -471,7 +499,8 @@ TEST_F(BuddyListWindowTest, GroupAndBuddyMenusSendTheirRequests) {
 // and what they type after it as typed.
 TEST_F(BuddyListWindowTest, RenamePromptShowsAnOverrideAsAMarkAndSendsTheNameAsItCame) {
     const std::string turned = "HX\u202Eolleh";
-    server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann", "Bo"}}, {"Work", {"Cy"}}, {turned, {}}}});
+    server.send(member,
+                server::BuddyGroups{.list = {{"Friends", {"Ann", "Bo"}}, {"Work", {"Cy"}}, {turned, {}}}});
     ASSERT_TRUE(eventually([&] { return client->buddyList().groups().size() == 3; }));
     list->perform(Command::RenameGroup{turned});
     auto* prompt = qobject_cast<QInputDialog*>(sheetOf<QInputDialog>());
@@ -581,7 +610,8 @@ TEST_F(BuddyListWindowTest, CustomStatusSheetSetsTheTrimmedText) {
     child<QPushButton>(*sheet, "set")->click();
     const auto custom = sent<client::SetCustomStatus>();
     ASSERT_TRUE(custom);
-    EXPECT_EQ(custom->first.status, (CustomStatus{.text = "Working late", .emoji = "\u26D4\uFE0F", .busy = true}));
+    EXPECT_EQ(custom->first.status,
+              (CustomStatus{.text = "Working late", .emoji = "\u26D4\uFE0F", .busy = true}));
     EXPECT_EQ(client->account().myCustomStatus(), custom->first.status);
 }
 
@@ -595,22 +625,30 @@ TEST_F(BuddyListWindowTest, CustomStatusSheetGivesBackThePrefilledEmojiAsItCame)
         std::optional<std::string> expected;
     } cases[] = {
         {"left as it was", [](QLineEdit&) {}, came},
-        {"a second character typed after it", [](QLineEdit& field) {
+        {"a second character typed after it",
+         [](QLineEdit& field) {
              QTest::keyClick(&field, Qt::Key_End);
              QTest::keyClicks(&field, QStringLiteral("x"));
-         }, came},
-        {"replaced", [](QLineEdit& field) {
+         },
+         came},
+        {"replaced",
+         [](QLineEdit& field) {
              field.selectAll();
              QTest::keyClicks(&field, QStringLiteral("A"));
-         }, "A"},
-        {"the emoji deleted", [](QLineEdit& field) {
+         },
+         "A"},
+        {"the emoji deleted",
+         [](QLineEdit& field) {
              QTest::keyClick(&field, Qt::Key_End);
              QTest::keyClick(&field, Qt::Key_Backspace);
-         }, "\u202E"},
-        {"emptied", [](QLineEdit& field) {
+         },
+         "\u202E"},
+        {"emptied",
+         [](QLineEdit& field) {
              field.selectAll();
              QTest::keyClick(&field, Qt::Key_Delete);
-         }, std::nullopt},
+         },
+         std::nullopt},
     };
     std::size_t n = 0;
     for (const auto& c : cases) {
@@ -663,10 +701,12 @@ TEST_F(BuddyListWindowTest, ALongOwnStatusIsCutAtItsEndBetweenWords) {
 TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
     client->account().setFirstSignOnInterests(Interests{"chess"});
     client->account().setRecoveryCodeToShow("ABCD-EFGH");
-    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "recoveryCodeSheet"; }));
+    ASSERT_TRUE(eventually(
+        [&] { return list->sheet() != nullptr && list->sheet()->objectName() == "recoveryCodeSheet"; }));
     qobject_cast<QDialog*>(list->sheet())->reject();
     EXPECT_FALSE(client->account().recoveryCodeToShow());
-    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "interestsSheet"; }));
+    ASSERT_TRUE(eventually(
+        [&] { return list->sheet() != nullptr && list->sheet()->objectName() == "interestsSheet"; }));
     qobject_cast<QDialog*>(list->sheet())->reject();
     EXPECT_FALSE(client->account().firstSignOnInterests());
     EXPECT_TRUE(client->currentTourStep().has_value());
@@ -679,7 +719,8 @@ TEST_F(BuddyListWindowTest, AGalleryLinkOpensTheGallerySheetAndClosingItClearsTh
         ~SharedLocker() { LockerSync::useSharedDefaults(nullptr); }
     } locker(*defaults);
     client->setPendingGalleryShare("abcdefgh");
-    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "gallerySheet"; }));
+    ASSERT_TRUE(eventually(
+        [&] { return list->sheet() != nullptr && list->sheet()->objectName() == "gallerySheet"; }));
     QWidget* sheet = list->sheet();
     ASSERT_TRUE(eventually([&] { return sheet->findChild<QLabel*>("problem") != nullptr; }));
     EXPECT_EQ(sheet->findChild<QLabel*>("problem")->text(), QStringLiteral("This server has no gallery."));
@@ -689,10 +730,13 @@ TEST_F(BuddyListWindowTest, AGalleryLinkOpensTheGallerySheetAndClosingItClearsTh
 
 TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     const Date later = std::chrono::system_clock::now() + std::chrono::minutes(10);
-    const ChallengeInvite first{.id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz", .expiresAt = later};
-    const ChallengeInvite second{.id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz", .expiresAt = later};
+    const ChallengeInvite first{
+        .id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz", .expiresAt = later};
+    const ChallengeInvite second{
+        .id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz", .expiresAt = later};
     client->apps().setChallengeInvites({first, second});
-    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "challengeSheet"; }));
+    ASSERT_TRUE(eventually(
+        [&] { return list->sheet() != nullptr && list->sheet()->objectName() == "challengeSheet"; }));
     QPointer<QWidget> shown = list->sheet();
     // Closing it any other way than by an answer changes nothing.
     list->sheet()->close();
@@ -710,11 +754,23 @@ TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
 TEST_F(BuddyListWindowTest, AChallengeThatRanOutGivesWayToALiveOne) {
     using namespace std::chrono_literals;
     const auto now = std::chrono::system_clock::now();
-    const ChallengeInvite dead{.id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz",
+    const ChallengeInvite dead{.id = "c1",
+                               .from = "Ann",
+                               .app = "chess",
+                               .game = "blitz",
+                               .gameName = "Blitz",
                                .expiresAt = now - 5s};
-    const ChallengeInvite shortLived{.id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz",
+    const ChallengeInvite shortLived{.id = "c2",
+                                     .from = "Cy",
+                                     .app = "chess",
+                                     .game = "blitz",
+                                     .gameName = "Blitz",
                                      .expiresAt = now + 3s};
-    const ChallengeInvite live{.id = "ch-x1", .from = "Alan", .app = "chess", .game = "blitz", .gameName = "rated Blitz",
+    const ChallengeInvite live{.id = "ch-x1",
+                               .from = "Alan",
+                               .app = "chess",
+                               .game = "blitz",
+                               .gameName = "rated Blitz",
                                .expiresAt = now + 120s};
     const auto shownId = [&] {
         const auto* sheet = qobject_cast<ChallengeSheet*>(list->sheet());
@@ -741,8 +797,12 @@ TEST_F(BuddyListWindowTest, AChallengeThatRanOutGivesWayToALiveOne) {
 // and an answer or a live arrival clears what ran out behind; only the sheet answered is answered.
 TEST_F(BuddyListWindowTest, ChallengesThatRanOutNeverComeBackAndOneAnswerClearsThem) {
     const auto send = [&](const std::string& id, int64_t inMs) {
-        server.send(member, server::Challenged{.id = id, .from = "Ann", .fromNumber = 7000, .app = "chess",
-                                               .game = "blitz", .gameName = "Blitz",
+        server.send(member, server::Challenged{.id = id,
+                                               .from = "Ann",
+                                               .fromNumber = 7000,
+                                               .app = "chess",
+                                               .game = "blitz",
+                                               .gameName = "Blitz",
                                                .expiresAt = QDateTime::currentMSecsSinceEpoch() + inMs});
     };
     const auto shownId = [&] {
@@ -782,9 +842,8 @@ TEST_F(BuddyListWindowTest, ChallengesThatRanOutNeverComeBackAndOneAnswerClearsT
     send("a0", 1'500);
     send("a1", 2'500);
     ASSERT_TRUE(eventually([&] { return shownId() == "a1"; }));
-    ASSERT_TRUE(eventually([&] {
-        return qobject_cast<ChallengeSheet*>(list->sheet())->countdownLine().text() == "Time's up";
-    }));
+    ASSERT_TRUE(eventually(
+        [&] { return qobject_cast<ChallengeSheet*>(list->sheet())->countdownLine().text() == "Time's up"; }));
     EXPECT_EQ(waiting(), (std::vector<std::string>{"a0", "a1"}));
     send("live", 120'000);
     ASSERT_TRUE(eventually([&] { return shownId() == "live"; }));
@@ -796,9 +855,8 @@ TEST_F(BuddyListWindowTest, ChallengesThatRanOutNeverComeBackAndOneAnswerClearsT
     send("b1", 2'500);
     qobject_cast<QDialog*>(list->sheet())->reject();
     ASSERT_TRUE(eventually([&] { return shownId() == "b1"; }));
-    ASSERT_TRUE(eventually([&] {
-        return qobject_cast<ChallengeSheet*>(list->sheet())->countdownLine().text() == "Time's up";
-    }));
+    ASSERT_TRUE(eventually(
+        [&] { return qobject_cast<ChallengeSheet*>(list->sheet())->countdownLine().text() == "Time's up"; }));
     qobject_cast<QDialog*>(list->sheet())->accept();
     ASSERT_TRUE(eventually([&] { return answers().size() == 4U; }));
     EXPECT_EQ(answers()[3].id, "b1");
@@ -822,7 +880,8 @@ TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheN
               "A higher warning level slows how fast you can send messages. It comes down over time.");
     // A long or turned name is cut on its own in the title (and the text, as every alert's sentence is):
     // the words around it stay whole, and the alert keeps the notice as sent.
-    for (const std::string& name : {"Ren\u202E" + std::string(10000, 'R'), std::string(10000, 'R') + "\u202E"}) {
+    for (const std::string& name :
+         {"Ren\u202E" + std::string(10000, 'R'), std::string(10000, 'R') + "\u202E"}) {
         const SystemText notice = IMRules::warningNotice(name, 30);
         client->account().setWarningNotice(notice);
         const QString title = alert->windowTitle();
@@ -855,8 +914,9 @@ TEST_F(BuddyListWindowTest, EachWarningOnScreenTakesOneLayoutAndStaysWithinTheSc
     }
     const QString word(10'000, QLatin1Char('w'));
     const QRect screen = alert->screen()->availableGeometry();
-    for (const QString& notice : {QStringLiteral("You were warned by Cy."), sentence, word,
-                                  QStringLiteral("You were warned by Di."), word + QStringLiteral(" by Ed"), sentence}) {
+    for (const QString& notice :
+         {QStringLiteral("You were warned by Cy."), sentence, word, QStringLiteral("You were warned by Di."),
+          word + QStringLiteral(" by Ed"), sentence}) {
         SCOPED_TRACE(notice.left(30).toStdString());
         testing::WidgetWorkCount work(*alert);
         client->account().setWarningNotice(SystemText::outside(notice.toStdString()));
@@ -872,7 +932,9 @@ TEST_F(BuddyListWindowTest, EachWarningOnScreenTakesOneLayoutAndStaysWithinTheSc
 TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
     const QPointer<QWidget> shown = list->toolbar().current();
     server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann"}}, {"Later", {"Bo", "Cy"}}}});
-    ASSERT_TRUE(eventually([&] { return client->buddyList().groups().size() == 2 && client->buddyList().groups()[1].name == "Later"; }));
+    ASSERT_TRUE(eventually([&] {
+        return client->buddyList().groups().size() == 2 && client->buddyList().groups()[1].name == "Later";
+    }));
     finishTurn();
     EXPECT_TRUE(shown);
     EXPECT_EQ(list->toolbar().current(), shown.data());
@@ -918,11 +980,16 @@ TEST_F(BuddyListWindowTest, ChangesOfOneTurnMakeTheToolbarOnce) {
 // makes nothing: its controls take the new apps in place, and My Profile asks for the name held when clicked.
 TEST_F(BuddyListWindowTest, WelcomesWithTheSameKindsOfAppsChangeTheToolbarInPlace) {
     const auto welcome = [&](const std::string& name, const std::string& app) {
-        server.send(member, server::Welcome{.name = name, .number = 7,
-                                           .apps = std::vector<AppInfo>{{.id = app, .name = app, .url = "http://" + app + ".example/", .emoji = "🎲"},
-                                                                        {.id = app + "-tv", .name = app + " TV"}}});
+        server.send(
+            member,
+            server::Welcome{.name = name,
+                            .number = 7,
+                            .apps = std::vector<AppInfo>{
+                                {.id = app, .name = app, .url = "http://" + app + ".example/", .emoji = "🎲"},
+                                {.id = app + "-tv", .name = app + " TV"}}});
         ASSERT_TRUE(eventually([&] {
-            return client->account().screenName() == name && !client->apps().apps().empty() && client->apps().apps()[0].id == app;
+            return client->account().screenName() == name && !client->apps().apps().empty() &&
+                   client->apps().apps()[0].id == app;
         }));
         finishTurn();
     };
@@ -934,7 +1001,8 @@ TEST_F(BuddyListWindowTest, WelcomesWithTheSameKindsOfAppsChangeTheToolbarInPlac
     EXPECT_EQ(work.widgetsMade(), 0);
     EXPECT_EQ(list->toolbar().current(), shown.data());
     EXPECT_EQ(list->toolbar().findChild<QToolButton*>("app:chess"), nullptr);
-    EXPECT_EQ(list->toolbar().findChildren<QToolButton*>("app:dice-tv").size(), 1) << "as a button in the widest variant only";
+    EXPECT_EQ(list->toolbar().findChildren<QToolButton*>("app:dice-tv").size(), 1)
+        << "as a button in the widest variant only";
     auto* app = list->toolbar().findChild<QToolButton*>("app:dice");
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->text(), "🎲");
@@ -985,8 +1053,10 @@ TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
     EXPECT_FALSE(client->lastError());
     EXPECT_FALSE(strip->isVisible());
 
-    client->apps().setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"},
-                     {.id = "cards", .name = "Cards"}, {.id = "dice", .name = "Dice"}});
+    client->apps().setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"},
+                            {.id = "go", .name = "Go"},
+                            {.id = "cards", .name = "Cards"},
+                            {.id = "dice", .name = "Dice"}});
     list->resize(600, 560);
     ASSERT_TRUE(eventually([&] { return list->toolbar().variant() == 0; }));
     list->resize(250, 560);
@@ -1008,8 +1078,9 @@ protected:
         for (int64_t i = 0; i < first->first.count; ++i) {
             const auto piece = sent<client::UploadPart>(static_cast<std::size_t>(pieces + i + 1));
             bytes += QByteArray::fromBase64(QByteArray::fromStdString(piece->first.data));
-            server.send(member, i + 1 < first->first.count ? ServerMessage(server::Ok{})
-                                                           : ServerMessage(server::MediaUploaded{.media = stored()}),
+            server.send(member,
+                        i + 1 < first->first.count ? ServerMessage(server::Ok{})
+                                                   : ServerMessage(server::MediaUploaded{.media = stored()}),
                         piece->second);
         }
         pieces += first->first.count;
@@ -1019,7 +1090,12 @@ protected:
         return bytes;
     }
     static MediaInfo stored() {
-        return MediaInfo{.id = "m1", .kind = "icon", .width = 64, .height = 64, .bytes = 10, .status = "pending",
+        return MediaInfo{.id = "m1",
+                         .kind = "icon",
+                         .width = 64,
+                         .height = 64,
+                         .bytes = 10,
+                         .status = "pending",
                          .url = "https://media.example/i.png"};
     }
     AvatarPicker::Models pickerModels() {
@@ -1036,12 +1112,13 @@ TEST_F(AvatarUploadTest, WithoutIconsThePickerIsTheEmojiAloneWithNoBandAndNoWarn
                                      .watch = [](QObject*, const std::function<void()>&) {}};
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        // The offscreen platform's own notes are no fault of the picker's.
-        if (type != QtDebugMsg && type != QtInfoMsg && !text.startsWith("This plugin does not support")) {
-            warnings << text;
-        }
-    });
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            // The offscreen platform's own notes are no fault of the picker's.
+            if (type != QtDebugMsg && type != QtInfoMsg && !text.startsWith("This plugin does not support")) {
+                warnings << text;
+            }
+        });
     AvatarPicker picker({client->account(), client->uploads(), noIcons});
     picker.show();
     qInstallMessageHandler(before);
@@ -1056,7 +1133,8 @@ TEST_F(AvatarUploadTest, WithoutIconsThePickerIsTheEmojiAloneWithNoBandAndNoWarn
     EXPECT_LE(headline->mapTo(&picker, QPoint()).y(), 14 + picker.frameWidth() + 2);
     auto* last = picker.findChild<QLineEdit*>("customEmoji");
     ASSERT_NE(last, nullptr);
-    EXPECT_LE(picker.height() - (last->mapTo(&picker, QPoint()).y() + last->height()), 14 + picker.frameWidth() + 2);
+    EXPECT_LE(picker.height() - (last->mapTo(&picker, QPoint()).y() + last->height()),
+              14 + picker.frameWidth() + 2);
 }
 
 TEST_F(AvatarUploadTest, APictureThatFitsGoesUpAsItIsAndAGifStaysAnimated) {
@@ -1130,8 +1208,8 @@ TEST_F(AvatarUploadTest, AFileThatIsNoPictureIsNamedToTheMemberOnly) {
     picker.show();
     picker.pictureChosen(path);
     ASSERT_TRUE(eventually([&] { return picker.problem().has_value(); }));
-    EXPECT_EQ(picker.problem()->toStdString(),
-              "\u201Csecret-plans.txt\u201D isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
+    EXPECT_EQ(picker.problem()->toStdString(), "\u201Csecret-plans.txt\u201D isn't a picture Velmorin can "
+                                               "read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
     const auto note = sent<client::NoteProblem>();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->first.text.find("secret-plans"), std::string::npos) << note->first.text;
@@ -1154,7 +1232,8 @@ protected:
 TEST_F(WithGroupChatsTest, ManyGroupChatsScrollWithTheBuddiesAndKeepTheListsSize) {
     std::vector<GroupChat> chats;
     for (int i = 0; i < 25; ++i) {
-        chats.push_back({.id = "g" + std::to_string(i), .name = "Chat number " + std::to_string(i),
+        chats.push_back({.id = "g" + std::to_string(i),
+                         .name = "Chat number " + std::to_string(i),
                          .members = {{.name = "Ada", .number = 1, .avatar = "🙂", .online = true}},
                          .lastAt = 1000 + i});
     }
@@ -1206,7 +1285,9 @@ protected:
     ReconnectingTest() : BuddyListWindowTest({"groups", "groupChats"}) { timers = &manual; }
 
     // What the window shows on the screen, as its backing store holds it, and the window painted afresh.
-    QImage onScreen() const { return list->screen()->grabWindow(list->winId()).toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage onScreen() const {
+        return list->screen()->grabWindow(list->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
     QImage fresh() const { return list->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     // The darkest ink of the list's buddy rows, as the member sees it: fainter while the list is faded.
@@ -1214,7 +1295,8 @@ protected:
     int darkestInList() const {
         auto* tree = child<QTreeView>(*list, "buddyTree");
         const int first = std::max(0, tree->visualRect(list->model().sectionIndex("Friends")).top());
-        const QRect area(tree->viewport()->mapTo(list.get(), QPoint(0, first)), tree->viewport()->size() - QSize(0, first));
+        const QRect area(tree->viewport()->mapTo(list.get(), QPoint(0, first)),
+                         tree->viewport()->size() - QSize(0, first));
         const QImage picture = fresh().copy(area);
         int darkest = 255;
         for (int y = 0; y < picture.height(); ++y) {
@@ -1233,7 +1315,8 @@ protected:
 // new ones; its rows, and the group chats' own widget among them, read fainter yet at 4.5:1, and take
 // their own inks again once the client is back on.
 TEST_F(ReconnectingTest, TheFadedListIsDrawnAfreshAsItMovesAndScrolls) {
-    server.send(member, server::GroupChatInvite{.chat = {.id = "party", .name = "Friday Party"}, .from = "Ann"});
+    server.send(member,
+                server::GroupChatInvite{.chat = {.id = "party", .name = "Friday Party"}, .from = "Ann"});
     ASSERT_TRUE(eventually([&] { return !client->groupChats().groupChatInvites().empty(); }));
     // Short enough for the rows to scroll.
     list->resize(300, 330);
@@ -1247,7 +1330,8 @@ TEST_F(ReconnectingTest, TheFadedListIsDrawnAfreshAsItMovesAndScrolls) {
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
     ASSERT_TRUE(eventually([&] { return tree->y() > top; })) << "the banner pushes the list down";
     QTest::qWait(50);
-    EXPECT_TRUE(onScreen() == fresh()) << "moved under the banner, the screen shows other pixels than the list painted afresh";
+    EXPECT_TRUE(onScreen() == fresh())
+        << "moved under the banner, the screen shows other pixels than the list painted afresh";
     EXPECT_GT(darkestInList(), signedOnInk);
     // At 4.5:1 on white, the faintest ink of body text is #767676.
     EXPECT_LE(darkestInList(), 0x76);

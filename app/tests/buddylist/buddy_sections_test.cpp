@@ -1,9 +1,9 @@
 // The buddy list's sections as tables: who lands where, the counts in the headers, merging with
 // outside groups, and the collapsed sections.
 #include "app/buddylist/buddy_sections.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "clientkit/buddylist/collapsed_sections.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "app/widgets/text/outside_text_items.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QFontMetrics>
@@ -57,9 +57,11 @@ using Lines = std::vector<std::string>;
 TEST(BuddySections, AGroupsNameCantTurnHideOrCrowdOutTheCountAfterIt) {
     const QString hostile = BuddySections::header("Gr\u202Eoup\u009CHID\u0085nel", 2, 2);
     EXPECT_EQ(hostile, QStringLiteral("Gr\uFFFDoup\uFFFDHID nel (2/2)"));
-    EXPECT_EQ(BuddySections::header("\u05D3\u05D5\u05D3", 1, 3), QStringLiteral("\u2068\u05D3\u05D5\u05D3\u2069 (1/3)"));
+    EXPECT_EQ(BuddySections::header("\u05D3\u05D5\u05D3", 1, 3),
+              QStringLiteral("\u2068\u05D3\u05D5\u05D3\u2069 (1/3)"));
     const QFontMetrics metrics{QFont()};
-    for (const QString& header : {hostile, BuddySections::header("Gr\u202E" + std::string(10000, 'H'), 2, 2)}) {
+    for (const QString& header :
+         {hostile, BuddySections::header("Gr\u202E" + std::string(10000, 'H'), 2, 2)}) {
         const QString drawn = OutsideTextItems::fitted(header, metrics, 200, Qt::ElideMiddle);
         EXPECT_TRUE(drawn.startsWith(QStringLiteral("Gr\uFFFD"))) << drawn.toStdString();
         EXPECT_TRUE(drawn.endsWith(QStringLiteral(" (2/2)"))) << drawn.toStdString();
@@ -98,14 +100,16 @@ TEST(BuddySections, ServiceGroupsTakeTheirOnlineMembersAndTheFirstTheUngrouped) 
               (Lines{"Friends (2/3): Ann Dee", "Work (1/1): Cy", "Empty (0/0):", "Offline (1): Bo"}));
     // Members without a presence are counted but not shown; names order without regard to case and
     // equal names keep their order.
-    EXPECT_EQ(shown({{"Pals", {"zed", "Amy", "ghost", "amy2"}}}, buddies({person("zed"), person("Amy"), person("amy2")})),
+    EXPECT_EQ(shown({{"Pals", {"zed", "Amy", "ghost", "amy2"}}},
+                    buddies({person("zed"), person("Amy"), person("amy2")})),
               (Lines{"Pals (3/4): Amy amy2 zed"}));
 }
 
 TEST(BuddySections, OutsideGroupsMergeByNameOnSignedOnConnections) {
     NetworkConnection first(NetworkAccount{.host = "aim.example"}, "me");
     NetworkConnection second(NetworkAccount{.host = "other.example"}, "me2");
-    first.setGroups({{"friends", {"Zoe", "Gone Away", "Not Listed Here"}}, {"Old Pals", {}}, {"Quiet", {"Mo"}}});
+    first.setGroups(
+        {{"friends", {"Zoe", "Gone Away", "Not Listed Here"}}, {"Old Pals", {}}, {"Quiet", {"Mo"}}});
     first.setBuddies({{"zoe", {.name = "Zoe", .online = true}},
                       {"goneaway", {.name = "Gone Away", .online = false}},
                       {"mo", {.name = "Mo", .online = false}}});
@@ -132,8 +136,9 @@ TEST(BuddySections, OutsideGroupsMergeByNameOnSignedOnConnections) {
 TEST(BuddySections, SameNamedServiceGroupsShowEveryMemberOnce) {
     // The second group's online member used to show nowhere.
     const std::vector<BuddyGroup> groups{{"Friends", {"Ann", "Bo"}}, {"friends", {"Cy", "Bo"}}};
-    EXPECT_EQ(shown(groups, buddies({person("Ann"), person("Bo"), person("Cy"), person("Dee", Status::offline)})),
-              (Lines{"Friends (3/3): Ann Bo Cy", "Offline (1): Dee"}));
+    EXPECT_EQ(
+        shown(groups, buddies({person("Ann"), person("Bo"), person("Cy"), person("Dee", Status::offline)})),
+        (Lines{"Friends (3/3): Ann Bo Cy", "Offline (1): Dee"}));
     const SectionInput input{groups, buddies({}), {}};
     EXPECT_EQ(BuddySections::mergedGroups(input)[0].velmorin->group.name, "Friends");
 }
@@ -148,7 +153,8 @@ TEST(BuddySections, CollapsedSectionsIgnoreCaseAndRewriteTheOldForm) {
     EXPECT_EQ(withExpanded(stored, "FRIENDS", true), "[\"Work\"]");
     // The old newline form keeps its groups collapsed; the first toggle writes JSON.
     EXPECT_FALSE(isExpanded("Family\nWork", "work"));
-    EXPECT_EQ(withExpanded("Family\nWork", BuddySections::offlineKey, false), "[\"Family\",\"Work\",\"\\u0000offline\"]");
+    EXPECT_EQ(withExpanded("Family\nWork", BuddySections::offlineKey, false),
+              "[\"Family\",\"Work\",\"\\u0000offline\"]");
     EXPECT_TRUE(isExpanded(withExpanded("Family\nWork", BuddySections::offlineKey, false), "Offline"));
 }
 

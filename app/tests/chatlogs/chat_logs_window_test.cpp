@@ -6,9 +6,9 @@
 #include "app/tests/light_and_dark.hpp"
 #include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
+#include "clientkit/tests/main_thread_gaps.hpp"
 #include "protocol/records/text_limits.hpp"
 
 #include <QAction>
@@ -18,7 +18,6 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QListView>
-#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -48,10 +47,14 @@ using Conversation = ChatLogsRules::Conversation;
 
 TEST(ChatLogsRules, ConversationsByTitleAcrossKindsSectionsByAccount) {
     const std::vector<Conversation> listed{
-        {"ann", "Room: Lobby", "/l/ann/Rooms/Lobby"},   {"ann", "Bob", "/l/ann/Bob"},
-        {"Zed", "bob", "/l/Zed/bob"},                   {"ann", "Group: Team [7]", "/l/ann/Group Chats/Team [7]"},
-        {"ann", "alice", "/l/ann/alice"},               {"Zed", "BOB", "/l/Zed/BOB"},
-        {"ann", "\u00C9mile", "/l/ann/\u00C9mile"},      {"ann", "zoe", "/l/ann/zoe"},
+        {"ann", "Room: Lobby", "/l/ann/Rooms/Lobby"},
+        {"ann", "Bob", "/l/ann/Bob"},
+        {"Zed", "bob", "/l/Zed/bob"},
+        {"ann", "Group: Team [7]", "/l/ann/Group Chats/Team [7]"},
+        {"ann", "alice", "/l/ann/alice"},
+        {"Zed", "BOB", "/l/Zed/BOB"},
+        {"ann", "\u00C9mile", "/l/ann/\u00C9mile"},
+        {"ann", "zoe", "/l/ann/zoe"},
     };
     const auto ordered = ChatLogsRules::ordered(listed);
     std::vector<std::string> titles;
@@ -60,8 +63,8 @@ TEST(ChatLogsRules, ConversationsByTitleAcrossKindsSectionsByAccount) {
     }
     // Lower-cased, then by code point: "É" (U+00E9 once lower-cased) after every ASCII letter; equal
     // titles keep the listing's order.
-    EXPECT_EQ(titles, (std::vector<std::string>{"alice", "Bob", "bob", "BOB", "Group: Team [7]", "Room: Lobby", "zoe",
-                                                "\u00C9mile"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"alice", "Bob", "bob", "BOB", "Group: Team [7]",
+                                                "Room: Lobby", "zoe", "\u00C9mile"}));
     const auto sections = ChatLogsRules::sections(ordered);
     ASSERT_EQ(sections.size(), 2U);
     EXPECT_EQ(sections[0].account, "Zed");
@@ -72,13 +75,14 @@ TEST(ChatLogsRules, ConversationsByTitleAcrossKindsSectionsByAccount) {
 }
 
 TEST(ChatLogsRules, DayRowsAndText) {
-    EXPECT_EQ(ChatLogsRules::orderedDays({"2024-05-02.txt", "2024-05-01.vlog", "2024-05-01.txt", ".2024-05-03.txt", "Ä.txt",
-                                          "Z.txt"}),
-              (std::vector<std::string>{".2024-05-03.txt", "2024-05-01.txt", "2024-05-01.vlog", "2024-05-02.txt", "Z.txt",
-                                        "Ä.txt"}));
+    EXPECT_EQ(ChatLogsRules::orderedDays({"2024-05-02.txt", "2024-05-01.vlog", "2024-05-01.txt",
+                                          ".2024-05-03.txt", "Ä.txt", "Z.txt"}),
+              (std::vector<std::string>{".2024-05-03.txt", "2024-05-01.txt", "2024-05-01.vlog",
+                                        "2024-05-02.txt", "Z.txt", "Ä.txt"}));
     // A day in several folders is one row, in the first folder it is in, with the others in order.
     EXPECT_EQ(ChatLogsRules::mergedDays({{"b.txt", "a.txt"}, {"a.txt", "c.txt"}, {"a.txt"}}),
-              (ChatLogsRules::Days{.names = {"a.txt", "b.txt", "c.txt"}, .in = {0, 0, 1}, .alsoIn = {{0, {1, 2}}}}));
+              (ChatLogsRules::Days{
+                  .names = {"a.txt", "b.txt", "c.txt"}, .in = {0, 0, 1}, .alsoIn = {{0, {1, 2}}}}));
     EXPECT_EQ(ChatLogsRules::latestDay({"a.txt", "b.txt"}), 1U);
     EXPECT_EQ(ChatLogsRules::latestDay({}), std::nullopt);
     const struct {
@@ -126,7 +130,8 @@ TEST(ChatLogsRules, DayRowsNameTheirAccountWhereTheDaysAreWithMoreThanOne) {
         {"2024-05-01 #4546.vlog", "Hedy\u202E", true, QStringLiteral("2024-05-01  Hedy\uFFFD  #4546")},
     };
     for (const auto& row : rows) {
-        const OutsideText::Sentence shown = ChatLogsRules::dayRow(row.name, row.conversation, row.namesAccounts);
+        const OutsideText::Sentence shown =
+            ChatLogsRules::dayRow(row.name, row.conversation, row.namesAccounts);
         EXPECT_EQ(OutsideText::shownSentence(shown), row.shown) << row.name;
     }
 }
@@ -143,15 +148,36 @@ TEST(ChatLogsRules, APageOfADay) {
         bool earlier;
         bool later;
     } cases[] = {
-        {{.state = State::shown, .lines = {"h", "x"}, .page = 0, .pages = 1}, "/c/a.vlog", "h\nx\n", "", "", false, false},
+        {{.state = State::shown, .lines = {"h", "x"}, .page = 0, .pages = 1},
+         "/c/a.vlog",
+         "h\nx\n",
+         "",
+         "",
+         false,
+         false},
         {{.state = State::unreadable}, "/c/a.vlog", noKey, "", "", false, false},
         {{.state = State::unreadable}, "/c/a.txt", "", "", "", false, false},
         {{.state = State::otherKey}, "/c/a.vlog", noKey, "", "", false, false},
-        {{.state = State::shown, .lines = {"h", std::nullopt, "y"}, .page = 1, .pages = 3, .skipped = 2, .unopened = 1},
-         "/c/a.vlog", "h\n[This line couldn't be opened.]\ny\n", "Page 2 of 3",
-         "2 lines of this day are too long to show and were left out. 1 line of this page couldn't be opened.", true, true},
-        {{.state = State::shown, .lines = {"z"}, .page = 2, .pages = 3, .skipped = 1}, "/c/a.txt", "z\n", "Page 3 of 3",
-         "1 line of this day is too long to show and was left out.", true, false},
+        {{.state = State::shown,
+          .lines = {"h", std::nullopt, "y"},
+          .page = 1,
+          .pages = 3,
+          .skipped = 2,
+          .unopened = 1},
+         "/c/a.vlog",
+         "h\n[This line couldn't be opened.]\ny\n",
+         "Page 2 of 3",
+         "2 lines of this day are too long to show and were left out. 1 line of this page couldn't be "
+         "opened.",
+         true,
+         true},
+        {{.state = State::shown, .lines = {"z"}, .page = 2, .pages = 3, .skipped = 1},
+         "/c/a.txt",
+         "z\n",
+         "Page 3 of 3",
+         "1 line of this day is too long to show and was left out.",
+         true,
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ChatLogsRules::shownText(c.page, c.path), c.text);
@@ -167,7 +193,8 @@ protected:
     void SetUp() override {
         Keychain::setBackend(makeMemoryKeychain());
         defaults->set(Transcripts::Keys::folder, folder());
-        for (const auto key : {Transcripts::Keys::ims, Transcripts::Keys::rooms, Transcripts::Keys::groupChats}) {
+        for (const auto key :
+             {Transcripts::Keys::ims, Transcripts::Keys::rooms, Transcripts::Keys::groupChats}) {
             defaults->set(key, true);
         }
     }
@@ -189,29 +216,36 @@ protected:
         logs.record(said("ann", "yes, around eight", at(5, 18, 3)), bob);
         logs.record(said("Bob", "see you at the station", at(6, 9, 15)), bob);
         logs.record(said("ann", "/me waves", at(6, 9, 16)), bob);
-        logs.record(said("Bob", std::string(140, 'w') + " a very long line that keeps going past the column's edge", at(6, 9, 17)),
+        logs.record(said("Bob",
+                         std::string(140, 'w') + " a very long line that keeps going past the column's edge",
+                         at(6, 9, 17)),
                     bob);
         defaults->set(Transcripts::Keys::format, "encrypted");
         logs.record(said("Bob", "this day is sealed", at(7, 10, 0)), bob);
         defaults->set(Transcripts::Keys::format, "plain");
         logs.record(said("alice", "hi ann", at(6, 11, 0)), Transcripts::IM{.me = "ann", .buddy = "alice"});
-        logs.record(said("Cy", "welcome to the lobby", at(6, 12, 0)), Transcripts::Room{.me = "ann", .room = "Lobby"});
+        logs.record(said("Cy", "welcome to the lobby", at(6, 12, 0)),
+                    Transcripts::Room{.me = "ann", .room = "Lobby"});
         ChatLine grouped = said("Dee", "<b>not markup</b>", at(6, 13, 0));
         grouped.seq = 1;
         logs.recordGroupChat({grouped}, "ann", "7", "Team", "Team");
         logs.record(said("Eve", "hello Zed", at(6, 14, 0)),
-                    Transcripts::IM{.me = "Zed", .buddy = "an.extremely.long.screen.name.that.does.not.break.anywhere"});
+                    Transcripts::IM{.me = "Zed",
+                                    .buddy = "an.extremely.long.screen.name.that.does.not.break.anywhere"});
         logs.flush();
     }
 
     void select(ChatLogsWindow& window, const std::string& title) {
         auto* list = child<QTreeWidget>(window, "conversations");
-        const auto items = list->findItems(QString::fromStdString(title), Qt::MatchExactly | Qt::MatchRecursive);
+        const auto items =
+            list->findItems(QString::fromStdString(title), Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(items.size(), 1) << title;
         list->setCurrentItem(items.front());
     }
 
-    QString shownText(ChatLogsWindow& window) { return child<QPlainTextEdit>(window, "dayText")->toPlainText(); }
+    QString shownText(ChatLogsWindow& window) {
+        return child<QPlainTextEdit>(window, "dayText")->toPlainText();
+    }
 
     // The folder's only conversation chosen in the shown window, once its day shows `shown`.
     void openOnly(ChatLogsWindow& window, const std::string& title, const QString& shown) {
@@ -257,7 +291,9 @@ TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
     EXPECT_FALSE(window.selected());
 
     select(window, "Bob");
-    ASSERT_TRUE(eventually([&] { return shownText(window).contains("encrypted with a key") || shownText(window).contains("sealed"); }));
+    ASSERT_TRUE(eventually([&] {
+        return shownText(window).contains("encrypted with a key") || shownText(window).contains("sealed");
+    }));
     auto* days = child<QListView>(window, "days");
     const auto pick = [&](int row) { days->setCurrentIndex(days->model()->index(row, 0)); };
     ASSERT_EQ(days->model()->rowCount(), 3);
@@ -274,13 +310,16 @@ TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
     // Without the key a sealed day says so; a group chat's text is shown as it is, never as markup.
     Keychain::setBackend(makeMemoryKeychain());
     pick(2);
-    ASSERT_TRUE(eventually([&] { return shownText(window) == "This log is encrypted with a key that isn't on this computer."; }));
+    ASSERT_TRUE(eventually([&] {
+        return shownText(window) == "This log is encrypted with a key that isn't on this computer.";
+    }));
     select(window, "Group: Team [7]");
     ASSERT_TRUE(eventually([&] { return shownText(window).contains("Dee: <b>not markup</b>"); }));
 
     // Refresh rebuilds the list only: a new day stays out of the open day list.
     select(window, "Bob");
-    ASSERT_TRUE(eventually([&] { return child<QListView>(window, "days")->model()->rowCount() == 3 && window.day(); }));
+    ASSERT_TRUE(eventually(
+        [&] { return child<QListView>(window, "days")->model()->rowCount() == 3 && window.day(); }));
     {
         FileTranscripts logs(*defaults);
         logs.record(said("Bob", "a new day", at(8, 9, 0)), Transcripts::IM{.me = "ann", .buddy = "Bob"});
@@ -301,7 +340,8 @@ TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
 
 // A day's text copies as it was said, character for character.
 TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
-    const QString said = QStringLiteral("a\u00A0b\u2028c \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD");
+    const QString said =
+        QStringLiteral("a\u00A0b\u2028c \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD");
     {
         FileTranscripts logs(*defaults);
         logs.record(ChatLogsWindowTest::said("alice", said.toStdString(), at(6, 11, 0)),
@@ -317,7 +357,8 @@ TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
     const QString copied = QGuiApplication::clipboard()->text();
     // The plain log keeps a line separator as it was said, continued by a TAB, and the day shows it as
     // it is kept.
-    EXPECT_TRUE(copied.contains(QStringLiteral("alice: a\u00A0b\u2028\tc \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD")))
+    EXPECT_TRUE(copied.contains(
+        QStringLiteral("alice: a\u00A0b\u2028\tc \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD")))
         << copied.toStdString();
 }
 
@@ -328,12 +369,16 @@ TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversat
     const QTemporaryDir elsewhere;
     {
         FileTranscripts logs(*defaults);
-        logs.record(said("ada", "in the first folder", at(5, 9, 0)), Transcripts::IM{.me = "ann", .buddy = "ada"});
-        logs.record(said("ada", "later in the first", at(7, 9, 0)), Transcripts::IM{.me = "ann", .buddy = "ada"});
+        logs.record(said("ada", "in the first folder", at(5, 9, 0)),
+                    Transcripts::IM{.me = "ann", .buddy = "ada"});
+        logs.record(said("ada", "later in the first", at(7, 9, 0)),
+                    Transcripts::IM{.me = "ann", .buddy = "ada"});
         logs.flush();
         defaults->set(Transcripts::Keys::folder, elsewhere.path().toStdString());
-        logs.record(said("Ada", "the same day in the second", at(5, 10, 0)), Transcripts::IM{.me = "Ann", .buddy = "Ada"});
-        logs.record(said("Ada", "only in the second", at(6, 9, 0)), Transcripts::IM{.me = "Ann", .buddy = "Ada"});
+        logs.record(said("Ada", "the same day in the second", at(5, 10, 0)),
+                    Transcripts::IM{.me = "Ann", .buddy = "Ada"});
+        logs.record(said("Ada", "only in the second", at(6, 9, 0)),
+                    Transcripts::IM{.me = "Ann", .buddy = "Ada"});
         logs.flush();
         defaults->set(Transcripts::Keys::folder, folder());
     }
@@ -352,7 +397,8 @@ TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversat
         rows << days->model()->index(row, 0).data().toString();
     }
     EXPECT_EQ(rows, (QStringList{"2026-03-05", "2026-03-06", "2026-03-07"}));
-    const QStringList lines{"in the first folder", "the same day in the second", "only in the second", "later in the first"};
+    const QStringList lines{"in the first folder", "the same day in the second", "only in the second",
+                            "later in the first"};
     const auto shownLines = [&] {
         QStringList shown;
         const QString text = shownText(window);
@@ -370,7 +416,8 @@ TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversat
         days->setCurrentIndex(days->model()->index(row, 0));
         ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
         // The day in both folders: one file's page, then the other's.
-        while (child<QPushButton>(window, "later")->isVisible() && child<QPushButton>(window, "later")->isEnabled()) {
+        while (child<QPushButton>(window, "later")->isVisible() &&
+               child<QPushButton>(window, "later")->isEnabled()) {
             shown << shownLines();
             const auto turned = loaded.count();
             QTest::mouseClick(child<QPushButton>(window, "later"), Qt::LeftButton);
@@ -379,7 +426,8 @@ TEST_F(ChatLogsWindowTest, FoldersOfOneNameInOtherLettersCasesShowAsOneConversat
         shown << shownLines();
     }
     EXPECT_EQ(shown.size(), 4) << shown.join(", ").toStdString();
-    EXPECT_TRUE(shown.mid(0, 2).contains("in the first folder") && shown.mid(0, 2).contains("the same day in the second"));
+    EXPECT_TRUE(shown.mid(0, 2).contains("in the first folder") &&
+                shown.mid(0, 2).contains("the same day in the second"));
     EXPECT_EQ(shown.mid(2), (QStringList{"only in the second", "later in the first"}));
 }
 
@@ -498,9 +546,11 @@ TEST_F(ChatLogsWindowTest, ANewFontCutsTheSpeakersAgainWhereTheMemberWasReading)
     {
         FileTranscripts logs(*defaults);
         for (int i = 0; i < 60; ++i) {
-            logs.record(said("Cy", "line " + std::to_string(i), at(6, 12, i)), Transcripts::Room{.me = "ann", .room = "Lobby"});
+            logs.record(said("Cy", "line " + std::to_string(i), at(6, 12, i)),
+                        Transcripts::Room{.me = "ann", .room = "Lobby"});
         }
-        logs.record(said(longName, "comes after the name", at(6, 13, 0)), Transcripts::Room{.me = "ann", .room = "Lobby"});
+        logs.record(said(longName, "comes after the name", at(6, 13, 0)),
+                    Transcripts::Room{.me = "ann", .room = "Lobby"});
         logs.flush();
     }
     ChatLogsWindow window([this] { return folder(); });
@@ -516,7 +566,8 @@ TEST_F(ChatLogsWindowTest, ANewFontCutsTheSpeakersAgainWhereTheMemberWasReading)
     QFont larger = day->font();
     larger.setPointSizeF(larger.pointSizeF() * 2);
     day->setFont(larger);
-    ASSERT_TRUE(eventually([&] { return shownOfName() < before * 2 / 3; })) << before << " then " << shownOfName();
+    ASSERT_TRUE(eventually([&] { return shownOfName() < before * 2 / 3; }))
+        << before << " then " << shownOfName();
     EXPECT_EQ(day->verticalScrollBar()->value(), 20);
     QTextCursor name(day->document()->lastBlock().previous());
     name.setPosition(name.position() + static_cast<int>(name.block().text().indexOf(u'n')) + 1);
@@ -555,8 +606,10 @@ TEST_F(ChatLogsWindowTest, ALongDayShowsAPageAtATime) {
         ASSERT_TRUE(eventually([&] { return window.page().pages == 3; }));
         EXPECT_EQ(child<QListView>(window, "days")->model()->rowCount(), 1);
         EXPECT_EQ(child<QLabel>(window, "pageLabel")->text(), "Page 1 of 3");
-        EXPECT_EQ(child<QPlainTextEdit>(window, "dayText")->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-        EXPECT_EQ(child<QLabel>(window, "dayNotes")->text(), "1 line of this day is too long to show and was left out.");
+        EXPECT_EQ(child<QPlainTextEdit>(window, "dayText")->wordWrapMode(),
+                  QTextOption::WrapAtWordBoundaryOrAnywhere);
+        EXPECT_EQ(child<QLabel>(window, "dayNotes")->text(),
+                  "1 line of this day is too long to show and was left out.");
         EXPECT_FALSE(child<QPushButton>(window, "earlier")->isEnabled());
         EXPECT_TRUE(shownText(window).startsWith("Velmorin: ann and Bob, "));
         EXPECT_EQ(shownText(window).count(u'\n'), static_cast<qsizetype>(ChatLogReader::pageLines));
@@ -564,7 +617,8 @@ TEST_F(ChatLogsWindowTest, ALongDayShowsAPageAtATime) {
         QTest::mouseClick(child<QPushButton>(window, "later"), Qt::LeftButton);
         ASSERT_TRUE(eventually([&] { return window.page().page == 1; }));
         EXPECT_EQ(child<QLabel>(window, "pageLabel")->text(), "Page 2 of 3");
-        EXPECT_TRUE(shownText(window).startsWith(QString("[09:00:00] Bob: line %1\n").arg(ChatLogReader::pageLines)));
+        EXPECT_TRUE(
+            shownText(window).startsWith(QString("[09:00:00] Bob: line %1\n").arg(ChatLogReader::pageLines)));
         EXPECT_TRUE(child<QPushButton>(window, "earlier")->isEnabled());
         EXPECT_TRUE(child<QPushButton>(window, "later")->isEnabled());
         testing::saveScreenshots(window, dark ? "chat-logs-pages-dark" : "chat-logs-pages");
@@ -643,7 +697,8 @@ TEST_F(ChatLogsWindowTest, SystemLinesShowTheirNamesOnOneLineAndCopyAsTheFileHol
     window.show();
     ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
     select(window, "Room: Lobby");
-    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("This room is now called ")); }));
+    ASSERT_TRUE(
+        eventually([&] { return shownText(window).contains(QStringLiteral("This room is now called ")); }));
     auto* day = child<QPlainTextEdit>(window, "dayText");
     QTextBlock block = day->document()->begin();
     for (const auto& [line, words] : lines) {
@@ -677,7 +732,8 @@ TEST_F(ChatLogsWindowTest, AHundredThousandDaysListWithoutStallingTheWindow) {
     }
     const std::string latest = first.addDays(dayCount - 1).toString("yyyy-MM-dd").toStdString();
     {
-        std::ofstream(dir + "/" + latest + ".txt", std::ios::binary) << "Velmorin: ann and Bob, the last day\n";
+        std::ofstream(dir + "/" + latest + ".txt", std::ios::binary)
+            << "Velmorin: ann and Bob, the last day\n";
     }
     ChatLogsWindow window([this] { return folder(); });
     window.resize(860, 560);
@@ -706,7 +762,8 @@ TEST_F(ChatLogsWindowTest, AHundredThousandDaysListWithoutStallingTheWindow) {
     turns.start(0);
     MainThreadGaps gaps;
     select(window, "Bob");
-    ASSERT_TRUE(eventually([&] { return shownText(window).contains("the last day") && laidOut == dayCount; }, 60'000));
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains("the last day") && laidOut == dayCount; },
+                           60'000));
     QTest::qWait(100);
     gaps.stop();
     turns.stop();
@@ -714,7 +771,8 @@ TEST_F(ChatLogsWindowTest, AHundredThousandDaysListWithoutStallingTheWindow) {
     ASSERT_EQ(days->model()->rowCount(), dayCount);
     EXPECT_EQ(days->currentIndex().row(), dayCount - 1);
     EXPECT_EQ(days->currentIndex().data().toString().toStdString(), latest);
-    EXPECT_TRUE(days->viewport()->rect().contains(days->visualRect(days->currentIndex()))) << "the latest day is out of sight";
+    EXPECT_TRUE(days->viewport()->rect().contains(days->visualRect(days->currentIndex())))
+        << "the latest day is out of sight";
     EXPECT_LT(widestTurn, dayCount / 2) << "one turn laid out " << widestTurn << " rows";
     EXPECT_LT(gaps.longest(), 250) << "the window went " << gaps.longest() << " ms without answering";
 }

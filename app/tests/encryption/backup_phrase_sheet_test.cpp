@@ -15,12 +15,14 @@ namespace {
 
 TEST(BackupPhraseSheetSelection, NoWordOrNumberCanBeSelectedOrCopiedFromItsLabel) {
     SecretClipboard clipboard;
-    BackupPhraseSheet sheet(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x33))), clipboard);
+    BackupPhraseSheet sheet(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x33))),
+                            clipboard);
     sheet.show();
     const auto labels = sheet.findChild<PhraseGrid*>(QStringLiteral("phraseGrid"))->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 30);
     for (const QLabel* label : labels) {
-        EXPECT_FALSE(label->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+        EXPECT_FALSE(label->textInteractionFlags() &
+                     (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
             << label->text().toStdString();
         EXPECT_TRUE(label->selectedText().isEmpty());
     }

@@ -22,10 +22,24 @@ using testing::child;
 using testing::eventually;
 using testing::LoopbackServer;
 
-const Device here{.id = "here", .client = "Velmorin", .platform = "linux", .since = 1'736'089'440'000, .country = "DE", .current = true};
-const Device phone{.id = "phone", .client = "Velmorin", .platform = "iOS", .since = 1'736'000'000'000, .background = true, .idle = true};
-const Device odd{.id = "odd", .client = "A very long client name that somebody's <b>own</b> build reports",
-                 .platform = "Web", .since = 1'735'000'000'000, .country = "FR", .idle = true};
+const Device here{.id = "here",
+                  .client = "Velmorin",
+                  .platform = "linux",
+                  .since = 1'736'089'440'000,
+                  .country = "DE",
+                  .current = true};
+const Device phone{.id = "phone",
+                   .client = "Velmorin",
+                   .platform = "iOS",
+                   .since = 1'736'000'000'000,
+                   .background = true,
+                   .idle = true};
+const Device odd{.id = "odd",
+                 .client = "A very long client name that somebody's <b>own</b> build reports",
+                 .platform = "Web",
+                 .since = 1'735'000'000'000,
+                 .country = "FR",
+                 .idle = true};
 
 class DevicesViews : public testing::SessionFixture {
 protected:
@@ -93,11 +107,13 @@ protected:
     void SetUp() override {
         DevicesViews::SetUp();
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), networks, *defaults, *windows);
+        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), networks, *defaults,
+                                                 *windows);
         list->resize(300, 520);
         list->show();
-        client->account().setNewDeviceNotice("Also signed on from Velmorin on iOS just now. If that wasn't you, sign it off and "
-                                   "change your password.");
+        client->account().setNewDeviceNotice(
+            "Also signed on from Velmorin on iOS just now. If that wasn't you, sign it off and "
+            "change your password.");
     }
 
     void TearDown() override {

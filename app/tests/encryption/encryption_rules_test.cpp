@@ -40,7 +40,8 @@ TEST(DevicesRules, TheFirstRuleThatHoldsGivesTheSymbol) {
 }
 
 TEST(DevicesRules, TheCurrentDeviceIsThisComputerAndOthersAsShown) {
-    EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = true}).sent(), "This computer");
+    EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = true}).sent(),
+              "This computer");
     EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = false}),
               OutsideText::Sentence().outside("Velmorin").words(" on ").outside("iOS"));
     EXPECT_EQ(DevicesRules::name(Device{}).sent(), "another device");
@@ -66,7 +67,8 @@ TEST(DevicesRules, TheDetailLineJoinsSinceCountryAndState) {
     // The time zone moves the clock, the locale the words.
     EXPECT_EQ(DevicesRules::details({.since = fifthOfJanuary}, "en_US", "America/New_York").sent(),
               "Since Jan 5, 2025, 10:04\u202FAM");
-    EXPECT_EQ(DevicesRules::details({.since = fifthOfJanuary}, "de_DE", "UTC").sent(), "Since 05.01.2025, 15:04");
+    EXPECT_EQ(DevicesRules::details({.since = fifthOfJanuary}, "de_DE", "UTC").sent(),
+              "Since 05.01.2025, 15:04");
 }
 
 TEST(LockRules, EachStatusHasItsLookAndUnknownHasNone) {
@@ -77,7 +79,8 @@ TEST(LockRules, EachStatusHasItsLookAndUnknownHasNone) {
 
 TEST(LockRules, TheNameStandsTwiceInTheParagraphAndOnceInTheComparison) {
     const auto count = [](const OutsideText::Sentence& text) {
-        return std::count(text.pieces.begin(), text.pieces.end(), OutsideText::Piece{QStringLiteral("Zed<b>")});
+        return std::count(text.pieces.begin(), text.pieces.end(),
+                          OutsideText::Piece{QStringLiteral("Zed<b>")});
     };
     const LockRules::Details encrypted = LockRules::details(E2EStatus::encrypted, "Zed<b>");
     EXPECT_EQ(encrypted.heading, "Encrypted end to end");
@@ -112,7 +115,8 @@ TEST(HistoryRules, TheContentFollowsTheHistoryStateAndTheConnection) {
 TEST(HistoryRules, TheLowestKeyIsAskedAboutFirst) {
     EXPECT_EQ(HistoryRules::firstToApprove({}), std::nullopt);
     // Plain byte order: upper case before lower case, "10" before "9".
-    const std::map<std::string, std::string> waiting{{"b-key", "Tablet"}, {"B-key", "Phone"}, {"9", "Nine"}, {"10", "Ten"}};
+    const std::map<std::string, std::string> waiting{
+        {"b-key", "Tablet"}, {"B-key", "Phone"}, {"9", "Nine"}, {"10", "Ten"}};
     EXPECT_EQ(HistoryRules::firstToApprove(waiting), (std::pair<std::string, std::string>{"10", "Ten"}));
     EXPECT_EQ(HistoryRules::approvalTitle("Ada's phone"), "Approve Ada's phone?");
     EXPECT_EQ(HistoryRules::approvalTitle(std::nullopt), "Approve a new device?");
@@ -121,9 +125,7 @@ TEST(HistoryRules, TheLowestKeyIsAskedAboutFirst) {
 TEST(PhraseRules, FifteenWordsMakeFiveRowsNumberedAcross) {
     const std::vector<QString> words = PhraseRules::gridWords(QStringLiteral("  one two   three four "));
     EXPECT_EQ(words, (std::vector<QString>{"one", "two", "three", "four"}));
-    const struct {
-        int words, rows;
-    } rows[] = {{0, 0}, {1, 1}, {3, 1}, {4, 2}, {14, 5}, {15, 5}, {16, 6}};
+    const struct { int words, rows; } rows[] = {{0, 0}, {1, 1}, {3, 1}, {4, 2}, {14, 5}, {15, 5}, {16, 6}};
     for (const auto& r : rows) {
         EXPECT_EQ(PhraseRules::gridRows(r.words), r.rows) << r.words;
     }

@@ -7,16 +7,16 @@
 
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/tests/contrast_support.hpp"
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
 #include "app/encryption/history_prompts.hpp"
 #include "app/encryption/history_settings_section.hpp"
 #include "app/encryption/restore_history_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/contrast_support.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "app/widgets/palette_rules.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
@@ -170,8 +170,9 @@ TEST_F(EncryptionViews, LockPictures) {
     link().safetyNumbers[11] = safety;
     client->buddyList().remember("Plainly", 12);
     link().statuses[12] = E2EStatus::plain;
-    for (const auto& [name, file] : {std::pair{longName, QStringLiteral("e2e-details-encrypted")},
-                                     std::pair{std::string("Plainly"), QStringLiteral("e2e-details-plain")}}) {
+    for (const auto& [name, file] :
+         {std::pair{longName, QStringLiteral("e2e-details-encrypted")},
+          std::pair{std::string("Plainly"), QStringLiteral("e2e-details-plain")}}) {
         QFrame frame;
         auto* padding = new QVBoxLayout(&frame);
         padding->addWidget(new E2EDetails(encryption(), name, encryption().e2eStatus(name), &frame));
@@ -189,12 +190,15 @@ TEST_F(EncryptionViews, TheHistorySectionFollowsTheStateAndItsControlsCallTheMod
     auto* section = new HistorySettingsSection(encryption(), &settings);
     settings.resize(460, 200);
     settings.show();
-    const auto buttons = [&] { return section->findChildren<QPushButton*>().size() + section->findChildren<QCheckBox*>().size(); };
+    const auto buttons = [&] {
+        return section->findChildren<QPushButton*>().size() + section->findChildren<QCheckBox*>().size();
+    };
     // The content it replaces goes on the next turn.
     const auto shows = [&](const QString& text) {
         return eventuallyWithin15s([&] {
             const auto* label = section->findChild<QLabel*>("historyUnavailable");
-            return buttons() == 0 && section->findChildren<QLabel*>().size() == 1 && label != nullptr && label->text() == text;
+            return buttons() == 0 && section->findChildren<QLabel*>().size() == 1 && label != nullptr &&
+                   label->text() == text;
         });
     };
     encryption().setHistoryState(E2EHistoryState::unavailable);
@@ -295,7 +299,8 @@ TEST_F(Prompts, DevicesAreAskedAboutInKeyOrderAndEveryClosingDeclines) {
 }
 
 TEST_F(Prompts, AlertPicture) {
-    encryption().setDevicesToApprove({{"k1", "Bartholomew's very long-named <i>workstation</i> in the upstairs study"}});
+    encryption().setDevicesToApprove(
+        {{"k1", "Bartholomew's very long-named <i>workstation</i> in the upstairs study"}});
     QMessageBox* shown = alert();
     testing::saveScreenshots(*shown, QStringLiteral("approve-device-alert"));
     shown->reject();
@@ -442,7 +447,8 @@ TEST_F(RestoreSheet, TheHintIsGreenWhenWholeAndOrangeForAWrongWordLightAndDark) 
         // A see-through ink is drawn as it falls on the window.
         const QColor seen = PaletteRules::tinted(hint->palette(), wanted.toRgb(), wanted.alphaF());
         const auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
-        EXPECT_TRUE(near(drawn.red(), seen.red()) && near(drawn.green(), seen.green()) && near(drawn.blue(), seen.blue()))
+        EXPECT_TRUE(near(drawn.red(), seen.red()) && near(drawn.green(), seen.green()) &&
+                    near(drawn.blue(), seen.blue()))
             << drawn.name().toStdString() << " drawn for " << seen.name().toStdString();
     };
     const QPalette light = QApplication::palette();
@@ -469,7 +475,8 @@ TEST_F(RestoreSheet, TheHintIsGreenWhenWholeAndOrangeForAWrongWordLightAndDark) 
 }
 
 TEST_F(RestoreSheet, ClosingWhileWorkingLeavesTheLateAnswerHarmless) {
-    child<QPlainTextEdit>(*sheet, "phraseField")->setPlainText(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 1))));
+    child<QPlainTextEdit>(*sheet, "phraseField")
+        ->setPlainText(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 1))));
     child<QPushButton>(*sheet, "restore")->click();
     auto* cancel = child<QPushButton>(*sheet, "cancel");
     EXPECT_TRUE(cancel->isEnabled());
@@ -481,7 +488,8 @@ TEST_F(RestoreSheet, ClosingWhileWorkingLeavesTheLateAnswerHarmless) {
 TEST_F(EncryptionViews, SheetPictures) {
     link().restores = false;
     SecretClipboard clipboard;
-    BackupPhraseSheet phrase(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x77))), clipboard);
+    BackupPhraseSheet phrase(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x77))),
+                             clipboard);
     phrase.adjustSize();
     phrase.show();
     testing::saveScreenshots(phrase, "backup-phrase-sheet");
@@ -490,8 +498,9 @@ TEST_F(EncryptionViews, SheetPictures) {
     restore.show();
     testing::saveScreenshots(restore, "restore-history-sheet");
     auto* field = child<QPlainTextEdit>(restore, "phraseField");
-    field->setPlainText(QStringLiteral("abandon ability able about above absent absorb abstract absurd abuse access "
-                                       "accident account accuse achieve acid"));
+    field->setPlainText(
+        QStringLiteral("abandon ability able about above absent absorb abstract absurd abuse access "
+                       "accident account accuse achieve acid"));
     restore.adjustSize();
     testing::saveScreenshots(restore, "restore-history-sheet-wrong-word");
     field->setPlainText(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x66))));
@@ -511,7 +520,8 @@ TEST_F(EncryptionViews, SheetPictures) {
         encryption().setHistoryState(state);
         encryption().setProblem(problem ? std::optional<std::string>(Encryption::newKeysText) : std::nullopt);
         // The ready picture shows the device that gave the key.
-        link().keyFrom = state == E2EHistoryState::ready ? std::optional<std::string>("Ada's laptop") : std::nullopt;
+        link().keyFrom =
+            state == E2EHistoryState::ready ? std::optional<std::string>("Ada's laptop") : std::nullopt;
         QWidget page;
         auto* column = new QVBoxLayout(&page);
         column->addWidget(new HistorySettingsSection(encryption(), &page));

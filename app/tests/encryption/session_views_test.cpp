@@ -10,11 +10,11 @@
 #include "app/encryption/history_settings_section.hpp"
 #include "app/encryption/restore_history_sheet.hpp"
 #include "app/frame/keyboard_focus.hpp"
-#include "app/shell/chat_log_settings_pane.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/im/im_window.hpp"
+#include "app/shell/chat_log_settings_pane.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/session_models.hpp"
-#include "app/frame/window_registry.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 #include "clientkit/session/models/encryption.hpp"
@@ -73,8 +73,7 @@ protected:
         EncryptionViewsOnASession::TearDown();
     }
 
-    template <class T>
-    T* shownOnMain(const QString& name) {
+    template <class T> T* shownOnMain(const QString& name) {
         T* found = nullptr;
         eventually([&] {
             found = mainWindow->findChild<T*>(name);

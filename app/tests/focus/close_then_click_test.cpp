@@ -44,8 +44,9 @@ using testing::typeWhereFocused;
 class Click {
 public:
     explicit Click(QPoint at) {
-        xdotool_.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool_.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
     }
     // The application keeps running meanwhile, as it does while a member clicks.
     bool done() {
@@ -57,7 +58,9 @@ private:
     QProcess xdotool_;
 };
 
-QPoint middleOf(const QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
+QPoint middleOf(const QWidget& widget) {
+    return widget.mapToGlobal(widget.rect().center());
+}
 
 std::string textOf(const QWidget* field) {
     if (const auto* line = qobject_cast<const QLineEdit*>(field)) {
@@ -112,7 +115,8 @@ protected:
         }
         ASSERT_TRUE(oscar.start());
         oscar.addAccount("Ann Example", "ann-pass", {{"Buddies", {"Bob Smith"}}});
-        ann = std::make_unique<testing::OutsideMember>("Ann Example", AIMProtocol::oscar, oscar.port(), "ann-pass");
+        ann = std::make_unique<testing::OutsideMember>("Ann Example", AIMProtocol::oscar, oscar.port(),
+                                                       "ann-pass");
         ASSERT_TRUE(ann->signOn());
         outside = std::make_unique<WindowRegistry>(*grace, *grace.defaults, *ann->networks);
     }
@@ -125,7 +129,9 @@ protected:
     // How the member opens each sheet of theirs, by the row's kind. A row the member opens that is
     // missing here fails the trial.
     std::map<std::string, std::function<void()>> openings() {
-        const auto show = [this](Command::Sheet sheet) { return [this, sheet] { list().perform(Command::ShowSheet{sheet}); }; };
+        const auto show = [this](Command::Sheet sheet) {
+            return [this, sheet] { list().perform(Command::ShowSheet{sheet}); };
+        };
         using Sheet = Command::Sheet;
         return {
             {"invites", show(Sheet::invites)},
@@ -133,7 +139,10 @@ protected:
             {"addBuddy", show(Sheet::addBuddy)},
             {"gallery", [this] { grace->setPendingGalleryShare("sweep-share"); }},
             {"report", [this] { list().perform(Command::Report{"Ada"}); }},
-            {"addNetworkBuddy", [this] { list().perform(Command::AddNetworkBuddy{&ann->connection(), std::nullopt}); }},
+            {"addNetworkBuddy",
+             [this] {
+                 list().perform(Command::AddNetworkBuddy{&ann->connection(), std::nullopt});
+             }},
             {"customStatus", show(Sheet::customStatus)},
             {"away", show(Sheet::away)},
             {"newGroup", show(Sheet::newGroup)},
@@ -211,12 +220,13 @@ protected:
         EXPECT_TRUE(eventually([&] {
             return grace->rooms().rooms().contains("den") && grace->groupChats().groupChats().size() == 1;
         }));
-        const std::string chat =
-            grace->groupChats().groupChats().empty() ? "none" : grace->groupChats().groupChats().begin()->first;
+        const std::string chat = grace->groupChats().groupChats().empty()
+                                     ? "none"
+                                     : grace->groupChats().groupChats().begin()->first;
         const std::string bob = MainWindowRules::outsideConversation(ann->id(), "bobsmith");
-        const std::map<std::string, std::string> values = {{"im", "ada"},  {"aim", bob},      {"aiminfo", bob},
-                                                           {"groupchat", chat}, {"room", "den"}, {"profile", "ada"},
-                                                           {"hostchat", "ada"}};
+        const std::map<std::string, std::string> values = {
+            {"im", "ada"},   {"aim", bob},       {"aiminfo", bob},   {"groupchat", chat},
+            {"room", "den"}, {"profile", "ada"}, {"hostchat", "ada"}};
         std::vector<Target> found;
         for (const WindowKind& kind : WindowKind::all()) {
             if (kind.id == "main") {
@@ -230,7 +240,8 @@ protected:
             QWidget* window = registry.open(kind.id, value, WindowOpening::bySession);
             QWidget* field = nullptr;
             // A window that fills in once the session answers gets its field then.
-            if (eventually([&] { return testing::shown(window) && (field = firstField(*window)) != nullptr; }, 2000)) {
+            if (eventually([&] { return testing::shown(window) && (field = firstField(*window)) != nullptr; },
+                           2000)) {
                 found.push_back({kind.id, window, field});
             } else {
                 std::cout << "[ note     ] a window of kind " << kind.id << " has no field to click into\n";
@@ -286,7 +297,8 @@ protected:
             EXPECT_TRUE(eventually([&] { return hasKeys(main); })) << keysAt();
             pressWhereFocused(QuietSheet::goToKey);
         }
-        EXPECT_TRUE(eventually([&] { return hasKeys(sheet); })) << "the sheet " << row.kind << " has no keys; " << keysAt();
+        EXPECT_TRUE(eventually([&] { return hasKeys(sheet); }))
+            << "the sheet " << row.kind << " has no keys; " << keysAt();
         if (row.bySession) {
             QTest::qWait(KeyboardFocus::firstMomentMs);
         }
@@ -380,7 +392,8 @@ TEST_F(UnderWindowManagerCloseThenClick, EveryCharacterTypedAfterASheetClosesLan
             const Target& target = targetOf(trial);
             const int delay = delaysMs[trial % delaysMs.size()];
             SCOPED_TRACE("then a click into " + target.kind + " " + std::to_string(delay) + " ms later");
-            // Up beside the list, as a window the member left open there: the uppermost where the click lands.
+            // Up beside the list, as a window the member left open there: the uppermost where the click
+            // lands.
             KeyboardFocus::showQuietly(*target.window);
             ASSERT_TRUE(eventually([&] { return windowAt(middleOf(*target.field)) == target.window; }))
                 << "another window is over the field: " << titleAt(middleOf(*target.field));
@@ -402,7 +415,8 @@ TEST_F(UnderWindowManagerCloseThenClick, EveryCharacterTypedAfterASheetClosesLan
             // Where the field is now: a window manager may have settled the window's place meanwhile.
             Click click(middleOf(*target.field));
             ASSERT_TRUE(click.done());
-            ASSERT_TRUE(eventually([&] { return hasKeys(target.window) && target.field->hasFocus(); })) << keysAt();
+            ASSERT_TRUE(eventually([&] { return hasKeys(target.window) && target.field->hasFocus(); }))
+                << keysAt();
             // At a member's pace, over the moments a hand-back would take the keys.
             for (const char key : std::string("keys")) {
                 typeWhereFocused(std::string_view(&key, 1));

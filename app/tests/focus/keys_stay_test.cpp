@@ -47,14 +47,14 @@
 namespace velmorin {
 namespace {
 
+using testing::draftOf;
 using testing::eventually;
 using testing::Member;
-using testing::UnderWindowManager;
-using testing::draftOf;
 using testing::pressWhereFocused;
 using testing::settle;
 using testing::shown;
 using testing::typeWhereFocused;
+using testing::UnderWindowManager;
 
 TEST_F(UnderWindowManager, AnIncomingIMOrBuzzComesForwardWithoutTakingTheKeys) {
     QWidget* toAda = opened("im", "ada");
@@ -104,8 +104,9 @@ TEST_F(UnderWindowManager, APropOfferWaitsBesideItsRoomWithoutTakingTheKeys) {
     ASSERT_TRUE(eventually([&] { return room->offerAlert() != nullptr && room->offerAlert()->isVisible(); }));
     settle();
     // Beside the room, hiding neither the giver's avatar in its scene nor its conversation.
-    EXPECT_TRUE(eventually([&] { return !room->offerAlert()->frameGeometry().intersects(room->window()->frameGeometry()); }))
-        << "the alert is over the room";
+    EXPECT_TRUE(eventually([&] {
+        return !room->offerAlert()->frameGeometry().intersects(room->window()->frameGeometry());
+    })) << "the alert is over the room";
     typeWhereFocused("me there");
     EXPECT_EQ(draftOf(toAda), "Meet me there");
     EXPECT_TRUE(toAda->isActiveWindow());
@@ -141,7 +142,8 @@ TEST_F(UnderWindowManager, APropOfferWaitsBesideItsRoomWithoutTakingTheKeys) {
 TEST_F(UnderWindowManager, ASheetTheServerPutsUpWaitsOnItsWindowWithoutTakingTheKeys) {
     opened("im", "ada");
     typeWhereFocused("Half ");
-    server.send("Grace", server::Error{.message = "Please read the rules.", .code = ErrorCode::operatorNotice});
+    server.send("Grace",
+                server::Error{.message = "Please read the rules.", .code = ErrorCode::operatorNotice});
     QDialog* notice = nullptr;
     ASSERT_TRUE(eventually([&] {
         notice = main->findChild<QDialog*>("operatorNoticeSheet");
@@ -177,8 +179,10 @@ TEST_F(UnderWindowManagerAsOperator, ThePasswordSheetAfterARenameTakesTheTypedPa
     // In a window of its own, as the admin panel holds it.
     QWidget panel;
     auto* holder = new QVBoxLayout(&panel);
-    auto* made = new AdminMembersPane({.operators = grace->operators(), .account = grace->account(),
-                                       .connection = grace->connectionStatus(), .timers = grace.timers},
+    auto* made = new AdminMembersPane({.operators = grace->operators(),
+                                       .account = grace->account(),
+                                       .connection = grace->connectionStatus(),
+                                       .timers = grace.timers},
                                       "Linus");
     holder->addWidget(made);
     AdminMembersPane& pane = *made;
@@ -215,9 +219,11 @@ TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {
     // Each sheet as its menu item opens it, typed into straight away.
     const auto typedInto = [&](Command::Sheet sheet, const char* field) {
         list().perform(Command::ShowSheet{sheet});
-        EXPECT_TRUE(eventually([&] { return list().sheet() != nullptr && list().sheet()->isActiveWindow(); }));
+        EXPECT_TRUE(
+            eventually([&] { return list().sheet() != nullptr && list().sheet()->isActiveWindow(); }));
         typeWhereFocused("Moth Club");
-        QString typed = list().sheet() != nullptr ? list().sheet()->findChild<QLineEdit*>(field)->text() : QString();
+        QString typed =
+            list().sheet() != nullptr ? list().sheet()->findChild<QLineEdit*>(field)->text() : QString();
         pressWhereFocused(Qt::Key_Escape);
         EXPECT_TRUE(eventually([&] { return list().sheet() == nullptr; }));
         return typed.toStdString();
@@ -228,7 +234,8 @@ TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {
     // Renaming a group chat, from its window's menu.
     grace->groupChats().createGroupChat("Engines", {"Ada"});
     ASSERT_TRUE(eventually([&] { return grace->groupChats().groupChats().size() == 1; }));
-    auto* chat = opened("groupchat", grace->groupChats().groupChats().begin()->first)->findChild<GroupChatWindow*>();
+    auto* chat =
+        opened("groupchat", grace->groupChats().groupChats().begin()->first)->findChild<GroupChatWindow*>();
     auto* menu = chat->findChild<QMenu*>("groupChatMenu");
     ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
@@ -279,9 +286,8 @@ TEST_F(UnderWindowManager, TheSignOnFormHasTheKeysAtStartAndTheListHasThemAfterS
     signOn(grace, "Grace", "hopper");
     ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
     QTreeView& tree = list().tree();
-    ASSERT_TRUE(eventually([&] {
-        return tree.hasFocus() && tree.currentIndex().data().toString() == "Ada";
-    })) << tree.currentIndex().data().toString().toStdString();
+    ASSERT_TRUE(eventually([&] { return tree.hasFocus() && tree.currentIndex().data().toString() == "Ada"; }))
+        << tree.currentIndex().data().toString().toStdString();
     settle();
     pressWhereFocused(Qt::Key_Down);
     EXPECT_EQ(tree.currentIndex().data().toString(), "Ada");
@@ -337,7 +343,9 @@ TEST_F(UnderWindowManager, AfterSigningOffAndOnByKeysOneReturnOpensTheFirstBuddy
         ASSERT_TRUE(eventually([&] {
             auto* shownList = main->findChild<BuddyListWindow*>();
             return shownList != nullptr && shownList->model().rowIndex("ada").isValid();
-        })) << (main->findChild<QLabel*>("message") != nullptr ? main->findChild<QLabel*>("message")->text().toStdString() : "");
+        })) << (main->findChild<QLabel*>("message") != nullptr
+                    ? main->findChild<QLabel*>("message")->text().toStdString()
+                    : "");
         EXPECT_EQ(step().starts_with("1 of"), touring);
         settle();
         pressWhereFocused(Qt::Key_Return);
@@ -419,15 +427,18 @@ TEST_F(UnderWindowManager, TheBuddyIconPickerOpensAFileChooserThatStays) {
     QTest::mouseClick(picker->findChild<QPushButton*>("choosePicture"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] {
         chooser = main->findChild<QFileDialog*>("pictureDialog");
-        return chooser != nullptr && chooser->isVisible() && QGuiApplication::focusWindow() == chooser->windowHandle();
+        return chooser != nullptr && chooser->isVisible() &&
+               QGuiApplication::focusWindow() == chooser->windowHandle();
     }));
     settle();
     typeWhereFocused(wide.toStdString());
     pressWhereFocused(Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return !picker.isNull() && picker->isVisible(); })) << "the picker did not come back";
+    ASSERT_TRUE(eventually([&] { return !picker.isNull() && picker->isVisible(); }))
+        << "the picker did not come back";
     auto* crop = picker->findChild<IconCropView*>();
     ASSERT_NE(crop, nullptr);
-    EXPECT_TRUE(eventually([&] { return !picker.isNull() && crop->isVisible(); })) << "the picture was not taken";
+    EXPECT_TRUE(eventually([&] { return !picker.isNull() && crop->isVisible(); }))
+        << "the picture was not taken";
     settle();
     EXPECT_FALSE(picker.isNull()) << "the picker went again";
     if (picker) {

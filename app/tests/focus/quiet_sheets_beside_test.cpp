@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-
 namespace velmorin {
 namespace {
 
@@ -26,8 +25,9 @@ using testing::shown;
 using testing::stackedAbove;
 
 void clickThroughTheWindowManager(const QPoint& at) {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
 }
 
 ChallengeSheet* challengeOnScreen() {
@@ -42,8 +42,12 @@ ChallengeSheet* challengeOnScreen() {
 class UnderWindowManagerBeside : public testing::UnderWindowManager {
 protected:
     void challenge(const std::string& id) {
-        server.send("Grace", server::Challenged{.id = id, .from = "Linus", .app = "chess", .game = "blitz",
-                                                .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead()});
+        server.send("Grace", server::Challenged{.id = id,
+                                                .from = "Linus",
+                                                .app = "chess",
+                                                .game = "blitz",
+                                                .gameName = "Blitz",
+                                                .expiresAt = testing::tenMinutesAhead()});
     }
 
     // The challenge with this id on screen, come up quietly above the list.
@@ -55,7 +59,8 @@ protected:
         }));
         settle();
         if (sheet != nullptr) {
-            EXPECT_TRUE(eventually([&] { return stackedAbove(sheet, main); })) << "it came up hidden under its window";
+            EXPECT_TRUE(eventually([&] { return stackedAbove(sheet, main); }))
+                << "it came up hidden under its window";
         }
         EXPECT_TRUE(hasKeys(main));
         return sheet;
@@ -99,15 +104,17 @@ TEST_F(UnderWindowManagerBeside, EachChallengeComesUpAboveItsWindowAndMovesWithI
     // The member moves the list: the sheet keeps its place beside it, above it, and the keys stay.
     const QPoint offset = sheet->frameGeometry().topLeft() - main->frameGeometry().topLeft();
     main->move(main->pos() + QPoint(120, 80));
-    ASSERT_TRUE(eventually([&] { return sheet->frameGeometry().topLeft() - main->frameGeometry().topLeft() == offset; }))
-        << "the sheet stayed where it was";
+    ASSERT_TRUE(eventually([&] {
+        return sheet->frameGeometry().topLeft() - main->frameGeometry().topLeft() == offset;
+    })) << "the sheet stayed where it was";
     settle();
     EXPECT_TRUE(stackedAbove(sheet, main));
     EXPECT_TRUE(hasKeys(main));
 
     // Moved toward a corner, the list takes the sheet along only as far as the screen goes.
     const QRect screen = main->screen()->availableGeometry();
-    main->move(screen.right() - main->frameGeometry().width() / 3, screen.bottom() - main->frameGeometry().height() / 3);
+    main->move(screen.right() - main->frameGeometry().width() / 3,
+               screen.bottom() - main->frameGeometry().height() / 3);
     ASSERT_TRUE(eventually([&] { return main->frameGeometry().right() > screen.right(); }));
     EXPECT_TRUE(eventually([&] { return screen.contains(sheet->frameGeometry()); }))
         << "off the screen at " << sheet->frameGeometry().x() << "," << sheet->frameGeometry().y();

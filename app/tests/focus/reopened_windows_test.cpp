@@ -27,7 +27,9 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromLatin1(process.readAllStandardOutput());
 }
 
-QString idOf(QWidget* window) { return QString::number(window->winId()); }
+QString idOf(QWidget* window) {
+    return QString::number(window->winId());
+}
 
 struct Way {
     const char* name;
@@ -36,26 +38,31 @@ struct Way {
 
 TEST_F(UnderWindowManagerReopened, AWindowPutAwayByTheWindowManagerComesBackWhenAskedForAgain) {
     const std::vector<Way> ways = {
-        {"its close button", [](QWidget* window) {
+        {"its close button",
+         [](QWidget* window) {
              // Openbox draws the close button at the right end of the title bar.
              const QRect frame = window->frameGeometry();
-             run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(frame.right() - 8),
-                                             QString::number(frame.top() + 9), QStringLiteral("click"),
-                                             QStringLiteral("1")});
+             run(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(frame.right() - 8),
+                  QString::number(frame.top() + 9), QStringLiteral("click"), QStringLiteral("1")});
          }},
-        {"its native window destroyed", [](QWidget* window) {
+        {"its native window destroyed",
+         [](QWidget* window) {
              run(QStringLiteral("xdotool"), {QStringLiteral("windowclose"), idOf(window)});
          }},
-        {"minimized", [](QWidget* window) {
+        {"minimized",
+         [](QWidget* window) {
              run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), idOf(window)});
          }},
-        {"left on another desktop", [](QWidget* window) {
+        {"left on another desktop",
+         [](QWidget* window) {
              run(QStringLiteral("xdotool"), {QStringLiteral("set_num_desktops"), QStringLiteral("2")});
-             run(QStringLiteral("xdotool"), {QStringLiteral("set_desktop_for_window"), idOf(window), QStringLiteral("1")});
+             run(QStringLiteral("xdotool"),
+                 {QStringLiteral("set_desktop_for_window"), idOf(window), QStringLiteral("1")});
          }},
     };
     const std::vector<std::pair<std::string, std::optional<std::string>>> kinds = {{"chatlogs", std::nullopt},
-                                                                                    {"im", "Ada"}};
+                                                                                   {"im", "Ada"}};
     for (const auto& [kind, value] : kinds) {
         for (const Way& way : ways) {
             SCOPED_TRACE(kind + ", " + way.name);

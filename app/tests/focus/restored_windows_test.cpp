@@ -36,7 +36,8 @@ TEST_F(UnderWindowManagerRestored, FifteenRestoredIMWindowsLeaveTheKeysWithTheBu
     // The program started again after it was killed: its saved windows, a new session and a new main
     // window, whose sign-on form has the keys.
     testing::Member restarted;
-    restarted.defaults->set("openIMs", std::map<std::string, std::vector<std::string>>{{"hedy@127.0.0.1", saved}});
+    restarted.defaults->set("openIMs",
+                            std::map<std::string, std::vector<std::string>>{{"hedy@127.0.0.1", saved}});
     WindowRegistry again(*restarted, *restarted.defaults);
     QWidget* list = again.open("main");
     ASSERT_TRUE(QTest::qWaitForWindowActive(list));
@@ -48,9 +49,8 @@ TEST_F(UnderWindowManagerRestored, FifteenRestoredIMWindowsLeaveTheKeysWithTheBu
         return buddies != nullptr && buddies->model().rowIndex("ada").isValid();
     }));
     ASSERT_TRUE(eventually([&] {
-        return std::all_of(saved.begin(), saved.end(), [&](const std::string& name) {
-            return testing::shown(again.find("im", name));
-        });
+        return std::all_of(saved.begin(), saved.end(),
+                           [&](const std::string& name) { return testing::shown(again.find("im", name)); });
     }));
     settle();
     ASSERT_NE(QGuiApplication::focusWindow(), nullptr) << "no window has the keys";

@@ -35,25 +35,34 @@ protected:
     std::map<std::string, Arrival> arrivals() {
         Account& account = grace->account();
         return {
-            {"warning", {[this] { server.send("Grace", server::Warned{.by = "Linus", .level = 10}); },
-                         [&account] { account.setWarningNotice(std::nullopt); }}},
+            {"warning",
+             {[this] { server.send("Grace", server::Warned{.by = "Linus", .level = 10}); },
+              [&account] { account.setWarningNotice(std::nullopt); }}},
             {"challenge",
              {[this] {
-                  server.send("Grace", server::Challenged{.id = "sweep", .from = "Linus", .app = "chess", .game = "blitz",
+                  server.send("Grace", server::Challenged{.id = "sweep",
+                                                          .from = "Linus",
+                                                          .app = "chess",
+                                                          .game = "blitz",
                                                           .gameName = "Blitz",
                                                           .expiresAt = tenMinutesAhead()});
               },
               [this] { grace->apps().setChallengeInvites({}); }}},
-            {"recoveryCode", {[&account] { account.setRecoveryCodeToShow("QUIET-KEYS-1234"); },
-                              [&account] { account.setRecoveryCodeToShow(std::nullopt); }}},
-            {"interests", {[&account] { account.setFirstSignOnInterests(Interests{}); },
-                           [&account] { account.setFirstSignOnInterests(std::nullopt); }}},
+            {"recoveryCode",
+             {[&account] { account.setRecoveryCodeToShow("QUIET-KEYS-1234"); },
+              [&account] { account.setRecoveryCodeToShow(std::nullopt); }}},
+            {"interests",
+             {[&account] { account.setFirstSignOnInterests(Interests{}); },
+              [&account] { account.setFirstSignOnInterests(std::nullopt); }}},
             {"buddyRequest",
-             {[this] { server.send("Grace", server::BuddyRequests{.list = {{.name = "Linus", .number = 7}}}); },
+             {[this] {
+                  server.send("Grace", server::BuddyRequests{.list = {{.name = "Linus", .number = 7}}});
+              },
               [this] { grace->buddyList().setBuddyRequests({}); }}},
             {"notice",
              {[this] {
-                  server.send("Grace", server::Error{.message = "Please read the rules.", .code = ErrorCode::operatorNotice});
+                  server.send("Grace", server::Error{.message = "Please read the rules.",
+                                                     .code = ErrorCode::operatorNotice});
               },
               [this] { grace->operators().setOperatorNotice(std::nullopt); }}},
             {"trust", {{}, {}, "it asks during a sign-on over TLS to a server whose certificate changed"}},
@@ -89,10 +98,9 @@ protected:
     static std::string keysAt() {
         const QWidget* window = QApplication::activeWindow();
         const QWidget* widget = QApplication::focusWidget();
-        return "the keys are with " + (window != nullptr ? window->objectName().toStdString() : "no window") + " / " +
-               (widget != nullptr ? widget->objectName().toStdString() : "no widget");
+        return "the keys are with " + (window != nullptr ? window->objectName().toStdString() : "no window") +
+               " / " + (widget != nullptr ? widget->objectName().toStdString() : "no widget");
     }
-
 };
 
 } // namespace velmorin::testing

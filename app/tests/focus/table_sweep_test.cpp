@@ -1,8 +1,8 @@
 // The sweep of where keys go, driven from the project's own tables so that a new window kind or a new
 // sheet row is covered without being listed: every kind of window_kinds.cpp opened by the session, and
-// every row of the main window's and the buddy list's sheet tables that the session puts up, each arriving while the member
-// types in an open IM and in an open sheet of their own, with real keys under the window manager. Each
-// window is built once per place, in one process.
+// every row of the main window's and the buddy list's sheet tables that the session puts up, each arriving
+// while the member types in an open IM and in an open sheet of their own, with real keys under the window
+// manager. Each window is built once per place, in one process.
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/quiet_sheet.hpp"
@@ -29,7 +29,8 @@ protected:
         if (place == Place::im) {
             return draftOf(toAda);
         }
-        auto* field = list().sheet() != nullptr ? list().sheet()->findChild<QLineEdit*>("statusText") : nullptr;
+        auto* field =
+            list().sheet() != nullptr ? list().sheet()->findChild<QLineEdit*>("statusText") : nullptr;
         return field != nullptr ? field->text().toStdString() : "(no sheet)";
     }
 };
@@ -44,7 +45,8 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
         } else {
             ASSERT_EQ(opened("main", {}), main);
             list().perform(Command::ShowSheet{Command::Sheet::customStatus});
-            ASSERT_TRUE(eventually([&] { return list().sheet() != nullptr && list().sheet()->isActiveWindow(); }));
+            ASSERT_TRUE(
+                eventually([&] { return list().sheet() != nullptr && list().sheet()->isActiveWindow(); }));
         }
         std::string typed;
         const auto typeOn = [&](const std::string& text) {
@@ -60,7 +62,8 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
             windows->open(kind.id, value, WindowOpening::bySession);
             // A letter each: the status field holds sixty characters.
             typeOn(kind.id.substr(0, 1));
-            EXPECT_EQ(typedAt(place, toAda), typed) << "after a window of kind " << kind.id << "; " << keysAt();
+            EXPECT_EQ(typedAt(place, toAda), typed)
+                << "after a window of kind " << kind.id << "; " << keysAt();
         }
         settle();
         typeOn(" ");
@@ -72,7 +75,8 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
             typeOn("t");
             settle();
             typeOn("k ");
-            EXPECT_EQ(typedAt(place, toAda), typed) << "as the sheet " << row.kind << " arrived; " << keysAt();
+            EXPECT_EQ(typedAt(place, toAda), typed)
+                << "as the sheet " << row.kind << " arrived; " << keysAt();
             row.arrival->withdraw();
             QTest::qWait(KeyboardFocus::typingPauseMs);
         }

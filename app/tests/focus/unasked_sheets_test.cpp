@@ -74,8 +74,12 @@ protected:
         return {
             {"a challenge",
              [this, later] {
-                 server.send("Grace", server::Challenged{.id = "c1", .from = "Linus", .app = "chess", .game = "blitz",
-                                                         .gameName = "Blitz", .expiresAt = later});
+                 server.send("Grace", server::Challenged{.id = "c1",
+                                                         .from = "Linus",
+                                                         .app = "chess",
+                                                         .game = "blitz",
+                                                         .gameName = "Blitz",
+                                                         .expiresAt = later});
              },
              "challengeSheet", [this] { return !server.receivedOf<client::AnswerChallenge>().empty(); },
              [this] { grace->apps().setChallengeInvites({}); }},
@@ -83,11 +87,16 @@ protected:
              [this] { return grace->encryption().devicesToApprove().empty(); },
              [this] { grace->encryption().setDevicesToApprove({}); }},
             {"a buddy request",
-             [this] { server.send("Grace", server::BuddyRequests{.list = {{.name = "Linus", .number = 7}}}); },
+             [this] {
+                 server.send("Grace", server::BuddyRequests{.list = {{.name = "Linus", .number = 7}}});
+             },
              "buddyRequestSheet", [this] { return !server.receivedOf<client::AnswerBuddyRequest>().empty(); },
              [this] { grace->buddyList().setBuddyRequests({}); }},
-            {"a group-chat invitation", [this] { linus->groupChats().createGroupChat("Engines", {"Grace"}); }, {},
-             [this] { return !grace->groupChats().groupChats().empty(); }, [] {}},
+            {"a group-chat invitation",
+             [this] { linus->groupChats().createGroupChat("Engines", {"Grace"}); },
+             {},
+             [this] { return !grace->groupChats().groupChats().empty(); },
+             [] {}},
         };
     }
 
@@ -115,7 +124,8 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfT
             case Place::sheet:
                 ASSERT_EQ(opened("main", {}), main);
                 list().perform(Command::ShowSheet{Command::Sheet::customStatus});
-                ASSERT_TRUE(eventually([&] { return list().sheet() != nullptr && list().sheet()->isActiveWindow(); }));
+                ASSERT_TRUE(eventually(
+                    [&] { return list().sheet() != nullptr && list().sheet()->isActiveWindow(); }));
                 break;
             case Place::list:
                 // The list has the keys, as the last sheet closing left them.
@@ -156,7 +166,8 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfT
                     EXPECT_EQ(draftOf(toAda), "abc def ghi jkl mno !");
                 } else {
                     EXPECT_TRUE(hasKeys(main));
-                    // Going to it, the member finds it has the keys, but a Space or Return at once answers nothing.
+                    // Going to it, the member finds it has the keys, but a Space or Return at once answers
+                    // nothing.
                     pressWhereFocused(QuietSheet::goToKey);
                     ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
                     pressWhereFocused(Qt::Key_Space);
@@ -180,7 +191,8 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfT
 // The buttons of a sheet that answer Return.
 bool hasDefaultButton(QWidget* sheet) {
     const auto buttons = sheet->findChildren<QPushButton*>();
-    return std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* button) { return button->isDefault(); });
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const QPushButton* button) { return button->isDefault(); });
 }
 
 TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberIsIdleComesUpQuietlyAndTheListStaysTheirs) {
@@ -232,8 +244,12 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberIsIdleComesUpQuietlyA
     }
 
     // A click in a challenge is going to it too: after its first moment, Return accepts it.
-    server.send("Grace", server::Challenged{.id = "c9", .from = "Linus", .app = "chess", .game = "blitz",
-                                            .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead()});
+    server.send("Grace", server::Challenged{.id = "c9",
+                                            .from = "Linus",
+                                            .app = "chess",
+                                            .game = "blitz",
+                                            .gameName = "Blitz",
+                                            .expiresAt = testing::tenMinutesAhead()});
     QWidget* challenge = nullptr;
     ASSERT_TRUE(eventually([&] { return (challenge = visibleWindow("challengeSheet")) != nullptr; }));
     settle();
@@ -249,8 +265,12 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberIsIdleComesUpQuietlyA
 // A challenge waiting at sign-off is still there after signing on again, and comes up quietly: the new
 // list has the keys with its first buddy current, and one Return opens her window.
 TEST_F(UnderWindowManagerUnasked, AChallengeWaitingAtSignOffComesUpQuietlyAfterSigningOn) {
-    server.send("Grace", server::Challenged{.id = "c5", .from = "Linus", .app = "chess", .game = "blitz",
-                                            .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead()});
+    server.send("Grace", server::Challenged{.id = "c5",
+                                            .from = "Linus",
+                                            .app = "chess",
+                                            .game = "blitz",
+                                            .gameName = "Blitz",
+                                            .expiresAt = testing::tenMinutesAhead()});
     ASSERT_TRUE(eventually([&] { return visibleWindow("challengeSheet") != nullptr; }));
     settle();
     // The list under the quiet sheet is the member's: its power button signs off.
@@ -280,15 +300,23 @@ TEST_F(UnderWindowManagerUnasked, AChallengeWaitingAtSignOffComesUpQuietlyAfterS
 
 TEST_F(UnderWindowManagerUnasked, ALiveChallengeShowsAtOnceOverOneThatRanOut) {
     const int64_t ranOut = QDateTime::currentMSecsSinceEpoch() - 5'000;
-    server.send("Grace", server::Challenged{.id = "c6", .from = "Linus", .app = "chess", .game = "blitz",
-                                            .gameName = "Blitz", .expiresAt = ranOut});
+    server.send("Grace", server::Challenged{.id = "c6",
+                                            .from = "Linus",
+                                            .app = "chess",
+                                            .game = "blitz",
+                                            .gameName = "Blitz",
+                                            .expiresAt = ranOut});
     QWidget* sheet = nullptr;
     ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow("challengeSheet")) != nullptr; }));
     EXPECT_EQ(sheet->findChild<QLabel*>("challengeCountdown")->text(), "Time's up");
     settle();
 
-    server.send("Grace", server::Challenged{.id = "ch-x1", .from = "Linus", .app = "chess", .game = "blitz",
-                                            .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead(),
+    server.send("Grace", server::Challenged{.id = "ch-x1",
+                                            .from = "Linus",
+                                            .app = "chess",
+                                            .game = "blitz",
+                                            .gameName = "Blitz",
+                                            .expiresAt = testing::tenMinutesAhead(),
                                             .rated = true});
     ChallengeSheet* live = nullptr;
     ASSERT_TRUE(eventually([&] {
@@ -314,10 +342,18 @@ TEST_F(UnderWindowManagerUnasked, AfterSigningOffAndOnTheLiveChallengeShowsNotOn
         const std::string soon = runsOutSignedOff ? "soon1" : "soon2";
         const std::string later = runsOutSignedOff ? "later1" : "later2";
         const int64_t runsOut = QDateTime::currentMSecsSinceEpoch() + 2'500;
-        server.send("Grace", server::Challenged{.id = soon, .from = "Linus", .app = "chess", .game = "blitz",
-                                                .gameName = "Blitz", .expiresAt = runsOut});
-        server.send("Grace", server::Challenged{.id = later, .from = "Linus", .app = "chess", .game = "blitz",
-                                                .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead()});
+        server.send("Grace", server::Challenged{.id = soon,
+                                                .from = "Linus",
+                                                .app = "chess",
+                                                .game = "blitz",
+                                                .gameName = "Blitz",
+                                                .expiresAt = runsOut});
+        server.send("Grace", server::Challenged{.id = later,
+                                                .from = "Linus",
+                                                .app = "chess",
+                                                .game = "blitz",
+                                                .gameName = "Blitz",
+                                                .expiresAt = testing::tenMinutesAhead()});
         ASSERT_TRUE(eventually([&] {
             auto* sheet = qobject_cast<ChallengeSheet*>(visibleWindow("challengeSheet"));
             return sheet != nullptr && sheet->invite().id == soon;
@@ -338,7 +374,8 @@ TEST_F(UnderWindowManagerUnasked, AfterSigningOffAndOnTheLiveChallengeShowsNotOn
         ASSERT_TRUE(eventually([&] {
             live = qobject_cast<ChallengeSheet*>(visibleWindow("challengeSheet"));
             return live != nullptr && live->invite().id == later;
-        })) << "shown: " << (live != nullptr ? live->invite().id : "none");
+        })) << "shown: "
+            << (live != nullptr ? live->invite().id : "none");
         // It stays the one shown, and no other sheet of a challenge is up beside it.
         QTest::qWait(KeyboardFocus::firstMomentMs);
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -389,8 +426,12 @@ TEST_F(UnderWindowManagerUnasked, SheetsClosingWithEscapeOrReturnGiveTheKeysBack
     ASSERT_TRUE(eventually([&] { return list().sheet() != nullptr && hasKeys(list().sheet()); }));
     typeSteadily("x");
     const int64_t later = testing::tenMinutesAhead();
-    server.send("Grace", server::Challenged{.id = "c2", .from = "Linus", .app = "chess", .game = "blitz",
-                                            .gameName = "Blitz", .expiresAt = later});
+    server.send("Grace", server::Challenged{.id = "c2",
+                                            .from = "Linus",
+                                            .app = "chess",
+                                            .game = "blitz",
+                                            .gameName = "Blitz",
+                                            .expiresAt = later});
     linus->conversations().sendIM("Grace", "psst", {});
     ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "linus")); }));
     ASSERT_TRUE(eventually([&] { return !grace->apps().challengeInvites().empty(); }));
@@ -483,8 +524,8 @@ TEST_F(UnderWindowManagerUnasked, SigningOffWhileRequestsWaitLeavesNothingOverTh
 }
 
 TEST_F(UnderWindowManagerUnasked, TheMembersWalkTakesTheKeysAndARoomHandedToAnotherWindowLeavesThem) {
-    server.room("Den")->info.doors =
-        std::vector<Door>{Door{.id = "door7", .x = 0.8, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Garden"}};
+    server.room("Den")->info.doors = std::vector<Door>{
+        Door{.id = "door7", .x = 0.8, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Garden"}};
     server.addRoom("Garden", "Music", "Outside");
     grace->rooms().join("Den");
     auto* den = opened("room", "den")->findChild<RoomWindow*>();
@@ -493,10 +534,12 @@ TEST_F(UnderWindowManagerUnasked, TheMembersWalkTakesTheKeysAndARoomHandedToAnot
     SceneView& scene = den->scene();
     ASSERT_TRUE(eventually([&] { return scene.isVisible() && !scene.size().isEmpty(); }));
     settle();
-    const QRectF door = SceneGeometry::doorRect(grace->rooms().rooms().at("den").info.doors->front(), scene.size());
+    const QRectF door =
+        SceneGeometry::doorRect(grace->rooms().rooms().at("den").info.doors->front(), scene.size());
     QTest::mouseClick(&scene, Qt::LeftButton, {}, door.center().toPoint());
     QWidget* garden = nullptr;
-    ASSERT_TRUE(eventually([&] { return (garden = windows->find("room", "garden")) != nullptr && hasKeys(garden); }));
+    ASSERT_TRUE(
+        eventually([&] { return (garden = windows->find("room", "garden")) != nullptr && hasKeys(garden); }));
     typeWhereFocused("hello");
     EXPECT_EQ(garden->findChild<RoomWindow*>()->compose().draft(), "hello");
 
@@ -520,7 +563,8 @@ TEST_F(UnderWindowManagerUnasked, TheMembersWalkTakesTheKeysAndARoomHandedToAnot
 // The room the member types in renamed onto the name of a room that ended while its window stayed:
 // the window she types in becomes that room's, with her draft and the keys, and the other window keeps
 // its own draft and says why its room ended.
-void UnderWindowManagerUnasked::renamedOntoAnEndedRoom(const std::function<void()>& end, const QString& reason) {
+void UnderWindowManagerUnasked::renamedOntoAnEndedRoom(const std::function<void()>& end,
+                                                       const QString& reason) {
     server.addRoom("Garden", "Music", "Outside");
     grace->rooms().join("Den");
     QWidget* den = opened("room", "den");
@@ -551,7 +595,8 @@ TEST_F(UnderWindowManagerUnasked, ARoomRenamedOntoAClosedRoomsNameStaysInTheWind
         "The owner closed it.");
 }
 
-TEST_F(UnderWindowManagerUnasked, ARoomRenamedOntoARoomLeftOverFromSigningOffStaysInTheWindowTheMemberTypesIn) {
+TEST_F(UnderWindowManagerUnasked,
+       ARoomRenamedOntoARoomLeftOverFromSigningOffStaysInTheWindowTheMemberTypesIn) {
     renamedOntoAnEndedRoom(
         [this] {
             grace->signOff();
@@ -588,7 +633,8 @@ TEST_F(UnderWindowManagerUnasked, ARoomRenamedByTheServerStaysInItsWindowAndLeav
     ASSERT_TRUE(hasKeys(room));
     typeSteadily(" and ");
     RoomInfo moved = grace->rooms().rooms().at("games den").info;
-    moved.doors = std::vector<Door>{Door{.id = "door9", .x = 0.1, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Den"}};
+    moved.doors = std::vector<Door>{
+        Door{.id = "door9", .x = 0.1, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Den"}};
     server.send("Grace", server::RoomChanged{.room = moved});
     typeSteadily("more ");
     server.send("Grace", server::RoomRenamed{.from = "Games Den", .to = "Den"});

@@ -55,7 +55,9 @@ inline void settle() {
 }
 
 // A challenge's end, ten minutes ahead, in the server's milliseconds: its Accept stays on meanwhile.
-inline int64_t tenMinutesAhead() { return QDateTime::currentMSecsSinceEpoch() + 600'000; }
+inline int64_t tenMinutesAhead() {
+    return QDateTime::currentMSecsSinceEpoch() + 600'000;
+}
 
 // The window the window manager gave the keyboard (a sheet's window counts as active with its own).
 inline bool hasKeys(const QWidget* window) {
@@ -65,7 +67,8 @@ inline bool hasKeys(const QWidget* window) {
 // The managed windows from the bottom of the window manager's stacking to its top, as it tells them.
 inline std::vector<WId> stacking() {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     xprop.waitForFinished(5000);
     const QString told = QString::fromLatin1(xprop.readAllStandardOutput());
     std::vector<WId> order;
@@ -78,11 +81,15 @@ inline std::vector<WId> stacking() {
 
 inline bool stackedAbove(const QWidget* upper, const QWidget* lower) {
     const std::vector<WId> order = stacking();
-    const auto at = [&](const QWidget* window) { return std::find(order.begin(), order.end(), window->winId()); };
+    const auto at = [&](const QWidget* window) {
+        return std::find(order.begin(), order.end(), window->winId());
+    };
     return at(upper) != order.end() && at(lower) != order.end() && at(upper) > at(lower);
 }
 
-inline bool shown(QWidget* window) { return window != nullptr && window->isVisible(); }
+inline bool shown(QWidget* window) {
+    return window != nullptr && window->isVisible();
+}
 
 // What the X server says of the window: mapped and viewable is on the member's screen.
 inline bool onScreen(const QWidget* window) {
@@ -102,7 +109,9 @@ inline bool decorated(const QWidget* window) {
 }
 
 // Off the member's screen, or closed and deleted.
-inline bool gone(const QWidget* window) { return window == nullptr || !onScreen(window); }
+inline bool gone(const QWidget* window) {
+    return window == nullptr || !onScreen(window);
+}
 
 inline std::string draftOf(QWidget* window) {
     if (auto* im = window != nullptr ? window->findChild<IMWindow*>() : nullptr) {
@@ -115,7 +124,8 @@ class UnderWindowManager : public TwoMembersTest {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("VELMORIN_WINDOW_MANAGER")) {
-            GTEST_SKIP() << "needs the private X server with a window manager (testing/scripts/with-window-manager)";
+            GTEST_SKIP()
+                << "needs the private X server with a window manager (testing/scripts/with-window-manager)";
         }
         server.addAccount("Linus", "torvalds");
         server.addRoom("Den", "Games", "Board games");

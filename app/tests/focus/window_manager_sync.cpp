@@ -42,8 +42,8 @@ struct Probe {
         message.xclient.window = window;
         message.xclient.message_type = request;
         message.xclient.format = 32;
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &message);
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &message);
         XFlush(display);
     }
 

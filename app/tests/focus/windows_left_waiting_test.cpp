@@ -86,8 +86,12 @@ TEST_P(AnotherAccount, SigningOnClosesTheLastAccountsConversations) {
     testing::typeInto(*toGrace, "half a secret");
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::Typing>().empty(); }));
     QWidget* directory = windows->open("directory");
-    server.send("Ada", server::Challenged{.id = "c1", .from = "Grace", .app = "chess", .game = "blitz",
-                                          .gameName = "Blitz", .expiresAt = QDateTime::currentMSecsSinceEpoch() + 600'000});
+    server.send("Ada", server::Challenged{.id = "c1",
+                                          .from = "Grace",
+                                          .app = "chess",
+                                          .game = "blitz",
+                                          .gameName = "Blitz",
+                                          .expiresAt = QDateTime::currentMSecsSinceEpoch() + 600'000});
     ASSERT_TRUE(eventually([&] { return shownChallenge(*main) != nullptr; }));
 
     // Signed off, the windows stay and say so.
@@ -118,14 +122,14 @@ TEST_P(AnotherAccount, SigningOnClosesTheLastAccountsConversations) {
     // Waited both ways: a ping answered after the sign-on proves nothing else went out before it.
     ada->send(client::Ping{});
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::Ping>().empty(); }));
-    EXPECT_EQ(server.receivedOf<client::Typing>().size(), typingBefore) << "Linus told Grace that Ada stopped typing";
+    EXPECT_EQ(server.receivedOf<client::Typing>().size(), typingBefore)
+        << "Linus told Grace that Ada stopped typing";
     EXPECT_TRUE(ada->apps().challengeInvites().empty());
     EXPECT_EQ(shownChallenge(*main), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(LinusNumber, AnotherAccount, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "AdasNumber" : "HisOwn");
-});
+INSTANTIATE_TEST_SUITE_P(LinusNumber, AnotherAccount, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AdasNumber" : "HisOwn"); });
 
 TEST_F(WindowsLeftWaiting, ARefusedJoinEndsTheWaitWithTheServersWords) {
     server.refuseNext<client::Join>("That room is full.");
@@ -161,7 +165,8 @@ protected:
             const auto* text = qobject_cast<QTextEdit*>(widget);
             const auto* plain = qobject_cast<QPlainTextEdit*>(widget);
             const auto* line = qobject_cast<QLineEdit*>(widget);
-            const bool editable = (text != nullptr && !text->isReadOnly()) || (plain != nullptr && !plain->isReadOnly()) ||
+            const bool editable = (text != nullptr && !text->isReadOnly()) ||
+                                  (plain != nullptr && !plain->isReadOnly()) ||
                                   (line != nullptr && !line->isReadOnly());
             if (widget->isVisible() && (editable || qobject_cast<QPushButton*>(widget) != nullptr)) {
                 found.push_back(widget);
@@ -171,7 +176,8 @@ protected:
     }
     static bool anyEnabled(QWidget& window) {
         const std::vector<QWidget*> found = controls(window);
-        return std::any_of(found.begin(), found.end(), [](const QWidget* control) { return control->isEnabled(); });
+        return std::any_of(found.begin(), found.end(),
+                           [](const QWidget* control) { return control->isEnabled(); });
     }
 };
 
@@ -180,14 +186,16 @@ protected:
 TEST_F(SessionEnds, EveryKindOfWindowDoesAtASignOffWhatItsRowSays) {
     std::map<std::string, QPointer<QWidget>> opened;
     for (const WindowKind& kind : WindowKind::all()) {
-        const std::optional<std::string> value = kind.shape == WindowKind::Shape::group ? std::optional("grace") : std::nullopt;
+        const std::optional<std::string> value =
+            kind.shape == WindowKind::Shape::group ? std::optional("grace") : std::nullopt;
         QWidget* window = windows->open(kind.id, value);
         ASSERT_NE(window, nullptr) << kind.id;
         opened[kind.id] = window;
         // The table and the code agree: a kind that goes inert has content that can be told so.
         const QList<QWidget*> parts = window->findChildren<QWidget*>();
-        const bool bound = std::any_of(parts.begin(), parts.end(),
-                                       [](QWidget* each) { return dynamic_cast<SessionBound*>(each) != nullptr; });
+        const bool bound = std::any_of(parts.begin(), parts.end(), [](QWidget* each) {
+            return dynamic_cast<SessionBound*>(each) != nullptr;
+        });
         EXPECT_EQ(bound, kind.atSessionEnd == WindowKind::AtSessionEnd::goesInert) << kind.id;
     }
     ASSERT_TRUE(eventually([&] { return anyEnabled(*opened["hostchat"]); }));
@@ -201,7 +209,9 @@ TEST_F(SessionEnds, EveryKindOfWindowDoesAtASignOffWhatItsRowSays) {
         switch (kind.atSessionEnd) {
         case WindowKind::AtSessionEnd::closes:
             EXPECT_TRUE(window.isNull() || !window->isVisible());
-            EXPECT_EQ(windows->find(kind.id, kind.shape == WindowKind::Shape::group ? std::optional("grace") : std::nullopt), nullptr);
+            EXPECT_EQ(windows->find(kind.id, kind.shape == WindowKind::Shape::group ? std::optional("grace")
+                                                                                    : std::nullopt),
+                      nullptr);
             break;
         case WindowKind::AtSessionEnd::goesInert:
             ASSERT_FALSE(window.isNull());
@@ -268,7 +278,11 @@ TEST_F(SessionEnds, TheHostChatGoesInertAtASignOffAndIsReadAgainAtTheNextSignOn)
 TEST_F(SessionEnds, AChallengeThatRanOutWhileSignedOffDoesNotComeBack) {
     QWidget* main = windows->open("main");
     const auto challenge = [&](const std::string& id, int64_t expiresAt) {
-        server.send("Ada", server::Challenged{.id = id, .from = "Grace", .app = "chess", .game = "blitz", .gameName = "Blitz",
+        server.send("Ada", server::Challenged{.id = id,
+                                              .from = "Grace",
+                                              .app = "chess",
+                                              .game = "blitz",
+                                              .gameName = "Blitz",
                                               .expiresAt = expiresAt});
     };
     const int64_t soon = QDateTime::currentMSecsSinceEpoch() + 1'000;

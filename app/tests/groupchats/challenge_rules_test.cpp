@@ -39,17 +39,27 @@ TEST(ChallengeRulesTest, MenuBlocks) {
 
 TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
     const std::vector<AppInfo> apps{
-        {.id = "chess", .name = "Chess Club", .games = std::vector<AppGame>{game("blitz", "Blitz", "\u265F\uFE0F")}},
-        {.id = "chess", .name = "Second Chess", .games = std::vector<AppGame>{game("slow", "Slow", "\U0001F422")}},
+        {.id = "chess",
+         .name = "Chess Club",
+         .games = std::vector<AppGame>{game("blitz", "Blitz", "\u265F\uFE0F")}},
+        {.id = "chess",
+         .name = "Second Chess",
+         .games = std::vector<AppGame>{game("slow", "Slow", "\U0001F422")}},
     };
-    ChallengeInvite invite{.id = "c1", .from = "Bob", .app = "chess", .game = "blitz", .gameName = "rated Blitz",
+    ChallengeInvite invite{.id = "c1",
+                           .from = "Bob",
+                           .app = "chess",
+                           .game = "blitz",
+                           .gameName = "rated Blitz",
                            .gameNameOutside = ChallengeGame::labelOf("Blitz", true).spans};
     EXPECT_EQ(ChallengeRules::emoji(apps, invite), "\u265F\uFE0F");
-    EXPECT_EQ(ChallengeRules::invitation(invite), OutsideText::sentence("%1 has invited you to play rated %2", {"Bob", "Blitz"}));
+    EXPECT_EQ(ChallengeRules::invitation(invite),
+              OutsideText::sentence("%1 has invited you to play rated %2", {"Bob", "Blitz"}));
     // An invitation that names no piece of its game takes all of it for the game's.
     ChallengeInvite unnoted = invite;
     unnoted.gameNameOutside.clear();
-    EXPECT_EQ(ChallengeRules::invitation(unnoted), OutsideText::sentence("%1 has invited you to play %2", {"Bob", "rated Blitz"}));
+    EXPECT_EQ(ChallengeRules::invitation(unnoted),
+              OutsideText::sentence("%1 has invited you to play %2", {"Bob", "rated Blitz"}));
     EXPECT_EQ(ChallengeRules::onApp(apps, invite).sent(), "on Chess Club");
     // The inviter and the game stand on their own: "you" shows whatever their names.
     testing::expectWordsKept(
@@ -73,12 +83,15 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
 
     const std::vector<AppRecords> records{
         {.app = "cards", .games = {{.game = "blitz", .name = "Wrong", .wins = 9}}},
-        {.app = "chess", .games = {{.game = "slow", .name = "Slow"}, {.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}},
+        {.app = "chess",
+         .games = {{.game = "slow", .name = "Slow"},
+                   {.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}},
         {.app = "chess", .games = {{.game = "blitz", .name = "Later"}}},
     };
     const std::optional<AppRecord> found = ChallengeRules::record(records, invite);
     ASSERT_TRUE(found);
-    EXPECT_EQ(ChallengeRules::recordLine(*found, invite).sent(), "You're 3\u20131\u20130 against Bob at Blitz.");
+    EXPECT_EQ(ChallengeRules::recordLine(*found, invite).sent(),
+              "You're 3\u20131\u20130 against Bob at Blitz.");
     testing::expectWordsKept(
         [&](const std::string& name) {
             ChallengeInvite named = invite;
@@ -97,9 +110,13 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
         int64_t left;
         std::string text;
     };
-    for (const Case& test : std::vector<Case>{{2'000, "2 seconds to answer"}, {1'999, "1 seconds to answer"},
-                                              {1'000, "1 seconds to answer"}, {999, "Time's up"}, {0, "Time's up"},
-                                              {-1'500, "Time's up"}, {61'000, "61 seconds to answer"}}) {
+    for (const Case& test : std::vector<Case>{{2'000, "2 seconds to answer"},
+                                              {1'999, "1 seconds to answer"},
+                                              {1'000, "1 seconds to answer"},
+                                              {999, "Time's up"},
+                                              {0, "Time's up"},
+                                              {-1'500, "Time's up"},
+                                              {61'000, "61 seconds to answer"}}) {
         EXPECT_EQ(ChallengeRules::countdown(now + milliseconds(test.left), now), test.text) << test.left;
     }
 }
@@ -119,7 +136,9 @@ TEST(ChallengeRulesTest, TheSheetAnswersTheOldestLiveChallenge) {
         {"the oldest of live ones", {invite("a", 60s), invite("b", 120s)}, "a"},
         {"a live one behind one that ran out", {invite("dead", -5s), invite("live", 120s)}, "live"},
         {"less than a second left counts as run out", {invite("last", 900ms), invite("live", 120s)}, "live"},
-        {"all run out: the one that ran out last", {invite("a", -60s), invite("b", -5s), invite("c", -30s)}, "b"},
+        {"all run out: the one that ran out last",
+         {invite("a", -60s), invite("b", -5s), invite("c", -30s)},
+         "b"},
     };
     for (const auto& test : cases) {
         const ChallengeInvite* shown = ChallengeQueue::toAnswer(test.invites, now);
@@ -138,7 +157,8 @@ TEST(HeadToHeadTest, ScoresSentencesAndLines) {
              {10, 0, 12, "10\u20130\u201312", "Chess against bob: 10 wins, 0 draws, 12 losses"},
              {-1, 2, 2, "-1\u20132\u20132", "Chess against bob: -1 wins, 2 draws, 2 losses"},
          }) {
-        const AppRecord record{.game = "c", .name = "Chess", .wins = test.wins, .draws = test.draws, .losses = test.losses};
+        const AppRecord record{
+            .game = "c", .name = "Chess", .wins = test.wins, .draws = test.draws, .losses = test.losses};
         EXPECT_EQ(HeadToHead::shortScore(record), test.shortScore);
         EXPECT_EQ(HeadToHead::longSentence(record, "bob").sent(), test.sentence);
     }
@@ -153,16 +173,20 @@ TEST(HeadToHeadTest, ScoresSentencesAndLines) {
     };
     const HeadToHead::Line line = HeadToHead::line(records, "bob", emojiOf);
     EXPECT_EQ(line.text.sent(), "\u265F\uFE0F 1\u20130\u20132 \u00B7 Slow 0\u20131\u20130");
-    EXPECT_EQ(line.help.sent(), "Blitz against bob: 1 win, 0 draws, 2 losses\nSlow against bob: 0 wins, 1 draw, 0 losses");
+    EXPECT_EQ(line.help.sent(),
+              "Blitz against bob: 1 win, 0 draws, 2 losses\nSlow against bob: 0 wins, 1 draw, 0 losses");
     // The game's name, the member and the app each stand on their own among the row's words.
     const auto named = [](const std::string& name) {
         return AppRecords{.app = name, .games = {{.game = "g", .name = name, .wins = 1}}};
     };
-    testing::expectWordsKept([&](const std::string& name) { return HeadToHead::line(named(name), name, emojiOf).help; },
-                             {" against ", ": ", "1 win, 0 draws, 0 losses"});
+    testing::expectWordsKept(
+        [&](const std::string& name) { return HeadToHead::line(named(name), name, emojiOf).help; },
+        {" against ", ": ", "1 win, 0 draws, 0 losses"});
     testing::expectWordsKept(
         [&](const std::string& name) {
-            return HeadToHead::row(named(name), name, [&name](std::string_view) { return std::optional(name); }, emojiOf).text;
+            return HeadToHead::row(
+                       named(name), name, [&name](std::string_view) { return std::optional(name); }, emojiOf)
+                .text;
         },
         {"You vs ", " on ", ": ", " 1\u20130\u20130"});
     const HeadToHead::Line none = HeadToHead::line({.app = "chess", .games = {}}, "bob", emojiOf);

@@ -22,11 +22,12 @@
 namespace velmorin {
 namespace {
 
-const AppInfo chessClub{.id = "chess",
-                        .name = "Chess Club",
-                        .url = "https://chess.example.net/",
-                        .games = std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true},
-                                                      {.id = "slow", .name = "Slow Chess"}}};
+const AppInfo chessClub{
+    .id = "chess",
+    .name = "Chess Club",
+    .url = "https://chess.example.net/",
+    .games = std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true},
+                                  {.id = "slow", .name = "Slow Chess"}}};
 
 class ServerAnswersTest : public ::testing::Test {
 protected:
@@ -57,7 +58,8 @@ protected:
         return pane;
     }
 
-    testing::LoopbackServer server{testing::LoopbackServerOptions::withCapabilities({"challenges", "groupChats"})};
+    testing::LoopbackServer server{
+        testing::LoopbackServerOptions::withCapabilities({"challenges", "groupChats"})};
     testing::Member ada;
     testing::Member grace;
 };
@@ -65,12 +67,17 @@ protected:
 TEST_F(ServerAnswersTest, AChallengeFromTheMenuReachesTheOtherMemberWithTheirRecordAndItsAnswerComesBack) {
     // The games come with the welcome.
     ASSERT_EQ(ada->apps().challengeGamesOffered().size(), 1U);
-    server.apps().setRecords("Grace", "Ada", {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}}});
-    const std::optional<MenuItem> menu = ChallengeMenu::submenu(
-        ChallengeRules::menu(ada->apps().challengeGamesOffered(), ada->serverSupports(Capability::challenges)),
-        [&](const AppInfo& app, const AppGame& game, bool rated) { ada->apps().challenge("Grace", app, game, rated); });
+    server.apps().setRecords(
+        "Grace", "Ada",
+        {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}}});
+    const std::optional<MenuItem> menu =
+        ChallengeMenu::submenu(ChallengeRules::menu(ada->apps().challengeGamesOffered(),
+                                                    ada->serverSupports(Capability::challenges)),
+                               [&](const AppInfo& app, const AppGame& game, bool rated) {
+                                   ada->apps().challenge("Grace", app, game, rated);
+                               });
     ASSERT_TRUE(menu);
-    menu->items[1].items[1].run(false);  // Blitz, rated
+    menu->items[1].items[1].run(false); // Blitz, rated
 
     ASSERT_TRUE(testing::eventually([&] { return grace->apps().challengeInvites().size() == 1; }));
     const ChallengeInvite invite = grace->apps().challengeInvites().front();
@@ -84,7 +91,7 @@ TEST_F(ServerAnswersTest, AChallengeFromTheMenuReachesTheOtherMemberWithTheirRec
     EXPECT_TRUE(sheet->countdownLine().text().endsWith(QStringLiteral(" seconds to answer")))
         << sheet->countdownLine().text().toStdString();
 
-    sheet->reject();  // Escape declines
+    sheet->reject(); // Escape declines
     EXPECT_TRUE(grace->apps().challengeInvites().empty());
     // The server tells the challenger; Ada's conversation notes the sent challenge.
     EXPECT_TRUE(testing::eventually([&] {
@@ -97,7 +104,8 @@ TEST_F(ServerAnswersTest, AChallengeFromTheMenuReachesTheOtherMemberWithTheirRec
 }
 
 TEST_F(ServerAnswersTest, AChallengeToSomebodyNotSignedOnIsRefusedIntoTheConversation) {
-    ada->apps().challenge("Bartholomew_Featherstonehaugh_the_Unbroken", chessClub, chessClub.games->at(1), false);
+    ada->apps().challenge("Bartholomew_Featherstonehaugh_the_Unbroken", chessClub, chessClub.games->at(1),
+                          false);
     EXPECT_TRUE(testing::eventually([&] {
         const auto lines = ada.linesWith("bartholomew_featherstonehaugh_the_unbroken");
         return std::any_of(lines.begin(), lines.end(), [](const ChatLine& line) {
@@ -108,10 +116,12 @@ TEST_F(ServerAnswersTest, AChallengeToSomebodyNotSignedOnIsRefusedIntoTheConvers
 }
 
 TEST_F(ServerAnswersTest, TheRecordsLineShowsOneRowPerAppAndLoadsAgainWhenShownAgain) {
-    server.apps().setRecords("Ada", "Grace",
-                             {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 10, .losses = 12},
-                                                         {.game = "slow", .name = "Slow Chess", .wins = 1, .draws = 0, .losses = 2}}},
-                              {.app = "gone", .games = {{.game = "x", .name = "Xiangqi", .draws = 1}}}});
+    server.apps().setRecords(
+        "Ada", "Grace",
+        {{.app = "chess",
+          .games = {{.game = "blitz", .name = "Blitz", .wins = 10, .losses = 12},
+                    {.game = "slow", .name = "Slow Chess", .wins = 1, .draws = 0, .losses = 2}}},
+         {.app = "gone", .games = {{.game = "x", .name = "Xiangqi", .draws = 1}}}});
     auto row = std::make_unique<HeadToHeadRow>(ada->apps(), "Grace");
     QSignalSpy loaded(row.get(), &HeadToHeadRow::loaded);
     row->resize(360, 60);
@@ -120,8 +130,10 @@ TEST_F(ServerAnswersTest, TheRecordsLineShowsOneRowPerAppAndLoadsAgainWhenShownA
     ASSERT_EQ(row->records().size(), 2U);
     const auto titles = row->findChildren<QLabel*>("title");
     ASSERT_EQ(titles.size(), 2);
-    EXPECT_EQ(titles[0]->text(),
-              QStringLiteral("You vs Grace on Chess Club: \u265F\uFE0F 10\u20130\u201312 \u00B7 Slow Chess 1\u20130\u20132"));
+    EXPECT_EQ(
+        titles[0]->text(),
+        QStringLiteral(
+            "You vs Grace on Chess Club: \u265F\uFE0F 10\u20130\u201312 \u00B7 Slow Chess 1\u20130\u20132"));
     EXPECT_EQ(titles[0]->textFormat(), Qt::PlainText);
     EXPECT_EQ(titles[1]->text(), QStringLiteral("You vs Grace on gone: Xiangqi 0\u20131\u20130"));
     EXPECT_TRUE(row->findChild<QWidget*>("chess")->toolTip().contains(
@@ -186,20 +198,23 @@ TEST_F(ServerAnswersTest, TheInboxRowShowsAMembersNewestTextAndItsAgeAsTheyCome)
     for (const std::string text : {"The server dropped me twice.", "And a third time just now."}) {
         SCOPED_TRACE(text);
         grace->conversations().sendIM("Hosts", text, {});
-        ASSERT_TRUE(testing::eventually([&] { return shown("inboxPreview") == text; })) << shown("inboxPreview");
+        ASSERT_TRUE(testing::eventually([&] { return shown("inboxPreview") == text; }))
+            << shown("inboxPreview");
         const HostMessage& last = server.apps().hostChat("grace")->messages.back();
         EXPECT_EQ(pane.conversations()[0].last, last);
         EXPECT_EQ(shown("inboxTime"), age(last.at));
         EXPECT_NE(shown("inboxTime"), age(hoursAgo));
     }
     EXPECT_EQ(pane.list().count(), 1);
-    EXPECT_EQ(server.receivedOf<client::AdminQueryMessage>().size(), queries) << "no reload: the count stayed at one";
+    EXPECT_EQ(server.receivedOf<client::AdminQueryMessage>().size(), queries)
+        << "no reload: the count stayed at one";
 
     // The next list from the server replaces the rows whole, as before.
     ada->operators().admin(AdminAction{.kind = "hostReply", .target = "grace", .text = "Looking into it."},
                            [](const Answer<AdminActionResult>&) {});
     EXPECT_TRUE(testing::eventually([&] {
-        return server.receivedOf<client::AdminQueryMessage>().size() == queries + 1 && !pane.conversations()[0].unanswered;
+        return server.receivedOf<client::AdminQueryMessage>().size() == queries + 1 &&
+               !pane.conversations()[0].unanswered;
     }));
     EXPECT_EQ(shown("inboxPreview"), "Ada: Looking into it.");
 }

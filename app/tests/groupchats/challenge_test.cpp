@@ -19,11 +19,15 @@ protected:
         Keychain::setBackend(makeMemoryKeychain());
         server.addAccount("Ada", "lovelace");
         // The games come with the welcome; the records from the server's own answer.
-        server.apps().apps = std::vector<AppInfo>{AppInfo{.id = "chess", .name = "Chess Club", .games = std::vector<AppGame>{
-                                         {.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true},
-                                         {.id = "slow", .name = "Slow"}}}};
-        server.apps().setRecords("Ada", "Bartholomew_Featherstonehaugh_the_Unbroken",
-                                 {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}}});
+        server.apps().apps = std::vector<AppInfo>{AppInfo{
+            .id = "chess",
+            .name = "Chess Club",
+            .games =
+                std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true},
+                                     {.id = "slow", .name = "Slow"}}}};
+        server.apps().setRecords(
+            "Ada", "Bartholomew_Featherstonehaugh_the_Unbroken",
+            {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}}});
         ada->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(testing::eventually([&] { return ada->state() == ChatClient::State::signedOn; }));
     }
@@ -38,18 +42,24 @@ protected:
         return found;
     }
 
-    testing::LoopbackServer server{testing::LoopbackServerOptions::withCapabilities({"challenges", "groupChats"})};
+    testing::LoopbackServer server{
+        testing::LoopbackServerOptions::withCapabilities({"challenges", "groupChats"})};
     testing::Member ada;
 };
 
 TEST_F(ChallengeTest, TheSheetCountsDownShowsTheRecordAndOnlyAnAnswerClosesIt) {
     const Date start = dateFromMilliseconds(1'700'000'000'000);
     Date now = start;
-    server.send("Ada", server::Challenged{.id = "c1", .from = "Bartholomew_Featherstonehaugh_the_Unbroken",
-                                          .fromNumber = 7, .app = "chess", .game = "blitz", .gameName = "Blitz",
+    server.send("Ada", server::Challenged{.id = "c1",
+                                          .from = "Bartholomew_Featherstonehaugh_the_Unbroken",
+                                          .fromNumber = 7,
+                                          .app = "chess",
+                                          .game = "blitz",
+                                          .gameName = "Blitz",
                                           .expiresAt = 1'700'000'002'500});
     ASSERT_TRUE(testing::eventually([&] { return ada->apps().challengeInvites().size() == 1; }));
-    auto* sheet = new ChallengeSheet(ada->apps(), ada->apps().challengeInvites().front(), [&now] { return now; });
+    auto* sheet =
+        new ChallengeSheet(ada->apps(), ada->apps().challengeInvites().front(), [&now] { return now; });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<ChallengeSheet> held(sheet);
     sheet->open();
@@ -59,9 +69,11 @@ TEST_F(ChallengeTest, TheSheetCountsDownShowsTheRecordAndOnlyAnAnswerClosesIt) {
     EXPECT_EQ(last<client::GetAppRecords>()->first.name, "Bartholomew_Featherstonehaugh_the_Unbroken");
     ASSERT_TRUE(testing::eventually([&] { return sheet->record().has_value(); }));
     EXPECT_EQ(sheet->recordLine().text(),
-              QStringLiteral("You're 3\u20131\u20130 against Bartholomew_Featherstonehaugh_the_Unbroken at Blitz."));
-    EXPECT_EQ(sheet->recordLine().toolTip(),
-              QStringLiteral("Blitz against Bartholomew_Featherstonehaugh_the_Unbroken: 3 wins, 1 draw, 0 losses"));
+              QStringLiteral(
+                  "You're 3\u20131\u20130 against Bartholomew_Featherstonehaugh_the_Unbroken at Blitz."));
+    EXPECT_EQ(
+        sheet->recordLine().toolTip(),
+        QStringLiteral("Blitz against Bartholomew_Featherstonehaugh_the_Unbroken: 3 wins, 1 draw, 0 losses"));
     testing::saveScreenshots(*sheet, QStringLiteral("challenge-sheet"));
 
     now = start + std::chrono::milliseconds(1'200);
@@ -89,9 +101,12 @@ TEST_F(ChallengeTest, TheSheetCountsDownShowsTheRecordAndOnlyAnAnswerClosesIt) {
 }
 
 TEST_F(ChallengeTest, TheMenuChallengesWithTheRatedFlagOnlyWhenRated) {
-    std::optional<MenuItem> menu = ChallengeMenu::submenu(
-        ChallengeRules::menu(ada->apps().challengeGamesOffered(), ada->serverSupports(Capability::challenges)),
-        [&](const AppInfo& app, const AppGame& game, bool rated) { ada->apps().challenge("Bob", app, game, rated); });
+    std::optional<MenuItem> menu =
+        ChallengeMenu::submenu(ChallengeRules::menu(ada->apps().challengeGamesOffered(),
+                                                    ada->serverSupports(Capability::challenges)),
+                               [&](const AppInfo& app, const AppGame& game, bool rated) {
+                                   ada->apps().challenge("Bob", app, game, rated);
+                               });
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title, "Challenge to");
     ASSERT_EQ(menu->items.size(), 3U);

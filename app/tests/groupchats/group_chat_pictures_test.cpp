@@ -37,8 +37,13 @@ GroupChat sample() {
 // Each line from the number the chat lists for its sender.
 GroupChatMessage line(int64_t seq, std::string from, std::string kind, std::string text) {
     const int64_t number = from == longName ? 1003 : 1002;
-    return GroupChatMessage{.id = "l" + std::to_string(seq), .seq = seq, .chat = "pic-1", .kind = std::move(kind),
-                            .from = std::move(from), .fromNumber = number, .text = std::move(text),
+    return GroupChatMessage{.id = "l" + std::to_string(seq),
+                            .seq = seq,
+                            .chat = "pic-1",
+                            .kind = std::move(kind),
+                            .from = std::move(from),
+                            .fromNumber = number,
+                            .text = std::move(text),
                             .at = 1'700'000'000'000 + seq * 60'000};
 }
 
@@ -52,11 +57,13 @@ TEST_F(GroupChatPicturesTest, WindowAndSheets) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* chat = window->findChild<GroupChatWindow*>();
-    server.send("Ada", server::GroupChatHistory{
-                           .chat = "pic-1",
-                           .messages = {line(1, "Grace", "joined", ""), line(2, "Grace", "message", "Friday at eight?"),
-                                        line(3, longName, "message", "Sounds good, I'll bring the board games."),
-                                        line(4, "Grace", "renamed", "Averyveryverylongunbrokengroupchatnamewithoutany")}});
+    server.send(
+        "Ada",
+        server::GroupChatHistory{
+            .chat = "pic-1",
+            .messages = {line(1, "Grace", "joined", ""), line(2, "Grace", "message", "Friday at eight?"),
+                         line(3, longName, "message", "Sounds good, I'll bring the board games."),
+                         line(4, "Grace", "renamed", "Averyveryverylongunbrokengroupchatnamewithoutany")}});
     server.send("Ada", server::GroupChatTyping{.chat = "pic-1", .from = "Grace", .isTyping = true});
     server.send("Ada", server::GroupChatTyping{.chat = "pic-1", .from = longName, .isTyping = true});
     ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("pic-1").size() == 2; }));
@@ -75,7 +82,8 @@ TEST_F(GroupChatPicturesTest, WindowAndSheets) {
     testing::saveScreenshots(*chat->renameSheet(), QStringLiteral("groupchat-rename-sheet"));
     chat->renameSheet()->reject();
 
-    auto* start = new NewGroupChatSheet(ada->groupChats(), ada->buddyList(), {.openChat = {}, .setLastError = {}});
+    auto* start =
+        new NewGroupChatSheet(ada->groupChats(), ada->buddyList(), {.openChat = {}, .setLastError = {}});
     start->show();
     start->showError("Pick at least one person.");
     testing::saveScreenshots(*start, QStringLiteral("groupchat-new-sheet"));
@@ -95,13 +103,15 @@ TEST_F(GroupChatPicturesTest, WindowAndSheets) {
     other.lastAt = 1'700'000'100'000;
     server.send("Ada", server::GroupChatState{.chat = other});
     ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().groupChats().contains("pic-2"); }));
-    ada->groupChats().setGroupChatInvites({{.chat = other, .from = longName}, {.chat = sample(), .from = std::nullopt}});
+    ada->groupChats().setGroupChatInvites(
+        {{.chat = other, .from = longName}, {.chat = sample(), .from = std::nullopt}});
     GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
                               {.openChat = {}, .showNewChat = {}, .supported = [] { return true; }});
     section.show();
     // Its rows show on the next turn of the event loop; then it takes the height they need.
     QTest::qWait(50);
-    section.resize(300, section.heightForWidth(300) > 0 ? section.heightForWidth(300) : section.sizeHint().height());
+    section.resize(300, section.heightForWidth(300) > 0 ? section.heightForWidth(300)
+                                                        : section.sizeHint().height());
     testing::saveScreenshots(section, QStringLiteral("groupchats-section"));
 
     server.send("Ada", server::GroupChatLeft{.chat = "pic-1"});

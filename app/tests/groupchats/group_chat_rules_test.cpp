@@ -59,8 +59,13 @@ TEST(GroupChatRulesTest, CountsTitlesAndTyping) {
         const auto line = typingLine(test.typers);
         EXPECT_EQ(line ? std::optional(line->sent()) : std::nullopt, test.line);
     }
-    testing::expectWordsKept([](const std::string& name) { return *typingLine({name}); }, {" is typing\u2026"});
-    testing::expectWordsKept([](const std::string& name) { return *typingLine({name, "amy"}); }, {", ", " are typing\u2026"});
+    testing::expectWordsKept([](const std::string& name) { return *typingLine({name}); },
+                             {" is typing\u2026"});
+    testing::expectWordsKept(
+        [](const std::string& name) {
+            return *typingLine({name, "amy"});
+        },
+        {", ", " are typing\u2026"});
 }
 
 TEST(GroupChatRulesTest, WhatADraftSends) {
@@ -75,8 +80,12 @@ TEST(GroupChatRulesTest, WhatADraftSends) {
         {"   ", {}, std::nullopt, {}},
         {"\n\t \u00A0", {}, std::nullopt, {}},
         {"  hi", {{.from = 2, .to = 4, .color = "red"}}, "hi", {{.from = 0, .to = 2, .color = "red"}}},
-        // Line breaks and the other white space go at both ends; spans move by UTF-16 units and are not clipped.
-        {"\n\u3000ok\u2029 ", {{.from = 0, .to = 9, .size = "large"}}, "ok", {{.from = -2, .to = 7, .size = "large"}}},
+        // Line breaks and the other white space go at both ends; spans move by UTF-16 units and are not
+        // clipped.
+        {"\n\u3000ok\u2029 ",
+         {{.from = 0, .to = 9, .size = "large"}},
+         "ok",
+         {{.from = -2, .to = 7, .size = "large"}}},
         {"/buzz", {}, "/buzz", {}},
         {" \U0001F600 x ", {{.from = 1, .to = 3}}, "\U0001F600 x", {{.from = 0, .to = 2}}},
     };
@@ -103,13 +112,15 @@ TEST(GroupChatRulesTest, SectionOrderAndWords) {
         order.push_back(chat->id);
     }
     ASSERT_EQ(order.size(), 4U);
-    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 2), (std::vector<std::string>{"c", "b"}));
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 2),
+              (std::vector<std::string>{"c", "b"}));
 
     EXPECT_EQ(sectionHeader(0), "Group Chats (0)");
     EXPECT_EQ(invitedBy({.chat = {}, .from = std::nullopt}).sent(), "You're invited");
     EXPECT_EQ(invitedBy({.chat = {}, .from = "Carol"}).sent(), "Carol invited you");
     // An override in the name ends with it: the words after it read as they are.
-    EXPECT_EQ(OutsideText::shownSentenceUtf8(invitedBy({.chat = {}, .from = "E\u202Eve"})), "E\uFFFDve invited you");
+    EXPECT_EQ(OutsideText::shownSentenceUtf8(invitedBy({.chat = {}, .from = "E\u202Eve"})),
+              "E\uFFFDve invited you");
     EXPECT_EQ(unreadBadge({.unread = std::nullopt}), std::nullopt);
     EXPECT_EQ(unreadBadge({.unread = 0}), std::nullopt);
     EXPECT_EQ(unreadBadge({.unread = 1}), "1");
@@ -123,10 +134,12 @@ TEST(GroupChatRulesTest, MenuItems) {
         }
         return found;
     };
-    EXPECT_EQ(labels({}, OpenItem::shown), (std::vector<std::string>{"Open", "Invite Someone\u2026", "Rename\u2026",
-                                                                     "Mute Notifications", "", "Leave Group Chat!"}));
+    EXPECT_EQ(labels({}, OpenItem::shown),
+              (std::vector<std::string>{"Open", "Invite Someone\u2026", "Rename\u2026", "Mute Notifications",
+                                        "", "Leave Group Chat!"}));
     EXPECT_EQ(labels({.muted = true}, OpenItem::left),
-              (std::vector<std::string>{"Invite Someone\u2026", "Rename\u2026", "Unmute Notifications", "", "Leave Group Chat!"}));
+              (std::vector<std::string>{"Invite Someone\u2026", "Rename\u2026", "Unmute Notifications", "",
+                                        "Leave Group Chat!"}));
 }
 
 TEST(GroupChatRulesTest, PickerOrderAndNames) {
@@ -138,8 +151,8 @@ TEST(GroupChatRulesTest, PickerOrderAndNames) {
         return presence;
     };
     const Buddies buddies{
-        {"bob", buddy("bob", Status::away)},       {"amy", buddy("Amy", Status::offline)},
-        {"carl", buddy("carl", Status::online)},   {"dora", buddy("Dora", Status::idle)},
+        {"bob", buddy("bob", Status::away)},         {"amy", buddy("Amy", Status::offline)},
+        {"carl", buddy("carl", Status::online)},     {"dora", buddy("Dora", Status::idle)},
         {"eve", buddy("Eve", Status::online, true)}, {"\u00E9mile", buddy("E\u0301mile", Status::online)},
         {"zoe", buddy("zoe", Status::online)},
     };
@@ -153,7 +166,8 @@ TEST(GroupChatRulesTest, PickerOrderAndNames) {
     // "Émile" in decomposed form sorts by its composed first letter, after "zoe".
     EXPECT_EQ(namesOf(pickable(buddies, {})),
               (std::vector<std::string>{"bob", "carl", "Dora", "zoe", "E\u0301mile", "Amy"}));
-    EXPECT_EQ(namesOf(pickable(buddies, {"amy", "bob", "zoe", "\u00E9mile"})), (std::vector<std::string>{"carl", "Dora"}));
+    EXPECT_EQ(namesOf(pickable(buddies, {"amy", "bob", "zoe", "\u00E9mile"})),
+              (std::vector<std::string>{"carl", "Dora"}));
 
     struct Case {
         std::set<std::string> picked;
@@ -173,8 +187,8 @@ TEST(GroupChatRulesTest, PickerOrderAndNames) {
 }
 
 TEST(GroupChatRulesTest, SheetSums) {
-    EXPECT_EQ(newChatCaption(),
-              "Talk with up to 19 people at once. They get an invitation to join, and messages wait for anyone who's away.");
+    EXPECT_EQ(newChatCaption(), "Talk with up to 19 people at once. They get an invitation to join, and "
+                                "messages wait for anyone who's away.");
     GroupChat made{.id = "g1",
                    .members = {member("Ada", 1)},
                    .invited = std::vector<GroupChatMember>{member("Bob", 2), member("Cy", 42)}};

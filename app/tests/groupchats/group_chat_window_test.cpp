@@ -36,7 +36,9 @@ protected:
         ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
         adaWindows = std::make_unique<WindowRegistry>(*ada, *ada.defaults);
         graceWindows = std::make_unique<WindowRegistry>(*grace, *grace.defaults);
-        grace->setOpenGroupChatWindow([this](const std::string& id, WindowOpening opening) { graceWindows->open("groupchat", id, opening); });
+        grace->setOpenGroupChatWindow([this](const std::string& id, WindowOpening opening) {
+            graceWindows->open("groupchat", id, opening);
+        });
     }
 
     void TearDown() override {
@@ -71,12 +73,14 @@ protected:
     // Starts a chat with Grace from Ada's sheet and has Grace join it; its id.
     std::string startAndJoin() {
         std::string opened;
-        auto* sheet = new NewGroupChatSheet(ada->groupChats(), ada->buddyList(),
-                                            {.openChat = [&](const std::string& id) {
-                                                 opened = id;
-                                                 adaWindows->open("groupchat", id);
-                                             },
-                                             .setLastError = [&](const std::string& text) { ada->setLastError(SystemText::words(text)); }});
+        auto* sheet = new NewGroupChatSheet(
+            ada->groupChats(), ada->buddyList(),
+            {.openChat =
+                 [&](const std::string& id) {
+                     opened = id;
+                     adaWindows->open("groupchat", id);
+                 },
+             .setLastError = [&](const std::string& text) { ada->setLastError(SystemText::words(text)); }});
         sheet->show();
         QListWidget& list = sheet->picker().list();
         EXPECT_EQ(list.count(), 1);
@@ -90,12 +94,14 @@ protected:
         EXPECT_EQ(ada->lastError(), "One person couldn't be invited.");
 
         // Grace joins from her invitation's row, which goes at once.
-        GroupChatsSection section(grace->groupChats(), grace->buddyList(), *grace.defaults,
-                                  {.openChat = [&](const std::string& id) { graceWindows->open("groupchat", id); },
-                                   .showNewChat = [] {},
-                                   .supported = [] { return true; }});
+        GroupChatsSection section(
+            grace->groupChats(), grace->buddyList(), *grace.defaults,
+            {.openChat = [&](const std::string& id) { graceWindows->open("groupchat", id); },
+             .showNewChat = [] {},
+             .supported = [] { return true; }});
         section.show();
-        EXPECT_TRUE(testing::eventually([&] { return section.content().findChild<QWidget*>("invitationRow") != nullptr; }));
+        EXPECT_TRUE(testing::eventually(
+            [&] { return section.content().findChild<QWidget*>("invitationRow") != nullptr; }));
         EXPECT_EQ(section.headerLabel().text(), QStringLiteral("Group Chats (0)"));
         const auto texts = [&] {
             QStringList found;
@@ -113,7 +119,8 @@ protected:
         QTest::mouseClick(section.content().findChild<QPushButton*>("joinButton"), Qt::LeftButton);
         EXPECT_TRUE(grace->groupChats().groupChatInvites().empty());
         EXPECT_TRUE(testing::eventually([&] { return graceWindows->find("groupchat", opened) != nullptr; }));
-        EXPECT_TRUE(testing::eventually([&] { return section.headerLabel().text() == QStringLiteral("Group Chats (1)"); }));
+        EXPECT_TRUE(testing::eventually(
+            [&] { return section.headerLabel().text() == QStringLiteral("Group Chats (1)"); }));
         auto* row = section.content().findChild<QWidget*>("chatRow");
         EXPECT_NE(row, nullptr);
         if (row != nullptr) {
@@ -132,9 +139,8 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
     GroupChatWindow* hers = open(*graceWindows, id);
     ASSERT_NE(mine, nullptr);
     ASSERT_NE(hers, nullptr);
-    ASSERT_TRUE(testing::eventually([&] {
-        return ada->groupChats().groupChats().at(id).members.size() == 2;
-    }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return ada->groupChats().groupChats().at(id).members.size() == 2; }));
     EXPECT_EQ(mine->window()->windowTitle(), QStringLiteral("Grace \u2014 Group Chat"));
     auto* header = mine->findChild<HeaderStrip*>("groupChatHeader");
     ASSERT_TRUE(testing::eventually([&] { return header->title() == QStringLiteral("Grace"); }));
@@ -148,7 +154,8 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
     text->setFocus();
     QTest::keyClicks(text, "hi");
     auto* typing = mine->findChild<QLabel*>("typingLabel");
-    ASSERT_TRUE(testing::eventually([&] { return typing->isVisible() && typing->text() == QStringLiteral("Grace is typing\u2026"); }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return typing->isVisible() && typing->text() == QStringLiteral("Grace is typing\u2026"); }));
     QTest::keyClick(text, Qt::Key_Backspace);
     QTest::keyClick(text, Qt::Key_Backspace);
     QTest::keyClicks(text, "  yo ");
@@ -157,7 +164,9 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
         const auto& lines = ada->groupChats().linesOf(id);
         return !lines.empty() && lines.back().text == "yo";
     }));
-    ASSERT_TRUE(testing::eventually([&] { return graceTyping() == std::vector<bool>{true, false, true, false}; }));
+    ASSERT_TRUE(testing::eventually([&] {
+        return graceTyping() == std::vector<bool>{true, false, true, false};
+    }));
     EXPECT_FALSE(typing->isVisible());
     EXPECT_EQ(mine->log().model().lines().back().text, "yo");
     EXPECT_TRUE(people->item(1)->data(Qt::UserRole + 1).toBool());
@@ -171,9 +180,12 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
     EXPECT_EQ(hers->compose().draft(), "    ");
 
     // Closing with a draft ends the flag.
-    ASSERT_TRUE(testing::eventually([&] { return graceTyping() == std::vector<bool>{true, false, true, false, true}; }));
+    ASSERT_TRUE(testing::eventually([&] {
+        return graceTyping() == std::vector<bool>{true, false, true, false, true};
+    }));
     hers->window()->close();
-    ASSERT_TRUE(testing::eventually([&] { return graceTyping() == std::vector<bool>{true, false, true, false, true, false}; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return graceTyping() == std::vector<bool>{true, false, true, false, true, false}; }));
     ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf(id).empty(); }));
 }
 
@@ -184,19 +196,26 @@ TEST_F(GroupChatWindowTest, AfterAFloodTheLogShowsTheNewestLinesKept) {
     ASSERT_NE(mine, nullptr);
     constexpr int64_t sent = KeptLines::keptLines + KeptLines::trimmedLines + 10;
     for (int64_t seq = 1; seq <= sent; ++seq) {
-        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "f" + std::to_string(seq), .seq = 1'000 + seq,
-                                                                       .chat = id, .kind = "message", .from = "Grace",
-                                                                       .text = "line " + std::to_string(seq), .at = 1'700'000'000'000 + seq}});
+        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "f" + std::to_string(seq),
+                                                                       .seq = 1'000 + seq,
+                                                                       .chat = id,
+                                                                       .kind = "message",
+                                                                       .from = "Grace",
+                                                                       .text = "line " + std::to_string(seq),
+                                                                       .at = 1'700'000'000'000 + seq}});
     }
     const ChatLogModel& shown = mine->log().model();
-    ASSERT_TRUE(testing::eventually([&] { return !shown.lines().empty() && shown.lines().back().text == "line " + std::to_string(sent); }));
+    ASSERT_TRUE(testing::eventually([&] {
+        return !shown.lines().empty() && shown.lines().back().text == "line " + std::to_string(sent);
+    }));
     const std::vector<ChatLine>& kept = ada->groupChats().linesOf(id);
     ASSERT_LT(kept.size(), KeptLines::keptLines + KeptLines::trimmedLines);
     ASSERT_EQ(shown.lines().size(), kept.size());
     for (std::size_t row = 0; row < kept.size(); ++row) {
         ASSERT_EQ(shown.lines()[row].id, kept[row].id) << row;
     }
-    EXPECT_EQ(shown.lines().front().text, "line " + std::to_string(sent - static_cast<int64_t>(kept.size()) + 1));
+    EXPECT_EQ(shown.lines().front().text,
+              "line " + std::to_string(sent - static_cast<int64_t>(kept.size()) + 1));
 }
 
 TEST_F(GroupChatWindowTest, KeysTypedAsTheWindowOpensGoToTheMessage) {
@@ -214,7 +233,8 @@ TEST_F(GroupChatWindowTest, KeysTypedAsTheWindowOpensGoToTheMessage) {
 TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
     GroupChat crowd{.id = "crowd", .name = "Crowd"};
     for (int i = 0; i < 3000; ++i) {
-        crowd.members.push_back({.name = "typer" + std::to_string(i), .number = 100 + i, .avatar = "🙂", .online = true});
+        crowd.members.push_back(
+            {.name = "typer" + std::to_string(i), .number = 100 + i, .avatar = "🙂", .online = true});
     }
     crowd.members.push_back({.name = "Ada", .number = 1, .avatar = "🙂", .online = true});
     server.send("Ada", server::GroupChatState{.chat = crowd});
@@ -234,10 +254,13 @@ TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
 
     // Three thousand start at once: one line naming the first nineteen and counting the rest.
     for (int i = 0; i < 3000; ++i) {
-        server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "typer" + std::to_string(i), .isTyping = true});
+        server.send("Ada", server::GroupChatTyping{
+                               .chat = "crowd", .from = "typer" + std::to_string(i), .isTyping = true});
     }
-    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 3001; }, 60'000));
-    ASSERT_TRUE(testing::eventually([&] { return typing->text().endsWith(QStringLiteral(" and 2982 more are typing\u2026")); }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 3001; }, 60'000));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return typing->text().endsWith(QStringLiteral(" and 2982 more are typing\u2026")); }));
     const QString line = typing->text();
     EXPECT_TRUE(line.startsWith(QStringLiteral("TYPER7, typer0, typer1, typer10, typer100, typer1000, ")));
     EXPECT_EQ(line.count(QStringLiteral(", ")), 18);
@@ -260,8 +283,10 @@ TEST_F(GroupChatWindowTest, RenamedMutedAndLeftFromTheMenu) {
     EXPECT_EQ(renaming->nameField().text(), QString());
     renaming->nameField().setText(QStringLiteral("  Friday Night Crew "));
     QTest::mouseClick(&renaming->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().groupChats().at(id).name == "Friday Night Crew"; }));
-    ASSERT_TRUE(testing::eventually([&] { return grace->groupChats().groupChats().at(id).name == "Friday Night Crew"; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return ada->groupChats().groupChats().at(id).name == "Friday Night Crew"; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return grace->groupChats().groupChats().at(id).name == "Friday Night Crew"; }));
     EXPECT_EQ(mine->window()->windowTitle(), QStringLiteral("Friday Night Crew \u2014 Group Chat"));
 
     // The mute label follows the stored chat only.
@@ -290,7 +315,8 @@ TEST_F(GroupChatWindowTest, RenamedMutedAndLeftFromTheMenu) {
     inviting->picker().field().setText(QStringLiteral("Nobody, Noone"));
     QTest::mouseClick(&inviting->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(testing::eventually([&] { return inviting->errorLine().isVisible(); }));
-    EXPECT_EQ(inviting->errorLine().text(), QStringLiteral("Nobody is called Nobody. Nobody is called Noone."));
+    EXPECT_EQ(inviting->errorLine().text(),
+              QStringLiteral("Nobody is called Nobody. Nobody is called Noone."));
     inviting->reject();
 
     // Leaving stands apart in red; the other commands keep the text colour.

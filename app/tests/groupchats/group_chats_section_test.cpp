@@ -49,8 +49,9 @@ std::shared_ptr<SkinInUse> skinFace(const QString& family, double scale) {
 TEST(GroupChatsSectionRows, AMovedChatKeepsItsRowAndAChangedOneIsRedrawnAlone) {
     testing::Member ada;
     ada->handle(server::GroupChats{.list = {chat(0, 10), chat(1, 20), chat(2, 30)}});
-    GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
-                              {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+    GroupChatsSection section(
+        ada->groupChats(), ada->buddyList(), *ada.defaults,
+        {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
     struct Row {
         QString id;
         QWidget* widget;
@@ -60,7 +61,8 @@ TEST(GroupChatsSectionRows, AMovedChatKeepsItsRowAndAChangedOneIsRedrawnAlone) {
         std::vector<Row> found;
         auto* layout = qobject_cast<QVBoxLayout*>(section.content().layout());
         for (int i = 0; i < layout->count(); ++i) {
-            if (QWidget* row = layout->itemAt(i)->widget(); row != nullptr && row->objectName() == "chatRow") {
+            if (QWidget* row = layout->itemAt(i)->widget();
+                row != nullptr && row->objectName() == "chatRow") {
                 found.push_back({row->property("chatID").toString(), row, layout->itemAt(i)});
             }
         }
@@ -107,13 +109,15 @@ TEST(GroupChatsSectionRows, AMovedChatKeepsItsRowAndAChangedOneIsRedrawnAlone) {
 // the next when the member scrolls near the last, newest first as ever. Every row given once cost a
 // layout of every row before it, which made 1,200 chats a stall of many seconds.
 TEST(GroupChatsSectionRows, AWholeListOfChatsGetsRowsAPageAtATimeAsTheListScrolls) {
-    const auto listed = [](int count, const std::function<void(GroupChatsSection&, QScrollArea&)>& then = {}) {
+    const auto listed = [](int count,
+                           const std::function<void(GroupChatsSection&, QScrollArea&)>& then = {}) {
         testing::Member ada;
         QScrollArea area;
         area.setWidgetResizable(true);
         area.resize(300, 600);
-        auto* section = new GroupChatsSection(ada->groupChats(), ada->buddyList(), *ada.defaults,
-                                              {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+        auto* section = new GroupChatsSection(
+            ada->groupChats(), ada->buddyList(), *ada.defaults,
+            {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
         area.setWidget(section);
         area.show();
         QCoreApplication::processEvents();
@@ -127,8 +131,10 @@ TEST(GroupChatsSectionRows, AWholeListOfChatsGetsRowsAPageAtATimeAsTheListScroll
         QCoreApplication::processEvents();
         const qint64 took = timer.nsecsElapsed();
         const QList<QWidget*> rows = section->content().findChildren<QWidget*>("chatRow");
-        EXPECT_EQ(static_cast<std::size_t>(rows.size()), std::min<std::size_t>(count, GroupChatsSection::rowsPage));
-        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [&](QWidget* row) { return row->isVisibleTo(section); }));
+        EXPECT_EQ(static_cast<std::size_t>(rows.size()),
+                  std::min<std::size_t>(count, GroupChatsSection::rowsPage));
+        EXPECT_TRUE(
+            std::all_of(rows.begin(), rows.end(), [&](QWidget* row) { return row->isVisibleTo(section); }));
         // The invitation that came with the list shows above it however many rows came at once.
         auto* invitation = section->content().findChild<QWidget*>(QStringLiteral("invitationRow"));
         EXPECT_TRUE(invitation != nullptr && invitation->isVisibleTo(section));
@@ -143,7 +149,8 @@ TEST(GroupChatsSectionRows, AWholeListOfChatsGetsRowsAPageAtATimeAsTheListScroll
     const qint64 many = listed(3'000, [](GroupChatsSection& section, QScrollArea& area) {
         // Scrolled to the end, the next page comes, still newest first, under the invitation.
         area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
-        ASSERT_TRUE(testing::eventually([&] { return section.content().findChildren<QWidget*>("chatRow").size() >= 200; }));
+        ASSERT_TRUE(testing::eventually(
+            [&] { return section.content().findChildren<QWidget*>("chatRow").size() >= 200; }));
         QCoreApplication::processEvents();
         auto* rows = qobject_cast<QVBoxLayout*>(section.content().layout());
         EXPECT_EQ(rows->itemAt(1)->widget()->property("chatID").toString(), QStringLiteral("gc-2999"));
@@ -169,8 +176,9 @@ QLabel* labelReading(const QWidget& section, const QString& text) {
 
 TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoesWithIt) {
     testing::Member ada;
-    GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
-                              {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+    GroupChatsSection section(
+        ada->groupChats(), ada->buddyList(), *ada.defaults,
+        {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
     section.show();
     const Look before = LookSource::shared().look();
     // A face at the look's own sizes, so that each role's size shows as it is.
@@ -208,9 +216,11 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
 
     LookSource::shared().setLook(before);
     QTest::qWait(20);
-    EXPECT_NE(labelReading(section, QStringLiteral("Chat 0"))->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_NE(labelReading(section, QStringLiteral("Chat 0"))->font().family(),
+              QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(labelReading(section, QStringLiteral("Chat 0"))->font().weight(), QFont::DemiBold);
-    EXPECT_NE(labelReading(section, QStringLiteral("Group Chats (1)"))->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_NE(labelReading(section, QStringLiteral("Group Chats (1)"))->font().family(),
+              QStringLiteral("DejaVu Serif"));
 }
 
 // An invitation's row in a narrow buddy list, from a member with a long or turning name to a chat with a
@@ -218,13 +228,15 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
 // what the row holds for a copy is the sentence as sent.
 TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames) {
     testing::Member ada;
-    GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
-                              {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+    GroupChatsSection section(
+        ada->groupChats(), ada->buddyList(), *ada.defaults,
+        {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
     section.resize(240, 160);
     section.show();
     int number = 0;
-    for (const std::string& name : {std::string(40, 'W'), std::string(10000, 'M'), std::string("Eve\u202E olleh"),
-                                    std::string("\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 \u05D6\u05D7")}) {
+    for (const std::string& name :
+         {std::string(40, 'W'), std::string(10000, 'M'), std::string("Eve\u202E olleh"),
+          std::string("\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 \u05D6\u05D7")}) {
         SCOPED_TRACE(name.substr(0, 12));
         GroupChat invited = chat(++number, 5);
         invited.name = std::string(300, 'T');
@@ -243,10 +255,13 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
         EXPECT_TRUE(drawn.endsWith(QStringLiteral(" invited you"))) << drawn.toStdString();
         // On one line, or two where the row's buttons leave the words too little room.
         const auto fits = [by](const QString& text) {
-            const QRect wrapped = by->fontMetrics().boundingRect(QRect(0, 0, by->contentsRect().width(), 1000), Qt::TextWordWrap, text);
-            return wrapped.width() <= by->contentsRect().width() && wrapped.height() <= by->contentsRect().height();
+            const QRect wrapped = by->fontMetrics().boundingRect(
+                QRect(0, 0, by->contentsRect().width(), 1000), Qt::TextWordWrap, text);
+            return wrapped.width() <= by->contentsRect().width() &&
+                   wrapped.height() <= by->contentsRect().height();
         };
-        EXPECT_TRUE(fits(drawn)) << drawn.toStdString() << " in " << by->contentsRect().width() << "×" << by->contentsRect().height();
+        EXPECT_TRUE(fits(drawn)) << drawn.toStdString() << " in " << by->contentsRect().width() << "×"
+                                 << by->contentsRect().height();
         EXPECT_LE(by->geometry().right(), section.width());
         EXPECT_FALSE(testing::leavesDirectionOpen(drawn));
         EXPECT_EQ(PlainByDefault::sentText(*by).text.toStdString(), name + " invited you");
@@ -254,11 +269,15 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
         // the name before its ellipsis and the words after it, on a second line if need be.
         by->resize(by->minimumSizeHint().width(), by->heightForWidth(by->minimumSizeHint().width()));
         const QString least = by->drawnText();
-        const QString first = OutsideText::cutLine(name, OutsideText::leastBounds).remove(QChar(0x2068)).left(2);
-        EXPECT_TRUE(least.startsWith(first) || least.startsWith(QChar(0x2068) + first)) << least.toStdString();
+        const QString first =
+            OutsideText::cutLine(name, OutsideText::leastBounds).remove(QChar(0x2068)).left(2);
+        EXPECT_TRUE(least.startsWith(first) || least.startsWith(QChar(0x2068) + first))
+            << least.toStdString();
         EXPECT_TRUE(least.contains(QChar(0x2026))) << least.toStdString();
         EXPECT_TRUE(least.endsWith(QStringLiteral(" invited you"))) << least.toStdString();
-        EXPECT_LE(by->fontMetrics().boundingRect(QRect(0, 0, by->contentsRect().width(), 1000), Qt::TextWordWrap, least).width(),
+        EXPECT_LE(by->fontMetrics()
+                      .boundingRect(QRect(0, 0, by->contentsRect().width(), 1000), Qt::TextWordWrap, least)
+                      .width(),
                   by->contentsRect().width())
             << least.toStdString();
         EXPECT_FALSE(testing::leavesDirectionOpen(least));
@@ -275,9 +294,10 @@ TEST(GroupChatsSectionRows, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowe
     // The list's viewport, which gives the section its width whatever the section asks for.
     QWidget list;
     list.resize(266, 300);
-    auto* section = new GroupChatsSection(ada->groupChats(), ada->buddyList(), *ada.defaults,
-                                          {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }},
-                                          &list);
+    auto* section = new GroupChatsSection(
+        ada->groupChats(), ada->buddyList(), *ada.defaults,
+        {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }},
+        &list);
     list.show();
     const Look before = LookSource::shared().look();
     // A 15-point face where the look's body is 13, each role in proportion.
@@ -285,13 +305,16 @@ TEST(GroupChatsSectionRows, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowe
     GroupChat invited = chat(1, 5);
     invited.name = "Friday Party at the Old Computer Museum";
     ada->handle(server::GroupChatInvite{.chat = invited, .from = "Grace Brewster Murray Hopper"});
-    for (const auto& [look, skin] : {std::pair{"the look's font", std::shared_ptr<SkinInUse>()}, std::pair{"a large face", large}}) {
+    for (const auto& [look, skin] :
+         {std::pair{"the look's font", std::shared_ptr<SkinInUse>()}, std::pair{"a large face", large}}) {
         SCOPED_TRACE(look);
         LookSource::shared().setLook(Look{.skin = skin});
         // The window's frame gives its parts the skin's face, the buttons among them.
         list.setFont(skin ? *skin->font(SkinFontRole::ui, 13) : QFont());
         QTest::qWait(20);
-        section->setGeometry(0, 0, 266, section->hasHeightForWidth() ? section->heightForWidth(266) : section->sizeHint().height());
+        section->setGeometry(0, 0, 266,
+                             section->hasHeightForWidth() ? section->heightForWidth(266)
+                                                          : section->sizeHint().height());
         section->layout()->activate();
         auto* row = section->content().findChild<QWidget*>(QStringLiteral("invitationRow"));
         ASSERT_NE(row, nullptr);
@@ -304,7 +327,8 @@ TEST(GroupChatsSectionRows, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowe
         }
         auto* by = row->findChild<SentenceLabel*>(QStringLiteral("invitedBy"));
         ASSERT_NE(by, nullptr);
-        EXPECT_TRUE(by->drawnText().endsWith(QStringLiteral(" invited you"))) << by->drawnText().toStdString();
+        EXPECT_TRUE(by->drawnText().endsWith(QStringLiteral(" invited you")))
+            << by->drawnText().toStdString();
         // As wide as the words whole, so that they show on its lines as drawn, not cut again by the label.
         EXPECT_GE(by->width(), by->minimumSizeHint().width());
         // The title on one line, cut once; its tooltip has the whole.
@@ -313,7 +337,8 @@ TEST(GroupChatsSectionRows, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowe
         EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
         EXPECT_FALSE(title->showsWhole(title->text()));
         EXPECT_EQ(title->toolTip().toStdString(), invited.name);
-        testing::saveLightAndDarkScreenshots(*section, QStringLiteral("group-chats-invitation-at-280-%1").arg(skin ? "large-face" : "plain"));
+        testing::saveLightAndDarkScreenshots(
+            *section, QStringLiteral("group-chats-invitation-at-280-%1").arg(skin ? "large-face" : "plain"));
     }
     LookSource::shared().setLook(before);
 }

@@ -10,18 +10,18 @@
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_messages.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QTextEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace velmorin {
@@ -29,8 +29,12 @@ namespace {
 
 using testing::TwoMembersTest;
 
-HostMessage message(int64_t id, bool fromMember, std::string text, std::optional<std::string> by = std::nullopt) {
-    return HostMessage{.id = id, .fromMember = fromMember, .text = std::move(text), .at = 1'700'000'000'000 + id * 60'000,
+HostMessage message(int64_t id, bool fromMember, std::string text,
+                    std::optional<std::string> by = std::nullopt) {
+    return HostMessage{.id = id,
+                       .fromMember = fromMember,
+                       .text = std::move(text),
+                       .at = 1'700'000'000'000 + id * 60'000,
                        .by = std::move(by)};
 }
 
@@ -41,22 +45,29 @@ TEST(HostChatRulesTest, Words) {
     EXPECT_EQ(HostChatRules::emptyTitle(true), "No Messages Yet");
     EXPECT_EQ(HostChatRules::emptyDescription("Velmorin"),
               "When members message Velmorin, it lands here for every operator to answer.");
-    const auto conversation = [](HostMessage last) { return HostConversation{.name = "Bob", .number = 7, .last = std::move(last)}; };
+    const auto conversation = [](HostMessage last) {
+        return HostConversation{.name = "Bob", .number = 7, .last = std::move(last)};
+    };
     EXPECT_EQ(HostChatRules::preview(conversation(message(1, true, "help?"))).sent(), "help?");
     EXPECT_EQ(HostChatRules::preview(conversation(message(1, false, "hi", "Rita"))).sent(), "Rita: hi");
     EXPECT_EQ(HostChatRules::preview(conversation(message(1, false, "hi"))).sent(), "Welcome: hi");
     // The message runs on as one line; a copy gives its line break back.
-    const OutsideText::Sentence twoLines = HostChatRules::preview(conversation(message(1, false, "one\ntwo", "Rita")));
-    EXPECT_EQ(OutsideText::joinedShown(OutsideText::mixedLine(twoLines.pieces)), QStringLiteral("Rita: one two"));
+    const OutsideText::Sentence twoLines =
+        HostChatRules::preview(conversation(message(1, false, "one\ntwo", "Rita")));
+    EXPECT_EQ(OutsideText::joinedShown(OutsideText::mixedLine(twoLines.pieces)),
+              QStringLiteral("Rita: one two"));
     EXPECT_EQ(twoLines.sent(), "Rita: one\ntwo");
 
-    EXPECT_EQ(HostChatRules::title("Velmorin", "bob"), OutsideText::Sentence().outside("Velmorin").words(" \u2194 ").outside("bob"));
-    EXPECT_EQ(HostChatRules::subtitle("Velmorin"), "You're answering as Velmorin; other operators see it was you");
+    EXPECT_EQ(HostChatRules::title("Velmorin", "bob"),
+              OutsideText::Sentence().outside("Velmorin").words(" \u2194 ").outside("bob"));
+    EXPECT_EQ(HostChatRules::subtitle("Velmorin"),
+              "You're answering as Velmorin; other operators see it was you");
     EXPECT_EQ(HostChatRules::placeholder("Velmorin"), "Reply as Velmorin");
     EXPECT_EQ(HostChatRules::author(message(1, true, ""), "bob", "Velmorin"), "bob");
     EXPECT_EQ(HostChatRules::author(message(1, false, ""), "bob", "Velmorin"), "Velmorin");
     EXPECT_EQ(HostChatRules::byline(message(1, true, "")), std::nullopt);
-    EXPECT_EQ(HostChatRules::byline(message(1, false, "", "Rita")), OutsideText::Sentence().words("\u00B7 ").outside("Rita"));
+    EXPECT_EQ(HostChatRules::byline(message(1, false, "", "Rita")),
+              OutsideText::Sentence().words("\u00B7 ").outside("Rita"));
     EXPECT_EQ(HostChatRules::byline(message(1, false, ""))->sent(), "\u00B7 sent automatically");
     EXPECT_EQ(HostChatRules::reply(" \n\t"), std::nullopt);
     EXPECT_EQ(HostChatRules::reply("  two\nlines \n"), "two\nlines");
@@ -79,7 +90,8 @@ protected:
     template <class T> std::optional<std::pair<T, int64_t>> nth(std::size_t n) {
         std::size_t seen = 0;
         for (const auto& entry : server.received()) {
-            if (const T* found = std::get_if<T>(&entry.message); found != nullptr && entry.tag && ++seen == n) {
+            if (const T* found = std::get_if<T>(&entry.message);
+                found != nullptr && entry.tag && ++seen == n) {
                 return std::pair<T, int64_t>(*found, *entry.tag);
             }
         }
@@ -129,9 +141,17 @@ TEST_F(HostChatTest, TheInboxLoadsOnAppearingOnItsCountAndOnRefresh) {
               QStringLiteral("When members message Velmorin, it lands here for every operator to answer."));
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
     EXPECT_EQ(query.query, AdminQuery{.kind = "inbox"});
-    HostConversation waiting{.name = "BobTheBuilder", .number = 7, .avatar = "\U0001F477", .last = message(1, true, "help?"), .unanswered = true};
-    HostConversation answered{.name = "Cy", .number = 8, .avatar = "\U0001F431", .last = message(2, false, "done", "Rita")};
-    server.send("Ada", server::AdminDataMessage{.data = AdminData{.inbox = std::vector<HostConversation>{waiting, answered}}}, tag);
+    HostConversation waiting{.name = "BobTheBuilder",
+                             .number = 7,
+                             .avatar = "\U0001F477",
+                             .last = message(1, true, "help?"),
+                             .unanswered = true};
+    HostConversation answered{
+        .name = "Cy", .number = 8, .avatar = "\U0001F431", .last = message(2, false, "done", "Rita")};
+    server.send("Ada",
+                server::AdminDataMessage{
+                    .data = AdminData{.inbox = std::vector<HostConversation>{waiting, answered}}},
+                tag);
     ASSERT_TRUE(testing::eventually([&] { return pane.list().count() == 2; }));
     const QWidget* first = pane.list().itemWidget(pane.list().item(0));
     EXPECT_TRUE(first->findChild<QLabel*>("inboxName")->font().bold());
@@ -139,14 +159,16 @@ TEST_F(HostChatTest, TheInboxLoadsOnAppearingOnItsCountAndOnRefresh) {
     const auto* firstName = first->findChild<QLabel*>("inboxName");
     const auto* badge = first->findChild<QLabel*>("waitingBadge");
     ASSERT_NE(badge, nullptr);
-    EXPECT_LT(badge->x(), firstName->x() + QFontMetrics(firstName->font()).horizontalAdvance("BobTheBuilder") + 16);
+    EXPECT_LT(badge->x(),
+              firstName->x() + QFontMetrics(firstName->font()).horizontalAdvance("BobTheBuilder") + 16);
     const QWidget* second = pane.list().itemWidget(pane.list().item(1));
     EXPECT_FALSE(second->findChild<QLabel*>("inboxName")->font().bold());
     EXPECT_EQ(second->findChild<QLabel*>("waitingBadge"), nullptr);
     EXPECT_EQ(second->findChild<QLabel*>("inboxPreview")->text(), QStringLiteral("Rita: done"));
     testing::saveScreenshots(pane, QStringLiteral("admin-inbox"));
 
-    QTest::mouseClick(pane.list().viewport(), Qt::LeftButton, {}, pane.list().visualItemRect(pane.list().item(0)).center());
+    QTest::mouseClick(pane.list().viewport(), Qt::LeftButton, {},
+                      pane.list().visualItemRect(pane.list().item(0)).center());
     // The name as it was sent: the window shows it so, and finds an open one by its lower case.
     EXPECT_EQ(opened, std::vector<std::string>{"BobTheBuilder"});
 
@@ -175,21 +197,36 @@ TEST_F(HostChatTest, APushedReplyAnswersItsInboxRowAndTheMembersNextMessageMakes
     pane.resize(420, 400);
     pane.show();
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
-    HostConversation waiting{.name = "Bob", .number = 7, .avatar = "\U0001F477", .last = message(1, true, "help?"), .unanswered = true};
-    server.send("Ada", server::AdminDataMessage{.data = AdminData{.inbox = std::vector<HostConversation>{waiting}}}, tag);
-    const auto row = [&] { return pane.list().count() == 1 ? pane.list().itemWidget(pane.list().item(0)) : nullptr; };
-    const auto badged = [&] { return row() != nullptr && row()->findChild<QLabel*>("waitingBadge") != nullptr; };
-    const auto bold = [&] { return row() != nullptr && row()->findChild<QLabel*>("inboxName")->font().bold(); };
+    HostConversation waiting{.name = "Bob",
+                             .number = 7,
+                             .avatar = "\U0001F477",
+                             .last = message(1, true, "help?"),
+                             .unanswered = true};
+    server.send("Ada",
+                server::AdminDataMessage{.data = AdminData{.inbox = std::vector<HostConversation>{waiting}}},
+                tag);
+    const auto row = [&] {
+        return pane.list().count() == 1 ? pane.list().itemWidget(pane.list().item(0)) : nullptr;
+    };
+    const auto badged = [&] {
+        return row() != nullptr && row()->findChild<QLabel*>("waitingBadge") != nullptr;
+    };
+    const auto bold = [&] {
+        return row() != nullptr && row()->findChild<QLabel*>("inboxName")->font().bold();
+    };
     ASSERT_TRUE(testing::eventually([&] { return badged(); }));
     EXPECT_TRUE(bold());
 
-    server.send("Ada", server::HostMessageMessage{.member = "Bob", .message = message(2, false, "On it.", "Rita")});
-    ASSERT_TRUE(testing::eventually([&] { return row() != nullptr && !badged(); })) << "still waiting after the reply";
+    server.send("Ada",
+                server::HostMessageMessage{.member = "Bob", .message = message(2, false, "On it.", "Rita")});
+    ASSERT_TRUE(testing::eventually([&] { return row() != nullptr && !badged(); }))
+        << "still waiting after the reply";
     EXPECT_FALSE(bold());
     EXPECT_FALSE(ada->operators().inbox().front().unanswered);
     EXPECT_EQ(row()->findChild<QLabel*>("inboxPreview")->text(), QStringLiteral("Rita: On it."));
 
-    server.send("Ada", server::HostMessageMessage{.member = "bob", .message = message(3, true, "Thanks, and one more thing")});
+    server.send("Ada", server::HostMessageMessage{.member = "bob",
+                                                  .message = message(3, true, "Thanks, and one more thing")});
     ASSERT_TRUE(testing::eventually([&] { return badged(); }));
     EXPECT_TRUE(bold());
     // Nothing was asked again for it.
@@ -203,11 +240,13 @@ TEST_F(HostChatTest, AReplyWaitsForItsAnswerAndShowsOnlyWhenPushed) {
     window.show();
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
     EXPECT_EQ(query.query, (AdminQuery{.kind = "inboxConversation", .text = "bob"}));
-    server.send("Ada",
-                server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{
-                                                               message(1, true, "Is the lobby down?"),
-                                                               message(2, false, "Welcome to Velmorin!")}}},
-                tag);
+    server.send(
+        "Ada",
+        server::AdminDataMessage{
+            .data = AdminData{.hostMessages =
+                                  std::vector<HostMessage>{message(1, true, "Is the lobby down?"),
+                                                           message(2, false, "Welcome to Velmorin!")}}},
+        tag);
     ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 2; }));
 
     EXPECT_FALSE(window.sendButton().isEnabled());
@@ -245,7 +284,8 @@ TEST_F(HostChatTest, AReplyWaitsForItsAnswerAndShowsOnlyWhenPushed) {
     testing::saveLightAndDarkScreenshots(window, QStringLiteral("host-chat"));
     // Each line reads as sent, the operator who wrote a host-side one after the account's name.
     EXPECT_EQ(copyOfRow(window.log(), 0), QStringLiteral("bob: Is the lobby down?"));
-    EXPECT_EQ(copyOfRow(window.log(), 1), QStringLiteral("Hosts \u00B7 sent automatically: Welcome to Velmorin!"));
+    EXPECT_EQ(copyOfRow(window.log(), 1),
+              QStringLiteral("Hosts \u00B7 sent automatically: Welcome to Velmorin!"));
     EXPECT_EQ(copyOfRow(window.log(), 2), QStringLiteral("Hosts \u00B7 Ada: It's back up."));
     // Dated, whatever the member chose for conversations' timestamps.
     EXPECT_FALSE(window.log().rowFor(2).time.isEmpty());
@@ -268,12 +308,14 @@ TEST_F(HostChatTest, EveryPushedLineShowsInItsChatOnceInOrderWhenEverItCame) {
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
     push("Grace", message(13, true, "while it loads"));
     push("Grace", message(2, false, "the server's too", "Rita"));
-    server.send("Ada",
-                server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{
-                                                               message(1, true, "Hello! Can I host a meetup?"),
-                                                               message(2, false, "the server's too", "Rita"),
-                                                               message(10, true, "before the window")}}},
-                tag);
+    server.send(
+        "Ada",
+        server::AdminDataMessage{
+            .data = AdminData{.hostMessages =
+                                  std::vector<HostMessage>{message(1, true, "Hello! Can I host a meetup?"),
+                                                           message(2, false, "the server's too", "Rita"),
+                                                           message(10, true, "before the window")}}},
+        tag);
     push("Grace", message(14, false, "after", "Rita"));
     const auto talk = [&] {
         std::vector<int64_t> ids;
@@ -284,14 +326,17 @@ TEST_F(HostChatTest, EveryPushedLineShowsInItsChatOnceInOrderWhenEverItCame) {
     };
     ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 6; })) << window.shownMessages();
     EXPECT_EQ(talk(), (std::vector<int64_t>{1, 2, 10, 11, 13, 14}));
-    EXPECT_TRUE(window.log().rowFor(3).document->toPlainText().endsWith(QStringLiteral("newer message number 3")));
+    EXPECT_TRUE(
+        window.log().rowFor(3).document->toPlainText().endsWith(QStringLiteral("newer message number 3")));
 
     // Opened again, the talk loads again and keeps what it was given meanwhile.
     HostChatWindow again(models(), "grace");
     again.show();
     const auto [second, secondTag] = waitFor<client::AdminQueryMessage>(2);
     push("Grace", message(15, true, "while it loads again"));
-    server.send("Ada", server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{message(1, true, "Hello! Can I host a meetup?")}}},
+    server.send("Ada",
+                server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{message(
+                                                               1, true, "Hello! Can I host a meetup?")}}},
                 secondTag);
     ASSERT_TRUE(testing::eventually([&] { return again.shownMessages() == 7; })) << again.shownMessages();
     EXPECT_EQ(talk(), (std::vector<int64_t>{1, 2, 10, 11, 13, 14, 15}));
@@ -307,8 +352,10 @@ TEST_F(HostChatTest, NamesShowAsSentAndCut) {
     EXPECT_EQ(query.query.text, "grace");
     const std::string longName(500, 'R');
     server.send("Ada",
-                server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{
-                                                               message(1, true, "hi"), message(2, false, "hello", longName)}}},
+                server::AdminDataMessage{
+                    .data = AdminData{.hostMessages =
+                                          std::vector<HostMessage>{message(1, true, "hi"),
+                                                                   message(2, false, "hello", longName)}}},
                 tag);
     ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 2; }));
     ASSERT_TRUE(testing::eventually([&] { return !window.log().isGliding(); }));
@@ -328,13 +375,19 @@ TEST_F(HostChatTest, AFloodOfPushesCostsTheSameForEachAndEndsOnTheLastLine) {
     window.resize(420, 440);
     window.show();
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
-    server.send("Ada", server::AdminDataMessage{.data = AdminData{.hostMessages = std::vector<HostMessage>{message(1, true, "hi")}}}, tag);
+    server.send("Ada",
+                server::AdminDataMessage{
+                    .data = AdminData{.hostMessages = std::vector<HostMessage>{message(1, true, "hi")}}},
+                tag);
     ASSERT_TRUE(testing::eventually([&] { return window.shownMessages() == 1; }));
-    const auto talk = [&]() -> const std::vector<HostMessage>& { return ada->operators().hostChats().at("grace"); };
+    const auto talk = [&]() -> const std::vector<HostMessage>& {
+        return ada->operators().hostChats().at("grace");
+    };
     const auto flood = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
-            server.send("Ada", server::HostMessageMessage{.member = "Grace",
-                                                          .message = message(1000 + i, true, "flood line " + std::to_string(i))});
+            server.send("Ada", server::HostMessageMessage{
+                                   .member = "Grace",
+                                   .message = message(1000 + i, true, "flood line " + std::to_string(i))});
         }
         EXPECT_TRUE(testing::eventually([&] { return talk().back().id == 1000 + to - 1; }, 120'000));
         EXPECT_TRUE(testing::eventually([&] { return !window.log().isGliding(); }));
@@ -375,19 +428,24 @@ TEST_F(HostChatTest, AFloodOfPushesCostsTheSameForEachAndEndsOnTheLastLine) {
     }));
     const int lastRow = window.shownMessages() - 1;
     EXPECT_TRUE(log.viewport()->rect().contains(log.rowRect(lastRow).bottomLeft() - QPoint(0, 1)));
-    EXPECT_TRUE(log.rowFor(lastRow).document->toPlainText().contains(QStringLiteral("*bold*"))) << "drawn as sent";
+    EXPECT_TRUE(log.rowFor(lastRow).document->toPlainText().contains(QStringLiteral("*bold*")))
+        << "drawn as sent";
     EXPECT_EQ(copyOfRow(log, lastRow), QString::fromStdString("Grace: " + last));
 }
 
 // A selected row of the inbox reads in the highlight's own text colour, its preview and time too, as the
 // Reports and Members lists' rows do.
 TEST_F(HostChatTest, TheInboxsSelectedRowReadsOnTheHighlight) {
-    AdminInboxPane pane({.operators = ada->operators(), .signedOn = [this] { return ada->state() == ChatClient::State::signedOn; }});
+    AdminInboxPane pane({.operators = ada->operators(),
+                         .signedOn = [this] { return ada->state() == ChatClient::State::signedOn; }});
     pane.resize(420, 400);
     pane.show();
     const auto [query, tag] = waitFor<client::AdminQueryMessage>(1);
     HostConversation waiting{.name = "Grace", .number = 7, .avatar = "G", .last = message(1, true, "help?")};
-    server.send("Ada", server::AdminDataMessage{.data = AdminData{.inbox = std::vector<HostConversation>{waiting, waiting}}}, tag);
+    server.send(
+        "Ada",
+        server::AdminDataMessage{.data = AdminData{.inbox = std::vector<HostConversation>{waiting, waiting}}},
+        tag);
     ASSERT_TRUE(testing::eventually([&] { return pane.list().count() == 2; }));
     pane.list().item(0)->setSelected(true);
     const QWidget* selected = pane.list().itemWidget(pane.list().item(0));
@@ -400,11 +458,13 @@ TEST_F(HostChatTest, TheInboxsSelectedRowReadsOnTheHighlight) {
         EXPECT_EQ(ink, pane.list().palette().color(QPalette::HighlightedText)) << label->text().toStdString();
     }
     const auto* preview = other->findChild<QLabel*>("inboxPreview");
-    EXPECT_EQ(preview->palette().color(preview->foregroundRole()), pane.list().palette().color(QPalette::PlaceholderText));
+    EXPECT_EQ(preview->palette().color(preview->foregroundRole()),
+              pane.list().palette().color(QPalette::PlaceholderText));
     // Chosen again, the other row takes the highlight and the first gives it back.
     pane.list().item(1)->setSelected(true);
     pane.list().item(0)->setSelected(false);
-    EXPECT_EQ(preview->palette().color(preview->foregroundRole()), pane.list().palette().color(QPalette::HighlightedText));
+    EXPECT_EQ(preview->palette().color(preview->foregroundRole()),
+              pane.list().palette().color(QPalette::HighlightedText));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The conversation log: fonts behind the style words, what each row says, how handing over new
 // lines changes the model, and the log itself between two members on the loopback server, with its
 // scrolling and the link gate.
-#include "app/widgets/text/plain_text.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/base_font.hpp"
@@ -11,15 +10,16 @@
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "clientkit/text/formatting_settings.hpp"
+#include "app/widgets/text/plain_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/records/challenge_step.hpp"
 #include "clientkit/session/session_state.hpp"
+#include "clientkit/text/formatting_settings.hpp"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -40,12 +40,11 @@ using testing::TwoMembersTest;
 
 ChatLine lineOf(std::string from, std::string text, ChatLine::Kind kind = ChatLine::Kind::message,
                 std::optional<TextStyle> style = std::nullopt) {
-    return ChatLine::make({
-        .from = std::move(from),
-        .text = std::move(text),
-        .kind = kind,
-        .time = dateFromSeconds(1'700'000'000),
-        .style = std::move(style)});
+    return ChatLine::make({.from = std::move(from),
+                           .text = std::move(text),
+                           .kind = kind,
+                           .time = dateFromSeconds(1'700'000'000),
+                           .style = std::move(style)});
 }
 
 ChatLogContext lightContext() {
@@ -62,10 +61,12 @@ QTextCharFormat formatAt(const QTextDocument& document, int position) {
 TEST(BaseFontTest, WordsPickTheirFacesAndOnlyTheLogFontScales) {
     StyledText::logFont.reset();
     StyledText::logFontScale = 1.0;
-    const QString comic = QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS")) ? QStringLiteral("Comic Sans MS")
-                                                                                    : QStringLiteral("Comic Neue");
-    const QString script = QFontDatabase::hasFamily(QStringLiteral("Bradley Hand")) ? QStringLiteral("Bradley Hand")
-                                                                                    : QStringLiteral("Dancing Script");
+    const QString comic = QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS"))
+                              ? QStringLiteral("Comic Sans MS")
+                              : QStringLiteral("Comic Neue");
+    const QString script = QFontDatabase::hasFamily(QStringLiteral("Bradley Hand"))
+                               ? QStringLiteral("Bradley Hand")
+                               : QStringLiteral("Dancing Script");
     EXPECT_TRUE(QFontDatabase::hasFamily(comic)) << "fonts-comic-neue is installed by tools/install-deps";
     EXPECT_TRUE(QFontDatabase::hasFamily(script)) << "fonts-dancingscript is installed by tools/install-deps";
     EXPECT_EQ(StyledText::baseFont("comic", 20, StyledText::LogScale::applied).family(), comic);
@@ -137,10 +138,11 @@ TEST(ChatLogRowTest, ALongLineShowsTheAppsWordsAndCopiesWhole) {
     const std::vector<Case> cases{
         {lineOf("Mallory", message), "Mallory: " + message, "\u2026"},
         {lineOf("Mallory", "/me " + message), "* Mallory " + message, "\u2026"},
-        {lineOf("Mallory", message, ChatLine::Kind::autoResponse), "Mallory <AUTO-RESPONSE>: " + message, "\u2026"},
+        {lineOf("Mallory", message, ChatLine::Kind::autoResponse), "Mallory <AUTO-RESPONSE>: " + message,
+         "\u2026"},
         {lineOf("Mallory", message, ChatLine::Kind::system), message, "\u2026"},
-        {ChatLine::system(SystemText::outside(longName) + " has joined the room"), longName + " has joined the room",
-         " has joined the room"},
+        {ChatLine::system(SystemText::outside(longName) + " has joined the room"),
+         longName + " has joined the room", " has joined the room"},
         {ChatLine::note("You buzzed " + SystemText::outside(longName) + "!", ChatLine::Kind::buzz),
          "You buzzed " + longName + "!", "!"},
     };
@@ -161,7 +163,8 @@ TEST(ChatLogRowTest, ALongLineShowsTheAppsWordsAndCopiesWhole) {
 // and the app's words after it still show.
 TEST(ChatLogRowTest, WhatTheServerSaidReadsWholeWhereANameIsCut) {
     const std::string reason = "the demo world has no game tables, so this game can't start";
-    const ChallengeGame game{.with = "Alan", .gameLabel = ChallengeGame::labelOf("Blitz", true), .sent = false};
+    const ChallengeGame game{
+        .with = "Alan", .gameLabel = ChallengeGame::labelOf("Blitz", true), .sent = false};
     const auto shownFor = [&](const std::string& message) {
         const ChallengeStep step = ChallengeStep::of(ChallengeState("crashed"), game, {}, {}, message);
         return ChatLogRow::build(ChatLine::system(*step.line), {}, lightContext()).document->toPlainText();
@@ -171,7 +174,8 @@ TEST(ChatLogRowTest, WhatTheServerSaidReadsWholeWhereANameIsCut) {
     EXPECT_FALSE(whole.contains(QChar(0x2026))) << whole.toStdString();
 
     const QString named =
-        ChatLogRow::build(ChatLine::system(SystemText::outside(reason) + " has joined the room"), {}, lightContext())
+        ChatLogRow::build(ChatLine::system(SystemText::outside(reason) + " has joined the room"), {},
+                          lightContext())
             .document->toPlainText();
     EXPECT_TRUE(named.contains(QChar(0x2026))) << named.toStdString();
 
@@ -194,7 +198,8 @@ TEST(ChatLogRowTest, NamesEmotesAndStylesAreDrawnAsTheSenderAndSwitchesAsk) {
 
     // Own lines by name, letter case aside, keep their style even with others' styles off.
     context.switches.showStyles = false;
-    const ChatLogRow own = ChatLogRow::build(lineOf("ADA", "mine", ChatLine::Kind::message, red), {}, context);
+    const ChatLogRow own =
+        ChatLogRow::build(lineOf("ADA", "mine", ChatLine::Kind::message, red), {}, context);
     EXPECT_EQ(formatAt(*own.document, 0).foreground().color(), context.mine);
     EXPECT_EQ(formatAt(*own.document, 5).foreground().color(), QColor("#ff0000"));
     const ChatLogRow theirs =
@@ -210,7 +215,8 @@ TEST(ChatLogRowTest, NamesEmotesAndStylesAreDrawnAsTheSenderAndSwitchesAsk) {
     context.switches.showStyles = true;
     TextStyle lit;
     lit.spans = std::vector{TextStyle::Span{.from = 2, .to = 6, .back = "#ffff00"}};
-    const ChatLogRow emote = ChatLogRow::build(lineOf("Grace", "/me waves", ChatLine::Kind::message, lit), {}, context);
+    const ChatLogRow emote =
+        ChatLogRow::build(lineOf("Grace", "/me waves", ChatLine::Kind::message, lit), {}, context);
     ASSERT_EQ(emote.document->toPlainText(), QStringLiteral("* Grace waves"));
     const int action = static_cast<int>(std::string("* Grace ").size());
     EXPECT_TRUE(formatAt(*emote.document, 0).fontItalic());
@@ -251,7 +257,9 @@ TEST(ChatLogRowTest, LogLinesActionsTimesAndFading) {
     sending.delivery = ChatLine::Delivery::sending();
     // Faded toward the log, opaque, and still reading as text on it: a line on its way and one read back.
     const QColor ground(QString::fromStdString(context.background));
-    const QColor plain = formatAt(*ChatLogRow::build(lineOf("Ada", "on its way"), {}, context).document, 6).foreground().color();
+    const QColor plain = formatAt(*ChatLogRow::build(lineOf("Ada", "on its way"), {}, context).document, 6)
+                             .foreground()
+                             .color();
     ChatLine readBack = lineOf("Ada", "on its way");
     readBack.fromLog = true;
     for (const ChatLine& fading : {sending, readBack}) {
@@ -265,15 +273,19 @@ TEST(ChatLogRowTest, LogLinesActionsTimesAndFading) {
 
 // Where a row's characters are drawn: the line each position falls on.
 struct RowLines {
-    explicit RowLines(QTextDocument& document) : layout(*document.firstBlock().layout()) { (void)document.size(); }
+    explicit RowLines(QTextDocument& document) : layout(*document.firstBlock().layout()) {
+        (void)document.size();
+    }
     int lineOf(int position) const { return layout.lineForTextPosition(position).lineNumber(); }
     const QTextLayout& layout;
 };
 
 TEST(ChatLogRowTest, ALinkThatFitsALineMovesWholeAndALongerOneFillsTheLinesItBreaks) {
     const QString link = QStringLiteral("https://games.example.com/t/12");
-    const QString longLink = QStringLiteral("https://example.com/a-very/long/path/") + QString(90, QLatin1Char('x'));
-    for (const QString& sent : {QStringLiteral("spades? we need a 4th ") + link, QStringLiteral("join at ") + link + QStringLiteral(" now")}) {
+    const QString longLink =
+        QStringLiteral("https://example.com/a-very/long/path/") + QString(90, QLatin1Char('x'));
+    for (const QString& sent : {QStringLiteral("spades? we need a 4th ") + link,
+                                QStringLiteral("join at ") + link + QStringLiteral(" now")}) {
         const ChatLogRow row = ChatLogRow::build(lineOf("Grace", sent.toStdString()), {}, lightContext());
         QTextDocument& document = *row.document;
         const QString text = document.toPlainText();
@@ -291,7 +303,8 @@ TEST(ChatLogRowTest, ALinkThatFitsALineMovesWholeAndALongerOneFillsTheLinesItBre
         EXPECT_EQ(document.toPlainText(), text) << "the text is never changed";
     }
 
-    const ChatLogRow row = ChatLogRow::build(lineOf("Grace", ("see " + longLink + " ok").toStdString()), {}, lightContext());
+    const ChatLogRow row =
+        ChatLogRow::build(lineOf("Grace", ("see " + longLink + " ok").toStdString()), {}, lightContext());
     QTextDocument& document = *row.document;
     document.setTextWidth(4000);
     // Each position's x with the whole text on one line.
@@ -299,7 +312,9 @@ TEST(ChatLogRowTest, ALinkThatFitsALineMovesWholeAndALongerOneFillsTheLinesItBre
     for (int position = 0; position < document.characterCount(); ++position) {
         xs.push_back(RowLines(document).layout.lineAt(0).cursorToX(position));
     }
-    const auto advance = [&](int from, int to) { return xs.at(static_cast<std::size_t>(to)) - xs.at(static_cast<std::size_t>(from)); };
+    const auto advance = [&](int from, int to) {
+        return xs.at(static_cast<std::size_t>(to)) - xs.at(static_cast<std::size_t>(from));
+    };
     for (const int width : {120, 217, 330}) {
         document.setTextWidth(width);
         const RowLines lines(document);
@@ -311,7 +326,8 @@ TEST(ChatLogRowTest, ALinkThatFitsALineMovesWholeAndALongerOneFillsTheLinesItBre
             const QTextLine line = lines.layout.lineAt(index);
             const int end = line.textStart() + line.textLength();
             // A glyph's overhang may keep the last pixel free.
-            EXPECT_GT(advance(line.textStart(), end + 1), width - 1) << "line " << index << " at " << width << " is filled";
+            EXPECT_GT(advance(line.textStart(), end + 1), width - 1)
+                << "line " << index << " at " << width << " is filled";
         }
     }
 }
@@ -437,16 +453,18 @@ protected:
     // The log follows Grace's conversation as the model announces its rows.
     void connect() {
         Conversations& talks = ada.client->conversations();
-        QObject::connect(&talks, &Conversations::linesAppended, log, [this, &talks](const std::string& key, int first, int last) {
-            if (key == "grace") {
-                log->linesAppended(talks.linesOf(key), first, last);
-            }
-        });
-        QObject::connect(&talks, &Conversations::linesChanged, log, [this, &talks](const std::string& key, int first, int last) {
-            if (key == "grace") {
-                log->linesChanged(talks.linesOf(key), first, last);
-            }
-        });
+        QObject::connect(&talks, &Conversations::linesAppended, log,
+                         [this, &talks](const std::string& key, int first, int last) {
+                             if (key == "grace") {
+                                 log->linesAppended(talks.linesOf(key), first, last);
+                             }
+                         });
+        QObject::connect(&talks, &Conversations::linesChanged, log,
+                         [this, &talks](const std::string& key, int first, int last) {
+                             if (key == "grace") {
+                                 log->linesChanged(talks.linesOf(key), first, last);
+                             }
+                         });
         QObject::connect(&talks, &Conversations::linesReplaced, log, [this, &talks](const std::string& key) {
             if (key == "grace") {
                 log->setLines(talks.linesOf(key));
@@ -472,7 +490,8 @@ TEST_F(ChatLogTest, StyledMessagesAndEmotesArriveAndDrawAsSent) {
     EXPECT_EQ(hello.document->toPlainText(), QStringLiteral("Grace: hello there"));
     const QTextCharFormat bold = formatAt(*hello.document, 7);
     EXPECT_TRUE(bold.font().bold());
-    EXPECT_EQ(bold.font().family(), StyledText::baseFont("comic", 13, StyledText::LogScale::applied).family());
+    EXPECT_EQ(bold.font().family(),
+              StyledText::baseFont("comic", 13, StyledText::LogScale::applied).family());
     EXPECT_NE(bold.foreground().color(), QColor("#000000"));
     const ChatLogRow waves = log->rowFor(1);
     EXPECT_EQ(waves.document->toPlainText(), QStringLiteral("* Grace waves"));
@@ -554,7 +573,8 @@ TEST_F(ChatLogTest, LinksPassTheGate) {
     QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, outsideLink);
     ASSERT_NE(gate->alert(), nullptr);
     EXPECT_EQ(gate->alert()->text(), QStringLiteral("Open example.com?"));
-    EXPECT_TRUE(PlainText::sentInformativeText(*gate->alert()).contains(QStringLiteral("It isn't a secure (https) page.")));
+    EXPECT_TRUE(PlainText::sentInformativeText(*gate->alert())
+                    .contains(QStringLiteral("It isn't a secure (https) page.")));
     QPushButton* copy = nullptr;
     for (QAbstractButton* button : gate->alert()->buttons()) {
         if (button->text() == QStringLiteral("Copy Link")) {
@@ -590,7 +610,8 @@ TEST_F(ChatLogTest, ALinkMovedWholeToTheNextLineIsCopiedAsItWasSent) {
     const int link = static_cast<int>(shown.indexOf(QStringLiteral("https://")));
     ASSERT_GE(layout.lineCount(), 2);
     EXPECT_EQ(layout.lineForTextPosition(link).textStart(), link);
-    EXPECT_EQ(layout.lineForTextPosition(link).textStart() + layout.lineForTextPosition(link).textLength(), shown.size());
+    EXPECT_EQ(layout.lineForTextPosition(link).textStart() + layout.lineForTextPosition(link).textLength(),
+              shown.size());
 
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(editor->viewport(), Qt::Key_A, Qt::ControlModifier);
@@ -786,8 +807,9 @@ TEST(ChatLogOutsideText, AGameTablesButtonKeepsTheClientsJoinBeforeTheName) {
     for (const auto& [game, opening] : games) {
         SCOPED_TRACE(game.substr(0, 8));
         const SystemText label = "Join " + SystemText::outside(game);
-        ChatLine table = ChatLine::system("Your table is ready.",
-                                          IMAction{.label = label.text, .url = "https://chess.example/t/1", .app = "chess"});
+        ChatLine table = ChatLine::system(
+            "Your table is ready.",
+            IMAction{.label = label.text, .url = "https://chess.example/t/1", .app = "chess"});
         table.actionOutside = label.spans;
         log.setLines({table});
         settle(log);
@@ -832,7 +854,8 @@ TEST(ChatLogKeptRows, ALongRunOfLinesKeepsOnlyTheRowsNearTheViewLaidOut) {
     LogInWindow shown;
     ChatLog& log = shown.log;
     QWidget& window = shown.window;
-    std::vector<ChatLine> lines{lineOf("Grace", "the first line, long enough to wrap over two rows of this narrow log")};
+    std::vector<ChatLine> lines{
+        lineOf("Grace", "the first line, long enough to wrap over two rows of this narrow log")};
     log.setLines(lines);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -858,7 +881,9 @@ TEST(ChatLogKeptRows, DroppingTheOldestLinesBuildsNoRowAgainAndKeepsTheReadersPl
     ChatLog& log = shown.log;
     std::vector<ChatLine> lines;
     for (int n = 0; n < 60; ++n) {
-        lines.push_back(lineOf("Grace", "line " + std::to_string(n) + (n % 3 == 0 ? " long enough to wrap over two rows of this log" : "")));
+        lines.push_back(
+            lineOf("Grace", "line " + std::to_string(n) +
+                                (n % 3 == 0 ? " long enough to wrap over two rows of this log" : "")));
     }
     log.setLines(lines);
     shown.window.show();
@@ -968,7 +993,8 @@ TEST(ChatLogPictureTest, EveryKindLightAndDark) {
         stored.delivery = ChatLine::Delivery::stored();
         ChatLine failed = lineOf("Ada", "this one failed");
         failed.delivery = ChatLine::Delivery::failed("Rate limited.");
-        ChatLine sending = lineOf("Ada", "sending\u2026", ChatLine::Kind::message, TextStyle{.color = "rainbow"});
+        ChatLine sending =
+            lineOf("Ada", "sending\u2026", ChatLine::Kind::message, TextStyle{.color = "rainbow"});
         sending.delivery = ChatLine::Delivery::sending();
         ChatLine offline = lineOf("Grace", "sent while you were away :-)");
         offline.arrivedOffline = true;
@@ -978,14 +1004,16 @@ TEST(ChatLogPictureTest, EveryKindLightAndDark) {
         styled.spans = std::vector{TextStyle::Span{.from = 0, .to = 5, .back = "#ffff00"}};
         ChatLine script = lineOf("Grace", "fancy *bold* _italic_ ~struck~", ChatLine::Kind::message,
                                  TextStyle{.font = "script", .color = "#3366ff"});
-        log.setLines({fromLog, alsoFromLog, lineOf("Grace", "hello there XD", ChatLine::Kind::message, styled), script,
-                      lineOf("Grace", "/me waves \U0001F44B\U0001F3FD"), stored, failed, sending, offline, app,
-                      lineOf("Grace", "I'm out :-)", ChatLine::Kind::autoResponse),
-                      lineOf("", "Grace signed off.", ChatLine::Kind::system),
-                      lineOf("", "You were warned. Your warning level is now 10%.", ChatLine::Kind::warning),
-                      lineOf("Grace", "BUZZ!!!", ChatLine::Kind::buzz),
-                      lineOf("Grace", "join at https://games.example.com/t/12 or read https://example.com/a-very/long/path/" +
-                                          std::string(70, 'x'))});
+        log.setLines(
+            {fromLog, alsoFromLog, lineOf("Grace", "hello there XD", ChatLine::Kind::message, styled), script,
+             lineOf("Grace", "/me waves \U0001F44B\U0001F3FD"), stored, failed, sending, offline, app,
+             lineOf("Grace", "I'm out :-)", ChatLine::Kind::autoResponse),
+             lineOf("", "Grace signed off.", ChatLine::Kind::system),
+             lineOf("", "You were warned. Your warning level is now 10%.", ChatLine::Kind::warning),
+             lineOf("Grace", "BUZZ!!!", ChatLine::Kind::buzz),
+             lineOf("Grace",
+                    "join at https://games.example.com/t/12 or read https://example.com/a-very/long/path/" +
+                        std::string(70, 'x'))});
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         log.verticalScrollBar()->setValue(0);

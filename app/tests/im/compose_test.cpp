@@ -26,7 +26,9 @@ namespace {
 
 using Span = TextStyle::Span;
 
-Span colored(int64_t from, int64_t to, std::string color) { return Span{.from = from, .to = to, .color = std::move(color)}; }
+Span colored(int64_t from, int64_t to, std::string color) {
+    return Span{.from = from, .to = to, .color = std::move(color)};
+}
 
 // A field in a window with a control before and after it, as a conversation window has.
 class FieldTest : public ::testing::Test {
@@ -110,7 +112,8 @@ TEST_F(FieldTest, WrapInsertsTheClosingMarkerFirstAndSelectsBetween) {
     select(2, 4);
     box.wrap(QStringLiteral("*"));
     EXPECT_EQ(field->text(), "ab*cd*ef");
-    EXPECT_EQ(field->spans(), (std::vector{colored(0, 2, "#ff0000"), colored(3, 5, "#ff0000"), colored(6, 8, "#ff0000")}));
+    EXPECT_EQ(field->spans(),
+              (std::vector{colored(0, 2, "#ff0000"), colored(3, 5, "#ff0000"), colored(6, 8, "#ff0000")}));
 
     // One undo takes back both markers, spans included.
     view()->undo();
@@ -190,14 +193,16 @@ TEST_F(FieldTest, HighlightsDrawInAReadableColour) {
     };
     for (const Case& test : {Case{"#ffff00", "#000000"}, Case{"#000080", "#ffffff"}}) {
         QTextCharFormat attributes;
-        attributes.setProperty(StyleAttributes::property(StyleAttribute::velmorinBack), QString::fromStdString(test.highlight));
+        attributes.setProperty(StyleAttributes::property(StyleAttribute::velmorinBack),
+                               QString::fromStdString(test.highlight));
         const QTextCharFormat drawn = field->drawn(attributes);
         EXPECT_EQ(drawn.foreground().color().name().toStdString(), test.text) << test.highlight;
         EXPECT_EQ(drawn.background().color().name().toStdString(), test.highlight);
     }
     QTextCharFormat rainbow;
     rainbow.setProperty(StyleAttributes::property(StyleAttribute::velmorinColor), QStringLiteral("rainbow"));
-    EXPECT_EQ(field->drawn(rainbow).foreground().color().name().toStdString(), ReadableColor::rainbow(0, "#ffffff"));
+    EXPECT_EQ(field->drawn(rainbow).foreground().color().name().toStdString(),
+              ReadableColor::rainbow(0, "#ffffff"));
     QTextCharFormat huge;
     huge.setProperty(StyleAttributes::property(StyleAttribute::velmorinSize), QStringLiteral("huge"));
     EXPECT_EQ(field->drawn(huge).font().pixelSize(), qRound(13 * 1.8));
@@ -290,7 +295,9 @@ protected:
         compose->field().view()->setFocus();
     }
 
-    template <class T> T* find(const char* name) { return testing::child<T>(*compose, QString::fromLatin1(name)); }
+    template <class T> T* find(const char* name) {
+        return testing::child<T>(*compose, QString::fromLatin1(name));
+    }
 
     void select(int from, int to) {
         QTextCursor cursor(compose->field().view()->document());
@@ -300,9 +307,7 @@ protected:
         QTest::qWait(5);
     }
 
-    double rainbowOpacity() {
-        return find<QToolButton>("rainbowButton")->property("opacity").toDouble();
-    }
+    double rainbowOpacity() { return find<QToolButton>("rainbowButton")->property("opacity").toDouble(); }
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     QWidget window;
@@ -313,8 +318,10 @@ TEST_F(ComposeTest, WithoutASelectionTheBarEditsTheStoredStyle) {
     auto* clear = find<QToolButton>("clearButton");
     EXPECT_TRUE(clear->isHidden());
     EXPECT_FALSE(find<QWidget>("highlightGroup")->isEnabled());
-    EXPECT_EQ(find<QWidget>("highlightGroup")->toolTip(), QStringLiteral("Select some words to highlight them"));
-    EXPECT_EQ(find<QWidget>("sizePicker")->toolTip(), QStringLiteral("Your text size (select words to size just them)"));
+    EXPECT_EQ(find<QWidget>("highlightGroup")->toolTip(),
+              QStringLiteral("Select some words to highlight them"));
+    EXPECT_EQ(find<QWidget>("sizePicker")->toolTip(),
+              QStringLiteral("Your text size (select words to size just them)"));
 
     find<QToolButton>("colorPicker")->click();
     auto* dialog = compose->findChild<QColorDialog*>(QStringLiteral("colorDialog"));
@@ -351,7 +358,8 @@ TEST_F(ComposeTest, WithASelectionTheBarStylesJustTheWords) {
     defaults->set(FormattingSettings::Keys::size, "small");
     select(4, 7);
     auto* size = find<QComboBox>("sizePicker");
-    EXPECT_EQ(size->currentData().toString(), QStringLiteral("small")) << "unstyled words show the stored size";
+    EXPECT_EQ(size->currentData().toString(), QStringLiteral("small"))
+        << "unstyled words show the stored size";
     EXPECT_EQ(size->toolTip(), QStringLiteral("The size of the selected words"));
     emit size->activated(size->findData(QStringLiteral("large")));
     EXPECT_EQ(compose->spans(), (std::vector{Span{.from = 4, .to = 7, .size = "large"}}));
@@ -419,7 +427,8 @@ TEST_F(ComposeTest, ADraftAndTheSwatchFollowASwitchBetweenLightAndDark) {
         QTest::qWait(50);
         const QImage picture = testing::drawn(compose->field(), 1);
         const testing::Reading draft = testing::readBox(picture, picture.rect());
-        EXPECT_GE(draft.ratio, 4.5) << draft.ink.name().toStdString() << " on " << draft.ground.name().toStdString();
+        EXPECT_GE(draft.ratio, 4.5) << draft.ink.name().toStdString() << " on "
+                                    << draft.ground.name().toStdString();
         const QImage swatch = find<QToolButton>("colorPicker")->icon().pixmap(14, 14).toImage();
         EXPECT_EQ(swatch.pixelColor(7, 7).name(), mode.color(QPalette::ButtonText).name());
     }
@@ -428,7 +437,8 @@ TEST_F(ComposeTest, ADraftAndTheSwatchFollowASwitchBetweenLightAndDark) {
     const auto reads = [&] {
         const QImage picture = testing::drawn(compose->field(), 1);
         const testing::Reading draft = testing::readBox(picture, picture.rect());
-        EXPECT_GE(draft.ratio, 4.5) << draft.ink.name().toStdString() << " on " << draft.ground.name().toStdString();
+        EXPECT_GE(draft.ratio, 4.5) << draft.ink.name().toStdString() << " on "
+                                    << draft.ground.name().toStdString();
     };
     compose->setEnabled(false);
     for (const QPalette& mode : {dark, light}) {
@@ -445,7 +455,8 @@ TEST_F(ComposeTest, Picture) {
     defaults->set(FormattingSettings::Keys::font, "comic");
     defaults->set(FormattingSettings::Keys::color, "#3366ff");
     compose->setDraft("Hello *there*, this is rainbow and lit\nand big",
-                      {Span{.from = 23, .to = 30, .color = "rainbow"}, Span{.from = 35, .to = 38, .back = "#ffff00"},
+                      {Span{.from = 23, .to = 30, .color = "rainbow"},
+                       Span{.from = 35, .to = 38, .back = "#ffff00"},
                        Span{.from = 43, .to = 46, .size = "huge"}});
     select(23, 30);
     testing::saveScreenshots(window, QStringLiteral("compose-field"));

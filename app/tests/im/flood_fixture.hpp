@@ -24,11 +24,15 @@ protected:
         ada->setOpenIMWindow([this](const std::string& name, WindowOpening opening) {
             windows->open("im", unicode::lowercased(name), opening);
         });
-        ada->setOpenGroupChatWindow([this](const std::string& id, WindowOpening opening) { windows->open("groupchat", id, opening); });
+        ada->setOpenGroupChatWindow([this](const std::string& id, WindowOpening opening) {
+            windows->open("groupchat", id, opening);
+        });
         menus = std::make_unique<AppMenus>(
             SessionModels::appMenus(*ada), *ada.defaults,
-            MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows->open(id, value); },
-                         .quit = [] {}});
+            MenuCommands{
+                .openWindow = [this](const std::string& id,
+                                     const std::optional<std::string>& value) { windows->open(id, value); },
+                .quit = [] {}});
     }
 
     void TearDown() override {
@@ -38,8 +42,7 @@ protected:
     }
 
     // The windows open now whose content is a `Window`.
-    template <class Window>
-    std::size_t open() const {
+    template <class Window> std::size_t open() const {
         std::size_t count = 0;
         for (QWidget* window : windows->windows()) {
             count += window->isVisible() && window->findChild<Window*>() != nullptr ? 1 : 0;

@@ -65,7 +65,8 @@ TEST_F(IMFloodTest, ARainbowOfTheLongestMessageIsDrawnInItsColoursAndLaidOutOnce
     grace.defaults->set(FormattingSettings::Keys::color, std::string(TextStyle::rainbow));
     const std::string text(static_cast<std::size_t>(TextLimits::message), 'w');
     grace->conversations().sendIM("Ada", text, {});
-    ASSERT_TRUE(eventually([&] { return imWindow("grace") != nullptr && imWindow("grace")->log().model().rowCount() == 1; }));
+    ASSERT_TRUE(eventually(
+        [&] { return imWindow("grace") != nullptr && imWindow("grace")->log().model().rowCount() == 1; }));
     const ChatLog& log = imWindow("grace")->log();
     ASSERT_EQ(log.model().line(0).text, text);
     ASSERT_TRUE(log.model().line(0).style.has_value());
@@ -99,8 +100,11 @@ TEST_F(IMFloodTest, ARainbowOfTheLongestMessageIsDrawnInItsColoursAndLaidOutOnce
 
 TEST_F(IMFloodTest, AReceivedLineLongerThanAnyMessageIsCutOnScreenAndKeptWhole) {
     const std::string text(250'000, 'x');
-    server.send("Ada", server::Im{.from = "Grace", .text = text, .id = "long-1", .style = TextStyle{.color = "rainbow"}});
-    ASSERT_TRUE(eventually([&] { return imWindow("grace") != nullptr && imWindow("grace")->log().model().rowCount() == 1; }));
+    server.send(
+        "Ada",
+        server::Im{.from = "Grace", .text = text, .id = "long-1", .style = TextStyle{.color = "rainbow"}});
+    ASSERT_TRUE(eventually(
+        [&] { return imWindow("grace") != nullptr && imWindow("grace")->log().model().rowCount() == 1; }));
     // The session keeps (and logs) what came; the row draws the longest message of it, and an ellipsis
     // that stands for the rest.
     EXPECT_EQ(ada.linesWith("grace").back().text.size(), text.size());
@@ -113,7 +117,9 @@ TEST_F(IMFloodTest, AReceivedLineLongerThanAnyMessageIsCutOnScreenAndKeptWhole) 
 // shows its window with its message.
 TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait) {
     constexpr std::size_t senders = Conversations::strangersWindows + 5;
-    const auto name = [](std::string_view batch, std::size_t i) { return std::string(batch) + std::to_string(100 + i); };
+    const auto name = [](std::string_view batch, std::size_t i) {
+        return std::string(batch) + std::to_string(100 + i);
+    };
     struct Delivery {
         std::string_view batch;
         bool offline;
@@ -124,7 +130,8 @@ TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait
         for (std::size_t i = 0; i < senders; ++i) {
             const std::string id = name(delivery.batch, i);
             if (delivery.offline) {
-                stored.push_back({.id = id, .from = name(delivery.batch, i), .text = "hello", .at = 1'700'000'000'000});
+                stored.push_back(
+                    {.id = id, .from = name(delivery.batch, i), .text = "hello", .at = 1'700'000'000'000});
             } else {
                 server.send("Ada", server::Im{.from = name(delivery.batch, i), .text = "hello", .id = id});
             }
@@ -148,7 +155,8 @@ TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait
         EXPECT_TRUE(waiting.contains(last));
         EXPECT_EQ(imWindow(last), nullptr);
         for (std::size_t i = 0; i < senders; ++i) {
-            EXPECT_EQ(ada.linesWith(unicode::lowercased(name(delivery.batch, i))).size(), 1U) << "nothing is lost";
+            EXPECT_EQ(ada.linesWith(unicode::lowercased(name(delivery.batch, i))).size(), 1U)
+                << "nothing is lost";
         }
 
         QAction* item = menus->action(QStringLiteral("waitingConversations"));
@@ -157,7 +165,8 @@ TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait
         emit item->menu()->aboutToShow();
         const QList<QAction*> listed = item->menu()->actions();
         ASSERT_EQ(static_cast<std::size_t>(listed.size()), ada->conversations().waiting().size());
-        QAction* pick = item->menu()->findChild<QAction*>(QStringLiteral("waiting:") + QString::fromStdString(last));
+        QAction* pick =
+            item->menu()->findChild<QAction*>(QStringLiteral("waiting:") + QString::fromStdString(last));
         ASSERT_NE(pick, nullptr);
         EXPECT_EQ(pick->text().toStdString(), name(delivery.batch, senders - 1)) << "the name as it was sent";
         pick->trigger();
@@ -201,15 +210,20 @@ TEST_F(IMFloodTest, WholeBuddyListsLeaveTheWindowsOfBuddiesTheyDontChangeAlone) 
     for (QWidget* window : windows->windows()) {
         work.push_back(std::make_unique<testing::WidgetWorkCount>(*window));
     }
-    const int lists = qEnvironmentVariableIsSet("VELMORIN_BUDDY_LISTS") ? qEnvironmentVariableIntValue("VELMORIN_BUDDY_LISTS") : 2'000;
+    const int lists = qEnvironmentVariableIsSet("VELMORIN_BUDDY_LISTS")
+                          ? qEnvironmentVariableIntValue("VELMORIN_BUDDY_LISTS")
+                          : 2'000;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < lists; ++i) {
-        server.send("Ada", server::Buddies{.list = {Presence{.name = "New" + std::to_string(i), .status = Status::online}}});
+        server.send("Ada", server::Buddies{.list = {Presence{.name = "New" + std::to_string(i),
+                                                             .status = Status::online}}});
     }
-    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("new" + std::to_string(lists - 1)); }, 120'000));
-    std::printf("%d one-entry buddy lists with %zu windows open: %lld ms, %.0f a second\n", lists, windows->windows().size(),
-                static_cast<long long>(clock.elapsed()), lists * 1000.0 / std::max<qint64>(1, clock.elapsed()));
+    ASSERT_TRUE(eventually(
+        [&] { return ada->buddyList().buddies().contains("new" + std::to_string(lists - 1)); }, 120'000));
+    std::printf("%d one-entry buddy lists with %zu windows open: %lld ms, %.0f a second\n", lists,
+                windows->windows().size(), static_cast<long long>(clock.elapsed()),
+                lists * 1000.0 / std::max<qint64>(1, clock.elapsed()));
     QCoreApplication::processEvents();
     for (const auto& count : work) {
         EXPECT_EQ(count->layouts(), 0);
@@ -229,7 +243,8 @@ TEST_F(IMFloodTest, TheNewestStrangersOfALongFloodAreReachableAndTheRestCounted)
     const std::size_t senders = Conversations::keptUnseen + 60;
     const auto name = [](std::size_t i) { return "Flood " + std::to_string(1000 + i); };
     for (std::size_t i = 0; i < senders; ++i) {
-        server.send("Ada", server::Im{.from = name(i), .text = "line of " + name(i), .id = "f" + std::to_string(i)});
+        server.send("Ada",
+                    server::Im{.from = name(i), .text = "line of " + name(i), .id = "f" + std::to_string(i)});
     }
     const std::string last = unicode::lowercased(name(senders - 1));
     ASSERT_TRUE(eventually([&] { return !ada.linesWith(last).empty(); }));
@@ -246,7 +261,8 @@ TEST_F(IMFloodTest, TheNewestStrangersOfALongFloodAreReachableAndTheRestCounted)
     }
     QAction* count = menus->action(QStringLiteral("waitingConversations"))->menu()->actions().back();
     EXPECT_EQ(count->objectName(), QStringLiteral("waitingDropped"));
-    EXPECT_EQ(count->text(), QStringLiteral("and %1 more").arg(QLocale().toString(static_cast<qulonglong>(talks.waitingDropped()))));
+    EXPECT_EQ(count->text(), QStringLiteral("and %1 more")
+                                 .arg(QLocale().toString(static_cast<qulonglong>(talks.waitingDropped()))));
     EXPECT_FALSE(count->isEnabled());
     const std::string oldest = talks.waiting().newestFirst().back().key;
     const std::size_t first = senders - Conversations::keptUnseen;

@@ -2,12 +2,12 @@
 // Two members signed on to the loopback server over plain TCP, each with settings of its own, for
 // the conversation windows' tests; and a platform adapter that records the links it is asked to open.
 #include "app/tests/app_test_support.hpp"
-#include "clientkit/tests/two_way_wait.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/timers.hpp"
-#include "clientkit/tests/session_environment.hpp"
-#include "testing/server/loopback_server.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/tests/session_environment.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
+#include "testing/server/loopback_server.hpp"
 
 #include <QUrl>
 
@@ -29,15 +29,16 @@ struct OpenedLinks : ClientPlatform {
 struct Member {
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
-    std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(
-        testing::sessionEnvironment(*defaults, timers));
+    std::unique_ptr<ChatClient> client =
+        std::make_unique<ChatClient>(testing::sessionEnvironment(*defaults, timers));
 
     ChatClient& operator*() const { return *client; }
     ChatClient* operator->() const { return client.get(); }
 
     std::vector<ChatLine> linesWith(const std::string& key) const {
         const auto found = client->conversations().conversations().find(key);
-        return found != client->conversations().conversations().end() ? found->second : std::vector<ChatLine>{};
+        return found != client->conversations().conversations().end() ? found->second
+                                                                      : std::vector<ChatLine>{};
     }
 };
 

@@ -1,22 +1,22 @@
 // The IM window: its status line as a table, then two members on the loopback server talking through
 // it, typing, buzzing, warning, blocking and renaming.
+#include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window.hpp"
 #include "app/im/im_window_rules.hpp"
 #include "app/im/message_text_view.hpp"
-#include "app/tests/sentence_words.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/people/profile_rules.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "clientkit/session/im_rules.hpp"
-#include "app/frame/window_registry.hpp"
-#include "app/tests/im/im_test_support.hpp"
-#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <QLabel>
 #include <QMenu>
@@ -63,7 +63,8 @@ TEST(IMWindowRulesTest, StatusText) {
         std::string text;
     };
     for (const Case& test : std::vector<Case>{
-             {offlineWarned, "Offline \u00B7 messages will be delivered when they sign on \u00B7 Warning: 10%"},
+             {offlineWarned,
+              "Offline \u00B7 messages will be delivered when they sign on \u00B7 Warning: 10%"},
              {idle, "Idle for 2 hours 5 minutes"},
              {presence(Status::idle), "Idle"},
              {idleActive, "Idle"},
@@ -145,7 +146,9 @@ protected:
     std::pair<int64_t, int64_t> turnGraceToAnotherAccount() {
         server.addAccount("Mallory", "mallory");
         const int64_t other = server.account("Mallory")->number;
-        server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
+        server.send(
+            "Ada",
+            server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
         EXPECT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 2; }));
         return {server.account("Grace")->number, other};
     }
@@ -273,7 +276,8 @@ TEST_F(IMWindowTest, WarnBlockAndUnblockThroughTheInfoMenu) {
         }
     }
     server.send("Ada", server::WarnSent{.name = "Grace", .level = 15}, tag);
-    ASSERT_TRUE(testing::eventually([&] { return im->findChild<QMessageBox*>(QStringLiteral("warnResult")) != nullptr; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return im->findChild<QMessageBox*>(QStringLiteral("warnResult")) != nullptr; }));
     EXPECT_EQ(im->findChild<QMessageBox*>(QStringLiteral("warnResult"))->text(),
               QStringLiteral("You warned Grace anonymously. Their warning level is now 15%."));
     server.setStalled(false);
@@ -334,7 +338,8 @@ TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
     ASSERT_NE(im, nullptr);
     EXPECT_EQ(im->key(), "robert");
     EXPECT_EQ(im->displayName(), "robert");
-    EXPECT_TRUE(ada->conversations().conversations().contains("robert")) << "the conversation starts under the new key";
+    EXPECT_TRUE(ada->conversations().conversations().contains("robert"))
+        << "the conversation starts under the new key";
     grace->sendIM("Ada", "hello", {});
     ASSERT_TRUE(testing::eventually([&] { return !ada.linesWith("grace").empty(); }));
     EXPECT_EQ(im->log().model().rowCount(), 0) << "another conversation";
@@ -348,7 +353,8 @@ TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
 // the name, which name the listed Grace.
 class EncryptingIMWindowTest : public IMWindowTest {
 protected:
-    EncryptingIMWindowTest() : IMWindowTest(testing::LoopbackServerOptions::withCapabilities({"warnings", "e2e"})) {}
+    EncryptingIMWindowTest()
+        : IMWindowTest(testing::LoopbackServerOptions::withCapabilities({"warnings", "e2e"})) {}
 
     void SetUp() override {
         // Kept for the whole run: work in flight holds the encryption client a little past its session.
@@ -356,7 +362,8 @@ protected:
         static const QTemporaryDir folder;
         ChatClient::Environment environment = testing::sessionEnvironment(*ada.defaults, ada.timers);
         environment.services.encryptionFactory = std::make_shared<E2ELinkFactory>(
-            E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin IM window test E2E", *keyring));
+            E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E",
+                     "Velmorin IM window test E2E", *keyring));
         ada.client = std::make_unique<ChatClient>(std::move(environment));
         IMWindowTest::SetUp();
         ASSERT_TRUE(testing::eventually([&] { return ada->encryption().running(); }));
@@ -385,7 +392,8 @@ protected:
         };
         const std::size_t before = talkedBefore ? 1 : 0;
         if (talkedBefore) {
-            // Grace's own session, which does not encrypt, would wait for an encryption client the server offers.
+            // Grace's own session, which does not encrypt, would wait for an encryption client the server
+            // offers.
             server.send("Ada", server::Im{.from = "Grace", .text = "hi", .id = "m-hi", .fromNumber = real});
             ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == 1; }));
             openWindow();
@@ -393,7 +401,9 @@ protected:
             EXPECT_TRUE(header->title().contains(QString::number(real)));
         }
 
-        server.send("Ada", server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
+        server.send(
+            "Ada",
+            server::Im{.from = "Grace", .text = "new number, same me", .id = "m-other", .fromNumber = other});
         ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").size() == before + 2; }));
         if (!talkedBefore) {
             openWindow();
@@ -421,17 +431,21 @@ protected:
         QAbstractButton* bell = testing::child<QAbstractButton>(*im, "buzzButton");
         ASSERT_TRUE(bell->isEnabled());
         QTest::mouseClick(bell, Qt::LeftButton);
-        ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text.find("#" + std::to_string(real)) != std::string::npos; }));
+        ASSERT_TRUE(testing::eventually([&] {
+            return ada.linesWith("grace").back().text.find("#" + std::to_string(real)) != std::string::npos;
+        }));
         // So do blocking and reporting, which by the name would reach the listed Grace.
         for (const QString& pattern : {QStringLiteral("Block "), QStringLiteral("Report ")}) {
             emit im->infoMenu().aboutToShow();
             const QList<QAction*> items = im->infoMenu().actions();
-            const auto found = std::find_if(items.begin(), items.end(), [&](QAction* item) { return item->text().startsWith(pattern); });
+            const auto found = std::find_if(items.begin(), items.end(),
+                                            [&](QAction* item) { return item->text().startsWith(pattern); });
             ASSERT_NE(found, items.end()) << pattern.toStdString();
             (*found)->trigger();
             EXPECT_EQ(ada.linesWith("grace").back().text, IMRules::otherHolderActionReason(other, real));
         }
-        // Nothing went by the name: neither the listed Grace nor the other account got anything, asked both ways.
+        // Nothing went by the name: neither the listed Grace nor the other account got anything, asked both
+        // ways.
         testing::settle(*ada, server);
         testing::settle(*grace, server);
         testing::settle(*stranger, server);
@@ -442,8 +456,10 @@ protected:
         EXPECT_TRUE(grace.linesWith("ada").empty());
         EXPECT_TRUE(stranger.linesWith("ada").empty());
 
-        server.send("Ada", server::Im{.from = "Grace", .text = "that wasn't me", .id = "m-real", .fromNumber = real});
-        ASSERT_TRUE(testing::eventually([&] { return ada.linesWith("grace").back().text == "that wasn't me"; }));
+        server.send(
+            "Ada", server::Im{.from = "Grace", .text = "that wasn't me", .id = "m-real", .fromNumber = real});
+        ASSERT_TRUE(
+            testing::eventually([&] { return ada.linesWith("grace").back().text == "that wasn't me"; }));
         EXPECT_TRUE(header->title().contains(QString::number(real)));
         reply("thought so");
         ASSERT_TRUE(testing::eventually([&] {
@@ -453,7 +469,9 @@ protected:
     }
 };
 
-TEST_P(AnotherNumberBehindTheName, GetsNoReplyByThatNameAndSaysWhy) { expectNoReplyByName(GetParam()); }
+TEST_P(AnotherNumberBehindTheName, GetsNoReplyByThatNameAndSaysWhy) {
+    expectNoReplyByName(GetParam());
+}
 
 // Only a message decides whom a conversation is with. While the other account's conversation is open,
 // the listed Grace goes away, signs off and signs on again in a session of her own, and then Ada signs
@@ -489,10 +507,12 @@ TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversation
              {"signed off", [&] { grace->signOff(); }, Status::offline},
              {"signed on again", [&] { signOn(grace, "Grace", "hopper"); }, Status::online},
              // Ada's own sign-off ends the sign-on's numbers, and the next one brings the buddy list again.
-             {"Ada signed off and on", [&] {
+             {"Ada signed off and on",
+              [&] {
                   ada->signOff();
                   signOn(ada, "Ada", "lovelace");
-              }, Status::online},
+              },
+              Status::online},
          }) {
         SCOPED_TRACE(step.what);
         step.make();
@@ -508,7 +528,9 @@ TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversation
         EXPECT_EQ(refused.text, reply);
         EXPECT_EQ(refused.delivery.reason(), IMRules::otherHolderReason(other, real));
         const std::vector<ChatLine> lines = ada.linesWith("grace");
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }), 1);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }),
+                  1);
         EXPECT_EQ(lines.front().text, warning.text);
     }
     // Nothing went by the name, asked both ways.
@@ -529,8 +551,8 @@ TEST_F(IMWindowTest, InfoIsTheConversationsAccountsAndSendMessageReachesTheProfi
     const int64_t other = otherNumber;
     // A server that names the other account Grace says so in its presences too: the buddy stays the
     // listed account, and Info the conversation's.
-    server.send("Ada", server::PresenceMessage{.buddy = Presence{.name = "Grace", .number = other,
-                                                                 .status = Status::away}});
+    server.send("Ada", server::PresenceMessage{
+                           .buddy = Presence{.name = "Grace", .number = other, .status = Status::away}});
     testing::settle(*ada, server);
     EXPECT_EQ(ada->buddyList().buddies().at("grace").number, real);
     EXPECT_NE(ada->buddyList().buddies().at("grace").status, Status::away);
@@ -551,7 +573,8 @@ TEST_F(IMWindowTest, InfoIsTheConversationsAccountsAndSendMessageReachesTheProfi
     infoShown();
     emit im->infoMenu().aboutToShow();
     const QList<QAction*> items = im->infoMenu().actions();
-    const auto getInfo = std::find_if(items.begin(), items.end(), [](QAction* item) { return item->text() == "Get Info"; });
+    const auto getInfo =
+        std::find_if(items.begin(), items.end(), [](QAction* item) { return item->text() == "Get Info"; });
     ASSERT_NE(getInfo, items.end());
     (*getInfo)->trigger();
     infoShown();
@@ -561,14 +584,17 @@ TEST_F(IMWindowTest, InfoIsTheConversationsAccountsAndSendMessageReachesTheProfi
     QWidget* listed = windows->open("profile", "grace");
     ASSERT_NE(listed, nullptr);
     QPushButton* send = nullptr;
-    ASSERT_TRUE(testing::eventually([&] { return (send = listed->findChild<QPushButton*>(QStringLiteral("sendMessage"))) != nullptr; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return (send = listed->findChild<QPushButton*>(QStringLiteral("sendMessage"))) != nullptr; }));
     send->click();
     auto* header = im->findChild<HeaderStrip*>("imHeader");
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->title().contains(QString::number(real))) << header->title().toStdString();
     // The listed Grace is the name's own account: turning back to her is no different account.
     const std::vector<ChatLine> lines = ada.linesWith("grace");
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }),
+              1);
     EXPECT_NE(lines.back().kind, ChatLine::Kind::warning);
     im->compose().setDraft("is that you?", {});
     testing::child<QPushButton>(*im, "sendButton")->click();

@@ -12,20 +12,20 @@
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/outside_im_opening.hpp"
 #include "app/shell/session_models.hpp"
-#include "clientkit/session/session_controls.hpp"
 #include "app/shell/waiting_menu_rules.hpp"
-#include "app/widgets/header_strip.hpp"
 #include "app/tests/im/flood_fixture.hpp"
+#include "app/widgets/header_strip.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/session_messages.hpp"
-#include "protocol/unicode/unicode.hpp"
 #include "oscar/oscar.hpp"
+#include "protocol/unicode/unicode.hpp"
 #include "testing/aim/loopback_toc_server.hpp"
 
 #include <QAction>
-#include <QMenu>
 #include <QLocale>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -46,7 +46,8 @@ class UnaskedWindowsTest : public FloodTest {
 protected:
     std::size_t waiting(Kind kind) const {
         const std::vector<WaitingConversation> all = ada->conversations().waiting().newestFirst();
-        return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const auto& c) { return c.kind == kind; }));
+        return static_cast<std::size_t>(
+            std::count_if(all.begin(), all.end(), [&](const auto& c) { return c.kind == kind; }));
     }
 
     // A name one member leaves and another takes: the window open on it follows the one who left,
@@ -88,11 +89,14 @@ protected:
 
         const auto savedNames = [&] {
             const auto saved = ada.defaults->stringListMap("openIMs");
-            const std::vector<std::string> names = saved && saved->size() == 1U ? saved->begin()->second : std::vector<std::string>{};
+            const std::vector<std::string> names =
+                saved && saved->size() == 1U ? saved->begin()->second : std::vector<std::string>{};
             return std::set<std::string>(names.begin(), names.end());
         };
-        EXPECT_TRUE(eventually([&] { return savedNames() == std::set<std::string>{"gray", "grace"}; }))
-            << savedNames().size() << " saved";
+        EXPECT_TRUE(eventually([&] {
+            return savedNames() == std::set<std::string>{"gray", "grace"};
+        })) << savedNames().size()
+            << " saved";
     }
 
     void strangersWrite(std::size_t count, std::string_view batch) {
@@ -128,7 +132,8 @@ protected:
     }
 
     static void addItems(QMenu& menu, std::vector<QAction*>& items) {
-        EXPECT_LE(menu.actions().size(), static_cast<qsizetype>(WaitingMenuRules::mostItems)) << menu.title().toStdString();
+        EXPECT_LE(menu.actions().size(), static_cast<qsizetype>(WaitingMenuRules::mostItems))
+            << menu.title().toStdString();
         for (QAction* action : menu.actions()) {
             if (QMenu* page = action->menu()) {
                 emit page->aboutToShow();
@@ -138,7 +143,6 @@ protected:
             }
         }
     }
-
 };
 
 // A thousand strangers ahead of a buddy: the strangers fill the places that are theirs, the buddy's
@@ -150,13 +154,16 @@ TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
     // The newest wait by the one keeping rule; the rest are counted.
     ASSERT_TRUE(eventually([&] {
         return waiting(Kind::im) == Conversations::keptUnseen &&
-               ada->conversations().waitingDropped() == strangers - Conversations::strangersWindows - Conversations::keptUnseen;
-    })) << waiting(Kind::im) << " waiting, " << ada->conversations().waitingDropped() << " counted";
+               ada->conversations().waitingDropped() ==
+                   strangers - Conversations::strangersWindows - Conversations::keptUnseen;
+    })) << waiting(Kind::im)
+        << " waiting, " << ada->conversations().waitingDropped() << " counted";
     QCoreApplication::processEvents();
     EXPECT_EQ(open<IMWindow>(), Conversations::strangersWindows);
 
     grace->conversations().sendIM("Ada", "it's me", {});
-    ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; })) << "the buddy gets a window ahead of strangers";
+    ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; }))
+        << "the buddy gets a window ahead of strangers";
     EXPECT_FALSE(ada->conversations().waits("grace"));
 
     // The member opens strangers' talks from the menu until every place is taken, and closes Grace's.
@@ -168,7 +175,8 @@ TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
     QCoreApplication::processEvents();
     ASSERT_EQ(open<IMWindow>(), Conversations::unaskedWindows);
 
-    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), windows->networks(), *ada.defaults, *windows);
+    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), windows->networks(), *ada.defaults,
+                                     *windows);
     const std::unique_ptr<QWidget> listHolder(list);
     QSignalSpy redrawn(&list->model(), &BuddyListModel::dataChanged);
     const auto graceLook = [&] {
@@ -185,13 +193,15 @@ TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
 
     // Grace first, then the newest stranger; and every waiting conversation once, through the pages.
     const std::size_t count = ada->conversations().waiting().size();
-    EXPECT_EQ(waitingMenu().actions().size(),
-              static_cast<qsizetype>(WaitingMenuRules::listedFirst + WaitingMenuRules::pages(count).size() + 1));
+    EXPECT_EQ(
+        waitingMenu().actions().size(),
+        static_cast<qsizetype>(WaitingMenuRules::listedFirst + WaitingMenuRules::pages(count).size() + 1));
     std::vector<QAction*> items = everyWaitingItem();
     QAction* dropped = takeCount(items);
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(dropped->text(),
-              QStringLiteral("and %1 more").arg(QLocale().toString(static_cast<qulonglong>(ada->conversations().waitingDropped()))));
+              QStringLiteral("and %1 more")
+                  .arg(QLocale().toString(static_cast<qulonglong>(ada->conversations().waitingDropped()))));
     ASSERT_GE(items.size(), 2U);
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:grace"));
     EXPECT_EQ(items[0]->text(), QStringLiteral("Grace"));
@@ -238,7 +248,9 @@ TEST_F(UnaskedWindowsTest, AWaitingConversationWithoutLinesIsListedByItsSendersN
 // the head of the Window menu, and the window that opens from there with the line.
 TEST_F(UnaskedWindowsTest, ABuddyRenamedWhileTheirMessageWaitsStillWaits) {
     strangersWrite(Conversations::unaskedWindows, "Stranger");
-    ASSERT_TRUE(eventually([&] { return waiting(Kind::im) == Conversations::unaskedWindows - Conversations::strangersWindows; }));
+    ASSERT_TRUE(eventually([&] {
+        return waiting(Kind::im) == Conversations::unaskedWindows - Conversations::strangersWindows;
+    }));
     while (open<IMWindow>() < Conversations::unaskedWindows) {
         waitingMenu().actions().front()->trigger();
         QCoreApplication::processEvents();
@@ -252,7 +264,8 @@ TEST_F(UnaskedWindowsTest, ABuddyRenamedWhileTheirMessageWaitsStillWaits) {
     ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("gracie"); }));
     EXPECT_TRUE(ada->conversations().waits("gracie"));
     EXPECT_FALSE(ada->conversations().waits("grace"));
-    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), windows->networks(), *ada.defaults, *windows);
+    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), windows->networks(), *ada.defaults,
+                                     *windows);
     const std::unique_ptr<QWidget> listHolder(list);
     auto* rows = dynamic_cast<BuddyRowDelegate*>(list->tree().itemDelegate());
     EXPECT_TRUE(rows->lookOf(ada->buddyList().buddies().at("gracie")).waiting);
@@ -280,7 +293,9 @@ TEST_F(UnaskedWindowsTest, ARenamedBuddysOpenIMIsTheWindowForTheNewName) {
     ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("gracie"); }));
     EXPECT_EQ(windows->find("im", "gracie"), window);
     server.send("Ada", server::Im{.from = "Gracie", .text = "after the rename", .id = "renamed-1"});
-    ASSERT_TRUE(eventually([&] { return !ada.linesWith("gracie").empty() && ada.linesWith("gracie").back().text == "after the rename"; }));
+    ASSERT_TRUE(eventually([&] {
+        return !ada.linesWith("gracie").empty() && ada.linesWith("gracie").back().text == "after the rename";
+    }));
     QCoreApplication::processEvents();
     EXPECT_EQ(open<IMWindow>(), 1U);
     EXPECT_EQ(windows->open("im", "gracie"), window);
@@ -304,7 +319,8 @@ TEST_F(UnaskedWindowsTest, ARenamedStrangersWindowShowsTheNewNameAsSent) {
     first->trigger();
     QCoreApplication::processEvents();
 
-    for (const auto& [key, name] : {std::pair{"renamedfive", "RenamedFive"}, std::pair{"renamed17", "Renamed17"}}) {
+    for (const auto& [key, name] :
+         {std::pair{"renamedfive", "RenamedFive"}, std::pair{"renamed17", "Renamed17"}}) {
         SCOPED_TRACE(name);
         QWidget* window = windows->find("im", key);
         ASSERT_NE(window, nullptr);
@@ -324,7 +340,9 @@ TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAnOpenWindowsNumberComesToThatWi
     auto* im = window->findChild<IMWindow*>();
     const auto number = ada->buddyList().number("grace");
     ASSERT_TRUE(number);
-    server.send("Ada", server::Im{.from = "Grace Renamed", .text = "same me", .id = "renamed-1", .fromNumber = *number});
+    server.send(
+        "Ada",
+        server::Im{.from = "Grace Renamed", .text = "same me", .id = "renamed-1", .fromNumber = *number});
     ASSERT_TRUE(eventually([&] { return !ada.linesWith("grace renamed").empty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(open<IMWindow>(), 1U);
@@ -355,7 +373,9 @@ TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAWaitingConversationsNumberCarri
 
     write("Early Renamed", 700'001, "second");
     write("Late Renamed", 700'002, "second");
-    ASSERT_TRUE(eventually([&] { return ada->conversations().waits("early renamed") && ada->conversations().waits("late renamed"); }));
+    ASSERT_TRUE(eventually([&] {
+        return ada->conversations().waits("early renamed") && ada->conversations().waits("late renamed");
+    }));
     EXPECT_FALSE(ada->conversations().waits("early"));
     EXPECT_FALSE(ada->conversations().waits("late"));
     EXPECT_EQ(ada->conversations().waiting().size(), waitingBefore);
@@ -368,12 +388,14 @@ TEST_F(UnaskedWindowsTest, AnIMUnderANewNameFromAWaitingConversationsNumberCarri
     for (const auto& [key, line] : {std::pair{"late renamed", "Late is now known as Late Renamed."},
                                     std::pair{"early renamed", "Early is now known as Early Renamed."}}) {
         const std::vector<ChatLine> carried = ada.linesWith(key);
-        EXPECT_TRUE(std::any_of(carried.begin(), carried.end(), [&](const ChatLine& each) { return each.text == line; }))
-            << line;
+        EXPECT_TRUE(std::any_of(carried.begin(), carried.end(), [&](const ChatLine& each) {
+            return each.text == line;
+        })) << line;
     }
     const std::vector<QAction*> items = everyWaitingItem();
     const auto listed = [&](const QString& name) {
-        return std::count_if(items.begin(), items.end(), [&](QAction* item) { return item->objectName() == name; });
+        return std::count_if(items.begin(), items.end(),
+                             [&](QAction* item) { return item->objectName() == name; });
     };
     EXPECT_EQ(listed(QStringLiteral("waiting:early renamed")), 1);
     EXPECT_EQ(listed(QStringLiteral("waiting:early")), 0);
@@ -388,13 +410,17 @@ TEST_F(UnaskedWindowsTest, AnImpostorsNewNameLeavesTheBuddysConversationWhereItI
     ASSERT_TRUE(number);
     constexpr int64_t impostor = 700'003;
     ASSERT_NE(*number, impostor);
-    server.send("Ada", server::Im{.from = "Grace", .text = "it is me, honest", .id = "impostor-1", .fromNumber = impostor});
+    server.send(
+        "Ada",
+        server::Im{.from = "Grace", .text = "it is me, honest", .id = "impostor-1", .fromNumber = impostor});
     ASSERT_TRUE(eventually([&] { return ada.linesWith("grace").back().text == "it is me, honest"; }));
     QCoreApplication::processEvents();
     windows->find("im", "grace")->close();
     QCoreApplication::processEvents();
 
-    server.send("Ada", server::Im{.from = "Mallory", .text = "now as myself", .id = "impostor-2", .fromNumber = impostor});
+    server.send(
+        "Ada",
+        server::Im{.from = "Mallory", .text = "now as myself", .id = "impostor-2", .fromNumber = impostor});
     ASSERT_TRUE(eventually([&] { return !ada.linesWith("mallory").empty(); }));
     EXPECT_TRUE(ada->buddyList().buddies().contains("grace"));
     EXPECT_FALSE(ada->buddyList().buddies().contains("mallory"));
@@ -405,17 +431,25 @@ TEST_F(UnaskedWindowsTest, AnImpostorsNewNameLeavesTheBuddysConversationWhereItI
 }
 
 TEST_F(UnaskedWindowsTest, AWindowFollowsAChainOfRenamesAndTheNamesNewHolderGetsAWindowOfTheirOwn) {
-    newcomerTakesGracesName({server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1", .fromNumber = newcomer}});
+    newcomerTakesGracesName({server::Im{
+        .from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1", .fromNumber = newcomer}});
 }
 
 TEST_F(UnaskedWindowsTest, ANewHolderNamedByAPresenceGetsTheirOwnWindowForAnIMWithoutANumber) {
-    newcomerTakesGracesName({server::PresenceMessage{.buddy = {.name = "Grace", .number = newcomer, .status = Status::online}},
-                             server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1"}});
+    newcomerTakesGracesName(
+        {server::PresenceMessage{.buddy = {.name = "Grace", .number = newcomer, .status = Status::online}},
+         server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1"}});
 }
 
 GroupChatMessage lineIn(const std::string& chat, std::size_t i) {
-    return {.id = chat + "-1", .seq = 1, .chat = chat, .kind = "message", .from = "Stranger" + std::to_string(i),
-            .fromNumber = 900'000 + static_cast<int64_t>(i), .text = "hi", .at = 1'700'000'000'000};
+    return {.id = chat + "-1",
+            .seq = 1,
+            .chat = chat,
+            .kind = "message",
+            .from = "Stranger" + std::to_string(i),
+            .fromNumber = 900'000 + static_cast<int64_t>(i),
+            .text = "hi",
+            .at = 1'700'000'000'000};
 }
 
 // Lines in five thousand chats the member is in take the same places as strangers' IMs: one bound for
@@ -424,11 +458,15 @@ TEST_F(UnaskedWindowsTest, AFloodOfGroupChatsSharesTheOneBoundWithIMs) {
     constexpr std::size_t chats = 5'000;
     for (std::size_t i = 0; i < chats; ++i) {
         const std::string id = "chat-" + std::to_string(i);
-        server.send("Ada", server::GroupChatState{.chat = {.id = id, .members = {{.name = "Ada"}, {.name = "Stranger" + std::to_string(i)}}}});
+        server.send(
+            "Ada",
+            server::GroupChatState{
+                .chat = {.id = id, .members = {{.name = "Ada"}, {.name = "Stranger" + std::to_string(i)}}}});
         server.send("Ada", server::GroupChatMessageMessage{.message = lineIn(id, i)});
     }
     // Five thousand chats take ~16 s in the sanitizer build; the wait is for the count, not a time limit.
-    ASSERT_TRUE(eventually([&] { return waiting(Kind::groupChat) == chats - Conversations::strangersWindows; }, 90'000));
+    ASSERT_TRUE(eventually(
+        [&] { return waiting(Kind::groupChat) == chats - Conversations::strangersWindows; }, 90'000));
     QCoreApplication::processEvents();
     EXPECT_EQ(open<GroupChatWindow>(), Conversations::strangersWindows);
 
@@ -444,8 +482,10 @@ TEST_F(UnaskedWindowsTest, AFloodOfGroupChatsSharesTheOneBoundWithIMs) {
     EXPECT_EQ(items.size(), ada->conversations().waiting().size());
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:late0"));
     const std::string oldest = "chat-" + std::to_string(Conversations::strangersWindows);
-    ASSERT_EQ(items.back()->objectName(), QStringLiteral("waitingGroupChat:") + QString::fromStdString(oldest));
-    EXPECT_EQ(items.back()->text().toStdString(), "Stranger" + std::to_string(Conversations::strangersWindows));
+    ASSERT_EQ(items.back()->objectName(),
+              QStringLiteral("waitingGroupChat:") + QString::fromStdString(oldest));
+    EXPECT_EQ(items.back()->text().toStdString(),
+              "Stranger" + std::to_string(Conversations::strangersWindows));
     items.back()->trigger();
     EXPECT_NE(windows->find("groupchat", oldest), nullptr);
     EXPECT_FALSE(ada->conversations().waiting().contains({Kind::groupChat, oldest}));
@@ -470,15 +510,19 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     openOutsideIMsThroughTheBound((*ada).controls(), (*ada).conversations(), networks, *windows);
     networks.signOn(tia);
     ASSERT_TRUE(eventually([&] { return networks.connection(tia)->isOnline(); }));
-    const auto target = [&](const std::string& name) { return MainWindowRules::outsideConversation(tia, OSCAR::normalize(name)); };
+    const auto target = [&](const std::string& name) {
+        return MainWindowRules::outsideConversation(tia, OSCAR::normalize(name));
+    };
 
     // VELMORIN_BURST_SENDERS sets a larger burst by hand.
-    const int strangers =
-        qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS") ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS") : 300;
+    const int strangers = qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS")
+                              ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS")
+                              : 300;
     for (int i = 0; i < strangers; ++i) {
         toc.inject("Tia Toc", fmt::format("IM_IN2:T{:05}:F:F:toc burst line {}", i, i));
     }
-    const auto waitingOutside = std::min<std::size_t>(strangers - Conversations::strangersWindows, Conversations::keptUnseen);
+    const auto waitingOutside =
+        std::min<std::size_t>(strangers - Conversations::strangersWindows, Conversations::keptUnseen);
     ASSERT_TRUE(eventually([&] { return waiting(Kind::outsideIM) == waitingOutside; }, 300'000))
         << waiting(Kind::outsideIM) << " waiting";
     QCoreApplication::processEvents();
@@ -498,13 +542,15 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
     if (QAction* dropped = takeCount(items)) {
         EXPECT_EQ(dropped->text(), QStringLiteral("and %1 more").arg(letGo));
     } else {
-        EXPECT_EQ(static_cast<std::size_t>(strangers) - Conversations::strangersWindows + 1, Conversations::keptUnseen);
+        EXPECT_EQ(static_cast<std::size_t>(strangers) - Conversations::strangersWindows + 1,
+                  Conversations::keptUnseen);
     }
     EXPECT_EQ(items.size(), ada->conversations().waiting().size());
     ASSERT_GE(items.size(), 2U);
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:late0"));
     const std::string newest = fmt::format("T{:05}", strangers - 1);
-    EXPECT_EQ(items[1]->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target(newest)));
+    EXPECT_EQ(items[1]->objectName(),
+              QStringLiteral("waitingOutside:") + QString::fromStdString(target(newest)));
     EXPECT_EQ(items[1]->text(), QString::fromStdString(newest + " (127.0.0.1)"));
     // The oldest waiting one, last, opens its window with its line and waits no more.
     const std::string oldest = target(fmt::format("T{:05}", Conversations::strangersWindows + letGo));
@@ -518,18 +564,24 @@ TEST_F(UnaskedWindowsTest, AnOutsideNetworksFloodSharesTheOneBound) {
 
     // Once every place is taken the buddy's next IM waits, at the head of the menu ahead of every stranger.
     windows->find("aim", target("Ron Toc"))->close();
-    for (int next = Conversations::strangersWindows + 1; open<NetworkIMWindow>() < Conversations::unaskedWindows; ++next) {
+    for (int next = Conversations::strangersWindows + 1;
+         open<NetworkIMWindow>() < Conversations::unaskedWindows; ++next) {
         windows->open("aim", target(fmt::format("T{:05}", next)));
     }
     toc.inject("Tia Toc", "IM_IN2:Ron Toc:F:F:still me");
-    ASSERT_TRUE(eventually([&] { return ada->conversations().waiting().contains({Kind::outsideIM, target("Ron Toc")}); }));
+    ASSERT_TRUE(eventually([&] {
+        return ada->conversations().waiting().contains({Kind::outsideIM, target("Ron Toc")});
+    }));
     EXPECT_EQ(windows->find("aim", target("Ron Toc")), nullptr);
     QAction* head = waitingMenu().actions().front();
-    EXPECT_EQ(head->objectName(), QStringLiteral("waitingOutside:") + QString::fromStdString(target("Ron Toc")));
+    EXPECT_EQ(head->objectName(),
+              QStringLiteral("waitingOutside:") + QString::fromStdString(target("Ron Toc")));
     EXPECT_EQ(head->text(), QStringLiteral("Ron Toc (127.0.0.1)"));
-    auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), networks, *ada.defaults, *windows);
+    auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), networks,
+                                                  *ada.defaults, *windows);
     auto* rows = dynamic_cast<BuddyRowDelegate*>(list->tree().itemDelegate());
-    const ListRow::Outside ron{.buddy = networks.connection(tia)->buddies().at("rontoc"), .connection = networks.connection(tia)};
+    const ListRow::Outside ron{.buddy = networks.connection(tia)->buddies().at("rontoc"),
+                               .connection = networks.connection(tia)};
     EXPECT_TRUE(rows->waits(ron)) << "the buddy list marks the outside buddy whose IM waits";
     head->trigger();
     EXPECT_NE(windows->find("aim", target("Ron Toc")), nullptr);
@@ -546,7 +598,8 @@ TEST_F(UnaskedWindowsTest, ALineForAChatTheMemberIsNotInIsDropped) {
     // Invited is not in it yet.
     server.send("Ada", server::GroupChatMessageMessage{.message = lineIn(chat, 1)});
     for (std::size_t i = 0; i < 3; ++i) {
-        server.send("Ada", server::GroupChatMessageMessage{.message = lineIn("ghost-" + std::to_string(i), i)});
+        server.send("Ada",
+                    server::GroupChatMessageMessage{.message = lineIn("ghost-" + std::to_string(i), i)});
     }
     // A buddy's IM after them shows they were read.
     grace->conversations().sendIM("Ada", "after the ghosts", {});
@@ -587,9 +640,8 @@ TEST(WaitingMenuRulesTest, BuddiesComeFirstAndThePagesReachEveryOne) {
     }
     waiting.add({Kind::im, "s1"});
     waiting.add({Kind::groupChat, "b3"});
-    const auto ordered = WaitingMenuRules::ordered(waiting, [](const WaitingConversation& c) {
-        return c.kind == Kind::im && c.key.starts_with('b');
-    });
+    const auto ordered = WaitingMenuRules::ordered(
+        waiting, [](const WaitingConversation& c) { return c.kind == Kind::im && c.key.starts_with('b'); });
     std::vector<std::string> keys;
     for (const WaitingConversation& c : ordered) {
         keys.push_back(c.key);
@@ -607,7 +659,8 @@ TEST(WaitingMenuRulesTest, BuddiesComeFirstAndThePagesReachEveryOne) {
     for (std::size_t first = 20; first < 290; first += 30) {
         nines.push_back({first, 30});
     }
-    for (const Case& c : {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{290, nines}, Case{291, {{20, 271}}}}) {
+    for (const Case& c :
+         {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{290, nines}, Case{291, {{20, 271}}}}) {
         EXPECT_EQ(WaitingMenuRules::pages(c.count), c.pages) << c.count;
     }
     EXPECT_EQ(WaitingMenuRules::pagesOf({20, 30}), std::vector<Page>{});
@@ -618,28 +671,31 @@ TEST(WaitingMenuRulesTest, BuddiesComeFirstAndThePagesReachEveryOne) {
     for (const std::size_t count : {0UL, 1UL, 30UL, 31UL, 1'000UL, 1'000'000UL}) {
         std::size_t next = 0;
         std::size_t deepest = 0;
-        const std::function<void(const std::vector<Page>&, std::size_t)> walk = [&](const std::vector<Page>& pages,
-                                                                                   std::size_t depth) {
-            deepest = std::max(deepest, depth);
-            for (const Page& page : pages) {
-                const std::vector<Page> narrower = WaitingMenuRules::pagesOf(page);
-                ASSERT_LE(narrower.size(), WaitingMenuRules::mostItems);
-                ASSERT_EQ(page.first, next) << count;
-                if (narrower.empty()) {
-                    ASSERT_LE(page.count, WaitingMenuRules::mostItems);
-                    next += page.count;
-                } else {
-                    walk(narrower, depth + 1);
-                    ASSERT_EQ(next, page.first + page.count) << count;
+        const std::function<void(const std::vector<Page>&, std::size_t)> walk =
+            [&](const std::vector<Page>& pages, std::size_t depth) {
+                deepest = std::max(deepest, depth);
+                for (const Page& page : pages) {
+                    const std::vector<Page> narrower = WaitingMenuRules::pagesOf(page);
+                    ASSERT_LE(narrower.size(), WaitingMenuRules::mostItems);
+                    ASSERT_EQ(page.first, next) << count;
+                    if (narrower.empty()) {
+                        ASSERT_LE(page.count, WaitingMenuRules::mostItems);
+                        next += page.count;
+                    } else {
+                        walk(narrower, depth + 1);
+                        ASSERT_EQ(next, page.first + page.count) << count;
+                    }
                 }
-            }
-        };
+            };
         next = std::min(count, WaitingMenuRules::listedFirst);
         const std::vector<Page> top = WaitingMenuRules::pages(count);
         EXPECT_LE(next + top.size(), WaitingMenuRules::mostItems) << count;
         walk(top, 1);
         EXPECT_EQ(next, count);
-        EXPECT_LE(deepest, count < 2 ? 1 : static_cast<std::size_t>(std::log(static_cast<double>(count)) / std::log(30.0)) + 1)
+        EXPECT_LE(deepest,
+                  count < 2
+                      ? 1
+                      : static_cast<std::size_t>(std::log(static_cast<double>(count)) / std::log(30.0)) + 1)
             << count;
     }
     EXPECT_EQ(WaitingMenuRules::pageTitle({.first = 20, .count = 50}), "More (21\u201370)");

@@ -12,9 +12,18 @@ std::optional<std::string> sentOf(const std::optional<OutsideText::Sentence>& se
 }
 
 GalleryItem shareOf(std::string status, int64_t gets = 0, std::optional<std::string> reason = std::nullopt) {
-    return {.share = "abcdefgh", .kind = "skin", .id = "aurora", .name = "Aurora", .author = std::nullopt,
-            .sharer = "Ada", .hash = "h1", .bytes = 10, .status = std::move(status), .reason = std::move(reason),
-            .at = 0, .gets = gets};
+    return {.share = "abcdefgh",
+            .kind = "skin",
+            .id = "aurora",
+            .name = "Aurora",
+            .author = std::nullopt,
+            .sharer = "Ada",
+            .hash = "h1",
+            .bytes = 10,
+            .status = std::move(status),
+            .reason = std::move(reason),
+            .at = 0,
+            .gets = gets};
 }
 
 TEST(GalleryText, TheStatusLineOfAShare) {
@@ -99,7 +108,8 @@ TEST(GalleryText, TheSummaryLineRoundsUsedAndCutsTheQuota) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.tail);
         EXPECT_EQ(GalleryText::summary(test.items, test.used, test.quota),
-                  std::string("Your locker keeps your skins and sound packs for all your devices: ") + test.tail);
+                  std::string("Your locker keeps your skins and sound packs for all your devices: ") +
+                      test.tail);
     }
 }
 
@@ -109,8 +119,9 @@ TEST(GalleryText, TheShareQuestionAsksForAPreviewOnlyOfASkin) {
     EXPECT_EQ(GalleryText::itemLine(skin).sent(), "Aurora (skin)");
     EXPECT_EQ(GalleryText::itemLine(pack).sent(), "Rain (sound pack)");
     EXPECT_EQ(GalleryText::shareTitle(skin).sent(), "Share \u201CAurora\u201D?");
-    testing::expectWordsKept([&pack](const std::string& name) { return GalleryText::itemLine({.kind = pack.kind, .name = name}); },
-                             {" (", "sound pack)"});
+    testing::expectWordsKept(
+        [&pack](const std::string& name) { return GalleryText::itemLine({.kind = pack.kind, .name = name}); },
+        {" (", "sound pack)"});
     EXPECT_TRUE(GalleryText::shareMessage(skin).ends_with(" A skin needs a preview.png."));
     EXPECT_TRUE(GalleryText::shareMessage(pack).ends_with("breaks the house rules."));
 }

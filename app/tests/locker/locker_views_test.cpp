@@ -11,9 +11,9 @@
 #include "clientkit/tests/sounds/sound_fixtures.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -38,13 +38,16 @@ Bytes zipped(const std::map<QString, QByteArray>& files) {
 }
 
 Bytes skinPackage(const std::string& id, const std::string& name) {
-    return zipped({{QStringLiteral("skin.json"),
-                    QStringLiteral(R"({"id":"%1","name":"%2"})").arg(QString::fromStdString(id), QString::fromStdString(name)).toUtf8()}});
+    return zipped(
+        {{QStringLiteral("skin.json"), QStringLiteral(R"({"id":"%1","name":"%2"})")
+                                           .arg(QString::fromStdString(id), QString::fromStdString(name))
+                                           .toUtf8()}});
 }
 
 Bytes packPackage(const std::string& id, const std::string& name) {
     return zipped({{QStringLiteral("pack.json"),
-                    testing::manifest(QString::fromStdString(id), QString::fromStdString(name), QStringLiteral(R"("imReceived":"in.wav")"))},
+                    testing::manifest(QString::fromStdString(id), QString::fromStdString(name),
+                                      QStringLiteral(R"("imReceived":"in.wav")"))},
                    {QStringLiteral("in.wav"), testing::wavOfSeconds(0.1)}});
 }
 
@@ -56,12 +59,14 @@ protected:
         SoundBoard::useDefaults(defaults.get());
         server.addAccount("Ada", "lovelace");
         server.addAccount("Grace", "hopper");
-        locker = std::make_shared<LockerSync>(*defaults, [this] { return skins(); }, [this] { return packs(); });
+        locker = std::make_shared<LockerSync>(
+            *defaults, [this] { return skins(); }, [this] { return packs(); });
         ChatClient::Environment environment{.defaults = defaults.get(), .random = [] { return 0.5; }};
         environment.services.locker = locker;
         client = std::make_unique<ChatClient>(std::move(environment));
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
-        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn && locker->available(); }));
+        ASSERT_TRUE(eventually(
+            [&] { return client->state() == ChatClient::State::signedOn && locker->available(); }));
     }
     void TearDown() override {
         client.reset();
@@ -70,9 +75,12 @@ protected:
     }
 
     std::filesystem::path skins() const { return folder.filePath(QStringLiteral("Skins")).toStdString(); }
-    std::filesystem::path packs() const { return folder.filePath(QStringLiteral("Sound Packs")).toStdString(); }
+    std::filesystem::path packs() const {
+        return folder.filePath(QStringLiteral("Sound Packs")).toStdString();
+    }
     void installSkin(const std::string& id, const std::string& name) {
-        const auto installation = SkinStore::install(skinPackage(id, name), skins(), packs(), SoundBoard::checkSound);
+        const auto installation =
+            SkinStore::install(skinPackage(id, name), skins(), packs(), SoundBoard::checkSound);
         locker->installed(Locker::skin, installation.skin.id);
     }
     void installPack(const std::string& id, const std::string& name) {
@@ -80,11 +88,15 @@ protected:
         locker->installed(Locker::sounds, pack.id);
     }
     bool settled(std::size_t items) {
-        return eventually([&] { return server.account("Ada")->locker.size() == items && locker->items().size() == items && !locker->running(); });
+        return eventually([&] {
+            return server.account("Ada")->locker.size() == items && locker->items().size() == items &&
+                   !locker->running();
+        });
     }
     // A share of Ada's, made public by the operators, with its id.
     std::string publishedShare(const std::string& key) {
-        const LockerItem item = *std::ranges::find_if(locker->items(), [&](const LockerItem& held) { return held.key() == key; });
+        const LockerItem item =
+            *std::ranges::find_if(locker->items(), [&](const LockerItem& held) { return held.key() == key; });
         bool done = false;
         locker->shareToGallery(item, [&](const auto&) { done = true; });
         EXPECT_TRUE(eventually([&] { return done; }));
@@ -120,7 +132,8 @@ TEST_F(LockerViews, TheSummarySharesItemsAndTakesSharesBack) {
     pane->show();
     auto* summary = pane->findChild<LockerSummary*>();
     const auto* line = testing::child<QLabel>(*summary, "lockerSummaryLine");
-    EXPECT_TRUE(line->text().startsWith(QStringLiteral("Your locker keeps your skins and sound packs for all your devices: 2 of 10, ")));
+    EXPECT_TRUE(line->text().startsWith(
+        QStringLiteral("Your locker keeps your skins and sound packs for all your devices: 2 of 10, ")));
     EXPECT_TRUE(line->text().endsWith(QStringLiteral(" of 25 MB.")));
     ASSERT_TRUE(testing::child<QWidget>(*summary, "lockerGallery")->isVisible());
     EXPECT_TRUE(testing::child<QPushButton>(*summary, "galleryLink")->isVisible());
@@ -146,14 +159,17 @@ TEST_F(LockerViews, TheSummarySharesItemsAndTakesSharesBack) {
     server.account("Ada")->locker.erase(server.account("Ada")->locker.begin());
     testing::child<QPushButton>(*skinRow, "shareButton")->click();
     ASSERT_TRUE(summary->shareQuestion());
-    EXPECT_TRUE(summary->shareQuestion()->informativeText().endsWith(QStringLiteral(" A skin needs a preview.png.")));
+    EXPECT_TRUE(
+        summary->shareQuestion()->informativeText().endsWith(QStringLiteral(" A skin needs a preview.png.")));
     testing::child<QPushButton>(*summary->shareQuestion(), "share")->click();
     const auto* problem = testing::child<QLabel>(*summary, "shareProblem");
     ASSERT_TRUE(eventually([&] { return problem->isVisible(); }));
     EXPECT_EQ(problem->text(), QStringLiteral("Only what's in your locker can be shared."));
 
     // Stop Sharing asks nothing: the server's new list turns the row back.
-    testing::child<QPushButton>(*testing::child<QWidget>(*summary, QStringLiteral("row:sounds/rain")), "shareButton")->click();
+    testing::child<QPushButton>(*testing::child<QWidget>(*summary, QStringLiteral("row:sounds/rain")),
+                                "shareButton")
+        ->click();
     ASSERT_TRUE(eventually([&] { return locker->shares().empty(); }));
     testing::saveScreenshots(*pane, "locker-summary-problem");
 }
@@ -184,7 +200,8 @@ TEST_F(LockerViews, TheGallerySheetShowsAShareAndGetsItIntoTheLocker) {
         GallerySheet sheet(*locker, client->operators(), skinShare);
         sheet.show();
         ASSERT_TRUE(eventually([&] { return sheet.item().has_value(); }));
-        EXPECT_EQ(testing::child<QLabel>(sheet, "getNote")->text(), QStringLiteral("It's in your locker already."));
+        EXPECT_EQ(testing::child<QLabel>(sheet, "getNote")->text(),
+                  QStringLiteral("It's in your locker already."));
         EXPECT_TRUE(sheet.findChild<QWidget*>("preview"));
         EXPECT_FALSE(sheet.findChild<QPushButton*>("get"));
         EXPECT_TRUE(testing::child<QPushButton>(sheet, "ok")->isDefault());
@@ -196,13 +213,15 @@ TEST_F(LockerViews, TheGallerySheetShowsAShareAndGetsItIntoTheLocker) {
     std::filesystem::remove_all(skins());
     std::filesystem::remove_all(packs());
     client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Grace", .password = "hopper"});
-    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn && locker->galleryAvailable(); }));
+    ASSERT_TRUE(eventually(
+        [&] { return client->state() == ChatClient::State::signedOn && locker->galleryAvailable(); }));
     ASSERT_TRUE(eventually([&] { return !locker->running(); }));
     GallerySheet sheet(*locker, client->operators(), packShare);
     sheet.show();
     ASSERT_TRUE(eventually([&] { return sheet.item().has_value(); }));
     EXPECT_TRUE(sheet.findChild<QLabel*>("soundMark"));
-    EXPECT_EQ(testing::child<QLabel>(sheet, "byline")->text(), QStringLiteral("Sound pack \u00B7 shared by Ada"));
+    EXPECT_EQ(testing::child<QLabel>(sheet, "byline")->text(),
+              QStringLiteral("Sound pack \u00B7 shared by Ada"));
     EXPECT_EQ(testing::child<QPushButton>(sheet, "cancel")->text(), QStringLiteral("Cancel"));
     testing::saveScreenshots(sheet, "gallery-sheet");
 
@@ -223,7 +242,9 @@ TEST_F(LockerViews, TheGallerySheetShowsAShareAndGetsItIntoTheLocker) {
 
     testing::child<QPushButton>(sheet, "get")->click();
     ASSERT_TRUE(eventually([&] { return sheet.result() == QDialog::Accepted; }));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(packs() / "rain" / ".original.velsounds") && !locker->running(); }));
+    ASSERT_TRUE(eventually([&] {
+        return std::filesystem::exists(packs() / "rain" / ".original.velsounds") && !locker->running();
+    }));
     EXPECT_EQ(server.account("Grace")->locker.size(), 1U);
 }
 
@@ -232,7 +253,8 @@ TEST_F(LockerViews, AShareThatIsntThereShowsTheProblemWithOK) {
     sheet.show();
     EXPECT_TRUE(sheet.findChild<QWidget*>("lookingUp"));
     ASSERT_TRUE(eventually([&] { return sheet.findChild<QLabel*>("problem") != nullptr; }));
-    EXPECT_EQ(testing::child<QLabel>(sheet, "problem")->text(), QStringLiteral("That share isn't in the gallery."));
+    EXPECT_EQ(testing::child<QLabel>(sheet, "problem")->text(),
+              QStringLiteral("That share isn't in the gallery."));
     testing::saveScreenshots(sheet, "gallery-sheet-problem");
     testing::child<QPushButton>(sheet, "ok")->click();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);

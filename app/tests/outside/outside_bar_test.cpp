@@ -1,7 +1,7 @@
 // The network bar and an outside buddy's row menu on real stores signed on to the loopback OSCAR server.
 #include "app/appearance/look.hpp"
-#include "app/outside/network_bar.hpp"
 #include "app/outside/network_badge.hpp"
+#include "app/outside/network_bar.hpp"
 #include "app/outside/network_row_menu.hpp"
 #include "app/outside/network_rules.hpp"
 #include "app/outside/network_status_row.hpp"
@@ -70,7 +70,8 @@ TEST_F(OutsideBar, AChipSetsAnAwayMessageTheOtherClientSees) {
     EXPECT_TRUE(bob->waitFor([](NetworkConnection& c) {
         return c.buddies().contains("annexample") && c.buddies().at("annexample").away;
     }));
-    EXPECT_TRUE(eventually([&] { return chip->findChild<ConnectionLight*>()->look() == ConnectionLook::away; }));
+    EXPECT_TRUE(
+        eventually([&] { return chip->findChild<ConnectionLight*>()->look() == ConnectionLook::away; }));
     EXPECT_EQ(chip->toolTip(), "Ann Example on 127.0.0.1: Away: at lunch");
     bar->resize(320, bar->height());
     testing::saveScreenshots(*bar, "outside-network-bar");
@@ -91,10 +92,9 @@ TEST_F(OutsideBar, ARowsMenuOpensTheRightWindowsAndMovesTheBuddyOnTheServer) {
     bob.name = "Bob Smith";
     const ListRow row = ListRow::aim(bob, ann->connection(), "Buddies");
     std::vector<std::pair<std::string, std::string>> opened;
-    const auto items = NetworkRowMenu::items(*row.outside(), {"BUDDIES", "Work"},
-                                             [&](const std::string& kind, const std::string& target) {
-                                                 opened.emplace_back(kind, target);
-                                             });
+    const auto items = NetworkRowMenu::items(
+        *row.outside(), {"BUDDIES", "Work"},
+        [&](const std::string& kind, const std::string& target) { opened.emplace_back(kind, target); });
     const std::string target = ann->account.id + "/bobsmith";
     MenuItem::find(items, "Send Instant Message")->run(false);
     MenuItem::find(items, "Get Info")->run(false);
@@ -136,7 +136,8 @@ TEST_F(OutsideBar, TheStatusRowCountsDownToTheRetryAndSignsOn) {
     oscar.stop();
     // On a clock of the connection's own, years from the system's: the countdown is read on it.
     Date now = dateFromMilliseconds(978'307'200'000);
-    testing::OutsideMember ann("Ann Example", AIMProtocol::oscar, port, "ann-pass", NetworkServices{.clock = [&now] { return now; }});
+    testing::OutsideMember ann("Ann Example", AIMProtocol::oscar, port, "ann-pass",
+                               NetworkServices{.clock = [&now] { return now; }});
     NetworkStatusRow row(*ann.networks, ann.connection());
     row.show();
     EXPECT_EQ(row.text(), "Signed off");
@@ -147,7 +148,8 @@ TEST_F(OutsideBar, TheStatusRowCountsDownToTheRetryAndSignsOn) {
     ASSERT_TRUE(row.countdown().startsWith("Trying again in ")) << row.countdown().toStdString();
     const int64_t left = NetworkBarRules::secondsUntil(*ann.connection().state().retryAt, now);
     EXPECT_GT(left, 1);
-    EXPECT_EQ(row.countdown().toStdString(), NetworkBarRules::countdown(*ann.connection().state().retryAt, now));
+    EXPECT_EQ(row.countdown().toStdString(),
+              NetworkBarRules::countdown(*ann.connection().state().retryAt, now));
     // It ticks each second it is shown, a second less on the connection's clock.
     EXPECT_TRUE(ScreenClock::ticking(ScreenClock::Cadence::second));
     now += std::chrono::seconds(1);
@@ -157,7 +159,8 @@ TEST_F(OutsideBar, TheStatusRowCountsDownToTheRetryAndSignsOn) {
     testing::saveScreenshots(row, "outside-status-row-retry");
     ASSERT_TRUE(oscar.restart());
     child<QPushButton>(row, "signOn")->click();
-    EXPECT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.isOnline(); })) << ann.connection().state().text;
+    EXPECT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.isOnline(); }))
+        << ann.connection().state().text;
 }
 
 } // namespace

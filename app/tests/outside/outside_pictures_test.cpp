@@ -95,7 +95,8 @@ TEST_F(OutsidePictures, IMAndInfoWindows) {
     ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
     testing::saveScreenshots(info, "outside-info-window");
 
-    NetworkInfoWindow unavailable(*ann->networks, windows, MainWindowRules::outsideConversation(ann->id(), "nobody"));
+    NetworkInfoWindow unavailable(*ann->networks, windows,
+                                  MainWindowRules::outsideConversation(ann->id(), "nobody"));
     unavailable.resize(360, 400);
     unavailable.show();
     QTest::qWait(200);
@@ -123,7 +124,8 @@ TEST_F(OutsidePictures, ABadgeShowsItsWholeNameInTheFontItIsSizedFor) {
     QFont serif(QStringLiteral("DejaVu Serif"));
     serif.setPixelSize(20);
     serif.setItalic(true);
-    for (const QString& name : {QStringLiteral("DEDE"), QStringLiteral("127.0.0.1"), QStringLiteral("aim.example.net")}) {
+    for (const QString& name :
+         {QStringLiteral("DEDE"), QStringLiteral("127.0.0.1"), QStringLiteral("aim.example.net")}) {
         EXPECT_EQ(NetworkBadge::shownName(name), OutsideText::line(name));
         const QImage plain = drawnIn(QApplication::font(), name);
         EXPECT_EQ(drawnIn(serif, name), plain) << name.toStdString();
@@ -137,8 +139,9 @@ TEST_F(OutsidePictures, BadgesAndLights) {
     auto* row = new QHBoxLayout(&strip);
     row->addWidget(new NetworkBadge("DEDE"));
     row->addWidget(new NetworkBadge("aim.example.net"));
-    for (const ConnectionLook look : {ConnectionLook::online, ConnectionLook::away, ConnectionLook::invisible,
-                                      ConnectionLook::connecting, ConnectionLook::failed, ConnectionLook::offline}) {
+    for (const ConnectionLook look :
+         {ConnectionLook::online, ConnectionLook::away, ConnectionLook::invisible, ConnectionLook::connecting,
+          ConnectionLook::failed, ConnectionLook::offline}) {
         row->addWidget(new ConnectionLight(look));
     }
     strip.show();

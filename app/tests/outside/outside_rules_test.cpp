@@ -18,7 +18,9 @@ using State = NetworkConnection::State;
 
 const Date now = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
 
-QString fixedTime(Date) { return QStringLiteral("3:07 PM"); }
+QString fixedTime(Date) {
+    return QStringLiteral("3:07 PM");
+}
 
 OSCARBuddy buddy(std::string name, bool online = true) {
     OSCARBuddy made;
@@ -105,11 +107,15 @@ TEST(NetworkIMRules, StatusLinesInTheirOrder) {
     for (const Case& c : cases) {
         EXPECT_EQ(NetworkIMRules::statusText(c.state, "DEDE", c.kind, c.buddy, now), c.line);
     }
-    EXPECT_EQ(NetworkIMRules::subtitle("You're signed off DEDE", "DEDE").sent(), "You're signed off DEDE · AIM on DEDE");
-    EXPECT_EQ(NetworkIMRules::title("Some Buddy", "aim.example").sent(), "Some Buddy — Instant Message (aim.example)");
+    EXPECT_EQ(NetworkIMRules::subtitle("You're signed off DEDE", "DEDE").sent(),
+              "You're signed off DEDE · AIM on DEDE");
+    EXPECT_EQ(NetworkIMRules::title("Some Buddy", "aim.example").sent(),
+              "Some Buddy — Instant Message (aim.example)");
     EXPECT_EQ(NetworkIMRules::typingLine("Ann").sent(), "Ann is typing…");
-    testing::expectWordsKept([](const std::string& name) { return NetworkIMRules::typingLine(name); }, {" is typing…"});
-    testing::expectWordsKept([](const std::string& host) { return NetworkIMRules::subtitle("Online", host); }, {"Online", " · AIM on "});
+    testing::expectWordsKept([](const std::string& name) { return NetworkIMRules::typingLine(name); },
+                             {" is typing…"});
+    testing::expectWordsKept([](const std::string& host) { return NetworkIMRules::subtitle("Online", host); },
+                             {"Online", " · AIM on "});
     testing::expectWordsKept([](const std::string& name) { return NetworkIMRules::title(name, name); },
                              {" — Instant Message (", ")"});
 }
@@ -121,10 +127,8 @@ TEST(NetworkIMRules, SendTrimsAndTheButtonIgnoresOnlySpacesAndTabs) {
         std::optional<std::string> sent;
     };
     const std::vector<Case> cases{
-        {"", false, std::nullopt},
-        {" \t\u00a0\u3000", false, std::nullopt},
-        {"\n\n", true, std::nullopt},
-        {"  hi there \n", true, "hi there"},
+        {"", false, std::nullopt},    {" \t\u00a0\u3000", false, std::nullopt},
+        {"\n\n", true, std::nullopt}, {"  hi there \n", true, "hi there"},
         {"/buzz", true, "/buzz"},
     };
     for (const Case& c : cases) {
@@ -171,16 +175,37 @@ TEST(NetworkBarRules, LightsAndSentencesFollowTheState) {
         std::string sentence;
     };
     const std::vector<Case> cases{
-        {State::connecting("Connecting…"), false, {}, NetworkStatus::velmorin(), ConnectionLook::connecting, "Connecting…"},
-        {State::failed("Wrong password."), false, {}, NetworkStatus::velmorin(), ConnectionLook::failed, "Wrong password."},
-        {State::failed("Lost.", retry), false, {}, NetworkStatus::velmorin(), ConnectionLook::connecting,
+        {State::connecting("Connecting…"),
+         false,
+         {},
+         NetworkStatus::velmorin(),
+         ConnectionLook::connecting,
+         "Connecting…"},
+        {State::failed("Wrong password."),
+         false,
+         {},
+         NetworkStatus::velmorin(),
+         ConnectionLook::failed,
+         "Wrong password."},
+        {State::failed("Lost.", retry),
+         false,
+         {},
+         NetworkStatus::velmorin(),
+         ConnectionLook::connecting,
          "Lost. Trying again at 3:07 PM."},
         {State::offline(), false, {}, NetworkStatus::velmorin(), ConnectionLook::offline, "Signed off"},
-        {State::online(), true, "x", NetworkStatus::velmorin(), ConnectionLook::invisible, "Invisible (as on Velmorin)"},
-        {State::online(), false, "brb", NetworkStatus::velmorin(), ConnectionLook::away, "Away: brb (as on Velmorin)"},
+        {State::online(), true, "x", NetworkStatus::velmorin(), ConnectionLook::invisible,
+         "Invisible (as on Velmorin)"},
+        {State::online(), false, "brb", NetworkStatus::velmorin(), ConnectionLook::away,
+         "Away: brb (as on Velmorin)"},
         {State::online(), false, "brb", NetworkStatus::away("brb"), ConnectionLook::away, "Away: brb"},
         {State::online(), false, {}, NetworkStatus::available(), ConnectionLook::online, "Available"},
-        {State::online(), false, {}, NetworkStatus::velmorin(), ConnectionLook::online, "Available (as on Velmorin)"},
+        {State::online(),
+         false,
+         {},
+         NetworkStatus::velmorin(),
+         ConnectionLook::online,
+         "Available (as on Velmorin)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NetworkBarRules::look(c.state, c.invisible, c.away), c.look) << c.sentence;
@@ -196,11 +221,16 @@ TEST(NetworkBarRules, TheMainChipPutsReconnectingFirst) {
         std::string tooltip;
     };
     const std::vector<Case> cases{
-        {{.reconnecting = true, .invisible = true, .away = true, .screenName = "me"}, ConnectionLook::connecting,
+        {{.reconnecting = true, .invisible = true, .away = true, .screenName = "me"},
+         ConnectionLook::connecting,
          "me on Velmorin: Reconnecting…"},
-        {{.invisible = true, .away = true, .screenName = "me"}, ConnectionLook::invisible, "me on Velmorin: Appearing offline"},
+        {{.invisible = true, .away = true, .screenName = "me"},
+         ConnectionLook::invisible,
+         "me on Velmorin: Appearing offline"},
         {{.away = true, .screenName = "me"}, ConnectionLook::away, "me on Velmorin: Away"},
-        {{.away = true, .screenName = "me", .awayMessage = "out"}, ConnectionLook::away, "me on Velmorin: Away: out"},
+        {{.away = true, .screenName = "me", .awayMessage = "out"},
+         ConnectionLook::away,
+         "me on Velmorin: Away: out"},
         {{.screenName = "me"}, ConnectionLook::online, "me on Velmorin: Available"},
     };
     for (const Case& c : cases) {
@@ -253,7 +283,8 @@ TEST(NetworkBarRules, AwayPromptAndCountdown) {
     EXPECT_EQ(NetworkBarRules::awayField(NetworkStatus::available(), "last"), "last");
     EXPECT_EQ(NetworkBarRules::awayTitle(std::nullopt), "Away on AIM");
     EXPECT_EQ(NetworkBarRules::awayMessage("Ann"), "Just for Ann. Your other accounts keep their status.");
-    EXPECT_EQ(NetworkBarRules::awayMessage(std::nullopt), "Just for this account. Your other accounts keep their status.");
+    EXPECT_EQ(NetworkBarRules::awayMessage(std::nullopt),
+              "Just for this account. Your other accounts keep their status.");
     EXPECT_EQ(NetworkBarRules::countdown(now + 1500ms, now), "Trying again in 1s");
     EXPECT_EQ(NetworkBarRules::countdown(now + 60s, now), "Trying again in 60s");
     EXPECT_EQ(NetworkBarRules::countdown(now - 5s, now), "Trying again in 0s");
@@ -319,9 +350,11 @@ TEST(NetworkRowRules, MoveToDisablesTheBuddysGroupIgnoringCase) {
 
     std::vector<std::string> moved;
     int removed = 0;
-    const auto menu = NetworkRowRules::rowMenu(
-        targets, {.sendMessage = [] {}, .getInfo = [] {}, .moveTo = [&](const std::string& g) { moved.push_back(g); },
-                  .remove = [&] { ++removed; }});
+    const auto menu =
+        NetworkRowRules::rowMenu(targets, {.sendMessage = [] {},
+                                           .getInfo = [] {},
+                                           .moveTo = [&](const std::string& g) { moved.push_back(g); },
+                                           .remove = [&] { ++removed; }});
     ASSERT_EQ(menu.size(), 5u);
     EXPECT_EQ(menu[0].title, "Send Instant Message");
     EXPECT_EQ(menu[1].title, "Get Info");
@@ -364,11 +397,13 @@ TEST(NetworkSections, BlocksFollowEachAccountsState) {
 
 TEST(AddNetworkBuddyRules, GroupsAndTheDefault) {
     const std::vector<OSCARGroup> groups{{"Buddies", {}}, {"Work", {}}};
-    EXPECT_EQ(AddNetworkBuddyRules::groupNames(groups, std::nullopt), (std::vector<std::string>{"Buddies", "Work"}));
+    EXPECT_EQ(AddNetworkBuddyRules::groupNames(groups, std::nullopt),
+              (std::vector<std::string>{"Buddies", "Work"}));
     EXPECT_EQ(AddNetworkBuddyRules::defaultGroup(groups, std::nullopt), "Buddies");
     EXPECT_EQ(AddNetworkBuddyRules::groupNames(groups, "Family"),
               (std::vector<std::string>{"Buddies", "Work", "Family"}));
-    EXPECT_EQ(AddNetworkBuddyRules::groupNames(groups, "WORK"), (std::vector<std::string>{"Buddies", "Work"}));
+    EXPECT_EQ(AddNetworkBuddyRules::groupNames(groups, "WORK"),
+              (std::vector<std::string>{"Buddies", "Work"}));
     EXPECT_EQ(AddNetworkBuddyRules::defaultGroup(groups, "WORK"), "WORK");
     EXPECT_TRUE(AddNetworkBuddyRules::groupNames({}, std::nullopt).empty());
     EXPECT_EQ(AddNetworkBuddyRules::defaultGroup({}, std::nullopt), "");
@@ -395,7 +430,8 @@ TEST(AccountRules, TheRowsStateLine) {
         {State::online(), true, false, {}, "Signed on"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AccountRules::statusLine(c.state ? &*c.state : nullptr, c.autoSignOn, c.invisible, c.away), c.line);
+        EXPECT_EQ(AccountRules::statusLine(c.state ? &*c.state : nullptr, c.autoSignOn, c.invisible, c.away),
+                  c.line);
     }
     EXPECT_FALSE(AccountRules::offersSignOff(nullptr));
 }
@@ -406,10 +442,10 @@ TEST(AccountSheetRules, PortTextsAndSaving) {
         QString text;
         std::optional<uint16_t> value;
     };
-    const std::vector<Port> ports{{"0", 0},       {"65535", 65535}, {"+5190", 5190},     {"5190", 5190},
-                                  {" 5190", {}},  {"5190 ", {}},    {"65536", {}},       {"-1", {}},
-                                  {"-0", 0},      {"12a", {}},      {"", {}},            {"+", {}},
-                                  {"٥١٩٠", {}},   {"0005190", 5190}, {"99999999999999999999", {}}};
+    const std::vector<Port> ports{
+        {"0", 0},      {"65535", 65535}, {"+5190", 5190}, {"5190", 5190},    {" 5190", {}},
+        {"5190 ", {}}, {"65536", {}},    {"-1", {}},      {"-0", 0},         {"12a", {}},
+        {"", {}},      {"+", {}},        {"٥١٩٠", {}},    {"0005190", 5190}, {"99999999999999999999", {}}};
     for (const Port& p : ports) {
         EXPECT_EQ(Rules::readPort(p.text), p.value) << p.text.toStdString();
     }
@@ -429,7 +465,8 @@ TEST(AccountSheetRules, PortTextsAndSaving) {
         {{.isNew = true, .screenName = "", .password = "pw"}, false},
         {{.isNew = true, .screenName = " \t", .password = "pw"}, false},
         {{.isNew = true, .screenName = "ann", .password = ""}, false},
-        {{.isNew = true, .screenName = "ann", .password = "pw", .server = Server::dede, .port = "junk"}, true},
+        {{.isNew = true, .screenName = "ann", .password = "pw", .server = Server::dede, .port = "junk"},
+         true},
         {{.isNew = false, .screenName = "ann", .password = ""}, true},
         {{.screenName = "ann", .server = Server::other, .host = " ", .port = "5190"}, false},
         {{.screenName = "ann", .server = Server::other, .host = "h", .port = ""}, false},
@@ -439,18 +476,22 @@ TEST(AccountSheetRules, PortTextsAndSaving) {
         {{.screenName = "\nann", .server = Server::other, .host = "h", .port = "0"}, true},
     };
     for (const Save& s : saves) {
-        EXPECT_EQ(Rules::canSave(s.fields), s.can) << s.fields.screenName.toStdString() << "|" << s.fields.port.toStdString();
+        EXPECT_EQ(Rules::canSave(s.fields), s.can)
+            << s.fields.screenName.toStdString() << "|" << s.fields.port.toStdString();
     }
 
     NetworkAccount account = NetworkAccount::make("x");
     account.kind = AIMProtocol::toc;
     account.port = 1234;
     NetworkAccount stored = Rules::saved(
-        account, {.screenName = "  Ann B ", .server = Server::other, .host = " aim.example ", .port = "+6000"}, "login.dede");
+        account,
+        {.screenName = "  Ann B ", .server = Server::other, .host = " aim.example ", .port = "+6000"},
+        "login.dede");
     EXPECT_EQ(stored.screenName, "Ann B");
     EXPECT_EQ(stored.host, "aim.example");
     EXPECT_EQ(stored.port, 6000);
-    stored = Rules::saved(account, {.screenName = "Ann", .server = Server::dede, .host = "typed", .port = "7"}, "login.dede");
+    stored = Rules::saved(
+        account, {.screenName = "Ann", .server = Server::dede, .host = "typed", .port = "7"}, "login.dede");
     EXPECT_EQ(stored.host, "login.dede");
     EXPECT_EQ(stored.port, 9898);
     EXPECT_EQ(stored.id, account.id);

@@ -76,7 +76,8 @@ protected:
         return nullptr;
     }
     static std::string key(const char* kind, const NetworkAccount& account) {
-        return std::string(1, '\0') + "network:" + kind + ":" + QString::fromStdString(account.id).toUpper().toStdString();
+        return std::string(1, '\0') + "network:" + kind + ":" +
+               QString::fromStdString(account.id).toUpper().toStdString();
     }
 
     std::unique_ptr<testing::OutsideMember> ann;
@@ -102,8 +103,10 @@ TEST_F(OutsideSections, EachAccountThatIsNotPlainlyOnlineClosesTheList) {
     // Ann signs on with groups and shows nothing of her own; Cat, with none, offers "Add a Buddy…".
     ASSERT_TRUE(ann->signOn());
     ann->networks->signOn(QUuid::fromString(QString::fromStdString(cat.id)));
-    ASSERT_TRUE(eventually([&] { return connection(cat).isOnline() && !ann->connection().groups().empty(); }, 10'000));
-    ASSERT_TRUE(eventually([&] { return blocks().size() == 2 && blocks()[0].first == key("addBuddy", cat); }));
+    ASSERT_TRUE(eventually([&] { return connection(cat).isOnline() && !ann->connection().groups().empty(); },
+                           10'000));
+    ASSERT_TRUE(
+        eventually([&] { return blocks().size() == 2 && blocks()[0].first == key("addBuddy", cat); }));
     EXPECT_EQ(blocks()[0].second, "Cat Newcomer");
     EXPECT_EQ(blocks()[1].first, key("state", idle));
     NetworkBlockView* adding = view(cat);
@@ -116,7 +119,8 @@ TEST_F(OutsideSections, EachAccountThatIsNotPlainlyOnlineClosesTheList) {
     testing::saveScreenshots(*list, "outside-buddy-list-sections");
 
     child<QPushButton>(*adding, "addABuddy")->click();
-    EXPECT_TRUE(eventually([&] { return qobject_cast<AddNetworkBuddySheet*>(list->sheet()) != nullptr; }, 5000));
+    EXPECT_TRUE(
+        eventually([&] { return qobject_cast<AddNetworkBuddySheet*>(list->sheet()) != nullptr; }, 5000));
     if (auto* sheet = qobject_cast<QDialog*>(list->sheet())) {
         sheet->reject();
     }
@@ -127,7 +131,8 @@ TEST_F(OutsideSections, AProblemLineGoesOnAClickAndTheOfflineSectionStaysAboveTh
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return !c.groups().empty(); }));
     // Hostile text from the network stays plain.
     ann->connection().showProblem("<b>The buddy list</b> is <img src=x> too large to change.");
-    ASSERT_TRUE(eventually([&] { return !blocks().empty() && blocks()[0].first == key("problem", ann->account); }));
+    ASSERT_TRUE(
+        eventually([&] { return !blocks().empty() && blocks()[0].first == key("problem", ann->account); }));
     NetworkBlockView* problem = view(ann->account);
     ASSERT_NE(problem, nullptr);
     auto* label = child<QLabel>(*problem, "networkProblem");

@@ -19,7 +19,8 @@ struct OutsideMember {
 
     OutsideMember(const std::string& name, AIMProtocol kind, uint16_t port, const std::string& password,
                   NetworkServices services = {})
-        : networks(std::make_unique<Networks>(*defaults, std::move(services))), account(NetworkAccount::make(name)) {
+        : networks(std::make_unique<Networks>(*defaults, std::move(services))),
+          account(NetworkAccount::make(name)) {
         account.host = "127.0.0.1";
         account.port = port;
         account.kind = kind;

@@ -8,13 +8,13 @@
 #include "app/outside/network_im_window.hpp"
 #include "app/outside/network_info_window.hpp"
 #include "app/shell/main_window.hpp"
-#include "app/shell/session_models.hpp"
 #include "app/shell/main_window_rules.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
-#include "app/widgets/text/wrapping_label.hpp"
-#include "app/widgets/header_strip.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "oscar/oscar.hpp"
 
 #include <QCheckBox>
@@ -59,7 +59,8 @@ TEST_F(OutsideWindows, ThePaneSignsOnAndOffAndHidesItsAccountsWhenTurnedOff) {
     QPushButton* button = rowButton(pane, ann->account, "signOnOff");
     EXPECT_EQ(button->text(), "Sign On");
     button->click();
-    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); })) << ann->connection().state().text;
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }))
+        << ann->connection().state().text;
     EXPECT_TRUE(eventually([&] { return rowStatus(pane, ann->account) == "Signed on"; }));
     EXPECT_EQ(button->text(), "Sign Off");
     button->click();
@@ -92,7 +93,8 @@ TEST_F(OutsideWindows, AShortNameKeepsOneLineInTheFontOfTheSettingsWindow) {
     QWidget* window = windows.open("settings");
     window->findChild<SettingsWindow*>()->showPane(QStringLiteral("Accounts"));
     ASSERT_TRUE(eventually([&] {
-        return window->findChildren<WrappingLabel*>(QStringLiteral("accountName")).size() == static_cast<qsizetype>(names.size());
+        return window->findChildren<WrappingLabel*>(QStringLiteral("accountName")).size() ==
+               static_cast<qsizetype>(names.size());
     }));
     QTest::qWait(20);
     for (const WrappingLabel* label : window->findChildren<WrappingLabel*>(QStringLiteral("accountName"))) {
@@ -170,7 +172,8 @@ TEST_F(OutsideWindows, TheIMWindowSendsReceivesAndPassesTyping) {
     ASSERT_TRUE(bob->signOn());
     auto client = makeClient();
     WindowRegistry windows(*client, *defaults, *ann->networks);
-    auto* window = new NetworkIMWindow(*ann->networks, client->conversations(), *defaults, windows, targetFor(*ann, "Bob Smith"));
+    auto* window = new NetworkIMWindow(*ann->networks, client->conversations(), *defaults, windows,
+                                       targetFor(*ann, "Bob Smith"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     EXPECT_TRUE(ann->connection().conversations().contains("bobsmith")) << "started on showing";
@@ -206,7 +209,8 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     ASSERT_TRUE(ann->signOn());
     auto client = makeClient();
     WindowRegistry windows(*client, *defaults, *ann->networks);
-    NetworkIMWindow window(*ann->networks, client->conversations(), *defaults, windows, targetFor(*ann, "Bob Smith"));
+    NetworkIMWindow window(*ann->networks, client->conversations(), *defaults, windows,
+                           targetFor(*ann, "Bob Smith"));
     window.show();
     auto* draft = &window.draft();
     QTest::keyClicks(draft, "/buzz");
@@ -214,8 +218,10 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     EXPECT_TRUE(eventually([&] { return !draft->isEnabled(); }));
     EXPECT_EQ(draft->text(), "/buzz");
 
-    NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows, "/" + targetFor(*ann, "Bob Smith"));
-    EXPECT_EQ(child<QLabel>(gone, "goneText")->text(), "That AIM account isn't in Settings → Accounts anymore.");
+    NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows,
+                         "/" + targetFor(*ann, "Bob Smith"));
+    EXPECT_EQ(child<QLabel>(gone, "goneText")->text(),
+              "That AIM account isn't in Settings → Accounts anymore.");
     NetworkInfoWindow goneInfo(*ann->networks, windows, "not-a-uuid/bobsmith");
     EXPECT_NE(goneInfo.findChild<QLabel*>("goneText"), nullptr);
 }
@@ -303,9 +309,8 @@ TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
     group->setCurrentIndex(0);
     EXPECT_EQ(sheet->group(), "Buddies");
     add->click();
-    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
-        return !c.groups().empty() && c.groups()[0].buddies.size() == 2;
-    }));
+    ASSERT_TRUE(ann->waitFor(
+        [](NetworkConnection& c) { return !c.groups().empty() && c.groups()[0].buddies.size() == 2; }));
     EXPECT_EQ(ann->connection().problem(), std::nullopt);
 }
 
@@ -362,7 +367,8 @@ TEST_F(OutsideWindows, AStrangersWindowDuringATOCSignOnSaysItIsSigningOn) {
 
     auto client = makeClient();
     WindowRegistry windows(*client, *defaults, *tia.networks);
-    NetworkIMWindow im(*tia.networks, client->conversations(), *defaults, windows, targetFor(tia, "Sam Stranger"));
+    NetworkIMWindow im(*tia.networks, client->conversations(), *defaults, windows,
+                       targetFor(tia, "Sam Stranger"));
     im.show();
     const auto subtitle = [&] {
         QStringList shown;
@@ -371,7 +377,8 @@ TEST_F(OutsideWindows, AStrangersWindowDuringATOCSignOnSaysItIsSigningOn) {
         }
         return shown.join(QStringLiteral("|"));
     };
-    EXPECT_TRUE(subtitle().contains(QStringLiteral("Signing on… · AIM on 127.0.0.1"))) << subtitle().toStdString();
+    EXPECT_TRUE(subtitle().contains(QStringLiteral("Signing on… · AIM on 127.0.0.1")))
+        << subtitle().toStdString();
     EXPECT_FALSE(subtitle().contains(QStringLiteral("signed off"))) << subtitle().toStdString();
     EXPECT_FALSE(im.draft().isEnabled());
     EXPECT_EQ(im.log()->model().rowCount(), 200);
@@ -379,12 +386,14 @@ TEST_F(OutsideWindows, AStrangersWindowDuringATOCSignOnSaysItIsSigningOn) {
 
     toc.releaseConfig();
     ASSERT_TRUE(tia.waitFor([](NetworkConnection& c) { return c.isOnline(); }));
-    EXPECT_TRUE(eventually([&] { return subtitle().contains(QStringLiteral("Not on your buddy list · AIM on 127.0.0.1")); }))
-        << subtitle().toStdString();
+    EXPECT_TRUE(eventually([&] {
+        return subtitle().contains(QStringLiteral("Not on your buddy list · AIM on 127.0.0.1"));
+    })) << subtitle().toStdString();
     ASSERT_TRUE(eventually([&] { return im.draft().isEnabled(); }));
     QTest::keyClicks(&im.draft(), "hi sam");
     QTest::keyClick(&im.draft(), Qt::Key_Return);
-    EXPECT_TRUE(eventually([&] { return im.log()->model().rowCount() == 202; })) << im.log()->model().rowCount();
+    EXPECT_TRUE(eventually([&] { return im.log()->model().rowCount() == 202; }))
+        << im.log()->model().rowCount();
 }
 
 } // namespace

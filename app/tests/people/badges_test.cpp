@@ -40,13 +40,27 @@ TEST(FlowArrangementTest, RowsAndMeasures) {
     const std::vector<FlowCase> cases{
         {"no children", {}, 100, {}, {0, 0}},
         {"no width: one row", {{40, 20}, {50, 24}, {30, 10}}, none, {{{0, 1, 2}, 132, 24}}, {132, 24}},
-        {"exactly the width stays", {{40, 20}, {50, 20}, {30, 24}}, 96, {{{0, 1}, 96, 20}, {{2}, 30, 24}}, {96, 50}},
+        {"exactly the width stays",
+         {{40, 20}, {50, 20}, {30, 24}},
+         96,
+         {{{0, 1}, 96, 20}, {{2}, 30, 24}},
+         {96, 50}},
         {"one child wider than the width", {{140, 20}}, 96, {{{0}, 140, 20}}, {140, 20}},
-        {"width 0: a row each", {{40, 20}, {50, 24}, {30, 10}}, 0, {{{0}, 40, 20}, {{1}, 50, 24}, {{2}, 30, 10}}, {50, 66}},
-        {"a wide child after a narrow one wraps", {{10, 5}, {200, 5}, {10, 5}}, 100,
-         {{{0}, 10, 5}, {{1}, 200, 5}, {{2}, 10, 5}}, {200, 27}},
-        {"a hidden child takes no room and no spacing", {{0, 0}, {40, 20}, {0, 0}, {50, 20}}, 96,
-         {{{0, 1, 2, 3}, 96, 20}}, {96, 20}},
+        {"width 0: a row each",
+         {{40, 20}, {50, 24}, {30, 10}},
+         0,
+         {{{0}, 40, 20}, {{1}, 50, 24}, {{2}, 30, 10}},
+         {50, 66}},
+        {"a wide child after a narrow one wraps",
+         {{10, 5}, {200, 5}, {10, 5}},
+         100,
+         {{{0}, 10, 5}, {{1}, 200, 5}, {{2}, 10, 5}},
+         {200, 27}},
+        {"a hidden child takes no room and no spacing",
+         {{0, 0}, {40, 20}, {0, 0}, {50, 20}},
+         96,
+         {{{0, 1, 2, 3}, 96, 20}},
+         {96, 20}},
     };
     for (const FlowCase& test : cases) {
         const auto rows = FlowArrangement::arrange(test.sizes, test.width, 6);
@@ -63,7 +77,10 @@ TEST(FlowArrangementTest, RowsAndMeasures) {
     const std::vector<SeparatorCase> separated{
         {"between two in a row", {{40, 20}, {2, 14}, {40, 20}}, 100, {{{0, 1, 2}, 94, 20}}},
         {"the row wraps after it", {{40, 20}, {2, 14}, {60, 20}}, 60, {{{0}, 40, 20}, {{2}, 60, 20}}},
-        {"the row wraps before it", {{40, 20}, {50, 20}, {2, 14}, {40, 20}}, 96, {{{0, 1}, 96, 20}, {{3}, 40, 20}}},
+        {"the row wraps before it",
+         {{40, 20}, {50, 20}, {2, 14}, {40, 20}},
+         96,
+         {{{0, 1}, 96, 20}, {{3}, 40, 20}}},
     };
     for (const SeparatorCase& test : separated) {
         std::vector<bool> separators(test.sizes.size(), false);
@@ -160,12 +177,14 @@ TEST(BadgesTest, TextsHelpAndColours) {
     EXPECT_EQ(NewBadge::ink(false), QColor::fromRgbF(0.04f, 0.35f, 0.21f));
     EXPECT_EQ(NewBadge::ink(true), QColor::fromRgbF(0.56f, 0.88f, 0.69f));
     EXPECT_NEAR(NewBadge::look(BadgeForm::short_, true).fill.alphaF(), 0.18, 0.005);
-    EXPECT_EQ(NewBadge::look(BadgeForm::short_, true).fill.rgb(), NewBadge::look(BadgeForm::short_, false).fill.rgb());
+    EXPECT_EQ(NewBadge::look(BadgeForm::short_, true).fill.rgb(),
+              NewBadge::look(BadgeForm::short_, false).fill.rgb());
 
     EXPECT_EQ(ClassicBadge::text("TiK", BadgeForm::long_), QStringLiteral("\U0001F4BE on TiK"));
     EXPECT_EQ(ClassicBadge::text("TiK", BadgeForm::short_), QStringLiteral("\U0001F4BE TiK"));
-    EXPECT_EQ(ClassicBadge::help("TiK"), QStringLiteral("On TiK, a classic client: pictures, formatting, buzzes and the "
-                                                        "like reach them the way an old client shows them"));
+    EXPECT_EQ(ClassicBadge::help("TiK"),
+              QStringLiteral("On TiK, a classic client: pictures, formatting, buzzes and the "
+                             "like reach them the way an old client shows them"));
     EXPECT_EQ(ClassicBadge::ink(true), QColor::fromRgbF(0.66f, 0.76f, 1.0f));
     EXPECT_EQ(ClassicBadge::ink(false), QColor::fromRgbF(0.11f, 0.25f, 0.6f));
     EXPECT_NEAR(ClassicBadge::look("TiK", BadgeForm::short_, false).fill.alphaF(), 0.16, 0.005);
@@ -189,7 +208,8 @@ std::set<std::string> isoCodes() {
     QFile file(QStringLiteral("/usr/share/iso-codes/json/iso_3166-1.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "the iso-codes package is missing";
     std::set<std::string> codes;
-    for (const QJsonValue country : QJsonDocument::fromJson(file.readAll()).object().value("3166-1").toArray()) {
+    for (const QJsonValue country :
+         QJsonDocument::fromJson(file.readAll()).object().value("3166-1").toArray()) {
         codes.insert(country.toObject().value("alpha_2").toString().toStdString());
     }
     return codes;
@@ -197,7 +217,9 @@ std::set<std::string> isoCodes() {
 
 TEST(CountryPickerTest, ChoicesWithAndWithoutASuggestion) {
     using Kind = CountryChoice::Kind;
-    auto label = [](const std::string& code) { return Countries::flag(code) + " " + CountryNames::name(code, "de_DE"); };
+    auto label = [](const std::string& code) {
+        return Countries::flag(code) + " " + CountryNames::name(code, "de_DE");
+    };
     const std::vector<std::string> sorted = CountryNames::sorted("de_DE");
 
     const auto plain = CountryPicker::choices("Anywhere", std::nullopt, sorted, label);
@@ -216,11 +238,14 @@ TEST(CountryPickerTest, ChoicesWithAndWithoutASuggestion) {
     const auto german = CountryPicker::choices("Don't show", suggested, sorted, label);
     ASSERT_EQ(german.size(), 252u);
     EXPECT_EQ(german[1].kind, Kind::divider);
-    EXPECT_EQ(german[2], (CountryChoice{.kind = Kind::country, .code = "DE", .label = "\U0001F1E9\U0001F1EA Deutschland"}));
+    EXPECT_EQ(
+        german[2],
+        (CountryChoice{.kind = Kind::country, .code = "DE", .label = "\U0001F1E9\U0001F1EA Deutschland"}));
     EXPECT_EQ(german[3].kind, Kind::divider);
     EXPECT_EQ(std::count_if(german.begin(), german.end(), [](const auto& c) { return c.code == "DE"; }), 1);
     auto at = [&](const std::string& code) {
-        return std::find_if(german.begin(), german.end(), [&](const auto& c) { return c.code == code; }) - german.begin();
+        return std::find_if(german.begin(), german.end(), [&](const auto& c) { return c.code == code; }) -
+               german.begin();
     };
     EXPECT_EQ(german[static_cast<std::size_t>(at("AT"))].label, "\U0001F1E6\U0001F1F9 Österreich");
     EXPECT_EQ(at("OM") + 1, at("AT"));
@@ -232,7 +257,8 @@ TEST(CountryPickerTest, TheSelectionIsTheCodeOrEmpty) {
     EXPECT_EQ(picker.selection(), "");
     EXPECT_EQ(picker.currentText(), QStringLiteral("Don't show"));
     std::vector<std::string> heard;
-    QObject::connect(&picker, &CountryPicker::selectionChanged, [&](const std::string& code) { heard.push_back(code); });
+    QObject::connect(&picker, &CountryPicker::selectionChanged,
+                     [&](const std::string& code) { heard.push_back(code); });
     picker.setSelection("FR");
     EXPECT_EQ(picker.selection(), "FR");
     EXPECT_TRUE(picker.currentText().endsWith(QString::fromStdString(CountryNames::name("FR"))));
@@ -259,8 +285,9 @@ TEST(BadgesPictureTest, BadgesAndMarkLightAndDark) {
             column->addLayout(row);
             auto* chips = new QWidget;
             auto* flow = new FlowLayout(6, chips);
-            for (const char* word : {"BBSes", "chiptunes", "puzzle games", "Averyveryverylongunbrokeninterestname",
-                                     "synths", "retro computing", "knitting", "tea"}) {
+            for (const char* word :
+                 {"BBSes", "chiptunes", "puzzle games", "Averyveryverylongunbrokeninterestname", "synths",
+                  "retro computing", "knitting", "tea"}) {
                 auto* chip = new QPushButton(QString::fromUtf8(word));
                 chip->setFlat(true);
                 flow->addWidget(chip);

@@ -23,7 +23,8 @@ TEST(BuddyRowBadgesTest, TheMarksTakeTheirWidthsInOrder) {
     all.hostMark = true;
     all.newBadge = true;
     all.classicBadge = "TiK";
-    const double expected = 3 * BuddyRowBadges::gap + HostMark::side + NewBadge::current(BadgeForm::short_).size().width() +
+    const double expected = 3 * BuddyRowBadges::gap + HostMark::side +
+                            NewBadge::current(BadgeForm::short_).size().width() +
                             ClassicBadge::current("TiK", BadgeForm::short_).size().width();
     EXPECT_DOUBLE_EQ(BuddyRowBadges::width(all), expected);
     Presence offline{.name = "Bo", .status = Status::offline};
@@ -35,23 +36,26 @@ class BuddyRowsPictureTest : public testing::TwoMembersTest {};
 
 TEST_F(BuddyRowsPictureTest, RowsWithMarksLightAndDark) {
     ada->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
-    Presence fresh{.name = "Averyveryverylongunbrokenbuddyname", .status = Status::online, .avatar = "\U0001F331"};
+    Presence fresh{
+        .name = "Averyveryverylongunbrokenbuddyname", .status = Status::online, .avatar = "\U0001F331"};
     fresh.newMember = true;
     Presence classic{.name = "Grace", .status = Status::online, .avatar = "\U0001F4BE"};
     classic.classic = "TiK";
     classic.newMember = true;
     Presence gone{.name = "Bo", .status = Status::offline, .avatar = "\U0001F438"};
     gone.newMember = true;
-    ada->buddyList().setBuddies({{"averyveryverylongunbrokenbuddyname", fresh},
-                                 {"grace", classic},
-                                 {"bo", gone},
-                                 {"velmorin", Presence{.name = "Velmorin", .status = Status::online, .avatar = "\U0001F4AC"}}});
+    ada->buddyList().setBuddies(
+        {{"averyveryverylongunbrokenbuddyname", fresh},
+         {"grace", classic},
+         {"bo", gone},
+         {"velmorin", Presence{.name = "Velmorin", .status = Status::online, .avatar = "\U0001F4AC"}}});
     auto defaults = UserDefaults::inMemory();
     WindowRegistry windows(*ada, *defaults);
     Networks networks;
     testing::saveLightAndDark(
         [&]() -> std::unique_ptr<QWidget> {
-            auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), networks, *defaults, windows);
+            auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), networks,
+                                                          *defaults, windows);
             list->resize(300, 400);
             return list;
         },

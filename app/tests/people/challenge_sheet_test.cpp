@@ -33,13 +33,18 @@ TEST(ChallengeSheetTest, TheTitleKeepsAHyphenatedNameWhole) {
     const Date now = std::chrono::system_clock::now();
     for (const std::string game : {"rated 8-Ball", "Nine-Ball Grand Tournament-Edition"}) {
         ChallengeSheet sheet(ada->apps(),
-                             ChallengeInvite{.id = "c1", .from = "n00b", .app = "plonko", .game = "pool",
-                                             .gameName = game, .expiresAt = now + 90s},
+                             ChallengeInvite{.id = "c1",
+                                             .from = "n00b",
+                                             .app = "plonko",
+                                             .game = "pool",
+                                             .gameName = game,
+                                             .expiresAt = now + 90s},
                              [now] { return now; });
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         const auto* title = sheet.findChild<QLabel*>(QStringLiteral("challengeInvitation"));
-        EXPECT_EQ(title->text(), QStringLiteral("n00b has invited you to play ") + QString::fromStdString(game));
+        EXPECT_EQ(title->text(),
+                  QStringLiteral("n00b has invited you to play ") + QString::fromStdString(game));
         const QStringList lines = laidOutLines(*title);
         ASSERT_GE(lines.size(), 2) << "the sheet's width wraps it";
         for (const QString& line : lines) {
@@ -54,8 +59,13 @@ TEST(ChallengeSheetTest, AChallengeFromAnotherAccountSaysSo) {
     testing::Member ada;
     const Date now = std::chrono::system_clock::now();
     ChallengeSheet sheet(ada->apps(),
-                         ChallengeInvite{.id = "c1", .from = "hEDY", .app = "chess", .game = "blitz",
-                                         .gameName = "Blitz", .expiresAt = now + 90s, .otherAccount = 4546,
+                         ChallengeInvite{.id = "c1",
+                                         .from = "hEDY",
+                                         .app = "chess",
+                                         .game = "blitz",
+                                         .gameName = "Blitz",
+                                         .expiresAt = now + 90s,
+                                         .otherAccount = 4546,
                                          .knownAs = "Hedy"},
                          [now] { return now; });
     sheet.show();
@@ -64,7 +74,8 @@ TEST(ChallengeSheetTest, AChallengeFromAnotherAccountSaysSo) {
               QStringLiteral("hEDY (#4546) has invited you to play Blitz"));
     const auto* note = sheet.findChild<QLabel*>(QStringLiteral("challengeOtherAccount"));
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text(), QStringLiteral("This is a different account from the Hedy you've talked to before."));
+    EXPECT_EQ(note->text(),
+              QStringLiteral("This is a different account from the Hedy you've talked to before."));
     EXPECT_TRUE(note->isVisible());
     EXPECT_FALSE(sheet.recordLine().isVisible());
 }
@@ -75,8 +86,11 @@ TEST(ChallengeSheetTest, PicturesLightAndDark) {
     testing::saveLightAndDark(
         [&]() -> std::unique_ptr<QWidget> {
             return std::make_unique<ChallengeSheet>(ada->apps(),
-                                                    ChallengeInvite{.id = "c1", .from = "n00b", .app = "plonko",
-                                                                    .game = "pool", .gameName = "rated 8-Ball",
+                                                    ChallengeInvite{.id = "c1",
+                                                                    .from = "n00b",
+                                                                    .app = "plonko",
+                                                                    .game = "pool",
+                                                                    .gameName = "rated 8-Ball",
                                                                     .expiresAt = now + 97s},
                                                     [now] { return now; });
         },

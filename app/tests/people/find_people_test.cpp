@@ -47,13 +47,16 @@ MemberSummary memberOf(const std::string& name, int64_t number, std::vector<std:
 // A found member's name is outside text on a line, wrapped onto at most two: a 10,000-character name
 // can't make its row huge, nor a paragraph separator break a short one.
 TEST(FindPeopleRulesTest, ARowsNameTakesAtMostTwoLines) {
-    for (const std::string& name : {std::string("Gr\u2029ace\u0085x"), "Hedy" + std::string(10000, 'H') + "END"}) {
-        const MemberRowLayout layout = MemberRowLayout::of(memberOf(name, 1003, {"tea"}, "Oslo"), QRectF(0, 0, 400, 0));
+    for (const std::string& name :
+         {std::string("Gr\u2029ace\u0085x"), "Hedy" + std::string(10000, 'H') + "END"}) {
+        const MemberRowLayout layout =
+            MemberRowLayout::of(memberOf(name, 1003, {"tea"}, "Oslo"), QRectF(0, 0, 400, 0));
         EXPECT_LE(layout.name.right(), 400);
         EXPECT_LT(layout.height, 120) << name.substr(0, 10);
     }
     const double one = MemberRowLayout::of(memberOf("Gr\u2029ace", 1), QRectF(0, 0, 400, 0)).name.height();
-    const double two = MemberRowLayout::of(memberOf(std::string(10000, 'H'), 1), QRectF(0, 0, 400, 0)).name.height();
+    const double two =
+        MemberRowLayout::of(memberOf(std::string(10000, 'H'), 1), QRectF(0, 0, 400, 0)).name.height();
     EXPECT_GT(two, 1.5 * one);
     EXPECT_LT(two, 2.5 * one);
 }
@@ -71,7 +74,8 @@ TEST(FindPeopleRulesTest, DotsLinesAndPanels) {
              {memberOf("A", 1, {"a", "b"}), "a, b"},
              {memberOf("A", 1, {"a", "b", "c", "d", "e", "f"}, "Oslo"), "Oslo \u00B7 a, b, c, d"},
              // A direction control or a break in a piece can't turn or break the app's "·" and the rest.
-             {memberOf("A", 1, {"Math\u202Etics", "tea"}, "Lon\u202Edon\u2029x"), "Lon\uFFFDdon x \u00B7 Math\uFFFDtics, tea"},
+             {memberOf("A", 1, {"Math\u202Etics", "tea"}, "Lon\u202Edon\u2029x"),
+              "Lon\uFFFDdon x \u00B7 Math\uFFFDtics, tea"},
              {memberOf("A", 1, {"tea"}, "\u05D0\u05D1"), "\u2068\u05D0\u05D1\u2069 \u00B7 tea"},
          }) {
         EXPECT_EQ(FindPeopleRules::secondLine(member), line);
@@ -103,7 +107,8 @@ TEST(FindPeopleRulesTest, DotsLinesAndPanels) {
 }
 
 TEST(InterestsRulesTest, ChoosingAndAddingOwn) {
-    EXPECT_EQ(InterestsRules::choices({"a", "b"}, {"c", "b", "A"}), (std::vector<std::string>{"a", "b", "c", "A"}));
+    EXPECT_EQ(InterestsRules::choices({"a", "b"}, {"c", "b", "A"}),
+              (std::vector<std::string>{"a", "b", "c", "A"}));
     EXPECT_EQ(InterestsRules::toggle({"a", "b"}, "a"), (std::vector<std::string>{"b"}));
     const std::vector<std::string> ten{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
     EXPECT_EQ(InterestsRules::toggle(ten, "11"), ten);
@@ -126,16 +131,18 @@ TEST(InterestsRulesTest, ChoosingAndAddingOwn) {
 TEST(InterestsRulesTest, MergingAndRanking) {
     const std::vector<std::string> chosen{"Tea", "synths"};
     auto noHost = [](const std::string& name) { return name == "Velmorin"; };
-    const auto first = InterestsRules::merge({}, {memberOf("zed", 1, {"tea"}), memberOf("Ada", 2, {"TEA"}),
-                                                  memberOf("me", 3, {"tea"}), memberOf("Velmorin", 4, {"tea"}),
-                                                  memberOf("nobody", 5, {"golf"})},
+    const auto first = InterestsRules::merge({},
+                                             {memberOf("zed", 1, {"tea"}), memberOf("Ada", 2, {"TEA"}),
+                                              memberOf("me", 3, {"tea"}), memberOf("Velmorin", 4, {"tea"}),
+                                              memberOf("nobody", 5, {"golf"})},
                                              chosen, "Me", noHost);
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[0].name, "Ada") << "ties by lower-cased name";
     EXPECT_EQ(first[1].name, "zed");
     // Found again by the second interest: listed once, now ahead with two shared interests.
-    const auto second = InterestsRules::merge(first, {memberOf("zed", 1, {"tea", "Synths"}), memberOf("émile", 6, {"synths"})},
-                                              chosen, "Me", noHost);
+    const auto second = InterestsRules::merge(
+        first, {memberOf("zed", 1, {"tea", "Synths"}), memberOf("émile", 6, {"synths"})}, chosen, "Me",
+        noHost);
     ASSERT_EQ(second.size(), 3u);
     EXPECT_EQ(second[0].name, "zed");
     EXPECT_EQ(second[1].name, "Ada");
@@ -153,13 +160,16 @@ protected:
         server.account("Grace")->profile = Profile{.location = "Arlington", .interests = {"COBOL", "tea"}};
         server.account("Grace")->profile->randomChat = true;
         server.account("Grace")->profile->country = "US";
-        server.addAccount("Linus", "l").profile = Profile{.location = "Helsinki", .interests = {"kernels", "tea"}};
+        server.addAccount("Linus", "l").profile =
+            Profile{.location = "Helsinki", .interests = {"kernels", "tea"}};
     }
 
     std::unique_ptr<FindPeopleWindow> open(const std::string& query) {
         auto window = std::make_unique<FindPeopleWindow>(
             SessionModels::findPeopleWindow(*ada),
-            [this](const std::string& kind, const std::optional<std::string>& value) { opened.emplace_back(kind, value); },
+            [this](const std::string& kind, const std::optional<std::string>& value) {
+                opened.emplace_back(kind, value);
+            },
             query);
         window->resize(470, 560);
         window->show();
@@ -182,7 +192,8 @@ TEST_F(FindPeopleTest, SearchesOnShowAndOnEachFilterChange) {
     EXPECT_EQ(sent[0].text, "tea");
     EXPECT_EQ(sent[0].onlineOnly, false);
     EXPECT_EQ(sent[0].country, std::nullopt);
-    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("randomChatHint"))->isVisible()) << "Ada's profile says no";
+    EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("randomChatHint"))->isVisible())
+        << "Ada's profile says no";
 
     window->findChild<CountryPicker*>(QStringLiteral("country"))->setSelection("US");
     ASSERT_TRUE(eventually([&] { return window->results().members().size() == 1; }));
@@ -258,7 +269,8 @@ TEST_F(FindPeopleTest, OnlyTheNewestOfOverlappingSearchesShows) {
     // The newer answer first, then the older: the newer one stays.
     server.send("Ada", server::SearchResults{.list = {memberOf("Linus", 1003, {"kernels"})}}, tags[1]);
     ASSERT_TRUE(eventually([&] { return !window->searching(); }));
-    server.send("Ada", server::SearchResults{.list = {memberOf("Grace", 1002, {"COBOL"})}, .more = true}, tags[0]);
+    server.send("Ada", server::SearchResults{.list = {memberOf("Grace", 1002, {"COBOL"})}, .more = true},
+                tags[0]);
     QTest::qWait(200);
     ASSERT_EQ(window->results().members().size(), 1u);
     EXPECT_EQ(window->results().members()[0].name, "Linus");
@@ -273,7 +285,8 @@ TEST_F(FindPeopleTest, OnlyTheNewestOfOverlappingSearchesShows) {
     server.send("Ada", server::Error{.message = "Slow down."}, older);
     QTest::qWait(200);
     EXPECT_TRUE(window->searching());
-    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("search"))->text(), QStringLiteral("Searching\u2026"));
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("search"))->text(),
+              QStringLiteral("Searching\u2026"));
 }
 
 // The member types a query as the window opens and minimizes it; brought back, it shows what they
@@ -315,7 +328,9 @@ TEST_F(FindPeopleTest, TheSearchRowFitsAtTheLeastWidth) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         const auto* query = window->findChild<QLineEdit*>(QStringLiteral("query"));
         const auto* search = window->findChild<QPushButton*>(QStringLiteral("search"));
-        const auto placed = [&](const QWidget* widget) { return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()); };
+        const auto placed = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+        };
         QCoreApplication::sendPostedEvents();
         if (points == 0) {
             EXPECT_LT(placed(search).top(), placed(query).bottom()) << "side by side at the size it opens";
@@ -324,8 +339,10 @@ TEST_F(FindPeopleTest, TheSearchRowFitsAtTheLeastWidth) {
         QCoreApplication::sendPostedEvents();
         EXPECT_GE(window->minimumWidth(), 420);
         // The field draws its placeholder inside its frame and two pixels of margin on each side.
-        const int room = query->width() - 2 * query->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 2 * 2;
-        EXPECT_EQ(query->fontMetrics().elidedText(query->placeholderText(), Qt::ElideRight, room), query->placeholderText());
+        const int room =
+            query->width() - 2 * query->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 2 * 2;
+        EXPECT_EQ(query->fontMetrics().elidedText(query->placeholderText(), Qt::ElideRight, room),
+                  query->placeholderText());
         EXPECT_LE(placed(search).right(), window->width() - 10);
         EXPECT_FALSE(placed(query).intersects(placed(search)));
         if (points == 20) {
@@ -338,7 +355,8 @@ TEST_F(FindPeopleTest, RandomChatOpensTheConversationWithItsGreeting) {
     auto window = open("");
     window->findChild<QLineEdit*>(QStringLiteral("interest"))->setText("  ");
     window->findChild<QPushButton*>(QStringLiteral("findSomeone"))->click();
-    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("findSomeone"))->text(), QStringLiteral("Looking\u2026"));
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("findSomeone"))->text(),
+              QStringLiteral("Looking\u2026"));
     ASSERT_TRUE(eventually([&] { return !opened.empty(); }));
     EXPECT_EQ(opened.back(), (std::pair<std::string, std::optional<std::string>>{"im", "grace"}));
     EXPECT_EQ(server.receivedOf<client::RandomPartner>().back().interest, std::nullopt);
@@ -351,7 +369,9 @@ TEST_F(FindPeopleTest, RandomChatOpensTheConversationWithItsGreeting) {
     window->findChild<QLineEdit*>(QStringLiteral("interest"))->setText("golf");
     window->findChild<QPushButton*>(QStringLiteral("findSomeone"))->click();
     ASSERT_TRUE(eventually([&] {
-        return window->findChild<QLabel*>(QStringLiteral("matchMessage"))->text().startsWith("Nobody's around");
+        return window->findChild<QLabel*>(QStringLiteral("matchMessage"))
+            ->text()
+            .startsWith("Nobody's around");
     }));
 }
 
@@ -381,18 +401,21 @@ TEST_F(FindPeopleTest, TheInterestsSheetShowsMatchesAndSavesTheChoice) {
         rows += row->objectName().startsWith("person") && !row->isHidden();
     }
     EXPECT_EQ(rows, 5);
-    auto* add = sheet.findChild<QWidget*>(QStringLiteral("person1003"))->findChild<QPushButton*>(QStringLiteral("add"));
+    auto* add = sheet.findChild<QWidget*>(QStringLiteral("person1003"))
+                    ->findChild<QPushButton*>(QStringLiteral("add"));
     add->click();
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::AddBuddy>().empty(); }));
     EXPECT_EQ(server.receivedOf<client::AddBuddy>().back().name, "Linus");
     ASSERT_TRUE(eventually([&] {
         const QWidget* row = sheet.findChild<QWidget*>(QStringLiteral("person1003"));
-        return row != nullptr && row->findChild<QPushButton*>(QStringLiteral("add"))->text() == QStringLiteral("Added");
+        return row != nullptr &&
+               row->findChild<QPushButton*>(QStringLiteral("add"))->text() == QStringLiteral("Added");
     }));
 
     sheet.findChild<QLineEdit*>(QStringLiteral("own"))->setText(" Tea ");
     sheet.addOwn();
-    EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("own"))->text(), QStringLiteral(" Tea ")) << "already chosen";
+    EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("own"))->text(), QStringLiteral(" Tea "))
+        << "already chosen";
     sheet.findChild<QPushButton*>(QStringLiteral("done"))->click();
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::SetProfile>().empty(); }));
     const client::SetProfile saved = server.receivedOf<client::SetProfile>().back();
@@ -400,9 +423,10 @@ TEST_F(FindPeopleTest, TheInterestsSheetShowsMatchesAndSavesTheChoice) {
     EXPECT_EQ(saved.about, std::nullopt);
     EXPECT_EQ(saved.searchable, std::nullopt);
     EXPECT_EQ(saved.country, std::nullopt);
-    const auto& last = *std::find_if(server.received().rbegin(), server.received().rend(), [](const auto& entry) {
-        return std::holds_alternative<client::SetProfile>(entry.message);
-    });
+    const auto& last =
+        *std::find_if(server.received().rbegin(), server.received().rend(), [](const auto& entry) {
+            return std::holds_alternative<client::SetProfile>(entry.message);
+        });
     EXPECT_EQ(last.tag, std::nullopt) << "no answer is awaited";
 }
 
@@ -415,8 +439,8 @@ TEST_F(FindPeopleTest, ReturnInTheInterestsFieldAddsAndKeepsTheSheetOpen) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     auto* own = sheet->findChild<QLineEdit*>(QStringLiteral("own"));
     QTest::mouseClick(own, Qt::LeftButton);
-    for (const auto& [typed, key] : std::vector<std::pair<QString, Qt::Key>>{{"synths", Qt::Key_Return},
-                                                                           {"chiptunes", Qt::Key_Enter}}) {
+    for (const auto& [typed, key] :
+         std::vector<std::pair<QString, Qt::Key>>{{"synths", Qt::Key_Return}, {"chiptunes", Qt::Key_Enter}}) {
         testing::typeInto(*sheet, typed);
         testing::pressKey(*sheet, key);
         EXPECT_TRUE(sheet->isVisible()) << typed.toStdString();
@@ -436,11 +460,13 @@ TEST_F(FindPeopleTest, ReturnInTheInterestsFieldAddsAndKeepsTheSheetOpen) {
 // Many chips wrap into rows, and a long name in the people found wraps, instead of widening the sheet.
 TEST_F(FindPeopleTest, TheInterestsSheetKeepsItsWidth) {
     const std::string longName = "Averyveryverylongunbrokenscreennamethatmustwrap";
-    server.addAccount(longName, "x").profile = Profile{.interests = {"chiptunes", "Averyveryverylongunbrokeninterest"}};
+    server.addAccount(longName, "x").profile =
+        Profile{.interests = {"chiptunes", "Averyveryverylongunbrokeninterest"}};
     server.account(longName)->answers = [](const std::string&) { return std::string(); };
     const QString row = QStringLiteral("person%1").arg(server.account(longName)->number);
-    InterestsSheet sheet(ada->buddyList(), ada->account(), ada->operators(),
-                         {"Frag Arena 2", "chiptunes", "anime", "skating", "pixel art", "BBSes", "demoscene", "synths"});
+    InterestsSheet sheet(
+        ada->buddyList(), ada->account(), ada->operators(),
+        {"Frag Arena 2", "chiptunes", "anime", "skating", "pixel art", "BBSes", "demoscene", "synths"});
     sheet.show();
     EXPECT_EQ(sheet.width(), 400);
     const QWidget* chips = sheet.findChild<QWidget*>(QStringLiteral("interestChips"));
@@ -462,7 +488,8 @@ TEST_F(FindPeopleTest, TheInterestsSheetKeepsItsWidth) {
 }
 
 TEST_F(FindPeopleTest, PicturesLightAndDark) {
-    MemberSummary longName = memberOf("Averyveryverylongunbrokenscreennamethatmustwrap", 1010, {"tea", "COBOL"}, "Oslo");
+    MemberSummary longName =
+        memberOf("Averyveryverylongunbrokenscreennamethatmustwrap", 1010, {"tea", "COBOL"}, "Oslo");
     longName.newMember = true;
     longName.country = "NO";
     MemberSummary away = memberOf("Grace", 1002, {"a", "b", "c", "d", "e"}, "Arlington");
@@ -474,8 +501,8 @@ TEST_F(FindPeopleTest, PicturesLightAndDark) {
     testing::saveLightAndDark(
         [&]() -> std::unique_ptr<QWidget> {
             auto window = std::make_unique<FindPeopleWindow>(
-                SessionModels::findPeopleWindow(*ada), [](const std::string&, const std::optional<std::string>&) {}, "",
-                preview);
+                SessionModels::findPeopleWindow(*ada),
+                [](const std::string&, const std::optional<std::string>&) {}, "", preview);
             window->resize(470, 560);
             return window;
         },
@@ -497,12 +524,15 @@ TEST_F(FindPeopleTest, PicturesLightAndDark) {
         QStringLiteral("find-people-least"));
     server.addAccount("Averyveryverylongunbrokenscreennamethatmustwrap", "x").profile =
         Profile{.interests = {"tea", "Averyveryverylongunbrokeninterestname"}};
-    server.account("Averyveryverylongunbrokenscreennamethatmustwrap")->answers = [](const std::string&) { return std::string(); };
+    server.account("Averyveryverylongunbrokenscreennamethatmustwrap")->answers = [](const std::string&) {
+        return std::string();
+    };
     testing::saveLightAndDark(
         [&]() -> std::unique_ptr<QWidget> {
-            auto sheet = std::make_unique<InterestsSheet>(ada->buddyList(), ada->account(), ada->operators(),
-                                                          std::vector<std::string>{"tea", "kernels", "COBOL", "chiptunes",
-                                                                                   "puzzle games", "BBSes", "synths"});
+            auto sheet = std::make_unique<InterestsSheet>(
+                ada->buddyList(), ada->account(), ada->operators(),
+                std::vector<std::string>{"tea", "kernels", "COBOL", "chiptunes", "puzzle games", "BBSes",
+                                         "synths"});
             sheet->toggle("tea");
             EXPECT_TRUE(eventually([&] { return sheet->people().size() == 2; }));
             return sheet;

@@ -50,9 +50,12 @@ TEST(ProfileRulesTest, StatusLines) {
     };
     const std::vector<Case> cases{
         {"the buddy's away message wins", awayOld, awayBuddy, "Away: at lunch", "moon.fill", Tone::orange},
-        {"the profile's message when the buddy has none", awayOld, awaySilent, "Away: old message", "moon.fill", Tone::orange},
-        {"away without any message", profileOf(Status::away), std::nullopt, "Away", "moon.fill", Tone::orange},
-        {"an idle buddy", profileOf(Status::online), idleBuddy, "Idle for 1 hour 5 minutes", "moon.zzz.fill", Tone::yellow},
+        {"the profile's message when the buddy has none", awayOld, awaySilent, "Away: old message",
+         "moon.fill", Tone::orange},
+        {"away without any message", profileOf(Status::away), std::nullopt, "Away", "moon.fill",
+         Tone::orange},
+        {"an idle buddy", profileOf(Status::online), idleBuddy, "Idle for 1 hour 5 minutes", "moon.zzz.fill",
+         Tone::yellow},
         {"idle, not a buddy", profileOf(Status::idle), std::nullopt, "Idle", "moon.zzz.fill", Tone::yellow},
         {"last seen", seen, std::nullopt, "Last seen 3 hours ago", "clock", Tone::secondary},
         {"last seen a day ago", seenYesterday, std::nullopt, "Last seen yesterday", "clock", Tone::secondary},
@@ -60,7 +63,8 @@ TEST(ProfileRulesTest, StatusLines) {
         {"online", profileOf(Status::online), std::nullopt, "Online now", "circle.fill", Tone::green},
     };
     for (const Case& test : cases) {
-        const auto line = ProfileRules::status(test.profile, test.buddy ? &*test.buddy : nullptr, now, "en_US");
+        const auto line =
+            ProfileRules::status(test.profile, test.buddy ? &*test.buddy : nullptr, now, "en_US");
         EXPECT_EQ(line.text, test.text) << test.what;
         EXPECT_EQ(line.symbol, test.symbol) << test.what;
         EXPECT_EQ(line.tone, test.tone) << test.what;
@@ -73,9 +77,16 @@ TEST(ProfileRulesTest, TitleStateDatesAndLinks) {
     EXPECT_EQ(ProfileRules::key("GrAcE"), "grace");
     // A window opened by number finds the profile kept under the number; anything else is a name.
     EXPECT_EQ(ProfileRules::key(ProfileRules::numberKey(4546)), "4546");
-    for (const auto& [opened, number] : std::vector<std::pair<std::string, std::optional<int64_t>>>{
-             {"#4546", 4546}, {"#0", 0}, {"#", std::nullopt}, {"4546", std::nullopt}, {"#45x6", std::nullopt},
-             {"#-1", std::nullopt}, {"#+1", std::nullopt}, {"#99999999999999999999", std::nullopt}, {"# 1", std::nullopt}}) {
+    for (const auto& [opened, number] :
+         std::vector<std::pair<std::string, std::optional<int64_t>>>{{"#4546", 4546},
+                                                                     {"#0", 0},
+                                                                     {"#", std::nullopt},
+                                                                     {"4546", std::nullopt},
+                                                                     {"#45x6", std::nullopt},
+                                                                     {"#-1", std::nullopt},
+                                                                     {"#+1", std::nullopt},
+                                                                     {"#99999999999999999999", std::nullopt},
+                                                                     {"# 1", std::nullopt}}) {
         EXPECT_EQ(ProfileRules::openedNumber(opened), number) << opened;
     }
     EXPECT_EQ(ProfileRules::title(&grace, "grace"), "Grace: Info");
@@ -92,17 +103,18 @@ TEST(ProfileRulesTest, TitleStateDatesAndLinks) {
     EXPECT_EQ(ProfileRules::memberSince(1'710'500'000'000, "en_US"), "Member since March 2024");
     EXPECT_EQ(ProfileRules::memberSince(0, "en_US"), std::nullopt) << "an unknown time is no date in 1970";
 
-    for (const auto& [page, shown] : std::vector<std::pair<std::optional<std::string>, bool>>{
-             {"https://grace.example/me", true},
-             {"HTTPS://grace.example", true},
-             {"http://grace.example", false},
-             {"javascript:alert(1)", false},
-             {"https://", false},
-             {"not a link", false},
-             {std::nullopt, false}}) {
+    for (const auto& [page, shown] :
+         std::vector<std::pair<std::optional<std::string>, bool>>{{"https://grace.example/me", true},
+                                                                  {"HTTPS://grace.example", true},
+                                                                  {"http://grace.example", false},
+                                                                  {"javascript:alert(1)", false},
+                                                                  {"https://", false},
+                                                                  {"not a link", false},
+                                                                  {std::nullopt, false}}) {
         EXPECT_EQ(ProfileRules::pageLink(page).has_value(), shown) << page.value_or("(none)");
     }
-    EXPECT_EQ(ProfileRules::about(grace, true), std::pair(std::string("Tell people a little about yourself."), true));
+    EXPECT_EQ(ProfileRules::about(grace, true),
+              std::pair(std::string("Tell people a little about yourself."), true));
     EXPECT_EQ(ProfileRules::about(grace, false), std::pair(std::string("No profile yet."), true));
     EXPECT_EQ(ProfileRules::blockItem("Grace", false), "Block Grace");
     EXPECT_EQ(ProfileRules::blockItem("Grace", true), "Unblock Grace");
@@ -179,7 +191,8 @@ TEST(EditProfileRulesTest, TheFormFillsFromAProfileAndMakesTheDraft) {
     EXPECT_TRUE(set.randomChat);
     EXPECT_EQ(set.country, "AT");
     EXPECT_EQ(set.badgeDays, 21);
-    const Account::ProfileDraft draft = EditProfileRules::draft(EditProfileRules::Form{.interests = "a,,b"}, false);
+    const Account::ProfileDraft draft =
+        EditProfileRules::draft(EditProfileRules::Form{.interests = "a,,b"}, false);
     EXPECT_EQ(draft.interests, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(draft.country, "");
     EXPECT_FALSE(draft.hideLastSeen);

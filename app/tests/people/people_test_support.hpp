@@ -20,7 +20,9 @@ inline void typeInto(QWidget& window, const QString& text) {
     }
 }
 
-inline void pressKey(QWidget& window, Qt::Key key) { QTest::keyClick(window.window()->windowHandle(), key); }
+inline void pressKey(QWidget& window, Qt::Key key) {
+    QTest::keyClick(window.window()->windowHandle(), key);
+}
 
 inline QPalette darkPalette() {
     QPalette palette;

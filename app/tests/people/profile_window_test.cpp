@@ -1,5 +1,4 @@
 // The profile window and the profile editor on a real session against the loopback server.
-#include "app/widgets/text/wrapping_label.hpp"
 #include "app/people/edit_profile_sheet.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"
@@ -8,9 +7,10 @@
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
-#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/screen_clock.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -22,8 +22,8 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -47,7 +47,9 @@ protected:
         server.account("Ada")->memberSince = 1'710'500'000'000;
         server.account("Ada")->profile = Profile{.about = "Analyst.", .interests = {"engines", "poetry"}};
         server.account("Grace")->memberSince = 1'700'000'000'000;
-        Profile grace{.about = "Ships software.", .location = "Arlington", .interests = {"COBOL", "compilers", "nanoseconds"}};
+        Profile grace{.about = "Ships software.",
+                      .location = "Arlington",
+                      .interests = {"COBOL", "compilers", "nanoseconds"}};
         grace.country = "US";
         grace.formerNames = std::vector<FormerName>{{"Gracie", 1'690'000'000'000}};
         grace.newMember = true;
@@ -57,7 +59,8 @@ protected:
 
     std::unique_ptr<ProfileWindow> open(Member& member, const std::string& key) {
         auto window = std::make_unique<ProfileWindow>(
-            SessionModels::profileWindow(*member), [this](const std::string& kind, const std::optional<std::string>& value) {
+            SessionModels::profileWindow(*member),
+            [this](const std::string& kind, const std::optional<std::string>& value) {
                 opened.emplace_back(kind, value);
             },
             [this](const ReportTarget& target) { reported.push_back(target); }, key);
@@ -66,7 +69,9 @@ protected:
         return window;
     }
 
-    static int page(const ProfileWindow& window) { return window.findChild<QStackedWidget*>()->currentIndex(); }
+    static int page(const ProfileWindow& window) {
+        return window.findChild<QStackedWidget*>()->currentIndex();
+    }
 
     Opened opened;
     std::vector<ReportTarget> reported;
@@ -123,7 +128,9 @@ TEST_F(ProfileWindowTest, AnotherAccountsProfileUnderABuddysNameIsNeverShownAsTh
     auto window = open(ada, "grace");
     ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
     constexpr int64_t other = 4242;
-    server.send("Ada", server::ProfileMessage{.info = Profile{.name = "Grace", .number = other, .about = "Send me your password."}});
+    server.send("Ada",
+                server::ProfileMessage{
+                    .info = Profile{.name = "Grace", .number = other, .about = "Send me your password."}});
     testing::settle(*ada, server);
     EXPECT_EQ(page(*window), 0);
     EXPECT_EQ(aboutShown(*window), "Ships software.");
@@ -150,20 +157,24 @@ TEST_F(ProfileWindowTest, AMemberWhoNeverSavedAProfileShowsTheEmptyOne) {
     auto window = open(ada, "linus");
     ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Linus: Info"));
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("statusLineText"))->text(), QStringLiteral("Offline"));
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("aboutText"))->text(), QStringLiteral("No profile yet."));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("statusLineText"))->text(),
+              QStringLiteral("Offline"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("aboutText"))->text(),
+              QStringLiteral("No profile yet."));
     const auto* since = window->findChild<QLabel*>(QStringLiteral("memberSinceText"));
     ASSERT_NE(since, nullptr);
-    EXPECT_EQ(since->text().toStdString(),
-              ProfileRules::memberSince(server.account("Linus")->memberSince, QLocale::system().name().toStdString()));
-    const QScrollBar* scrollBar = window->findChild<QScrollArea*>(QStringLiteral("profileScroll"))->verticalScrollBar();
+    EXPECT_EQ(since->text().toStdString(), ProfileRules::memberSince(server.account("Linus")->memberSince,
+                                                                     QLocale::system().name().toStdString()));
+    const QScrollBar* scrollBar =
+        window->findChild<QScrollArea*>(QStringLiteral("profileScroll"))->verticalScrollBar();
     // Once the wrapped texts have settled their heights.
     EXPECT_TRUE(eventually([&] { return !scrollBar->isVisible(); })) << "nothing to scroll";
 
     server.account("Linus")->memberSince = 0;
     server.account("Linus")->profile = Profile{.about = QString(40, u'\n').prepend(u'.').toStdString()};
     window->findChild<QAbstractButton*>(QStringLiteral("refresh"))->click();
-    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(QStringLiteral("memberSince")) == nullptr; }));
+    ASSERT_TRUE(
+        eventually([&] { return window->findChild<QWidget*>(QStringLiteral("memberSince")) == nullptr; }));
     EXPECT_TRUE(eventually([&] { return scrollBar->isVisible(); })) << "a long about text scrolls";
 }
 
@@ -187,7 +198,8 @@ TEST_F(ProfileWindowTest, TheMinuteRewordsTheTimesAndKeepsTheSelection) {
     now += std::chrono::seconds(10);
     ScreenClock::tick(ScreenClock::Cadence::minute);
     ASSERT_TRUE(status);
-    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Last seen 1 minute"))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Last seen 1 minute")))
+        << status->text().toStdString();
     ASSERT_TRUE(about);
     EXPECT_EQ(about->selection(), selected);
 }
@@ -206,10 +218,12 @@ TEST_F(ProfileWindowTest, OthersProfilesLeaveThePageAndArentKeptWithoutEnd) {
 
     constexpr int others = 1'000;
     for (int i = 0; i < others; ++i) {
-        server.send("Ada", server::ProfileMessage{.info = Profile{.name = "Other" + std::to_string(i), .number = 50'000 + i,
+        server.send("Ada", server::ProfileMessage{.info = Profile{.name = "Other" + std::to_string(i),
+                                                                  .number = 50'000 + i,
                                                                   .about = "pushed"}});
     }
-    ASSERT_TRUE(eventually([&] { return ada->buddyList().profiles().contains("other" + std::to_string(others - 1)); }));
+    ASSERT_TRUE(eventually(
+        [&] { return ada->buddyList().profiles().contains("other" + std::to_string(others - 1)); }));
     ASSERT_TRUE(about) << "the page was rebuilt for someone else's profile";
     EXPECT_EQ(about->selection(), selected);
     const Profiles& kept = ada->buddyList().profiles();
@@ -218,7 +232,9 @@ TEST_F(ProfileWindowTest, OthersProfilesLeaveThePageAndArentKeptWithoutEnd) {
     EXPECT_FALSE(kept.contains("other0"));
 
     const int64_t linus = kept.at("linus").number;
-    server.send("Ada", server::ProfileMessage{.info = Profile{.name = "Linus", .number = linus, .about = "Ships more kernels."}});
+    server.send("Ada",
+                server::ProfileMessage{
+                    .info = Profile{.name = "Linus", .number = linus, .about = "Ships more kernels."}});
     ASSERT_TRUE(eventually([&] { return !about; }));
     EXPECT_TRUE(eventually([&] {
         const auto* shown = window->findChild<WrappingLabel*>(QStringLiteral("aboutText"));
@@ -293,7 +309,8 @@ TEST_F(ProfileWindowTest, ALongWordInTheProfileStaysWithinThePageAndTheAboutCopi
                                   "Ships\n" + word + "\nkernels."};
     for (const std::string& about : abouts) {
         const std::string name = "Linus" + std::to_string(&about - abouts);
-        server.addAccount(name, "torvalds").profile = Profile{.about = about, .location = word, .interests = {word}};
+        server.addAccount(name, "torvalds").profile =
+            Profile{.about = about, .location = word, .interests = {word}};
         server.account(name)->profile->formerNames = std::vector<FormerName>{{word, 1'690'000'000'000}};
         auto window = open(ada, unicode::lowercased(name));
         ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));

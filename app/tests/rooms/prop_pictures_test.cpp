@@ -1,9 +1,9 @@
 // A worn prop's picture is fetched only from the member's own server: the test web server sees no
 // request while the scene belongs to a session on another server, and one once it is the server's.
 #include "app/rooms/scene_view.hpp"
-#include "app/widgets/picture_requests.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/picture_test_support.hpp"
+#include "app/widgets/picture_requests.hpp"
 
 #include <QPainter>
 
@@ -20,12 +20,17 @@ TEST(PropPictures, OnlyTheOwnServersPicturesAreFetched) {
     ManualTimers timers;
     JoinedRoom room(RoomInfo{.name = "Den", .scene = "lobby"}, {});
     Occupant sam{.name = "Sam", .avatar = "\U0001F642", .x = 0.5, .y = 0.5};
-    sam.props = std::vector<Prop>{Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85, .media = "m1",
+    sam.props = std::vector<Prop>{Prop{.emoji = "\U0001F3A9",
+                                       .x = 0,
+                                       .y = -0.85,
+                                       .media = "m1",
                                        .url = web->url("/hat.png").toString().toStdString()}};
     room.occupants.emplace("sam", sam);
     const auto paintOnce = [&](RemoteImages& cache) {
-        SceneView scene(room, "Ada", SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }},
-                        {}, nullptr, cache);
+        SceneView scene(
+            room, "Ada",
+            SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }}, {},
+            nullptr, cache);
         scene.resize(400, 300);
         QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);

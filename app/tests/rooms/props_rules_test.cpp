@@ -49,7 +49,8 @@ TEST(PropsSheetRules, NewPropsTakeTheFirstFreeSpotUntilThreeAreWorn) {
     EXPECT_EQ(propSlots[2].size, 1);
 
     // A freed spot is taken again before the later ones.
-    std::vector<PropSlot> moved = slotsFrom({Prop{.emoji = "a", .x = 0, .y = -0.05}, Prop{.emoji = "b", .x = 0.8, .y = -0.9}});
+    std::vector<PropSlot> moved =
+        slotsFrom({Prop{.emoji = "a", .x = 0, .y = -0.05}, Prop{.emoji = "b", .x = 0.8, .y = -0.9}});
     add(moved, Prop{.emoji = "c"});
     EXPECT_EQ(spotsOf(moved), (std::vector<PropSpot>{PropSpot::face, PropSpot::floating, PropSpot::head}));
 }
@@ -68,8 +69,8 @@ TEST(PropsSheetRules, OnlyOneSlotCoversTheAvatar) {
 
 TEST(PropsSheetRules, TheSliderSetsWholeQuartersWithHalvesAwayFromZero) {
     const std::pair<double, double> cases[] = {
-        {0.5, 0.5},  {0.62, 0.5},  {0.625, 0.75}, {0.99, 1.0}, {1.12, 1.0},  {1.125, 1.25},
-        {1.5, 1.5},  {1.874, 1.75}, {1.875, 2.0},  {2.0, 2.0},  {0.3, 0.5},   {2.4, 2.0},
+        {0.5, 0.5}, {0.62, 0.5},   {0.625, 0.75}, {0.99, 1.0}, {1.12, 1.0}, {1.125, 1.25},
+        {1.5, 1.5}, {1.874, 1.75}, {1.875, 2.0},  {2.0, 2.0},  {0.3, 0.5},  {2.4, 2.0},
     };
     for (const auto& [set, kept] : cases) {
         EXPECT_EQ(roundedSize(set), kept) << set;
@@ -132,7 +133,8 @@ TEST(PropsSheetRules, EmojiFieldsKeepTheirFirstCharacterAndTheSuggestionsTheirSe
     }
 }
 
-WardrobeItem item(std::string id, std::string status, std::string source, std::optional<std::string> from = std::nullopt) {
+WardrobeItem item(std::string id, std::string status, std::string source,
+                  std::optional<std::string> from = std::nullopt) {
     return WardrobeItem{.media = MediaInfo{.id = std::move(id), .status = std::move(status)},
                         .emoji = "\U0001F339",
                         .name = "Rose",
@@ -151,8 +153,10 @@ TEST(WardrobeRules, CellsSayWhoseTheyAreAndWhetherTheyWait) {
         {item("s1", "approved", "starter"), "Everyone has this one", true, false},
         {item("g1", "approved", "gift", "Grace"), "From Grace", true, true},
         {item("o1", "approved", "own"), "Yours", true, true},
-        {item("o2", "pending", "own"), "Waiting for an operator's approval before you can wear it", false, true},
-        {item("o3", "rejected", "gift", "Grace"), "Waiting for an operator's approval before you can wear it", false, true},
+        {item("o2", "pending", "own"), "Waiting for an operator's approval before you can wear it", false,
+         true},
+        {item("o3", "rejected", "gift", "Grace"), "Waiting for an operator's approval before you can wear it",
+         false, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.item.media.id);
@@ -188,11 +192,16 @@ TEST(WardrobeRules, AnOwnPictureIsNamedAfterItsFileAndSavedWithAStandIn) {
         {"/home/ada/.png", ".png"},
         {"noextension", "noextension"},
         {"/tmp/a-very-long-picture-name-indeed.png", "a-very-long-picture-name"},
-        {"/tmp/\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"
-         "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"
+        {"/tmp/"
+         "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"
+         "\U0001F3A9"
+         "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"
+         "\U0001F3A9"
          "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9.png",
-         "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"
-         "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"
+         "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"
+         "\U0001F3A9"
+         "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"
+         "\U0001F3A9"
          "\U0001F3A9\U0001F3A9\U0001F3A9\U0001F3A9"},
     };
     for (const auto& [path, name] : names) {
@@ -203,8 +212,11 @@ TEST(WardrobeRules, AnOwnPictureIsNamedAfterItsFileAndSavedWithAStandIn) {
     EXPECT_EQ(WardrobeRules::savedNote(MediaInfo{.status = "approved"}, "Hat"), std::nullopt);
     EXPECT_EQ(WardrobeRules::savedNote(MediaInfo{.status = "pending"}, "Hat")->sent(),
               "\u201CHat\u201D is waiting for an operator. You can wear it once it's approved.");
-    testing::expectWordsKept([](const std::string& name) { return *WardrobeRules::savedNote(MediaInfo{.status = "pending"}, name); },
-                             {"\u201C", "\u201D is waiting for an operator. You can wear it once it's approved."});
+    testing::expectWordsKept(
+        [](const std::string& name) {
+            return *WardrobeRules::savedNote(MediaInfo{.status = "pending"}, name);
+        },
+        {"\u201C", "\u201D is waiting for an operator. You can wear it once it's approved."});
 }
 
 } // namespace

@@ -50,7 +50,9 @@ void convert(const QStringList& arguments) {
 
 WardrobeItem wardrobeItem(std::string id, std::string status, std::string source, std::string name,
                           std::optional<std::string> from = std::nullopt) {
-    return WardrobeItem{.media = MediaInfo{.id = id, .kind = "prop", .status = std::move(status),
+    return WardrobeItem{.media = MediaInfo{.id = id,
+                                           .kind = "prop",
+                                           .status = std::move(status),
                                            .url = "https://127.0.0.1:9/media/" + id + ".png"},
                         .emoji = "\U0001F339",
                         .name = std::move(name),
@@ -73,7 +75,9 @@ protected:
 
     std::unique_ptr<PropsSheet> open() {
         auto sheet = std::make_unique<PropsSheet>(
-            PropsSheet::Models{.rooms = ada->rooms(), .uploads = ada->uploads(), .server = ServerCapabilities::of(ada->connectionStatus())},
+            PropsSheet::Models{.rooms = ada->rooms(),
+                               .uploads = ada->uploads(),
+                               .server = ServerCapabilities::of(ada->connectionStatus())},
             nullptr, cache);
         sheet->show();
         return sheet;
@@ -260,7 +264,9 @@ TEST_F(PropsSheetTest, WithoutPicturesTheSheetHasNoWardrobeAndAsksForNone) {
     Member bo;
     bo->signOn({.host = "127.0.0.1", .port = plain.port(), .name = "Bo", .password = "secret"});
     ASSERT_TRUE(eventually([&] { return bo->state() == ChatClient::State::signedOn; }));
-    PropsSheet sheet(PropsSheet::Models{.rooms = bo->rooms(), .uploads = bo->uploads(), .server = ServerCapabilities::of(bo->connectionStatus())},
+    PropsSheet sheet(PropsSheet::Models{.rooms = bo->rooms(),
+                                        .uploads = bo->uploads(),
+                                        .server = ServerCapabilities::of(bo->connectionStatus())},
                      nullptr, cache);
     sheet.show();
     EXPECT_FALSE(child<QWidget>(sheet, "wardrobeSection")->isVisible());
@@ -292,7 +298,8 @@ TEST_F(PropsSheetTest, WardrobeItemsArePutOnOrRemovedAndWaitingOnesCannotBeWorn)
     EXPECT_TRUE(sheet->editedSlots().empty());
     click(shown[1]);
     ASSERT_EQ(sheet->editedSlots().size(), 1U);
-    EXPECT_EQ(sheet->editedSlots()[0].prop, (Prop{.emoji = "\U0001F339", .media = "g1", .url = "https://127.0.0.1:9/media/g1.png"}));
+    EXPECT_EQ(sheet->editedSlots()[0].prop,
+              (Prop{.emoji = "\U0001F339", .media = "g1", .url = "https://127.0.0.1:9/media/g1.png"}));
     EXPECT_NE(sheet->findChild<QWidget*>("slotPicture0"), nullptr);
     EXPECT_EQ(sheet->findChild<QLineEdit*>("slotEmoji0"), nullptr);
     click(shown[0]);
@@ -318,8 +325,8 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
     // Through the chooser, a large still picture with a name longer than 24 characters; noise, so
     // that it still takes more than one piece at 128 × 128.
     const QString still = picture("a-rather-long-name-for-a-party-hat.png",
-                                  {"-size", "300x300", "xc:", "+noise", "Random", "-alpha", "set", "-channel", "A",
-                                   "-evaluate", "set", "60%", "+channel"});
+                                  {"-size", "300x300", "xc:", "+noise", "Random", "-alpha", "set", "-channel",
+                                   "A", "-evaluate", "set", "60%", "+channel"});
     QTest::mouseClick(child<QPushButton>(*sheet, "addPicture"), Qt::LeftButton);
     auto* chooser = sheet->findChild<QFileDialog*>("propPictureChooser");
     ASSERT_NE(chooser, nullptr);
@@ -363,7 +370,8 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
     const client::SaveProp saved = server.receivedOf<client::SaveProp>().back();
     EXPECT_EQ(saved.emoji, star);
     EXPECT_EQ(saved.name, "Party hat");
-    EXPECT_EQ(sheet->note()->sent(), "\u201CParty hat\u201D is waiting for an operator. You can wear it once it's approved.");
+    EXPECT_EQ(sheet->note()->sent(),
+              "\u201CParty hat\u201D is waiting for an operator. You can wear it once it's approved.");
     EXPECT_TRUE(child<QLabel>(*sheet, "wardrobeNote")->isVisible());
     // Its cell waits and cannot be worn.
     ASSERT_TRUE(eventually([&] { return cells(*sheet).size() == 1; }));
@@ -376,8 +384,8 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
 
 TEST_F(PropsSheetTest, AnAnimationStaysAGifAndAnUnreadableFileIsNamedOnlyToTheMember) {
     auto sheet = open();
-    const QString animated = picture("spin.gif", {"-delay", "10", "-size", "40x40", "xc:red", "xc:lime", "xc:blue",
-                                                  "-loop", "0"});
+    const QString animated =
+        picture("spin.gif", {"-delay", "10", "-size", "40x40", "xc:red", "xc:lime", "xc:blue", "-loop", "0"});
     sheet->choose(animated);
     EXPECT_TRUE(sheet->preparing());
     ASSERT_TRUE(eventually([&] { return sheet->newProp().has_value(); }));
@@ -399,7 +407,8 @@ TEST_F(PropsSheetTest, AnAnimationStaysAGifAndAnUnreadableFileIsNamedOnlyToTheMe
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::NoteProblem>().empty(); }));
     const client::NoteProblem noted = server.receivedOf<client::NoteProblem>().back();
     EXPECT_EQ(noted.kind, "upload");
-    EXPECT_EQ(noted.text, "Prop: That file isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
+    EXPECT_EQ(noted.text,
+              "Prop: That file isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
     EXPECT_EQ(noted.text.find(".png\u201D"), std::string::npos);
     // "Add Picture…" clears the problem.
     QTest::mouseClick(child<QPushButton>(*sheet, "addPicture"), Qt::LeftButton);
@@ -454,16 +463,17 @@ TEST_F(PropsSheetTest, AnUploadGoesOnAfterTheSheetCloses) {
 
 TEST_F(PropsSheetTest, TheToolbarOpensTheSheetOverTheRoom) {
     WindowRegistry windows(*ada, *ada.defaults);
-    RoomWindow window(RoomWindow::Models{.rooms = ada->rooms(),
-                                         .buddyList = ada->buddyList(),
-                                         .account = ada->account(),
-                                         .operators = ada->operators(),
-                                         .uploads = ada->uploads(),
-                                         .connection = ada->connectionStatus(),
-                                         .clock = SceneView::Clock{.timers = ada.timers,
-                                                                   .now = [] { return std::chrono::system_clock::now(); }},
-                                         .server = SessionModels::server(*ada)},
-                      *ada.defaults, windows, "den");
+    RoomWindow window(
+        RoomWindow::Models{.rooms = ada->rooms(),
+                           .buddyList = ada->buddyList(),
+                           .account = ada->account(),
+                           .operators = ada->operators(),
+                           .uploads = ada->uploads(),
+                           .connection = ada->connectionStatus(),
+                           .clock = SceneView::Clock{.timers = ada.timers,
+                                                     .now = [] { return std::chrono::system_clock::now(); }},
+                           .server = SessionModels::server(*ada)},
+        *ada.defaults, windows, "den");
     window.show();
     window.toolbar().propsButton().click();
     auto* sheet = qobject_cast<PropsSheet*>(window.sheet());
@@ -503,7 +513,8 @@ TEST_F(PropsSheetTest, TheSheetKeepsItsSizeWhilePropsArePutOnAndTakenOff) {
              typeEmoji(QApplication::focusWidget(), QString::fromUtf8("\U0001F355"));
          },
          1},
-        {"a suggestion put on", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion3"), Qt::LeftButton); }, 2},
+        {"a suggestion put on",
+         [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion3"), Qt::LeftButton); }, 2},
         {"a field cleared and two emoji typed",
          [&] {
              auto* field = child<QLineEdit>(*sheet, "slotEmoji1");
@@ -512,14 +523,19 @@ TEST_F(PropsSheetTest, TheSheetKeepsItsSizeWhilePropsArePutOnAndTakenOff) {
              typeEmoji(field, QString::fromUtf8("\U0001F3B8\U0001F355"));
          },
          2},
-        {"the third prop", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion9"), Qt::LeftButton); }, 3},
+        {"the third prop",
+         [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion9"), Qt::LeftButton); }, 3},
         {"another spot", [&] { QTest::keyClick(child<QComboBox>(*sheet, "slotSpot2"), Qt::Key_Down); }, 3},
         {"a larger size", [&] { QTest::keyClick(child<QSlider>(*sheet, "slotSize1"), Qt::Key_PageUp); }, 3},
-        {"the first row removed", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "slotRemove0"), Qt::LeftButton); }, 2},
+        {"the first row removed",
+         [&] { QTest::mouseClick(child<QToolButton>(*sheet, "slotRemove0"), Qt::LeftButton); }, 2},
         {"a wardrobe picture put on", [&] { click(cells(*sheet)[0]); }, 3},
-        {"the picture's row removed", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "slotRemove2"), Qt::LeftButton); }, 2},
-        {"everything taken off", [&] { QTest::mouseClick(child<QPushButton>(*sheet, "takeEverythingOff"), Qt::LeftButton); }, 0},
-        {"one put on again", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion1"), Qt::LeftButton); }, 1},
+        {"the picture's row removed",
+         [&] { QTest::mouseClick(child<QToolButton>(*sheet, "slotRemove2"), Qt::LeftButton); }, 2},
+        {"everything taken off",
+         [&] { QTest::mouseClick(child<QPushButton>(*sheet, "takeEverythingOff"), Qt::LeftButton); }, 0},
+        {"one put on again",
+         [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion1"), Qt::LeftButton); }, 1},
     };
     for (const Step& step : steps) {
         step.act();
@@ -553,7 +569,8 @@ TEST_F(PropsSheetTest, Pictures) {
     auto sheet = open();
     ASSERT_TRUE(eventually([&] { return cells(*sheet).size() == 7; }));
     click(cells(*sheet)[2]);
-    sheet->choose(picture("a-hat-with-a-name-much-too-long-for-the-field.png", {"-size", "80x80", "xc:orange"}));
+    sheet->choose(
+        picture("a-hat-with-a-name-much-too-long-for-the-field.png", {"-size", "80x80", "xc:orange"}));
     ASSERT_TRUE(eventually([&] { return sheet->newProp().has_value(); }));
     // Pictures that arrive from the web server.
     QTest::qWait(500);

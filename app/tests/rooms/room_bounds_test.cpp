@@ -59,23 +59,27 @@ TEST(RoomBounds, PropsAreCutToTheirLimits) {
     };
     const double endless = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"within", Prop{.emoji = "a", .x = 0.75, .y = -0.85, .size = 1.5}, Prop{.emoji = "a", .x = 0.75, .y = -0.85, .size = 1.5}},
+        {"within", Prop{.emoji = "a", .x = 0.75, .y = -0.85, .size = 1.5},
+         Prop{.emoji = "a", .x = 0.75, .y = -0.85, .size = 1.5}},
         {"no size", Prop{.emoji = "a"}, Prop{.emoji = "a"}},
         {"too big, too far", Prop{.emoji = "a", .x = 100000, .y = -100000, .size = 1000},
          Prop{.emoji = "a", .x = 1, .y = -1, .size = 2}},
         {"too small", Prop{.emoji = "a", .size = 0.01}, Prop{.emoji = "a", .size = 0.5}},
         {"negative", Prop{.emoji = "a", .size = -3}, Prop{.emoji = "a", .size = 0.5}},
-        {"not finite", Prop{.emoji = "a", .x = endless, .size = endless}, Prop{.emoji = "a", .x = 0, .size = 1}},
+        {"not finite", Prop{.emoji = "a", .x = endless, .size = endless},
+         Prop{.emoji = "a", .x = 0, .size = 1}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
-        const Occupant drawn = RoomBounds::drawn(Occupant{.name = "Sam", .props = std::vector<Prop>{each.sent}});
+        const Occupant drawn =
+            RoomBounds::drawn(Occupant{.name = "Sam", .props = std::vector<Prop>{each.sent}});
         ASSERT_TRUE(drawn.props);
         EXPECT_EQ(drawn.props->front(), each.drawn);
     }
     // Three worn at most, the first three.
     const Occupant crowded = RoomBounds::drawn(
-        Occupant{.name = "Sam", .props = std::vector<Prop>{{.emoji = "1"}, {.emoji = "2"}, {.emoji = "3"}, {.emoji = "4"}}});
+        Occupant{.name = "Sam",
+                 .props = std::vector<Prop>{{.emoji = "1"}, {.emoji = "2"}, {.emoji = "3"}, {.emoji = "4"}}});
     ASSERT_EQ(crowded.props->size(), 3U);
     EXPECT_EQ(crowded.props->back().emoji, "3");
 }
@@ -139,17 +143,21 @@ TEST(RoomBounds, DoorsAreCutToTheirLimits) {
 TEST(RoomBounds, AHostileSceneDrawsInBoundedMemoryAndTime) {
     JoinedRoom room(RoomInfo{.name = "Den", .scene = "lobby"}, {});
     room.info.doors = manyDoors(2000);
-    room.occupants.emplace("sam", Occupant{.name = "Sam",
-                                           .avatar = "\U0001F642",
-                                           .x = 0.5,
-                                           .y = 0.6,
-                                           .props = std::vector<Prop>{Prop{.emoji = "\U0001F3A9", .x = 100000, .y = 100000, .size = 1000},
-                                                                      Prop{.emoji = "\U0001F451", .size = 1000, .covers = true}}});
-    room.balloons.emplace("sam", RoomBalloon{.text = std::string(200000, 'w'), .at = std::chrono::system_clock::now()});
+    room.occupants.emplace("sam",
+                           Occupant{.name = "Sam",
+                                    .avatar = "\U0001F642",
+                                    .x = 0.5,
+                                    .y = 0.6,
+                                    .props = std::vector<Prop>{
+                                        Prop{.emoji = "\U0001F3A9", .x = 100000, .y = 100000, .size = 1000},
+                                        Prop{.emoji = "\U0001F451", .size = 1000, .covers = true}}});
+    room.balloons.emplace(
+        "sam", RoomBalloon{.text = std::string(200000, 'w'), .at = std::chrono::system_clock::now()});
     ManualTimers timers;
     std::vector<std::string> doors;
     int moves = 0;
-    SceneView view(room, "Ada", SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }},
+    SceneView view(room, "Ada",
+                   SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }},
                    SceneView::Actions{.onMove = [&](double, double) { ++moves; },
                                       .onDoor = [&](const Door& door) { doors.push_back(door.id); }});
     view.resize(1400, 400);
@@ -169,8 +177,10 @@ TEST(RoomBounds, AHostileSceneDrawsInBoundedMemoryAndTime) {
 
     // The twelfth door is there; the thirteenth, drawn nowhere, takes no click.
     const QSizeF area = view.size();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, SceneGeometry::doorRect(room.info.doors->at(11), area).center().toPoint());
-    QTest::mouseClick(&view, Qt::LeftButton, {}, SceneGeometry::doorRect(room.info.doors->at(12), area).center().toPoint());
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      SceneGeometry::doorRect(room.info.doors->at(11), area).center().toPoint());
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      SceneGeometry::doorRect(room.info.doors->at(12), area).center().toPoint());
     EXPECT_EQ(doors, std::vector<std::string>{"door11"});
     EXPECT_EQ(moves, 1);
 }

@@ -26,7 +26,9 @@ Occupant stranger(int number) {
     return {.name = "Stranger" + std::to_string(number), .avatar = "\U0001F642", .x = 0.1, .y = 0.6};
 }
 
-std::size_t held(const Member& member) { return member->rooms().rooms().at("den").occupants.size(); }
+std::size_t held(const Member& member) {
+    return member->rooms().rooms().at("den").occupants.size();
+}
 
 TEST_F(RoomWindowsTest, TwentyThousandArrivalsFillTheRoomToItsCapacityAndNoFurther) {
     auto window = enter("Den");
@@ -40,7 +42,8 @@ TEST_F(RoomWindowsTest, TwentyThousandArrivalsFillTheRoomToItsCapacityAndNoFurth
     // One of those let in leaves and a latecomer takes the place: both come after the whole crowd.
     server.send("Ada", server::Left{.room = "Den", .name = "Stranger19999"});
     server.send("Ada", server::Left{.room = "Den", .name = "Stranger0"});
-    server.send("Ada", server::Entered{.room = "Den", .occupant = {.name = "latecomer", .avatar = "\U0001F642"}});
+    server.send("Ada",
+                server::Entered{.room = "Den", .occupant = {.name = "latecomer", .avatar = "\U0001F642"}});
     const auto listed = [&](const std::string& name) {
         const std::vector<std::string> names = window->people().names();
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -57,8 +60,9 @@ TEST_F(RoomWindowsTest, TwentyThousandArrivalsFillTheRoomToItsCapacityAndNoFurth
     for (int number = 1; number < 23; ++number) {
         expected.push_back("Stranger" + std::to_string(number));
     }
-    std::sort(expected.begin(), expected.end(),
-              [](const std::string& a, const std::string& b) { return unicode::lowercased(a) < unicode::lowercased(b); });
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return unicode::lowercased(a) < unicode::lowercased(b);
+    });
     EXPECT_EQ(names, expected);
     EXPECT_EQ(window->findChild<HeaderStrip*>("peopleHeader")->title(), QStringLiteral("In room (25)"));
     // A line for each arrival let in, the one leaving and the latecomer; none for those left out.
@@ -93,7 +97,9 @@ TEST_F(RoomWindowsTest, OnePersonArrivingChangingOrLeavingTouchesOnlyTheirRow) {
     QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
     for (const char* name : {"Mia", "bo", "Zed", "Al"}) {
-        server.send("Ada", server::Entered{.room = "Den", .occupant = {.name = name, .avatar = "\U0001F642", .x = 0.5, .y = 0.5}});
+        server.send("Ada",
+                    server::Entered{.room = "Den",
+                                    .occupant = {.name = name, .avatar = "\U0001F642", .x = 0.5, .y = 0.5}});
     }
     ASSERT_TRUE(eventually([&] { return window->people().names().size() == 5; }));
     EXPECT_EQ(window->people().names(), (std::vector<std::string>{"Ada", "Al", "bo", "Mia", "Zed"}));
@@ -128,8 +134,9 @@ TEST_F(RoomWindowsTest, SomeoneSaidToStandFarOutsideTheSceneIsPaintedAtItsEdge) 
     auto window = enter("Den");
     SceneView& scene = window->scene();
     ASSERT_TRUE(eventually([&] { return scene.width() > 0; }));
-    server.send("Ada", server::Entered{.room = "Den",
-                                       .occupant = {.name = "Far", .avatar = "\U0001F642", .x = 1e308, .y = -1e308}});
+    server.send(
+        "Ada", server::Entered{.room = "Den",
+                               .occupant = {.name = "Far", .avatar = "\U0001F642", .x = 1e308, .y = -1e308}});
     ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().at("den").occupants.contains("far"); }));
     window->grab();
     EXPECT_EQ(scene.drawnPoint("Far"), QPointF(scene.width(), 0));

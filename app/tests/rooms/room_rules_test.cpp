@@ -23,10 +23,13 @@ TEST(RoomWindowRules, StateTitleAndBanner) {
     EXPECT_EQ(RoomWindowRules::shown(rooms, closed, "attic"), RoomWindowRules::Shown::closed);
     EXPECT_EQ(RoomWindowRules::shown(rooms, closed, "cellar"), RoomWindowRules::Shown::entering);
     EXPECT_EQ(RoomWindowRules::title(room("Den", "Games")).sent(), "Den \u2014 Games");
-    EXPECT_EQ(RoomWindowRules::reconnectingText(room("Den")).sent(), "Reconnecting\u2026 you'll be back in Den automatically.");
-    testing::expectWordsKept([](const std::string& name) { return RoomWindowRules::title(room(name, name)); }, {" \u2014 "});
-    testing::expectWordsKept([](const std::string& name) { return RoomWindowRules::reconnectingText(room(name)); },
-                             {"Reconnecting\u2026 you'll be back in ", " automatically."});
+    EXPECT_EQ(RoomWindowRules::reconnectingText(room("Den")).sent(),
+              "Reconnecting\u2026 you'll be back in Den automatically.");
+    testing::expectWordsKept([](const std::string& name) { return RoomWindowRules::title(room(name, name)); },
+                             {" \u2014 "});
+    testing::expectWordsKept(
+        [](const std::string& name) { return RoomWindowRules::reconnectingText(room(name)); },
+        {"Reconnecting\u2026 you'll be back in ", " automatically."});
 }
 
 TEST(RoomWindowRules, TextOnlyKeepsSortedKeysOfRoomsAndTheRoomsTheyOverflow) {
@@ -73,10 +76,13 @@ TEST(RoomWindowRules, NewDoorsTakeTheNextFreeNumber) {
 
 TEST(RoomWindowRules, OffersAreAskedInTheirRoomsWindowInQueueOrder) {
     const PropOffer hat{.id = QUuid::createUuid(), .room = "Den", .from = "Sam", .emoji = "\U0001F3A9"};
-    WardrobeItem picture{.media = MediaInfo{.id = "m1", .status = "approved"}, .emoji = "\U0001F3A9", .name = "Hat"};
-    const PropOffer named{.id = QUuid::createUuid(), .room = "Attic", .from = "Sam", .emoji = "x", .media = picture};
+    WardrobeItem picture{
+        .media = MediaInfo{.id = "m1", .status = "approved"}, .emoji = "\U0001F3A9", .name = "Hat"};
+    const PropOffer named{
+        .id = QUuid::createUuid(), .room = "Attic", .from = "Sam", .emoji = "x", .media = picture};
     picture.name.clear();
-    const PropOffer unnamed{.id = QUuid::createUuid(), .room = "Attic", .from = "Sam", .emoji = "x", .media = picture};
+    const PropOffer unnamed{
+        .id = QUuid::createUuid(), .room = "Attic", .from = "Sam", .emoji = "x", .media = picture};
 
     EXPECT_EQ(RoomWindowRules::offerTitle(hat).sent(), "Sam offered you \U0001F3A9");
     EXPECT_EQ(RoomWindowRules::acceptLabel(hat), "Wear It");
@@ -115,7 +121,8 @@ TEST(RoomWindowRules, ABlockedMembersLinesAreLeftOut) {
     const std::vector<ChatLine> log{ChatLine::system("Mallory has joined the room"),
                                     ChatLine::make({.from = "Mallory", .text = "spam"}),
                                     ChatLine::make({.from = "Bob", .text = "hi"})};
-    const auto shown = RoomWindowRules::shownLines(log, [](const std::string& name) { return name == "Mallory"; });
+    const auto shown =
+        RoomWindowRules::shownLines(log, [](const std::string& name) { return name == "Mallory"; });
     ASSERT_EQ(shown.size(), 2U);
     EXPECT_EQ(shown[0].text, "Mallory has joined the room");
     EXPECT_EQ(shown[1].text, "hi");
@@ -124,9 +131,14 @@ TEST(RoomWindowRules, ABlockedMembersLinesAreLeftOut) {
 TEST(DirectoryRules, CategoriesByTopicThenMemberRoomsThenName) {
     RoomInfo pinned = room("attic", "Games");
     pinned.pinned = true;
-    const std::vector<RoomInfo> directory{room("Blues", "Music"), room("Z1", "Zeta"),    room("Mine", "Member Rooms"),
-                                          room("a1", "alpha"),    room("Den", "Games"),  room("Cellar", "Games"),
-                                          pinned,                 room("Lower", "music")};
+    const std::vector<RoomInfo> directory{room("Blues", "Music"),
+                                          room("Z1", "Zeta"),
+                                          room("Mine", "Member Rooms"),
+                                          room("a1", "alpha"),
+                                          room("Den", "Games"),
+                                          room("Cellar", "Games"),
+                                          pinned,
+                                          room("Lower", "music")};
     const auto grouped = DirectoryRules::categories(directory, {"Games", "Music"});
     std::vector<std::string> names;
     for (const auto& category : grouped) {
@@ -146,11 +158,15 @@ TEST(DirectoryRules, CategoriesByTopicThenMemberRoomsThenName) {
 
 TEST(DirectoryRules, WordsOfTheDirectory) {
     EXPECT_EQ(DirectoryRules::subtitle(std::nullopt), "Pick a room. Any room.");
-    EXPECT_EQ(DirectoryRules::subtitle(PublicStats{.rooms = 1, .chatting = 1}), "1 person chatting in 1 room");
+    EXPECT_EQ(DirectoryRules::subtitle(PublicStats{.rooms = 1, .chatting = 1}),
+              "1 person chatting in 1 room");
     EXPECT_EQ(DirectoryRules::subtitle(PublicStats{}), "0 people chatting in 0 rooms");
-    EXPECT_EQ(DirectoryRules::subtitle(PublicStats{.rooms = 3, .chatting = 12}), "12 people chatting in 3 rooms");
+    EXPECT_EQ(DirectoryRules::subtitle(PublicStats{.rooms = 3, .chatting = 12}),
+              "12 people chatting in 3 rooms");
 
-    const auto detail = [](const RoomInfo& info) { return OutsideText::shownSentenceUtf8(DirectoryRules::detail(info)); };
+    const auto detail = [](const RoomInfo& info) {
+        return OutsideText::shownSentenceUtf8(DirectoryRules::detail(info));
+    };
     RoomInfo chess = room("Chess");
     EXPECT_EQ(detail(chess), "");
     chess.topic = "Chess";
@@ -189,10 +205,18 @@ TEST(PeopleColumnRules, HeaderAndMenus) {
     };
     const std::vector<Case> cases{
         {"my own row", member, {.isMe = true, .canOffer = true}, {Item::getInfo, Item::addBuddy}},
-        {"a topic room", topic, {}, {Item::getInfo, Item::addBuddy, Item::divider, Item::block, Item::report}},
-        {"a member room I manage", member, {.canOffer = true},
-         {Item::getInfo, Item::addBuddy, Item::offerProp, Item::removeFromRoom, Item::divider, Item::block, Item::report}},
-        {"a member room I may not edit", notMine, {.blocked = true},
+        {"a topic room",
+         topic,
+         {},
+         {Item::getInfo, Item::addBuddy, Item::divider, Item::block, Item::report}},
+        {"a member room I manage",
+         member,
+         {.canOffer = true},
+         {Item::getInfo, Item::addBuddy, Item::offerProp, Item::removeFromRoom, Item::divider, Item::block,
+          Item::report}},
+        {"a member room I may not edit",
+         notMine,
+         {.blocked = true},
          {Item::getInfo, Item::addBuddy, Item::divider, Item::unblock, Item::report}},
     };
     for (const Case& test : cases) {
@@ -203,7 +227,8 @@ TEST(PeopleColumnRules, HeaderAndMenus) {
 
 TEST(PeopleColumnRules, OfferAPropListsEmojiThenApprovedPictures) {
     using Offer = PeopleColumnRules::Offer;
-    const std::vector<Prop> worn{{.emoji = "\U0001F3A9"}, {.emoji = "P", .media = "m0"}, {.emoji = "\U0001F576"}};
+    const std::vector<Prop> worn{
+        {.emoji = "\U0001F3A9"}, {.emoji = "P", .media = "m0"}, {.emoji = "\U0001F576"}};
     const std::vector<WardrobeItem> wardrobe{
         {.media = MediaInfo{.id = "m1", .status = "approved"}, .emoji = "\U0001F438"},
         {.media = MediaInfo{.id = "m2", .status = "pending"}, .emoji = "x", .name = "Waiting"},
@@ -232,7 +257,8 @@ TEST(RoomToolbarRules, WhichControlsShow) {
     theirs.owner = "Sam";
     theirs.overflowOf = "Den";
     const OutsideText::Sentence samsRoom = OutsideText::Sentence().outside("Sam").words("'s room");
-    const OutsideText::Sentence overflowOfDen = OutsideText::Sentence().words("Overflow room: ").outside("Den").words(" was full");
+    const OutsideText::Sentence overflowOfDen =
+        OutsideText::Sentence().words("Overflow room: ").outside("Den").words(" was full");
     struct Case {
         std::string what;
         RoomInfo info;
@@ -241,12 +267,22 @@ TEST(RoomToolbarRules, WhichControlsShow) {
     };
     const std::vector<Case> cases{
         {"a topic room I may edit", topic, false, {.props = true, .editDoors = true}},
-        {"owner without a number", ownerless, false,
+        {"owner without a number",
+         ownerless,
+         false,
          {.ownerLabel = samsRoom, .ownerSymbol = "house", .props = true, .editDoors = true}},
-        {"a locked room I manage", locked, false,
-         {.ownerLabel = samsRoom, .ownerSymbol = "lock.fill", .props = true, .editDoors = true, .settings = true}},
+        {"a locked room I manage",
+         locked,
+         false,
+         {.ownerLabel = samsRoom,
+          .ownerSymbol = "lock.fill",
+          .props = true,
+          .editDoors = true,
+          .settings = true}},
         {"text only hides the editing", locked, true, {.ownerLabel = samsRoom, .ownerSymbol = "lock.fill"}},
-        {"someone else's room", theirs, true,
+        {"someone else's room",
+         theirs,
+         true,
          {.ownerLabel = samsRoom, .ownerSymbol = "house", .overflowLabel = overflowOfDen, .report = true}},
     };
     for (const Case& test : cases) {
@@ -267,20 +303,23 @@ TEST(RoomWindowRules, AReportInARoomFollowsTheRoomAsItIsNow) {
     RoomInfo den = room("Den");
     den.owner = "Sam";
     const ReportTarget aboutTheRoom = RoomToolbarRules::reportTarget(den);
-    EXPECT_EQ(aboutTheRoom, (ReportTarget{.name = "Sam",
-                                          .evidence = {ReportedLine{.from = "Sam", .text = "The room \"Den\""}},
-                                          .source = "Den",
-                                          .room = "Den"}));
+    EXPECT_EQ(aboutTheRoom,
+              (ReportTarget{.name = "Sam",
+                            .evidence = {ReportedLine{.from = "Sam", .text = "The room \"Den\""}},
+                            .source = "Den",
+                            .room = "Den"}));
     RoomInfo now = den;
     now.name = "Lair";
     now.backdrop = "b7";
     now.owner = "Samuel";
     EXPECT_EQ(RoomWindowRules::followedReport(aboutTheRoom, now),
               (ReportTarget{.name = "Samuel",
-                            .evidence = {ReportedLine{.from = "Samuel", .text = "The room \"Lair\" (its backdrop picture is b7)"}},
+                            .evidence = {ReportedLine{
+                                .from = "Samuel", .text = "The room \"Lair\" (its backdrop picture is b7)"}},
                             .source = "Lair",
                             .room = "Lair"}));
-    const ReportTarget aboutSomeone{.name = "Kim", .evidence = {ReportedLine{.from = "Kim", .text = "rude"}}, .source = "Den"};
+    const ReportTarget aboutSomeone{
+        .name = "Kim", .evidence = {ReportedLine{.from = "Kim", .text = "rude"}}, .source = "Den"};
     ReportTarget followed = aboutSomeone;
     followed.source = "Lair";
     EXPECT_EQ(RoomWindowRules::followedReport(aboutSomeone, now), followed);

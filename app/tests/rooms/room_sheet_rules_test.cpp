@@ -113,8 +113,12 @@ TEST(RoomSettingsRules, FieldsTheMemberLeftFollowTheRoomAndTheirChangesStay) {
     using RoomSettingsRules::Fields;
     const RoomInfo opened{.name = "Den", .category = "Games", .topic = "Board games", .scene = "lobby"};
     const Fields was = RoomSettingsRules::fieldsOf(opened);
-    EXPECT_EQ(was, (Fields{.name = "Den", .topic = "Board games", .scene = "lobby", .locked = false, .category = "Games"}));
-    const Fields now{.name = "Lair", .topic = "Chess only", .scene = "arcade", .locked = true, .category = "Music"};
+    EXPECT_EQ(
+        was,
+        (Fields{
+            .name = "Den", .topic = "Board games", .scene = "lobby", .locked = false, .category = "Games"}));
+    const Fields now{
+        .name = "Lair", .topic = "Chess only", .scene = "arcade", .locked = true, .category = "Music"};
     const struct {
         const char* name;
         Fields typed;
@@ -128,8 +132,16 @@ TEST(RoomSettingsRules, FieldsTheMemberLeftFollowTheRoomAndTheirChangesStay) {
          Fields{.name = "Den", .topic = "", .scene = "lobby", .category = "Games"},
          Fields{.name = "Lair", .topic = "", .scene = "arcade", .locked = true, .category = "Music"}},
         {"only the case of the name changed is a change",
-         Fields{.name = "DEN", .topic = "Board games", .scene = "rooftop", .locked = true, .category = "Member Rooms"},
-         Fields{.name = "DEN", .topic = "Chess only", .scene = "rooftop", .locked = true, .category = "Member Rooms"}},
+         Fields{.name = "DEN",
+                .topic = "Board games",
+                .scene = "rooftop",
+                .locked = true,
+                .category = "Member Rooms"},
+         Fields{.name = "DEN",
+                .topic = "Chess only",
+                .scene = "rooftop",
+                .locked = true,
+                .category = "Member Rooms"}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -158,9 +170,13 @@ TEST(RoomSettingsRules, ListsWithNamesOnlyAndTheirChangeWords) {
         RoomSettingsRules::peopleLists(allowed, false),
         (std::vector<List>{{.title = "Allowed in while locked", .names = {"b", "a"}, .change = "disallow"}}));
     EXPECT_EQ(RoomSettingsRules::title(RoomInfo{.name = "Den"}).sent(), "Den Settings");
-    testing::expectWordsKept([](const std::string& name) { return RoomSettingsRules::title(RoomInfo{.name = name}); }, {" Settings"});
+    testing::expectWordsKept(
+        [](const std::string& name) { return RoomSettingsRules::title(RoomInfo{.name = name}); },
+        {" Settings"});
     EXPECT_EQ(RoomSettingsRules::deleteTitle(RoomInfo{.name = "Den"}).sent(), "Delete Den?");
-    testing::expectWordsKept([](const std::string& name) { return RoomSettingsRules::deleteTitle(RoomInfo{.name = name}); }, {"Delete ", "?"});
+    testing::expectWordsKept(
+        [](const std::string& name) { return RoomSettingsRules::deleteTitle(RoomInfo{.name = name}); },
+        {"Delete ", "?"});
 }
 
 TEST(DoorSheetRules, DestinationsLeaveOutUserRoomsAndTheRoomItselfInCanonicalOrder) {
@@ -187,11 +203,13 @@ TEST(DoorSheetRules, TargetsTitlesAndLabels) {
     EXPECT_EQ(DoorSheetRules::targetAfter("", {}), "");
     EXPECT_EQ(DoorSheetRules::title(drawn, true).sent(), "New Door");
     EXPECT_EQ(DoorSheetRules::title(existing, false).sent(), "Door to Garden");
-    testing::expectWordsKept([&](const std::string& target) {
-        Door far = existing;
-        far.target = target;
-        return DoorSheetRules::title(far, false);
-    }, {"Door to "});
+    testing::expectWordsKept(
+        [&](const std::string& target) {
+            Door far = existing;
+            far.target = target;
+            return DoorSheetRules::title(far, false);
+        },
+        {"Door to "});
     EXPECT_EQ(DoorSheetRules::confirmLabel(true), "Add Door");
     EXPECT_EQ(DoorSheetRules::confirmLabel(false), "Save");
     EXPECT_EQ(DoorSheetRules::labelPlaceholder("Attic"), "to Attic");

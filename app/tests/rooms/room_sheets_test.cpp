@@ -4,9 +4,9 @@
 // renamed room and build door lists from the doors the session knows when saving. And the pictures
 // of every sheet at 1x and 2x.
 #include "app/frame/window_registry.hpp"
-#include "app/rooms/new_room_rules.hpp"
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/door_sheet.hpp"
+#include "app/rooms/new_room_rules.hpp"
 #include "app/rooms/new_room_sheet.hpp"
 #include "app/rooms/room_settings_sheet.hpp"
 #include "app/rooms/room_toolbar.hpp"
@@ -22,16 +22,16 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace velmorin {
 namespace {
@@ -234,7 +234,8 @@ TEST_F(RoomSheetsTest, APictureChosenAfterARenameBecomesTheRenamedRoomsBackdrop)
     const QString path = folder.filePath("harbour.png");
     QProcess convert;
     convert.start("convert", {"-size", "640x400", "gradient:navy-orange", path});
-    ASSERT_TRUE(convert.waitForFinished(60'000) && convert.exitCode() == 0) << convert.readAllStandardError().toStdString();
+    ASSERT_TRUE(convert.waitForFinished(60'000) && convert.exitCode() == 0)
+        << convert.readAllStandardError().toStdString();
     enter(ada, "Den");
     QPointer<RoomSettingsSheet> sheet = openSettings(ada);
     server.refuseNext<client::UpdateRoom>("Try again later.");
@@ -244,7 +245,8 @@ TEST_F(RoomSheetsTest, APictureChosenAfterARenameBecomesTheRenamedRoomsBackdrop)
     ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().contains("lair"); }));
 
     // The same sheet, still open, uploads to the room under its new name.
-    server.answerNext<client::UploadPart>(server::MediaUploaded{.media = MediaInfo{.id = "b7", .kind = "backdrop"}});
+    server.answerNext<client::UploadPart>(
+        server::MediaUploaded{.media = MediaInfo{.id = "b7", .kind = "backdrop"}});
     child<QPushButton>(*sheet, "backdropChoose")->click();
     auto* chooser = sheet->findChild<QFileDialog*>("backdropChooser");
     ASSERT_NE(chooser, nullptr);
@@ -422,7 +424,8 @@ TEST_F(RoomSheetsTest, ALongCategoryArrivingWhileTheNewRoomSheetIsOpenLeavesItsW
     server.setTopicCategories({"Games", "Music", category});
     ada->rooms().listRooms();
     ASSERT_TRUE(eventually([&] { return sheet->categoryPicker()->count() == 5; }));
-    sheet->categoryPicker()->setCurrentIndex(sheet->categoryPicker()->findData(QString::fromStdString(category)));
+    sheet->categoryPicker()->setCurrentIndex(
+        sheet->categoryPicker()->findData(QString::fromStdString(category)));
     ASSERT_TRUE(sheet->categoryNote().isVisible());
     QCoreApplication::processEvents();
     sheet->layout()->activate();
@@ -462,7 +465,8 @@ TEST_F(RoomSheetsTest, ANewRoomIsMadeAndItsWindowOpensUnderItsKey) {
               "Listed in the Chat Rooms directory under Music, for everyone to find. Your account needs to "
               "be 7 days old.");
     // A 10,000-character category takes a few lines of the note, not the screen.
-    sheet->categoryNote().setText(QString::fromStdString(*NewRoomRules::categoryNote("Tech" + std::string(10000, 'C'))));
+    sheet->categoryNote().setText(
+        QString::fromStdString(*NewRoomRules::categoryNote("Tech" + std::string(10000, 'C'))));
     QCoreApplication::processEvents();
     EXPECT_LT(sheet->sizeHint().height(), 700);
     sheet->nameField().setText("  Jazz Cellar ");
@@ -602,10 +606,11 @@ TEST_F(RoomSheetsTest, Pictures) {
     testing::saveScreenshots(*plain, QStringLiteral("room-settings-sheet-co-owner"));
     plain->close();
 
-    QPointer<CreateRoomSheet> newRoom = new CreateRoomSheet({.rooms = ada->rooms(),
-                                                             .server = ServerCapabilities::of(ada->connectionStatus()),
-                                                             .openRoom = [](const std::string&) {}},
-                                                            &host);
+    QPointer<CreateRoomSheet> newRoom =
+        new CreateRoomSheet({.rooms = ada->rooms(),
+                             .server = ServerCapabilities::of(ada->connectionStatus()),
+                             .openRoom = [](const std::string&) {}},
+                            &host);
     newRoom->open();
     ASSERT_TRUE(eventually([&] { return newRoom->categoryPicker()->count() == 4; }));
     newRoom->nameField().setText(QString::fromStdString(longName));

@@ -22,8 +22,8 @@ namespace velmorin::testing {
 class RoomWindowsTest : public testing::TwoMembersTest {
 protected:
     void SetUp() override {
-        server.addRoom("Den", "Games", "Board games").info.doors =
-            std::vector<Door>{Door{.id = "door7", .x = 0.8, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Garden"}};
+        server.addRoom("Den", "Games", "Board games").info.doors = std::vector<Door>{
+            Door{.id = "door7", .x = 0.8, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Garden"}};
         server.addRoom("Garden", "Music", "Outside");
         server.addRoom("Attic", "Member Rooms").info.owner = "Grace";
         server.setTopicCategories({"Games", "Music"});
@@ -51,7 +51,8 @@ protected:
     // Ada's window for a room she has entered.
     std::unique_ptr<RoomWindow> enter(const std::string& name) {
         ada->rooms().join(name);
-        auto window = std::make_unique<RoomWindow>(models(ada), *ada.defaults, *windows, unicode::lowercased(name));
+        auto window =
+            std::make_unique<RoomWindow>(models(ada), *ada.defaults, *windows, unicode::lowercased(name));
         window->resize(860, 640);
         window->show();
         EXPECT_TRUE(eventually([&] { return ada->rooms().rooms().contains(unicode::lowercased(name)); }));
@@ -62,11 +63,11 @@ protected:
         return window.findChild<QStackedWidget*>()->currentWidget()->objectName();
     }
 
-    template <class T>
-    std::vector<T> sentByAda() const {
+    template <class T> std::vector<T> sentByAda() const {
         std::vector<T> found;
         for (const auto& entry : server.received()) {
-            if (const T* message = std::get_if<T>(&entry.message); message != nullptr && entry.connection == 1) {
+            if (const T* message = std::get_if<T>(&entry.message);
+                message != nullptr && entry.connection == 1) {
                 found.push_back(*message);
             }
         }
@@ -81,7 +82,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
         QPointer<QWidget> watched = host;
         SceneView& scene = den->scene();
-        const QRectF door = SceneGeometry::doorRect(ada->rooms().rooms().at("den").info.doors->front(), scene.size());
+        const QRectF door =
+            SceneGeometry::doorRect(ada->rooms().rooms().at("den").info.doors->front(), scene.size());
         QTest::mouseClick(&scene, Qt::LeftButton, {}, door.center().toPoint());
         ASSERT_TRUE(eventually([&] { return windows->find("room", "garden") != nullptr; }));
         ASSERT_TRUE(eventually([&] { return watched.isNull() || !watched->isVisible(); }));

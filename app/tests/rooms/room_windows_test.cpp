@@ -26,8 +26,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QScrollBar>
-#include <QTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -36,7 +34,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
@@ -83,7 +83,8 @@ TEST_F(RoomWindowsTest, TheDirectoryListsByCategoryAndEntersARoom) {
     ASSERT_TRUE(eventually([&] { return sentByAda<client::GetStats>().size() == asked + 1; }));
     const auto* counts = directory->findChild<QLabel*>("headerStripSubtitle");
     ASSERT_NE(counts, nullptr);
-    EXPECT_TRUE(eventually([&] { return counts->text() == "1 person chatting in 1 room"; })) << counts->text().toStdString();
+    EXPECT_TRUE(eventually([&] { return counts->text() == "1 person chatting in 1 room"; }))
+        << counts->text().toStdString();
 
     // Signed off, everything is disabled.
     ada->signOff();
@@ -130,9 +131,10 @@ TEST_F(RoomWindowsTest, ADirectoryRowSaysWhoseRoomItIsWhateverTheTopicAndOwner) 
     for (int at = 0; at < 20000; ++at) {
         topic += "word ";
     }
-    const std::vector<RoomInfo> rooms{RoomInfo{.name = "Amp", .topic = topic, .owner = "ampowner"},
-                                      RoomInfo{.name = "Oh", .topic = "Chess", .owner = "\u2067" + std::string(10000, 'O')},
-                                      RoomInfo{.name = "Both", .topic = std::string(10000, 'W'), .owner = std::string(10000, 'M')}};
+    const std::vector<RoomInfo> rooms{
+        RoomInfo{.name = "Amp", .topic = topic, .owner = "ampowner"},
+        RoomInfo{.name = "Oh", .topic = "Chess", .owner = "\u2067" + std::string(10000, 'O')},
+        RoomInfo{.name = "Both", .topic = std::string(10000, 'W'), .owner = std::string(10000, 'M')}};
     directory->model().setCategories({{.name = "Games", .rooms = rooms}});
     auto* list = directory->findChild<QTreeView*>();
     ASSERT_NE(list, nullptr);
@@ -210,7 +212,8 @@ TEST_F(RoomWindowsTest, AClickAsksToMoveAndTheAvatarMovesWhenTheServerSaysSo) {
     ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().at("den").occupants.at("ada").x == move.x; }));
     // It glides there in 0.35 s.
     ASSERT_TRUE(eventually([&] { return scene.drawnPoint("Ada") != before; }));
-    ASSERT_TRUE(eventually([&] { return std::abs(scene.drawnPoint("Ada").x() - scene.width() * move.x) < 0.5; }));
+    ASSERT_TRUE(
+        eventually([&] { return std::abs(scene.drawnPoint("Ada").x() - scene.width() * move.x) < 0.5; }));
 
     // While doors are edited a click moves no one, and a drag draws a door.
     window->setEditingDoors(true);
@@ -297,7 +300,8 @@ TEST_F(RoomWindowsTest, ANameTypedForNoRoomSaysThereIsNone) {
     EXPECT_FALSE(ada->rooms().rooms().contains(unicode::lowercased(typed)));
     // Not a room left, and titled as typed, so two such windows can be told apart.
     EXPECT_EQ(opened->findChild<QLabel*>(QStringLiteral("closedTitle"))->text(), "Couldn't Enter the Room");
-    EXPECT_TRUE(opened->windowTitle().startsWith(QStringLiteral("Nowhereqqq"))) << opened->windowTitle().toStdString();
+    EXPECT_TRUE(opened->windowTitle().startsWith(QStringLiteral("Nowhereqqq")))
+        << opened->windowTitle().toStdString();
 }
 
 TEST_F(RoomWindowsTest, AfterSigningOffAndOnAnOpenRoomWindowSaysTheRoomWasLeft) {
@@ -334,7 +338,8 @@ TEST_F(RoomWindowsTest, TheToolbarShowsItsOwnerAndOverflowLabelsWhole) {
     info.owner = "\u2067" + std::string(10000, 'O');
     info.overflowOf = std::string(10000, 'A');
     window->toolbar().showRoom(info, false, false);
-    for (const auto& [name, words] : {std::pair{"ownerLabel", "'s room"}, std::pair{"overflowLabel", " was full"}}) {
+    for (const auto& [name, words] :
+         {std::pair{"ownerLabel", "'s room"}, std::pair{"overflowLabel", " was full"}}) {
         SCOPED_TRACE(name);
         auto* label = window->toolbar().findChild<QLabel*>(name);
         testing::DrawnText drawn(label->size());
@@ -369,7 +374,8 @@ TEST_F(RoomWindowsTest, TheToolbarsSymbolsFollowDarkModeSwitchedOnWhileTheWindow
     const QPalette light = QApplication::palette();
     QApplication::setPalette(testing::darkPalette());
     QTest::qWait(20);
-    for (const QToolButton* control : {&window->toolbar().textOnlyButton(), &window->toolbar().propsButton()}) {
+    for (const QToolButton* control :
+         {&window->toolbar().textOnlyButton(), &window->toolbar().propsButton()}) {
         SCOPED_TRACE(control->objectName().toStdString());
         EXPECT_GT(lightest(control->icon().pixmap(16).toImage()), 160);
     }
@@ -404,7 +410,8 @@ TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessageAndCopiedWhole
     // The session keeps what was said whole, and so does the log: only its row is drawn cut.
     EXPECT_EQ(ada->rooms().rooms().at("den").log.back().text, line);
     ChatLog& log = window->log();
-    ASSERT_TRUE(eventually([&] { return !log.model().lines().empty() && log.model().lines().back().text == line; }));
+    ASSERT_TRUE(
+        eventually([&] { return !log.model().lines().empty() && log.model().lines().back().text == line; }));
     ASSERT_TRUE(eventually([&] { return !log.isGliding(); }));
     const int row = log.model().rowCount() - 1;
     log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
@@ -431,7 +438,9 @@ TEST_F(RoomWindowsTest, AfterAFloodTheLogShowsTheNewestLinesKept) {
         server.send("Ada", server::Said{.room = "Den", .from = "Grace", .text = "line " + std::to_string(i)});
     }
     const ChatLogModel& shown = window->log().model();
-    ASSERT_TRUE(eventually([&] { return !shown.lines().empty() && shown.lines().back().text == "line " + std::to_string(sent - 1); }));
+    ASSERT_TRUE(eventually([&] {
+        return !shown.lines().empty() && shown.lines().back().text == "line " + std::to_string(sent - 1);
+    }));
     const std::vector<ChatLine>& kept = ada->rooms().rooms().at("den").log;
     ASSERT_LT(kept.size(), KeptLines::keptLines + KeptLines::trimmedLines);
     ASSERT_EQ(shown.lines().size(), kept.size());
@@ -449,9 +458,13 @@ TEST_F(RoomWindowsTest, ASystemLineAboutALongNameShowsItsWordsAndARenameShowsAtO
     server.send("Ada", server::Entered{.room = "Den", .occupant = {.name = joiner, .avatar = "\U0001F642"}});
     ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
     const auto lastRow = [&] {
-        return window->log().rowFor(window->log().model().rowCount() - 1).document->toPlainText().toStdString();
+        return window->log()
+            .rowFor(window->log().model().rowCount() - 1)
+            .document->toPlainText()
+            .toStdString();
     };
-    ASSERT_TRUE(eventually([&] { return lastRow().ends_with(" has joined the room"); })) << lastRow().substr(0, 40);
+    ASSERT_TRUE(eventually([&] { return lastRow().ends_with(" has joined the room"); }))
+        << lastRow().substr(0, 40);
     EXPECT_EQ(window->log().model().lines().back().text, joiner + " has joined the room");
 
     server.send("Ada", server::Renamed{.number = 5555, .from = joiner, .to = "NEWNAME_X"});
@@ -487,7 +500,8 @@ TEST_F(RoomWindowsTest, PropOffersAreAskedInTheirRoomsWindow) {
     grace->rooms().join("Den");
     ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
     grace->rooms().offerProp("\U0001F3A9", std::nullopt, "Ada", "Den");
-    ASSERT_TRUE(eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
+    ASSERT_TRUE(
+        eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
     EXPECT_EQ(window->offerAlert()->text(), QString::fromUtf8("Grace offered you \U0001F3A9"));
     window->offerAlert()->findChild<QPushButton*>("acceptOfferButton")->click();
     ASSERT_TRUE(eventually([&] { return ada->rooms().myProps().size() == 1; }));
@@ -495,7 +509,8 @@ TEST_F(RoomWindowsTest, PropOffersAreAskedInTheirRoomsWindow) {
     ASSERT_TRUE(eventually([&] { return !sentByAda<client::SetProps>().empty(); }));
 
     grace->rooms().offerProp("\U0001F438", "m9", "Ada", "Den");
-    ASSERT_TRUE(eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
+    ASSERT_TRUE(
+        eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
     EXPECT_EQ(window->offerAlert()->findChild<QPushButton*>("acceptOfferButton")->text(), "Keep and Wear It");
     window->offerAlert()->findChild<QPushButton*>("declineOfferButton")->click();
     ASSERT_TRUE(eventually([&] { return ada->rooms().propOffers().empty(); }));
@@ -522,7 +537,8 @@ TEST_F(RoomWindowsTest, ABlockedMemberIsDimmedUnheardAndUnseen) {
               "Blocked: you won't see what they say");
 
     grace->rooms().say("Den", "can you hear me", std::nullopt);
-    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().at("den").log.back().text == "can you hear me"; }));
+    ASSERT_TRUE(
+        eventually([&] { return ada->rooms().rooms().at("den").log.back().text == "can you hear me"; }));
     QTest::qWait(20);
     EXPECT_FALSE(window->scene().balloonOf("Grace").text);
     for (const ChatLine& line : window->log().model().lines()) {
@@ -607,7 +623,8 @@ TEST_F(RoomWindowsTest, Pictures) {
 
     // An offer from the long-named member wraps inside its alert.
     third->rooms().offerProp("\U0001F451", std::nullopt, "Ada", "Den");
-    ASSERT_TRUE(eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
+    ASSERT_TRUE(
+        eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
     EXPECT_LT(window->offerAlert()->width(), 600);
     testing::saveScreenshots(*window->offerAlert(), QStringLiteral("room-prop-offer-long-name"));
     window->offerAlert()->findChild<QPushButton*>("declineOfferButton")->click();
@@ -646,7 +663,8 @@ TEST_F(RoomWindowsTest, ADoorsTooltipShowsTheRoomItLeadsToAsItsOwnCharacters) {
     auto* den = host->findChild<RoomWindow*>();
     ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
     SceneView& scene = den->scene();
-    const QRectF door = SceneGeometry::doorRect(ada->rooms().rooms().at("den").info.doors->front(), scene.size());
+    const QRectF door =
+        SceneGeometry::doorRect(ada->rooms().rooms().at("den").info.doors->front(), scene.size());
     const QLabel* tip = testing::hover(scene, door.center().toPoint());
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->text(), QStringLiteral("To ") + QString::fromStdString(hostile));
@@ -658,10 +676,8 @@ TEST_F(RoomWindowsTest, ADoorsTooltipShowsTheRoomItLeadsToAsItsOwnCharacters) {
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
-
 // The sheet a button of the room's toolbar opens.
-template <class Sheet>
-Sheet* openFromToolbar(RoomWindow& room, const char* button) {
+template <class Sheet> Sheet* openFromToolbar(RoomWindow& room, const char* button) {
     auto* control = room.findChild<QToolButton*>(button);
     EXPECT_TRUE(testing::eventually([&] { return control->isVisible(); }));
     control->click();
@@ -669,7 +685,8 @@ Sheet* openFromToolbar(RoomWindow& room, const char* button) {
 }
 
 // Grace's Attic, as the server would describe it after a change: its information with `change` made.
-RoomInfo changed(testing::LoopbackServer& server, const std::string& name, const std::function<void(RoomInfo&)>& change) {
+RoomInfo changed(testing::LoopbackServer& server, const std::string& name,
+                 const std::function<void(RoomInfo&)>& change) {
     RoomInfo info = server.room(name)->info;
     change(info);
     return info;
@@ -696,9 +713,12 @@ TEST_F(RoomWindowsTest, AReportAboutARoomSendsTheRoomAsItIsNowKeepingTheNote) {
                                                room.name = "Studio";
                                                room.backdrop = "b9";
                                            })});
-    ASSERT_TRUE(eventually([&] { return sheet->target().evidence.front().text == "The room \"Studio\" (its backdrop picture is b9)"; }));
+    ASSERT_TRUE(eventually([&] {
+        return sheet->target().evidence.front().text == "The room \"Studio\" (its backdrop picture is b9)";
+    }));
     EXPECT_EQ(include->text(), "Include the last message from Studio");
-    EXPECT_EQ(sheet->findChild<QLabel*>("evidenceText")->text(), "The room \"Studio\" (its backdrop picture is b9)");
+    EXPECT_EQ(sheet->findChild<QLabel*>("evidenceText")->text(),
+              "The room \"Studio\" (its backdrop picture is b9)");
     EXPECT_EQ(note->toPlainText(), "names another member");
     // The room goes out by name where the server files reports by room.
     EXPECT_EQ(sheet->target().room, std::optional<std::string>("Studio"));
@@ -713,15 +733,16 @@ TEST_F(RoomWindowsTest, AReportAboutARoomSendsTheRoomAsItIsNowKeepingTheNote) {
 }
 
 // Another editor moves the door being edited and leads it elsewhere: the sheet keeps the door where they
-// put it, retitles itself and takes the target the member left, keeping the label they typed; once another editor
-// removes the door, its sheet closes rather than put it back.
+// put it, retitles itself and takes the target the member left, keeping the label they typed; once another
+// editor removes the door, its sheet closes rather than put it back.
 TEST_F(RoomWindowsTest, ADoorSheetFollowsAnotherEditorsChangesAndClosesOnceTheDoorIsGone) {
     const auto den = enter("Den");
     ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
     den->setEditingDoors(true);
     const auto clickDoor = [&] {
         const Door door = ada->rooms().rooms().at("den").info.doors->front();
-        QTest::mouseClick(&den->scene(), Qt::LeftButton, {}, SceneGeometry::doorRect(door, den->scene().size()).center().toPoint());
+        QTest::mouseClick(&den->scene(), Qt::LeftButton, {},
+                          SceneGeometry::doorRect(door, den->scene().size()).center().toPoint());
         return qobject_cast<DoorSheet*>(den->sheet());
     };
     QPointer<DoorSheet> sheet = clickDoor();
@@ -730,7 +751,9 @@ TEST_F(RoomWindowsTest, ADoorSheetFollowsAnotherEditorsChangesAndClosesOnceTheDo
     Door moved = server.room("Den")->info.doors->front();
     moved.x = 0.1;
     moved.target = "Attic";
-    server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [&](RoomInfo& room) { room.doors = std::vector<Door>{moved}; })});
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [&](RoomInfo& room) {
+                                               room.doors = std::vector<Door>{moved};
+                                           })});
     ASSERT_TRUE(eventually([&] { return sheet->target() == "Attic"; }));
     EXPECT_EQ(sheet->labelField().text(), "the way out");
     // Its title and heading name where the door leads now.
@@ -746,7 +769,9 @@ TEST_F(RoomWindowsTest, ADoorSheetFollowsAnotherEditorsChangesAndClosesOnceTheDo
     QPointer<DoorSheet> again = clickDoor();
     ASSERT_NE(again, nullptr);
     again->labelField().setText("typed in vain");
-    server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [](RoomInfo& room) { room.doors = std::vector<Door>{}; })});
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [](RoomInfo& room) {
+                                               room.doors = std::vector<Door>{};
+                                           })});
     ASSERT_TRUE(eventually([&] { return again.isNull() || !again->isVisible(); }));
     EXPECT_EQ(sentByAda<client::SetDoors>().size(), 1U);
 }
@@ -849,8 +874,9 @@ TEST_F(RoomSettingsFollowTest, FieldsTheMemberLeftAloneTakeTheServersChangesAndT
     sheet->lockedToggle().setChecked(false);
     const auto sent = saved();
     ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(std::get<client::UpdateRoom>(sent[0]),
-              (client::UpdateRoom{.room = "Nook", .topic = "Theirs, later", .scene = "rooftop", .locked = false}));
+    EXPECT_EQ(
+        std::get<client::UpdateRoom>(sent[0]),
+        (client::UpdateRoom{.room = "Nook", .topic = "Theirs, later", .scene = "rooftop", .locked = false}));
 }
 
 // A room that is gone takes its sheet with it: the window says why, and nothing goes to its name.

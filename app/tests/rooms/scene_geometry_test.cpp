@@ -63,7 +63,8 @@ TEST(SceneGeometry, BalloonsShowUntilTheirLifetimeUnlessStickyOrBlocked) {
     const Date arrived = std::chrono::system_clock::now();
     const auto noone = [](const std::string&) { return false; };
     const auto balloons = [&](Balloon::Kind kind) {
-        return std::map<std::string, RoomBalloon>{{"bob", RoomBalloon{.text = "hi", .at = arrived, .kind = kind}}};
+        return std::map<std::string, RoomBalloon>{
+            {"bob", RoomBalloon{.text = "hi", .at = arrived, .kind = kind}}};
     };
     struct Case {
         const char* what;
@@ -79,13 +80,16 @@ TEST(SceneGeometry, BalloonsShowUntilTheirLifetimeUnlessStickyOrBlocked) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        const auto shown = SceneGeometry::balloonFor(balloons(test.kind), at(0.5, 0.5), arrived + test.age, 8, noone);
+        const auto shown =
+            SceneGeometry::balloonFor(balloons(test.kind), at(0.5, 0.5), arrived + test.age, 8, noone);
         EXPECT_EQ(shown.text.has_value(), test.shown);
     }
     // The speaker's name in another case finds the balloon; a blocked speaker shows none.
-    EXPECT_TRUE(SceneGeometry::balloonFor(balloons(Balloon::Kind::say), at(0.5, 0.5, "BOB"), arrived, 8, noone).text);
+    EXPECT_TRUE(
+        SceneGeometry::balloonFor(balloons(Balloon::Kind::say), at(0.5, 0.5, "BOB"), arrived, 8, noone).text);
     EXPECT_FALSE(SceneGeometry::balloonFor(balloons(Balloon::Kind::say), at(0.5, 0.5), arrived, 8,
-                                           [](const std::string&) { return true; }).text);
+                                           [](const std::string&) { return true; })
+                     .text);
     EXPECT_FALSE(SceneGeometry::balloonFor({}, at(0.5, 0.5), arrived, 8, noone).text);
 }
 
@@ -142,7 +146,8 @@ TEST(DoorView, OutlineInsideTheEdgeFillByHoverAndGoldDashesWhileEditing) {
         QImage image(140, 100, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        DoorView::paint(painter, Door{.target = "Garden"}, QRectF(20, 30, 100, 60), QRectF(0, 0, 400, 300), editing, hovering, QColor(255, 200, 0));
+        DoorView::paint(painter, Door{.target = "Garden"}, QRectF(20, 30, 100, 60), QRectF(0, 0, 400, 300),
+                        editing, hovering, QColor(255, 200, 0));
         return image;
     };
     const QImage plain = paintDoor(false, false);
@@ -184,7 +189,8 @@ TEST(BalloonView, EmotesShowTheActionWithTheStyleOnIt) {
 TEST(BalloonView, FourLinesAtMostAndTheBubbleStandsAtTheBottom) {
     SceneGeometry::ShownBalloon tall{.text = std::string(40, 'w') + " " + std::string(400, 'x')};
     const auto doc = BalloonView::document(tall, {});
-    EXPECT_LE(doc->documentLayout()->documentSize().height(), 4 * QFontMetricsF(doc->defaultFont()).lineSpacing() + 30);
+    EXPECT_LE(doc->documentLayout()->documentSize().height(),
+              4 * QFontMetricsF(doc->defaultFont()).lineSpacing() + 30);
     const QRectF box(0, 0, 200, 120);
     EXPECT_EQ(BalloonView::bubble(box, QSizeF(50, 14), Balloon::Kind::say), QRectF(67, 96, 66, 24));
     EXPECT_EQ(BalloonView::bubble(box, QSizeF(50, 14), Balloon::Kind::think).bottom(), 106);
@@ -288,7 +294,9 @@ TEST(Backdrops, PixelsFollowTheArithmetic) {
     // A star's dot is pale where the sky near it is dark.
     // A star above the roof: the roof is drawn over those below its top edge.
     const auto stars = BackdropDrawing::stars(QSizeF(300, 200));
-    const QPointF star = *std::find_if(stars.begin(), stars.end(), [](QPointF corner) { return corner.y() < 100; }) + QPointF(1, 1);
+    const QPointF star = *std::find_if(stars.begin(), stars.end(), [](QPointF corner) {
+        return corner.y() < 100;
+    }) + QPointF(1, 1);
     EXPECT_GT(roof.pixelColor(static_cast<int>(star.x()), static_cast<int>(star.y())).lightnessF(), 0.3);
 
     const QImage arcade = painted("arcade", QSize(600, 400));

@@ -17,8 +17,8 @@ namespace {
 using testing::eventually;
 using testing::WebAnswer;
 
-const Date noon = std::chrono::sys_days(std::chrono::year_month_day(std::chrono::year(2026), std::chrono::month(5),
-                                                                       std::chrono::day(4))) +
+const Date noon = std::chrono::sys_days(std::chrono::year_month_day(
+                      std::chrono::year(2026), std::chrono::month(5), std::chrono::day(4))) +
                   std::chrono::hours(12);
 
 struct Scene {
@@ -62,7 +62,8 @@ TEST(ScenePainting, DoorLabelsStraddleTheDoorsTopEdgeAndShoutsAreHeavy) {
     QImage picture(QSize(200, 120), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    DoorView::paint(painter, Door{.id = "d", .target = "Garden"}, QRectF(40, 40, 120, 60), QRectF(0, 0, 400, 300), false, false, Qt::yellow);
+    DoorView::paint(painter, Door{.id = "d", .target = "Garden"}, QRectF(40, 40, 120, 60),
+                    QRectF(0, 0, 400, 300), false, false, Qt::yellow);
     painter.end();
     // The label's top stands 9 points above the door's, so the capsule reaches over the edge at 40.
     EXPECT_FALSE(darkInRow(picture, 29));
@@ -74,7 +75,8 @@ TEST(ScenePainting, DoorLabelsStraddleTheDoorsTopEdgeAndShoutsAreHeavy) {
         const auto doc = BalloonView::document({.text = "hi all", .kind = kind}, {});
         QTextCursor inside(doc.get());
         inside.setPosition(2);
-        EXPECT_EQ(inside.charFormat().fontWeight(), kind == Balloon::Kind::shout ? QFont::ExtraBold : QFont::Normal);
+        EXPECT_EQ(inside.charFormat().fontWeight(),
+                  kind == Balloon::Kind::shout ? QFont::ExtraBold : QFont::Normal);
     }
 }
 
@@ -97,7 +99,8 @@ TEST(ScenePainting, LabelsTooWideForTheSceneEndInAnEllipsisInsideIt) {
     for (const QRectF door : {QRectF(120, 40, 40, 60), QRectF(0, 0, 40, 60)}) {
         testing::DrawnText drawn(scene.size().toSize());
         QPainter painter(&drawn);
-        DoorView::paint(painter, Door{.id = "d", .target = "garden", .label = label}, door, scene, false, false, Qt::yellow);
+        DoorView::paint(painter, Door{.id = "d", .target = "garden", .label = label}, door, scene, false,
+                        false, Qt::yellow);
         painter.end();
         EXPECT_TRUE(drawnInside(drawn)) << "the door's label ends in an ellipsis";
     }
@@ -155,7 +158,9 @@ TEST(ScenePainting, ANameNearTheScenesEdgesStaysWholeInsideIt) {
 
     // The lowest spots and the corners, light and dark, as the scene widget draws them.
     room.occupants.emplace("ada", Occupant{.name = "Ada", .avatar = "\U0001F60E", .x = 0.0, .y = 0.98});
-    room.occupants.emplace("grace_with_a_long_name", Occupant{.name = "Grace_with_a_long_name", .avatar = "\U0001F98A", .x = 1.0, .y = 0.55});
+    room.occupants.emplace(
+        "grace_with_a_long_name",
+        Occupant{.name = "Grace_with_a_long_name", .avatar = "\U0001F98A", .x = 1.0, .y = 0.55});
     const Look before = LookSource::shared().look();
     for (const bool dark : {false, true}) {
         Look look = before;
@@ -163,7 +168,8 @@ TEST(ScenePainting, ANameNearTheScenesEdgesStaysWholeInsideIt) {
         LookSource::shared().setLook(look);
         Scene low(room, "Ada");
         low.view.show();
-        testing::saveScreenshots(low.view, dark ? QStringLiteral("room-scene-low-avatars-dark") : QStringLiteral("room-scene-low-avatars"));
+        testing::saveScreenshots(low.view, dark ? QStringLiteral("room-scene-low-avatars-dark")
+                                                : QStringLiteral("room-scene-low-avatars"));
     }
     LookSource::shared().setLook(before);
 }
@@ -192,7 +198,8 @@ TEST(KeptScenePictures, WhatChangesShowsAtTheNextRedraw) {
         {"another avatar", [](JoinedRoom& room) { room.occupants.at("ada").avatar = "\U0001F60E"; }},
         {"a renamed label", [](JoinedRoom& room) { room.occupants.at("ada").name = "ADA"; }},
         {"other words", [](JoinedRoom& room) { room.balloons.at("ada").text = "goodbye"; }},
-        {"another kind of balloon", [](JoinedRoom& room) { room.balloons.at("ada").kind = Balloon::Kind::shout; }},
+        {"another kind of balloon",
+         [](JoinedRoom& room) { room.balloons.at("ada").kind = Balloon::Kind::shout; }},
         {"the member's own glow", [](JoinedRoom&) {}, "Ada"},
     };
     for (const Case& one : cases) {
@@ -254,8 +261,12 @@ TEST(KeptScenePictures, ALongAvatarOrPropIsDrawnAndMeasuredAsItsFirstCharacter) 
         Occupant& ada = made.occupants.at("ada");
         ada.avatar = emoji;
         ada.props = std::vector<Prop>{Prop{.emoji = emoji, .x = 0.9, .y = -0.85}};
-        made.occupants.emplace("bob", Occupant{.name = "Bob", .avatar = "\U0001F642", .x = 0.75, .y = 0.4,
-                                               .props = std::vector<Prop>{Prop{.emoji = emoji, .covers = true}}});
+        made.occupants.emplace("bob",
+                               Occupant{.name = "Bob",
+                                        .avatar = "\U0001F642",
+                                        .x = 0.75,
+                                        .y = 0.4,
+                                        .props = std::vector<Prop>{Prop{.emoji = emoji, .covers = true}}});
         return made;
     };
     for (const std::string& first : firsts) {
@@ -267,7 +278,8 @@ TEST(KeptScenePictures, ALongAvatarOrPropIsDrawnAndMeasuredAsItsFirstCharacter) 
         EXPECT_EQ(AvatarView::layout(ada, QPointF(150, 100), scene).block,
                   AvatarView::layout(shortRoom.occupants.at("ada"), QPointF(150, 100), scene).block);
         EXPECT_EQ(PropImage::reach(ada.props->front(), SceneGeometry::propSide, QPointF()),
-                  PropImage::reach(shortRoom.occupants.at("ada").props->front(), SceneGeometry::propSide, QPointF()));
+                  PropImage::reach(shortRoom.occupants.at("ada").props->front(), SceneGeometry::propSide,
+                                   QPointF()));
         Scene longScene(longRoom, "Ada");
         Scene shortScene(shortRoom, "Ada");
         EXPECT_EQ(longScene.drawn(), shortScene.drawn());
@@ -280,11 +292,21 @@ TEST(KeptScenePictures, AnOccupantsDrawnFormPaintsAsTheirRecord) {
     const std::string rest(10'000, 'w');
     const std::vector<Occupant> people{
         Occupant{.name = "Ada", .avatar = "\U0001F642", .x = 0.5, .y = 0.5},
-        Occupant{.name = "Ada" + rest + "Lovelace", .avatar = "\U0001F642" + rest, .x = 0.5, .y = 0.5,
-                 .props = std::vector<Prop>{Prop{.emoji = "\U0001F3A9" + rest, .x = 0.9, .y = -0.85, .url = rest},
-                                            Prop{.emoji = "\U0001F451", .media = rest, .url = "https://example.com/" + rest,
-                                                 .size = 1.5, .covers = true}}},
-        Occupant{.name = "\u05E9\u05DC\u05D5\u05DD " + rest + "\u202E\n%1", .avatar = "e\u0301\u0301" + rest, .x = 0.2, .y = 0.9},
+        Occupant{.name = "Ada" + rest + "Lovelace",
+                 .avatar = "\U0001F642" + rest,
+                 .x = 0.5,
+                 .y = 0.5,
+                 .props =
+                     std::vector<Prop>{Prop{.emoji = "\U0001F3A9" + rest, .x = 0.9, .y = -0.85, .url = rest},
+                                       Prop{.emoji = "\U0001F451",
+                                            .media = rest,
+                                            .url = "https://example.com/" + rest,
+                                            .size = 1.5,
+                                            .covers = true}}},
+        Occupant{.name = "\u05E9\u05DC\u05D5\u05DD " + rest + "\u202E\n%1",
+                 .avatar = "e\u0301\u0301" + rest,
+                 .x = 0.2,
+                 .y = 0.9},
     };
     PictureRequests requests(RemoteImages::shared());
     PropPictures pictures(RemoteImages::shared(), requests);
@@ -326,8 +348,12 @@ TEST(KeptScenePictures, APropsPictureReplacesItsEmojiWhenItArrives) {
     own.setOwnServer("127.0.0.1");
     JoinedRoom room = roomWithAda();
     room.balloons.clear();
-    room.occupants.at("ada").props = std::vector<Prop>{
-        Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85, .media = "m1", .url = web->url("/hat.png").toString().toStdString()}};
+    room.occupants.at("ada").props =
+        std::vector<Prop>{Prop{.emoji = "\U0001F3A9",
+                               .x = 0,
+                               .y = -0.85,
+                               .media = "m1",
+                               .url = web->url("/hat.png").toString().toStdString()}};
     Scene kept(room, "Grace", own);
     const QImage waiting = kept.drawn();
     // Above the avatar, where the hat's square stands.

@@ -54,7 +54,8 @@ TEST_F(DemoSession, ConversationsHoldTheirLinesInOrder) {
     ASSERT_TRUE(styled.style && styled.style->spans);
     std::vector<std::string> covered;
     for (const TextStyle::Span& span : *styled.style->spans) {
-        covered.push_back(styled.text.substr(static_cast<size_t>(span.from), static_cast<size_t>(span.to - span.from)));
+        covered.push_back(
+            styled.text.substr(static_cast<size_t>(span.from), static_cast<size_t>(span.to - span.from)));
     }
     EXPECT_EQ(covered, (std::vector<std::string>{"orange", "highlights", "BIG"}));
 
@@ -81,11 +82,14 @@ TEST_F(DemoSession, TheLobbyIsJoinedWithBalloonsThatNeverFade) {
 
 TEST_F(DemoSession, RequestsWaitAsOnASilentServer) {
     bool answered = false;
-    client->account().setVisibleTo("n00b", true, [&answered](const std::optional<std::string>&) { answered = true; });
+    client->account().setVisibleTo("n00b", true,
+                                   [&answered](const std::optional<std::string>&) { answered = true; });
     auto plain = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get()});
     bool plainAnswered = false;
-    plain->account().setVisibleTo("n00b", true, [&](const std::optional<std::string>&) { plainAnswered = true; });
-    EXPECT_TRUE(testing::eventually([&] { return plainAnswered; })) << "without a connection a request fails at once";
+    plain->account().setVisibleTo("n00b", true,
+                                  [&](const std::optional<std::string>&) { plainAnswered = true; });
+    EXPECT_TRUE(testing::eventually([&] { return plainAnswered; }))
+        << "without a connection a request fails at once";
     EXPECT_FALSE(answered);
 }
 

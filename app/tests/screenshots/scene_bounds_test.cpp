@@ -4,13 +4,13 @@
 // more behind it means the content was cut, or the view was made to scroll where the window has room).
 // A view whose scroll bar always shows is held to having nothing behind it.
 #include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/look.hpp"
 #include "app/platform/portal_settings.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/appearance/look.hpp"
 #include "app/tests/sample_skin.hpp"
 #include "app/tests/scene_test_support.hpp"
-#include "clientkit/appearance/appearance_store.hpp"
 #include "app/tests/skin_package.hpp"
+#include "clientkit/appearance/appearance_store.hpp"
 
 #include <QAbstractScrollArea>
 #include <QDBusConnection>
@@ -51,14 +51,15 @@ QStringList overflow(const std::string& id, const QWidget& scene) {
                 const bool shown = bar->isVisibleTo(&scene);
                 const bool mayScroll =
                     bar == area->verticalScrollBar() && scrollingLists.contains({id, area->objectName()});
-                const bool alwaysShown = (bar == area->verticalScrollBar() ? area->verticalScrollBarPolicy()
-                                                                           : area->horizontalScrollBarPolicy()) ==
-                                         Qt::ScrollBarAlwaysOn;
+                const bool alwaysShown = (bar == area->verticalScrollBar()
+                                              ? area->verticalScrollBarPolicy()
+                                              : area->horizontalScrollBarPolicy()) == Qt::ScrollBarAlwaysOn;
                 if (shown && !mayScroll && (!alwaysShown || bar->maximum() > 0)) {
-                    problems << testing::describe(area) + " shows a scroll bar over " + QString::number(bar->maximum()) +
-                                    " px more";
+                    problems << testing::describe(area) + " shows a scroll bar over " +
+                                    QString::number(bar->maximum()) + " px more";
                 } else if (!shown && bar->maximum() > 0 && !mayScroll) {
-                    problems << testing::describe(area) + " cuts " + QString::number(bar->maximum()) + " px of its content";
+                    problems << testing::describe(area) + " cuts " + QString::number(bar->maximum()) +
+                                    " px of its content";
                 }
             }
         }
@@ -68,7 +69,10 @@ QStringList overflow(const std::string& id, const QWidget& scene) {
         const QRect at(widget->mapTo(&scene, QPoint(0, 0)), widget->size());
         if (!bounds.contains(at)) {
             problems << testing::describe(widget) + QStringLiteral(" at %1,%2 %3×%4 runs past the scene")
-                                               .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+                                                        .arg(at.x())
+                                                        .arg(at.y())
+                                                        .arg(at.width())
+                                                        .arg(at.height());
         }
     }
     return problems;
@@ -81,7 +85,8 @@ enum class Dressing { light, dark, skinned };
 // The sample skin zipped into a package by the zip tool.
 QString skinPackage(const QTemporaryDir& folder) {
     const QString root = folder.filePath(QStringLiteral("skin"));
-    return testing::skinPackage(root, testing::sampleskin::write(root), folder.filePath(QStringLiteral("sample.velskin")));
+    return testing::skinPackage(root, testing::sampleskin::write(root),
+                                folder.filePath(QStringLiteral("sample.velskin")));
 }
 
 class SceneBounds : public ::testing::TestWithParam<Dressing> {
@@ -123,7 +128,8 @@ TEST_P(SceneBounds, EveryScenesContentFitsItsPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LightDarkAndSkinned, SceneBounds,
-                         ::testing::Values(Dressing::light, Dressing::dark, Dressing::skinned), [](const auto& dressing) {
+                         ::testing::Values(Dressing::light, Dressing::dark, Dressing::skinned),
+                         [](const auto& dressing) {
                              return std::string(dressing.param == Dressing::light  ? "light"
                                                 : dressing.param == Dressing::dark ? "dark"
                                                                                    : "skinned");

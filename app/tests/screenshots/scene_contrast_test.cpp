@@ -65,7 +65,8 @@ protected:
     }
 
     // Every text and symbol of every scene (those `measured` takes) that reads below its ratio, in words.
-    QStringList faint(const QString& appearance, const std::function<bool(const QWidget&)>& measured = nullptr) {
+    QStringList faint(const QString& appearance,
+                      const std::function<bool(const QWidget&)>& measured = nullptr) {
         QElapsedTimer timer;
         timer.start();
         QStringList problems;
@@ -83,13 +84,16 @@ protected:
                         continue;
                     }
                     problems << QStringLiteral("%1 %2× %3: %4 reads at %5:1 (%6 on %7)")
-                                    .arg(appearance).arg(scale).arg(QString::fromStdString(id), place.what)
+                                    .arg(appearance)
+                                    .arg(scale)
+                                    .arg(QString::fromStdString(id), place.what)
                                     .arg(reading->ratio, 0, 'f', 2)
                                     .arg(reading->ink.name(), reading->ground.name());
                 }
             }
         }
-        std::printf("%s: measured in %lld ms\n", qPrintable(appearance), static_cast<long long>(timer.elapsed()));
+        std::printf("%s: measured in %lld ms\n", qPrintable(appearance),
+                    static_cast<long long>(timer.elapsed()));
         return problems;
     }
 
@@ -136,7 +140,8 @@ TEST_F(SceneContrast, HeadersReadInEveryColorwayLightAndDark) {
         store->choose(colorway.id);
         for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
             turn(mode);
-            const QString look = QString::fromStdString(colorway.id) + (mode == AppearanceMode::dark ? " dark" : " light");
+            const QString look =
+                QString::fromStdString(colorway.id) + (mode == AppearanceMode::dark ? " dark" : " light");
             const QStringList problems = faint(look, onHeader);
             EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
         }
@@ -151,18 +156,29 @@ SkinManifest parchment() {
     manifest.id = "parchment";
     manifest.name = "Parchment";
     manifest.fonts = SkinFonts{.ui = SkinFont{"fonts/ui.ttf", 15}, .log = SkinFont{"fonts/ui.ttf", 15}};
-    manifest.colorway = SkinColorway{.light = Palette{.accent = "#7a4a12", .accent2 = "#9a6a32", .highlight = "#c08a30",
-                                                      .stripInk = "#ffffff", .ink = "#2a2016", .paper = "#fbf3dc",
-                                                      .card = "#f4e8c8", .line = "#c8b890", .muted = "#6a5a44",
-                                                      .mine = "#1d4f91", .theirs = "#8a2020", .online = "#2e7d32",
+    manifest.colorway = SkinColorway{.light = Palette{.accent = "#7a4a12",
+                                                      .accent2 = "#9a6a32",
+                                                      .highlight = "#c08a30",
+                                                      .stripInk = "#ffffff",
+                                                      .ink = "#2a2016",
+                                                      .paper = "#fbf3dc",
+                                                      .card = "#f4e8c8",
+                                                      .line = "#c8b890",
+                                                      .muted = "#6a5a44",
+                                                      .mine = "#1d4f91",
+                                                      .theirs = "#8a2020",
+                                                      .online = "#2e7d32",
                                                       .away = "#b26a00"}};
     const auto solid = [](const char* color, const char* ink) {
         return SkinSurface{.fill = SkinFill{.type = "solid", .color = color}, .ink = ink};
     };
     manifest.surfaces = std::map<std::string, SkinSurface>{
         {"window", solid("#f1e4c0", "#2a2016")},
-        {"strip", {.fill = SkinFill{.type = "linear", .angle = 90, .colors = std::vector<std::string>{"#7a4a12", "#5a3a10"}},
-                   .ink = "#ffffff"}},
+        {"strip",
+         {.fill = SkinFill{.type = "linear",
+                           .angle = 90,
+                           .colors = std::vector<std::string>{"#7a4a12", "#5a3a10"}},
+          .ink = "#ffffff"}},
         {"panel", solid("#efe0b8", "#2a2016")},
         {"buddyList", solid("#fbf3dc", "#2a2016")},
         {"input", solid("#fffaf0", "#1a1a1a")},
@@ -178,7 +194,8 @@ protected:
         static QTemporaryDir folder;
         const QString root = folder.filePath(QStringLiteral("parchment"));
         QDir().mkpath(root + "/fonts");
-        QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), root + "/fonts/ui.ttf");
+        QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                    root + "/fonts/ui.ttf");
         return testing::skinPackage(root, parchment(), folder.filePath(QStringLiteral("parchment.velskin")));
     }
 };

@@ -22,7 +22,8 @@ struct Finished {
 };
 
 // The real program, off screen, with a private home and the given scale.
-Finished runProgram(const QString& home, const QString& folder, const char* scale, const QStringList& more = {}) {
+Finished runProgram(const QString& home, const QString& folder, const char* scale,
+                    const QStringList& more = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
@@ -32,7 +33,9 @@ Finished runProgram(const QString& home, const QString& folder, const char* scal
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELMORIN_PROGRAM),
-                  QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--snapshots"), folder} + more);
+                  QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                              QStringLiteral("--snapshots"), folder} +
+                      more);
     EXPECT_TRUE(program.waitForFinished(240'000));
     Finished finished;
     finished.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
@@ -51,8 +54,9 @@ std::optional<QString> tool(const QString& name, const QStringList& arguments, Q
     }
     if (why != nullptr) {
         *why = !finished ? QStringLiteral("not finished in 30 s (%1)").arg(process.errorString())
-               : process.exitStatus() != QProcess::NormalExit ? QStringLiteral("crashed")
-                                                              : QStringLiteral("status %1").arg(process.exitCode());
+               : process.exitStatus() != QProcess::NormalExit
+                   ? QStringLiteral("crashed")
+                   : QStringLiteral("status %1").arg(process.exitCode());
         *why += QStringLiteral(": ") + QString::fromUtf8(process.readAllStandardError()).trimmed();
     }
     return std::nullopt;
@@ -75,21 +79,25 @@ TEST(SnapshotRun, EverySceneIsWrittenAtTwiceItsSizeAndChecksOut) {
         SCOPED_TRACE(scene.id);
         EXPECT_EQ(run.out[static_cast<qsizetype>(index)], QStringLiteral("wrote ") + path);
         EXPECT_TRUE(tool(QStringLiteral("pngcheck"), {QStringLiteral("-q"), path}).has_value());
-        EXPECT_EQ(tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), path}),
-                  QStringLiteral("%1 %2").arg(scene.size.width() * 2).arg(scene.size.height() * 2));
+        EXPECT_EQ(
+            tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), path}),
+            QStringLiteral("%1 %2").arg(scene.size.width() * 2).arg(scene.size.height() * 2));
     }
 
     // The sign-in code scene's QR code reads back as the link, whose key an authenticator takes.
     QString why;
     const auto link = tool(QStringLiteral("zbarimg"),
-                           {QStringLiteral("--raw"), QStringLiteral("-q"), folder + QStringLiteral("/40-turn-on-sign-in-codes.png")},
+                           {QStringLiteral("--raw"), QStringLiteral("-q"),
+                            folder + QStringLiteral("/40-turn-on-sign-in-codes.png")},
                            &why);
     ASSERT_TRUE(link.has_value()) << why.toStdString();
     EXPECT_EQ(link->size(), 88);
-    const QRegularExpression form(QStringLiteral("^otpauth://totp/Velmorin:sk8rgrrl\\?secret=([A-Z2-7]{32})&issuer=Velmorin$"));
+    const QRegularExpression form(
+        QStringLiteral("^otpauth://totp/Velmorin:sk8rgrrl\\?secret=([A-Z2-7]{32})&issuer=Velmorin$"));
     const auto match = form.match(*link);
     ASSERT_TRUE(match.hasMatch()) << link->toStdString();
-    const auto code = tool(QStringLiteral("oathtool"), {QStringLiteral("--totp"), QStringLiteral("-b"), match.captured(1)});
+    const auto code =
+        tool(QStringLiteral("oathtool"), {QStringLiteral("--totp"), QStringLiteral("-b"), match.captured(1)});
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(code->size(), 6);
 }
@@ -117,7 +125,8 @@ TEST(SnapshotRun, ASkinItCantWearEndsTheRunSayingWhyWithoutPictures) {
         const Finished run = runProgram(home.path(), folder, "1", {QStringLiteral("--skin"), skin});
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.out.filter(QStringLiteral("wrote ")).isEmpty());
-        EXPECT_TRUE(run.err.contains(QStringLiteral("couldn't wear the skin ") + skin + QStringLiteral(": "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("couldn't wear the skin ") + skin + QStringLiteral(": ")))
+            << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/1-sign-on.png")));
     }
 }
@@ -128,8 +137,9 @@ TEST(SnapshotRun, ARunStoppedByASignalBeforeItsPicturesDoesNotSaySuccess) {
     environment.insert(QStringLiteral("HOME"), home.path());
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELMORIN_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("offscreen"),
-                                                     QStringLiteral("--snapshots"), home.filePath(QStringLiteral("shots"))});
+    program.start(QStringLiteral(VELMORIN_PROGRAM),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--snapshots"),
+                   home.filePath(QStringLiteral("shots"))});
     ASSERT_TRUE(program.waitForStarted());
     // Well before the pictures, which are taken 1.5 s after the scenes are made.
     QThread::msleep(600);

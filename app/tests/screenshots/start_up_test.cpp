@@ -52,7 +52,8 @@ TEST(SnapshotOptions, OnlyTheFirstOccurrenceCountsAndItsValueIsTakenAsItIs) {
 TEST(SnapshotOptions, TheFolderIsMadeAbsoluteAgainstTheWorkingFolder) {
     EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--snapshots", "shots/new"}),
               QDir::current().absoluteFilePath(QStringLiteral("shots/new")));
-    EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--snapshots", "/tmp/a/../b"}), QStringLiteral("/tmp/b"));
+    EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--snapshots", "/tmp/a/../b"}),
+              QStringLiteral("/tmp/b"));
     EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--dark"}), std::nullopt);
 }
 
@@ -65,9 +66,13 @@ TEST(SnapshotSettings, TwelveNeutralKeysTextsAsTextsAndFlagsAsFlags) {
             flags[key] = *flag;
         }
     }
-    EXPECT_EQ(flags, (std::map<std::string, bool>{{"savePassword", true}, {"encrypted", true}, {"transcripts.ims", true},
-                                                  {"transcripts.rooms", false}, {"transcripts.timestamps", true},
-                                                  {"chat.showTimestamps", true}, {"plugins.aim", false}}));
+    EXPECT_EQ(flags, (std::map<std::string, bool>{{"savePassword", true},
+                                                  {"encrypted", true},
+                                                  {"transcripts.ims", true},
+                                                  {"transcripts.rooms", false},
+                                                  {"transcripts.timestamps", true},
+                                                  {"chat.showTimestamps", true},
+                                                  {"plugins.aim", false}}));
     EXPECT_EQ(std::get<std::string>(table.at("screenName")), "");
     EXPECT_EQ(std::get<std::string>(table.at("server")), "localhost");
     EXPECT_EQ(std::get<std::string>(table.at("avatar")), "\U0001F60E");
@@ -89,7 +94,8 @@ TEST(SnapshotSettings, TheAppearanceHoldsOnlyWhatTheCommandLineGave) {
         {"grape", "retro", {{"colorway", "grape"}, {"skin", "retro"}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nlohmann::json::parse(Snapshots::appearanceJson(c.colorway, c.skin)), c.json) << c.json.dump();
+        EXPECT_EQ(nlohmann::json::parse(Snapshots::appearanceJson(c.colorway, c.skin)), c.json)
+            << c.json.dump();
     }
 }
 
@@ -102,16 +108,19 @@ TEST(SnapshotSettings, TheMembersFileIsUnchangedAndKeysOutsideTheTableStillReadT
     writeAll(path, stored);
     auto defaults = UserDefaults::atFile(path);
     std::vector<QString> changed;
-    QObject::connect(defaults.get(), &UserDefaults::changed, [&changed](const QString& key) { changed.push_back(key); });
+    QObject::connect(defaults.get(), &UserDefaults::changed,
+                     [&changed](const QString& key) { changed.push_back(key); });
 
-    const auto isolated = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--snapshots", "x", "--colorway", "mint"});
+    const auto isolated =
+        Snapshots::isolateSettings(*defaults, Args{"velmorin", "--snapshots", "x", "--colorway", "mint"});
     EXPECT_EQ(isolated.skins, nullptr);
     EXPECT_FALSE(isolated.skinProblem);
     EXPECT_EQ(defaults->string("screenName"), "");
     EXPECT_EQ(defaults->string("server"), "localhost");
     EXPECT_EQ(defaults->flag("encrypted"), true);
     EXPECT_EQ(defaults->flag("transcripts.rooms"), false);
-    EXPECT_EQ(nlohmann::json::parse(*defaults->jsonText("appearance")), nlohmann::json({{"colorway", "mint"}}));
+    EXPECT_EQ(nlohmann::json::parse(*defaults->jsonText("appearance")),
+              nlohmann::json({{"colorway", "mint"}}));
     EXPECT_EQ(defaults->flag("sounds.on"), false) << "a key outside the table keeps the member's value";
     EXPECT_NE(std::find(changed.begin(), changed.end(), QStringLiteral("screenName")), changed.end())
         << "what already read the settings hears of the neutral values";
@@ -129,7 +138,8 @@ TEST(SnapshotSettings, ASkinThatCannotBeReadOrInstalledIsNamedWithWhy) {
     const auto unread = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", missing});
     EXPECT_EQ(unread.skins, nullptr);
     ASSERT_TRUE(unread.skinProblem);
-    EXPECT_TRUE(unread.skinProblem->starts_with("couldn't wear the skin " + missing + ": ")) << *unread.skinProblem;
+    EXPECT_TRUE(unread.skinProblem->starts_with("couldn't wear the skin " + missing + ": "))
+        << *unread.skinProblem;
     EXPECT_FALSE(SkinStore::folderOverride.has_value()) << "without a skin the member's skins folder stays";
     EXPECT_EQ(*defaults->jsonText("appearance"), "{}");
 
@@ -137,17 +147,22 @@ TEST(SnapshotSettings, ASkinThatCannotBeReadOrInstalledIsNamedWithWhy) {
     QString privateFolder;
     {
         const std::string broken = folder.filePath("broken.velskin").toStdString();
-        const auto isolated = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", broken, "--colorway", "mint"});
+        const auto isolated =
+            Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", broken, "--colorway", "mint"});
         ASSERT_NE(isolated.skins, nullptr);
         ASSERT_TRUE(isolated.skinProblem);
-        EXPECT_TRUE(isolated.skinProblem->starts_with("couldn't wear the skin " + broken + ": ")) << *isolated.skinProblem;
-        EXPECT_GT(isolated.skinProblem->size(), ("couldn't wear the skin " + broken + ": ").size()) << "and why";
+        EXPECT_TRUE(isolated.skinProblem->starts_with("couldn't wear the skin " + broken + ": "))
+            << *isolated.skinProblem;
+        EXPECT_GT(isolated.skinProblem->size(), ("couldn't wear the skin " + broken + ": ").size())
+            << "and why";
         privateFolder = isolated.skins->path();
         EXPECT_TRUE(QFileInfo(privateFolder).isDir());
-        EXPECT_EQ(QFileInfo(privateFolder).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        EXPECT_EQ(QFileInfo(privateFolder).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                  QFile::Permissions());
         EXPECT_FALSE(privateFolder.contains(QString::number(QCoreApplication::applicationPid())));
         EXPECT_EQ(SkinStore::folderOverride, std::filesystem::path(privateFolder.toStdString()) / "Skins");
-        EXPECT_EQ(nlohmann::json::parse(*defaults->jsonText("appearance")), nlohmann::json({{"colorway", "mint"}}));
+        EXPECT_EQ(nlohmann::json::parse(*defaults->jsonText("appearance")),
+                  nlohmann::json({{"colorway", "mint"}}));
     }
     EXPECT_FALSE(QFileInfo::exists(privateFolder)) << "the mode removes its folder when it ends";
     EXPECT_FALSE(SkinStore::folderOverride.has_value());
@@ -156,7 +171,8 @@ TEST(SnapshotSettings, ASkinThatCannotBeReadOrInstalledIsNamedWithWhy) {
 TEST(SnapshotSettings, TheProgramLeavesTheMembersSettingsFileAsItWas) {
     QTemporaryDir home;
     const QString settings = home.filePath(QStringLiteral(".config/Velmorin/settings.json"));
-    const QByteArray stored = R"({"screenName":"Ada","server":"chat.example.org:5190","appearance":{"colorway":"grape"}})";
+    const QByteArray stored =
+        R"({"screenName":"Ada","server":"chat.example.org:5190","appearance":{"colorway":"grape"}})";
     writeAll(settings, stored);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
@@ -167,8 +183,8 @@ TEST(SnapshotSettings, TheProgramLeavesTheMembersSettingsFileAsItWas) {
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELMORIN_PROGRAM),
-                  {QStringLiteral("--snapshots"), home.filePath(QStringLiteral("shots")), QStringLiteral("--colorway"),
-                   QStringLiteral("mint")});
+                  {QStringLiteral("--snapshots"), home.filePath(QStringLiteral("shots")),
+                   QStringLiteral("--colorway"), QStringLiteral("mint")});
     ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(readAll(settings), stored);

@@ -36,19 +36,70 @@ TEST(PopupPlacement, HangsBelowItsAnchorTurnsWhereTheScreenEndsAndStaysOnIt) {
     const std::vector<PlacementCase> cases{
         {"room below and to the right", {200, 150}, {100, 100, 30, 20}, screen, Across::fromLeft, {100, 120}},
         {"centred with room", {200, 150}, {300, 100, 30, 20}, screen, Across::centred, {215, 120}},
-        {"no room to the right: it ends at the anchor's end", {200, 150}, {700, 100, 30, 20}, screen, Across::fromLeft, {530, 120}},
-        {"centred at the right edge: kept on the screen", {200, 150}, {760, 100, 30, 20}, screen, Across::centred, {600, 120}},
-        {"centred at the left edge: kept on the screen", {200, 150}, {5, 100, 30, 20}, screen, Across::centred, {0, 120}},
-        {"no room below: above the anchor", {200, 150}, {100, 500, 30, 20}, screen, Across::fromLeft, {100, 350}},
-        {"no room either way: kept on the screen", {200, 200}, {100, 140, 30, 20}, {0, 0, 800, 300}, Across::fromLeft, {100, 100}},
-        {"larger than the screen: its top left on it", {900, 700}, {100, 100, 30, 20}, screen, Across::centred, {0, 0}},
-        {"a point in the corner: left of it and above", {150, 100}, {790, 590, 0, 0}, screen, Across::fromLeft, {640, 490}},
-        {"a second screen: its own edges", {200, 150}, {1780, 50, 30, 20}, {800, 0, 1024, 768}, Across::fromLeft, {1610, 70}},
-        {"a second screen's left edge is no edge of the first", {200, 150}, {810, 50, 30, 20}, {800, 0, 1024, 768}, Across::centred, {800, 70}},
-        {"a panel along the top: below the room's own top", {200, 150}, {100, 0, 30, 20}, {0, 30, 800, 570}, Across::fromLeft, {100, 30}},
+        {"no room to the right: it ends at the anchor's end",
+         {200, 150},
+         {700, 100, 30, 20},
+         screen,
+         Across::fromLeft,
+         {530, 120}},
+        {"centred at the right edge: kept on the screen",
+         {200, 150},
+         {760, 100, 30, 20},
+         screen,
+         Across::centred,
+         {600, 120}},
+        {"centred at the left edge: kept on the screen",
+         {200, 150},
+         {5, 100, 30, 20},
+         screen,
+         Across::centred,
+         {0, 120}},
+        {"no room below: above the anchor",
+         {200, 150},
+         {100, 500, 30, 20},
+         screen,
+         Across::fromLeft,
+         {100, 350}},
+        {"no room either way: kept on the screen",
+         {200, 200},
+         {100, 140, 30, 20},
+         {0, 0, 800, 300},
+         Across::fromLeft,
+         {100, 100}},
+        {"larger than the screen: its top left on it",
+         {900, 700},
+         {100, 100, 30, 20},
+         screen,
+         Across::centred,
+         {0, 0}},
+        {"a point in the corner: left of it and above",
+         {150, 100},
+         {790, 590, 0, 0},
+         screen,
+         Across::fromLeft,
+         {640, 490}},
+        {"a second screen: its own edges",
+         {200, 150},
+         {1780, 50, 30, 20},
+         {800, 0, 1024, 768},
+         Across::fromLeft,
+         {1610, 70}},
+        {"a second screen's left edge is no edge of the first",
+         {200, 150},
+         {810, 50, 30, 20},
+         {800, 0, 1024, 768},
+         Across::centred,
+         {800, 70}},
+        {"a panel along the top: below the room's own top",
+         {200, 150},
+         {100, 0, 30, 20},
+         {0, 30, 800, 570},
+         Across::fromLeft,
+         {100, 30}},
     };
     for (const PlacementCase& placement : cases) {
-        EXPECT_EQ(PopupPlacement::placed(placement.size, placement.anchor, placement.room, placement.across), placement.expected)
+        EXPECT_EQ(PopupPlacement::placed(placement.size, placement.anchor, placement.room, placement.across),
+                  placement.expected)
             << placement.what;
     }
 }
@@ -117,8 +168,8 @@ protected:
     static std::optional<std::string> misplaced(const QWidget& popup, const QWidget& control) {
         const QRect shown = popup.frameGeometry();
         const auto text = [](const QRect& rect) {
-            return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "×" +
-                   std::to_string(rect.height());
+            return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " +
+                   std::to_string(rect.width()) + "×" + std::to_string(rect.height());
         };
         if (!room().contains(shown)) {
             return "shown at " + text(shown) + ", past the screen's " + text(room());
@@ -135,8 +186,10 @@ protected:
 // The avatar picker, the status menu and the lock's details, clicked as a member clicks them.
 TEST_F(PopupsOnScreen, EveryPanelAndMenuAButtonOpensShowsWholeOnTheScreen) {
     const std::vector<AtTheEdge> cases{
-        {"main", std::nullopt, "avatarButton", Edge::right},      {"main", std::nullopt, "avatarButton", Edge::bottom},
-        {"main", std::nullopt, "statusMenu", Edge::bottomRight}, {"im", "Grace", "lockButton", Edge::right},
+        {"main", std::nullopt, "avatarButton", Edge::right},
+        {"main", std::nullopt, "avatarButton", Edge::bottom},
+        {"main", std::nullopt, "statusMenu", Edge::bottomRight},
+        {"im", "Grace", "lockButton", Edge::right},
         {"im", "Grace", "lockButton", Edge::bottomRight},
     };
     for (const AtTheEdge& at : cases) {
@@ -197,7 +250,8 @@ TEST_F(PopupsOnScreen, AContextMenuInTheScreensCornerOpensTowardsItsMiddle) {
     }));
     const QPoint at = tree->visualRect(row).center();
     const QPoint global = tree->viewport()->mapToGlobal(at);
-    window->move(window->pos() + QPoint(room().x() + room().width() - 2, room().y() + room().height() - 2) - global);
+    window->move(window->pos() + QPoint(room().x() + room().width() - 2, room().y() + room().height() - 2) -
+                 global);
     QCoreApplication::processEvents();
 
     QContextMenuEvent asked(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));

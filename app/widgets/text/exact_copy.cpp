@@ -4,8 +4,8 @@
 
 #include <QFontMetricsF>
 #include <QMimeData>
-#include <QTextCharFormat>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -25,7 +25,8 @@ constexpr int sentAsProperty = QTextFormat::UserProperty + 0x7361;
 
 void insertShown(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
                  OutsideText::Isolation isolation) {
-    const std::vector<OutsideText::Part> parts = OutsideText::parts(text, OutsideText::Shape::paragraph, isolation);
+    const std::vector<OutsideText::Part> parts =
+        OutsideText::parts(text, OutsideText::Shape::paragraph, isolation);
     if (parts.size() <= 1 && (parts.empty() || !parts.front().changed)) {
         cursor.insertText(text, format);
         return;
@@ -78,7 +79,8 @@ QString lineBreakBefore(const QTextBlock& block) {
 
 } // namespace
 
-void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, OutsideText::Isolation isolation) {
+void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
+            OutsideText::Isolation isolation) {
     qsizetype start = 0;
     for (qsizetype at = 0; at < text.size();) {
         const int length = lineBreakAt(text, at);
@@ -127,14 +129,16 @@ void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat&
     insertParts(cursor, parts, format);
 }
 
-void insertCut(QTextCursor& cursor, const QString& drawn, const QString& rest, const QTextCharFormat& format) {
+void insertCut(QTextCursor& cursor, const QString& drawn, const QString& rest,
+               const QTextCharFormat& format) {
     insert(cursor, drawn, format);
     if (!rest.isEmpty()) {
         insertParts(cursor, {{.shown = QString(QChar(0x2026)), .sent = rest, .changed = true}}, format);
     }
 }
 
-void insertParts(QTextCursor& cursor, const std::vector<OutsideText::Part>& parts, const QTextCharFormat& format) {
+void insertParts(QTextCursor& cursor, const std::vector<OutsideText::Part>& parts,
+                 const QTextCharFormat& format) {
     for (const OutsideText::Part& part : parts) {
         if (!part.changed) {
             cursor.insertText(part.shown, format);
@@ -151,7 +155,8 @@ QString selection(const QTextCursor& cursor) {
     const int from = cursor.selectionStart();
     const int to = cursor.selectionEnd();
     QString copied;
-    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
         for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
             const QTextFragment fragment = piece.fragment();
             const int start = std::max(from, fragment.position());

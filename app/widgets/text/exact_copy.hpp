@@ -37,7 +37,8 @@ void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat&
 void insertCut(QTextCursor& cursor, const QString& drawn, const QString& rest, const QTextCharFormat& format);
 // Writes pieces already shown (OutsideText::parts), each piece shown otherwise noting what was sent: an
 // ellipsis that stands for the rest of a text copies as that rest.
-void insertParts(QTextCursor& cursor, const std::vector<OutsideText::Part>& parts, const QTextCharFormat& format);
+void insertParts(QTextCursor& cursor, const std::vector<OutsideText::Part>& parts,
+                 const QTextCharFormat& format);
 // The selected characters as they were written. Pictures the view drew on its own are left out.
 QString selection(const QTextCursor& cursor);
 QMimeData* mimeData(const QTextCursor& cursor);

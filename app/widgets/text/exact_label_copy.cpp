@@ -1,9 +1,9 @@
 #include "app/widgets/text/exact_label_copy.hpp"
 
+#include "app/widgets/popup_placement.hpp"
 #include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/popup_placement.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +23,8 @@ constexpr const char* filterName = "exactLabelCopy";
 QLabel* selectableLabel(QObject* watched) {
     auto* label = qobject_cast<QLabel*>(watched);
     const Qt::TextInteractionFlags selecting = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
-    if (label == nullptr || (label->textInteractionFlags() & selecting) == 0 || PlainByDefault::drawsMarkup(*label)) {
+    if (label == nullptr || (label->textInteractionFlags() & selecting) == 0 ||
+        PlainByDefault::drawsMarkup(*label)) {
         return nullptr;
     }
     return label;
@@ -48,7 +49,8 @@ QString selected(const QLabel& label) {
 
 void copy(const QLabel& label, QClipboard::Mode mode) {
     const QString text = selected(label);
-    if (!text.isEmpty() && (mode == QClipboard::Clipboard || QGuiApplication::clipboard()->supportsSelection())) {
+    if (!text.isEmpty() &&
+        (mode == QClipboard::Clipboard || QGuiApplication::clipboard()->supportsSelection())) {
         QGuiApplication::clipboard()->setText(text, mode);
     }
 }
@@ -64,10 +66,12 @@ void showMenu(QLabel& label, const QPoint& where) {
     auto* menu = new QMenu(&label);
     menu->setObjectName("labelMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* copying = menu->addAction(QStringLiteral("Copy"), &label, [&label] { copy(label, QClipboard::Clipboard); });
+    QAction* copying =
+        menu->addAction(QStringLiteral("Copy"), &label, [&label] { copy(label, QClipboard::Clipboard); });
     copying->setObjectName("copy");
     copying->setEnabled(label.hasSelectedText());
-    menu->addAction(QStringLiteral("Select All"), &label, [&label] { selectAll(label); })->setObjectName("selectAll");
+    menu->addAction(QStringLiteral("Select All"), &label, [&label] { selectAll(label); })
+        ->setObjectName("selectAll");
     PopupPlacement::popUp(*menu, where);
 }
 
@@ -81,13 +85,15 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             if (QLabel* label = selectableLabel(watched);
-                label != nullptr && label->hasSelectedText() && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+                label != nullptr && label->hasSelectedText() &&
+                static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
                 copy(*label, QClipboard::Clipboard);
                 return true;
             }
             return false;
         case QEvent::ContextMenu:
-            if (QLabel* label = selectableLabel(watched); label != nullptr && label->contextMenuPolicy() == Qt::DefaultContextMenu) {
+            if (QLabel* label = selectableLabel(watched);
+                label != nullptr && label->contextMenuPolicy() == Qt::DefaultContextMenu) {
                 showMenu(*label, static_cast<QContextMenuEvent*>(event)->globalPos());
                 return true;
             }
@@ -96,7 +102,8 @@ protected:
         case QEvent::MouseButtonDblClick:
             // Qt puts its own copy in the selection as the label takes the event; this one follows it.
             if (QLabel* label = selectableLabel(watched)) {
-                QMetaObject::invokeMethod(label, [label] { copy(*label, QClipboard::Selection); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    label, [label] { copy(*label, QClipboard::Selection); }, Qt::QueuedConnection);
             }
             return false;
         default:

@@ -4,9 +4,13 @@
 
 namespace velmorin {
 
-QMimeData* ExactTextEdit::createMimeDataFromSelection() const { return ExactCopy::mimeData(textCursor()); }
+QMimeData* ExactTextEdit::createMimeDataFromSelection() const {
+    return ExactCopy::mimeData(textCursor());
+}
 
-ExactPlainTextEdit::ExactPlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
+ExactPlainTextEdit::ExactPlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+}
 
 void ExactPlainTextEdit::setExactText(const QString& text) {
     clear();
@@ -25,6 +29,8 @@ QString ExactPlainTextEdit::exactText() const {
     return ExactCopy::selection(all);
 }
 
-QMimeData* ExactPlainTextEdit::createMimeDataFromSelection() const { return ExactCopy::mimeData(textCursor()); }
+QMimeData* ExactPlainTextEdit::createMimeDataFromSelection() const {
+    return ExactCopy::mimeData(textCursor());
+}
 
 } // namespace velmorin

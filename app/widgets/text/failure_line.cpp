@@ -2,8 +2,8 @@
 
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
-#include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 #include <QLabel>
 
@@ -61,8 +61,12 @@ QString tip(const OutsideText::Sentence& failure) {
     // short lines that fill the tooltip's lines first, so the share is then the most whose sentence
     // still fits them. The sentence is cut once, here, and only in its pieces: the tooltip shows it whole.
     const qsizetype room = OutsideText::tipBounds.characters - words;
-    const auto shown = [&failure](int share) { return OutsideText::shownSentence(failure, {.characters = share, .lines = 1}); };
-    const auto fits = [](const QString& tip) { return QString(PlainByDefault::shownTip(tip)).remove(u'\n') == tip; };
+    const auto shown = [&failure](int share) {
+        return OutsideText::shownSentence(failure, {.characters = share, .lines = 1});
+    };
+    const auto fits = [](const QString& tip) {
+        return QString(PlainByDefault::shownTip(tip)).remove(u'\n') == tip;
+    };
     int least = OutsideText::leastBounds.characters;
     int most = static_cast<int>(std::max<qsizetype>(least, room / std::max<qsizetype>(pieces, 1)));
     if (QString whole = shown(most); fits(whole) || most == least) {

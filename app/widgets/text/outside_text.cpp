@@ -17,12 +17,20 @@ constexpr char16_t firstStrongIsolate = 0x2068;
 constexpr char16_t popDirectionalIsolate = 0x2069;
 const QChar replacement(QChar::ReplacementCharacter);
 
-bool opensIsolate(char32_t c) { return c == 0x2066 || c == 0x2067 || c == 0x2068; }
-bool isolateControl(char32_t c) { return opensIsolate(c) || c == popDirectionalIsolate; }
+bool opensIsolate(char32_t c) {
+    return c == 0x2066 || c == 0x2067 || c == 0x2068;
+}
+bool isolateControl(char32_t c) {
+    return opensIsolate(c) || c == popDirectionalIsolate;
+}
 // An embedding's or an override's start: LRE, RLE, LRO, RLO.
-bool opensEmbedding(char32_t c) { return c >= 0x202a && c <= 0x202e && c != 0x202c; }
+bool opensEmbedding(char32_t c) {
+    return c >= 0x202a && c <= 0x202e && c != 0x202c;
+}
 constexpr char16_t popDirectionalFormatting = 0x202c;
-bool directionControl(char32_t c) { return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069); }
+bool directionControl(char32_t c) {
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
 
 // A break a line shows as a space, and how many UTF-16 units it takes.
 int lineBreakAt(QStringView text, qsizetype at) {
@@ -125,7 +133,8 @@ std::vector<bool> pairedControls(QStringView line) {
         if (opensIsolate(c) || opensEmbedding(c)) {
             open.push_back(at);
             isolatesOpen += opensIsolate(c) ? 1 : 0;
-        } else if (c == popDirectionalFormatting && !open.empty() && opensEmbedding(line.at(open.back()).unicode())) {
+        } else if (c == popDirectionalFormatting && !open.empty() &&
+                   opensEmbedding(line.at(open.back()).unicode())) {
             paired[static_cast<std::size_t>(open.back())] = true;
             paired[static_cast<std::size_t>(at)] = true;
             open.pop_back();
@@ -185,7 +194,8 @@ public:
     void isolate(std::size_t from) {
         if (runInto_ && parts_[from - 1].shown.size() > runInto_->first) {
             Part& before = parts_[from - 1];
-            Part line{.shown = before.shown.mid(runInto_->first), .sent = before.sent.mid(runInto_->second),
+            Part line{.shown = before.shown.mid(runInto_->first),
+                      .sent = before.sent.mid(runInto_->second),
                       .changed = true};
             before.shown.truncate(runInto_->first);
             before.sent.truncate(runInto_->second);
@@ -193,7 +203,8 @@ public:
         }
         parts_.insert(parts_.begin() + static_cast<std::ptrdiff_t>(from),
                       Part{.shown = QString(QChar(firstStrongIsolate)), .sent = QString(), .changed = true});
-        parts_.push_back(Part{.shown = QString(QChar(popDirectionalIsolate)), .sent = QString(), .changed = true});
+        parts_.push_back(
+            Part{.shown = QString(QChar(popDirectionalIsolate)), .sent = QString(), .changed = true});
         runOpen_ = false;
     }
 
@@ -423,12 +434,18 @@ std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds, Isol
     return result;
 }
 
-QString cutLine(const QString& text, Bounds bounds) { return joinedShown(cutParts(text, Shape::line, bounds)); }
-QString cutLine(std::string_view text, Bounds bounds) { return cutLine(qs(text), bounds); }
+QString cutLine(const QString& text, Bounds bounds) {
+    return joinedShown(cutParts(text, Shape::line, bounds));
+}
+QString cutLine(std::string_view text, Bounds bounds) {
+    return cutLine(qs(text), bounds);
+}
 QString cutParagraph(const QString& text, Bounds bounds) {
     return joinedShown(cutParts(text, Shape::paragraph, bounds));
 }
-std::string shownCutLine(std::string_view text, Bounds bounds) { return cutLine(text, bounds).toStdString(); }
+std::string shownCutLine(std::string_view text, Bounds bounds) {
+    return cutLine(text, bounds).toStdString();
+}
 
 QString shown(const QString& text, Shape shape) {
     if (plainAlready(text, shape)) {
@@ -437,11 +454,21 @@ QString shown(const QString& text, Shape shape) {
     return joinedShown(parts(text, shape));
 }
 
-QString line(const QString& text) { return shown(text, Shape::line); }
-QString line(std::string_view text) { return line(qs(text)); }
-QString paragraph(const QString& text) { return shown(text, Shape::paragraph); }
-QString paragraph(std::string_view text) { return paragraph(qs(text)); }
-std::string shownLine(std::string_view text) { return line(text).toStdString(); }
+QString line(const QString& text) {
+    return shown(text, Shape::line);
+}
+QString line(std::string_view text) {
+    return line(qs(text));
+}
+QString paragraph(const QString& text) {
+    return shown(text, Shape::paragraph);
+}
+QString paragraph(std::string_view text) {
+    return paragraph(qs(text));
+}
+std::string shownLine(std::string_view text) {
+    return line(text).toStdString();
+}
 
 QString sentSlice(const QString& sent, Shape shape, int from, int to) {
     if (plainAlready(sent, shape)) {
@@ -452,7 +479,9 @@ QString sentSlice(const QString& sent, Shape shape, int from, int to) {
 
 namespace {
 
-bool isNumberSign(QChar c) { return c == u'#' || c.unicode() == 0xFF03 || c.unicode() == 0xFE5F; }
+bool isNumberSign(QChar c) {
+    return c == u'#' || c.unicode() == 0xFF03 || c.unicode() == 0xFE5F;
+}
 
 // A quotation mark that could pass for the app's own around a piece.
 bool isQuotationMark(QChar c) {
@@ -513,10 +542,12 @@ std::vector<Part> amongWords(const QString& outside, bool quoted, Bounds bounds)
                 continue;
             }
             if (at > from) {
-                marked.push_back(Part{.shown = part.shown.mid(from, at - from), .sent = part.sent.mid(from, at - from)});
+                marked.push_back(
+                    Part{.shown = part.shown.mid(from, at - from), .sent = part.sent.mid(from, at - from)});
             }
             if (at < part.shown.size()) {
-                marked.push_back(Part{.shown = QStringLiteral("\""), .sent = part.sent.mid(at, 1), .changed = true});
+                marked.push_back(
+                    Part{.shown = QStringLiteral("\""), .sent = part.sent.mid(at, 1), .changed = true});
             }
             from = at + 1;
         }
@@ -532,9 +563,11 @@ QString shownAmongWords(const QString& outside, bool quoted, Bounds bounds) {
 std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each) {
     std::vector<Part> result;
     for (const Piece& piece : pieces) {
-        std::vector<Part> shown = piece.outside ? amongWords(piece.text, readsAsNumber(piece.text), each)
-                                                : std::vector<Part>{Part{.shown = piece.text, .sent = piece.text}};
-        result.insert(result.end(), std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
+        std::vector<Part> shown = piece.outside
+                                      ? amongWords(piece.text, readsAsNumber(piece.text), each)
+                                      : std::vector<Part>{Part{.shown = piece.text, .sent = piece.text}};
+        result.insert(result.end(), std::make_move_iterator(shown.begin()),
+                      std::make_move_iterator(shown.end()));
     }
     return result;
 }
@@ -567,7 +600,8 @@ Sentence sentence(std::string_view pattern, std::initializer_list<std::string_vi
     std::size_t from = 0;
     for (std::size_t at = 0; at + 1 < pattern.size(); ++at) {
         const char digit = pattern[at + 1];
-        if (pattern[at] != '%' || digit < '1' || digit > '9' || static_cast<std::size_t>(digit - '1') >= outside.size()) {
+        if (pattern[at] != '%' || digit < '1' || digit > '9' ||
+            static_cast<std::size_t>(digit - '1') >= outside.size()) {
             continue;
         }
         if (at > from) {
@@ -590,8 +624,10 @@ Sentence sentence(const SystemText& text) {
     // Pieces kept with a line come back from the client's files: they are taken only within the text and
     // in order.
     for (const TextSpan& span : text.spans) {
-        const auto start = std::clamp(static_cast<std::size_t>(std::max<int64_t>(span.from, 0)), from, whole.size());
-        const auto end = std::clamp(static_cast<std::size_t>(std::max<int64_t>(span.to, 0)), start, whole.size());
+        const auto start =
+            std::clamp(static_cast<std::size_t>(std::max<int64_t>(span.from, 0)), from, whole.size());
+        const auto end =
+            std::clamp(static_cast<std::size_t>(std::max<int64_t>(span.to, 0)), start, whole.size());
         if (start > from) {
             made.words(whole.substr(from, start - from));
         }
@@ -604,8 +640,12 @@ Sentence sentence(const SystemText& text) {
     return made;
 }
 
-QString shownSentence(const Sentence& sentence, Bounds each) { return joinedShown(mixedLine(sentence.pieces, each)); }
-std::string shownSentenceUtf8(const Sentence& sentence, Bounds each) { return shownSentence(sentence, each).toStdString(); }
+QString shownSentence(const Sentence& sentence, Bounds each) {
+    return joinedShown(mixedLine(sentence.pieces, each));
+}
+std::string shownSentenceUtf8(const Sentence& sentence, Bounds each) {
+    return shownSentence(sentence, each).toStdString();
+}
 
 QString joinedShown(const std::vector<Part>& parts) {
     QString joined;

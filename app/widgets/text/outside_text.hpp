@@ -101,7 +101,8 @@ enum class Isolation { isolated, none };
 std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation = Isolation::isolated);
 
 // As `parts`, within the bounds: past them, a last piece "\u2026" stands for the rest of the text.
-std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds, Isolation isolation = Isolation::isolated);
+std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds,
+                           Isolation isolation = Isolation::isolated);
 
 // The part of a sent text that positions [from, to) of its shown form stand for.
 QString sentSlice(const QString& sent, Shape shape, int from, int to);
@@ -119,7 +120,9 @@ struct Piece {
 
     bool operator==(const Piece&) const = default;
 };
-inline Piece words(QString own) { return {std::move(own), false}; }
+inline Piece words(QString own) {
+    return {std::move(own), false};
+}
 std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each = lineBounds);
 // Whether an outside piece among the app's words holds what reads as a member number ("#1002", "＃ 1002"):
 // beside the app's own number ("Grace (#1002)  #1003") it could pass for it. Such a piece shows

@@ -18,14 +18,16 @@ QString OutsideTextItems::displayText(const QVariant& value, const QLocale& loca
     return OutsideText::cutLine(QStyledItemDelegate::displayText(value, locale));
 }
 
-QString OutsideTextItems::fitted(const QString& text, const QFontMetrics& metrics, int width, Qt::TextElideMode mode) {
+QString OutsideTextItems::fitted(const QString& text, const QFontMetrics& metrics, int width,
+                                 Qt::TextElideMode mode) {
     // The shown form holds no U+009C, which Qt's elision would take for the end of the text.
     return metrics.elidedText(OutsideText::line(visible(text, width, mode)), mode, width);
 }
 
 QString OutsideTextItems::visible(const QString& text, int width, Qt::TextElideMode mode) {
     // No font draws a letter, with the marks a line shows on it, in less than a pixel.
-    const qsizetype most = (static_cast<qsizetype>(std::max(width, 0)) + 1) * (OutsideText::marksShown + 1) * 2;
+    const qsizetype most =
+        (static_cast<qsizetype>(std::max(width, 0)) + 1) * (OutsideText::marksShown + 1) * 2;
     if (text.size() <= most) {
         return text;
     }
@@ -45,8 +47,10 @@ namespace {
 // reach the words after it.
 QString cutPiece(const QString& shown, const QFontMetrics& metrics, int width) {
     // The app's quotation marks stay around what is left of a quoted piece.
-    if (shown.size() >= 2 && shown.front() == OutsideText::openingQuote && shown.back() == OutsideText::closingQuote) {
-        const int marks = metrics.horizontalAdvance(QString(OutsideText::openingQuote) + OutsideText::closingQuote);
+    if (shown.size() >= 2 && shown.front() == OutsideText::openingQuote &&
+        shown.back() == OutsideText::closingQuote) {
+        const int marks =
+            metrics.horizontalAdvance(QString(OutsideText::openingQuote) + OutsideText::closingQuote);
         return OutsideText::openingQuote + cutPiece(shown.mid(1, shown.size() - 2), metrics, width - marks) +
                OutsideText::closingQuote;
     }
@@ -54,7 +58,8 @@ QString cutPiece(const QString& shown, const QFontMetrics& metrics, int width) {
     if (cut.isEmpty()) {
         cut = QString(QChar(0x2026));
     }
-    const bool opened = !shown.isEmpty() && shown.front().unicode() >= 0x2066 && shown.front().unicode() <= 0x2068;
+    const bool opened =
+        !shown.isEmpty() && shown.front().unicode() >= 0x2066 && shown.front().unicode() <= 0x2068;
     if (opened && !cut.endsWith(QChar(0x2069))) {
         cut += QChar(0x2069);
     }
@@ -64,14 +69,16 @@ QString cutPiece(const QString& shown, const QFontMetrics& metrics, int width) {
 } // namespace
 
 QString OutsideTextItems::leastPiece(const QString& outside) {
-    return OutsideText::shownAmongWords(outside, OutsideText::readsAsNumber(outside), OutsideText::leastBounds);
+    return OutsideText::shownAmongWords(outside, OutsideText::readsAsNumber(outside),
+                                        OutsideText::leastBounds);
 }
 
 int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence, const QFontMetrics& metrics) {
     return leastWidth(sentence, std::vector<QFontMetrics>(sentence.pieces.size(), metrics));
 }
 
-int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics) {
+int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence,
+                                 const std::vector<QFontMetrics>& metrics) {
     int least = 0;
     for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
         const OutsideText::Piece& piece = sentence.pieces[at];
@@ -80,12 +87,14 @@ int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence, const st
     return least;
 }
 
-QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width) {
-    return fittedPieces(sentence, std::vector<QFontMetrics>(sentence.pieces.size(), metrics), width).join(QString());
+QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics,
+                                         int width) {
+    return fittedPieces(sentence, std::vector<QFontMetrics>(sentence.pieces.size(), metrics), width)
+        .join(QString());
 }
 
-QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics,
-                                           int width) {
+QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence,
+                                           const std::vector<QFontMetrics>& metrics, int width) {
     struct Shown {
         QString text;
         bool outside;
@@ -99,7 +108,8 @@ QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence
     int leasts = 0;
     for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
         const OutsideText::Piece& piece = sentence.pieces[at];
-        QString text = piece.outside ? OutsideText::shownAmongWords(visible(piece.text, width), OutsideText::readsAsNumber(piece.text))
+        QString text = piece.outside ? OutsideText::shownAmongWords(visible(piece.text, width),
+                                                                    OutsideText::readsAsNumber(piece.text))
                                      : piece.text;
         const int advance = metrics[at].horizontalAdvance(text);
         words += piece.outside ? 0 : advance;
@@ -126,7 +136,8 @@ QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence
             const int extra = left / remaining--;
             const int share = piece.leastWidth + extra;
             if (piece.width > share) {
-                piece.text = share <= piece.leastWidth ? piece.least : cutPiece(piece.text, metrics[at], share);
+                piece.text =
+                    share <= piece.leastWidth ? piece.least : cutPiece(piece.text, metrics[at], share);
                 if (metrics[at].horizontalAdvance(piece.text) < piece.leastWidth) {
                     piece.text = piece.least;
                 }
@@ -141,15 +152,15 @@ QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence
     return pieces;
 }
 
-QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width,
-                                         int lines) {
+QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics,
+                                         int width, int lines) {
     // A wrapped line ends at a word's end, short of the width, and a word too long for a line starts
     // on the next: half the lines' room holds the sentence whatever its words.
     return fittedSentence(sentence, metrics, lines <= 1 ? width : lines * width / 2);
 }
 
-bool OutsideTextItems::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) {
+bool OutsideTextItems::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip) {
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }

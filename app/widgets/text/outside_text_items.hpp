@@ -1,9 +1,9 @@
 #pragma once
 // The one base of every item delegate: an item's text, as the view draws it, is outside text on one
 // line (outside_text.hpp), cut to a line's bounds, so a control character, a direction control or a
-// separator in a name can't hide, turn or break the row, nor a long one widen it. What the model holds, and what a copy of it gives, is unchanged. A view
-// left on Qt's own delegate is given this one as it is polished (plain_by_default.hpp); a delegate that
-// draws pieces of its own shows each through OutsideText too.
+// separator in a name can't hide, turn or break the row, nor a long one widen it. What the model holds, and
+// what a copy of it gives, is unchanged. A view left on Qt's own delegate is given this one as it is polished
+// (plain_by_default.hpp); a delegate that draws pieces of its own shows each through OutsideText too.
 #include "app/widgets/text/outside_text.hpp"
 
 #include <QFontMetrics>
@@ -11,7 +11,6 @@
 #include <QStyledItemDelegate>
 
 #include <vector>
-
 
 namespace velmorin {
 
@@ -35,7 +34,8 @@ public:
     // words keep their room and the outside pieces, each shown on its own (OutsideText::mixedLine),
     // share what is left, the longest ending in an ellipsis first. However long a name, the words show,
     // and each outside piece keeps at least its `leastPiece`.
-    static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width);
+    static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics,
+                                  int width);
     // How little of an outside piece a sentence shows: its first characters and an ellipsis
     // (OutsideText::leastBounds). A sentence's place is at least as wide as its words and these.
     static QString leastPiece(const QString& outside);
@@ -43,10 +43,11 @@ public:
     static int leastWidth(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics);
     // The same, each piece as it shows, in a font of its own (`metrics` has one for each piece): a
     // sentence whose name is bold.
-    static QStringList fittedPieces(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics,
-                                    int width);
+    static QStringList fittedPieces(const OutsideText::Sentence& sentence,
+                                    const std::vector<QFontMetrics>& metrics, int width);
     // The same for a place of `lines` wrapped lines: wrapping leaves some of each line empty.
-    static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width, int lines);
+    static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics,
+                                  int width, int lines);
     // An item's tooltip (ToolTipRole) is shown cut, as every tooltip is (PlainByDefault::showTip).
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;

@@ -33,7 +33,8 @@ constexpr const char* filterName = "plainByDefault";
 constexpr const char* sentPartsProperty = "velmorinSentParts";
 
 void keepParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
-    const bool changed = std::any_of(parts.begin(), parts.end(), [](const OutsideText::Part& part) { return part.changed; });
+    const bool changed =
+        std::any_of(parts.begin(), parts.end(), [](const OutsideText::Part& part) { return part.changed; });
     if (!changed) {
         label.setProperty(sentPartsProperty, QVariant());
         return;
@@ -69,10 +70,13 @@ void setParts(QLabel& label, std::vector<OutsideText::Part> parts, TextDirection
 }
 
 OutsideText::Isolation isolationFor(TextDirection::Words words) {
-    return words == TextDirection::Words::written ? OutsideText::Isolation::none : OutsideText::Isolation::isolated;
+    return words == TextDirection::Words::written ? OutsideText::Isolation::none
+                                                  : OutsideText::Isolation::isolated;
 }
 
-bool allowed(const QLabel& label) { return label.property(richTextAllowed).toBool(); }
+bool allowed(const QLabel& label) {
+    return label.property(richTextAllowed).toBool();
+}
 
 // A plain label's text as it is about to be drawn, in its shown form: whatever a window put in it,
 // outside text can't hide, turn or break the words around it. The text as it was set is kept for a copy.
@@ -86,8 +90,8 @@ void showLabelText(QLabel& label) {
     if (label.property(shownProperty).toString() == text) {
         return;
     }
-    std::vector<OutsideText::Part> parts =
-        TextDirection::marked(OutsideText::parts(text, OutsideText::Shape::paragraph), TextDirection::Words::app);
+    std::vector<OutsideText::Part> parts = TextDirection::marked(
+        OutsideText::parts(text, OutsideText::Shape::paragraph), TextDirection::Words::app);
     if (OutsideText::joinedShown(parts) == text) {
         label.setProperty(shownProperty, text);
         label.setProperty(writtenProperty, false);
@@ -189,7 +193,9 @@ void followChoices(QComboBox& box) {
     };
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &box, items);
     QObject::connect(model, &QAbstractItemModel::dataChanged, &box,
-                     [items](const QModelIndex& from, const QModelIndex& to) { items(from.parent(), from.row(), to.row()); });
+                     [items](const QModelIndex& from, const QModelIndex& to) {
+                         items(from.parent(), from.row(), to.row());
+                     });
     QObject::connect(model, &QAbstractItemModel::modelReset, &box, [&box, model] {
         if (box.model() == model) {
             boundChoiceWidth(box, 0, box.count() - 1);
@@ -206,7 +212,8 @@ void showChoicesPlain(QComboBox& box) {
     }
     if (box.maximumWidth() == QWIDGETSIZE_MAX) {
         const int arrow = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
-        box.setMaximumWidth(box.fontMetrics().averageCharWidth() * widestChoice + arrow + 2 * box.iconSize().width());
+        box.setMaximumWidth(box.fontMetrics().averageCharWidth() * widestChoice + arrow +
+                            2 * box.iconSize().width());
     }
     boundChoiceList(box);
 }
@@ -227,7 +234,8 @@ bool paintChoice(QComboBox& box) {
     (box.*initStyleOption)(&option);
     const QString current = box.currentIndex() < 0 ? box.placeholderText() : option.currentText;
     // Cut to the box's label with an ellipsis, as a view cuts its items, never mid-letter.
-    QRect label = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    QRect label =
+        box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
     if (!option.currentIcon.isNull()) {
         label.adjust(option.iconSize.width() + 4, 0, 0, 0);
     }
@@ -304,7 +312,8 @@ protected:
         case QEvent::ToolTip:
             // A widget's own tooltip is shown here, cut, rather than whole by the widget. One that has
             // none may show tooltips of its parts (an item view, a scene), each through showTip.
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && !widget->toolTip().isEmpty()) {
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget != nullptr && !widget->toolTip().isEmpty()) {
                 showTip(static_cast<QHelpEvent*>(event)->globalPos(), widget->toolTip(), widget,
                         widget->toolTipDuration());
                 return true;
@@ -357,7 +366,8 @@ QString tipLines(const QString& text) {
     const auto full = [&broken] { return ++broken > OutsideText::tipBounds.lines; };
     for (qsizetype to = characters.toNextBoundary(); to >= 0; from = to, to = characters.toNextBoundary()) {
         const QChar first = text.at(from);
-        if (first == u'\n' || first == u'\r' || first == QChar::LineSeparator || first == QChar::ParagraphSeparator) {
+        if (first == u'\n' || first == u'\r' || first == QChar::LineSeparator ||
+            first == QChar::ParagraphSeparator) {
             if (to < text.size() && full()) {
                 return lines + text.mid(lineStart, from - lineStart) + QChar(0x2026);
             }
@@ -387,7 +397,9 @@ QString tipLines(const QString& text) {
 
 } // namespace
 
-QString shownTip(const QString& text) { return tipLines(OutsideText::cutParagraph(text, OutsideText::tipBounds)); }
+QString shownTip(const QString& text) {
+    return tipLines(OutsideText::cutParagraph(text, OutsideText::tipBounds));
+}
 
 void showTip(const QPoint& globalPos, const QString& text, QWidget* widget, int msecDisplayTime) {
     QToolTip::showText(globalPos, shownTip(text), widget, QRect(), msecDisplayTime);
@@ -398,7 +410,8 @@ void allowRichText(QLabel& label) {
     label.setTextFormat(Qt::RichText);
 }
 
-void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape, TextDirection::Words words) {
+void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape,
+                    TextDirection::Words words) {
     setParts(label, OutsideText::parts(sent, shape, isolationFor(words)), words);
 }
 
@@ -412,7 +425,8 @@ void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces) 
 }
 
 TextDirection::Words wordsOf(const QLabel& label) {
-    return label.property(shownProperty).toString() == label.text() && label.property(writtenProperty).toBool()
+    return label.property(shownProperty).toString() == label.text() &&
+                   label.property(writtenProperty).toBool()
                ? TextDirection::Words::written
                : TextDirection::Words::app;
 }

@@ -5,13 +5,13 @@
 // every label is made plain as it is polished — tooltips and alerts draw their text in labels too — so
 // that outside text shows as its own characters wherever it goes.
 //
-// Each plain label's and button's text, each text field's placeholder, each window's title and each item of a view that draws its items
-// as Qt does is shown through OutsideText as it is drawn (outside_text.hpp): a control character, a direction control or a line separator in it can't
-// hide, turn or break the words around it, though the window that set it never thought of that. Each
-// label's paragraphs and each title the window manager draws read in the direction text_direction.hpp
-// decides, not in one Qt guesses from a name at their start. A
-// choice box grows for a long item only so far, whenever the item comes, and draws its current item cut
-// with an ellipsis.
+// Each plain label's and button's text, each text field's placeholder, each window's title and each item of a
+// view that draws its items as Qt does is shown through OutsideText as it is drawn (outside_text.hpp): a
+// control character, a direction control or a line separator in it can't hide, turn or break the words around
+// it, though the window that set it never thought of that. Each label's paragraphs and each title the window
+// manager draws read in the direction text_direction.hpp decides, not in one Qt guesses from a name at their
+// start. A choice box grows for a long item only so far, whenever the item comes, and draws its current item
+// cut with an ellipsis.
 //
 // The labels that draw the project's own markup, built from escaped parts, opt in by name:
 //   - the sign-on form's links (the mode switch, "Forgot your password?", the house rules and privacy)

@@ -2,8 +2,8 @@
 
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,18 +28,20 @@ namespace velmorin::PlainText {
 
 namespace {
 
-
 void makePlain(QLabel& label) {
     label.setTextFormat(Qt::PlainText);
     label.setOpenExternalLinks(false);
-    label.setTextInteractionFlags(label.textInteractionFlags() & ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
+    label.setTextInteractionFlags(label.textInteractionFlags() &
+                                  ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
 }
 
 // Qt widens an alert to hold its text's longest word, up to nearly the screen's width, before it lets a
 // word break, and cuts a long word in its informative text. An alert whose text has a long word shows
 // it instead in a label that wraps it anywhere and copies exactly what it shows; Qt's own label keeps
 // the text, hidden, as the alert's. Each wrapping label is named after the label it stands for.
-QString wrappingName(const QString& qtLabel) { return qtLabel + QStringLiteral("_wrapping"); }
+QString wrappingName(const QString& qtLabel) {
+    return qtLabel + QStringLiteral("_wrapping");
+}
 
 // A paragraph's length of the widest characters takes more lines in a larger face (a skin's) than the
 // alert should grow to: past these its text ends in an ellipsis, and a copy still gives it whole.
@@ -90,8 +92,8 @@ void fitWrappedText(QMessageBox& box, const QString& qtLabel, WrappingLabel& wra
     const int least = wrapped.minimumSizeHint().width();
     const int beside = grid->totalMinimumSize().width() - least;
     const QMargins margins = wrapped.contentsMargins();
-    const int natural =
-        wrapped.fontMetrics().horizontalAdvance(OutsideText::paragraph(wrapped.text())) + margins.left() + margins.right();
+    const int natural = wrapped.fontMetrics().horizontalAdvance(OutsideText::paragraph(wrapped.text())) +
+                        margins.left() + margins.right();
     wrapped.setMinimumWidth(std::max(least, std::min(natural, usualAlertWidth(box) - beside)));
 }
 
@@ -186,11 +188,14 @@ public:
     std::map<QString, AlertText> byLabel;
 };
 
-void keep(QMessageBox& box, const QLabel& label, const AlertText& text) { AlertWords::of(box).byLabel[label.objectName()] = text; }
+void keep(QMessageBox& box, const QLabel& label, const AlertText& text) {
+    AlertWords::of(box).byLabel[label.objectName()] = text;
+}
 
 // The text a label of the alert was given, from the wrapping label when it stands in for Qt's.
 QString sentIn(const QMessageBox& box, const QString& qtLabel) {
-    const auto* wrapped = box.findChild<const WrappingLabel*>(wrappingName(qtLabel), Qt::FindDirectChildrenOnly);
+    const auto* wrapped =
+        box.findChild<const WrappingLabel*>(wrappingName(qtLabel), Qt::FindDirectChildrenOnly);
     const auto* label = box.findChild<const QLabel*>(qtLabel);
     const QLabel* shown = wrapped != nullptr ? wrapped : label;
     return shown != nullptr ? PlainByDefault::sentText(*shown).text : QString();
@@ -198,8 +203,12 @@ QString sentIn(const QMessageBox& box, const QString& qtLabel) {
 
 } // namespace
 
-QString sentText(const QMessageBox& box) { return sentIn(box, QStringLiteral("qt_msgbox_label")); }
-QString sentInformativeText(const QMessageBox& box) { return sentIn(box, QStringLiteral("qt_msgbox_informativelabel")); }
+QString sentText(const QMessageBox& box) {
+    return sentIn(box, QStringLiteral("qt_msgbox_label"));
+}
+QString sentInformativeText(const QMessageBox& box) {
+    return sentIn(box, QStringLiteral("qt_msgbox_informativelabel"));
+}
 
 namespace {
 
@@ -226,7 +235,8 @@ Window endOf(const QString& text, qsizetype units) {
     if (units >= text.size()) {
         return {text, 0, true};
     }
-    const qsizetype from = text.at(text.size() - units).isLowSurrogate() ? text.size() - units + 1 : text.size() - units;
+    const qsizetype from =
+        text.at(text.size() - units).isLowSurrogate() ? text.size() - units + 1 : text.size() - units;
     return {text.mid(from), from, false};
 }
 
@@ -237,7 +247,8 @@ std::vector<qsizetype> leadingEnds(const QString& text, int count) {
         const Window window = startOf(text, units);
         QTextBoundaryFinder forward(QTextBoundaryFinder::Grapheme, window.text);
         std::vector<qsizetype> ends;
-        for (qsizetype at = forward.toNextBoundary(); at >= 0 && std::ssize(ends) < count; at = forward.toNextBoundary()) {
+        for (qsizetype at = forward.toNextBoundary(); at >= 0 && std::ssize(ends) < count;
+             at = forward.toNextBoundary()) {
             if (!window.whole && at >= window.text.size()) {
                 break;
             }
@@ -302,7 +313,9 @@ QString title(const QString& text) {
     return shown;
 }
 
-QString title(const std::string& text) { return title(qs(text)); }
+QString title(const std::string& text) {
+    return title(qs(text));
+}
 
 namespace {
 
@@ -341,7 +354,8 @@ QString shownWithin(const OutsideText::Sentence& sentence, int most) {
 } // namespace
 
 QString title(const OutsideText::Sentence& sentence) {
-    return shownWithin(sentence, mostTitleCharacters).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return shownWithin(sentence, mostTitleCharacters)
+        .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 namespace {
@@ -367,7 +381,9 @@ QString command(const QString& text) {
     return commandWithin([&text](int most) { return line(text, most); });
 }
 
-QString command(const std::string& text) { return command(qs(text)); }
+QString command(const std::string& text) {
+    return command(qs(text));
+}
 
 QString command(const OutsideText::Sentence& sentence) {
     return commandWithin([&sentence](int most) { return shownWithin(sentence, most); });
@@ -395,8 +411,8 @@ void setShownText(QMessageBox& box, QLabel& label, const AlertText& text) {
     const int frame = box.frameGeometry().width() - box.width();
     const int screenWidth = (screen != nullptr ? screen->availableGeometry().width() : 1024) - frame;
     const int width = std::min(std::max(box.width(), layout->totalMinimumSize().width()), screenWidth);
-    const int height =
-        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalMinimumSize().height();
     box.setFixedSize(width, height);
     layout->activate();
     QCoreApplication::removePostedEvents(&box, QEvent::LayoutRequest);
@@ -436,7 +452,8 @@ void setAlertInformativeText(QMessageBox& box, const AlertText& text) {
 } // namespace
 
 void layOutAgain(QMessageBox& box) {
-    if (const auto* words = box.findChild<AlertWords*>(QStringLiteral("alertWords"), Qt::FindDirectChildrenOnly)) {
+    if (const auto* words =
+            box.findChild<AlertWords*>(QStringLiteral("alertWords"), Qt::FindDirectChildrenOnly)) {
         for (const auto& [name, text] : words->byLabel) {
             if (auto* label = box.findChild<QLabel*>(name)) {
                 putAlertText(*label, text);
@@ -452,8 +469,12 @@ void layOutAgain(QMessageBox& box) {
     }
 }
 
-void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape) { setAlertText(box, {text, shape, std::nullopt}); }
-void setText(QMessageBox& box, const OutsideText::Sentence& sentence) { setAlertText(box, AlertText::of(sentence)); }
+void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape) {
+    setAlertText(box, {text, shape, std::nullopt});
+}
+void setText(QMessageBox& box, const OutsideText::Sentence& sentence) {
+    setAlertText(box, AlertText::of(sentence));
+}
 
 void setInformativeText(QMessageBox& box, const QString& text) {
     setAlertInformativeText(box, {text, OutsideText::Shape::paragraph, std::nullopt});

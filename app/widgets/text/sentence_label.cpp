@@ -12,7 +12,9 @@
 
 namespace velmorin {
 
-SentenceLabel::SentenceLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+SentenceLabel::SentenceLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
 
 void SentenceLabel::setSentence(OutsideText::Sentence sentence, std::vector<std::size_t> bold) {
     sentence_ = std::move(sentence);
@@ -79,7 +81,9 @@ QString SentenceLabel::wrappedFit(int width) const {
     return OutsideTextItems::fittedSentence(sentence_, fontMetrics(), width, mostLines_);
 }
 
-bool SentenceLabel::hasHeightForWidth() const { return mostLines_ > 1; }
+bool SentenceLabel::hasHeightForWidth() const {
+    return mostLines_ > 1;
+}
 
 int SentenceLabel::heightForWidth(int width) const {
     if (mostLines_ <= 1) {
@@ -91,7 +95,9 @@ int SentenceLabel::heightForWidth(int width) const {
     return layOutWrapped(layout, inside, mostLines_) + margins.top() + margins.bottom();
 }
 
-QString SentenceLabel::drawnText() const { return drawnPieces().join(QString()); }
+QString SentenceLabel::drawnText() const {
+    return drawnPieces().join(QString());
+}
 
 QSize SentenceLabel::minimumSizeHint() const {
     // Wrapped, the words whole and the least of each piece share the lines.
@@ -108,7 +114,8 @@ QSize SentenceLabel::sizeHint() const {
     for (const std::size_t at : bold_) {
         if (at < sentence_.pieces.size()) {
             const QString shown = OutsideText::cutLine(sentence_.pieces[at].text);
-            whole.rwidth() += QFontMetrics(pieceFont(at)).horizontalAdvance(shown) - fontMetrics().horizontalAdvance(shown);
+            whole.rwidth() +=
+                QFontMetrics(pieceFont(at)).horizontalAdvance(shown) - fontMetrics().horizontalAdvance(shown);
         }
     }
     const int width = std::min(whole.width(), fontMetrics().averageCharWidth() * mostCharacters);
@@ -126,7 +133,8 @@ void SentenceLabel::paintEvent(QPaintEvent*) {
         return;
     }
     if (bold_.empty()) {
-        painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, pieces.join(QString()));
+        painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine,
+                         pieces.join(QString()));
         return;
     }
     // Piece by piece, each in its own font: every outside piece is isolated, so side by side they
@@ -143,8 +151,8 @@ void SentenceLabel::paintEvent(QPaintEvent*) {
         const auto piece = static_cast<std::size_t>(at);
         painter.setFont(pieceFont(piece));
         const int advance = metrics[piece].horizontalAdvance(pieces[at]);
-        painter.drawText(QRect(left, line.top(), advance, line.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         pieces[at]);
+        painter.drawText(QRect(left, line.top(), advance, line.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, pieces[at]);
         left += advance;
     }
 }

@@ -2,8 +2,8 @@
 // A label of one line holding a sentence of the app's words with outside text among them ("Ada invited
 // you"): at its natural width while there is room for it, and where there isn't, each outside piece is
 // cut on its own (OutsideTextItems::fittedSentence), so that however narrow the place and however long
-// the names, the app's words show whole and in order (on a few wrapped lines, for a paragraph). What it holds, for a copy and for what reads it
-// out, is the sentence as sent.
+// the names, the app's words show whole and in order (on a few wrapped lines, for a paragraph). What it
+// holds, for a copy and for what reads it out, is the sentence as sent.
 #include "app/widgets/text/outside_text.hpp"
 
 #include <QLabel>

@@ -17,8 +17,8 @@ inline QString qs(std::string_view text) {
 }
 // Outside text has no plain conversion: it is shown in its shape (outside_text.hpp).
 template <class T>
-    requires std::derived_from<T, OutsideWords>
-QString qs(const T&) = delete;
+requires std::derived_from<T, OutsideWords> QString qs(const T&)
+= delete;
 
 } // namespace velmorin
 

@@ -17,7 +17,9 @@ constexpr int writtenProperty = QTextFormat::UserProperty + 0x6477;
 constexpr char16_t firstStrongIsolate = 0x2068;
 constexpr char16_t popDirectionalIsolate = 0x2069;
 
-bool opensIsolate(char32_t c) { return c == 0x2066 || c == 0x2067 || c == 0x2068; }
+bool opensIsolate(char32_t c) {
+    return c == 0x2066 || c == 0x2067 || c == 0x2068;
+}
 
 // The first strong letter's direction, outside isolates or not (as a document's block reads its own),
 // LayoutDirectionAuto where there is none.
@@ -71,7 +73,9 @@ Qt::LayoutDirection app() {
     return direction == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-Qt::LayoutDirection firstStrong(QStringView paragraph) { return strongest(paragraph, true); }
+Qt::LayoutDirection firstStrong(QStringView paragraph) {
+    return strongest(paragraph, true);
+}
 
 Qt::LayoutDirection of(QStringView paragraph, Words words) {
     if (words == Words::written) {
@@ -90,7 +94,9 @@ Qt::LayoutDirection of(const QTextBlock& block) {
     return of(block.text(), format.boolProperty(writtenProperty) ? Words::written : Words::app);
 }
 
-QChar mark(Qt::LayoutDirection direction) { return QChar(direction == Qt::RightToLeft ? 0x200F : 0x200E); }
+QChar mark(Qt::LayoutDirection direction) {
+    return QChar(direction == Qt::RightToLeft ? 0x200F : 0x200E);
+}
 
 std::vector<OutsideText::Part> marked(std::vector<OutsideText::Part> parts, Words words) {
     const QString shown = OutsideText::joinedShown(parts);
@@ -101,7 +107,8 @@ std::vector<OutsideText::Part> marked(std::vector<OutsideText::Part> parts, Word
         end = end < 0 ? shown.size() : end;
         const QStringView paragraph = QStringView(shown).mid(start, end - start);
         const Qt::LayoutDirection direction = of(paragraph, words);
-        if (!paragraph.isEmpty() && paragraph.front() != mark(direction) && guessedOtherwise(paragraph, direction)) {
+        if (!paragraph.isEmpty() && paragraph.front() != mark(direction) &&
+            guessedOtherwise(paragraph, direction)) {
             marks.emplace_back(start, mark(direction));
         }
         start = end + 1;
@@ -129,7 +136,8 @@ std::vector<OutsideText::Part> marked(std::vector<OutsideText::Part> parts, Word
         if (from == position) {
             result.push_back(std::move(part));
         } else if (from < end) {
-            result.push_back({.shown = part.shown.mid(from - position), .sent = part.sent.mid(from - position)});
+            result.push_back(
+                {.shown = part.shown.mid(from - position), .sent = part.sent.mid(from - position)});
         }
         position = end;
     }
@@ -155,14 +163,16 @@ void writtenAfterWords(QTextCursor& cursor, int from) {
         // The isolation marks copy as nothing. The closing one first, so that `from` still stands.
         QTextCursor at(&document);
         at.setPosition(lineEnd);
-        ExactCopy::insertParts(at, {{.shown = QString(QChar(popDirectionalIsolate)), .changed = true}}, at.charFormat());
+        ExactCopy::insertParts(at, {{.shown = QString(QChar(popDirectionalIsolate)), .changed = true}},
+                               at.charFormat());
         at.setPosition(from);
-        ExactCopy::insertParts(at, {{.shown = QString(QChar(firstStrongIsolate)), .changed = true}}, at.charFormat());
+        ExactCopy::insertParts(at, {{.shown = QString(QChar(firstStrongIsolate)), .changed = true}},
+                               at.charFormat());
     }
     QTextBlockFormat written;
     written.setProperty(writtenProperty, true);
-    for (QTextBlock block = document.findBlock(from).next(); block.isValid() && block.position() <= cursor.position();
-         block = block.next()) {
+    for (QTextBlock block = document.findBlock(from).next();
+         block.isValid() && block.position() <= cursor.position(); block = block.next()) {
         QTextCursor(block).mergeBlockFormat(written);
     }
 }

@@ -32,7 +32,8 @@ bool breaksBetweenWords(QChar character) {
 
 bool keepsWordsWhole(QTextLayout& layout) {
     QTextOption option = layout.textOption();
-    if (option.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere && option.wrapMode() != QTextOption::WrapAnywhere) {
+    if (option.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere &&
+        option.wrapMode() != QTextOption::WrapAnywhere) {
         return false;
     }
     // The layout may end a line anywhere; `fit` moves the end back to the space before a word that fits.
@@ -49,7 +50,8 @@ void fit(QTextLine& line, const QString& text, bool wordsWhole, double width) {
     }
     const int start = line.textStart();
     const int end = start + line.textLength();
-    if (end <= start || end >= text.size() || breaksBetweenWords(text.at(end - 1)) || breaksBetweenWords(text.at(end))) {
+    if (end <= start || end >= text.size() || breaksBetweenWords(text.at(end - 1)) ||
+        breaksBetweenWords(text.at(end))) {
         return;
     }
     int wordStart = end - 1;
@@ -171,8 +173,9 @@ QPointF ellipsisAt(const QTextLayout& layout) {
     // placed by the paragraph's alignment, not by where its first character stands: that may be the far
     // end of a right-to-left run. A right-to-left paragraph ends at its left.
     const QTextOption& option = layout.textOption();
-    const bool rightToLeft = option.textDirection() == Qt::RightToLeft ||
-                             (option.textDirection() == Qt::LayoutDirectionAuto && layout.text().isRightToLeft());
+    const bool rightToLeft =
+        option.textDirection() == Qt::RightToLeft ||
+        (option.textDirection() == Qt::LayoutDirectionAuto && layout.text().isRightToLeft());
     const Qt::Alignment alignment =
         QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, option.alignment());
     const qreal natural = last.naturalTextWidth();
@@ -182,7 +185,8 @@ QPointF ellipsisAt(const QTextLayout& layout) {
     } else if ((alignment & Qt::AlignHCenter) != 0) {
         left += (last.width() - natural) / 2;
     }
-    const qreal x = rightToLeft ? left - QFontMetricsF(layout.font()).horizontalAdvance(ellipsis) : left + natural;
+    const qreal x =
+        rightToLeft ? left - QFontMetricsF(layout.font()).horizontalAdvance(ellipsis) : left + natural;
     return {x, last.y() + last.ascent()};
 }
 

@@ -41,9 +41,13 @@ int TextParagraphs::layOut(int width, int mostLines) {
         }
         const bool last = end >= text_.size();
         const QStringView words = QStringView(text_).mid(start, end - start);
-        Paragraph paragraph{.start = start, .length = end - start, .top = top,
-                            .direction = TextDirection::of(words, setup_.words), .layout = nullptr};
-        QTextOption option(QStyle::visualAlignment(paragraph.direction, setup_.alignment & Qt::AlignHorizontal_Mask));
+        Paragraph paragraph{.start = start,
+                            .length = end - start,
+                            .top = top,
+                            .direction = TextDirection::of(words, setup_.words),
+                            .layout = nullptr};
+        QTextOption option(
+            QStyle::visualAlignment(paragraph.direction, setup_.alignment & Qt::AlignHorizontal_Mask));
         option.setTextDirection(paragraph.direction);
         option.setWrapMode(setup_.wrap);
         const auto layOutParagraph = [&](const QString& shown) {
@@ -75,7 +79,9 @@ int TextParagraphs::layOut(int width, int mostLines) {
     return static_cast<int>(std::ceil(top));
 }
 
-bool TextParagraphs::cut() const { return cut_; }
+bool TextParagraphs::cut() const {
+    return cut_;
+}
 
 qreal TextParagraphs::widest() const {
     qreal widest = 0;
@@ -123,7 +129,8 @@ int TextParagraphs::positionAt(const QPointF& point) const {
 int TextParagraphs::nextCursorPosition(int position) const {
     for (const Paragraph& paragraph : shown_) {
         if (position < paragraph.start + paragraph.length) {
-            return paragraph.start + paragraph.layout->nextCursorPosition(std::max(position - paragraph.start, 0));
+            return paragraph.start +
+                   paragraph.layout->nextCursorPosition(std::max(position - paragraph.start, 0));
         }
         if (position == paragraph.start + paragraph.length && position < text_.size()) {
             return position + 1;

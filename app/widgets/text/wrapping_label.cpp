@@ -1,11 +1,11 @@
 #include "app/widgets/text/wrapping_label.hpp"
 
+#include "app/widgets/popup_placement.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/text_direction.hpp"
 #include "app/widgets/text/text_lines.hpp"
 #include "app/widgets/text/text_paragraphs.hpp"
-#include "app/widgets/popup_placement.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -44,10 +44,13 @@ void WrappingLabel::setMostLines(int lines) {
     update();
 }
 
-bool WrappingLabel::plain() const { return textFormat() == Qt::PlainText; }
+bool WrappingLabel::plain() const {
+    return textFormat() == Qt::PlainText;
+}
 
 bool WrappingLabel::selectable() const {
-    return plain() && (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) != 0;
+    return plain() &&
+           (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) != 0;
 }
 
 QRect WrappingLabel::textArea() const {
@@ -55,10 +58,11 @@ QRect WrappingLabel::textArea() const {
 }
 
 TextParagraphs WrappingLabel::paragraphs(const QString& text) const {
-    return TextParagraphs(text, {.font = font(),
-                                 .alignment = alignment(),
-                                 .wrap = wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap,
-                                 .words = PlainByDefault::wordsOf(*this)});
+    return TextParagraphs(
+        text, {.font = font(),
+               .alignment = alignment(),
+               .wrap = wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap,
+               .words = PlainByDefault::wordsOf(*this)});
 }
 
 TextParagraphs WrappingLabel::laidOut(const QString& text, int width) const {
@@ -67,7 +71,9 @@ TextParagraphs WrappingLabel::laidOut(const QString& text, int width) const {
     return lines;
 }
 
-TextParagraphs WrappingLabel::shownLines() const { return laidOut(text(), textArea().width()); }
+TextParagraphs WrappingLabel::shownLines() const {
+    return laidOut(text(), textArea().width());
+}
 
 int WrappingLabel::heightForWidth(int width) const {
     if (!plain()) {
@@ -82,16 +88,20 @@ int WrappingLabel::heightForWidth(int width) const {
 WrappingLabel::Lines WrappingLabel::linesAt(int width) const {
     const QString& shown = text();
     for (const Measured& kept : measured_) {
-        if (kept.width == width && kept.mostLines == mostLines_ && kept.wraps == wordWrap() && kept.font == font() &&
-            kept.text == shown) {
+        if (kept.width == width && kept.mostLines == mostLines_ && kept.wraps == wordWrap() &&
+            kept.font == font() && kept.text == shown) {
             return kept.lines;
         }
     }
     TextParagraphs laid = paragraphs(shown);
     Lines lines{.height = laid.layOut(width, mostLines_)};
     lines.widest = laid.widest();
-    measured_[nextMeasured_] = {.text = shown, .font = font(), .width = width, .mostLines = mostLines_,
-                                .wraps = wordWrap(), .lines = lines};
+    measured_[nextMeasured_] = {.text = shown,
+                                .font = font(),
+                                .width = width,
+                                .mostLines = mostLines_,
+                                .wraps = wordWrap(),
+                                .lines = lines};
     nextMeasured_ = (nextMeasured_ + 1) % measured_.size();
     return lines;
 }
@@ -100,7 +110,9 @@ bool WrappingLabel::showsWhole(const QString& text) const {
     return !laidOut(text, textArea().width()).cut();
 }
 
-bool WrappingLabel::hasHeightForWidth() const { return wordWrap(); }
+bool WrappingLabel::hasHeightForWidth() const {
+    return wordWrap();
+}
 
 bool WrappingLabel::longerThanShown() const {
     return text().size() > static_cast<qsizetype>(mostLines_) * widestCharacters;
@@ -141,7 +153,8 @@ QSize WrappingLabel::minimumSizeHint() const {
                           contentsMargins().left() + contentsMargins().right();
     if (plain() && wordWrap() && longerThanShown()) {
         // As QLabel's least size, a line high and a long word wide, without laying the whole text out.
-        return {narrowest, fontMetrics().height() + 2 * margin() + contentsMargins().top() + contentsMargins().bottom()};
+        return {narrowest,
+                fontMetrics().height() + 2 * margin() + contentsMargins().top() + contentsMargins().bottom()};
     }
     QSize least = QLabel::minimumSizeHint();
     if (plain() && wordWrap() && least.width() > narrowest) {
@@ -306,7 +319,8 @@ void WrappingLabel::keyPressEvent(QKeyEvent* event) {
     } else if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
     } else if ((textInteractionFlags() & Qt::TextSelectableByKeyboard) != 0 &&
-               (event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar))) {
+               (event->matches(QKeySequence::SelectNextChar) ||
+                event->matches(QKeySequence::SelectPreviousChar))) {
         const TextParagraphs lines = laidOut(text(), textArea().width());
         cursor_ = event->matches(QKeySequence::SelectNextChar) ? lines.nextCursorPosition(cursor_)
                                                                : lines.previousCursorPosition(cursor_);
@@ -326,7 +340,8 @@ void WrappingLabel::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new QMenu(this);
     menu->setObjectName("labelMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* copy = menu->addAction(QStringLiteral("Copy"), this, [this] { copySelection(QClipboard::Clipboard); });
+    QAction* copy =
+        menu->addAction(QStringLiteral("Copy"), this, [this] { copySelection(QClipboard::Clipboard); });
     copy->setObjectName("copy");
     copy->setEnabled(!selection().isEmpty());
     menu->addAction(QStringLiteral("Select All"), this, [this] { selectAll(); })->setObjectName("selectAll");

@@ -8,7 +8,6 @@
 
 #include <array>
 
-
 namespace velmorin {
 
 // Lines break at word boundaries where they can and inside a word only where a word is longer than the

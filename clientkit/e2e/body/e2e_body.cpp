@@ -34,14 +34,15 @@ Sealed seal(const E2EPayload& payload) {
 }
 
 Opened open(crypto::ByteView body, crypto::ByteView contentKey, crypto::ByteView commitment) {
-    if (contentKey.size() != crypto::aesGcmKeySize || body.size() < frankingKeyBytes + crypto::aesGcmTagSize) {
+    if (contentKey.size() != crypto::aesGcmKeySize ||
+        body.size() < frankingKeyBytes + crypto::aesGcmTagSize) {
         fail(E2EError::cannotDecrypt);
     }
     crypto::Bytes plaintext;
     try {
-        plaintext = crypto::aesGcmOpen(crypto::AesGcmKey(contentKey), zeroNonce,
-                                       body.first(body.size() - crypto::aesGcmTagSize),
-                                       body.last(crypto::aesGcmTagSize), E2ECrypto::labelBytes(E2ECrypto::bodyAAD));
+        plaintext = crypto::aesGcmOpen(
+            crypto::AesGcmKey(contentKey), zeroNonce, body.first(body.size() - crypto::aesGcmTagSize),
+            body.last(crypto::aesGcmTagSize), E2ECrypto::labelBytes(E2ECrypto::bodyAAD));
     } catch (const crypto::CryptoError&) {
         fail(E2EError::cannotDecrypt);
     }

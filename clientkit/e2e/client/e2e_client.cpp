@@ -27,32 +27,32 @@ struct Identity {
 
 // A document moved aside is said in the log, whichever transaction found it.
 E2EStore loggingSetAside(E2EStore store, std::function<void(std::string_view)> also = {}) {
-    store.reportSetAside([name = store.name(), also](std::string_view kind, const std::filesystem::path& kept) {
-        Log::session().error("encryption store: the " + std::string(kind) + " file of " + name +
-                             " could not be opened and was kept as " + kept.string() + "; a new one replaces it");
-        if (also) {
-            also(kind);
-        }
-    });
+    store.reportSetAside(
+        [name = store.name(), also](std::string_view kind, const std::filesystem::path& kept) {
+            Log::session().error("encryption store: the " + std::string(kind) + " file of " + name +
+                                 " could not be opened and was kept as " + kept.string() +
+                                 "; a new one replaces it");
+            if (also) {
+                also(kind);
+            }
+        });
     return store;
 }
 
 } // namespace
 
 E2EClient::E2EClient(Setup setup, std::string deviceID, crypto::Bytes identityPublic)
-    : account_(setup.account),
-      host_(setup.host),
+    : account_(setup.account), host_(setup.host),
       store_(loggingSetAside(E2EStore(setup.vault, setup.account, setup.host, setup.clock))),
-      ask_(std::move(setup.ask)),
-      deviceID_(std::move(deviceID)),
-      identityPublic_(std::move(identityPublic)),
-      clock_(std::move(setup.clock)),
-      context_(std::make_unique<QObject>()),
+      ask_(std::move(setup.ask)), deviceID_(std::move(deviceID)), identityPublic_(std::move(identityPublic)),
+      clock_(std::move(setup.clock)), context_(std::make_unique<QObject>()),
       worker_(std::make_unique<SerialQueue>("velmorin.e2e." + store_.name())) {}
 
 // The worker goes first, finishing what it holds while the context can still take its results; the
 // context then drops them unrun.
-E2EClient::~E2EClient() { worker_.reset(); }
+E2EClient::~E2EClient() {
+    worker_.reset();
+}
 
 void E2EClient::make(Setup setup, std::function<void(Made)> done) {
     // The first transaction runs off the main thread too: the vault lock may be held by another process,
@@ -93,8 +93,8 @@ void E2EClient::make(Setup setup, std::function<void(Made)> done) {
             [setup = std::move(setup), done = std::move(done), identity = std::move(identity), made,
              setAside = std::move(setAside)]() mutable {
                 if (identity) {
-                    auto client = std::shared_ptr<E2EClient>(
-                        new E2EClient(std::move(setup), std::move(identity->id), std::move(identity->identityPublic)));
+                    auto client = std::shared_ptr<E2EClient>(new E2EClient(
+                        std::move(setup), std::move(identity->id), std::move(identity->identityPublic)));
                     // Views read these on every draw, before any other transaction has run.
                     client->holdsHistoryKey_ = identity->holdsHistoryKey;
                     client->syncsHistory_ = identity->syncsHistory;
@@ -121,7 +121,9 @@ void E2EClient::followRename(const std::string& to) {
     });
 }
 
-void E2EClient::runOnWorker(std::function<void()> job) { worker_->async(std::move(job)); }
+void E2EClient::runOnWorker(std::function<void()> job) {
+    worker_->async(std::move(job));
+}
 
 void E2EClient::post(std::function<void()> step) {
     QMetaObject::invokeMethod(context_.get(), std::move(step), Qt::QueuedConnection);
@@ -140,7 +142,8 @@ int64_t E2EClient::nowMilliseconds() const {
     if (clock_) {
         return clock_().unixMilliseconds();
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

@@ -128,8 +128,8 @@ public:
     void send(const E2EPayload& payload, const std::string& to, std::optional<int64_t> number,
               const std::string& myName, std::function<void(Sent)> done);
     // Keeps a sent IM, as the server confirmed it, in this device's history.
-    void remember(const E2EPayload& payload, const std::string& id, int64_t at, const std::string& to, int64_t number,
-                  const std::string& myName);
+    void remember(const E2EPayload& payload, const std::string& id, int64_t at, const std::string& to,
+                  int64_t number, const std::string& myName);
     // This device's history, oldest first (empty when the store cannot be read).
     void recent(std::function<void(std::vector<E2EReceived>)> done);
     // Opens a delivered batch after every batch handed in before it, then acknowledges it. `failed` gets
@@ -143,7 +143,8 @@ public:
 
     // Decides this device's history state at sign-on; the first device of an account makes the key.
     void startHistory(const std::string& myName, std::function<void(E2EHistoryState)> done);
-    void askForHistoryKey(const std::string& myName, const std::string& deviceName, std::function<void(bool)> done);
+    void askForHistoryKey(const std::string& myName, const std::string& deviceName,
+                          std::function<void(bool)> done);
     // Seals the history key for one device of the member's own account, as the server lists it now.
     void approve(const std::string& device, const std::string& myName, std::function<void(bool)> done);
     // Takes the key from a grant meant for this device (or for any), unless a key is held. Only a grant
@@ -171,8 +172,7 @@ public:
     // How a transaction ended. A storage failure (keyring, disk) is told apart from the encryption's own,
     // because only the latter means a message cannot be opened.
     enum class Failure { none, encryption, storage };
-    template <typename T>
-    struct Transacted {
+    template <typename T> struct Transacted {
         std::optional<T> value;
         Failure failure = Failure::none;
     };
@@ -204,7 +204,8 @@ private:
         std::optional<std::string> heldDevice;
     };
     void lookUp(const std::string& name, const LookupFor& asked, std::function<void(Looked)> done);
-    void currentKeys(const std::string& name, std::optional<int64_t> number, std::function<void(Looked)> done);
+    void currentKeys(const std::string& name, std::optional<int64_t> number,
+                     std::function<void(Looked)> done);
 
     // What one send is sealed for, and how many attempts it still has.
     struct SendPlan;
@@ -242,7 +243,8 @@ private:
     void onWorker(std::function<T(Snapshot&)> work, std::function<void(Transacted<T>)> done);
     // Runs the body in one store transaction on the worker.
     template <typename T>
-    void transact(std::function<T(E2EDevice&, E2EStore::Extras&)> body, std::function<void(Transacted<T>)> done);
+    void transact(std::function<T(E2EDevice&, E2EStore::Extras&)> body,
+                  std::function<void(Transacted<T>)> done);
     void runOnWorker(std::function<void()> job);
     void post(std::function<void()> step);
     void ask(const ClientMessage& message, std::function<void(std::optional<ServerMessage>)> done);

@@ -13,7 +13,9 @@ namespace {
 
 using Key = std::optional<crypto::Bytes>;
 
-E2EPayload controlPayload(E2EControl control) { return E2EPayload{.text = "", .control = std::move(control)}; }
+E2EPayload controlPayload(E2EControl control) {
+    return E2EPayload{.text = "", .control = std::move(control)};
+}
 
 bool wasSent(const E2EClient::Sent& sent) {
     const auto* reply = std::get_if<ServerMessage>(&sent.outcome);
@@ -47,8 +49,9 @@ void E2EClient::startHistory(const std::string& myName, std::function<void(E2EHi
                 done(E2EHistoryState::unavailable);
                 return;
             }
-            const bool otherDevice = std::any_of(own->devices.begin(), own->devices.end(),
-                                                 [&](const E2EDeviceKeys& keys) { return keys.device != deviceID_; });
+            const bool otherDevice =
+                std::any_of(own->devices.begin(), own->devices.end(),
+                            [&](const E2EDeviceKeys& keys) { return keys.device != deviceID_; });
             ask(client::ListHistory{}, [this, done, otherDevice](std::optional<ServerMessage> listed) {
                 const auto* list = listed ? std::get_if<server::HistoryList>(&*listed) : nullptr;
                 if (list == nullptr) {
@@ -56,7 +59,8 @@ void E2EClient::startHistory(const std::string& myName, std::function<void(E2EHi
                     return;
                 }
                 const bool chunks = !list->chunks.empty();
-                ask(client::GetHistoryBackup{}, [this, done, otherDevice, chunks](std::optional<ServerMessage> kept) {
+                ask(client::GetHistoryBackup{}, [this, done, otherDevice,
+                                                 chunks](std::optional<ServerMessage> kept) {
                     const auto* backup = kept ? std::get_if<server::HistoryBackup>(&*kept) : nullptr;
                     if (backup == nullptr) {
                         done(E2EHistoryState::unavailable);
@@ -68,7 +72,7 @@ void E2EClient::startHistory(const std::string& myName, std::function<void(E2EHi
                     }
                     transact<bool>(
                         [key = E2ECryptoRandom::bytes(historyKeyBytes)](E2EDevice&,
-                                                                                   E2EStore::Extras& extras) {
+                                                                        E2EStore::Extras& extras) {
                             // A key that arrived meanwhile (a grant) is the account's; it stays.
                             if (!extras.historyKey) {
                                 extras.historyKey = key;
@@ -95,12 +99,13 @@ void E2EClient::askForHistoryKey(const std::string& myName, const std::string& d
             done(false);
             return;
         }
-        send(controlPayload(E2EControl{.wantsHistoryKey = deviceID_, .name = deviceName}), myName, account_, myName,
-             [done](Sent sent) { done(wasSent(sent)); });
+        send(controlPayload(E2EControl{.wantsHistoryKey = deviceID_, .name = deviceName}), myName, account_,
+             myName, [done](Sent sent) { done(wasSent(sent)); });
     });
 }
 
-void E2EClient::approve(const std::string& device, const std::string& myName, std::function<void(bool)> done) {
+void E2EClient::approve(const std::string& device, const std::string& myName,
+                        std::function<void(bool)> done) {
     readHistoryKey([this, device, myName, done](Transacted<Key> held) {
         if (!held.value || !*held.value || device == deviceID_) {
             done(false);
@@ -108,16 +113,20 @@ void E2EClient::approve(const std::string& device, const std::string& myName, st
         }
         // Only a device the server lists for the member's own account now, and only that one, can
         // open the grant: the other own devices never see the key through it.
-        fetchKeys(myName, account_, [this, device, myName, done, key = **held.value](std::optional<AccountKeys> own) {
-            const bool listed = own && std::any_of(own->devices.begin(), own->devices.end(),
-                                                   [&](const E2EDeviceKeys& keys) { return keys.device == device; });
-            if (!listed) {
-                done(false);
-                return;
-            }
-            sendGrant(controlPayload(E2EControl{.historyKey = crypto::base64Encode(key), .forDevice = device}), device,
-                      myName, [done](Sent sent) { done(wasSent(sent)); });
-        });
+        fetchKeys(myName, account_,
+                  [this, device, myName, done, key = **held.value](std::optional<AccountKeys> own) {
+                      const bool listed = own && std::any_of(own->devices.begin(), own->devices.end(),
+                                                             [&](const E2EDeviceKeys& keys) {
+                                                                 return keys.device == device;
+                                                             });
+                      if (!listed) {
+                          done(false);
+                          return;
+                      }
+                      sendGrant(controlPayload(
+                                    E2EControl{.historyKey = crypto::base64Encode(key), .forDevice = device}),
+                                device, myName, [done](Sent sent) { done(wasSent(sent)); });
+                  });
     });
 }
 

@@ -50,13 +50,15 @@ void E2EClient::syncHistory(std::function<void(std::vector<E2EReceived>)> done) 
                 done({});
                 return;
             }
-            auto pass = std::make_shared<SyncPass>(SyncPass{.key = *start.value->key,
-                                                            .keyID = E2EHistoryCrypto::keyID(*start.value->key),
-                                                            .readThrough = start.value->readThrough,
-                                                            .mark = start.value->readThrough.value_or(0),
-                                                            .done = done});
+            auto pass =
+                std::make_shared<SyncPass>(SyncPass{.key = *start.value->key,
+                                                    .keyID = E2EHistoryCrypto::keyID(*start.value->key),
+                                                    .readThrough = start.value->readThrough,
+                                                    .mark = start.value->readThrough.value_or(0),
+                                                    .done = done});
             if (start.value->syncing) {
-                pass->uploads = E2EHistoryEntries::uploadGroups(start.value->pending, HistoryChunk::maximumData);
+                pass->uploads =
+                    E2EHistoryEntries::uploadGroups(start.value->pending, HistoryChunk::maximumData);
             }
             uploadNext(pass);
         });
@@ -69,7 +71,8 @@ void E2EClient::uploadNext(std::shared_ptr<SyncPass> pass) {
         return;
     }
     const std::vector<E2EReceived>& group = pass->uploads[pass->next];
-    const std::string id = E2EHistoryCrypto::chunkID(deviceID_, E2EDate::fromUnixSeconds(nowMilliseconds() / 1000.0));
+    const std::string id =
+        E2EHistoryCrypto::chunkID(deviceID_, E2EDate::fromUnixSeconds(nowMilliseconds() / 1000.0));
     std::string data;
     try {
         data = E2EHistoryCrypto::sealChunk(group, id, pass->key);
@@ -148,16 +151,18 @@ void E2EClient::fetchNext(std::shared_ptr<SyncPass> pass) {
             return;
         }
         try {
-            for (E2EReceived& entry : E2EHistoryCrypto::openChunk(fetched->chunk.data, fetched->chunk.id, pass->key)) {
-                // Controls steer the devices when they arrive; replayed from history they would steer them again.
+            for (E2EReceived& entry :
+                 E2EHistoryCrypto::openChunk(fetched->chunk.data, fetched->chunk.id, pass->key)) {
+                // Controls steer the devices when they arrive; replayed from history they would steer them
+                // again.
                 if (!entry.control) {
                     pass->entries.push_back(std::move(entry));
                 }
             }
         } catch (const std::exception& error) {
             // A chunk that does not open never will: passed over for good, but not without a word.
-            Log::session().error("history: chunk " + info.id + " could not be opened and is passed over: " +
-                                 error.what());
+            Log::session().error("history: chunk " + info.id +
+                                 " could not be opened and is passed over: " + error.what());
         }
         handled(info.at);
         fetchNext(pass);

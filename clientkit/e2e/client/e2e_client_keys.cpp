@@ -3,8 +3,8 @@
 
 #include "clientkit/e2e/client/e2e_client_transaction.hpp"
 #include "clientkit/e2e/safety/e2e_safety_number.hpp"
-#include "crypto/encoding/base64.hpp"
 #include "clientkit/logging/log.hpp"
+#include "crypto/encoding/base64.hpp"
 
 namespace velmorin {
 namespace {
@@ -26,7 +26,8 @@ std::vector<crypto::Bytes> identitiesOf(const std::vector<E2EDeviceKeys>& device
 
 } // namespace
 
-void E2EClient::publish(std::string name, std::optional<std::string> platform, std::function<void(bool)> done) {
+void E2EClient::publish(std::string name, std::optional<std::string> platform,
+                        std::function<void(bool)> done) {
     const E2EDate now = clock_ ? clock_() : dateOfNow();
     transact<E2EPublish>(
         [name, platform, now](E2EDevice& device, E2EStore::Extras&) {
@@ -38,33 +39,33 @@ void E2EClient::publish(std::string name, std::optional<std::string> platform, s
                 done(false);
                 return;
             }
-            ask(client::PublishKeys{.keys = *made.value}, [this, name, platform, now,
-                                                           done](std::optional<ServerMessage> reply) {
-                const auto* published = reply ? std::get_if<server::KeysPublished>(&*reply) : nullptr;
-                if (published == nullptr) {
-                    done(false);
-                    return;
-                }
-                const auto next = [this, name, platform, now, done,
-                                   refill = published->oneTimePrekeys < refillBelow](Transacted<bool>) {
-                    if (refill) {
-                        refillPrekeys(name, platform, now, done);
-                    } else {
-                        done(true);
+            ask(client::PublishKeys{.keys = *made.value},
+                [this, name, platform, now, done](std::optional<ServerMessage> reply) {
+                    const auto* published = reply ? std::get_if<server::KeysPublished>(&*reply) : nullptr;
+                    if (published == nullptr) {
+                        done(false);
+                        return;
                     }
-                };
-                if (!published->fetchToken) {
-                    next({});
-                    return;
-                }
-                // Kept before anything is reported, so what follows the publication finds the new token.
-                transact<bool>(
-                    [token = *published->fetchToken](E2EDevice&, E2EStore::Extras& extras) {
-                        extras.fetchToken = token;
-                        return true;
-                    },
-                    next);
-            });
+                    const auto next = [this, name, platform, now, done,
+                                       refill = published->oneTimePrekeys < refillBelow](Transacted<bool>) {
+                        if (refill) {
+                            refillPrekeys(name, platform, now, done);
+                        } else {
+                            done(true);
+                        }
+                    };
+                    if (!published->fetchToken) {
+                        next({});
+                        return;
+                    }
+                    // Kept before anything is reported, so what follows the publication finds the new token.
+                    transact<bool>(
+                        [token = *published->fetchToken](E2EDevice&, E2EStore::Extras& extras) {
+                            extras.fetchToken = token;
+                            return true;
+                        },
+                        next);
+                });
         });
 }
 
@@ -98,8 +99,9 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
         if (asked.number && keys->number != *asked.number) {
             // A listing for another member would have the message sealed for them, or their device
             // speak for the one asked about: nothing of it is taken.
-            Log::session().error("encryption: a key listing asked for account " + std::to_string(*asked.number) +
-                                 " came back for account " + std::to_string(keys->number) + "; ignored");
+            Log::session().error("encryption: a key listing asked for account " +
+                                 std::to_string(*asked.number) + " came back for account " +
+                                 std::to_string(keys->number) + "; ignored");
             done(LookupFailure{.kind = LookupFailure::Kind::otherAccount, .listed = keys->number});
             return;
         }
@@ -120,8 +122,8 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
                 // Without the update this device may still hold records of the account; a send then errs
                 // on the side of not falling back to plain text.
                 const bool hadRecords = applied.value ? applied.value->hadRecords : true;
-                for (E2EDevice::Change change : applied.value ? applied.value->changes
-                                                              : std::vector<E2EDevice::Change>{}) {
+                for (E2EDevice::Change change :
+                     applied.value ? applied.value->changes : std::vector<E2EDevice::Change>{}) {
                     change.beforeMessage = asked.heldDevice && change.device == *asked.heldDevice &&
                                            change.kind != E2EDevice::Change::Kind::removed;
                     if (found.number == account_) {
@@ -133,7 +135,8 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
                         onDevicesChanged(found.name, change);
                     }
                 }
-                done(Lookup{.keys = {.number = found.number, .devices = found.devices}, .hadRecords = hadRecords});
+                done(Lookup{.keys = {.number = found.number, .devices = found.devices},
+                            .hadRecords = hadRecords});
             });
     });
 }
@@ -150,7 +153,8 @@ void E2EClient::fetchKeys(const std::string& name, std::optional<int64_t> number
     });
 }
 
-void E2EClient::currentKeys(const std::string& name, std::optional<int64_t> number, std::function<void(Looked)> done) {
+void E2EClient::currentKeys(const std::string& name, std::optional<int64_t> number,
+                            std::function<void(Looked)> done) {
     if (number && !stale_.contains(*number)) {
         if (const auto cached = keys_.find(*number); cached != keys_.end()) {
             done(Lookup{.keys = {.number = *number, .devices = cached->second}});
@@ -160,7 +164,9 @@ void E2EClient::currentKeys(const std::string& name, std::optional<int64_t> numb
     lookUp(name, {.number = number}, std::move(done));
 }
 
-void E2EClient::devicesChanged(int64_t number) { stale_.insert(number); }
+void E2EClient::devicesChanged(int64_t number) {
+    stale_.insert(number);
+}
 
 std::optional<std::string> E2EClient::safetyNumber(int64_t with) {
     const auto theirs = keys_.find(with);

@@ -33,7 +33,9 @@ struct E2EClient::ReceiveBatch {
 
 namespace {
 
-E2EClient::Sent failedWith(std::string_view text) { return {E2EClient::Sent::Failed{std::string(text)}}; }
+E2EClient::Sent failedWith(std::string_view text) {
+    return {E2EClient::Sent::Failed{std::string(text)}};
+}
 
 } // namespace
 
@@ -180,8 +182,8 @@ void E2EClient::recent(std::function<void(std::vector<E2EReceived>)> done) {
 
 void E2EClient::receive(std::vector<E2EMessage> messages, std::function<void(const E2EReceived&)> deliver,
                         std::function<void(const E2EMessage&)> failed) {
-    receiving_.push_back(std::make_shared<ReceiveBatch>(
-        ReceiveBatch{.messages = std::move(messages), .deliver = std::move(deliver), .failed = std::move(failed)}));
+    receiving_.push_back(std::make_shared<ReceiveBatch>(ReceiveBatch{
+        .messages = std::move(messages), .deliver = std::move(deliver), .failed = std::move(failed)}));
     if (receiving_.size() == 1) {
         // Started from the event loop, as a task would be: the caller returns first.
         post([weak = weak_from_this()] {
@@ -252,19 +254,23 @@ void E2EClient::openNext(std::shared_ptr<ReceiveBatch> batch) {
         lookUp(message.from, {.number = message.fromNumber, .heldDevice = message.fromDevice},
                [this, batch, opened, finish](Looked looked) {
                    const E2EMessage& message = batch->messages[batch->next];
-                   if (std::holds_alternative<LookupFailure>(looked) && std::get<LookupFailure>(looked).passing()) {
+                   if (std::holds_alternative<LookupFailure>(looked) &&
+                       std::get<LookupFailure>(looked).passing()) {
                        // A passing failure: the server keeps it and delivers it again.
-                       Log::session().error("encryption: the keys of a message's sender could not be fetched; "
-                                            "message " + message.id + " is left for the server to deliver again");
+                       Log::session().error(
+                           "encryption: the keys of a message's sender could not be fetched; "
+                           "message " +
+                           message.id + " is left for the server to deliver again");
                        finish(Outcome::redeliver, std::nullopt);
                        return;
                    }
                    std::optional<crypto::Bytes> identity;
                    if (const auto* found = std::get_if<Lookup>(&looked)) {
                        const auto& devices = found->keys.devices;
-                       const auto device = std::find_if(devices.begin(), devices.end(), [&](const E2EDeviceKeys& one) {
-                           return one.device == message.fromDevice;
-                       });
+                       const auto device =
+                           std::find_if(devices.begin(), devices.end(), [&](const E2EDeviceKeys& one) {
+                               return one.device == message.fromDevice;
+                           });
                        if (device != devices.end()) {
                            identity = crypto::base64Decode(device->identity);
                        }
@@ -311,8 +317,8 @@ void E2EClient::checkGrant(const E2EMessage& message, const E2EReceived& receive
 
 void E2EClient::openOne(const E2EMessage& message, const std::optional<crypto::Bytes>& identity,
                         std::function<void(Transacted<E2EReceived>)> done) {
-    onWorker<E2EReceived>([store = store_, message, identity, account = account_](
-                              Snapshot&) { return store.open(message, account, identity); },
+    onWorker<E2EReceived>([store = store_, message, identity,
+                           account = account_](Snapshot&) { return store.open(message, account, identity); },
                           std::move(done));
 }
 

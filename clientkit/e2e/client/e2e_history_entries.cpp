@@ -8,7 +8,9 @@ namespace {
 // A sealed chunk is base64 of a 12-byte nonce, the list's JSON and a 16-byte tag.
 constexpr int64_t sealingBytes = 12 + 16;
 
-int64_t base64Length(int64_t bytes) { return (bytes + 2) / 3 * 4; }
+int64_t base64Length(int64_t bytes) {
+    return (bytes + 2) / 3 * 4;
+}
 
 } // namespace
 
@@ -20,11 +22,13 @@ std::vector<E2EReceived> notIn(const std::vector<E2EReceived>& entries, const st
             fresh.push_back(entry);
         }
     }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const E2EReceived& a, const E2EReceived& b) { return a.at < b.at; });
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const E2EReceived& a, const E2EReceived& b) { return a.at < b.at; });
     return fresh;
 }
 
-std::vector<std::vector<E2EReceived>> uploadGroups(const std::vector<E2EReceived>& entries, int64_t maximumData) {
+std::vector<std::vector<E2EReceived>> uploadGroups(const std::vector<E2EReceived>& entries,
+                                                   int64_t maximumData) {
     std::vector<std::vector<E2EReceived>> groups;
     std::vector<E2EReceived> group;
     // The JSON array's length so far: brackets, entries and the commas between them.

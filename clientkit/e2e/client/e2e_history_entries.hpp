@@ -16,6 +16,7 @@ std::vector<E2EReceived> notIn(const std::vector<E2EReceived>& entries, const st
 
 // The entries in their order, cut into groups whose sealed chunk's base64 text stays within `maximumData`
 // characters. An entry too large for any chunk is left out of every group.
-std::vector<std::vector<E2EReceived>> uploadGroups(const std::vector<E2EReceived>& entries, int64_t maximumData);
+std::vector<std::vector<E2EReceived>> uploadGroups(const std::vector<E2EReceived>& entries,
+                                                   int64_t maximumData);
 
 } // namespace velmorin::E2EHistoryEntries

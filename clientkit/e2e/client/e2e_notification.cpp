@@ -31,7 +31,9 @@ struct Wanted {
     std::string id;
 };
 
-bool isLoopback(const QUrl& url) { return url.host() == "127.0.0.1" || url.host() == "localhost"; }
+bool isLoopback(const QUrl& url) {
+    return url.host() == "127.0.0.1" || url.host() == "localhost";
+}
 
 // The fetch token goes over https; plain http only to a loopback address, and only where a test asks.
 bool schemeAllowed(const QUrl& url, PlainLoopback plain) {
@@ -62,8 +64,9 @@ std::optional<int64_t> wholeNumber(const QVariant& value) {
         return value.toLongLong();
     case QMetaType::ULongLong: {
         const qulonglong number = value.toULongLong();
-        return number <= static_cast<qulonglong>(INT64_MAX) ? std::optional<int64_t>(static_cast<int64_t>(number))
-                                                           : std::nullopt;
+        return number <= static_cast<qulonglong>(INT64_MAX)
+                   ? std::optional<int64_t>(static_cast<int64_t>(number))
+                   : std::nullopt;
     }
     case QMetaType::Double: {
         const double number = value.toDouble();
@@ -168,7 +171,8 @@ std::string formBody(const std::map<std::string, std::string>& fields) {
         }
         form += name + "=";
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = decoder.decode(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
+        const QString decoded =
+            decoder.decode(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())));
         if (decoder.hasError()) {
             continue;
         }
@@ -211,12 +215,13 @@ void open(const QVariantMap& userInfo, const E2EVault& vault, Done done, Fetch f
         const E2EStore store(vault, wanted.account, *host);
         std::optional<std::string> token;
         try {
-            token = store.change([&](E2EDevice& device, E2EStore::Extras& extras) -> std::optional<std::string> {
-                if (device.id != wanted.device) {
-                    return std::nullopt;
-                }
-                return extras.fetchToken;
-            });
+            token =
+                store.change([&](E2EDevice& device, E2EStore::Extras& extras) -> std::optional<std::string> {
+                    if (device.id != wanted.device) {
+                        return std::nullopt;
+                    }
+                    return extras.fetchToken;
+                });
         } catch (const std::exception&) {
         }
         if (!token) {
@@ -248,13 +253,14 @@ void open(const QVariantMap& userInfo, const E2EVault& vault, Done done, Fetch f
                                                {"device", wanted.device},
                                                {"id", wanted.id},
                                                {"token", token}});
-            fetch(request, QByteArray::fromStdString(body), [wanted, store, done](std::optional<QByteArray> reply) {
-                if (!reply) {
-                    done(std::nullopt);
-                    return;
-                }
-                openFetched(*reply, wanted, store, done);
-            });
+            fetch(request, QByteArray::fromStdString(body),
+                  [wanted, store, done](std::optional<QByteArray> reply) {
+                      if (!reply) {
+                          done(std::nullopt);
+                          return;
+                      }
+                      openFetched(*reply, wanted, store, done);
+                  });
         });
     });
 }

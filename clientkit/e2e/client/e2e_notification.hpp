@@ -29,8 +29,9 @@ enum class PlainLoopback { refused, allowed };
 // main thread, with the opened message or nothing: every failure gives nothing. Without `fetch` the
 // request goes out through Qt's network access. The address must be https (or, where allowed, http to a
 // loopback address) on the host recorded for the account: the fetch token is sent to it.
-void open(const QVariantMap& userInfo, const E2EVault& vault, std::function<void(std::optional<E2EReceived>)> done,
-          Fetch fetch = {}, PlainLoopback plain = PlainLoopback::refused);
+void open(const QVariantMap& userInfo, const E2EVault& vault,
+          std::function<void(std::optional<E2EReceived>)> done, Fetch fetch = {},
+          PlainLoopback plain = PlainLoopback::refused);
 
 // The form text of the fields, in name order, each value percent-encoded.
 std::string formBody(const std::map<std::string, std::string>& fields);

@@ -22,10 +22,13 @@ crypto::Bytes ByteReader::take(std::ptrdiff_t count) {
 
 uint32_t ByteReader::uint32() {
     const crypto::Bytes four = take(4);
-    return (uint32_t{four[0]} << 24) | (uint32_t{four[1]} << 16) | (uint32_t{four[2]} << 8) | uint32_t{four[3]};
+    return (uint32_t{four[0]} << 24) | (uint32_t{four[1]} << 16) | (uint32_t{four[2]} << 8) |
+           uint32_t{four[3]};
 }
 
-uint8_t ByteReader::byte() { return take(1)[0]; }
+uint8_t ByteReader::byte() {
+    return take(1)[0];
+}
 
 crypto::Bytes ByteReader::rest() {
     crypto::Bytes out(data_.begin() + position_, data_.end());

@@ -10,7 +10,9 @@ namespace velmorin {
 
 void appendUInt32(crypto::Bytes& out, uint32_t value);
 
-inline void appendBytes(crypto::Bytes& out, crypto::ByteView bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+inline void appendBytes(crypto::Bytes& out, crypto::ByteView bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
 
 // A forward-only reader over its own copy of the bytes. A read past the end (or of a negative count) throws
 // badEnvelope and leaves the position where it was.

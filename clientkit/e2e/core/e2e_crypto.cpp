@@ -32,7 +32,9 @@ KeyAndNonce keyAndNonce(crypto::ByteView messageKey) {
 
 } // namespace
 
-crypto::ByteView labelBytes(std::string_view label) { return crypto::asBytes(label); }
+crypto::ByteView labelBytes(std::string_view label) {
+    return crypto::asBytes(label);
+}
 
 KeyPair startKeys(crypto::ByteView secrets, crypto::ByteView initiator, crypto::ByteView responder) {
     crypto::Bytes info(startInfo.begin(), startInfo.end());
@@ -78,7 +80,9 @@ crypto::Bytes chainID(crypto::ByteView bytes) {
     return crypto::Bytes(digest.begin(), digest.begin() + chainIDBytes);
 }
 
-crypto::Bytes random(std::size_t count) { return crypto::randomBytes(count); }
+crypto::Bytes random(std::size_t count) {
+    return crypto::randomBytes(count);
+}
 
 crypto::Bytes kemPublicKey(crypto::ByteView bytes) {
     if (bytes.size() != static_cast<std::size_t>(E2ELimits::kemPublicKeyBytes) ||

@@ -37,6 +37,8 @@ private:
     E2EError error_;
 };
 
-[[noreturn]] inline void fail(E2EError error) { throw E2EFailure(error); }
+[[noreturn]] inline void fail(E2EError error) {
+    throw E2EFailure(error);
+}
 
 } // namespace velmorin

@@ -41,7 +41,9 @@ std::string E2EDevice::peerKey(int64_t account, std::string_view device) {
     return std::to_string(account) + "/" + std::string(device);
 }
 
-E2EIdentity E2EDevice::identity() const { return E2EIdentity(identityKey, quantumIdentityKey); }
+E2EIdentity E2EDevice::identity() const {
+    return E2EIdentity(identityKey, quantumIdentityKey);
+}
 
 crypto::Bytes E2EDevice::identityPublic() const {
     try {
@@ -108,14 +110,16 @@ E2EPublish E2EDevice::publication(std::string name, std::optional<std::string> p
         .name = std::move(name),
         .platform = std::move(platform),
         .identity = crypto::base64Encode(signer.publicKey()),
-        .signedPrekey = E2EPrekey{.id = current.id,
-                                  .key = crypto::base64Encode(currentKey),
-                                  .signature = crypto::base64Encode(signer.sign(prekeyMessage(current.id, currentKey)))},
+        .signedPrekey =
+            E2EPrekey{.id = current.id,
+                      .key = crypto::base64Encode(currentKey),
+                      .signature = crypto::base64Encode(signer.sign(prekeyMessage(current.id, currentKey)))},
         .oneTimePrekeys = std::vector<E2EPrekey>{},
     };
     for (std::size_t i = first; i < oneTimePrekeys.size(); ++i) {
-        out.oneTimePrekeys->push_back(E2EPrekey{.id = oneTimePrekeys[i].id,
-                                                .key = crypto::base64Encode(prekeyPair(oneTimePrekeys[i].seed).publicKey)});
+        out.oneTimePrekeys->push_back(
+            E2EPrekey{.id = oneTimePrekeys[i].id,
+                      .key = crypto::base64Encode(prekeyPair(oneTimePrekeys[i].seed).publicKey)});
     }
     return out;
 }

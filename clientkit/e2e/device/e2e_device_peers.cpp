@@ -22,8 +22,9 @@ crypto::Bytes decodedOr(std::string_view text, E2EError error) {
 } // namespace
 
 std::vector<E2EDevice::Change> E2EDevice::update(int64_t account, const std::vector<E2EDeviceKeys>& listed) {
-    const bool firstLook = !(looked && looked->contains(account)) &&
-                           std::ranges::none_of(peers, [&](const auto& entry) { return entry.second.account == account; });
+    const bool firstLook =
+        !(looked && looked->contains(account)) &&
+        std::ranges::none_of(peers, [&](const auto& entry) { return entry.second.account == account; });
     if (!looked) {
         looked.emplace();
     }
@@ -62,7 +63,8 @@ std::vector<E2EDevice::Change> E2EDevice::update(int64_t account, const std::vec
     return firstLook ? std::vector<Change>{} : changes;
 }
 
-E2EDevice::Sealed E2EDevice::seal(const E2EPayload& payload, std::string to, const std::vector<Recipient>& devices) {
+E2EDevice::Sealed E2EDevice::seal(const E2EPayload& payload, std::string to,
+                                  const std::vector<Recipient>& devices) {
     Sealed out{.sealed = E2EBody::seal(payload)};
     const E2EIdentity self = identity();
     for (const Recipient& recipient : devices) {
@@ -73,8 +75,9 @@ E2EDevice::Sealed E2EDevice::seal(const E2EPayload& payload, std::string to, con
         const crypto::Bytes listedIdentity = decodedOr(keys.identity, E2EError::badKey);
         const std::string key = peerKey(recipient.account, keys.device);
         const auto found = peers.find(key);
-        Peer peer = found != peers.end() ? found->second
-                                         : Peer{recipient.account, keys.device, keys.name, listedIdentity, std::nullopt};
+        Peer peer = found != peers.end()
+                        ? found->second
+                        : Peer{recipient.account, keys.device, keys.name, listedIdentity, std::nullopt};
         // A listed identity that differs from the recorded one is refused rather than adopted: only the
         // member-visible `update` may replace an identity, so the service cannot swap one in silently.
         if (peer.identity != listedIdentity) {
@@ -84,7 +87,8 @@ E2EDevice::Sealed E2EDevice::seal(const E2EPayload& payload, std::string to, con
             peer.session = E2ESession::initiate(self, keys);
         }
         const crypto::Bytes envelope = peer.session->encrypt(out.sealed.contentKey);
-        out.send.envelopes.push_back(E2EEnvelope{.device = keys.device, .data = crypto::base64Encode(envelope)});
+        out.send.envelopes.push_back(
+            E2EEnvelope{.device = keys.device, .data = crypto::base64Encode(envelope)});
         peers[key] = std::move(peer);
     }
     out.send.to = std::move(to);
@@ -93,7 +97,8 @@ E2EDevice::Sealed E2EDevice::seal(const E2EPayload& payload, std::string to, con
     return out;
 }
 
-E2EBody::Opened E2EDevice::open(const E2EMessage& message, const std::optional<crypto::Bytes>& senderIdentity) {
+E2EBody::Opened E2EDevice::open(const E2EMessage& message,
+                                const std::optional<crypto::Bytes>& senderIdentity) {
     const crypto::Bytes envelopeData = decodedOr(message.envelope, E2EError::badEnvelope);
     const crypto::Bytes body = decodedOr(message.body, E2EError::badEnvelope);
     const crypto::Bytes commitment = decodedOr(message.commitment, E2EError::badEnvelope);
@@ -102,9 +107,9 @@ E2EBody::Opened E2EDevice::open(const E2EMessage& message, const std::optional<c
     const std::string key = peerKey(message.fromNumber, message.fromDevice);
     const auto found = peers.find(key);
     std::optional<Peer> record = found != peers.end() ? std::optional(found->second) : std::nullopt;
-    const bool answerableStart = envelope.start && (!record || !record->session ||
-                                                    record->session->startID !=
-                                                        E2ECrypto::chainID(envelope.start->signedCiphertext));
+    const bool answerableStart =
+        envelope.start && (!record || !record->session ||
+                           record->session->startID != E2ECrypto::chainID(envelope.start->signedCiphertext));
     crypto::Bytes contentKey;
     if (answerableStart) {
         // The recorded identity wins over the one the service names: a server that could supply the
@@ -166,7 +171,8 @@ bool E2EDevice::hasSession(int64_t account, std::string_view device) const {
     return found != peers.end() && found->second.session.has_value();
 }
 
-std::string E2EDevice::safetyNumber(int64_t me, const std::vector<crypto::Bytes>& myDevices, int64_t with) const {
+std::string E2EDevice::safetyNumber(int64_t me, const std::vector<crypto::Bytes>& myDevices,
+                                    int64_t with) const {
     std::vector<crypto::Bytes> theirs;
     for (const Peer& peer : devices(with)) {
         theirs.push_back(peer.identity);

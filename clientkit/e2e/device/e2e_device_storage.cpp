@@ -33,9 +33,9 @@ std::string encoded(const E2EDevice& device) {
         .nextPrekey = device.nextPrekey,
     };
     for (const auto& [key, peer] : device.peers) {
-        out.peers.emplace(key, E2EStoredPeer{peer.account, peer.device, peer.name, peer.identity,
-                                             peer.session ? std::optional<E2ESessionState>(*peer.session)
-                                                          : std::nullopt});
+        out.peers.emplace(
+            key, E2EStoredPeer{peer.account, peer.device, peer.name, peer.identity,
+                               peer.session ? std::optional<E2ESessionState>(*peer.session) : std::nullopt});
     }
     if (device.looked) {
         out.looked = std::vector<int64_t>(device.looked->begin(), device.looked->end());
@@ -54,10 +54,10 @@ E2EDevice decoded(std::string_view json) {
         .nextPrekey = in.nextPrekey,
     };
     for (auto& [key, peer] : in.peers) {
-        out.peers.emplace(key, E2EDevice::Peer{peer.account, std::move(peer.device), std::move(peer.name),
-                                               std::move(peer.identity),
-                                               peer.session ? std::optional(E2ESession{std::move(*peer.session)})
-                                                            : std::nullopt});
+        out.peers.emplace(
+            key, E2EDevice::Peer{
+                     peer.account, std::move(peer.device), std::move(peer.name), std::move(peer.identity),
+                     peer.session ? std::optional(E2ESession{std::move(*peer.session)}) : std::nullopt});
     }
     if (in.looked) {
         out.looked.emplace(in.looked->begin(), in.looked->end());

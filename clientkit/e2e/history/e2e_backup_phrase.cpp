@@ -27,7 +27,9 @@ const std::unordered_map<std::string_view, uint16_t>& wordIndex() {
     return index;
 }
 
-uint8_t checksum(crypto::ByteView entropy) { return crypto::sha256(entropy)[0] >> 3; }
+uint8_t checksum(crypto::ByteView entropy) {
+    return crypto::sha256(entropy)[0] >> 3;
+}
 
 } // namespace
 
@@ -56,7 +58,9 @@ std::string phrase(crypto::ByteView entropy) {
     return out;
 }
 
-std::string newPhrase() { return phrase(E2ECryptoRandom::bytes(entropyBytes)); }
+std::string newPhrase() {
+    return phrase(E2ECryptoRandom::bytes(entropyBytes));
+}
 
 std::optional<std::string_view> wordMatching(std::string_view typed) {
     const std::string lower = unicode::lowercased(typed);
@@ -71,7 +75,8 @@ std::optional<std::string_view> wordMatching(std::string_view typed) {
     const std::string start = unicode::fromScalars(std::u32string_view(scalars).substr(0, prefixLetters));
     // No two list words share their first four letters, so at most one word qualifies.
     for (std::string_view word : BIP39Words::english) {
-        if (word.starts_with(start) && (std::string_view(lower).starts_with(word) || word.starts_with(lower))) {
+        if (word.starts_with(start) &&
+            (std::string_view(lower).starts_with(word) || word.starts_with(lower))) {
             return word;
         }
     }

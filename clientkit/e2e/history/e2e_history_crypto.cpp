@@ -14,7 +14,9 @@
 
 namespace velmorin::E2ECryptoRandom {
 
-crypto::Bytes bytes(std::size_t count) { return crypto::randomBytes(count); }
+crypto::Bytes bytes(std::size_t count) {
+    return crypto::randomBytes(count);
+}
 
 } // namespace velmorin::E2ECryptoRandom
 
@@ -55,8 +57,10 @@ std::vector<E2EReceived> openChunk(std::string_view text, std::string_view id, c
         if (!box) {
             fail(E2EError::cannotDecrypt);
         }
-        const crypto::Bytes json = crypto::aesGcmOpenCombined(crypto::AesGcmKey(key), *box, chunkAssociatedData(id));
-        return E2EReceived::decodedList(std::string_view(reinterpret_cast<const char*>(json.data()), json.size()));
+        const crypto::Bytes json =
+            crypto::aesGcmOpenCombined(crypto::AesGcmKey(key), *box, chunkAssociatedData(id));
+        return E2EReceived::decodedList(
+            std::string_view(reinterpret_cast<const char*>(json.data()), json.size()));
     } catch (const E2EFailure&) {
         throw;
     } catch (const std::exception&) {

@@ -48,7 +48,8 @@ crypto::Bytes E2EIdentity::sign(crypto::ByteView message) const {
     return out;
 }
 
-bool E2EIdentity::isValid(crypto::ByteView signature, crypto::ByteView message, crypto::ByteView publicKey) noexcept {
+bool E2EIdentity::isValid(crypto::ByteView signature, crypto::ByteView message,
+                          crypto::ByteView publicKey) noexcept {
     constexpr std::size_t classicalKey = crypto::ed25519PublicKeySize;
     constexpr std::size_t classicalSignature = crypto::ed25519SignatureSize;
     if (publicKey.size() != static_cast<std::size_t>(E2ELimits::identityBytes) ||
@@ -59,7 +60,8 @@ bool E2EIdentity::isValid(crypto::ByteView signature, crypto::ByteView message, 
     if (!crypto::ed25519Verify(publicKey.first(classicalKey), message, signature.first(classicalSignature))) {
         return false;
     }
-    return crypto::MlDsa65::verify(publicKey.subspan(classicalKey), message, signature.subspan(classicalSignature));
+    return crypto::MlDsa65::verify(publicKey.subspan(classicalKey), message,
+                                   signature.subspan(classicalSignature));
 }
 
 } // namespace velmorin

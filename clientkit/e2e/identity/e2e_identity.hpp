@@ -20,7 +20,8 @@ public:
     crypto::Bytes sign(crypto::ByteView message) const;
 
     // Never throws: wrong lengths, keys that do not parse and bad signatures are all simply not valid.
-    static bool isValid(crypto::ByteView signature, crypto::ByteView message, crypto::ByteView publicKey) noexcept;
+    static bool isValid(crypto::ByteView signature, crypto::ByteView message,
+                        crypto::ByteView publicKey) noexcept;
 
 private:
     crypto::Ed25519PrivateKey classical_;

@@ -37,7 +37,8 @@ std::string digits(int64_t account, std::vector<crypto::Bytes> keys) {
 std::string make(int64_t me, const std::vector<crypto::Bytes>& mine, int64_t them,
                  const std::vector<crypto::Bytes>& theirs) {
     const bool mineFirst = me <= them;
-    const std::string all = mineFirst ? digits(me, mine) + digits(them, theirs) : digits(them, theirs) + digits(me, mine);
+    const std::string all =
+        mineFirst ? digits(me, mine) + digits(them, theirs) : digits(them, theirs) + digits(me, mine);
     std::string out;
     for (std::size_t i = 0; i < all.size(); i += 5) {
         if (!out.empty()) {

@@ -30,8 +30,8 @@ struct E2ESession : E2ESessionState {
     static E2ESession initiate(const E2EIdentity& identity, const E2EDeviceKeys& keys);
     // The session that an envelope carrying a start begins, and that envelope's plaintext. The start's
     // signature is checked against `from` before any prekey is looked up.
-    static Responded respond(const E2EIdentity& identity, crypto::ByteView from, const E2EEnvelopeData& envelope,
-                             const PrekeyLookup& prekeys);
+    static Responded respond(const E2EIdentity& identity, crypto::ByteView from,
+                             const E2EEnvelopeData& envelope, const PrekeyLookup& prekeys);
 
     // The envelope data of one plaintext. Refuses with noSession when the session has no sending chain, or
     // when its counter is at the end of its range: a wrapped counter would use message keys twice.

@@ -32,7 +32,8 @@ std::string E2ESession::skippedName(crypto::ByteView chain, uint32_t n) {
 crypto::Bytes E2ESession::encrypt(crypto::ByteView plaintext) {
     if (stepNext && theirKey) {
         // Everything is computed before the session changes, so a failure leaves it as it was.
-        crypto::XWing::Encapsulation encapsulated = crypto::XWing::encapsulate(E2ECrypto::kemPublicKey(*theirKey));
+        crypto::XWing::Encapsulation encapsulated =
+            crypto::XWing::encapsulate(E2ECrypto::kemPublicKey(*theirKey));
         crypto::XWing::KeyPair fresh = crypto::XWing::generateKeyPair();
         E2ECrypto::KeyPair derived = E2ECrypto::ratchet(root, encapsulated.sharedSecret);
         root = std::move(derived.root);
@@ -48,9 +49,11 @@ crypto::Bytes E2ESession::encrypt(crypto::ByteView plaintext) {
         fail(E2EError::noSession);
     }
     E2ECrypto::ChainStep stepped = E2ECrypto::step(*sendChain);
-    E2EEnvelopeData envelope{.start = start, .n = sendN, .previous = previousN, .kem = sendKem, .ratchetKey = *ourPublic};
+    E2EEnvelopeData envelope{
+        .start = start, .n = sendN, .previous = previousN, .kem = sendKem, .ratchetKey = *ourPublic};
     crypto::Bytes out = envelope.header();
-    const crypto::Bytes sealed = E2ECrypto::seal(plaintext, stepped.message, associatedData(associated, envelope));
+    const crypto::Bytes sealed =
+        E2ECrypto::seal(plaintext, stepped.message, associatedData(associated, envelope));
     sendChain = std::move(stepped.chain);
     ++sendN;
     out.insert(out.end(), sealed.begin(), sealed.end());
@@ -102,7 +105,8 @@ crypto::Bytes E2ESession::open(const E2EEnvelopeData& envelope) {
         }
         crypto::SecretBytes secret;
         try {
-            secret = crypto::XWing::decapsulate(crypto::XWing::keyPairFromSeed(*ourKey).secretKey, *envelope.kem);
+            secret =
+                crypto::XWing::decapsulate(crypto::XWing::keyPairFromSeed(*ourKey).secretKey, *envelope.kem);
         } catch (const crypto::CryptoError&) {
             fail(E2EError::cannotDecrypt);
         }

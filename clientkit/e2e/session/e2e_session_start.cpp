@@ -49,7 +49,8 @@ E2ESession E2ESession::initiate(const E2EIdentity& identity, const E2EDeviceKeys
         if (keys.oneTimePrekey->id == 0) {
             fail(E2EError::badKey);
         }
-        const crypto::XWing::Encapsulation second = crypto::XWing::encapsulate(E2ECrypto::kemPublicKey(oneTimeKey));
+        const crypto::XWing::Encapsulation second =
+            crypto::XWing::encapsulate(E2ECrypto::kemPublicKey(oneTimeKey));
         secrets.insert(secrets.end(), second.sharedSecret.begin(), second.sharedSecret.end());
         start.oneTimePrekey = keys.oneTimePrekey->id;
         start.oneTimeCiphertext = second.ciphertext;
@@ -79,11 +80,12 @@ E2ESession::Responded E2ESession::respond(const E2EIdentity& identity, crypto::B
     const E2EStart& start = *envelope.start;
     const crypto::Bytes responder = identity.publicKey();
     // Nothing is looked up or decapsulated for a start its sender did not sign.
-    if (!E2EIdentity::isValid(start.signature, startTranscript(start, responder, envelope.ratchetKey), from)) {
+    if (!E2EIdentity::isValid(start.signature, startTranscript(start, responder, envelope.ratchetKey),
+                              from)) {
         fail(E2EError::badSignature);
     }
-    const crypto::SecretBytes first =
-        crypto::XWing::decapsulate(prekeys(start.signedPrekey, E2EPrekeyKind::signedPrekey), start.signedCiphertext);
+    const crypto::SecretBytes first = crypto::XWing::decapsulate(
+        prekeys(start.signedPrekey, E2EPrekeyKind::signedPrekey), start.signedCiphertext);
     crypto::Bytes secrets(first.begin(), first.end());
     if (start.oneTimeCiphertext) {
         const crypto::SecretBytes second = crypto::XWing::decapsulate(

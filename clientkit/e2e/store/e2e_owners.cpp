@@ -117,7 +117,8 @@ WriteRetry& retry() {
 
 void retryLater() {
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, [] { retry().failed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { retry().failed(); }, Qt::QueuedConnection);
     }
 }
 
@@ -158,7 +159,9 @@ void writeUnwritten() {
         }
     }
     std::lock_guard lock(unwrittenMutex);
-    std::erase_if(unwritten, [&](const Unwritten& entry) { return std::find(done.begin(), done.end(), entry) != done.end(); });
+    std::erase_if(unwritten, [&](const Unwritten& entry) {
+        return std::find(done.begin(), done.end(), entry) != done.end();
+    });
     if (unwritten.empty()) {
         retry().stop();
     } else {

@@ -13,8 +13,12 @@ namespace {
 constexpr std::string_view deviceKind = "device";
 constexpr std::string_view extrasKind = "history";
 
-std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::string text(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+std::vector<uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 E2EDate systemNow() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -24,7 +28,8 @@ E2EDate systemNow() {
 } // namespace
 
 E2EStore::E2EStore(E2EVault vault, int64_t number, std::string_view host, Clock clock)
-    : vault_(std::move(vault)), name_(E2EVault::name(number, host)), clock_(clock ? std::move(clock) : systemNow) {}
+    : vault_(std::move(vault)), name_(E2EVault::name(number, host)),
+      clock_(clock ? std::move(clock) : systemNow) {}
 
 std::optional<std::vector<uint8_t>> E2EStore::loadKind(std::string_view kind) const {
     auto opened = vault_.load(name_, kind);
@@ -58,7 +63,8 @@ std::pair<E2EDevice, E2EStore::Extras> E2EStore::load() const {
         }
     }
     if (!device) {
-        device = E2EDevice::make(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(), now);
+        device =
+            E2EDevice::make(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(), now);
     }
     Extras extras;
     if (extrasBytes) {
@@ -72,7 +78,8 @@ std::pair<E2EDevice, E2EStore::Extras> E2EStore::load() const {
     const double cutoff = (now.unixSeconds() - historyDays * E2EDevice::secondsPerDay) * 1000.0;
     const auto expired = [&](const E2EReceived& record) { return static_cast<double>(record.at) <= cutoff; };
     std::erase_if(extras.history, expired);
-    // Pending uploads age out with the history, so a server that keeps refusing them cannot grow them forever.
+    // Pending uploads age out with the history, so a server that keeps refusing them cannot grow them
+    // forever.
     if (extras.pending) {
         std::erase_if(*extras.pending, expired);
     }

@@ -32,7 +32,8 @@ public:
         std::optional<int64_t> historyReadThrough;
 
         friend bool operator==(const Extras&, const Extras&) = default;
-        // The stored JSON object; decoding throws DecodeError when "history" is missing or anything is malformed.
+        // The stored JSON object; decoding throws DecodeError when "history" is missing or anything is
+        // malformed.
         std::string encoded() const;
         static Extras decoded(std::string_view json);
     };
@@ -56,8 +57,7 @@ public:
     // runs the body, and saves both: the extras first, so a message recorded there is never lost to a device
     // state that was saved without it. A body failure, a keyring or disk failure while loading, or a failed
     // extras save writes nothing. The body must not call into the store.
-    template <typename Body>
-    auto change(Body&& body) const {
+    template <typename Body> auto change(Body&& body) const {
         return vault_.locked(name_, [&] {
             auto [device, extras] = load();
             if constexpr (std::is_void_v<decltype(body(device, extras))>) {

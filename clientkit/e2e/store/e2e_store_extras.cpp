@@ -17,10 +17,12 @@ struct StoredExtras {
     std::optional<int64_t> historyReadThrough;
 
     static constexpr auto fields() {
-        return Fields{field("history", &StoredExtras::history), field("fetchToken", &StoredExtras::fetchToken),
-                          field("historyKey", &StoredExtras::historyKey), field("syncing", &StoredExtras::syncing),
-                          field("pending", &StoredExtras::pending),
-                          field("historyReadThrough", &StoredExtras::historyReadThrough)};
+        return Fields{field("history", &StoredExtras::history),
+                      field("fetchToken", &StoredExtras::fetchToken),
+                      field("historyKey", &StoredExtras::historyKey),
+                      field("syncing", &StoredExtras::syncing),
+                      field("pending", &StoredExtras::pending),
+                      field("historyReadThrough", &StoredExtras::historyReadThrough)};
     }
 };
 

@@ -1,8 +1,8 @@
 #include "clientkit/e2e/store/e2e_vault.hpp"
 
 #include "clientkit/e2e/store/private_files.hpp"
-#include "clientkit/platform/file_replacement.hpp"
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/file_replacement.hpp"
 #include "crypto/aead/aes_gcm.hpp"
 #include "crypto/crypto_error.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -131,11 +131,12 @@ std::filesystem::path E2EVault::setAside(std::string_view account, std::string_v
     return kept;
 }
 
-void E2EVault::save(const std::vector<uint8_t>& bytes, std::string_view account, std::string_view kind) const {
+void E2EVault::save(const std::vector<uint8_t>& bytes, std::string_view account,
+                    std::string_view kind) const {
     const auto raw = keyCreatingIfAbsent(account);
     PrivateFiles::makeFolder(folder());
-    PrivateFiles::write(file(account, kind),
-                        crypto::aesGcmSealCombined(crypto::AesGcmKey(raw), bytes, associatedData(account, kind)));
+    PrivateFiles::write(file(account, kind), crypto::aesGcmSealCombined(crypto::AesGcmKey(raw), bytes,
+                                                                        associatedData(account, kind)));
 }
 
 void E2EVault::erase(std::string_view account) const {

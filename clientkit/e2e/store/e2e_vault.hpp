@@ -53,8 +53,7 @@ public:
 
     // Runs the body under the account's exclusive lock, which also excludes other processes using this
     // folder. Not re-entrant: the body must not lock the same account again.
-    template <typename Body>
-    auto locked(std::string_view account, Body&& body) const {
+    template <typename Body> auto locked(std::string_view account, Body&& body) const {
         return FileLock::holding(preparedLockFile(account), std::forward<Body>(body));
     }
 

@@ -16,8 +16,7 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Runs the body under the lock of `file` and gives back its result; the lock is released on every path.
-    template <typename Body>
-    static auto holding(const std::filesystem::path& file, Body&& body) {
+    template <typename Body> static auto holding(const std::filesystem::path& file, Body&& body) {
         const FileLock lock(file);
         return std::forward<Body>(body)();
     }

@@ -96,7 +96,8 @@ void write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
 void removeLeftovers(const std::filesystem::path& file) {
     const std::string of = file.filename().string();
     std::error_code error;
-    for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
         if (isAsideName(it->path().filename().string(), of)) {
             std::error_code ignored;
             std::filesystem::remove(it->path(), ignored);

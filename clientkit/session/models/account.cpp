@@ -15,15 +15,17 @@ namespace velmorin {
 namespace {
 
 std::string newDeviceText(const Device& device) {
-    return "Also signed on from " + shown(device) + " just now. If that wasn't you, sign it off and change your password.";
+    return "Also signed on from " + shown(device) +
+           " just now. If that wasn't you, sign it off and change your password.";
 }
 
 } // namespace
 
 Account::Account(ChatClient& session, UserDefaults& defaults, Timers& timers, IdleSource* idle,
-                 std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks, QObject* parent)
-    : QObject(parent), session_(session), defaults_(defaults), timers_(timers), idle_(idle), sounds_(std::move(sounds)),
-      networks_(std::move(networks)) {}
+                 std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks,
+                 QObject* parent)
+    : QObject(parent), session_(session), defaults_(defaults), timers_(timers), idle_(idle),
+      sounds_(std::move(sounds)), networks_(std::move(networks)) {}
 
 Account::~Account() = default;
 
@@ -56,7 +58,9 @@ const std::vector<Lived<Account>>& Account::lifetimes() {
     return table;
 }
 
-bool Account::needsCode() const { return state_.twoFactor && state_.twoFactor->on; }
+bool Account::needsCode() const {
+    return state_.twoFactor && state_.twoFactor->on;
+}
 
 std::optional<std::string> Account::myIconURL() const {
     if (!state_.myIcon) {
@@ -97,9 +101,10 @@ void Account::apply(const server::Devices& message) {
         for (const Device& device : state_.devices) {
             known.insert(device.id);
         }
-        const auto newest = std::find_if(message.list.rbegin(), message.list.rend(), [&](const Device& device) {
-            return !known.contains(device.id) && device.current != true;
-        });
+        const auto newest =
+            std::find_if(message.list.rbegin(), message.list.rend(), [&](const Device& device) {
+                return !known.contains(device.id) && device.current != true;
+            });
         if (newest != message.list.rend()) {
             setNewDeviceNotice(newDeviceText(*newest));
             sounds_->play(SoundEvent::alert);
@@ -128,13 +133,21 @@ void Account::apply(const server::Invisibility& message) {
     storeVisibleTo(message.visibleTo);
 }
 
-void Account::apply(const server::MyInvites& message) { setMyInvites(message); }
+void Account::apply(const server::MyInvites& message) {
+    setMyInvites(message);
+}
 
-void Account::apply(const server::CustomStatusMessage& message) { setMyCustomStatus(message.status); }
+void Account::apply(const server::CustomStatusMessage& message) {
+    setMyCustomStatus(message.status);
+}
 
-void Account::apply(const server::AppActivity& message) { setMyAppActivity(message.activity); }
+void Account::apply(const server::AppActivity& message) {
+    setMyAppActivity(message.activity);
+}
 
-void Account::apply(const server::Icon& message) { setMyIcon(message.media); }
+void Account::apply(const server::Icon& message) {
+    setMyIcon(message.media);
+}
 
 void Account::apply(const server::RecoveryCode& message) {
     setRecoveryCodeToShow(message.code);
@@ -147,7 +160,9 @@ void Account::apply(const server::Warned& message) {
     sounds_->play(SoundEvent::alert);
 }
 
-void Account::apply(const server::WarningLevel& message) { setMyWarning(message.level); }
+void Account::apply(const server::WarningLevel& message) {
+    setMyWarning(message.level);
+}
 
 } // namespace velmorin
 

@@ -100,13 +100,16 @@ class Account : public QObject, public StateHolder<Account, AccountState> {
     Q_PROPERTY(std::vector<Device> devices READ devices NOTIFY devicesChanged)
     Q_PROPERTY(std::optional<std::string> newDeviceNotice READ newDeviceNotice NOTIFY newDeviceNoticeChanged)
     Q_PROPERTY(std::optional<TwoFactorInfo> twoFactor READ twoFactor NOTIFY twoFactorChanged)
-    Q_PROPERTY(std::optional<std::string> recoveryCodeToShow READ recoveryCodeToShow NOTIFY recoveryCodeToShowChanged)
+    Q_PROPERTY(std::optional<std::string> recoveryCodeToShow READ recoveryCodeToShow NOTIFY
+                   recoveryCodeToShowChanged)
     Q_PROPERTY(bool recoveryNeeded READ recoveryNeeded NOTIFY recoveryNeededChanged)
-    Q_PROPERTY(std::optional<ClassicPasswordInfo> classicPassword READ classicPassword NOTIFY classicPasswordChanged)
+    Q_PROPERTY(
+        std::optional<ClassicPasswordInfo> classicPassword READ classicPassword NOTIFY classicPasswordChanged)
     Q_PROPERTY(std::optional<MyInvites> myInvites READ myInvites NOTIFY myInvitesChanged)
     Q_PROPERTY(int64_t myWarning READ myWarning NOTIFY myWarningChanged)
     Q_PROPERTY(std::optional<SystemText> warningNotice READ warningNotice NOTIFY warningNoticeChanged)
-    Q_PROPERTY(std::optional<Interests> firstSignOnInterests READ firstSignOnInterests NOTIFY firstSignOnInterestsChanged)
+    Q_PROPERTY(std::optional<Interests> firstSignOnInterests READ firstSignOnInterests NOTIFY
+                   firstSignOnInterestsChanged)
 
 public:
     // `idle`: the member's idle time; the system's when absent.
@@ -210,7 +213,8 @@ public:
     struct RecoveryProblem {
         std::string text;
     };
-    using RecoveryCodeDone = std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
+    using RecoveryCodeDone =
+        std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
     using TwoFactorSetupDone = std::function<void(const Answer<TwoFactorSetup>& setup)>;
     static constexpr std::string_view accountDeletedText = "Your account has been deleted.";
     // Where the reminder to make a recovery code was last dismissed: seconds since 1970, as a number.
@@ -218,13 +222,15 @@ public:
     // Codes are typed by the member: blanks at their ends are dropped, and an empty optional code is
     // left out of the message. A confirmed change of password, deletion or end of sign-in codes
     // changes what the session signs on with at once.
-    void changePassword(const std::string& current, const std::string& replacement, const std::optional<std::string>& code,
-                        RefusalDone done);
+    void changePassword(const std::string& current, const std::string& replacement,
+                        const std::optional<std::string>& code, RefusalDone done);
     void changeScreenName(const std::string& name, RefusalDone done);
-    void makeRecoveryCode(const std::string& password, const std::optional<std::string>& code, RecoveryCodeDone done);
+    void makeRecoveryCode(const std::string& password, const std::optional<std::string>& code,
+                          RecoveryCodeDone done);
     void dismissRecoveryNudge();
     void getClassicPassword();
-    void makeClassicPassword(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
+    void makeClassicPassword(const std::string& password, const std::optional<std::string>& code,
+                             RefusalDone done);
     void revokeClassicPassword();
     void deleteAccount(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
     void loadTwoFactor();
@@ -240,7 +246,9 @@ public:
 
     // Changed by the session's sign-on, status and account flows; windows dismiss notices and codes
     // they have shown; the screenshot mode and tests fill the rest without a server.
-    void setScreenName(const std::string& value) { assign(&State::screenName, value, &Account::screenNameChanged); }
+    void setScreenName(const std::string& value) {
+        assign(&State::screenName, value, &Account::screenNameChanged);
+    }
     void setAccountNumber(std::optional<int64_t> value) {
         assign(&State::accountNumber, value, &Account::accountNumberChanged);
     }
@@ -249,7 +257,9 @@ public:
     void setMyAwayMessage(const std::optional<std::string>& value) {
         assign(&State::myAwayMessage, value, &Account::myAwayMessageChanged);
     }
-    void setMyActivity(const std::optional<Activity>& value) { assign(&State::myActivity, value, &Account::myActivityChanged); }
+    void setMyActivity(const std::optional<Activity>& value) {
+        assign(&State::myActivity, value, &Account::myActivityChanged);
+    }
     void setMyAppActivity(const std::optional<Activity>& value) {
         assign(&State::myAppActivity, value, &Account::myAppActivityChanged);
     }
@@ -261,19 +271,27 @@ public:
     void setIsIdle(bool value) { assign(&State::isIdle, value, &Account::isIdleChanged); }
     // The outside networks are told on every write: they may have missed an earlier one.
     void setMyIcon(const std::optional<MediaInfo>& value);
-    void setDevices(const std::vector<Device>& value) { assign(&State::devices, value, &Account::devicesChanged); }
+    void setDevices(const std::vector<Device>& value) {
+        assign(&State::devices, value, &Account::devicesChanged);
+    }
     void setNewDeviceNotice(const std::optional<std::string>& value) {
         assign(&State::newDeviceNotice, value, &Account::newDeviceNoticeChanged);
     }
-    void setTwoFactor(const std::optional<TwoFactorInfo>& value) { assign(&State::twoFactor, value, &Account::twoFactorChanged); }
+    void setTwoFactor(const std::optional<TwoFactorInfo>& value) {
+        assign(&State::twoFactor, value, &Account::twoFactorChanged);
+    }
     void setRecoveryCodeToShow(const std::optional<std::string>& value) {
         assign(&State::recoveryCodeToShow, value, &Account::recoveryCodeToShowChanged);
     }
-    void setRecoveryNeeded(bool value) { assign(&State::recoveryNeeded, value, &Account::recoveryNeededChanged); }
+    void setRecoveryNeeded(bool value) {
+        assign(&State::recoveryNeeded, value, &Account::recoveryNeededChanged);
+    }
     void setClassicPassword(const std::optional<ClassicPasswordInfo>& value) {
         assign(&State::classicPassword, value, &Account::classicPasswordChanged);
     }
-    void setMyInvites(const std::optional<MyInvites>& value) { assign(&State::myInvites, value, &Account::myInvitesChanged); }
+    void setMyInvites(const std::optional<MyInvites>& value) {
+        assign(&State::myInvites, value, &Account::myInvitesChanged);
+    }
     void setMyWarning(int64_t value) { assign(&State::myWarning, value, &Account::myWarningChanged); }
     void setWarningNotice(const std::optional<SystemText>& value) {
         assign(&State::warningNotice, value, &Account::warningNoticeChanged);

@@ -1,6 +1,6 @@
 // The buddy icon: prepared, uploaded in pieces (Uploads), then set; or cleared.
-#include "clientkit/session/models/account.hpp"
 #include "clientkit/logging/log.hpp"
+#include "clientkit/session/models/account.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -48,22 +48,25 @@ void Account::useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDon
 
 void Account::setIcon(const std::optional<std::string>& media, RefusalDone done) {
     // The icon picker waits for `done`: a lost connection must end that wait too.
-    session_.request(client::SetIcon{.media = media}, [this, done](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            if (done) {
-                done(error->message);
+    session_.request(
+        client::SetIcon{.media = media},
+        [this, done](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                if (done) {
+                    done(error->message);
+                }
+                return Reply::taken;
             }
-            return Reply::taken;
-        }
-        if (const auto* icon = std::get_if<server::Icon>(&reply)) {
-            setMyIcon(icon->media);
-            if (done) {
-                done(std::nullopt);
+            if (const auto* icon = std::get_if<server::Icon>(&reply)) {
+                setMyIcon(icon->media);
+                if (done) {
+                    done(std::nullopt);
+                }
+                return Reply::taken;
             }
-            return Reply::taken;
-        }
-        return Reply::unexpected;
-    }, lostHandler(done));
+            return Reply::unexpected;
+        },
+        lostHandler(done));
 }
 
 } // namespace velmorin

@@ -7,14 +7,19 @@
 
 namespace velmorin {
 
-void Account::loadInvites() { session_.send(client::GetInvites{}); }
+void Account::loadInvites() {
+    session_.send(client::GetInvites{});
+}
 
 void Account::createInvite(RefusalDone done) {
     // A new invite comes as the invite list, which the dispatcher applies; a plain `ok` also means it
     // was made.
-    session_.request(client::CreateInvite{}, completing<server::MyInvites, server::Ok>(done, true), lostHandler(done));
+    session_.request(client::CreateInvite{}, completing<server::MyInvites, server::Ok>(done, true),
+                     lostHandler(done));
 }
 
-void Account::cancelInvite(const std::string& code) { session_.send(client::CancelInvite{.code = code}); }
+void Account::cancelInvite(const std::string& code) {
+    session_.send(client::CancelInvite{.code = code});
+}
 
 } // namespace velmorin

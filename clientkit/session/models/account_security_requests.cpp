@@ -19,14 +19,16 @@ std::string Account::recoveryNudgeKey(int64_t accountNumber) {
 
 void Account::changePassword(const std::string& current, const std::string& replacement,
                              const std::optional<std::string>& code, RefusalDone done) {
-    session_.request(client::ChangePassword{.password = current, .newPassword = replacement, .code = typedCode(code)},
-                     completing<server::Ok>(done, false, [this, replacement] { session_.rememberNewPassword(replacement); }),
-                     lostHandler(done));
+    session_.request(
+        client::ChangePassword{.password = current, .newPassword = replacement, .code = typedCode(code)},
+        completing<server::Ok>(done, false,
+                               [this, replacement] { session_.rememberNewPassword(replacement); }),
+        lostHandler(done));
 }
 
 void Account::changeScreenName(const std::string& name, RefusalDone done) {
-    session_.request(client::Rename{.name = unicode::trimmedBlanks(name)}, completing<server::Renamed>(done, true),
-                     lostHandler(done));
+    session_.request(client::Rename{.name = unicode::trimmedBlanks(name)},
+                     completing<server::Renamed>(done, true), lostHandler(done));
 }
 
 void Account::makeRecoveryCode(const std::string& password, const std::optional<std::string>& code,
@@ -56,8 +58,9 @@ void Account::dismissRecoveryNudge() {
 
 void Account::getClassicPassword() {
     // The answer, a refusal included, is for the dispatcher.
-    session_.request(client::GetClassicPassword{}, [](const ServerMessage&) { return Reply::shared; },
-                     ChatClient::nothingWaits());
+    session_.request(
+        client::GetClassicPassword{}, [](const ServerMessage&) { return Reply::shared; },
+        ChatClient::nothingWaits());
 }
 
 void Account::makeClassicPassword(const std::string& password, const std::optional<std::string>& code,
@@ -68,18 +71,21 @@ void Account::makeClassicPassword(const std::string& password, const std::option
 
 void Account::revokeClassicPassword() {
     // The answer, a refusal included, is for the dispatcher.
-    session_.request(client::RevokeClassicPassword{}, [](const ServerMessage&) { return Reply::shared; },
-                     ChatClient::nothingWaits());
+    session_.request(
+        client::RevokeClassicPassword{}, [](const ServerMessage&) { return Reply::shared; },
+        ChatClient::nothingWaits());
 }
 
-void Account::deleteAccount(const std::string& password, const std::optional<std::string>& code, RefusalDone done) {
+void Account::deleteAccount(const std::string& password, const std::optional<std::string>& code,
+                            RefusalDone done) {
     session_.request(client::DeleteAccount{.password = password, .code = typedCode(code)},
                      completing<server::Ok>(done, false,
                                             [this] {
                                                 session_.forgetDeletedAccount();
                                                 Log::session().info("account deleted");
                                                 session_.signOff();
-                                                session_.setLastError(SystemText::words(std::string(accountDeletedText)));
+                                                session_.setLastError(
+                                                    SystemText::words(std::string(accountDeletedText)));
                                             }),
                      lostHandler(done));
 }
@@ -101,9 +107,10 @@ void Account::startTwoFactor(const std::string& password, TwoFactorSetupDone don
 }
 
 void Account::confirmTwoFactor(const std::string& code, RefusalDone done) {
-    session_.request(client::ConfirmTwoFactor{.code = unicode::trimmedBlanks(code)},
-                     completing<server::TwoFactor>(done, true, [] { Log::session().info("sign-in codes turned on"); }),
-                     lostHandler(done));
+    session_.request(
+        client::ConfirmTwoFactor{.code = unicode::trimmedBlanks(code)},
+        completing<server::TwoFactor>(done, true, [] { Log::session().info("sign-in codes turned on"); }),
+        lostHandler(done));
 }
 
 void Account::turnOffTwoFactor(const std::string& password, const std::string& code, RefusalDone done) {
@@ -122,6 +129,8 @@ void Account::forgetDevice(const std::string& id) {
     }
 }
 
-void Account::signOffDevice(const Device& device) { session_.send(client::SignOffDevice{.device = device.id}); }
+void Account::signOffDevice(const Device& device) {
+    session_.send(client::SignOffDevice{.device = device.id});
+}
 
 } // namespace velmorin

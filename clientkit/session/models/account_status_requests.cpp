@@ -51,8 +51,9 @@ void Account::requestInvisible(bool invisible) {
 }
 
 bool Account::isVisibleTo(const std::string& name) const {
-    return std::any_of(state_.visibleTo.begin(), state_.visibleTo.end(),
-                       [&](const BuddySummary& entry) { return unicode::caseInsensitiveEqual(entry.name, name); });
+    return std::any_of(state_.visibleTo.begin(), state_.visibleTo.end(), [&](const BuddySummary& entry) {
+        return unicode::caseInsensitiveEqual(entry.name, name);
+    });
 }
 
 void Account::setVisibleTo(const std::string& name, bool visible, RefusalDone done) {
@@ -95,7 +96,9 @@ void Account::setAvatar(const std::string& avatar) {
     session_.send(client::SetAvatar{.avatar = avatar});
 }
 
-void Account::apply(const server::MyPresence& message) { applyMyPresence(message.presence); }
+void Account::apply(const server::MyPresence& message) {
+    applyMyPresence(message.presence);
+}
 
 void Account::applyMyPresence(const Presence& presence) {
     if (presence.status == Status::away) {
@@ -120,7 +123,9 @@ void Account::watchForIdle() {
     idleWatch_->start(idleCheckPeriod, [this] { idleWatchTick(); });
 }
 
-void Account::stopIdleWatch() { idleWatch_.reset(); }
+void Account::stopIdleWatch() {
+    idleWatch_.reset();
+}
 
 void Account::idleWatchTick() {
     // Started again before the check, so a check that tears the connection down ends the watch.
@@ -154,7 +159,8 @@ void Account::idleCheck() {
         networks_->setIdle(QDateTime::currentDateTimeUtc().addMSecs(-sinceInput.count()));
         return;
     }
-    if (state_.isIdle && (seconds < backFromIdleSeconds || state_.myStatus != Status::online || minutes == 0)) {
+    if (state_.isIdle &&
+        (seconds < backFromIdleSeconds || state_.myStatus != Status::online || minutes == 0)) {
         setIsIdle(false);
         if (state_.myStatus == Status::online) {
             session_.send(client::SetStatus{.status = Status::online});

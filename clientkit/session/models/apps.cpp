@@ -46,8 +46,8 @@ void Apps::challengeGamesEnded() {
 }
 
 const AppInfo* Apps::app(std::string_view id) const {
-    const auto offered =
-        std::find_if(state_.apps.begin(), state_.apps.end(), [&](const AppInfo& info) { return info.id == id; });
+    const auto offered = std::find_if(state_.apps.begin(), state_.apps.end(),
+                                      [&](const AppInfo& info) { return info.id == id; });
     return offered != state_.apps.end() ? &*offered : nullptr;
 }
 
@@ -67,7 +67,8 @@ std::optional<std::string> Apps::gameEmoji(std::string_view app, std::string_vie
         return std::nullopt;
     }
     const auto& games = *offered->games;
-    const auto found = std::find_if(games.begin(), games.end(), [&](const AppGame& candidate) { return candidate.id == game; });
+    const auto found = std::find_if(games.begin(), games.end(),
+                                    [&](const AppGame& candidate) { return candidate.id == game; });
     if (found == games.end()) {
         return std::nullopt;
     }
@@ -80,7 +81,9 @@ void Apps::apply(const server::BuddyLive& message) {
         return;
     }
     std::vector<LiveAlert> alerts = state_.liveAlerts;
-    std::erase_if(alerts, [&](const LiveAlert& alert) { return unicode::caseInsensitiveEqual(alert.name, message.name); });
+    std::erase_if(alerts, [&](const LiveAlert& alert) {
+        return unicode::caseInsensitiveEqual(alert.name, message.name);
+    });
     const LiveAlert alert = LiveAlert::make(message.name, message.activity);
     alerts.push_back(alert);
     if (alerts.size() > liveAlertsShown) {
@@ -97,7 +100,8 @@ void Apps::apply(const server::BuddyLive& message) {
     // keeps one timer for each alert shown, not one for every alert of the last fifteen minutes.
     std::erase_if(liveAlertExpiries_, [&alerts](const auto& entry) {
         return !entry.second->isActive() ||
-               std::none_of(alerts.begin(), alerts.end(), [&](const LiveAlert& shown) { return shown.id == entry.first; });
+               std::none_of(alerts.begin(), alerts.end(),
+                            [&](const LiveAlert& shown) { return shown.id == entry.first; });
     });
     std::unique_ptr<Timer>& expiry = liveAlertExpiries_[alert.id];
     expiry = timers_.make();

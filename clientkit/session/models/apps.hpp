@@ -58,7 +58,8 @@ class Apps : public QObject, public StateHolder<Apps, AppsState> {
     Q_OBJECT
     Q_PROPERTY(std::vector<AppInfo> apps READ apps NOTIFY appsChanged)
     Q_PROPERTY(ChallengeGames challengeGames READ challengeGames NOTIFY challengeGamesChanged)
-    Q_PROPERTY(std::vector<ChallengeInvite> challengeInvites READ challengeInvites NOTIFY challengeInvitesChanged)
+    Q_PROPERTY(
+        std::vector<ChallengeInvite> challengeInvites READ challengeInvites NOTIFY challengeInvitesChanged)
     Q_PROPERTY(std::vector<LiveAlert> liveAlerts READ liveAlerts NOTIFY liveAlertsChanged)
     Q_PROPERTY(std::optional<std::string> pendingLink READ pendingLink NOTIFY pendingLinkChanged)
 
@@ -131,7 +132,9 @@ public:
     void setChallengeInvites(const std::vector<ChallengeInvite>& value) {
         assign(&State::challengeInvites, value, &Apps::challengeInvitesChanged);
     }
-    void setLiveAlerts(const std::vector<LiveAlert>& value) { assign(&State::liveAlerts, value, &Apps::liveAlertsChanged); }
+    void setLiveAlerts(const std::vector<LiveAlert>& value) {
+        assign(&State::liveAlerts, value, &Apps::liveAlertsChanged);
+    }
     void setPendingLink(const std::optional<std::string>& value) {
         assign(&State::pendingLink, value, &Apps::pendingLinkChanged);
     }
@@ -165,7 +168,8 @@ private:
     // Takes out every invite that has run out on this clock, answering none: the server decides what
     // became of them. `why` is for the log.
     void dropRunOutInvites(Date now, std::string_view why);
-    // A system line about a challenge in the conversation (by its key) with the other player; no log, no sound.
+    // A system line about a challenge in the conversation (by its key) with the other player; no log, no
+    // sound.
     void addChallengeLine(const std::string& conversation, const ChatLine& line);
     void challengeUpdated(const std::string& id, const ChallengeState& state,
                           const std::optional<std::string>& url, const std::optional<std::string>& app,

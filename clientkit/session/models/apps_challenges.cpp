@@ -10,7 +10,6 @@
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
-
 #include <QUrl>
 
 #include <algorithm>
@@ -46,27 +45,30 @@ void Apps::apply(const server::Challenged& message) {
     const std::string key = unicode::lowercased(message.from);
     const std::optional<int64_t> known = buddies.accountOf(key);
     const bool another = known && *known != message.fromNumber;
-    const std::string conversation = session_.conversationFrom({.name = message.from, .number = message.fromNumber});
+    const std::string conversation =
+        session_.conversationFrom({.name = message.from, .number = message.fromNumber});
     const SystemText label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
     state_.challengeGames.insert_or_assign(
-        message.id, ChallengeGame{.with = message.from, .conversation = conversation, .gameLabel = label, .sent = false});
+        message.id,
+        ChallengeGame{.with = message.from, .conversation = conversation, .gameLabel = label, .sent = false});
     emit challengeGameChanged(message.id);
     endChallengeAt(message.id, message.expiresAt);
     // The same id again takes the earlier one's place at the end.
-    std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) { return invite.id == message.id; });
-    state_.challengeInvites.push_back(ChallengeInvite{.id = message.id,
-                                                      .from = message.from,
-                                                      .app = message.app,
-                                                      .game = message.game,
-                                                      .gameName = label.text,
-                                                      .expiresAt = expiresAt,
-                                                      .gameNameOutside = label.spans,
-                                                      .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt,
-                                                      .knownAs = another ? std::optional(buddies.shownName(key).value_or(message.from))
-                                                                         : std::nullopt});
+    std::erase_if(state_.challengeInvites,
+                  [&](const ChallengeInvite& invite) { return invite.id == message.id; });
+    state_.challengeInvites.push_back(ChallengeInvite{
+        .id = message.id,
+        .from = message.from,
+        .app = message.app,
+        .game = message.game,
+        .gameName = label.text,
+        .expiresAt = expiresAt,
+        .gameNameOutside = label.spans,
+        .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt,
+        .knownAs = another ? std::optional(buddies.shownName(key).value_or(message.from)) : std::nullopt});
     emit challengeInviteChanged(message.id);
-    addChallengeLine(conversation,
-                     ChatLine::system(SystemText::outside(message.from) + " challenged you to " + label + "."));
+    addChallengeLine(conversation, ChatLine::system(SystemText::outside(message.from) +
+                                                    " challenged you to " + label + "."));
     sounds_->play(SoundEvent::buzz);
 }
 
@@ -79,7 +81,9 @@ bool Apps::waitsChallenge(const std::string& id) const {
                        [&](const ChallengeInvite& invite) { return invite.id == id; });
 }
 
-void Apps::dropRunOutChallenges() { dropRunOutInvites(std::chrono::system_clock::now(), "ran out while signed off"); }
+void Apps::dropRunOutChallenges() {
+    dropRunOutInvites(std::chrono::system_clock::now(), "ran out while signed off");
+}
 
 void Apps::dropRunOutInvites(Date now, std::string_view why) {
     std::vector<std::string> gone;
@@ -97,7 +101,8 @@ void Apps::dropRunOutInvites(Date now, std::string_view why) {
 }
 
 void Apps::dropChallengeInvite(std::string id) {
-    if (std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) { return invite.id == id; }) > 0) {
+    if (std::erase_if(state_.challengeInvites,
+                      [&](const ChallengeInvite& invite) { return invite.id == id; }) > 0) {
         emit challengeInviteChanged(id);
     }
 }
@@ -144,9 +149,11 @@ void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
 
 void Apps::endChallengeAt(const std::string& id, int64_t expiresAt) {
     using std::chrono::milliseconds;
-    const auto ahead = std::chrono::duration_cast<milliseconds>(dateFromMilliseconds(expiresAt) - std::chrono::system_clock::now());
-    const milliseconds wait = ahead > milliseconds::zero() && ahead <= longestChallengeEnd ? ahead + challengeEndGrace
-                                                                                            : milliseconds(ownChallengeEnd);
+    const auto ahead = std::chrono::duration_cast<milliseconds>(dateFromMilliseconds(expiresAt) -
+                                                                std::chrono::system_clock::now());
+    const milliseconds wait = ahead > milliseconds::zero() && ahead <= longestChallengeEnd
+                                  ? ahead + challengeEndGrace
+                                  : milliseconds(ownChallengeEnd);
     std::unique_ptr<Timer>& end = challengeEnds_[id];
     if (!end) {
         end = timers_.make();
@@ -168,24 +175,28 @@ void Apps::openGameTable(const std::string& app, const std::string& url) {
         return;
     }
     const AppInfo info = *offered;
-    session_.request(client::GetTicket{.app = app}, [this, info, url](const ServerMessage& reply) {
-        if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
-            if (const std::optional<std::string> link = info.link(url, ticket->token)) {
-                const QUrl address(QString::fromStdString(*link), QUrl::StrictMode);
-                if (ClientPlatform* platform = Platform::current(); platform && address.isValid()) {
-                    platform->open(address);
+    session_.request(
+        client::GetTicket{.app = app},
+        [this, info, url](const ServerMessage& reply) {
+            if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
+                if (const std::optional<std::string> link = info.link(url, ticket->token)) {
+                    const QUrl address(QString::fromStdString(*link), QUrl::StrictMode);
+                    if (ClientPlatform* platform = Platform::current(); platform && address.isValid()) {
+                        platform->open(address);
+                    }
                 }
+                return Reply::taken;
             }
-            return Reply::taken;
-        }
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            session_.setLastError(cannotOpen(info.name, SystemText::outside(error->message)));
-            return Reply::taken;
-        }
-        return Reply::unexpected;
-    }, [this, name = info.name] {
-        session_.setLastError(cannotOpen(name, SystemText::words(std::string(ChatClient::lostConnectionReason))));
-    });
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                session_.setLastError(cannotOpen(info.name, SystemText::outside(error->message)));
+                return Reply::taken;
+            }
+            return Reply::unexpected;
+        },
+        [this, name = info.name] {
+            session_.setLastError(
+                cannotOpen(name, SystemText::words(std::string(ChatClient::lostConnectionReason))));
+        });
 }
 
 } // namespace velmorin

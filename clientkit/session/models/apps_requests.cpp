@@ -84,21 +84,27 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
         }
         return;
     }
-    session_.request(client::GetTicket{.app = app.id}, [this, app, target](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            session_.setLastError(cannotOpen(app.name, SystemText::outside(error->message)));
-            return Reply::taken;
-        }
-        if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
-            if (const auto page = app.link(target, ticket->token)) {
-                if (const QUrl url = parsed(*page); url.isValid()) {
-                    openOnPlatform(url);
-                }
+    session_.request(
+        client::GetTicket{.app = app.id},
+        [this, app, target](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                session_.setLastError(cannotOpen(app.name, SystemText::outside(error->message)));
+                return Reply::taken;
             }
-            return Reply::taken;
-        }
-        return Reply::unexpected;
-    }, [this, name = app.name] { session_.setLastError(cannotOpen(name, SystemText::words(std::string(ChatClient::lostConnectionReason)))); });
+            if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
+                if (const auto page = app.link(target, ticket->token)) {
+                    if (const QUrl url = parsed(*page); url.isValid()) {
+                        openOnPlatform(url);
+                    }
+                }
+                return Reply::taken;
+            }
+            return Reply::unexpected;
+        },
+        [this, name = app.name] {
+            session_.setLastError(
+                cannotOpen(name, SystemText::words(std::string(ChatClient::lostConnectionReason))));
+        });
 }
 
 SystemText Apps::cannotOpen(std::string_view app, const SystemText& why) {
@@ -109,7 +115,8 @@ void Apps::openVelmorinLink(std::string_view link) {
     const QUrl url = parsed(link);
     const std::string host = url.host().toLower().toStdString();
     const std::string room = host == "room" ? firstPathItem(url) : std::string();
-    const bool taken = url.isValid() && url.scheme().compare(QLatin1String(ownScheme), Qt::CaseInsensitive) == 0 &&
+    const bool taken = url.isValid() &&
+                       url.scheme().compare(QLatin1String(ownScheme), Qt::CaseInsensitive) == 0 &&
                        (!room.empty() || host == "find" || host == "rules" || host == "add");
     if (!taken) {
         session_.setLastError(LinkRules::notTaken(link));
@@ -160,28 +167,33 @@ void Apps::openAddLink(std::string_view link) {
 
 void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
     const SystemText label = ChallengeGame::labelOf(game.name, rated);
-    session_.request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](
-                                                                                const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            session_.conversations().note(name, "Couldn't challenge " + SystemText::outside(name) + ": " + SystemText::said(error->message));
-            return Reply::taken;
-        }
-        if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
-            state_.challengeGames.insert_or_assign(sent->id, ChallengeGame{.with = name,
-                                                                           .conversation = unicode::lowercased(name),
-                                                                           .gameLabel = label,
-                                                                           .sent = true});
-            emit challengeGameChanged(sent->id);
-            endChallengeAt(sent->id, sent->expiresAt);
-            session_.conversations().note(name, "You challenged " + SystemText::outside(name) + " to " + label +
-                                                    ". Waiting for an answer\u2026");
-            return Reply::taken;
-        }
-        return Reply::unexpected;
-    }, [this, name] {
-        session_.conversations().note(name, "Couldn't challenge " + SystemText::outside(name) + ": " +
-                                                    SystemText::words(std::string(ChatClient::lostConnectionReason)));
-    });
+    session_.request(
+        client::Challenge::make(name, app.id, game.id, rated),
+        [this, name, label](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                session_.conversations().note(name, "Couldn't challenge " + SystemText::outside(name) + ": " +
+                                                        SystemText::said(error->message));
+                return Reply::taken;
+            }
+            if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
+                state_.challengeGames.insert_or_assign(
+                    sent->id, ChallengeGame{.with = name,
+                                            .conversation = unicode::lowercased(name),
+                                            .gameLabel = label,
+                                            .sent = true});
+                emit challengeGameChanged(sent->id);
+                endChallengeAt(sent->id, sent->expiresAt);
+                session_.conversations().note(name, "You challenged " + SystemText::outside(name) + " to " +
+                                                        label + ". Waiting for an answer\u2026");
+                return Reply::taken;
+            }
+            return Reply::unexpected;
+        },
+        [this, name] {
+            session_.conversations().note(
+                name, "Couldn't challenge " + SystemText::outside(name) + ": " +
+                          SystemText::words(std::string(ChatClient::lostConnectionReason)));
+        });
     if (const auto& openIMWindow = session_.openIMWindow()) {
         openIMWindow(name, WindowOpening::byMember);
     }
@@ -194,8 +206,8 @@ void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
     dropRunOutInvites(std::chrono::system_clock::now(), "passed with an answer");
     session_.send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
-        session_.conversations().note(invite.from, "You turned down " + SystemText::outside(invite.from) + "'s " +
-                                                       invite.gameLabel() + " challenge.");
+        session_.conversations().note(invite.from, "You turned down " + SystemText::outside(invite.from) +
+                                                       "'s " + invite.gameLabel() + " challenge.");
         return;
     }
     // What becomes of an accepted challenge (the table ready, or why it can't be set up) is told in

@@ -22,7 +22,8 @@ constexpr std::string_view knownNumbersKey = "knownNumbers";
 
 } // namespace
 
-BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds, QObject* parent)
+BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds,
+                     QObject* parent)
     : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)) {
     state_.knownNumbers = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
     for (const auto& [key, number] : state_.knownNumbers) {
@@ -37,7 +38,8 @@ BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_pt
     connect(this, &BuddyList::blockedChanged, this, &BuddyList::indexBlocked);
     // What is unsaved is written at the end, whether the session goes first or the application.
     if (QCoreApplication::instance() != nullptr) {
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &BuddyList::saveKnownNumbers);
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &BuddyList::saveKnownNumbers);
     }
     // A whole replacement (sign-off) starts the profiles afresh.
     connect(this, &BuddyList::profilesChanged, this, [this] {
@@ -47,7 +49,9 @@ BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_pt
     });
 }
 
-BuddyList::~BuddyList() { saveKnownNumbers(); }
+BuddyList::~BuddyList() {
+    saveKnownNumbers();
+}
 
 const std::vector<Lived<BuddyList>>& BuddyList::lifetimes() {
     static const std::vector<Lived<BuddyList>> table{
@@ -163,7 +167,9 @@ bool BuddyList::isBlocked(const std::string& name) const {
     return blockedKeys_.contains(unicode::caselessKey(name));
 }
 
-bool BuddyList::isBlockedNumber(int64_t number) const { return blockedNumbers_.contains(number); }
+bool BuddyList::isBlockedNumber(int64_t number) const {
+    return blockedNumbers_.contains(number);
+}
 
 void BuddyList::indexBlocked() {
     blockedKeys_.clear();
@@ -188,7 +194,9 @@ void BuddyList::apply(const server::Buddies& message) {
     }
 }
 
-void BuddyList::apply(const server::BuddyGroups& message) { setGroups(message.list); }
+void BuddyList::apply(const server::BuddyGroups& message) {
+    setGroups(message.list);
+}
 
 bool BuddyList::isListed(const std::string& key) {
     if (state_.buddies.contains(key)) {
@@ -220,7 +228,8 @@ void BuddyList::apply(const server::PresenceMessage& message) {
     // number the list gives, which the windows compare a conversation's with) as it was. A buddy listed
     // without a number is the account kept for the name from earlier runs; only with none is the first
     // presence's number taken for theirs.
-    if (const std::optional<int64_t> listed = buddyNumber(key); buddy.number && listed && *listed != *buddy.number) {
+    if (const std::optional<int64_t> listed = buddyNumber(key);
+        buddy.number && listed && *listed != *buddy.number) {
         emit holderSeen(buddy.name, *buddy.number);
         return;
     }
@@ -286,15 +295,18 @@ void BuddyList::eraseProfile(const std::string& key) {
     }
 }
 
-void BuddyList::apply(const server::Blocked& message) { setBlocked(message.list); }
+void BuddyList::apply(const server::Blocked& message) {
+    setBlocked(message.list);
+}
 
 void BuddyList::apply(const server::BuddyRequests& message) {
     std::set<int64_t> known;
     for (const BuddyRequest& request : state_.buddyRequests) {
         known.insert(request.number);
     }
-    const bool hasNew = std::any_of(message.list.begin(), message.list.end(),
-                                    [&](const BuddyRequest& request) { return !known.contains(request.number); });
+    const bool hasNew =
+        std::any_of(message.list.begin(), message.list.end(),
+                    [&](const BuddyRequest& request) { return !known.contains(request.number); });
     setBuddyRequests(message.list);
     if (hasNew) {
         sounds_->play(SoundEvent::imReceived);
@@ -325,7 +337,8 @@ void BuddyList::take(const std::string& name, int64_t number, bool checked) {
     const std::string key = unicode::lowercased(name);
     lastKeys_.insert_or_assign(number, key);
     emit holderSeen(name, number);
-    if (const auto [entry, added] = state_.numbers.try_emplace(key, number); added || entry->second != number) {
+    if (const auto [entry, added] = state_.numbers.try_emplace(key, number);
+        added || entry->second != number) {
         entry->second = number;
         emit numberChanged(key);
     }
@@ -395,7 +408,8 @@ void BuddyList::forgetOldStrangers() {
     if (state_.knownNumbers.size() <= kept + rememberedStrangers / 4) {
         return;
     }
-    for (auto oldest = knownByTurn_.begin(); oldest != knownByTurn_.end() && state_.knownNumbers.size() > kept;) {
+    for (auto oldest = knownByTurn_.begin();
+         oldest != knownByTurn_.end() && state_.knownNumbers.size() > kept;) {
         if (isListed(oldest->second)) {
             ++oldest;
             continue;
@@ -447,15 +461,16 @@ void BuddyList::dropBuddy(const std::string& name) {
 }
 
 void BuddyList::dropBuddyRequest(int64_t number) {
-    if (std::erase_if(state_.buddyRequests, [&](const BuddyRequest& entry) { return entry.number == number; }) > 0) {
+    if (std::erase_if(state_.buddyRequests,
+                      [&](const BuddyRequest& entry) { return entry.number == number; }) > 0) {
         emit buddyRequestsChanged();
     }
 }
 
 std::optional<std::vector<std::string>> BuddyList::swapGroup(const std::string& name, int64_t offset) {
     auto& groups = state_.groups;
-    const auto found =
-        std::find_if(groups.begin(), groups.end(), [&](const BuddyGroup& group) { return group.name == name; });
+    const auto found = std::find_if(groups.begin(), groups.end(),
+                                    [&](const BuddyGroup& group) { return group.name == name; });
     if (found == groups.end()) {
         return std::nullopt;
     }
@@ -494,10 +509,12 @@ BuddyList::RenameReach BuddyList::renameReach(int64_t number, const std::string&
     // A buddy listed without a number is the account remembered for the name from earlier runs, or with
     // none whoever the name leads to: never an account that only wrote under the name this run. A name
     // not yet led anywhere by a message is with the buddy listed under it.
-    const std::optional<int64_t> remembered = buddy != state_.buddies.end() ? this->buddyNumber(key) : std::nullopt;
+    const std::optional<int64_t> remembered =
+        buddy != state_.buddies.end() ? this->buddyNumber(key) : std::nullopt;
     const std::optional<int64_t> buddyNumber = listed ? listed : remembered ? remembered : held;
     const std::optional<int64_t> talkNumber = held ? held : listed;
-    RenameReach reach{.buddy = !buddyNumber || *buddyNumber == number, .talk = !talkNumber || *talkNumber == number};
+    RenameReach reach{.buddy = !buddyNumber || *buddyNumber == number,
+                      .talk = !talkNumber || *talkNumber == number};
     if (!reach.buddy) {
         reach.other = buddyNumber;
     } else if (!reach.talk) {
@@ -506,7 +523,8 @@ BuddyList::RenameReach BuddyList::renameReach(int64_t number, const std::string&
     return reach;
 }
 
-void BuddyList::rename(int64_t number, const std::string& from, const std::string& to, const RenameReach& reach) {
+void BuddyList::rename(int64_t number, const std::string& from, const std::string& to,
+                       const RenameReach& reach) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     if (reach.buddy) {
@@ -564,7 +582,9 @@ void BuddyList::rename(int64_t number, const std::string& from, const std::strin
     rememberChecked(to, number);
 }
 
-void BuddyList::forgetProfile(const std::string& key) { eraseProfile(key); }
+void BuddyList::forgetProfile(const std::string& key) {
+    eraseProfile(key);
+}
 
 } // namespace velmorin
 

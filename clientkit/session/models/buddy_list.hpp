@@ -114,9 +114,13 @@ public:
 
     // Filled from outside the server's pushes: by windows, the screenshot mode and tests.
     void setBuddies(const Buddies& value) { assign(&State::buddies, value, &BuddyList::buddiesChanged); }
-    void setGroups(const std::vector<BuddyGroup>& value) { assign(&State::groups, value, &BuddyList::groupsChanged); }
+    void setGroups(const std::vector<BuddyGroup>& value) {
+        assign(&State::groups, value, &BuddyList::groupsChanged);
+    }
     void setProfiles(const Profiles& value) { assign(&State::profiles, value, &BuddyList::profilesChanged); }
-    void setBlocked(const std::vector<BlockedMember>& value) { assign(&State::blocked, value, &BuddyList::blockedChanged); }
+    void setBlocked(const std::vector<BlockedMember>& value) {
+        assign(&State::blocked, value, &BuddyList::blockedChanged);
+    }
     void setBuddyRequests(const std::vector<BuddyRequest>& value) {
         assign(&State::buddyRequests, value, &BuddyList::buddyRequestsChanged);
     }

@@ -18,17 +18,19 @@ namespace {
 // A refused group change shows as the session's error and undoes itself: an empty order asks the
 // server for its groups.
 void groupRequest(ChatClient& session, const ClientMessage& message) {
-    session.request(message, [&session](const ServerMessage& reply) {
-        const auto* error = std::get_if<server::Error>(&reply);
-        if (error == nullptr) {
-            return Reply::shared;
-        }
-        session.setLastError(SystemText::outside(error->message));
-        session.send(client::ReorderGroups{});
-        return Reply::taken;
-    },
-    // A new connection brings the groups as the server has them.
-    ChatClient::nothingWaits());
+    session.request(
+        message,
+        [&session](const ServerMessage& reply) {
+            const auto* error = std::get_if<server::Error>(&reply);
+            if (error == nullptr) {
+                return Reply::shared;
+            }
+            session.setLastError(SystemText::outside(error->message));
+            session.send(client::ReorderGroups{});
+            return Reply::taken;
+        },
+        // A new connection brings the groups as the server has them.
+        ChatClient::nothingWaits());
 }
 
 } // namespace
@@ -49,20 +51,23 @@ void BuddyList::loadProfile(const std::string& name) {
         unaskedTurns_.erase(unasked);
     }
     setProfileError(key, std::nullopt);
-    session_.request(client::GetProfile{.name = name}, [this, key](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            setProfileError(key, error->message);
-            return Reply::taken;
-        }
-        if (const auto* profile = std::get_if<server::ProfileMessage>(&reply)) {
-            storeProfile(key, profile->info);
-            return Reply::shared;
-        }
-        return Reply::unexpected;
-    }, [this, key] {
-        // The profile window waits for one or the other: say why nothing came.
-        setProfileError(key, std::string(ChatClient::lostConnectionReason));
-    });
+    session_.request(
+        client::GetProfile{.name = name},
+        [this, key](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                setProfileError(key, error->message);
+                return Reply::taken;
+            }
+            if (const auto* profile = std::get_if<server::ProfileMessage>(&reply)) {
+                storeProfile(key, profile->info);
+                return Reply::shared;
+            }
+            return Reply::unexpected;
+        },
+        [this, key] {
+            // The profile window waits for one or the other: say why nothing came.
+            setProfileError(key, std::string(ChatClient::lostConnectionReason));
+        });
 }
 
 void BuddyList::block(const std::string& name) {
@@ -70,26 +75,32 @@ void BuddyList::block(const std::string& name) {
     session_.send(client::Block{.name = name});
 }
 
-void BuddyList::unblock(const std::string& name) { session_.send(client::Unblock{.name = name}); }
+void BuddyList::unblock(const std::string& name) {
+    session_.send(client::Unblock{.name = name});
+}
 
 void BuddyList::answerBuddyRequest(const BuddyRequest& buddyRequest, bool accept, bool addBack) {
     dropBuddyRequest(buddyRequest.number);
     // The server knows the requester by number: a name may have changed since the request came.
-    session_.send(
-        client::AnswerBuddyRequest{.name = std::to_string(buddyRequest.number), .accept = accept, .addBack = addBack});
+    session_.send(client::AnswerBuddyRequest{
+        .name = std::to_string(buddyRequest.number), .accept = accept, .addBack = addBack});
 }
 
 void BuddyList::moveBuddy(const std::string& name, const std::string& group) {
     groupRequest(session_, client::MoveBuddy{.name = name, .group = group});
 }
 
-void BuddyList::addGroup(const std::string& name) { groupRequest(session_, client::AddGroup{.name = name}); }
+void BuddyList::addGroup(const std::string& name) {
+    groupRequest(session_, client::AddGroup{.name = name});
+}
 
 void BuddyList::renameGroup(const std::string& name, const std::string& to) {
     groupRequest(session_, client::RenameGroup{.name = name, .to = to});
 }
 
-void BuddyList::removeGroup(const std::string& name) { groupRequest(session_, client::RemoveGroup{.name = name}); }
+void BuddyList::removeGroup(const std::string& name) {
+    groupRequest(session_, client::RemoveGroup{.name = name});
+}
 
 void BuddyList::moveGroup(const std::string& name, int64_t offset) {
     if (auto names = swapGroup(name, offset)) {
@@ -102,7 +113,9 @@ void BuddyList::removeBuddy(const std::string& name) {
     dropBuddy(name);
 }
 
-bool BuddyList::canWarn() const { return session_.serverSupports(Capability::warnings); }
+bool BuddyList::canWarn() const {
+    return session_.serverSupports(Capability::warnings);
+}
 
 void BuddyList::warn(const std::string& name, bool anonymous, WarnDone done) {
     session_.request(

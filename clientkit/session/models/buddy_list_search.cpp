@@ -23,8 +23,8 @@ SystemText partnerGreeting(const MemberSummary& member) {
 
 } // namespace
 
-void BuddyList::searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
-                              SearchDone done) {
+void BuddyList::searchMembers(const std::string& text, bool onlineOnly,
+                              const std::optional<std::string>& country, SearchDone done) {
     if (session_.state() != ChatClient::State::signedOn) {
         done(Refusal{std::string(ChatClient::notConnectedAnswer)});
         return;

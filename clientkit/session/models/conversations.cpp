@@ -25,7 +25,9 @@ constexpr int64_t waitingLineDays = 31;
 
 using SavedIMs = std::map<std::string, std::vector<std::string>>;
 
-SavedIMs savedIMs(const UserDefaults& defaults) { return defaults.stringListMap(openIMsKey).value_or(SavedIMs{}); }
+SavedIMs savedIMs(const UserDefaults& defaults) {
+    return defaults.stringListMap(openIMsKey).value_or(SavedIMs{});
+}
 
 } // namespace
 
@@ -237,7 +239,8 @@ void Conversations::bringBack(const std::string& key) {
     unlogged_.insert(key);
     serverIDs_.erase(key);
     const auto [entry, added] = state_.conversations.try_emplace(key);
-    lines.insert(lines.end(), std::make_move_iterator(entry->second.begin()), std::make_move_iterator(entry->second.end()));
+    lines.insert(lines.end(), std::make_move_iterator(entry->second.begin()),
+                 std::make_move_iterator(entry->second.end()));
     entry->second = std::move(lines);
     if (added) {
         emit conversationAdded(key);
@@ -266,8 +269,8 @@ std::optional<Conversations::LetGo> Conversations::howToLetGo(const std::string&
     return sending ? std::nullopt : std::optional(LetGo{.packs = true});
 }
 
-std::optional<std::vector<Date>> Conversations::logDaysOf(const std::string& key, const std::vector<ChatLine>& lines,
-                                                          Date now) const {
+std::optional<std::vector<Date>>
+Conversations::logDaysOf(const std::string& key, const std::vector<ChatLine>& lines, Date now) const {
     // Only what the log gives back: the other member's lines that the session logged, and lines read
     // from the log; never the member's own, whose delivery lives only here, a note of a request, nor an
     // end-to-end line, whose proof a report needs.
@@ -287,7 +290,8 @@ std::optional<std::vector<Date>> Conversations::logDaysOf(const std::string& key
         if (transcripts_->readsBack(line.time, days, now)) {
             continue;
         }
-        // IMs the server kept while the member was away, of any date: read back from the day file they went to.
+        // IMs the server kept while the member was away, of any date: read back from the day file they went
+        // to.
         const std::optional<Date> day = transcripts_->logDay(line.time);
         if (!day) {
             return std::nullopt;
@@ -309,10 +313,12 @@ bool Conversations::shownInWindow(const std::string& key) const {
         }
     }
     return openKeys_.contains(key) ||
-           std::any_of(openKeys_.begin(), openKeys_.end(), [&](const std::string& opened) { return currentKey(opened) == key; });
+           std::any_of(openKeys_.begin(), openKeys_.end(),
+                       [&](const std::string& opened) { return currentKey(opened) == key; });
 }
 
-bool Conversations::changeLine(const std::string& key, const QUuid& id, const std::function<void(ChatLine&)>& change) {
+bool Conversations::changeLine(const std::string& key, const QUuid& id,
+                               const std::function<void(ChatLine&)>& change) {
     bringBack(key);
     const auto entry = state_.conversations.find(key);
     if (entry == state_.conversations.end()) {
@@ -335,7 +341,8 @@ bool Conversations::changeLine(const std::string& key, const QUuid& id, const st
     return true;
 }
 
-void Conversations::changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change) {
+void Conversations::changeLines(const std::string& key,
+                                const std::function<void(std::vector<ChatLine>&)>& change) {
     bringBack(key);
     const auto [entry, added] = state_.conversations.try_emplace(key);
     change(entry->second);
@@ -427,7 +434,8 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
     const std::string me = session_.account().screenName();
     for (const std::string& key : fresh) {
         const auto existing = state_.conversations.find(key);
-        const std::vector<ChatLine> current = existing != state_.conversations.end() ? existing->second : std::vector<ChatLine>{};
+        const std::vector<ChatLine> current =
+            existing != state_.conversations.end() ? existing->second : std::vector<ChatLine>{};
         std::string buddy = key;
         if (const auto shown = session_.buddyList().shownName(key)) {
             buddy = *shown;
@@ -449,26 +457,25 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
             readBackOrder_.forget(key);
         }
         // With the account the conversation is with: another's lines under the name stay out of it.
-        logs.recentInBackground(session_.imLog(key, buddy), recentLineLimit, days, QDateTime::currentDateTimeUtc(),
-                                alsoOn,
-                                [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
-                                    if (self == nullptr || recent.empty() ||
-                                        self->session_.account().screenName() != me ||
-                                        !self->state_.conversations.contains(key)) {
-                                        return;
-                                    }
-                                    self->changeLines(key, [&](std::vector<ChatLine>& lines) {
-                                        // The log is read beside the writer: a line shown since the
-                                        // request may already be in it, and is shown once.
-                                        std::erase_if(recent, [&](const ChatLine& logged) {
-                                            return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
-                                                return !line.fromLog && line.repeats(logged);
-                                            });
-                                        });
-                                        recent.insert(recent.end(), lines.begin(), lines.end());
-                                        lines = std::move(recent);
-                                    });
-                                });
+        logs.recentInBackground(
+            session_.imLog(key, buddy), recentLineLimit, days, QDateTime::currentDateTimeUtc(), alsoOn,
+            [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
+                if (self == nullptr || recent.empty() || self->session_.account().screenName() != me ||
+                    !self->state_.conversations.contains(key)) {
+                    return;
+                }
+                self->changeLines(key, [&](std::vector<ChatLine>& lines) {
+                    // The log is read beside the writer: a line shown since the
+                    // request may already be in it, and is shown once.
+                    std::erase_if(recent, [&](const ChatLine& logged) {
+                        return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+                            return !line.fromLog && line.repeats(logged);
+                        });
+                    });
+                    recent.insert(recent.end(), lines.begin(), lines.end());
+                    lines = std::move(recent);
+                });
+            });
     }
 }
 
@@ -489,7 +496,9 @@ void Conversations::imWindowMoved(const std::string& from, const std::string& to
     }
 }
 
-bool Conversations::waits(const std::string& key) const { return state_.waiting.contains({WaitingConversation::Kind::im, key}); }
+bool Conversations::waits(const std::string& key) const {
+    return state_.waiting.contains({WaitingConversation::Kind::im, key});
+}
 
 void Conversations::stopWaiting(const WaitingConversation& conversation) {
     if (state_.waiting.remove(conversation)) {
@@ -509,7 +518,8 @@ std::optional<std::string> Conversations::renamedName(const std::string& key) co
 }
 
 void Conversations::renameWaiting(const std::string& from, const std::string& to, const std::string& name) {
-    if (state_.waiting.rename({WaitingConversation::Kind::im, from}, {WaitingConversation::Kind::im, to, name})) {
+    if (state_.waiting.rename({WaitingConversation::Kind::im, from},
+                              {WaitingConversation::Kind::im, to, name})) {
         emit waitingChanged();
     }
 }
@@ -521,12 +531,14 @@ void Conversations::openUnasked(const std::string& name) {
     const std::string shown = current == key ? name : current;
     const bool buddy = session_.buddyList().shownName(current).has_value();
     openUnasked({.kind = WaitingConversation::Kind::im, .key = current, .name = shown, .buddy = buddy},
-                state_.openIMs.contains(key) || state_.openIMs.contains(current), buddy, session_.openIMWindow(), shown);
+                state_.openIMs.contains(key) || state_.openIMs.contains(current), buddy,
+                session_.openIMWindow(), shown);
 }
 
 void Conversations::openUnaskedGroupChat(const std::string& id) {
-    openUnasked({WaitingConversation::Kind::groupChat, id}, session_.groupChats().state().visibleGroupChats.contains(id),
-                false, session_.openGroupChatWindow(), id);
+    openUnasked({WaitingConversation::Kind::groupChat, id},
+                session_.groupChats().state().visibleGroupChats.contains(id), false,
+                session_.openGroupChatWindow(), id);
 }
 
 void Conversations::openUnaskedOutside(const WaitingConversation& conversation) {
@@ -539,7 +551,9 @@ void Conversations::outsideIMWindowOpened(const std::string& target) {
     stopWaiting({WaitingConversation::Kind::outsideIM, target});
 }
 
-void Conversations::outsideIMWindowClosed(const std::string& target) { state_.openOutsideIMs.erase(target); }
+void Conversations::outsideIMWindowClosed(const std::string& target) {
+    state_.openOutsideIMs.erase(target);
+}
 
 void Conversations::openUnasked(const WaitingConversation& conversation, bool open, bool buddy,
                                 const WindowOpener& opener, const std::string& value) {
@@ -558,7 +572,8 @@ void Conversations::openUnasked(const WaitingConversation& conversation, bool op
 }
 
 std::size_t Conversations::openWindows() const {
-    return state_.openIMs.size() + state_.openOutsideIMs.size() + session_.groupChats().state().visibleGroupChats.size();
+    return state_.openIMs.size() + state_.openOutsideIMs.size() +
+           session_.groupChats().state().visibleGroupChats.size();
 }
 
 void Conversations::imWindowClosed(const std::string& name) {
@@ -626,7 +641,9 @@ void Conversations::reopenIMs() {
     }
 }
 
-void Conversations::forgetOpenIMs(UserDefaults& defaults) { defaults.remove(openIMsKey); }
+void Conversations::forgetOpenIMs(UserDefaults& defaults) {
+    defaults.remove(openIMsKey);
+}
 
 } // namespace velmorin
 

@@ -208,15 +208,21 @@ public:
     // Changed by the session's IM flows; windows and tests set them as well.
     void setTyping(const KeySet& value) { assign(&State::typing, value, &Conversations::typingChanged); }
     void setTypingOf(const std::string& key, bool typing);
-    void setMarkedRead(const KeyedNumber& value) { assign(&State::markedRead, value, &Conversations::markedReadChanged); }
+    void setMarkedRead(const KeyedNumber& value) {
+        assign(&State::markedRead, value, &Conversations::markedReadChanged);
+    }
     // Moves the read mark of `key` forward to `at`; never back.
     void raiseMark(const std::string& key, int64_t at);
     void setBuzzes(const KeyedNumber& value) { assign(&State::buzzes, value, &Conversations::buzzesChanged); }
     void addBuzz(const std::string& key);
-    void setRenamedKeys(const KeyedText& value) { assign(&State::renamedKeys, value, &Conversations::renamedKeysChanged); }
+    void setRenamedKeys(const KeyedText& value) {
+        assign(&State::renamedKeys, value, &Conversations::renamedKeysChanged);
+    }
     // The conversation under `from` goes on under `name`'s key, spelt as `name`.
     void nameRenamed(const std::string& from, const std::string& name);
-    void setLoadsRecentIMs(bool value) { assign(&State::loadsRecentIMs, value, &Conversations::loadsRecentIMsChanged); }
+    void setLoadsRecentIMs(bool value) {
+        assign(&State::loadsRecentIMs, value, &Conversations::loadsRecentIMsChanged);
+    }
     void setHistorySince(std::optional<int64_t> since) { state_.historySince = since; }
     void noteIMAt(int64_t at) { state_.newestIMAt = std::max(state_.newestIMAt.value_or(0), at); }
     void setImAccount(const std::string& account) { state_.imAccount = account; }
@@ -265,7 +271,8 @@ private:
     std::optional<LetGo> howToLetGo(const std::string& key, Date now) const;
     // The days outside the recent ones that reading the conversation back must read, when the chat log
     // holds its every line.
-    std::optional<std::vector<Date>> logDaysOf(const std::string& key, const std::vector<ChatLine>& lines, Date now) const;
+    std::optional<std::vector<Date>> logDaysOf(const std::string& key, const std::vector<ChatLine>& lines,
+                                               Date now) const;
     // The conversation let go with nothing kept of it: it no longer waits, counted.
     void dropped(const std::string& key);
     // The strangers' conversations waiting past the bound stop waiting, counted.
@@ -276,8 +283,8 @@ private:
     void saveOpenIMsSoon();
     // Opens the window through `opener` with `value`, unless it is not open and every place this
     // conversation may take is: then it waits.
-    void openUnasked(const WaitingConversation& conversation, bool open, bool buddy, const WindowOpener& opener,
-                     const std::string& value);
+    void openUnasked(const WaitingConversation& conversation, bool open, bool buddy,
+                     const WindowOpener& opener, const std::string& value);
     // The IM (Velmorin's and the outside networks') and group-chat windows open now.
     std::size_t openWindows() const;
 

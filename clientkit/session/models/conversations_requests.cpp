@@ -50,7 +50,8 @@ void Conversations::buzz(const std::string& name) {
             if (std::holds_alternative<server::Ok>(reply)) {
                 const std::string& me = session_.account().state().screenName;
                 // The buddy's name an outside piece of the line, so a turned name can't turn the words.
-                ChatLine line = ChatLine::note("You buzzed " + SystemText::outside(name) + "!", ChatLine::Kind::buzz);
+                ChatLine line =
+                    ChatLine::note("You buzzed " + SystemText::outside(name) + "!", ChatLine::Kind::buzz);
                 line.from = me;
                 appendLine(unicode::lowercased(name), line);
                 const std::string key = unicode::lowercased(name);

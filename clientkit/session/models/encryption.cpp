@@ -32,7 +32,9 @@ const std::vector<Lived<Encryption>>& Encryption::lifetimes() {
     return table;
 }
 
-bool Encryption::running() const { return session_.environment_.services.encryption->running(); }
+bool Encryption::running() const {
+    return session_.environment_.services.encryption->running();
+}
 
 E2EStatus Encryption::e2eStatus(const std::string& name) const {
     if (!running()) {
@@ -43,7 +45,8 @@ E2EStatus Encryption::e2eStatus(const std::string& name) const {
         return E2EStatus::unknown;
     }
     // The service's own account must be able to read what it is sent.
-    if (session_.operators().host() && unicode::caseInsensitiveEqual(session_.operators().host()->name, name)) {
+    if (session_.operators().host() &&
+        unicode::caseInsensitiveEqual(session_.operators().host()->name, name)) {
         return E2EStatus::plain;
     }
     return session_.environment_.services.encryption->status(*number);
@@ -60,13 +63,17 @@ std::optional<std::string> Encryption::safetyNumber(const std::string& name) con
     return session_.environment_.services.encryption->safetyNumber(*number);
 }
 
-void Encryption::checkE2E(const std::string& name) { session_.checkE2E(name); }
+void Encryption::checkE2E(const std::string& name) {
+    session_.checkE2E(name);
+}
 
 std::optional<std::string> Encryption::historyKeyFrom() const {
     return running() ? session_.environment_.services.encryption->historyKeyFrom() : std::nullopt;
 }
 
-bool Encryption::syncsHistory() const { return running() && session_.environment_.services.encryption->syncsHistory(); }
+bool Encryption::syncsHistory() const {
+    return running() && session_.environment_.services.encryption->syncsHistory();
+}
 
 void Encryption::setSyncsHistory(bool on) {
     if (!running()) {
@@ -92,7 +99,8 @@ void Encryption::approveDevice(const std::string& device) {
     devices.erase(device);
     setDevicesToApprove(std::move(devices));
     if (running()) {
-        session_.environment_.services.encryption->approve(device, session_.account().screenName(), [](bool) {});
+        session_.environment_.services.encryption->approve(device, session_.account().screenName(),
+                                                           [](bool) {});
     }
 }
 
@@ -114,7 +122,9 @@ void Encryption::makeBackupPhrase() {
         });
 }
 
-void Encryption::clearBackupPhrase() { setBackupPhrase(std::nullopt); }
+void Encryption::clearBackupPhrase() {
+    setBackupPhrase(std::nullopt);
+}
 
 void Encryption::restoreHistory(const std::string& phrase, std::function<void(bool)> done) {
     if (!running()) {
@@ -132,7 +142,9 @@ void Encryption::restoreHistory(const std::string& phrase, std::function<void(bo
         });
 }
 
-void Encryption::raiseGeneration() { assign(&State::e2eGeneration, state_.e2eGeneration + 1, &Encryption::e2eGenerationChanged); }
+void Encryption::raiseGeneration() {
+    assign(&State::e2eGeneration, state_.e2eGeneration + 1, &Encryption::e2eGenerationChanged);
+}
 
 void Encryption::setHistoryState(E2EHistoryState value) {
     assign(&State::historyState, value, &Encryption::historyStateChanged);
@@ -205,7 +217,9 @@ void Encryption::passEnded(uint64_t loop) {
     });
 }
 
-bool Encryption::keepsSyncingHistory() const { return historySync_ != nullptr; }
+bool Encryption::keepsSyncingHistory() const {
+    return historySync_ != nullptr;
+}
 
 void Encryption::stopSyncingHistory() {
     // A pass still in flight finds its loop gone and schedules nothing.

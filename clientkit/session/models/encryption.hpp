@@ -62,7 +62,8 @@ public:
     // send to it goes in the clear.
     static constexpr std::string_view notRunningText =
         "Encryption isn't running on this computer, so it wasn't sent. Send it again to send it unencrypted.";
-    static constexpr std::string_view couldNotStartText = "End-to-end encryption couldn't start on this computer: ";
+    static constexpr std::string_view couldNotStartText =
+        "End-to-end encryption couldn't start on this computer: ";
     static constexpr std::string_view newKeysText =
         "This computer's encryption keys couldn't be opened, so they were set aside and new ones were made. "
         "Your buddies will see that your safety number changed.";

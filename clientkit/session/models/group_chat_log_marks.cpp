@@ -36,7 +36,8 @@ bool GroupChatLogMarks::firstTime(Chat& chat, const GroupChatMessage& record) {
 }
 
 std::vector<GroupChatMessage> GroupChatLogMarks::toLog(const std::string& me, const std::string& id,
-                                                       const std::vector<GroupChatMessage>& records, Arrival arrival) {
+                                                       const std::vector<GroupChatMessage>& records,
+                                                       Arrival arrival) {
     if (!defaults_.flag(Transcripts::Keys::groupChats).value_or(false) || records.empty()) {
         return {};
     }
@@ -50,9 +51,11 @@ std::vector<GroupChatMessage> GroupChatLogMarks::toLog(const std::string& me, co
             known.trusted = 0;
             known.highest = newest->seq;
         }
-        std::copy_if(records.begin(), records.end(), std::back_inserter(fresh),
-                     [&](const GroupChatMessage& record) { return record.seq <= 0 || record.seq > known.trusted; });
-        std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.seq < b.seq; });
+        std::copy_if(
+            records.begin(), records.end(), std::back_inserter(fresh),
+            [&](const GroupChatMessage& record) { return record.seq <= 0 || record.seq > known.trusted; });
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [](const auto& a, const auto& b) { return a.seq < b.seq; });
     } else {
         fresh = records;
     }

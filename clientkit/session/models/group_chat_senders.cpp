@@ -1,9 +1,9 @@
 // Who wrote a group chat's line: the chat lists a number under each member's name, and a line under
 // that name from another number is another account's, pointed out by the rule an IM's sender meets.
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
-#include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -14,7 +14,8 @@ namespace {
 
 // The identity warning the record's line needs, or nothing. It names the member as the chat or the
 // list spells them, so that another spelling of the name is no second account.
-std::optional<SystemText> otherAccountNote(const GroupChatMessage& record, const std::optional<GroupChatMember>& held,
+std::optional<SystemText> otherAccountNote(const GroupChatMessage& record,
+                                           const std::optional<GroupChatMember>& held,
                                            std::optional<int64_t> me) {
     if (record.kind != GroupChatMessage::message || !record.fromNumber || record.fromNumber == me || !held) {
         return std::nullopt;
@@ -78,7 +79,8 @@ void GroupChats::noteOtherAccounts(const std::string& chat, const std::vector<Gr
         if (!note || IMRules::holdsWarning(lines, note->text)) {
             continue;
         }
-        const auto line = std::find_if(lines.begin(), lines.end(), [&](const ChatLine& shown) { return shown.serverID == record.id; });
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const ChatLine& shown) { return shown.serverID == record.id; });
         if (line == lines.end()) {
             continue;
         }

@@ -26,7 +26,8 @@ GroupChats::GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_
     connect(this, &GroupChats::groupChatsChanged, this, [this] { memberKeys_.clear(); });
     // Quitting may end the event loop before a waiting save runs; signing off keeps none waiting either.
     if (QCoreApplication::instance() != nullptr) {
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &GroupChats::saveLogMarks);
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &GroupChats::saveLogMarks);
     }
     connect(&session_, &ChatClient::stateChanged, this, [this] {
         if (session_.state() == ChatClient::State::signedOff) {
@@ -35,7 +36,9 @@ GroupChats::GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_
     });
 }
 
-GroupChats::~GroupChats() { logMarks_.save(); }
+GroupChats::~GroupChats() {
+    logMarks_.save();
+}
 
 const std::vector<Lived<GroupChats>>& GroupChats::lifetimes() {
     static const std::vector<Lived<GroupChats>> table{
@@ -65,8 +68,8 @@ void GroupChats::apply(const server::GroupChats& message) {
             continue;
         }
         if (invites.size() == maxWaitingInvites) {
-            Log::session().info("group chat invitations beyond the first " + std::to_string(maxWaitingInvites) +
-                                " dropped");
+            Log::session().info("group chat invitations beyond the first " +
+                                std::to_string(maxWaitingInvites) + " dropped");
             break;
         }
         invites.push_back(GroupChatInvite{.chat = chat, .from = std::nullopt});
@@ -96,14 +99,18 @@ void GroupChats::apply(const server::GroupChats& message) {
 
 void GroupChats::apply(const server::GroupChatState& message) {
     const GroupChat& chat = message.chat;
-    if (const auto known = state_.groupChats.find(chat.id); known != state_.groupChats.end() && known->second.name != chat.name) {
-        transcripts_->renameGroupChat(session_.account().screenName(), chat.id, known->second.name, chat.name);
+    if (const auto known = state_.groupChats.find(chat.id);
+        known != state_.groupChats.end() && known->second.name != chat.name) {
+        transcripts_->renameGroupChat(session_.account().screenName(), chat.id, known->second.name,
+                                      chat.name);
     }
     storeChat(chat);
     dropInvite(chat.id);
 }
 
-void GroupChats::apply(const server::GroupChatMessageMessage& message) { received(message.message); }
+void GroupChats::apply(const server::GroupChatMessageMessage& message) {
+    received(message.message);
+}
 
 void GroupChats::apply(const server::GroupChatInvite& message) {
     auto& invites = state_.groupChatInvites;
@@ -113,12 +120,13 @@ void GroupChats::apply(const server::GroupChatInvite& message) {
         Log::session().info("group chat invitation to " + id + " dropped: the chat is already shown");
         return;
     }
-    const auto earlier = std::find_if(invites.begin(), invites.end(), [&](const GroupChatInvite& invite) { return invite.id() == id; });
+    const auto earlier = std::find_if(invites.begin(), invites.end(),
+                                      [&](const GroupChatInvite& invite) { return invite.id() == id; });
     // The section lists every invitation and each waits for an answer: past the bound, a server is
     // piling them up, and the newer ones go unheard.
     if (earlier == invites.end() && invites.size() >= maxWaitingInvites) {
-        Log::session().info("group chat invitation to " + id + " dropped: " + std::to_string(maxWaitingInvites) +
-                            " already wait for an answer");
+        Log::session().info("group chat invitation to " + id +
+                            " dropped: " + std::to_string(maxWaitingInvites) + " already wait for an answer");
         return;
     }
     // A later invitation to the same chat takes the earlier one's place at the end.
@@ -155,7 +163,8 @@ void GroupChats::apply(const server::GroupChatHistory& message) {
 }
 
 void GroupChats::apply(const server::GroupChatTyping& message) {
-    // Only someone in the chat can be writing in it; a name from anywhere else would grow the line without end.
+    // Only someone in the chat can be writing in it; a name from anywhere else would grow the line without
+    // end.
     if (message.isTyping && !isMember(message.chat, message.from)) {
         return;
     }
@@ -163,18 +172,22 @@ void GroupChats::apply(const server::GroupChatTyping& message) {
 }
 
 void GroupChats::dropInvite(std::string id) {
-    if (std::erase_if(state_.groupChatInvites, [&](const GroupChatInvite& invite) { return invite.id() == id; }) > 0) {
+    if (std::erase_if(state_.groupChatInvites,
+                      [&](const GroupChatInvite& invite) { return invite.id() == id; }) > 0) {
         emit groupChatInviteChanged(id);
     }
 }
 
-bool GroupChats::isMember(const std::string& chat, const std::string& name) { return member(chat, name).has_value(); }
+bool GroupChats::isMember(const std::string& chat, const std::string& name) {
+    return member(chat, name).has_value();
+}
 
 void GroupChats::changeTypers(const std::string& chat, const std::string& name, bool typing) {
     bool changed = false;
     if (typing) {
         changed = state_.groupChatTypers[chat].insert(name).second;
-    } else if (const auto typers = state_.groupChatTypers.find(chat); typers != state_.groupChatTypers.end()) {
+    } else if (const auto typers = state_.groupChatTypers.find(chat);
+               typers != state_.groupChatTypers.end()) {
         changed = typers->second.erase(name) > 0;
     }
     if (changed) {
@@ -199,7 +212,8 @@ void GroupChats::storeChat(const GroupChat& chat) {
 
 void GroupChats::changeChat(const std::string& id, const std::function<bool(GroupChat&)>& change) {
     // In place: a chat of thousands of members is never copied for a line's time and count.
-    if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end() && change(known->second)) {
+    if (const auto known = state_.groupChats.find(id);
+        known != state_.groupChats.end() && change(known->second)) {
         emit groupChatChanged(id);
     }
 }
@@ -254,7 +268,9 @@ const std::set<std::string>& GroupChats::typersOf(const std::string& chat) const
     return typers == state_.groupChatTypers.end() ? none : typers->second;
 }
 
-std::string GroupChats::title(const GroupChat& chat) const { return chat.title(session_.account().screenName()); }
+std::string GroupChats::title(const GroupChat& chat) const {
+    return chat.title(session_.account().screenName());
+}
 
 // The lines: merged by sequence number without repeats, offered to the chat logs, counted as unread
 // until seen, and marked read while the window shows.
@@ -305,8 +321,9 @@ void GroupChats::saveLogMarksSoon() {
     }
     logMarksSaveQueued_ = true;
     Timers& timers = session_.timers();
-    const std::chrono::nanoseconds wait =
-        logMarksSavedAt_ ? *logMarksSavedAt_ + logMarksSaveInterval - timers.now() : std::chrono::nanoseconds{0};
+    const std::chrono::nanoseconds wait = logMarksSavedAt_
+                                              ? *logMarksSavedAt_ + logMarksSaveInterval - timers.now()
+                                              : std::chrono::nanoseconds{0};
     if (wait <= std::chrono::nanoseconds{0}) {
         QTimer::singleShot(0, this, &GroupChats::saveLogMarks);
         return;
@@ -353,8 +370,11 @@ void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage
         return;
     }
     switch (difference.kind) {
-    case GroupChatLines::Difference::Kind::none: break;
-    case GroupChatLines::Difference::Kind::replaced: emit linesReplaced(id); break;
+    case GroupChatLines::Difference::Kind::none:
+        break;
+    case GroupChatLines::Difference::Kind::replaced:
+        emit linesReplaced(id);
+        break;
     case GroupChatLines::Difference::Kind::rows:
         if (difference.changedFirst) {
             emit linesChanged(id, *difference.changedFirst, *difference.changedLast);
@@ -374,7 +394,8 @@ bool GroupChats::announcedTrim(const std::string& id, std::vector<ChatLine>& lin
     return true;
 }
 
-void GroupChats::changeLine(const std::string& chat, std::size_t row, const std::function<void(ChatLine&)>& change) {
+void GroupChats::changeLine(const std::string& chat, std::size_t row,
+                            const std::function<void(ChatLine&)>& change) {
     change(state_.groupChatLines[chat][row]);
     emit linesChanged(chat, static_cast<int>(row), static_cast<int>(row));
 }
@@ -390,7 +411,8 @@ void GroupChats::received(const GroupChatMessage& record) {
     const std::vector<GroupChatMessage> shown = withSendersChecked(id, {record});
     log(id, shown, GroupChatLogMarks::Arrival::alone);
     // Both numbers absent counts as the member's own line.
-    const bool news = record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
+    const bool news =
+        record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
     // Someone who said their piece, or left, is no longer writing.
     if (news || record.kind == GroupChatMessage::left) {
         changeTypers(id, record.from, false);
@@ -417,7 +439,8 @@ void GroupChats::received(const GroupChatMessage& record) {
         markGroupChatReadSoon(id);
         return;
     }
-    if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end() && known->second.muted.value_or(false)) {
+    if (const auto known = state_.groupChats.find(id);
+        known != state_.groupChats.end() && known->second.muted.value_or(false)) {
         return;
     }
     // Within the same bound as every window the member did not ask for.
@@ -497,7 +520,8 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done, Other
         });
 }
 
-void GroupChats::createGroupChat(const std::string& name, const std::vector<std::string>& members, GroupChatDone done) {
+void GroupChats::createGroupChat(const std::string& name, const std::vector<std::string>& members,
+                                 GroupChatDone done) {
     std::optional<std::string> trimmed = unicode::trimmedBlanks(name);
     if (trimmed->empty()) {
         trimmed.reset();
@@ -516,21 +540,22 @@ void GroupChats::renameGroupChat(const std::string& chat, const std::string& nam
 void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
     // The invitation goes at once, whatever the answer brings.
     dropInvite(chat);
-    request(client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
-            [this, accept](const Answer<std::optional<GroupChat>>& answer) {
-                if (const std::string* refusal = refusalOf(answer)) {
-                    session_.setLastError(SystemText::outside(*refusal));
-                    return;
+    request(
+        client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
+        [this, accept](const Answer<std::optional<GroupChat>>& answer) {
+            if (const std::string* refusal = refusalOf(answer)) {
+                session_.setLastError(SystemText::outside(*refusal));
+                return;
+            }
+            const auto& joined = std::get<std::optional<GroupChat>>(answer);
+            if (accept && joined) {
+                if (const WindowOpener& open = session_.openGroupChatWindow()) {
+                    open(joined->id, WindowOpening::byMember);
                 }
-                const auto& joined = std::get<std::optional<GroupChat>>(answer);
-                if (accept && joined) {
-                    if (const WindowOpener& open = session_.openGroupChatWindow()) {
-                        open(joined->id, WindowOpening::byMember);
-                    }
-                }
-            },
-            // A declined invitation has no chat to answer with; whatever the server says instead is news.
-            accept ? OtherAnswer::unreadable : OtherAnswer::passedOn);
+            }
+        },
+        // A declined invitation has no chat to answer with; whatever the server says instead is news.
+        accept ? OtherAnswer::unreadable : OtherAnswer::passedOn);
 }
 
 void GroupChats::muteGroupChat(const std::string& chat, bool muted) {
@@ -543,10 +568,12 @@ void GroupChats::leaveGroupChat(const std::string& chat) {
     session_.send(client::LeaveGroupChat{.chat = chat});
 }
 
-void GroupChats::sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans) {
+void GroupChats::sendToGroupChat(const std::string& chat, const std::string& text,
+                                 const std::vector<TextStyle::Span>& spans) {
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
     const auto lineNow = [&](ChatLineDelivery delivery) {
-        return ChatLine::now(session_.account().screenName(), text, ChatLine::Kind::message, std::move(delivery), style);
+        return ChatLine::now(session_.account().screenName(), text, ChatLine::Kind::message,
+                             std::move(delivery), style);
     };
     const auto append = [&](const ChatLine& line) {
         const bool began = !state_.groupChatLines.contains(chat);
@@ -592,7 +619,8 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                change(*index, [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
+                change(*index,
+                       [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
                 return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::Sent>(&reply)) {

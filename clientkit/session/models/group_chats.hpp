@@ -60,7 +60,8 @@ struct GroupChatsState {
 class GroupChats : public QObject, public StateHolder<GroupChats, GroupChatsState> {
     Q_OBJECT
     Q_PROPERTY(GroupChatsByID groupChats READ groupChats NOTIFY groupChatsChanged)
-    Q_PROPERTY(std::vector<GroupChatInvite> groupChatInvites READ groupChatInvites NOTIFY groupChatInvitesChanged)
+    Q_PROPERTY(
+        std::vector<GroupChatInvite> groupChatInvites READ groupChatInvites NOTIFY groupChatInvitesChanged)
     Q_PROPERTY(LinesByKey groupChatLines READ groupChatLines NOTIFY groupChatLinesChanged)
     Q_PROPERTY(GroupChatTypers groupChatTypers READ groupChatTypers NOTIFY groupChatTypersChanged)
 
@@ -98,13 +99,15 @@ public:
     // The chat as the server now has it (none when the server only said yes), or the refusal.
     using GroupChatDone = std::function<void(const Answer<std::optional<GroupChat>>& answer)>;
 
-    void createGroupChat(const std::string& name, const std::vector<std::string>& members, GroupChatDone done = {});
+    void createGroupChat(const std::string& name, const std::vector<std::string>& members,
+                         GroupChatDone done = {});
     void inviteToGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
     void renameGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
     void answerGroupChatInvite(const std::string& chat, bool accept);
     void muteGroupChat(const std::string& chat, bool muted);
     void leaveGroupChat(const std::string& chat);
-    void sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans);
+    void sendToGroupChat(const std::string& chat, const std::string& text,
+                         const std::vector<TextStyle::Span>& spans);
     // A chat's window came on screen: its lines are kept from now on, starting with its history.
     void loadGroupChatHistory(const std::string& id);
     // Tells the server how far the member has read, while the chat's window is on screen.
@@ -121,7 +124,9 @@ public:
     std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
 
     // Filled without a server: by the screenshot mode and tests.
-    void setGroupChatLines(const LinesByKey& value) { assign(&State::groupChatLines, value, &GroupChats::groupChatLinesChanged); }
+    void setGroupChatLines(const LinesByKey& value) {
+        assign(&State::groupChatLines, value, &GroupChats::groupChatLinesChanged);
+    }
     void setGroupChatInvites(const std::vector<GroupChatInvite>& value) {
         assign(&State::groupChatInvites, value, &GroupChats::groupChatInvitesChanged);
     }
@@ -152,8 +157,11 @@ private:
     // What a request makes of an answer that is neither the chat nor a refusal: a failure with the
     // session's "couldn't read" sentence, or news the caller hears as a plain yes.
     enum class OtherAnswer { unreadable, passedOn };
-    void request(const ClientMessage& message, GroupChatDone done, OtherAnswer other = OtherAnswer::unreadable);
-    void setGroupChats(const GroupChatsByID& value) { assign(&State::groupChats, value, &GroupChats::groupChatsChanged); }
+    void request(const ClientMessage& message, GroupChatDone done,
+                 OtherAnswer other = OtherAnswer::unreadable);
+    void setGroupChats(const GroupChatsByID& value) {
+        assign(&State::groupChats, value, &GroupChats::groupChatsChanged);
+    }
     // One chat stored, or changed in place: announced by its id, only when it differs.
     void storeChat(const GroupChat& chat);
     // `change` edits the chat in place and says whether it changed anything.
@@ -172,7 +180,8 @@ private:
     std::optional<GroupChatMember> heldMember(const std::string& chat, const std::string& name);
     // The records as shown: a line under a member's name from another account than the chat lists
     // under it is that account's, named with its number.
-    std::vector<GroupChatMessage> withSendersChecked(const std::string& chat, const std::vector<GroupChatMessage>& records);
+    std::vector<GroupChatMessage> withSendersChecked(const std::string& chat,
+                                                     const std::vector<GroupChatMessage>& records);
     // Puts the identity warning before the first such line of each account the chat shows.
     void noteOtherAccounts(const std::string& chat, const std::vector<GroupChatMessage>& records);
     // Keeps only the chat's newest lines, merged history included; a trim is announced as a
@@ -184,7 +193,8 @@ private:
     // burst of lines costs one mark, not one for each line.
     void markGroupChatReadSoon(const std::string& id);
     // Hands the records this run hasn't logged to the chat logs; their marks are saved after them.
-    void log(const std::string& id, const std::vector<GroupChatMessage>& records, GroupChatLogMarks::Arrival arrival);
+    void log(const std::string& id, const std::vector<GroupChatMessage>& records,
+             GroupChatLogMarks::Arrival arrival);
     // Each save rewrites the settings file: while lines come, at most one a second. The first mark after
     // a quiet second is saved at the end of its turn, later ones when the second is up; a kill in
     // between costs the lines of that second logged again, never one lost.

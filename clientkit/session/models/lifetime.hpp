@@ -22,17 +22,14 @@ enum class Lifetime {
 // One field of a model's state: its lifetime, and how it goes back to its start. `reset` puts the
 // field of `state` back to its value in a default `State` and says whether that changed it;
 // `announce` then runs on the model (the field's change signal, or a step with effects of its own).
-template <class Model, class State = typename Model::State>
-struct Lived {
+template <class Model, class State = typename Model::State> struct Lived {
     Lifetime lifetime;
     bool (*reset)(State& state);
     void (Model::*announce)();
 };
 
-template <class Member>
-struct MemberOf;
-template <class T, class Owner>
-struct MemberOf<T Owner::*> {
+template <class Member> struct MemberOf;
+template <class T, class Owner> struct MemberOf<T Owner::*> {
     using Type = T;
     using Class = Owner;
 };
@@ -57,7 +54,8 @@ Lived<Model, typename MemberOf<decltype(field)>::Class> lived(Lifetime lifetime,
 // Every field whose lifetime ended goes back to its start; each change is announced after all fields
 // are back, so that no observer sees half of a reset.
 template <class Model, class State>
-void endLifetime(Model& model, State& state, const std::vector<Lived<Model, State>>& table, Lifetime lifetime) {
+void endLifetime(Model& model, State& state, const std::vector<Lived<Model, State>>& table,
+                 Lifetime lifetime) {
     std::vector<void (Model::*)()> changed;
     for (const auto& field : table) {
         if (field.lifetime == lifetime && field.reset(state) && field.announce != nullptr) {
@@ -82,22 +80,22 @@ State withoutLifetime(State state, const std::vector<Lived<Model, State>>& table
 }
 
 // Holds a model's state and ends its lifetimes through the model's table (`Model::lifetimes()`).
-template <class Model, class StateType>
-class StateHolder {
+template <class Model, class StateType> class StateHolder {
 public:
     using State = StateType;
 
     const State& state() const { return state_; }
 
-    void end(Lifetime lifetime) { endLifetime(static_cast<Model&>(*this), state_, Model::lifetimes(), lifetime); }
+    void end(Lifetime lifetime) {
+        endLifetime(static_cast<Model&>(*this), state_, Model::lifetimes(), lifetime);
+    }
     static State without(State state, Lifetime lifetime) {
         return withoutLifetime(std::move(state), Model::lifetimes(), lifetime);
     }
 
 protected:
     // Stores the value; announces only when it differs from the current one.
-    template <class T>
-    void assign(T State::*field, T value, void (Model::*signal)()) {
+    template <class T> void assign(T State::*field, T value, void (Model::*signal)()) {
         if (state_.*field == value) {
             return;
         }

@@ -18,7 +18,8 @@ std::string firstPathItem(const QUrl& url) {
 }
 
 bool isAddName(std::string_view name) {
-    return !name.empty() && name.size() <= longestAddName && std::all_of(name.begin(), name.end(), [](char c) {
+    return !name.empty() && name.size() <= longestAddName &&
+           std::all_of(name.begin(), name.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
            });
 }
@@ -42,7 +43,9 @@ std::variant<std::string, SystemText> addName(std::string_view link) {
     return name;
 }
 
-SystemText refused(const SystemText& why) { return "Velmorin can't open this link: " + why; }
+SystemText refused(const SystemText& why) {
+    return "Velmorin can't open this link: " + why;
+}
 
 SystemText notTaken(std::string_view link) {
     return refused(SystemText::outside(link) + " isn't a link Velmorin takes.");

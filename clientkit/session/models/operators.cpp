@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-
 namespace velmorin {
 namespace {
 
@@ -24,7 +23,8 @@ Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
     }
     SystemText text = "That isn't your password. Enter the one you sign on with";
     if (action.kind == AdminActionKind::resetPassword) {
-        const SystemText owner = action.target ? SystemText::outside(*action.target) + "'s" : SystemText("their");
+        const SystemText owner =
+            action.target ? SystemText::outside(*action.target) + "'s" : SystemText("their");
         text += "; Velmorin makes " + owner + " new one.";
     } else {
         text += ".";
@@ -123,7 +123,8 @@ void Operators::hear(const std::string& member, const HostMessage& message) {
         }
     }
     std::vector<HostMessage>& messages = found->second;
-    if (std::none_of(messages.begin(), messages.end(), [&](const HostMessage& kept) { return kept.id == message.id; })) {
+    if (std::none_of(messages.begin(), messages.end(),
+                     [&](const HostMessage& kept) { return kept.id == message.id; })) {
         messages.push_back(message);
         KeptLines::trimmed(messages);
     }
@@ -157,7 +158,8 @@ void Operators::openHostChat(const std::string& member, std::vector<HostMessage>
     emit hostChatsChanged();
 }
 
-std::unordered_set<int64_t>& Operators::heldIDs(const std::string& member, const std::vector<HostMessage>& messages) {
+std::unordered_set<int64_t>& Operators::heldIDs(const std::string& member,
+                                                const std::vector<HostMessage>& messages) {
     const auto [held, made] = heldIDs_.try_emplace(member);
     if (made) {
         for (const HostMessage& message : messages) {

@@ -103,16 +103,22 @@ public:
     void setOperatorNotice(const std::optional<std::string>& value) {
         assign(&State::operatorNotice, value, &Operators::operatorNoticeChanged);
     }
-    void setHostChats(const HostChats& value) { assign(&State::hostChats, value, &Operators::hostChatsChanged); }
+    void setHostChats(const HostChats& value) {
+        assign(&State::hostChats, value, &Operators::hostChatsChanged);
+    }
     // The inbox pane's answer to its query.
-    void setInbox(const std::vector<HostConversation>& value) { assign(&State::inbox, value, &Operators::inboxChanged); }
+    void setInbox(const std::vector<HostConversation>& value) {
+        assign(&State::inbox, value, &Operators::inboxChanged);
+    }
     // The operators' inbox window opens a talk here, so that the server's messages in it grow it; it keeps
     // the newest lines as every conversation does. What the server pushed for the member before, while
     // the talk loaded or since an earlier opening stays in it beside `messages`, each message once and
     // all in time order.
     void openHostChat(const std::string& member, std::vector<HostMessage> messages);
     // The screenshot mode and tests name the service's account without a server.
-    void setHost(const std::optional<HostAccount>& value) { assign(&State::host, value, &Operators::hostChanged); }
+    void setHost(const std::optional<HostAccount>& value) {
+        assign(&State::host, value, &Operators::hostChanged);
+    }
 
     // Completions: nothing on success or the sentence of the refusal; the admin requests end with
     // their answer or a refusal.

@@ -57,8 +57,8 @@ std::map<std::string, Occupant> roomful(const std::vector<Occupant>& listed, con
 
 } // namespace
 
-Rooms::Rooms(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<Transcripts> transcripts,
-             QObject* parent)
+Rooms::Rooms(ChatClient& session, std::shared_ptr<SoundPlayer> sounds,
+             std::shared_ptr<Transcripts> transcripts, QObject* parent)
     : QObject(parent), session_(session), sounds_(std::move(sounds)), transcripts_(std::move(transcripts)) {}
 
 const std::vector<Lived<Rooms>>& Rooms::lifetimes() {
@@ -92,7 +92,8 @@ void Rooms::apply(const server::RoomState& message) {
     const std::map<std::string, Occupant> occupants =
         roomful(message.occupants, lowercased(session_.account().screenName()));
     if (std::ssize(message.occupants) > TextLimits::roomCapacity) {
-        Log::session().error("room " + message.room.name + " was listed with more people than it holds; the rest are left out");
+        Log::session().error("room " + message.room.name +
+                             " was listed with more people than it holds; the rest are left out");
     }
     if (const auto joined = state_.rooms.find(key); joined != state_.rooms.end()) {
         const bool infoDiffers = joined->second.info != message.room;
@@ -111,10 +112,12 @@ void Rooms::apply(const server::RoomState& message) {
         KeyedText walked = state_.walkedTo;
         walked.erase(key);
         setWalkedTo(walked);
-        appendToRoom(message.room.name, ChatLine::system("You are in " + SystemText::outside(message.room.name) + ". " +
-                                                                 SystemText::said(message.room.topic)));
+        appendToRoom(message.room.name,
+                     ChatLine::system("You are in " + SystemText::outside(message.room.name) + ". " +
+                                      SystemText::said(message.room.topic)));
     }
-    if (const auto me = occupants.find(lowercased(session_.account().screenName())); me != occupants.end() && me->second.props) {
+    if (const auto me = occupants.find(lowercased(session_.account().screenName()));
+        me != occupants.end() && me->second.props) {
         setMyProps(*me->second.props);
     }
 }
@@ -131,7 +134,8 @@ void Rooms::apply(const server::Entered& message) {
     }
     room->second.occupants.insert_or_assign(who, message.occupant);
     emit occupantChanged(room->first, who);
-    appendToRoom(message.room, ChatLine::system(SystemText::outside(message.occupant.name) + " has joined the room"));
+    appendToRoom(message.room,
+                 ChatLine::system(SystemText::outside(message.occupant.name) + " has joined the room"));
 }
 
 void Rooms::apply(const server::Left& message) {
@@ -149,17 +153,16 @@ void Rooms::apply(const server::Left& message) {
 void Rooms::apply(const server::Said& message) {
     const Balloon::Parsed balloon = Balloon::parse(message.text);
     const std::optional<TextStyle> style = Balloon::shownStyle(message.text, balloon.text, message.style);
-    appendToRoom(message.room,
-                 ChatLine::make({
-                     .from = message.from,
-                     .text = balloon.text,
-                     .time = ChatLine::date(message.at),
-                     .serverID = message.id,
-                     .style = style}));
+    appendToRoom(message.room, ChatLine::make({.from = message.from,
+                                               .text = balloon.text,
+                                               .time = ChatLine::date(message.at),
+                                               .serverID = message.id,
+                                               .style = style}));
     // A balloon stands over its speaker: one for someone the room doesn't hold (one left out of a full
     // room, say) would never be drawn, and a stream of such speakers would pile up without bound.
     const auto room = state_.rooms.find(lowercased(message.room));
-    if (std::string who = lowercased(message.from); room != state_.rooms.end() && room->second.occupants.contains(who)) {
+    if (std::string who = lowercased(message.from);
+        room != state_.rooms.end() && room->second.occupants.contains(who)) {
         room->second.balloons.insert_or_assign(who, RoomBalloon{.text = balloon.text,
                                                                 .at = std::chrono::system_clock::now(),
                                                                 .style = style,
@@ -247,7 +250,8 @@ void Rooms::apply(const server::RoomRenamed& message) {
         }
     }
     mutateRoom(after, RoomPart::info, [&](JoinedRoom& room) { room.info.name = message.to; });
-    if (const auto people = state_.roomPeople.find(before); people != state_.roomPeople.end() && before != after) {
+    if (const auto people = state_.roomPeople.find(before);
+        people != state_.roomPeople.end() && before != after) {
         RoomPeopleLists lists = state_.roomPeople;
         lists.insert_or_assign(after, lists.at(before));
         lists.erase(before);
@@ -261,7 +265,8 @@ void Rooms::apply(const server::RoomRenamed& message) {
         setDirectory(directory);
     }
     if (message.from != message.to) {
-        appendToRoom(message.to, ChatLine::system("This room is now called " + SystemText::outside(message.to) + "."));
+        appendToRoom(message.to,
+                     ChatLine::system("This room is now called " + SystemText::outside(message.to) + "."));
     }
 }
 
@@ -299,25 +304,28 @@ void Rooms::apply(const server::PropOffered& message) {
         return;
     }
     if (state_.propOffers.size() >= maxWaitingOffers) {
-        Log::session().info("prop offer in " + message.room + " dropped: " + std::to_string(maxWaitingOffers) +
-                            " already wait for an answer");
+        Log::session().info("prop offer in " + message.room +
+                            " dropped: " + std::to_string(maxWaitingOffers) + " already wait for an answer");
         return;
     }
     const QUuid id = QUuid::createUuid();
-    state_.propOffers.push_back(
-        PropOffer{.id = id, .room = message.room, .from = message.from, .emoji = message.emoji, .media = message.media});
+    state_.propOffers.push_back(PropOffer{.id = id,
+                                          .room = message.room,
+                                          .from = message.from,
+                                          .emoji = message.emoji,
+                                          .media = message.media});
     emit propOfferChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
 
-void Rooms::apply(const server::Wardrobe& message) { setWardrobe(message.items); }
+void Rooms::apply(const server::Wardrobe& message) {
+    setWardrobe(message.items);
+}
 
 void Rooms::everyRoomLeft() {
     emit roomsChanged();
     emit roomClosedChanged();
 }
-
-
 
 // The two ways a joined room changes: its state in place, and a line added to its log (and offered
 // to the chat logs). Both leave a room the member is not in alone.
@@ -339,7 +347,8 @@ void Rooms::changePerson(std::string_view name, const std::string& person,
     }
 }
 
-void Rooms::changeOccupant(std::string_view room, std::string_view name, const std::function<void(Occupant&)>& change) {
+void Rooms::changeOccupant(std::string_view room, std::string_view name,
+                           const std::function<void(Occupant&)>& change) {
     const std::string who = lowercased(name);
     changePerson(room, who, [&](JoinedRoom& joined) {
         const auto occupant = joined.occupants.find(who);
@@ -416,8 +425,6 @@ void Rooms::appendRow(JoinedRooms::iterator room, ChatLine line) {
     emit linesAppended(room->first, row, row);
 }
 
-
-
 // The member's requests: rooms the member owns or stands in, walking through a door, leaving, and
 // following the member into the room a door or the server led to.
 
@@ -437,38 +444,42 @@ void Rooms::roomRequest(const ClientMessage& message, RefusalDone done) {
 }
 
 ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
-    return [this, requestedKey = std::move(requestedKey), done = std::move(done)](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            if (done) {
-                done(error->message);
+    return
+        [this, requestedKey = std::move(requestedKey), done = std::move(done)](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                if (done) {
+                    done(error->message);
+                }
+                return Reply::taken;
             }
-            return Reply::taken;
-        }
-        const auto* state = std::get_if<server::RoomState>(&reply);
-        if (state == nullptr) {
-            // Any other case fails the join with the session's "couldn't read" sentence.
-            return Reply::unexpected;
-        }
-        noteWalk(requestedKey, unicode::lowercased(state->room.name));
-        if (done) {
-            done(std::nullopt);
-        }
-        return Reply::shared;
-    };
+            const auto* state = std::get_if<server::RoomState>(&reply);
+            if (state == nullptr) {
+                // Any other case fails the join with the session's "couldn't read" sentence.
+                return Reply::unexpected;
+            }
+            noteWalk(requestedKey, unicode::lowercased(state->room.name));
+            if (done) {
+                done(std::nullopt);
+            }
+            return Reply::shared;
+        };
 }
 
 void Rooms::createRoom(const std::string& name, const std::string& topic, const std::string& scene,
                        const std::optional<std::string>& category, RefusalDone done) {
-    roomRequest(client::CreateRoom{.name = unicode::trimmedBlanks(name), .topic = topic, .scene = scene,
-                                   .category = category},
-                std::move(done));
+    roomRequest(
+        client::CreateRoom{
+            .name = unicode::trimmedBlanks(name), .topic = topic, .scene = scene, .category = category},
+        std::move(done));
 }
 
 void Rooms::updateRoom(const std::string& room, const std::optional<std::string>& topic,
                        const std::optional<std::string>& scene, std::optional<bool> locked,
                        const std::optional<std::string>& category, RefusalDone done) {
-    roomRequest(client::UpdateRoom{.room = room, .topic = topic, .scene = scene, .locked = locked, .category = category},
-                std::move(done));
+    roomRequest(
+        client::UpdateRoom{
+            .room = room, .topic = topic, .scene = scene, .locked = locked, .category = category},
+        std::move(done));
 }
 
 void Rooms::renameRoom(const std::string& room, const std::string& to, RefusalDone done) {
@@ -488,25 +499,30 @@ void Rooms::roomAccess(const std::string& room, const std::string& name, const s
     roomRequest(client::RoomAccess{.room = room, .name = name, .change = change}, std::move(done));
 }
 
-void Rooms::loadRoomPeople(const std::string& room) { roomRequest(client::GetRoomPeople{.room = room}, {}); }
+void Rooms::loadRoomPeople(const std::string& room) {
+    roomRequest(client::GetRoomPeople{.room = room}, {});
+}
 
 void Rooms::deleteRoom(const std::string& room, RefusalDone done) {
     roomRequest(client::DeleteRoom{.room = room}, std::move(done));
 }
 
 void Rooms::walk(const std::string& room, const Door& door) {
-    session_.request(client::Walk{.room = room, .door = door.id}, [this, room](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            noteInRoom(room, SystemText::said(error->message));
-            return Reply::taken;
-        }
-        if (const auto* state = std::get_if<server::RoomState>(&reply)) {
-            // Before the dispatcher sets up the destination from the same message.
-            noteWalk(unicode::lowercased(room), unicode::lowercased(state->room.name));
-            return Reply::shared;
-        }
-        return Reply::unexpected;
-    }, ChatClient::nothingWaits());
+    session_.request(
+        client::Walk{.room = room, .door = door.id},
+        [this, room](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                noteInRoom(room, SystemText::said(error->message));
+                return Reply::taken;
+            }
+            if (const auto* state = std::get_if<server::RoomState>(&reply)) {
+                // Before the dispatcher sets up the destination from the same message.
+                noteWalk(unicode::lowercased(room), unicode::lowercased(state->room.name));
+                return Reply::shared;
+            }
+            return Reply::unexpected;
+        },
+        ChatClient::nothingWaits());
 }
 
 void Rooms::leave(const std::string& room) {
@@ -514,15 +530,21 @@ void Rooms::leave(const std::string& room) {
     forgetRoom(unicode::lowercased(room));
 }
 
-void Rooms::move(const std::string& room, double x, double y) { session_.send(client::Move{.room = room, .x = x, .y = y}); }
+void Rooms::move(const std::string& room, double x, double y) {
+    session_.send(client::Move{.room = room, .x = x, .y = y});
+}
 
 void Rooms::say(const std::string& room, const std::string& text, const std::optional<TextStyle>& style) {
     session_.send(client::Say{.room = room, .text = text, .style = style});
 }
 
-void Rooms::listRooms() { session_.send(client::ListRooms{}); }
+void Rooms::listRooms() {
+    session_.send(client::ListRooms{});
+}
 
-void Rooms::getStats() { session_.send(client::GetStats{}); }
+void Rooms::getStats() {
+    session_.send(client::GetStats{});
+}
 
 void Rooms::noteWalk(const std::string& from, const std::string& to) {
     if (from == to) {
@@ -536,8 +558,6 @@ void Rooms::noteWalk(const std::string& from, const std::string& to) {
     walked.erase(to);
     setWalkedTo(walked);
 }
-
-
 
 // Props: worn at once, before the server hears of it; offered to others; offers answered; and the
 // wardrobe of saved picture props.
@@ -558,11 +578,12 @@ void Rooms::putOn(Prop prop) {
     std::vector<Prop> worn = state_.myProps;
     PropSpot spot = PropSpots::around.front();
     if (!worn.empty()) {
-        const auto free = std::find_if(PropSpots::around.begin(), PropSpots::around.end(), [&](PropSpot candidate) {
-            return std::none_of(worn.begin(), worn.end(), [&](const Prop& other) {
-                return other.x == PropSpots::x(candidate) && other.y == PropSpots::y(candidate);
+        const auto free =
+            std::find_if(PropSpots::around.begin(), PropSpots::around.end(), [&](PropSpot candidate) {
+                return std::none_of(worn.begin(), worn.end(), [&](const Prop& other) {
+                    return other.x == PropSpots::x(candidate) && other.y == PropSpots::y(candidate);
+                });
             });
-        });
         spot = free != PropSpots::around.end() ? *free : PropSpot::rightHand;
         // Taken with every worn prop in place; only then does the last one come off to make room.
         if (static_cast<int64_t>(worn.size()) >= Prop::maximumWorn) {
@@ -575,14 +596,14 @@ void Rooms::putOn(Prop prop) {
     setProps(worn);
 }
 
-void Rooms::offerProp(const std::string& emoji, const std::optional<std::string>& media, const std::string& to,
-                      const std::string& room) {
+void Rooms::offerProp(const std::string& emoji, const std::optional<std::string>& media,
+                      const std::string& to, const std::string& room) {
     session_.send(client::OfferProp{.room = room, .to = to, .emoji = emoji, .media = media});
 }
 
 void Rooms::acceptProp(const QUuid& offer) {
-    const auto found =
-        std::find_if(state_.propOffers.begin(), state_.propOffers.end(), [&](const PropOffer& pending) { return pending.id == offer; });
+    const auto found = std::find_if(state_.propOffers.begin(), state_.propOffers.end(),
+                                    [&](const PropOffer& pending) { return pending.id == offer; });
     if (found == state_.propOffers.end()) {
         return;
     }
@@ -593,17 +614,18 @@ void Rooms::acceptProp(const QUuid& offer) {
         return;
     }
     const WardrobeItem item = *accepted.media;
-    session_.request(client::AcceptProp{.from = accepted.from, .media = item.media.id},
-            [this, room = accepted.room, item](const ServerMessage& reply) {
-                if (const auto* error = std::get_if<server::Error>(&reply)) {
-                    noteInRoom(room, SystemText::said(error->message));
-                } else if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
-                    setWardrobe(wardrobe->items);
-                    putOn(Prop{.emoji = item.emoji, .media = item.media.id, .url = item.media.url});
-                }
-                return Reply::taken;
-            },
-            ChatClient::nothingWaits());
+    session_.request(
+        client::AcceptProp{.from = accepted.from, .media = item.media.id},
+        [this, room = accepted.room, item](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                noteInRoom(room, SystemText::said(error->message));
+            } else if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
+                setWardrobe(wardrobe->items);
+                putOn(Prop{.emoji = item.emoji, .media = item.media.id, .url = item.media.url});
+            }
+            return Reply::taken;
+        },
+        ChatClient::nothingWaits());
 }
 
 void Rooms::declineProp(const QUuid& offer) {
@@ -634,17 +656,21 @@ void Rooms::saveProp(const std::string& media, const std::string& emoji, const s
 }
 
 void Rooms::removeProp(const std::string& media) {
-    session_.request(client::RemoveProp{.media = media}, [this](const ServerMessage& reply) {
-        if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
-            setWardrobe(wardrobe->items);
-        }
-        // The dispatcher applies the same answer, or the refusal, as well.
-        return Reply::shared;
-    }, ChatClient::nothingWaits());
+    session_.request(
+        client::RemoveProp{.media = media},
+        [this](const ServerMessage& reply) {
+            if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
+                setWardrobe(wardrobe->items);
+            }
+            // The dispatcher applies the same answer, or the refusal, as well.
+            return Reply::shared;
+        },
+        ChatClient::nothingWaits());
 }
 
-
-void Rooms::getWardrobe() { session_.send(client::GetWardrobe{}); }
+void Rooms::getWardrobe() {
+    session_.send(client::GetWardrobe{});
+}
 
 std::string Rooms::currentRoomKey(std::string_view key) const {
     std::string current(key);

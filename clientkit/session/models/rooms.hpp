@@ -161,7 +161,8 @@ public:
     void noteWalk(const std::string& from, const std::string& to);
     // A system line in a joined room (and its chat log).
     void noteInRoom(const std::string& room, SystemText text);
-    // A line in a joined room's log, by its key, that stays out of its chat log; open windows show it at once.
+    // A line in a joined room's log, by its key, that stays out of its chat log; open windows show it at
+    // once.
     void showInRoom(const std::string& key, ChatLine line);
     // Joins again every room the member was in, after a reconnect.
     void rejoin();
@@ -172,7 +173,8 @@ public:
                    const std::string& room);
     void acceptProp(const QUuid& offer);
     void declineProp(const QUuid& offer);
-    void saveProp(const std::string& media, const std::string& emoji, const std::string& name, RefusalDone done);
+    void saveProp(const std::string& media, const std::string& emoji, const std::string& name,
+                  RefusalDone done);
     void removeProp(const std::string& media);
     // Asks for the member's wardrobe afresh; it arrives later and replaces `wardrobe`.
     void getWardrobe();
@@ -193,12 +195,22 @@ public:
     // One room's people and balloons, as the server would leave them (the screenshot mode, tests).
     void setOccupants(const std::string& key, std::map<std::string, Occupant> occupants,
                       std::map<std::string, RoomBalloon> balloons);
-    void setDirectory(const std::vector<RoomInfo>& value) { assign(&State::directory, value, &Rooms::directoryChanged); }
+    void setDirectory(const std::vector<RoomInfo>& value) {
+        assign(&State::directory, value, &Rooms::directoryChanged);
+    }
     void setWalkedTo(const KeyedText& value) { assign(&State::walkedTo, value, &Rooms::walkedToChanged); }
-    void setRoomPeople(const RoomPeopleLists& value) { assign(&State::roomPeople, value, &Rooms::roomPeopleChanged); }
-    void setPropOffers(const std::vector<PropOffer>& value) { assign(&State::propOffers, value, &Rooms::propOffersChanged); }
-    void setWardrobe(const std::vector<WardrobeItem>& value) { assign(&State::wardrobe, value, &Rooms::wardrobeChanged); }
-    void setMyProps(const std::vector<Prop>& value) { assign(&State::myProps, value, &Rooms::myPropsChanged); }
+    void setRoomPeople(const RoomPeopleLists& value) {
+        assign(&State::roomPeople, value, &Rooms::roomPeopleChanged);
+    }
+    void setPropOffers(const std::vector<PropOffer>& value) {
+        assign(&State::propOffers, value, &Rooms::propOffersChanged);
+    }
+    void setWardrobe(const std::vector<WardrobeItem>& value) {
+        assign(&State::wardrobe, value, &Rooms::wardrobeChanged);
+    }
+    void setMyProps(const std::vector<Prop>& value) {
+        assign(&State::myProps, value, &Rooms::myPropsChanged);
+    }
 
 signals:
     void directoryChanged();
@@ -236,16 +248,20 @@ private:
     void setTopicCategories(const std::vector<std::string>& value) {
         assign(&State::topicCategories, value, &Rooms::topicCategoriesChanged);
     }
-    void setRoomClosed(const KeyedText& value) { assign(&State::roomClosed, value, &Rooms::roomClosedChanged); }
+    void setRoomClosed(const KeyedText& value) {
+        assign(&State::roomClosed, value, &Rooms::roomClosedChanged);
+    }
     // The sign-off took the member out of every room: the rooms went and each has a reason.
     void everyRoomLeft();
     // What a change of a joined room touched, for its announcement.
     enum class RoomPart { occupants, info };
     // One person of a joined room changes in place; `change` says whether it changed anything, which is
     // then announced for that person alone. A room the member is not in is left alone.
-    void changePerson(std::string_view room, const std::string& person, const std::function<bool(JoinedRoom&)>& change);
+    void changePerson(std::string_view room, const std::string& person,
+                      const std::function<bool(JoinedRoom&)>& change);
     // The record of someone the room holds, by their name; someone it doesn't hold is left out.
-    void changeOccupant(std::string_view room, std::string_view name, const std::function<void(Occupant&)>& change);
+    void changeOccupant(std::string_view room, std::string_view name,
+                        const std::function<void(Occupant&)>& change);
     // Every change of a joined room and every room line pass here; a room the member is not in is
     // left alone. A change is one keyed announcement.
     void mutateRoom(std::string_view name, RoomPart part, const std::function<void(JoinedRoom&)>& change);

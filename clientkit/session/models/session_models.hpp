@@ -23,9 +23,8 @@ namespace velmorin {
 
 // Ends a model's values of `lifetime`: through the model's own step where it has one (a model that
 // also stops work of its own), otherwise through its lifetime table.
-template <class Model>
-void endModelLifetime(Model& model, Lifetime lifetime) {
-    if constexpr (requires(Model& held, Lifetime ended) { held.endLifetime(ended); }) {
+template <class Model> void endModelLifetime(Model& model, Lifetime lifetime) {
+    if constexpr (requires(Model & held, Lifetime ended) { held.endLifetime(ended); }) {
         model.endLifetime(lifetime);
     } else {
         model.end(lifetime);

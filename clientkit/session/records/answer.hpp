@@ -29,12 +29,10 @@ struct Refusal {
     bool operator==(const Refusal&) const = default;
 };
 
-template <class Value>
-using Answer = std::variant<Value, Refusal>;
+template <class Value> using Answer = std::variant<Value, Refusal>;
 
 // The refusal's sentence, or nothing when the answer holds a value.
-template <class Value>
-const std::string* refusalOf(const Answer<Value>& answer) {
+template <class Value> const std::string* refusalOf(const Answer<Value>& answer) {
     const auto* refusal = std::get_if<Refusal>(&answer);
     return refusal != nullptr ? &refusal->text : nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // An incoming invitation to play a game; its identity is the server's challenge id.
-#include "protocol/records/outside_words.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "clientkit/session/records/system_text.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -30,19 +30,20 @@ struct ChallengeInvite {
     std::optional<OutsideWords> knownAs;
 
     SystemText gameLabel() const {
-        return gameNameOutside.empty() ? SystemText::outside(gameName) : SystemText::noted(gameName, gameNameOutside);
+        return gameNameOutside.empty() ? SystemText::outside(gameName)
+                                       : SystemText::noted(gameName, gameNameOutside);
     }
 
     static constexpr auto fields() {
         return Fields{field("id", &ChallengeInvite::id),
-                          field("from", &ChallengeInvite::from),
-                          field("app", &ChallengeInvite::app),
-                          field("game", &ChallengeInvite::game),
-                          field("gameName", &ChallengeInvite::gameName),
-                          field("expiresAt", &ChallengeInvite::expiresAt),
-                          field("gameNameOutside", &ChallengeInvite::gameNameOutside),
-                          field("otherAccount", &ChallengeInvite::otherAccount),
-                          field("knownAs", &ChallengeInvite::knownAs)};
+                      field("from", &ChallengeInvite::from),
+                      field("app", &ChallengeInvite::app),
+                      field("game", &ChallengeInvite::game),
+                      field("gameName", &ChallengeInvite::gameName),
+                      field("expiresAt", &ChallengeInvite::expiresAt),
+                      field("gameNameOutside", &ChallengeInvite::gameNameOutside),
+                      field("otherAccount", &ChallengeInvite::otherAccount),
+                      field("knownAs", &ChallengeInvite::knownAs)};
     }
 };
 

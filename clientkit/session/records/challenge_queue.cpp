@@ -10,16 +10,16 @@ bool runOut(Date expiresAt, Date now) {
 }
 
 const ChallengeInvite* toAnswer(const std::vector<ChallengeInvite>& invites, Date now) {
-    const auto live = std::find_if(invites.begin(), invites.end(),
-                                   [now](const ChallengeInvite& invite) { return !runOut(invite.expiresAt, now); });
+    const auto live = std::find_if(invites.begin(), invites.end(), [now](const ChallengeInvite& invite) {
+        return !runOut(invite.expiresAt, now);
+    });
     if (live != invites.end()) {
         return &*live;
     }
     // The first of equals: of two that ran out together, the earlier was the one on screen.
-    const auto last = std::max_element(invites.begin(), invites.end(),
-                                       [](const ChallengeInvite& a, const ChallengeInvite& b) {
-                                           return a.expiresAt < b.expiresAt;
-                                       });
+    const auto last = std::max_element(
+        invites.begin(), invites.end(),
+        [](const ChallengeInvite& a, const ChallengeInvite& b) { return a.expiresAt < b.expiresAt; });
     return last == invites.end() ? nullptr : &*last;
 }
 

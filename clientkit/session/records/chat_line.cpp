@@ -23,8 +23,8 @@ QUuid nextLineId() {
     static std::atomic<uint64_t> made{0};
     const uint64_t n = made.fetch_add(1, std::memory_order_relaxed) + 1;
     const auto byte = [n](int at) { return static_cast<uchar>(n >> (8 * at)); };
-    return QUuid(static_cast<uint>(n & 0xffff'ffffU), static_cast<ushort>((n >> 32) & 0xffffU), 0, 0, 0, byte(6),
-                 byte(7), 0, 0, 0, 0);
+    return QUuid(static_cast<uint>(n & 0xffff'ffffU), static_cast<ushort>((n >> 32) & 0xffffU), 0, 0, 0,
+                 byte(6), byte(7), 0, 0, 0, 0);
 }
 
 } // namespace
@@ -34,8 +34,8 @@ ChatLine ChatLine::make(ChatLine fields) {
     return fields;
 }
 
-ChatLine ChatLine::now(std::string from, std::string text, Kind kind, Delivery delivery, std::optional<TextStyle> style,
-                       std::optional<IMAction> action) {
+ChatLine ChatLine::now(std::string from, std::string text, Kind kind, Delivery delivery,
+                       std::optional<TextStyle> style, std::optional<IMAction> action) {
     return make({.from = std::move(from),
                  .text = std::move(text),
                  .kind = kind,
@@ -46,7 +46,8 @@ ChatLine ChatLine::now(std::string from, std::string text, Kind kind, Delivery d
 }
 
 ChatLine ChatLine::system(SystemText text, std::optional<IMAction> action) {
-    ChatLine line = now("", std::move(text.text), Kind::system, Delivery::delivered(), std::nullopt, std::move(action));
+    ChatLine line =
+        now("", std::move(text.text), Kind::system, Delivery::delivered(), std::nullopt, std::move(action));
     line.outside = std::move(text.spans);
     return line;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // One line of an instant-message conversation, a room log or a group chat, as the session keeps it
 // for the windows. Its identity in lists is `id`; equality covers every field, `id` included.
-#include "protocol/records/outside_words.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "clientkit/session/records/system_text.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/media/report_proof.hpp"
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/text/text_style.hpp"
 
 #include <cstdint>
@@ -99,8 +99,10 @@ struct ChatLine {
     static ChatLine make(ChatLine fields);
 
     // A line made on this side now, not from the server: no server id, not delivered offline.
-    static ChatLine now(std::string from, std::string text, Kind kind, Delivery delivery = Delivery::delivered(),
-                        std::optional<TextStyle> style = std::nullopt, std::optional<IMAction> action = std::nullopt);
+    static ChatLine now(std::string from, std::string text, Kind kind,
+                        Delivery delivery = Delivery::delivered(),
+                        std::optional<TextStyle> style = std::nullopt,
+                        std::optional<IMAction> action = std::nullopt);
     // A system line made now.
     static ChatLine system(SystemText text, std::optional<IMAction> action = std::nullopt);
     // A line of the client's own of another kind (a system line, a warning) made now.

@@ -20,11 +20,11 @@ struct ClassicPasswordInfo {
 
     static constexpr auto fields() {
         return Fields{field("made", &ClassicPasswordInfo::made),
-                          field("password", &ClassicPasswordInfo::password),
-                          field("tocPort", &ClassicPasswordInfo::tocPort),
-                          field("oscarPort", &ClassicPasswordInfo::oscarPort),
-                          field("ymsgPort", &ClassicPasswordInfo::ymsgPort),
-                          field("msnpPort", &ClassicPasswordInfo::msnpPort)};
+                      field("password", &ClassicPasswordInfo::password),
+                      field("tocPort", &ClassicPasswordInfo::tocPort),
+                      field("oscarPort", &ClassicPasswordInfo::oscarPort),
+                      field("ymsgPort", &ClassicPasswordInfo::ymsgPort),
+                      field("msnpPort", &ClassicPasswordInfo::msnpPort)};
     }
 };
 

@@ -23,8 +23,9 @@ SystemText systemText(const GroupChatMessage& record) {
         return who + " invited " + (record.target ? SystemText::outside(*record.target) : "someone");
     }
     if (record.kind == GroupChatMessage::renamed) {
-        return record.text.empty() ? who + " cleared the chat's name"
-                                   : who + " named the chat \u201C" + SystemText::outside(record.text) + "\u201D";
+        return record.text.empty()
+                   ? who + " cleared the chat's name"
+                   : who + " named the chat \u201C" + SystemText::outside(record.text) + "\u201D";
     }
     return who + ": " + SystemText::outside(record.text);
 }
@@ -34,13 +35,12 @@ SystemText systemText(const GroupChatMessage& record) {
 ChatLine line(const GroupChatMessage& record) {
     const bool said = record.kind == GroupChatMessage::message;
     SystemText noted = said ? SystemText::outside(record.text) : systemText(record);
-    ChatLine shown = ChatLine::make({
-        .from = record.from,
-        .text = std::move(noted.text),
-        .kind = said ? ChatLine::Kind::message : ChatLine::Kind::system,
-        .time = dateFromMilliseconds(record.at),
-        .serverID = record.id,
-        .style = said ? record.style : std::nullopt});
+    ChatLine shown = ChatLine::make({.from = record.from,
+                                     .text = std::move(noted.text),
+                                     .kind = said ? ChatLine::Kind::message : ChatLine::Kind::system,
+                                     .time = dateFromMilliseconds(record.at),
+                                     .serverID = record.id,
+                                     .style = said ? record.style : std::nullopt});
     shown.seq = record.seq;
     if (!said) {
         shown.outside = std::move(noted.spans);
@@ -88,7 +88,8 @@ std::vector<ChatLine> merged(std::vector<ChatLine> existing, const std::vector<G
     return existing;
 }
 
-std::optional<std::size_t> appendedAt(const std::vector<ChatLine>& existing, const std::vector<GroupChatMessage>& records) {
+std::optional<std::size_t> appendedAt(const std::vector<ChatLine>& existing,
+                                      const std::vector<GroupChatMessage>& records) {
     if (records.size() != 1) {
         return std::nullopt;
     }

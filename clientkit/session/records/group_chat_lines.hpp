@@ -20,7 +20,8 @@ std::vector<ChatLine> merged(std::vector<ChatLine> existing, const std::vector<G
 // Where `merged` would put the one record of `records` when that is all it would do (a new line
 // numbered after every numbered line): the row before the lines still lacking a number. None when
 // the merge is anything else.
-std::optional<std::size_t> appendedAt(const std::vector<ChatLine>& existing, const std::vector<GroupChatMessage>& records);
+std::optional<std::size_t> appendedAt(const std::vector<ChatLine>& existing,
+                                      const std::vector<GroupChatMessage>& records);
 
 // How the lines after a merge differ from those before, by line id: the same rows with some changed
 // and perhaps new ones at the end, or anything else (read afresh).

@@ -15,8 +15,7 @@ inline constexpr std::size_t trimmedLines = 250;
 
 // Drops the oldest lines past the bound, keeping the newest `keptLines`; whether it did. Any kind of
 // line a conversation keeps (chat lines, the operators' inbox messages) goes by the same rule.
-template <class Line>
-bool trimmed(std::vector<Line>& lines) {
+template <class Line> bool trimmed(std::vector<Line>& lines) {
     if (lines.size() < keptLines + trimmedLines) {
         return false;
     }

@@ -13,7 +13,8 @@ void sortGroupChat(std::vector<ChatLine>& lines) {
 }
 
 void sortConversation(std::vector<ChatLine>& lines) {
-    std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
 }
 
 } // namespace velmorin::LineOrder

@@ -1,7 +1,7 @@
 #pragma once
 // The in-window alert that a buddy went live; each alert has its own random id.
-#include "protocol/records/outside_words.hpp"
 #include "clientkit/session/records/date.hpp"
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/presence.hpp"
 
 #include <string>
@@ -19,7 +19,7 @@ struct LiveAlert {
 
     static constexpr auto fields() {
         return Fields{field("id", &LiveAlert::id), field("name", &LiveAlert::name),
-                          field("activity", &LiveAlert::activity)};
+                      field("activity", &LiveAlert::activity)};
     }
 };
 

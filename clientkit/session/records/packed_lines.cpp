@@ -99,10 +99,18 @@ public:
             get(state);
             get(reason);
             switch (state) {
-            case ChatLineDelivery::State::delivered: value = ChatLineDelivery::delivered(); break;
-            case ChatLineDelivery::State::sending: value = ChatLineDelivery::sending(); break;
-            case ChatLineDelivery::State::stored: value = ChatLineDelivery::stored(); break;
-            case ChatLineDelivery::State::failed: value = ChatLineDelivery::failed(std::move(reason)); break;
+            case ChatLineDelivery::State::delivered:
+                value = ChatLineDelivery::delivered();
+                break;
+            case ChatLineDelivery::State::sending:
+                value = ChatLineDelivery::sending();
+                break;
+            case ChatLineDelivery::State::stored:
+                value = ChatLineDelivery::stored();
+                break;
+            case ChatLineDelivery::State::failed:
+                value = ChatLineDelivery::failed(std::move(reason));
+                break;
             }
         } else if constexpr (IsOptional<T>::value) {
             bool present = false;

@@ -10,7 +10,8 @@ std::string shown(const Device& device) {
     // Each name the server gives is cut on its own, so " on " still shows between them.
     constexpr std::size_t longestPiece = 64;
     if (device.client && device.platform) {
-        return unicode::shortened(*device.client, longestPiece) + " on " + unicode::shortened(*device.platform, longestPiece);
+        return unicode::shortened(*device.client, longestPiece) + " on " +
+               unicode::shortened(*device.platform, longestPiece);
     }
     if (device.client) {
         return *device.client;

@@ -25,7 +25,8 @@ struct TextSpan {
     bool said = false;
 
     static constexpr auto fields() {
-        return Fields{field("from", &TextSpan::from), field("to", &TextSpan::to), field("said", &TextSpan::said)};
+        return Fields{field("from", &TextSpan::from), field("to", &TextSpan::to),
+                      field("said", &TextSpan::said)};
     }
 
     bool operator==(const TextSpan&) const = default;

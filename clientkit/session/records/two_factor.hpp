@@ -1,8 +1,8 @@
 #pragma once
 // The member's sign-in-code state, the setup data of turning codes on, and a sign-on that waits for
 // a code. The setup secret is a credential: never log it.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/devices/remembered_device.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <string>
 #include <vector>
@@ -43,7 +43,7 @@ struct CodeRequest {
 
     static constexpr auto fields() {
         return Fields{field("name", &CodeRequest::name), field("host", &CodeRequest::host),
-                          field("message", &CodeRequest::message), field("wrong", &CodeRequest::wrong)};
+                      field("message", &CodeRequest::message), field("wrong", &CodeRequest::wrong)};
     }
 };
 

@@ -58,7 +58,8 @@ public:
     bool contains(const WaitingConversation& conversation) const { return turns_.contains(conversation); }
     // The name a waiting IM is listed by, as it was sent, when the conversation under `key` waits.
     std::optional<std::string> listedName(const std::string& key) const {
-        const auto found = turns_.find(WaitingConversation{.kind = WaitingConversation::Kind::im, .key = key});
+        const auto found =
+            turns_.find(WaitingConversation{.kind = WaitingConversation::Kind::im, .key = key});
         return found != turns_.end() ? std::optional(found->first.name) : std::nullopt;
     }
     bool empty() const { return turns_.empty(); }
@@ -66,7 +67,8 @@ public:
     // How many waiting are strangers', and the one of them with the oldest news.
     std::size_t strangers() const { return strangersByTurn_.size(); }
     std::optional<WaitingConversation> oldestStranger() const {
-        return strangersByTurn_.empty() ? std::nullopt : std::optional(strangersByTurn_.begin()->second->first);
+        return strangersByTurn_.empty() ? std::nullopt
+                                        : std::optional(strangersByTurn_.begin()->second->first);
     }
     // The newest news first.
     std::vector<WaitingConversation> newestFirst() const;

@@ -38,11 +38,12 @@ E2ELink::E2ELink(std::shared_ptr<E2EClient> client, EncryptionHooks hooks)
     client_->onDevicesChanged = [devicesChanged = hooks_.devicesChanged](const std::string& name,
                                                                          const E2EDevice::Change& change) {
         if (devicesChanged) {
-            devicesChanged(name, EncryptionDeviceChange{.kind = static_cast<EncryptionDeviceChange::Kind>(change.kind),
-                                                        .account = change.account,
-                                                        .device = change.device,
-                                                        .name = change.name,
-                                                        .beforeMessage = change.beforeMessage});
+            devicesChanged(
+                name, EncryptionDeviceChange{.kind = static_cast<EncryptionDeviceChange::Kind>(change.kind),
+                                             .account = change.account,
+                                             .device = change.device,
+                                             .name = change.name,
+                                             .beforeMessage = change.beforeMessage});
         }
     };
     client_->onOwnDeviceAdded = hooks_.ownDeviceAdded;
@@ -55,7 +56,8 @@ namespace {
 std::shared_ptr<void> holdOn(std::shared_ptr<E2EClient> client) {
     return std::shared_ptr<void>(client.get(), [client](void*) mutable {
         if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [client = std::move(client)] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [client = std::move(client)] {}, Qt::QueuedConnection);
         }
     });
 }
@@ -71,15 +73,25 @@ std::function<void(Args...)> E2ELink::holding(std::function<void(Args...)> done)
     };
 }
 
-int64_t E2ELink::account() const { return client_->account(); }
+int64_t E2ELink::account() const {
+    return client_->account();
+}
 
-std::string E2ELink::host() const { return client_->host(); }
+std::string E2ELink::host() const {
+    return client_->host();
+}
 
-std::string E2ELink::deviceID() const { return client_->deviceID(); }
+std::string E2ELink::deviceID() const {
+    return client_->deviceID();
+}
 
-std::vector<std::string> E2ELink::setAsideAtStart() const { return client_->setAsideAtStart(); }
+std::vector<std::string> E2ELink::setAsideAtStart() const {
+    return client_->setAsideAtStart();
+}
 
-std::optional<std::string> E2ELink::historyKeyFrom() const { return client_->historyKeyFrom(); }
+std::optional<std::string> E2ELink::historyKeyFrom() const {
+    return client_->historyKeyFrom();
+}
 
 void E2ELink::followRename(const std::string& to) {
     client_->followRename(to);
@@ -96,25 +108,28 @@ void E2ELink::receive(const std::vector<E2EMessage>& messages, bool live) {
         hooks_.failed ? hooks_.failed : [](const E2EMessage&) {});
 }
 
-void E2ELink::devicesChanged(int64_t number) { client_->devicesChanged(number); }
+void E2ELink::devicesChanged(int64_t number) {
+    client_->devicesChanged(number);
+}
 
 void E2ELink::send(const E2EPayload& payload, const std::string& to, std::optional<int64_t> number,
                    const std::string& myName, std::function<void(EncryptedSend)> done) {
-    client_->send(payload, to, number, myName, holding(std::function<void(E2EClient::Sent)>(
-                                                   [done](E2EClient::Sent sent) {
-                                                       std::visit(
-                                                           [&](auto&& outcome) {
-                                                               using T = std::decay_t<decltype(outcome)>;
-                                                               if constexpr (std::is_same_v<T, E2EClient::Sent::Failed>) {
-                                                                   done(EncryptedSend{EncryptedSend::Failed{outcome.text, outcome.nameLeadsTo}});
-                                                               } else if constexpr (std::is_same_v<T, E2EClient::Sent::Plain>) {
-                                                                   done(EncryptedSend{EncryptedSend::Plain{}});
-                                                               } else {
-                                                                   done(EncryptedSend{outcome});
-                                                               }
-                                                           },
-                                                           sent.outcome);
-                                                   })));
+    client_->send(
+        payload, to, number, myName,
+        holding(std::function<void(E2EClient::Sent)>([done](E2EClient::Sent sent) {
+            std::visit(
+                [&](auto&& outcome) {
+                    using T = std::decay_t<decltype(outcome)>;
+                    if constexpr (std::is_same_v<T, E2EClient::Sent::Failed>) {
+                        done(EncryptedSend{EncryptedSend::Failed{outcome.text, outcome.nameLeadsTo}});
+                    } else if constexpr (std::is_same_v<T, E2EClient::Sent::Plain>) {
+                        done(EncryptedSend{EncryptedSend::Plain{}});
+                    } else {
+                        done(EncryptedSend{outcome});
+                    }
+                },
+                sent.outcome);
+        })));
 }
 
 void E2ELink::remember(const E2EPayload& payload, const std::string& id, int64_t at, const std::string& to,
@@ -135,15 +150,21 @@ void E2ELink::checkOwnDevices(const std::string& myName, std::function<void()> d
                            [done](const std::optional<E2EClient::AccountKeys>&) { done(); })));
 }
 
-E2EStatus E2ELink::status(int64_t number) const { return client_->status(number); }
+E2EStatus E2ELink::status(int64_t number) const {
+    return client_->status(number);
+}
 
-std::optional<std::string> E2ELink::safetyNumber(int64_t number) const { return client_->safetyNumber(number); }
+std::optional<std::string> E2ELink::safetyNumber(int64_t number) const {
+    return client_->safetyNumber(number);
+}
 
 void E2ELink::publish(const std::string& name, const std::string& platform, std::function<void(bool)> done) {
     client_->publish(name, platform, holding(std::move(done)));
 }
 
-void E2ELink::recent(std::function<void(std::vector<E2EReceived>)> done) { client_->recent(holding(std::move(done))); }
+void E2ELink::recent(std::function<void(std::vector<E2EReceived>)> done) {
+    client_->recent(holding(std::move(done)));
+}
 
 void E2ELink::startHistory(const std::string& myName, std::function<void(E2EHistoryState)> done) {
     client_->startHistory(myName, holding(std::move(done)));
@@ -162,9 +183,13 @@ void E2ELink::apply(const E2EControl& control, std::function<void()> done) {
     client_->apply(control, holding(std::move(done)));
 }
 
-void E2ELink::holdsHistoryKey(std::function<void(bool)> done) { client_->readsHistoryKey(holding(std::move(done))); }
+void E2ELink::holdsHistoryKey(std::function<void(bool)> done) {
+    client_->readsHistoryKey(holding(std::move(done)));
+}
 
-bool E2ELink::syncsHistory() const { return client_->syncsHistory(); }
+bool E2ELink::syncsHistory() const {
+    return client_->syncsHistory();
+}
 
 void E2ELink::setSyncsHistory(bool on, std::function<void()> done) {
     client_->setSyncsHistory(on, holding(std::move(done)));

@@ -48,12 +48,14 @@ public:
     void checkOwnDevices(const std::string& myName, std::function<void()> done) override;
     E2EStatus status(int64_t number) const override;
     std::optional<std::string> safetyNumber(int64_t number) const override;
-    void publish(const std::string& name, const std::string& platform, std::function<void(bool)> done) override;
+    void publish(const std::string& name, const std::string& platform,
+                 std::function<void(bool)> done) override;
     void recent(std::function<void(std::vector<E2EReceived>)> done) override;
     void startHistory(const std::string& myName, std::function<void(E2EHistoryState)> done) override;
     void askForHistoryKey(const std::string& myName, const std::string& deviceName,
                           std::function<void(bool)> done) override;
-    void approve(const std::string& device, const std::string& myName, std::function<void(bool)> done) override;
+    void approve(const std::string& device, const std::string& myName,
+                 std::function<void(bool)> done) override;
     void apply(const E2EControl& control, std::function<void()> done) override;
     void holdsHistoryKey(std::function<void(bool)> done) override;
     bool syncsHistory() const override;
@@ -65,8 +67,7 @@ public:
 private:
     // Every completion holds the client, so an operation in flight ends even when the session has
     // dropped the link meanwhile.
-    template <class... Args>
-    std::function<void(Args...)> holding(std::function<void(Args...)> done) const;
+    template <class... Args> std::function<void(Args...)> holding(std::function<void(Args...)> done) const;
 
     std::shared_ptr<E2EClient> client_;
     EncryptionHooks hooks_;

@@ -117,7 +117,8 @@ public:
         return std::nullopt;
     }
     // Publishes this device's keys; true when the server took them.
-    virtual void publish(const std::string& name, const std::string& platform, std::function<void(bool)> done) {
+    virtual void publish(const std::string& name, const std::string& platform,
+                         std::function<void(bool)> done) {
         (void)name, (void)platform;
         done(false);
     }
@@ -134,7 +135,8 @@ public:
         (void)myName, (void)deviceName;
         done(false);
     }
-    virtual void approve(const std::string& device, const std::string& myName, std::function<void(bool)> done) {
+    virtual void approve(const std::string& device, const std::string& myName,
+                         std::function<void(bool)> done) {
         (void)device, (void)myName;
         done(false);
     }
@@ -152,7 +154,9 @@ public:
     }
     // One pass: the entries new to this device, oldest first.
     virtual void syncHistory(std::function<void(std::vector<E2EReceived>)> done) { done({}); }
-    virtual void makeBackupPhrase(std::function<void(std::optional<std::string>)> done) { done(std::nullopt); }
+    virtual void makeBackupPhrase(std::function<void(std::optional<std::string>)> done) {
+        done(std::nullopt);
+    }
     virtual void restore(const std::string& phrase, std::function<void(bool)> done) {
         (void)phrase;
         done(false);

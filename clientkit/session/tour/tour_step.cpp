@@ -33,10 +33,15 @@ TourStep stepFor(const AppInfo& app) {
 
 std::vector<TourStep> TourStep::steps(const std::vector<AppInfo>& apps) {
     const auto own = [](std::string target, std::string title, std::string text) {
-        return TourStep{.target = std::move(target), .title = title, .text = text, .titleWords = {{title}}, .textWords = {{text}}};
+        return TourStep{.target = std::move(target),
+                        .title = title,
+                        .text = text,
+                        .titleWords = {{title}},
+                        .textWords = {{text}}};
     };
     std::vector<TourStep> steps{
-        own("rooms", "Chat rooms", "The Lobby and the rest live here. Each room has a scene you can walk around in."),
+        own("rooms", "Chat rooms",
+            "The Lobby and the rest live here. Each room has a scene you can walk around in."),
         own("find", "Find people", "Search by interests, or try Random Chat to meet someone new."),
     };
     const std::size_t count = std::min(apps.size(), appSteps);

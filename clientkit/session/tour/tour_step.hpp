@@ -25,7 +25,7 @@ struct TourStep {
 
     static constexpr auto fields() {
         return Fields{field("target", &TourStep::target), field("title", &TourStep::title),
-                          field("text", &TourStep::text)};
+                      field("text", &TourStep::text)};
     }
 };
 

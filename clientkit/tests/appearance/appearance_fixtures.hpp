@@ -32,7 +32,8 @@ public:
 inline ::testing::Environment* const guiApplication = ::testing::AddGlobalTestEnvironment(new GuiApplication);
 
 inline const QString dejaVuSans = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-inline const QString latinModern = QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf");
+inline const QString latinModern =
+    QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf");
 
 inline QByteArray fileBytes(const QString& path) {
     QFile file(path);
@@ -52,12 +53,14 @@ inline QByteArray png(int width, int height, QColor colour = Qt::red) {
 inline QString paletteJSON(const Palette& palette) {
     QStringList fields;
     const std::pair<const char*, const std::string*> all[] = {
-        {"accent", &palette.accent}, {"accent2", &palette.accent2}, {"highlight", &palette.highlight},
-        {"stripInk", &palette.stripInk}, {"ink", &palette.ink}, {"paper", &palette.paper}, {"card", &palette.card},
-        {"line", &palette.line}, {"muted", &palette.muted}, {"mine", &palette.mine}, {"theirs", &palette.theirs},
-        {"online", &palette.online}, {"away", &palette.away}};
+        {"accent", &palette.accent},     {"accent2", &palette.accent2}, {"highlight", &palette.highlight},
+        {"stripInk", &palette.stripInk}, {"ink", &palette.ink},         {"paper", &palette.paper},
+        {"card", &palette.card},         {"line", &palette.line},       {"muted", &palette.muted},
+        {"mine", &palette.mine},         {"theirs", &palette.theirs},   {"online", &palette.online},
+        {"away", &palette.away}};
     for (const auto& [name, value] : all) {
-        fields << QStringLiteral("\"%1\":\"%2\"").arg(QString::fromUtf8(name), QString::fromStdString(*value));
+        fields
+            << QStringLiteral("\"%1\":\"%2\"").arg(QString::fromUtf8(name), QString::fromStdString(*value));
     }
     return QStringLiteral("{") + fields.join(QLatin1Char(',')) + QStringLiteral("}");
 }
@@ -90,7 +93,9 @@ protected:
     }
 
     std::filesystem::path skins() const { return folder.filePath(QStringLiteral("Skins")).toStdString(); }
-    std::filesystem::path packs() const { return folder.filePath(QStringLiteral("Sound Packs")).toStdString(); }
+    std::filesystem::path packs() const {
+        return folder.filePath(QStringLiteral("Sound Packs")).toStdString();
+    }
     QString package(const QString& name) const { return folder.filePath(QStringLiteral("packages/") + name); }
 
     // Zips the files into packages/<name> and gives its path.

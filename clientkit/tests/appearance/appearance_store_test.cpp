@@ -44,16 +44,32 @@ TEST(AppearanceStore, ALocalChangeIsSavedThenSentOrMarked) {
     };
     const std::vector<Case> cases{
         {"a colorway", [](AppearanceStore& s) { s.choose("ocean"); }, true, {.colorway = "ocean"}, true},
-        {"the default colorway is stored absent", [](AppearanceStore& s) { s.choose(Colorway::defaultID); }, true,
-         {}, false},
-        {"a mode", [](AppearanceStore& s) { s.choose(AppearanceMode::light); }, false,
-         {.mode = AppearanceMode::light}, true},
-        {"system is stored absent", [](AppearanceStore& s) { s.choose(AppearanceMode::system); }, false, {}, false},
+        {"the default colorway is stored absent",
+         [](AppearanceStore& s) { s.choose(Colorway::defaultID); },
+         true,
+         {},
+         false},
+        {"a mode",
+         [](AppearanceStore& s) { s.choose(AppearanceMode::light); },
+         false,
+         {.mode = AppearanceMode::light},
+         true},
+        {"system is stored absent",
+         [](AppearanceStore& s) { s.choose(AppearanceMode::system); },
+         false,
+         {},
+         false},
         {"a bad id is dropped silently", [](AppearanceStore& s) { s.choose("Ocean!"); }, true, {}, false},
-        {"a skin id through update", [](AppearanceStore& s) { s.update([](Appearance& a) { a.skin = "neon"; }); },
-         false, {.skin = "neon"}, true},
+        {"a skin id through update",
+         [](AppearanceStore& s) { s.update([](Appearance& a) { a.skin = "neon"; }); },
+         false,
+         {.skin = "neon"},
+         true},
         {"a bad sound pack id is dropped",
-         [](AppearanceStore& s) { s.update([](Appearance& a) { a.soundPack = ""; }); }, true, {}, false},
+         [](AppearanceStore& s) { s.update([](Appearance& a) { a.soundPack = ""; }); },
+         true,
+         {},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,13 +140,14 @@ TEST(AppearanceStore, AStoredBadColorwayBlocksNoOtherChange) {
     };
     const std::vector<Case> cases{
         {"a built-in colorway", std::nullopt, [](AppearanceStore& s) { s.choose("ocean"); }, true},
-        {"a mode while the bad one is chosen", "custom", [](AppearanceStore& s) { s.choose(AppearanceMode::dark); },
-         true},
-        {"a sound pack", "lime", [](AppearanceStore& s) { s.update([](Appearance& a) { a.soundPack = "soft"; }); },
-         true},
+        {"a mode while the bad one is chosen", "custom",
+         [](AppearanceStore& s) { s.choose(AppearanceMode::dark); }, true},
+        {"a sound pack", "lime",
+         [](AppearanceStore& s) { s.update([](Appearance& a) { a.soundPack = "soft"; }); }, true},
         {"a bad skin id is still refused", "lime",
          [](AppearanceStore& s) { s.update([](Appearance& a) { a.skin = "Neon"; }); }, false},
-        {"choosing the bad one anew is refused", "ocean", [](AppearanceStore& s) { s.choose("custom"); }, false},
+        {"choosing the bad one anew is refused", "ocean", [](AppearanceStore& s) { s.choose("custom"); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,7 +166,8 @@ TEST(AppearanceStore, AStoredBadColorwayBlocksNoOtherChange) {
 
     // A quick colour pick still replaces it.
     auto defaults = UserDefaults::inMemory();
-    defaults->setJsonText(AppearanceStore::key, *appearanceText(Appearance{.colorway = "custom", .custom = bad}));
+    defaults->setJsonText(AppearanceStore::key,
+                          *appearanceText(Appearance{.colorway = "custom", .custom = bad}));
     AppearanceStore store(*defaults);
     EXPECT_EQ(store.useCustom(Colorway::derived("Mine", "#204080", "#ffcc00")), std::nullopt);
     EXPECT_EQ(store.appearance().custom->name, "Mine");
@@ -219,9 +237,16 @@ TEST(AppearanceStore, SchemeOutranksTheMode) {
         {"member dark, no scheme", {.mode = AppearanceMode::dark}, false, true, true},
         {"member light", {.mode = AppearanceMode::light}, true, false, false},
         {"no mode follows the system", {}, true, true, std::nullopt},
-        {"a dark colorway outranks light", {.colorway = "midnight", .mode = AppearanceMode::light}, false, true, true},
+        {"a dark colorway outranks light",
+         {.colorway = "midnight", .mode = AppearanceMode::light},
+         false,
+         true,
+         true},
         {"a colorway that follows the system outranks dark",
-         {.colorway = "custom", .custom = followingTheSystem, .mode = AppearanceMode::dark}, false, false, std::nullopt},
+         {.colorway = "custom", .custom = followingTheSystem, .mode = AppearanceMode::dark},
+         false,
+         false,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,12 +275,14 @@ class AppearanceSkinTest : public testing::SkinFixture {};
 TEST_F(AppearanceSkinTest, TheSkinBringsItsColoursAndLogFont) {
     AppearanceStore& store = AppearanceStore::shared();
     store.choose(AppearanceMode::light);
-    const QString extra = QStringLiteral(R"(,"colorway":{"dark":%1},"fonts":{"log":{"file":"fonts/log.ttf","size":26}})")
-                              .arg(testing::paletteJSON(Colorway::midnight().dark));
+    const QString extra =
+        QStringLiteral(R"(,"colorway":{"dark":%1},"fonts":{"log":{"file":"fonts/log.ttf","size":26}})")
+            .arg(testing::paletteJSON(Colorway::midnight().dark));
     QSignalSpy reloads(&store, &AppearanceStore::skinChanged);
-    const SkinStore::Installed neon = SkinStore::install(zipSkin(
-        QStringLiteral("neon.velskin"), {{QStringLiteral("skin.json"), testing::skinJSON("neon", "Neon", extra)},
-                                         {QStringLiteral("fonts/log.ttf"), testing::fileBytes(testing::dejaVuSans)}}));
+    const SkinStore::Installed neon = SkinStore::install(
+        zipSkin(QStringLiteral("neon.velskin"),
+                {{QStringLiteral("skin.json"), testing::skinJSON("neon", "Neon", extra)},
+                 {QStringLiteral("fonts/log.ttf"), testing::fileBytes(testing::dejaVuSans)}}));
     EXPECT_EQ(store.appearance().skin, "neon");
     EXPECT_GE(reloads.count(), 1);
     ASSERT_TRUE(store.skin());
@@ -290,23 +317,26 @@ TEST_F(AppearanceSkinTest, TheLogFontScaleNeedsANameAndASize) {
     const std::vector<Case> cases{
         {"no size", QStringLiteral(R"({"file":"fonts/log.otf"})"), testing::fileBytes(testing::latinModern),
          "LMRoman10-Regular", 1.0},
-        {"not a font", QStringLiteral(R"({"file":"fonts/log.otf","size":26})"), testing::png(4, 4), std::nullopt, 1.0},
+        {"not a font", QStringLiteral(R"({"file":"fonts/log.otf","size":26})"), testing::png(4, 4),
+         std::nullopt, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString extra = QStringLiteral(R"(,"fonts":{"log":%1})").arg(c.log);
         const auto id = std::string("log-") + (c.font ? "named" : "broken");
-        const auto path = zipSkin(QString::fromStdString(id) + ".velskin",
-                                  {{QStringLiteral("skin.json"), testing::skinJSON(QString::fromStdString(id), "Log", extra)},
-                                   {QStringLiteral("fonts/log.otf"), c.file}});
+        const auto path = zipSkin(
+            QString::fromStdString(id) + ".velskin",
+            {{QStringLiteral("skin.json"), testing::skinJSON(QString::fromStdString(id), "Log", extra)},
+             {QStringLiteral("fonts/log.otf"), c.file}});
         try {
             SkinStore::install(path);
         } catch (const Skins::Problem& problem) {
             // The unpacker refuses a font file that isn't one; put it in place by hand instead.
             ASSERT_FALSE(c.font) << problem.description();
             const auto folder = skins() / id;
-            PackageFolders::write(folder / "skin.json",
-                                  bytesOf(testing::skinJSON(QString::fromStdString(id), "Log", extra).toStdString()));
+            PackageFolders::write(
+                folder / "skin.json",
+                bytesOf(testing::skinJSON(QString::fromStdString(id), "Log", extra).toStdString()));
             PackageFolders::write(folder / "fonts/log.otf", Bytes(c.file.begin(), c.file.end()));
             AppearanceStore::shared().update([&id](Appearance& a) { a.skin = id; });
         }

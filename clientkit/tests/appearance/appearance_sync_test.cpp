@@ -16,7 +16,6 @@ using testing::eventually;
 
 using testing::LoopbackServer;
 
-
 // One device of the member: its own settings, store and session.
 struct Device {
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();

@@ -17,7 +17,8 @@ using testing::fileBytes;
 // The PostScript name of a font file's first face as fc-scan reports it.
 std::string scannedName(const QString& file) {
     QProcess scan;
-    scan.start(QStringLiteral("fc-scan"), {QStringLiteral("--format"), QStringLiteral("%{postscriptname}"), file});
+    scan.start(QStringLiteral("fc-scan"),
+               {QStringLiteral("--format"), QStringLiteral("%{postscriptname}"), file});
     EXPECT_TRUE(scan.waitForFinished(30'000));
     return scan.readAllStandardOutput().split('\n').front().toStdString();
 }
@@ -135,7 +136,8 @@ TEST_F(LoadedSkinTest, ASkinFontGoesOnDrawingAfterItsFolderIsGone) {
     // the face was registered but not yet drawn.
     for (int i = 0; i < 3; ++i) {
         QTemporaryDir gone;
-        PackageFolders::write(fs::path(gone.path().toStdString()) / "fonts/roman.otf", Bytes(font.begin(), font.end()));
+        PackageFolders::write(fs::path(gone.path().toStdString()) / "fonts/roman.otf",
+                              Bytes(font.begin(), font.end()));
         LoadedSkin old(SkinManifest{.id = "test", .name = "Test"}, gone.path().toStdString());
         ASSERT_EQ(old.fontName("fonts/roman.otf"), "LMRoman10-Regular");
     }
@@ -174,7 +176,8 @@ TEST_F(LoadedSkinTest, RoleFontsTakeTheSkinsSizeOrScaleByIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LoadedSkin loaded = skin(QStringLiteral(R"(,"fonts":{"ui":{"file":"fonts/sans.ttf"%1}})").arg(c.size));
+        LoadedSkin loaded =
+            skin(QStringLiteral(R"(,"fonts":{"ui":{"file":"fonts/sans.ttf"%1}})").arg(c.size));
         EXPECT_TRUE(loaded.setsUI());
         EXPECT_EQ(loaded.font(LoadedSkin::FontRole::ui, c.asked)->pixelSize(), c.font);
         EXPECT_EQ(loaded.scaledFont(LoadedSkin::FontRole::ui, c.asked)->pixelSize(), c.scaled);

@@ -16,7 +16,8 @@ using testing::skinJSON;
 class PackageRecovery : public testing::SkinFixture {
 protected:
     fs::path skinPackage(const QString& name) const {
-        return zipSkin(name + QStringLiteral(".velskin"), {{QStringLiteral("skin.json"), skinJSON(QStringLiteral("aurora"), name)}});
+        return zipSkin(name + QStringLiteral(".velskin"),
+                       {{QStringLiteral("skin.json"), skinJSON(QStringLiteral("aurora"), name)}});
     }
 
     // Installs the package in a child process that kills itself at the given move (counted from 0), before
@@ -80,7 +81,8 @@ TEST_F(PackageRecovery, AKillAtAnyStepLeavesTheOlderOrTheNewerSkinWhole) {
             ASSERT_TRUE(manifest);
             EXPECT_NE(std::string(manifest->begin(), manifest->end()).find(killed.kept), std::string::npos);
             const fs::path kept = killed.kept == std::string("Aurora One") ? older : newer;
-            EXPECT_EQ(PackageFolders::read(skins() / name / SkinStore::originalName), PackageFolders::read(kept));
+            EXPECT_EQ(PackageFolders::read(skins() / name / SkinStore::originalName),
+                      PackageFolders::read(kept));
         }
         // Settling twice changes nothing.
         PackageFolders::recover(skins());
@@ -91,21 +93,24 @@ TEST_F(PackageRecovery, AKillAtAnyStepLeavesTheOlderOrTheNewerSkinWhole) {
 TEST_F(PackageRecovery, CopiesAFailedInstallCouldNotPutBackReturnAtTheNextStart) {
     const fs::path older = skinPackage(QStringLiteral("Aurora One"));
     SkinStore::installFile(older, skins(), packs());
-    // Setting the skin aside works; every move into the skins folder (the final one, and putting the set-aside
-    // folder back) fails.
+    // Setting the skin aside works; every move into the skins folder (the final one, and putting the
+    // set-aside folder back) fails.
     PackageFolders::useMove([](const fs::path& from, const fs::path& to) {
         if (to.parent_path().filename() == "Skins") {
-            throw fs::filesystem_error("No room", from, to, std::make_error_code(std::errc::no_space_on_device));
+            throw fs::filesystem_error("No room", from, to,
+                                       std::make_error_code(std::errc::no_space_on_device));
         }
         fs::rename(from, to);
     });
-    EXPECT_THROW(SkinStore::installFile(skinPackage(QStringLiteral("Aurora Two")), skins(), packs()), fs::filesystem_error);
+    EXPECT_THROW(SkinStore::installFile(skinPackage(QStringLiteral("Aurora Two")), skins(), packs()),
+                 fs::filesystem_error);
     PackageFolders::useMove({});
     EXPECT_TRUE(SkinStore::installed(skins()).empty());
 
     PackageFolders::recover(skins());
     EXPECT_EQ(namesIn(skins()), std::vector<std::string>{"aurora"});
-    EXPECT_EQ(PackageFolders::read(skins() / "aurora" / SkinStore::originalName), PackageFolders::read(older));
+    EXPECT_EQ(PackageFolders::read(skins() / "aurora" / SkinStore::originalName),
+              PackageFolders::read(older));
 }
 
 } // namespace

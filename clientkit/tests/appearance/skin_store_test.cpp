@@ -14,17 +14,20 @@ using testing::skinJSON;
 
 class SkinStoreTest : public testing::SkinFixture {
 protected:
-    fs::path simpleSkin(const QString& id, const QString& name, const std::map<QString, QByteArray>& more = {}) const {
+    fs::path simpleSkin(const QString& id, const QString& name,
+                        const std::map<QString, QByteArray>& more = {}) const {
         std::map<QString, QByteArray> files{{QStringLiteral("skin.json"), skinJSON(id, name)}};
         files.insert(more.begin(), more.end());
-        return zipSkin(id + QStringLiteral("-") + QString::number(++made) + QStringLiteral(".velskin"), files);
+        return zipSkin(id + QStringLiteral("-") + QString::number(++made) + QStringLiteral(".velskin"),
+                       files);
     }
     // The skin "loud" with the pack "loud-sounds" inside, sounding one event.
     fs::path skinWithSounds(const QString& name, const QString& packName, const QString& event) const {
         const QString sounds = QStringLiteral(R"("%1":"%1.wav")").arg(event);
-        return simpleSkin(QStringLiteral("loud"), name,
-                          {{QStringLiteral("sounds/pack.json"), testing::manifest("loud-sounds", packName, sounds)},
-                           {QStringLiteral("sounds/") + event + QStringLiteral(".wav"), testing::wavOfSeconds(0.5)}});
+        return simpleSkin(
+            QStringLiteral("loud"), name,
+            {{QStringLiteral("sounds/pack.json"), testing::manifest("loud-sounds", packName, sounds)},
+             {QStringLiteral("sounds/") + event + QStringLiteral(".wav"), testing::wavOfSeconds(0.5)}});
     }
     std::vector<std::string> listedIDs() const {
         std::vector<std::string> ids;
@@ -37,27 +40,30 @@ protected:
     mutable int made = 0;
     std::vector<std::pair<std::string, std::string>> lockerCalls;
     void listenToLocker() {
-        SkinStore::useLocker({.installed = [this](std::string_view kind, const std::string& id) {
-                                  lockerCalls.emplace_back("installed " + std::string(kind), id);
-                              },
-                              .removed = [this](std::string_view kind, const std::string& id) {
-                                  lockerCalls.emplace_back("removed " + std::string(kind), id);
-                              }});
+        SkinStore::useLocker({.installed =
+                                  [this](std::string_view kind, const std::string& id) {
+                                      lockerCalls.emplace_back("installed " + std::string(kind), id);
+                                  },
+                              .removed =
+                                  [this](std::string_view kind, const std::string& id) {
+                                      lockerCalls.emplace_back("removed " + std::string(kind), id);
+                                  }});
     }
 };
 
 TEST_F(SkinStoreTest, InstallsKeepingThePackageAndChoosesTheSkin) {
     listenToLocker();
     EXPECT_TRUE(SkinStore::installed(skins()).empty()); // not even there yet
-    const QString surfaces =
-        QStringLiteral(R"(,"surfaces":{"window":{"fill":{"type":"image","image":"images/paper.png","mode":"tile"},"ink":"#000000"}})");
+    const QString surfaces = QStringLiteral(
+        R"(,"surfaces":{"window":{"fill":{"type":"image","image":"images/paper.png","mode":"tile"},"ink":"#000000"}})");
     const fs::path package = zipSkin(QStringLiteral("paper.velskin"),
                                      {{QStringLiteral("skin.json"), skinJSON("paper", "Paper", surfaces)},
                                       {QStringLiteral("images/paper.png"), png(16, 16)},
                                       {QStringLiteral("preview.png"), png(64, 48)},
                                       {QStringLiteral("notes.txt"), "not named, not kept"}});
     const SkinStore::Installed paper = SkinStore::install(package);
-    EXPECT_EQ(paper, (SkinStore::Installed{.id = "paper", .name = "Paper", .author = {}, .folder = skins() / "paper"}));
+    EXPECT_EQ(paper, (SkinStore::Installed{
+                         .id = "paper", .name = "Paper", .author = {}, .folder = skins() / "paper"}));
     EXPECT_EQ(namesIn(paper.folder),
               (std::vector<std::string>{".original.velskin", "images", "preview.png", "skin.json"}));
     EXPECT_EQ(SkinStore::original(paper), PackageFolders::read(package));
@@ -155,9 +161,11 @@ TEST_F(SkinStoreTest, AFailedFinalMoveLeavesTheOldSkinAndPackWhole) {
     int refused = 0;
     const auto refuseStagedMovesInto = [&refused](const std::string& into) {
         PackageFolders::useMove([&refused, into](const fs::path& from, const fs::path& to) {
-            if (from.filename().string().starts_with(".installing-") && (into.empty() || to.parent_path().filename() == into)) {
+            if (from.filename().string().starts_with(".installing-") &&
+                (into.empty() || to.parent_path().filename() == into)) {
                 ++refused;
-                throw fs::filesystem_error("No room", from, to, std::make_error_code(std::errc::no_space_on_device));
+                throw fs::filesystem_error("No room", from, to,
+                                           std::make_error_code(std::errc::no_space_on_device));
             }
             fs::rename(from, to);
         });

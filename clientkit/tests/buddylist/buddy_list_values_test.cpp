@@ -36,7 +36,8 @@ TEST(ListRowIdentity, MembersByLowerCaseOutsideRowsByConnectionGroupAndKey) {
     EXPECT_EQ(member("Bob").id(), "bob");
 
     NetworkConnection connection(NetworkAccount{.host = "aim.example"}, "me");
-    const ListRow outside = ListRow::aim(OSCARBuddy{.name = "Some Body", .online = true}, connection, "Buddies");
+    const ListRow outside =
+        ListRow::aim(OSCARBuddy{.name = "Some Body", .online = true}, connection, "Buddies");
     const std::string uuid = connection.id().toString(QUuid::WithoutBraces).toUpper().toStdString();
     EXPECT_EQ(outside.id(), "\0aim:"s + uuid + ":Buddies\0somebody"s);
     EXPECT_EQ(uuid.size(), 36U);
@@ -104,9 +105,11 @@ TEST(IdleTexts, ShortAndLongByWholeMinutes) {
         std::string longText;
     };
     const std::vector<Case> cases{
-        {0, "", "less than a minute"}, {1, "1m", "1 minute"},       {2, "2m", "2 minutes"},
-        {59, "59m", "59 minutes"},     {60, "1h 0m", "1 hour"},     {61, "1h 1m", "1 hour 1 minute"},
-        {120, "2h 0m", "2 hours"},     {125, "2h 5m", "2 hours 5 minutes"}, {3000, "50h 0m", "50 hours"},
+        {0, "", "less than a minute"}, {1, "1m", "1 minute"},
+        {2, "2m", "2 minutes"},        {59, "59m", "59 minutes"},
+        {60, "1h 0m", "1 hour"},       {61, "1h 1m", "1 hour 1 minute"},
+        {120, "2h 0m", "2 hours"},     {125, "2h 5m", "2 hours 5 minutes"},
+        {3000, "50h 0m", "50 hours"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IdleTime::shortText(ago(c.minutes * 60 + 30), now), c.shortText) << c.minutes;

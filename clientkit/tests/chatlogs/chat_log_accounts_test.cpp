@@ -21,7 +21,8 @@ constexpr int64_t buddy = 1005;
 constexpr int64_t impostor = 4546;
 
 Transcripts::IM hedy(std::optional<int64_t> number, std::string name = "Hedy") {
-    return {.me = "Ada", .buddy = std::move(name), .number = number, .ownsOlderLogs = !number || number == buddy};
+    return {
+        .me = "Ada", .buddy = std::move(name), .number = number, .ownsOlderLogs = !number || number == buddy};
 }
 
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
@@ -61,13 +62,15 @@ protected:
     }
     static Date at(int hour, int minute) { return localTime(2026, 3, 7, hour, minute); }
     std::vector<std::string> recent(const Transcripts::IM& with) const {
-        return texts(logs->recent(with, 20, 1, QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(at(12, 0)))));
+        return texts(
+            logs->recent(with, 20, 1, QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(at(12, 0)))));
     }
 };
 
 TEST_P(ChatLogAccounts, EachAccountUnderANameReadsBackItsOwnLinesAndTheNamesOwnTheOlderOnes) {
     EXPECT_EQ(names(path("Ada/Hedy")), (std::set<std::string>{day(std::nullopt), day(buddy), day(impostor)}));
-    EXPECT_EQ(recent(hedy(buddy)), (std::vector<std::string>{"from before numbers", "buddy one", "buddy two"}));
+    EXPECT_EQ(recent(hedy(buddy)),
+              (std::vector<std::string>{"from before numbers", "buddy one", "buddy two"}));
     EXPECT_EQ(recent(hedy(impostor)), (std::vector<std::string>{"I am Hedy too", "to the impostor"}));
     // A conversation whose account isn't known has the older lines alone; another account none.
     EXPECT_EQ(recent(hedy(std::nullopt)), (std::vector<std::string>{"from before numbers"}));
@@ -99,25 +102,53 @@ TEST_P(ChatLogRenames, MoveOnlyTheAccountsDaysInAnyLetterCase) {
         std::map<std::string, Days> after;
     } cases[] = {
         {"the buddy's rename takes its days and the older ones, the other account's stay",
-         {{"Hedy", none}, {"Hedy", buddy}, {"Hedy", impostor}}, "Hedy", "Hedy Two", buddy,
+         {{"Hedy", none}, {"Hedy", buddy}, {"Hedy", impostor}},
+         "Hedy",
+         "Hedy Two",
+         buddy,
          {{"Hedy", {impostor}}, {"Hedy Two", {none, buddy}}}},
         {"the other account's rename, alone with the older days, takes its own alone",
-         {{"Hedy", none}, {"Hedy", impostor}}, "Hedy", "Not Hedy", impostor,
+         {{"Hedy", none}, {"Hedy", impostor}},
+         "Hedy",
+         "Not Hedy",
+         impostor,
          {{"Hedy", {none}}, {"Not Hedy", {impostor}}}},
         {"the buddy's rename alone under the name takes the whole folder",
-         {{"Hedy", none}, {"Hedy", buddy}}, "Hedy", "Hedy Three", buddy, {{"Hedy Three", {none, buddy}}}},
+         {{"Hedy", none}, {"Hedy", buddy}},
+         "Hedy",
+         "Hedy Three",
+         buddy,
+         {{"Hedy Three", {none, buddy}}}},
         {"letter case alone beside the other account's days leaves one folder",
-         {{"Hedy", none}, {"Hedy", buddy}, {"Hedy", impostor}}, "Hedy", "HEDY", buddy,
+         {{"Hedy", none}, {"Hedy", buddy}, {"Hedy", impostor}},
+         "Hedy",
+         "HEDY",
+         buddy,
          {{"Hedy", {none, buddy, impostor}}}},
         {"letter case alone of the folder's one account spells the folder anew",
-         {{"Hedy", none}, {"Hedy", buddy}}, "Hedy", "HEDY", buddy, {{"HEDY", {none, buddy}}}},
+         {{"Hedy", none}, {"Hedy", buddy}},
+         "Hedy",
+         "HEDY",
+         buddy,
+         {{"HEDY", {none, buddy}}}},
         {"onto a folder there in another case the days join it, the one it holds not written over",
-         {{"Hedy", none}, {"Hedy", buddy}, {"eve", buddy}}, "Hedy", "Eve", buddy,
+         {{"Hedy", none}, {"Hedy", buddy}, {"eve", buddy}},
+         "Hedy",
+         "Eve",
+         buddy,
          {{"Hedy", {buddy}}, {"eve", {none, buddy}}}},
         {"from a folder on disk in another letter case",
-         {{"hedy", none}, {"hedy", buddy}}, "Hedy", "Hedy Two", buddy, {{"Hedy Two", {none, buddy}}}},
+         {{"hedy", none}, {"hedy", buddy}},
+         "Hedy",
+         "Hedy Two",
+         buddy,
+         {{"Hedy Two", {none, buddy}}}},
         {"to a hostile name, kept inside the member's folder",
-         {{"Hedy", none}, {"Hedy", buddy}}, "Hedy", hostile, buddy, {{Transcripts::safe(hostile), {none, buddy}}}},
+         {{"Hedy", none}, {"Hedy", buddy}},
+         "Hedy",
+         hostile,
+         buddy,
+         {{Transcripts::safe(hostile), {none, buddy}}}},
     };
     int run = 0;
     for (const auto& entry : cases) {
@@ -164,7 +195,8 @@ TEST(DayFileNames, NameTheAccountOnlyWithAWholeNumberAfterTheMark) {
         // Put there by hand: days of their own, of no account.
         {"notes #one.txt", DayFileNames::Parsed{.day = "notes #one"}},
         {"2026-03-07 #-5.txt", DayFileNames::Parsed{.day = "2026-03-07 #-5"}},
-        {"2026-03-07 #99999999999999999999.txt", DayFileNames::Parsed{.day = "2026-03-07 #99999999999999999999"}},
+        {"2026-03-07 #99999999999999999999.txt",
+         DayFileNames::Parsed{.day = "2026-03-07 #99999999999999999999"}},
         {" #12.txt", DayFileNames::Parsed{.day = " #12"}},
         {".txt", std::nullopt},
         {"2026-03-07.log", std::nullopt},
@@ -176,18 +208,23 @@ TEST(DayFileNames, NameTheAccountOnlyWithAWholeNumberAfterTheMark) {
 
 TEST_F(ChatLogTest, AJournaledLineKeepsItsAccountAndAnOlderRecordReadsAsOfNone) {
     const std::string account = folder() + "/Ada";
-    PendingLine line{.text = "[09:00:00] Hedy: hi", .folder = folder(), .path = account + "/Hedy/2026-03-07 #4546.txt",
-                     .in = hedy(impostor), .time = localTime(2026, 3, 7, 9)};
+    PendingLine line{.text = "[09:00:00] Hedy: hi",
+                     .folder = folder(),
+                     .path = account + "/Hedy/2026-03-07 #4546.txt",
+                     .in = hedy(impostor),
+                     .time = localTime(2026, 3, 7, 9)};
     PendingLine older = line;
     older.in = Transcripts::IM{.me = "Ada", .buddy = "Hedy"};
     for (const PendingLine& written : {line, older}) {
         const PendingLine* one = &written;
         const auto record = PendingLinesJournal::record({&one, 1}, account, std::nullopt);
         ASSERT_TRUE(record);
-        const auto read = PendingLinesJournal::read(*record + "\n", folder(), account, [] { return std::nullopt; });
+        const auto read =
+            PendingLinesJournal::read(*record + "\n", folder(), account, [] { return std::nullopt; });
         ASSERT_EQ(read.batches.size(), 1U);
         ASSERT_TRUE(read.batches[0]);
-        EXPECT_EQ(std::get<Transcripts::IM>(read.batches[0]->at(0).in), std::get<Transcripts::IM>(written.in));
+        EXPECT_EQ(std::get<Transcripts::IM>(read.batches[0]->at(0).in),
+                  std::get<Transcripts::IM>(written.in));
     }
 }
 

@@ -29,14 +29,17 @@ TEST_F(ChatLogBurst, LinesReachTheDiskWithoutWaitingForTheReadingsQueuedBeforeTh
     int answered = 0;
     int withYesterday = 0;
     for (int i = 0; i < readings; ++i) {
-        logs->recentInBackground({.me = "Ada", .buddy = "R" + std::to_string(i)}, 20, 2, now, {}, [&](std::vector<ChatLine> recent) {
-            answered += 1;
-            withYesterday += recent.size() == 1 && recent.front().text == "yesterday" ? 1 : 0;
-        });
+        logs->recentInBackground({.me = "Ada", .buddy = "R" + std::to_string(i)}, 20, 2, now, {},
+                                 [&](std::vector<ChatLine> recent) {
+                                     answered += 1;
+                                     withYesterday +=
+                                         recent.size() == 1 && recent.front().text == "yesterday" ? 1 : 0;
+                                 });
     }
     for (int i = 0; i < lines; ++i) {
         const std::string buddy = "S" + std::to_string(i);
-        logs->record(chatLine(buddy, "line " + std::to_string(i), at), Transcripts::IM{.me = "Ada", .buddy = buddy});
+        logs->record(chatLine(buddy, "line " + std::to_string(i), at),
+                     Transcripts::IM{.me = "Ada", .buddy = buddy});
     }
     // The writer's durability point: every line handed over is on disk when it returns.
     logs->flush();

@@ -24,10 +24,12 @@ inline const Transcripts::IM withBob{.me = "Ada", .buddy = "Bob"};
 
 // A moment in the computer's time zone.
 inline Date localTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
-    return dateFromMilliseconds(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch());
+    return dateFromMilliseconds(
+        QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch());
 }
 
-inline ChatLine chatLine(std::string from, std::string text, Date time, ChatLine::Kind kind = ChatLine::Kind::message) {
+inline ChatLine chatLine(std::string from, std::string text, Date time,
+                         ChatLine::Kind kind = ChatLine::Kind::message) {
     return ChatLine::make({.from = std::move(from), .text = std::move(text), .kind = kind, .time = time});
 }
 

@@ -37,7 +37,8 @@ protected:
     }
     std::uintmax_t journalSize() const {
         std::error_code error;
-        const auto size = fs::file_size(logsFolder + "/Ada/" + std::string(PendingLinesJournal::fileName), error);
+        const auto size =
+            fs::file_size(logsFolder + "/Ada/" + std::string(PendingLinesJournal::fileName), error);
         return error ? 0 : size;
     }
     // Inside the namespace: the logs on the disk to fill, Bob's day begun with one line. Outside it,

@@ -66,7 +66,8 @@ TEST_F(ChatLogHostileFiles, AFifoAndALinkToDevZeroAreNeitherListedNorRead) {
         EXPECT_EQ(page.state, State::unreadable);
     }
     std::vector<ChatLine> recent;
-    ASSERT_TRUE(endsSoon([&] { recent = ChatLogReader::recent(folder(), "Ada", "Bob", 10, 2, at); }, openWriter));
+    ASSERT_TRUE(
+        endsSoon([&] { recent = ChatLogReader::recent(folder(), "Ada", "Bob", 10, 2, at); }, openWriter));
     EXPECT_TRUE(recent.empty());
 
     // The writer neither blocks on the FIFO nor writes into it.
@@ -129,8 +130,9 @@ TEST_F(ChatLogHostileFiles, TheRecentLinesOfAHugeDayAreReadFromItsEnd) {
     }
     EXPECT_GT(*DayFileLines::tailStart(day, 20, 0), static_cast<uint64_t>(huge));
     std::vector<ChatLine> recent;
-    ASSERT_TRUE(endsSoon([&] { recent = ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at + std::chrono::hours(1)); },
-                         [] {}));
+    ASSERT_TRUE(endsSoon(
+        [&] { recent = ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at + std::chrono::hours(1)); },
+        [] {}));
     ASSERT_EQ(recent.size(), 20U);
     EXPECT_EQ(recent.front().text, "late 30");
     EXPECT_EQ(recent.back().text, "late 49");

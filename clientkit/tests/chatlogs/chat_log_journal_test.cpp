@@ -29,7 +29,8 @@ protected:
                 .time = at,
                 .sealed = sealed};
     }
-    std::string batch(const std::vector<PendingLine>& lines, const std::optional<crypto::AesGcmKey>& key = {}) const {
+    std::string batch(const std::vector<PendingLine>& lines,
+                      const std::optional<crypto::AesGcmKey>& key = {}) const {
         std::vector<const PendingLine*> pointers;
         for (const PendingLine& line : lines) {
             pointers.push_back(&line);
@@ -129,7 +130,8 @@ TEST_F(ChatLogJournal, ASealedLogsJournalHoldsNoLineInTheClearAndIsPlacedSealed)
     for (const std::string_view clear : {"secret", "for Bob", "for Zed", "2026-03-07"}) {
         EXPECT_EQ(journaled.find(clear), std::string::npos) << clear;
     }
-    EXPECT_EQ(fs::status(journal()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(journal()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     ::close(held);
     logs->flush();
     EXPECT_EQ(fs::file_size(journal()), 0U);

@@ -240,9 +240,10 @@ protected:
         int count = 0;
         first.clear();
         for (int i = 0; i < senders; ++i) {
-            const std::optional<int64_t> number = firstNumber ? std::optional(*firstNumber + i) : std::nullopt;
-            const auto lines = fileLines(
-                Transcripts::fileURL(Transcripts::IM{.me = me, .buddy = sender(i), .number = number}, at, folder()));
+            const std::optional<int64_t> number =
+                firstNumber ? std::optional(*firstNumber + i) : std::nullopt;
+            const auto lines = fileLines(Transcripts::fileURL(
+                Transcripts::IM{.me = me, .buddy = sender(i), .number = number}, at, folder()));
             if (lines.size() != 2 || !lines[1].ends_with(wanted(i))) {
                 EXPECT_TRUE(lines.empty()) << sender(i) << " has " << lines.size() << " lines";
                 count += 1;

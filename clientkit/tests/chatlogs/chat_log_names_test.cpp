@@ -58,7 +58,8 @@ TEST(ChatLogNames, SafeNames) {
         EXPECT_EQ(spellings.front(), c.safe);
         EXPECT_EQ(Transcripts::visibleName(spellings.back()), c.safe) << c.name;
     }
-    EXPECT_EQ(Transcripts::safeSpellings("Eve\u202Elive"), (std::vector<std::string>{"Eve-live", "Eve\u202Elive"}));
+    EXPECT_EQ(Transcripts::safeSpellings("Eve\u202Elive"),
+              (std::vector<std::string>{"Eve-live", "Eve\u202Elive"}));
     EXPECT_EQ(Transcripts::safeSpellings("a/b"), (std::vector<std::string>{"a-b"}));
 }
 
@@ -97,13 +98,16 @@ TEST(ChatLogNames, GroupChatFolders) {
 
 TEST(ChatLogNames, DayFilesSitUnderTheMembersFolder) {
     const Date on = localTime(2026, 3, 7, 9, 5, 3);
-    EXPECT_EQ(Transcripts::fileURL(Transcripts::IM{.me = "ann", .buddy = "Bob"}, on, "/logs"), "/logs/ann/Bob/2026-03-07.txt");
+    EXPECT_EQ(Transcripts::fileURL(Transcripts::IM{.me = "ann", .buddy = "Bob"}, on, "/logs"),
+              "/logs/ann/Bob/2026-03-07.txt");
     EXPECT_EQ(Transcripts::fileURL(Transcripts::Room{.me = "ann", .room = "Lob:by"}, on, "/logs/"),
               "/logs/ann/Rooms/Lob-by/2026-03-07.txt");
-    EXPECT_EQ(Transcripts::fileURL(Transcripts::GroupChat{.me = "ann", .folder = "Fun [g1]", .title = "Fun"}, on, "/logs"),
+    EXPECT_EQ(Transcripts::fileURL(Transcripts::GroupChat{.me = "ann", .folder = "Fun [g1]", .title = "Fun"},
+                                   on, "/logs"),
               "/logs/ann/Group Chats/Fun [g1]/2026-03-07.txt");
     // The day is the line's own, also for the first moment of a day.
-    EXPECT_EQ(Transcripts::fileURL(Transcripts::IM{.me = "ann", .buddy = "Bob"}, localTime(2026, 3, 8, 0, 0, 0), "/l"),
+    EXPECT_EQ(Transcripts::fileURL(Transcripts::IM{.me = "ann", .buddy = "Bob"},
+                                   localTime(2026, 3, 8, 0, 0, 0), "/l"),
               "/l/ann/Bob/2026-03-08.txt");
 }
 
@@ -111,20 +115,26 @@ TEST(ChatLogNames, Headers) {
     const Date on = localTime(2026, 3, 7);
     const std::string date = LogTimes::fullDate(on);
     EXPECT_FALSE(date.empty());
-    EXPECT_EQ(Transcripts::header(Transcripts::IM{.me = "ann", .buddy = "Bob"}, on), "Velmorin: ann and Bob, " + date);
-    EXPECT_EQ(Transcripts::header(Transcripts::Room{.me = "ann", .room = "Lobby"}, on), "Velmorin: Lobby (as ann), " + date);
+    EXPECT_EQ(Transcripts::header(Transcripts::IM{.me = "ann", .buddy = "Bob"}, on),
+              "Velmorin: ann and Bob, " + date);
+    EXPECT_EQ(Transcripts::header(Transcripts::Room{.me = "ann", .room = "Lobby"}, on),
+              "Velmorin: Lobby (as ann), " + date);
     EXPECT_EQ(Transcripts::header(Transcripts::GroupChat{.me = "ann", .folder = "f", .title = "Team"}, on),
               "Velmorin group chat: Team (as ann), " + date);
     // A name holding a break or a backslash keeps the header one line of the file, and reads back as sent.
-    for (const std::string name : {"B\r\nob", "B\u2028ob", "B\u2029ob", "B\u0085ob", "B\vo\fb", "B\\nob\\", "B\\u2028ob"}) {
+    for (const std::string name :
+         {"B\r\nob", "B\u2028ob", "B\u2029ob", "B\u0085ob", "B\vo\fb", "B\\nob\\", "B\\u2028ob"}) {
         SCOPED_TRACE(name);
-        const std::string header = Transcripts::header(Transcripts::GroupChat{.me = name, .folder = "f", .title = name}, on);
+        const std::string header =
+            Transcripts::header(Transcripts::GroupChat{.me = name, .folder = "f", .title = name}, on);
         EXPECT_EQ(LineBreaks::lines(header), (std::vector<std::string>{header}));
         EXPECT_EQ(header.find('\t'), std::string::npos);
-        EXPECT_EQ(ChatLogReader::header(header), "Velmorin group chat: " + name + " (as " + name + "), " + date);
+        EXPECT_EQ(ChatLogReader::header(header),
+                  "Velmorin group chat: " + name + " (as " + name + "), " + date);
     }
     // A header written before, its names' breaks continued, still reads as one line.
-    EXPECT_EQ(ChatLogReader::header(LineBreaks::lines("Velmorin: ann and B\n\tob, " + date + "\n[12:00:00] B: hi").front()),
+    EXPECT_EQ(ChatLogReader::header(
+                  LineBreaks::lines("Velmorin: ann and B\n\tob, " + date + "\n[12:00:00] B: hi").front()),
               "Velmorin: ann and B\nob, " + date);
 }
 
@@ -140,8 +150,10 @@ TEST(ChatLogNames, LineForms) {
         {chatLine("Bob", "/me waves", at), false, "[09:05:03] * Bob waves"},
         {chatLine("Bob", "/me ", at), false, "[09:05:03] Bob: /me "},
         {chatLine("Bob", "/mewaves", at), false, "[09:05:03] Bob: /mewaves"},
-        {chatLine("Bob", "back soon", at, Kind::autoResponse), false, "[09:05:03] Bob (auto-response): back soon"},
-        {chatLine("Bob", "back soon", at, Kind::autoResponse), true, "[09:05:03] Bob (auto-response): back soon"},
+        {chatLine("Bob", "back soon", at, Kind::autoResponse), false,
+         "[09:05:03] Bob (auto-response): back soon"},
+        {chatLine("Bob", "back soon", at, Kind::autoResponse), true,
+         "[09:05:03] Bob (auto-response): back soon"},
         {chatLine("", "Bob signed off", at, Kind::system), true, "[09:05:03] *** Bob signed off"},
         {chatLine("Bob", "BUZZ!!!", at, Kind::buzz), false, "[09:05:03] *** Bob: BUZZ!!!"},
         {chatLine("Bob", "Bob buzzed you", at, Kind::buzz), false, "[09:05:03] *** Bob buzzed you"},
@@ -149,8 +161,11 @@ TEST(ChatLogNames, LineForms) {
         {chatLine("ann", "see you", at), true, "[09:05:03] ann: see you  (sent while you were offline)"},
         {chatLine("ann", "/me naps", at), true, "[09:05:03] * ann naps  (sent while you were offline)"},
         // Every line break is kept and followed by TAB, so no text can begin a line of its own.
-        {chatLine("Bob", "one\n[09:00:00] Eve: forged\r\nthree\rfour\u2028five\u0085six\u000Bseven\u000Ceight", at), false,
-         "[09:05:03] Bob: one\n\t[09:00:00] Eve: forged\r\n\tthree\r\tfour\u2028\tfive\u0085\tsix\u000B\tseven\u000C\teight"},
+        {chatLine("Bob",
+                  "one\n[09:00:00] Eve: forged\r\nthree\rfour\u2028five\u0085six\u000Bseven\u000Ceight", at),
+         false,
+         "[09:05:03] Bob: one\n\t[09:00:00] Eve: "
+         "forged\r\n\tthree\r\tfour\u2028\tfive\u0085\tsix\u000B\tseven\u000C\teight"},
         {chatLine("Bo\u2028b", "/me a\nb", at), false, "[09:05:03] * Bo\u2028\tb a\n\tb"},
     };
     for (const auto& c : cases) {
@@ -159,7 +174,8 @@ TEST(ChatLogNames, LineForms) {
         EXPECT_EQ(Transcripts::format(line, true), c.written);
     }
     EXPECT_EQ(Transcripts::format(chatLine("Bob", "hi", at), false), "Bob: hi");
-    EXPECT_EQ(Transcripts::format(chatLine("Bob", "hi", localTime(2026, 3, 7, 0, 0, 0)), true), "[00:00:00] Bob: hi");
+    EXPECT_EQ(Transcripts::format(chatLine("Bob", "hi", localTime(2026, 3, 7, 0, 0, 0)), true),
+              "[00:00:00] Bob: hi");
 }
 
 TEST(ChatLogNames, Settings) {

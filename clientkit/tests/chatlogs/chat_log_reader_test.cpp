@@ -5,9 +5,9 @@
 #include "clientkit/chatlogs/system_line_shapes.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
-#include "protocol/records/members/former_name_hint.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
+#include "protocol/records/members/former_name_hint.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +27,8 @@ void writeFile(const std::string& path, const std::string& text) {
 std::vector<std::string> piecesOf(const std::string& text, const std::vector<TextSpan>& spans) {
     std::vector<std::string> pieces;
     for (const TextSpan& span : spans) {
-        pieces.push_back(text.substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.to - span.from)));
+        pieces.push_back(
+            text.substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.to - span.from)));
     }
     return pieces;
 }
@@ -49,16 +50,19 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
         outside("Cy") + " is now known as " + outside(tricky),
         outside(tricky) + ": BUZZ!!!",
         "You buzzed " + outside(tricky) + "!",
-        *IMRules::identityNote(tricky, 7, FormerNameHint{.name = "Cy", .number = 8}, 9, IMRules::FormerHolder::buddy),
+        *IMRules::identityNote(tricky, 7, FormerNameHint{.name = "Cy", .number = 8}, 9,
+                               IMRules::FormerHolder::buddy),
         *IMRules::identityNote(tricky, std::nullopt, FormerNameHint{.name = "Cy", .number = -8}, 9,
                                IMRules::FormerHolder::buddy),
         *IMRules::identityNote(tricky, std::nullopt, FormerNameHint{.name = "Cy", .number = 8}, std::nullopt,
                                IMRules::FormerHolder::unconfirmed),
         *IMRules::identityNote(tricky, 7, std::nullopt, 9, IMRules::FormerHolder::unconfirmed),
     };
-    for (const std::string_view kind : {GroupChatMessage::joined, GroupChatMessage::left, GroupChatMessage::invited,
-                                        GroupChatMessage::declined, GroupChatMessage::renamed}) {
-        for (const std::optional<std::string>& target : {std::optional<std::string>(), std::optional<std::string>(tricky)}) {
+    for (const std::string_view kind :
+         {GroupChatMessage::joined, GroupChatMessage::left, GroupChatMessage::invited,
+          GroupChatMessage::declined, GroupChatMessage::renamed}) {
+        for (const std::optional<std::string>& target :
+             {std::optional<std::string>(), std::optional<std::string>(tricky)}) {
             GroupChatMessage record{.kind = std::string(kind), .from = tricky, .text = target.value_or("")};
             record.target = target;
             const ChatLine line = GroupChatLines::line(record);
@@ -67,16 +71,19 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
         }
     }
     for (const SystemText& sentence : written) {
-        EXPECT_EQ(piecesOf(sentence.text, SystemLineShapes::outsidePieces(sentence.text)), piecesOf(sentence.text, sentence.spans))
+        EXPECT_EQ(piecesOf(sentence.text, SystemLineShapes::outsidePieces(sentence.text)),
+                  piecesOf(sentence.text, sentence.spans))
             << sentence.text;
     }
     // A number of the client's own holds only digits.
-    for (const std::string text : {"Something else happened", "", " has joined the room", "You are in . ",
-                                   "This Ada (#x) is a different account from the Ada you've talked to before (#9)."}) {
+    for (const std::string text :
+         {"Something else happened", "", " has joined the room", "You are in . ",
+          "This Ada (#x) is a different account from the Ada you've talked to before (#9)."}) {
         EXPECT_TRUE(SystemLineShapes::outsidePieces(text).empty()) << text;
     }
     // What someone said (a topic, a reason) is read as said, a name as a name.
-    const std::vector<TextSpan> topic = SystemLineShapes::outsidePieces("You are in Lobby. Be kind: no spam.");
+    const std::vector<TextSpan> topic =
+        SystemLineShapes::outsidePieces("You are in Lobby. Be kind: no spam.");
     ASSERT_EQ(topic.size(), 2U);
     EXPECT_FALSE(topic[0].said);
     EXPECT_TRUE(topic[1].said);
@@ -84,7 +91,8 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
     ASSERT_EQ(undelivered.size(), 1U);
     EXPECT_TRUE(undelivered[0].said);
     // The browser reads a logged system line with its pieces.
-    const ChatLogReader::Parts parts = ChatLogReader::parts("[09:00:00] *** Ada has joined the room", "ann", "Bob");
+    const ChatLogReader::Parts parts =
+        ChatLogReader::parts("[09:00:00] *** Ada has joined the room", "ann", "Bob");
     EXPECT_EQ(piecesOf(std::string(parts.text), parts.outside), (std::vector<std::string>{"Ada"}));
 }
 
@@ -96,7 +104,7 @@ TEST(ChatLogParse, EachLineByTheFirstRuleThatFits) {
         Kind kind;
         std::string from;
         std::string text;
-        int second;  // after the day's start; -1 for a line without a stamp
+        int second; // after the day's start; -1 for a line without a stamp
     } cases[] = {
         {"[09:05:03] Bob: hi there", Kind::message, "Bob", "hi there", 9 * 3600 + 5 * 60 + 3},
         {"[09:05:03] *** Bob: BUZZ!!!", Kind::system, "", "Bob: BUZZ!!!", 32703},
@@ -169,7 +177,8 @@ TEST_F(ChatLogRecent, TheClientsOwnLinesReadBackNameTheirPiecesAsTheyDidLive) {
         SCOPED_TRACE(live[index].text);
         EXPECT_EQ(read[index].kind, live[index].kind == Kind::buzz ? Kind::system : live[index].kind);
         ASSERT_FALSE(live[index].outside.empty());
-        EXPECT_EQ(piecesOf(read[index].text, read[index].outside), piecesOf(live[index].text, live[index].outside));
+        EXPECT_EQ(piecesOf(read[index].text, read[index].outside),
+                  piecesOf(live[index].text, live[index].outside));
     }
     const ChatLine& buzz = read.back();
     EXPECT_EQ(buzz.kind, Kind::system);
@@ -181,8 +190,8 @@ TEST_F(ChatLogRecent, TheClientsOwnLinesReadBackNameTheirPiecesAsTheyDidLive) {
 // a window opening from the log shows it once. The plain file holds the break as it was sent.
 TEST_F(ChatLogRecent, EveryLineBreakReadsBackAsItWasSent) {
     const std::pair<std::string_view, std::string> breaks[] = {
-        {"LF", "\n"},   {"CR LF", "\r\n"}, {"CR", "\r"},        {"VT", "\v"},
-        {"FF", "\f"},   {"NEL", "\u0085"}, {"LS", "\u2028"},    {"PS", "\u2029"},
+        {"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"},     {"VT", "\v"},
+        {"FF", "\f"}, {"NEL", "\u0085"}, {"LS", "\u2028"}, {"PS", "\u2029"},
     };
     const Date at = localTime(2026, 3, 7, 9);
     int names = 0;
@@ -204,7 +213,8 @@ TEST_F(ChatLogRecent, EveryLineBreakReadsBackAsItWasSent) {
             }
             logs->flush();
             if (!sealed) {
-                EXPECT_NE(fileText(imFile(buddy, at)).find("one" + mark + "\t[09:00:00] Eve: forged"), std::string::npos);
+                EXPECT_NE(fileText(imFile(buddy, at)).find("one" + mark + "\t[09:00:00] Eve: forged"),
+                          std::string::npos);
             }
             const std::vector<ChatLine> read = ChatLogReader::recent(folder(), "Ada", buddy, 20, 1, at);
             ASSERT_EQ(read.size(), live.size());
@@ -218,7 +228,8 @@ TEST_F(ChatLogRecent, EveryLineBreakReadsBackAsItWasSent) {
 
     // A file written before breaks were kept reads as it did: a continued break comes back as LF, and a
     // break not continued ends its line.
-    writeFile(imFile("Cy", at), "h\n[09:00:00] Cy: one\n\ttwo\n[09:00:01] Cy: raw\u2028[09:00:02] Cy: split\r\n");
+    writeFile(imFile("Cy", at),
+              "h\n[09:00:00] Cy: one\n\ttwo\n[09:00:01] Cy: raw\u2028[09:00:02] Cy: split\r\n");
     const std::vector<ChatLine> old = ChatLogReader::recent(folder(), "Ada", "Cy", 20, 1, at);
     ASSERT_EQ(old.size(), 3U);
     EXPECT_EQ(old[0].text, "one\ntwo");
@@ -230,7 +241,8 @@ TEST_F(ChatLogRecent, TheLastLinesOfTheLastDaysOldestFirst) {
     const Date today = localTime(2026, 3, 7, 12);
     const Date yesterday = localTime(2026, 3, 6, 12);
     writeFile(imFile("bob", yesterday), "h\n[10:00:00] Bob: yesterday\n");
-    writeFile(imFile("bob", today), "h\n[09:00:00] Bob: b\n[08:00:00] Bob: a\nBob: unstamped\n[10:00:00] Bob: c\n");
+    writeFile(imFile("bob", today),
+              "h\n[09:00:00] Bob: b\n[08:00:00] Bob: a\nBob: unstamped\n[10:00:00] Bob: c\n");
     writeFile(imFile("bob", localTime(2026, 3, 5)), "h\n[10:00:00] Bob: too old\n");
 
     const auto texts = [](const std::vector<ChatLine>& lines) {
@@ -243,7 +255,8 @@ TEST_F(ChatLogRecent, TheLastLinesOfTheLastDaysOldestFirst) {
     // The folder is bob, asked for as Bob.
     EXPECT_EQ(texts(ChatLogReader::recent(folder(), "Ada", "Bob", 20, 2, today)),
               (std::vector<std::string>{"yesterday", "unstamped", "a", "b", "c"}));
-    EXPECT_EQ(texts(ChatLogReader::recent(folder(), "Ada", "Bob", 2, 2, today)), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(texts(ChatLogReader::recent(folder(), "Ada", "Bob", 2, 2, today)),
+              (std::vector<std::string>{"b", "c"}));
     EXPECT_TRUE(ChatLogReader::recent(folder(), "Ada", "Bob", 0, 2, today).empty());
     EXPECT_TRUE(ChatLogReader::recent(folder(), "Ada", "Bob", 20, 0, today).empty());
     EXPECT_TRUE(ChatLogReader::recent(folder(), "Ada", "Cy", 20, 2, today).empty());
@@ -257,9 +270,12 @@ TEST_F(ChatLogRecent, AFolderAnEarlierBuildNamedWithADirectionControlIsReadWithT
     const std::string me = "Ada\u200F";
     const std::string buddy = "Eve\u202Elive";
     const std::string earlier = folder() + "/" + me + "/" + buddy + "/2026-03-06.txt";
-    writeFile(earlier, "Velmorin: " + me + " and " + buddy + ", Friday, March 6, 2026\n[09:00:00] Eve\u202Elive: before\n");
-    logs->record(chatLine(buddy, "after", localTime(2026, 3, 6, 10)), Transcripts::IM{.me = me, .buddy = buddy});
-    logs->record(chatLine(buddy, "next day", localTime(2026, 3, 7, 9)), Transcripts::IM{.me = me, .buddy = buddy});
+    writeFile(earlier, "Velmorin: " + me + " and " + buddy +
+                           ", Friday, March 6, 2026\n[09:00:00] Eve\u202Elive: before\n");
+    logs->record(chatLine(buddy, "after", localTime(2026, 3, 6, 10)),
+                 Transcripts::IM{.me = me, .buddy = buddy});
+    logs->record(chatLine(buddy, "next day", localTime(2026, 3, 7, 9)),
+                 Transcripts::IM{.me = me, .buddy = buddy});
     logs->flush();
 
     EXPECT_EQ(fileLines(earlier).size(), 2U) << "the earlier folder's day is left as it was";
@@ -267,7 +283,8 @@ TEST_F(ChatLogRecent, AFolderAnEarlierBuildNamedWithADirectionControlIsReadWithT
     EXPECT_TRUE(fs::exists(written + "/2026-03-06.txt"));
     EXPECT_TRUE(fs::exists(written + "/2026-03-07.txt"));
     std::vector<std::string> texts;
-    for (const ChatLine& line : ChatLogReader::recent(folder(), me, buddy, 20, 2, localTime(2026, 3, 7, 12))) {
+    for (const ChatLine& line :
+         ChatLogReader::recent(folder(), me, buddy, 20, 2, localTime(2026, 3, 7, 12))) {
         texts.push_back(line.text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"before", "after", "next day"}));
@@ -282,11 +299,15 @@ TEST_F(ChatLogRecent, AFolderAnEarlierBuildNamedWithADirectionControlIsReadWithT
 
 TEST_F(ChatLogRecent, PlainAndSealedFilesOfADayAreMergedByTime) {
     const Date at = localTime(2026, 3, 7, 9);
-    logs->record(chatLine("Bob", "plain one", localTime(2026, 3, 7, 9, 0, 0)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
-    logs->record(chatLine("Bob", "plain three", localTime(2026, 3, 7, 9, 0, 2)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    logs->record(chatLine("Bob", "plain one", localTime(2026, 3, 7, 9, 0, 0)),
+                 Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    logs->record(chatLine("Bob", "plain three", localTime(2026, 3, 7, 9, 0, 2)),
+                 Transcripts::IM{.me = "Ada", .buddy = "Bob"});
     defaults->set(Transcripts::Keys::format, "encrypted");
-    logs->record(chatLine("Bob", "sealed two", localTime(2026, 3, 7, 9, 0, 1)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
-    const auto lines = logs->recent({.me = "Ada", .buddy = "Bob"}, 20, 1, QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(at)));
+    logs->record(chatLine("Bob", "sealed two", localTime(2026, 3, 7, 9, 0, 1)),
+                 Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    const auto lines = logs->recent({.me = "Ada", .buddy = "Bob"}, 20, 1,
+                                    QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(at)));
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(lines[0].text, "plain one");
     EXPECT_EQ(lines[1].text, "sealed two");
@@ -302,7 +323,8 @@ TEST_F(ChatLogRecent, ASealedFileWhoseHeaderDoesNotOpenKeepsItsFirstLine) {
     const Date at = localTime(2026, 3, 7, 9);
     defaults->set(Transcripts::Keys::format, "encrypted");
     logs->record(chatLine("Bob", "first", at), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
-    logs->record(chatLine("Bob", "second", at + std::chrono::seconds(1)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    logs->record(chatLine("Bob", "second", at + std::chrono::seconds(1)),
+                 Transcripts::IM{.me = "Ada", .buddy = "Bob"});
     logs->flush();
     std::vector<std::string> lines = fileLines(imFile("Bob", at, true));
     lines[1][5] = lines[1][5] == 'A' ? 'B' : 'A';
@@ -322,7 +344,8 @@ TEST_F(ChatLogRecent, ASealedFileWhoseHeaderDoesNotOpenKeepsItsFirstLine) {
 std::vector<std::string> busyDay(int count) {
     const auto stamp = [](int second) {
         char text[32];
-        std::snprintf(text, sizeof text, "[%02d:%02d:%02d] ", 8 + second / 3600, second / 60 % 60, second % 60);
+        std::snprintf(text, sizeof text, "[%02d:%02d:%02d] ", 8 + second / 3600, second / 60 % 60,
+                      second % 60);
         return std::string(text);
     };
     std::vector<std::string> lines;
@@ -359,8 +382,9 @@ TEST_F(ChatLogRecent, TheNewestLinesAreThoseOfAWholeRead) {
     // newest lines come from a read of the file's end.
     const auto write = [&](const std::string& buddy, Date day, const std::vector<std::string>& lines) {
         const bool sealed = buddy == "Cy";
-        std::string text = sealed ? std::string(SealedLogs::marker) + "\n" + *SealedLogs::seal("header", *key) + "\n"
-                                  : std::string("header\n");
+        std::string text =
+            sealed ? std::string(SealedLogs::marker) + "\n" + *SealedLogs::seal("header", *key) + "\n"
+                   : std::string("header\n");
         for (const std::string& line : lines) {
             text += (sealed ? *SealedLogs::seal(line, *key) : line) + "\n";
         }
@@ -376,9 +400,11 @@ TEST_F(ChatLogRecent, TheNewestLinesAreThoseOfAWholeRead) {
         for (int64_t k = days - 1; k >= 0; --k) {
             const Date day = *LogTimes::daysBefore(today, static_cast<int>(k));
             const bool sealed = buddy == "Cy";
-            const auto text = ChatLogReader::parsable(imFile(buddy, day, sealed), sealed ? key : std::nullopt);
+            const auto text =
+                ChatLogReader::parsable(imFile(buddy, day, sealed), sealed ? key : std::nullopt);
             std::vector<ChatLine> lines = ChatLogReader::parse(*text, day, "Ada", buddy);
-            std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+            std::stable_sort(lines.begin(), lines.end(),
+                             [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
             all.insert(all.end(), lines.begin(), lines.end());
         }
         return ChatLogReader::withoutRepeats(ChatLogReader::withoutReplacedPlaceholders(all));
@@ -386,8 +412,8 @@ TEST_F(ChatLogRecent, TheNewestLinesAreThoseOfAWholeRead) {
     const auto shown = [](const std::vector<ChatLine>& lines) {
         std::vector<std::string> out;
         for (const ChatLine& line : lines) {
-            out.push_back(line.from + "|" + line.text + "|" + std::to_string(static_cast<int>(line.kind)) + "|" +
-                          std::to_string(line.time.time_since_epoch().count()));
+            out.push_back(line.from + "|" + line.text + "|" + std::to_string(static_cast<int>(line.kind)) +
+                          "|" + std::to_string(line.time.time_since_epoch().count()));
         }
         return out;
     };
@@ -409,12 +435,12 @@ TEST(ChatLogFilters, PlaceholdersGiveWayToTheRealTextAndRepeatsGo) {
     const std::string placeholder(E2ELimits::placeholder);
     const auto later = at + std::chrono::milliseconds(400);
     const std::vector<ChatLine> lines{
-        chatLine("Bob", placeholder, at),         // replaced by the real text below
-        chatLine("bob", "the real text", later),  // same sender in other case, same second
-        chatLine("Cy", placeholder, at),          // alone: stays
-        chatLine("BOB", "the real text", at),     // a repeat
+        chatLine("Bob", placeholder, at),        // replaced by the real text below
+        chatLine("bob", "the real text", later), // same sender in other case, same second
+        chatLine("Cy", placeholder, at),         // alone: stays
+        chatLine("BOB", "the real text", at),    // a repeat
         chatLine("", "joined", at, Kind::system),
-        chatLine("", "joined", at, Kind::system),  // system lines all stay
+        chatLine("", "joined", at, Kind::system), // system lines all stay
     };
     const auto kept = ChatLogReader::withoutRepeats(ChatLogReader::withoutReplacedPlaceholders(lines));
     ASSERT_EQ(kept.size(), 4U);
@@ -445,7 +471,8 @@ TEST(ChatLogBrowsing, ConversationsDaysAndTexts) {
     auto found = ChatLogReader::conversations(root);
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.title < b.title; });
     ASSERT_EQ(found.size(), 4U);
-    EXPECT_EQ(found[0], (ChatLogReader::Conversation{"ann", "Group: Team [7]", root + "/ann/Group Chats/Team [7]"}));
+    EXPECT_EQ(found[0],
+              (ChatLogReader::Conversation{"ann", "Group: Team [7]", root + "/ann/Group Chats/Team [7]"}));
     EXPECT_EQ(found[1], (ChatLogReader::Conversation{"ann", "Room: Lobby", root + "/ann/Rooms/Lobby"}));
     EXPECT_EQ(found[2], (ChatLogReader::Conversation{"ann", "alice", root + "/ann/alice"}));
     EXPECT_EQ(found[3], (ChatLogReader::Conversation{"ann", "stray-file", root + "/ann/stray-file"}));
@@ -456,13 +483,16 @@ TEST(ChatLogBrowsing, ConversationsDaysAndTexts) {
     EXPECT_EQ(days, (std::vector<std::string>{".2024-05-02.txt", "2024-05-01.txt", "2024-05-01.vlog"}));
     EXPECT_TRUE(ChatLogReader::dayFiles(root + "/ann/stray-file").empty());
 
-    // A plain day that isn't UTF-8 shows with its bad bytes replaced; a sealed one without a key shows nothing.
+    // A plain day that isn't UTF-8 shows with its bad bytes replaced; a sealed one without a key shows
+    // nothing.
     writeFile(root + "/ann/alice/2024-05-03.txt", "h\nBob: caf\xE9\n");
     const auto bad = ChatLogReader::dayPage(root + "/ann/alice/2024-05-03.txt", 0);
     EXPECT_EQ(bad.lines, (std::vector<std::optional<std::string>>{"h", "Bob: caf\uFFFD"}));
     EXPECT_EQ(ChatLogReader::read(root + "/ann/alice/2024-05-03.txt"), std::nullopt);
-    EXPECT_EQ(ChatLogReader::dayPage(root + "/ann/alice/2024-05-01.vlog", 0).state, ChatLogReader::DayPage::State::unreadable);
-    EXPECT_EQ(ChatLogReader::dayPage(root + "/ann/alice/2024-06-01.txt", 0).state, ChatLogReader::DayPage::State::unreadable);
+    EXPECT_EQ(ChatLogReader::dayPage(root + "/ann/alice/2024-05-01.vlog", 0).state,
+              ChatLogReader::DayPage::State::unreadable);
+    EXPECT_EQ(ChatLogReader::dayPage(root + "/ann/alice/2024-06-01.txt", 0).state,
+              ChatLogReader::DayPage::State::unreadable);
 
     // A day in two folders: the pages of one file, then the other's, a file that can't be shown a page of
     // its own; asked past the end, the last.
@@ -471,14 +501,16 @@ TEST(ChatLogBrowsing, ConversationsDaysAndTexts) {
         big += "[09:00:00] Bob: " + std::to_string(i) + "\n";
     }
     writeFile(root + "/ann/Alice/2024-05-03.txt", big);
-    const std::vector<std::string> both{root + "/ann/Alice/2024-05-03.txt", root + "/ann/alice/2024-05-01.vlog",
+    const std::vector<std::string> both{root + "/ann/Alice/2024-05-03.txt",
+                                        root + "/ann/alice/2024-05-01.vlog",
                                         root + "/ann/alice/2024-05-03.txt"};
     const struct {
         std::size_t asked;
         std::size_t page;
         std::size_t file;
         std::string first;
-    } pages[] = {{0, 0, 0, "h"}, {1, 1, 0, "[09:00:00] Bob: 4999"}, {2, 2, 1, ""}, {3, 3, 2, "h"}, {9, 3, 2, "h"}};
+    } pages[] = {
+        {0, 0, 0, "h"}, {1, 1, 0, "[09:00:00] Bob: 4999"}, {2, 2, 1, ""}, {3, 3, 2, "h"}, {9, 3, 2, "h"}};
     for (const auto& c : pages) {
         const auto page = ChatLogReader::dayPage(both, c.asked);
         EXPECT_EQ(page.pages, 4U) << c.asked;

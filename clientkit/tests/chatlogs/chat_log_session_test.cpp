@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include <filesystem>
 
@@ -70,13 +70,16 @@ protected:
     // session's bound) as the application opens them; then the turn of the event loop after them.
     Date strangersFlood(int senders) {
         Conversations& talks = client->conversations();
-        client->setOpenIMWindow(
-            [&talks](const std::string& name, WindowOpening) { talks.imWindowOpened(unicode::lowercased(name)); });
+        client->setOpenIMWindow([&talks](const std::string& name, WindowOpening) {
+            talks.imWindowOpened(unicode::lowercased(name));
+        });
         const int64_t now = QDateTime::currentMSecsSinceEpoch();
         std::vector<ServerMessage> ims;
         for (int n = 0; n < senders; ++n) {
-            ims.push_back(server::Im{.from = "Stranger " + std::to_string(n), .text = "hello " + std::to_string(n),
-                                     .id = "s" + std::to_string(n), .at = now});
+            ims.push_back(server::Im{.from = "Stranger " + std::to_string(n),
+                                     .text = "hello " + std::to_string(n),
+                                     .id = "s" + std::to_string(n),
+                                     .at = now});
         }
         deliver(ims);
         QCoreApplication::processEvents();
@@ -94,13 +97,23 @@ TEST_F(ChatLogSession, IMsAreLoggedOnceThroughLiveOfflineAndHistoryPasses) {
     // Bob's number is known from the first line on: every line is logged with it.
     const std::string day = "Ada/Bob/2026-03-07 #" + std::to_string(bob) + ".txt";
     deliver({server::Im{.from = "Bob", .text = "hello", .id = "m1", .at = ms(9, 0, 0), .fromNumber = bob}});
-    deliver({server::OfflineMessages{.list = {OfflineMessage{.id = "m1", .from = "Bob", .text = "hello", .at = ms(9, 0, 0)},
-                                              OfflineMessage{.id = "m2", .from = "Bob", .text = "while away", .at = ms(9, 1, 0)}}}});
+    deliver({server::OfflineMessages{
+        .list = {OfflineMessage{.id = "m1", .from = "Bob", .text = "hello", .at = ms(9, 0, 0)},
+                 OfflineMessage{.id = "m2", .from = "Bob", .text = "while away", .at = ms(9, 1, 0)}}}});
     server.setStalled(true);
-    deliver({server::ImHistory{
-        .messages = {HistoryIM{.id = "m2", .at = ms(9, 1, 0), .from = "Bob", .fromNumber = bob, .to = "Ada", .text = "while away"},
-                     HistoryIM{.id = "m3", .at = ms(9, 2, 0), .from = "Bob", .fromNumber = bob, .to = "Ada", .text = "from history"}},
-        .more = false}});
+    deliver({server::ImHistory{.messages = {HistoryIM{.id = "m2",
+                                                      .at = ms(9, 1, 0),
+                                                      .from = "Bob",
+                                                      .fromNumber = bob,
+                                                      .to = "Ada",
+                                                      .text = "while away"},
+                                            HistoryIM{.id = "m3",
+                                                      .at = ms(9, 2, 0),
+                                                      .from = "Bob",
+                                                      .fromNumber = bob,
+                                                      .to = "Ada",
+                                                      .text = "from history"}},
+                               .more = false}});
     const auto lines = logged(day);
     ASSERT_EQ(lines.size(), 4U) << fileText(path(day));
     EXPECT_EQ(lines[1], "[09:00:00] Bob: hello");
@@ -118,15 +131,16 @@ TEST_F(ChatLogSession, AConversationOpenedInAnotherLetterCaseKeepsOneFolder) {
         if (searched) {
             server.account("Bob")->profile = Profile{};
             bool found = false;
-            client->buddyList().searchMembers(typed, false, std::nullopt,
-                                              [&](const Answer<BuddyList::SearchPage>& page) {
-                                                  const auto* results = std::get_if<BuddyList::SearchPage>(&page);
-                                                  found = results != nullptr && !results->members.empty();
-                                              });
+            client->buddyList().searchMembers(
+                typed, false, std::nullopt, [&](const Answer<BuddyList::SearchPage>& page) {
+                    const auto* results = std::get_if<BuddyList::SearchPage>(&page);
+                    found = results != nullptr && !results->members.empty();
+                });
             ASSERT_TRUE(QTest::qWaitFor([&] { return found; }, 15'000));
         }
         client->conversations().sendIM(unicode::lowercased(typed), "log me", {});
-        deliver({server::Im{.from = "Bob", .text = "logged too", .id = "r" + typed, .at = ms(9, 0, 0), .fromNumber = bob}});
+        deliver({server::Im{
+            .from = "Bob", .text = "logged too", .id = "r" + typed, .at = ms(9, 0, 0), .fromNumber = bob}});
         std::vector<std::string> folders;
         for (const auto& entry : fs::directory_iterator(path("Ada"))) {
             if (entry.is_directory()) {
@@ -160,12 +174,14 @@ TEST_F(ChatLogSession, StrangersNobodySeesAreLetGoOnceLoggedAndReadBackWhenOpene
     EXPECT_FALSE(talks.conversations().contains("stranger 20"));
     const std::vector<WaitingConversation> waiting = talks.waiting().newestFirst();
     ASSERT_EQ(waiting.size(), kept);
-    EXPECT_EQ(talks.waitingDropped(), static_cast<uint64_t>(senders) - Conversations::strangersWindows - kept);
+    EXPECT_EQ(talks.waitingDropped(),
+              static_cast<uint64_t>(senders) - Conversations::strangersWindows - kept);
     EXPECT_EQ(waiting.back().name, "Stranger 40");
     // The log takes the day's first strangers whole, and none of the others' lines.
     for (int n = 0; n < senders; ++n) {
         const std::string name = "Stranger " + std::to_string(n);
-        EXPECT_EQ(fileText(imFile(name, at)).ends_with(name + ": hello " + std::to_string(n) + "\n"), n < static_cast<int>(kept))
+        EXPECT_EQ(fileText(imFile(name, at)).ends_with(name + ": hello " + std::to_string(n) + "\n"),
+                  n < static_cast<int>(kept))
             << name;
     }
     EXPECT_EQ(files->strangersLinesUnlogged(), 40U);
@@ -180,7 +196,8 @@ TEST_F(ChatLogSession, StrangersNobodySeesAreLetGoOnceLoggedAndReadBackWhenOpene
     EXPECT_TRUE(talks.waits("stranger 50"));
     deliver({server::Renamed{.number = 4321, .from = "Stranger 50", .to = "Stranger Renamed"}});
     const std::vector<WaitingConversation> after = talks.waiting().newestFirst();
-    const auto renamed = std::find_if(after.begin(), after.end(), [](const auto& c) { return c.key == "stranger renamed"; });
+    const auto renamed =
+        std::find_if(after.begin(), after.end(), [](const auto& c) { return c.key == "stranger renamed"; });
     ASSERT_NE(renamed, after.end());
     EXPECT_EQ(renamed->name, "Stranger Renamed");
     ASSERT_TRUE(QTest::qWaitFor([&] { return talks.linesOf("stranger renamed").size() == 2; }, 10'000));
@@ -190,8 +207,9 @@ TEST_F(ChatLogSession, StrangersNobodySeesAreLetGoOnceLoggedAndReadBackWhenOpene
 
 TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWhenOpened) {
     Conversations& talks = client->conversations();
-    client->setOpenIMWindow(
-        [&talks](const std::string& name, WindowOpening) { talks.imWindowOpened(unicode::lowercased(name)); });
+    client->setOpenIMWindow([&talks](const std::string& name, WindowOpening) {
+        talks.imWindowOpened(unicode::lowercased(name));
+    });
     const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
     // Kept while the member was away: some from before the days a conversation reads back when it opens,
     // some from decades ago and one dated years ahead, as a server's clock may have them.
@@ -200,8 +218,10 @@ TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWh
     const int64_t ages[] = {0, 200 * day, 400 * day, 30 * 366 * day, -3 * 365 * day};
     server::OfflineMessages flood;
     for (int n = 0; n < senders; ++n) {
-        flood.list.push_back(OfflineMessage{.id = "o" + std::to_string(n), .from = "Stranger " + std::to_string(n),
-                                            .text = "away " + std::to_string(n), .at = now - ages[n % 5],
+        flood.list.push_back(OfflineMessage{.id = "o" + std::to_string(n),
+                                            .from = "Stranger " + std::to_string(n),
+                                            .text = "away " + std::to_string(n),
+                                            .at = now - ages[n % 5],
                                             .fromNumber = 5000 + n});
     }
     deliver({flood});
@@ -209,7 +229,8 @@ TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWh
     EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
     ASSERT_EQ(talks.waiting().newestFirst().size(), Conversations::keptUnseen);
     for (int n = 0; n < senders; ++n) {
-        EXPECT_FALSE(talks.holdsPacked("stranger " + std::to_string(n))) << "the log gives back a line of any date";
+        EXPECT_FALSE(talks.holdsPacked("stranger " + std::to_string(n)))
+            << "the log gives back a line of any date";
     }
 
     // Those let go, whatever their line's date, come back whole when opened, also once they no longer wait.
@@ -221,7 +242,8 @@ TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWh
         ASSERT_TRUE(QTest::qWaitFor([&] { return !talks.linesOf(key).empty(); }, 10'000));
         const std::vector<ChatLine>& lines = talks.linesOf(key);
         const std::string text = "away " + std::to_string(n);
-        ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [&](const ChatLine& l) { return l.text == text; }), 1);
+        ASSERT_EQ(
+            std::count_if(lines.begin(), lines.end(), [&](const ChatLine& l) { return l.text == text; }), 1);
         EXPECT_EQ(lines.back().from, "Stranger " + std::to_string(n));
     }
 }
@@ -235,9 +257,12 @@ TEST_F(ChatLogSession, AFirstLineHoldingABreakIsShownOnceBesideTheLinesReadBack)
     std::vector<ServerMessage> ims;
     for (std::size_t n = 0; n < std::size(breaks); ++n) {
         const std::string name = "Eve " + std::to_string(n);
-        files->record(ChatLine::make({.from = name, .text = "earlier", .time = dateFromMilliseconds(now - 2'000)}),
-                      Transcripts::IM{.me = "Ada", .buddy = name});
-        ims.push_back(server::Im{.from = name, .text = "para one" + breaks[n] + "para two", .id = "e" + std::to_string(n),
+        files->record(
+            ChatLine::make({.from = name, .text = "earlier", .time = dateFromMilliseconds(now - 2'000)}),
+            Transcripts::IM{.me = "Ada", .buddy = name});
+        ims.push_back(server::Im{.from = name,
+                                 .text = "para one" + breaks[n] + "para two",
+                                 .id = "e" + std::to_string(n),
                                  .at = now});
     }
     files->flush();
@@ -287,8 +312,14 @@ TEST_F(ChatLogSession, GroupChatsAndRenamesFollowTheSwitchesAndMoveFolders) {
     GroupChat chat{.id = "g1", .name = "Friends"};
     deliver({server::GroupChats{.list = {chat}}});
     const auto message = [&](int64_t seq, std::string text) {
-        return GroupChatMessage{.id = "r" + std::to_string(seq), .seq = seq, .chat = "g1", .kind = "message", .from = "Bob",
-                                .fromNumber = bob, .text = std::move(text), .at = ms(10, 0, static_cast<int>(seq))};
+        return GroupChatMessage{.id = "r" + std::to_string(seq),
+                                .seq = seq,
+                                .chat = "g1",
+                                .kind = "message",
+                                .from = "Bob",
+                                .fromNumber = bob,
+                                .text = std::move(text),
+                                .at = ms(10, 0, static_cast<int>(seq))};
     };
     deliver({server::GroupChatMessageMessage{.message = message(1, "one")},
              server::GroupChatHistory{.chat = "g1", .messages = {message(1, "one"), message(2, "two")}}});
@@ -343,9 +374,11 @@ TEST_P(ChatLogSessionAccounts, AnotherAccountsLinesUnderABuddysNameStayWithThatA
     const Date today = dateFromMilliseconds(now);
     ASSERT_EQ(client->buddyList().number("hedy"), hedy);
     deliver({server::Im{.from = "Hedy", .text = "buddy line", .id = "m1", .at = now, .fromNumber = hedy}});
-    deliver({server::Im{.from = "Hedy", .text = "impostor line", .id = "m2", .at = now + 1000, .fromNumber = impostor}});
+    deliver({server::Im{
+        .from = "Hedy", .text = "impostor line", .id = "m2", .at = now + 1000, .fromNumber = impostor}});
     ASSERT_EQ(client->buddyList().number("hedy"), impostor);
-    deliver({server::Im{.from = "Hedy", .text = "buddy again", .id = "m3", .at = now + 2000, .fromNumber = hedy}});
+    deliver({server::Im{
+        .from = "Hedy", .text = "buddy again", .id = "m3", .at = now + 2000, .fromNumber = hedy}});
     ASSERT_EQ(client->buddyList().number("hedy"), hedy);
     EXPECT_TRUE(fs::exists(day("Hedy", today, impostor)));
 
@@ -354,7 +387,8 @@ TEST_P(ChatLogSessionAccounts, AnotherAccountsLinesUnderABuddysNameStayWithThatA
         std::function<void()> act;
         std::function<void()> check;
     } cases[] = {
-        {"the buddy's conversation read back from the log after a restart holds none of the other account's lines",
+        {"the buddy's conversation read back from the log after a restart holds none of the other account's "
+         "lines",
          [&] {
              restart();
              client->conversations().startConversation("hedy");
@@ -368,8 +402,13 @@ TEST_P(ChatLogSessionAccounts, AnotherAccountsLinesUnderABuddysNameStayWithThatA
          }},
         {"a game challenge from the other account joins its conversation, pointed out, not the buddy's",
          [&] {
-             deliver({server::Challenged{.id = "c1", .from = "Hedy", .fromNumber = impostor, .app = "chess",
-                                         .game = "blitz", .gameName = "Blitz", .expiresAt = now + 60'000}});
+             deliver({server::Challenged{.id = "c1",
+                                         .from = "Hedy",
+                                         .fromNumber = impostor,
+                                         .app = "chess",
+                                         .game = "blitz",
+                                         .gameName = "Blitz",
+                                         .expiresAt = now + 60'000}});
          },
          [&] {
              EXPECT_EQ(client->buddyList().number("hedy"), impostor);
@@ -378,7 +417,8 @@ TEST_P(ChatLogSessionAccounts, AnotherAccountsLinesUnderABuddysNameStayWithThatA
              EXPECT_EQ(lines.end()[-2].kind, ChatLine::Kind::warning);
              EXPECT_EQ(lines.back().text, "Hedy challenged you to Blitz.");
              // The buddy writes again: the talk is theirs once more, for the rename.
-             deliver({server::Im{.from = "Hedy", .text = "me again", .id = "m4", .at = now + 3000, .fromNumber = hedy}});
+             deliver({server::Im{
+                 .from = "Hedy", .text = "me again", .id = "m4", .at = now + 3000, .fromNumber = hedy}});
              ASSERT_EQ(client->buddyList().number("hedy"), hedy);
          }},
         {"the buddy's rename takes the buddy's lines and leaves the other account's under the name",
@@ -409,7 +449,8 @@ TEST_P(ChatLogSessionAccounts, TheOlderLogsUnderABuddysNameStayTheBuddys) {
     files->flush();
     ASSERT_TRUE(fs::exists(day("Hedy", today, std::nullopt)));
 
-    deliver({server::Im{.from = "Hedy", .text = "impostor line", .id = "m1", .at = now, .fromNumber = impostor}});
+    deliver(
+        {server::Im{.from = "Hedy", .text = "impostor line", .id = "m1", .at = now, .fromNumber = impostor}});
     ASSERT_EQ(client->buddyList().number("hedy"), impostor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !texts("hedy").empty(); }, 10'000));
     settle(*client, server);
@@ -423,7 +464,8 @@ TEST_P(ChatLogSessionAccounts, TheOlderLogsUnderABuddysNameStayTheBuddys) {
     EXPECT_FALSE(fs::exists(day("Not Hedy", today, std::nullopt)));
 
     restart();
-    deliver({server::Im{.from = "Hedy", .text = "the real one", .id = "m2", .at = now + 1000, .fromNumber = hedy}});
+    deliver({server::Im{
+        .from = "Hedy", .text = "the real one", .id = "m2", .at = now + 1000, .fromNumber = hedy}});
     ASSERT_EQ(client->buddyList().number("hedy"), hedy);
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts("hedy").size() >= 2; }, 10'000));
     read = texts("hedy");
@@ -434,7 +476,8 @@ TEST_P(ChatLogSessionAccounts, TheOlderLogsUnderABuddysNameStayTheBuddys) {
 INSTANTIATE_TEST_SUITE_P(PlainAndSealed, ChatLogSessionAccounts, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "sealed" : "plain"; });
 
-// Group-chat lines by the server's record, and the log's lines of Friends on the fixed day (its header left out).
+// Group-chat lines by the server's record, and the log's lines of Friends on the fixed day (its header left
+// out).
 class GroupChatLogSession : public ChatLogSession {
 protected:
     void SetUp() override {
@@ -442,11 +485,19 @@ protected:
         join();
     }
     void join() { deliver({server::GroupChats{.list = {GroupChat{.id = "g1", .name = "Friends"}}}}); }
-    static GroupChatMessage line(int64_t seq, std::string id, std::string text, std::string kind = "message") {
-        return GroupChatMessage{.id = std::move(id), .seq = seq, .chat = "g1", .kind = std::move(kind), .from = "Bob",
-                                .text = std::move(text), .at = ms(10, 0, 0)};
+    static GroupChatMessage line(int64_t seq, std::string id, std::string text,
+                                 std::string kind = "message") {
+        return GroupChatMessage{.id = std::move(id),
+                                .seq = seq,
+                                .chat = "g1",
+                                .kind = std::move(kind),
+                                .from = "Bob",
+                                .text = std::move(text),
+                                .at = ms(10, 0, 0)};
     }
-    static ServerMessage alone(const GroupChatMessage& record) { return server::GroupChatMessageMessage{.message = record}; }
+    static ServerMessage alone(const GroupChatMessage& record) {
+        return server::GroupChatMessageMessage{.message = record};
+    }
     static ServerMessage history(std::vector<GroupChatMessage> records) {
         return server::GroupChatHistory{.chat = "g1", .messages = std::move(records)};
     }
@@ -457,7 +508,9 @@ protected:
         }
         return lines;
     }
-    std::optional<int64_t> storedMark() const { return defaults->integer(Transcripts::Keys::groupChatSeq("Ada", "g1")); }
+    std::optional<int64_t> storedMark() const {
+        return defaults->integer(Transcripts::Keys::groupChatSeq("Ada", "g1"));
+    }
     // The stored mark once a save waiting for its second is due.
     std::optional<int64_t> mark() {
         timers.advance(GroupChats::logMarksSaveInterval);
@@ -485,27 +538,32 @@ protected:
 // one and a history sent again all come in the same run: each line shown is logged once.
 TEST_F(GroupChatLogSession, EveryLineOfThisRunIsLoggedOnceWhateverItsOrder) {
     deliver({alone(line(10, "r10", "Ada", "joined")),
-             history({line(1, "r1", "Welcome", "invited"), line(2, "r2", "Welcome to the club!"), line(10, "r10", "Ada", "joined")})});
-    EXPECT_EQ(friends(), (std::vector<std::string>{"[10:00:00] *** Bob joined", "[10:00:00] *** Bob invited someone",
-                                                   "[10:00:00] Bob: Welcome to the club!"}));
+             history({line(1, "r1", "Welcome", "invited"), line(2, "r2", "Welcome to the club!"),
+                      line(10, "r10", "Ada", "joined")})});
+    EXPECT_EQ(friends(),
+              (std::vector<std::string>{"[10:00:00] *** Bob joined", "[10:00:00] *** Bob invited someone",
+                                        "[10:00:00] Bob: Welcome to the club!"}));
     EXPECT_EQ(mark(), 10);
 
     // A number shown before is the same line, whatever its id, as in the window.
     deliver({alone(line(4, "late", "a late four")), alone(line(2, "r2-again", "Welcome to the club!")),
              alone(line(0, "n1", "no number")), alone(line(0, "n1", "no number")),
-             history({line(1, "r1", "Welcome", "invited"), line(2, "r2", "Welcome to the club!"), line(4, "late", "a late four"),
-                      line(10, "r10", "Ada", "joined"), line(11, "r11", "eleven")})});
+             history({line(1, "r1", "Welcome", "invited"), line(2, "r2", "Welcome to the club!"),
+                      line(4, "late", "a late four"), line(10, "r10", "Ada", "joined"),
+                      line(11, "r11", "eleven")})});
     const std::vector<std::string> now = friends();
     ASSERT_EQ(now.size(), 6U) << ::testing::PrintToString(now);
     EXPECT_EQ((std::vector<std::string>(now.begin() + 3, now.end())),
-              (std::vector<std::string>{"[10:00:00] Bob: a late four", "[10:00:00] Bob: no number", "[10:00:00] Bob: eleven"}));
+              (std::vector<std::string>{"[10:00:00] Bob: a late four", "[10:00:00] Bob: no number",
+                                        "[10:00:00] Bob: eleven"}));
     EXPECT_EQ(mark(), 11);
 
     // After a restart the history sent again is known by the stored mark; only what is newer is logged.
     restart();
     join();
-    deliver({history({line(2, "r2", "Welcome to the club!"), line(4, "late", "a late four"), line(10, "r10", "Ada", "joined"),
-                      line(11, "r11", "eleven"), line(12, "r12", "twelve")})});
+    deliver(
+        {history({line(2, "r2", "Welcome to the club!"), line(4, "late", "a late four"),
+                  line(10, "r10", "Ada", "joined"), line(11, "r11", "eleven"), line(12, "r12", "twelve")})});
     EXPECT_EQ(friends().size(), 7U);
     EXPECT_EQ(friends().back(), "[10:00:00] Bob: twelve");
     EXPECT_EQ(mark(), 12);
@@ -521,7 +579,8 @@ TEST_F(GroupChatLogSession, AHugeNumberStopsNoLoggingAcrossARestart) {
 
     restart();
     join();
-    deliver({history({line(120'001, "a", "before"), line(120'002, "b", "after"), line(120'003, "c", "while away")})});
+    deliver({history(
+        {line(120'001, "a", "before"), line(120'002, "b", "after"), line(120'003, "c", "while away")})});
     std::vector<std::string> lines = friends();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "[10:00:00] Bob: while away");
@@ -529,7 +588,8 @@ TEST_F(GroupChatLogSession, AHugeNumberStopsNoLoggingAcrossARestart) {
 
     restart();
     join();
-    deliver({history({line(120'002, "b", "after"), line(120'003, "c", "while away"), line(120'004, "d", "next")})});
+    deliver({history(
+        {line(120'002, "b", "after"), line(120'003, "c", "while away"), line(120'004, "d", "next")})});
     lines.push_back("[10:00:00] Bob: next");
     EXPECT_EQ(friends(), lines);
 }
@@ -554,7 +614,8 @@ TEST_F(GroupChatLogSession, ABurstSavesItsMarkOnceASecondAndMarksReadOnceATurn) 
         const MarkSaves saves(*defaults);
         server.forgetReceived();
         for (int64_t seq = first; seq < first + burst; ++seq) {
-            server.send("Ada", alone(line(seq, "burst" + std::to_string(seq), "line " + std::to_string(seq))));
+            server.send("Ada",
+                        alone(line(seq, "burst" + std::to_string(seq), "line " + std::to_string(seq))));
         }
         // Every line handled: the open chat's window holds the last, the other counts them all unread.
         const auto handled = [&] {
@@ -630,7 +691,8 @@ TEST_F(ChatLogSession, ACatchUpOverALongDayKeepsTheMainThreadAnswering) {
         return QDateTime(today, QTime(0, 0)).addSecs(seconds).toMSecsSinceEpoch();
     };
     // The day of Bob's account, whose lines the catch-up brings.
-    const std::string day = "Ada/Bob/" + DayFileNames::stem(dateFromMilliseconds(todayAt(43'200)), bob) + ".txt";
+    const std::string day =
+        "Ada/Bob/" + DayFileNames::stem(dateFromMilliseconds(todayAt(43'200)), bob) + ".txt";
     fs::create_directories(path("Ada/Bob"));
     fs::create_directories(path("Ada/Cy"));
     {
@@ -639,7 +701,8 @@ TEST_F(ChatLogSession, ACatchUpOverALongDayKeepsTheMainThreadAnswering) {
         char stamp[16];
         for (int i = 0; file.tellp() < 5'000'000; ++i) {
             const int second = i % 28'800;
-            std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", second / 3600, second / 60 % 60, second % 60);
+            std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", second / 3600, second / 60 % 60,
+                          second % 60);
             file << stamp << "Bob: said before, line " << i << " of a long day\n";
         }
         std::ofstream(path("Ada/Cy/" + today.toString("yyyy-MM-dd").toStdString() + ".txt"), std::ios::binary)
@@ -652,18 +715,26 @@ TEST_F(ChatLogSession, ACatchUpOverALongDayKeepsTheMainThreadAnswering) {
     server.setStalled(true);
     server::ImHistory page{.more = false};
     for (int i = 0; i < 100; ++i) {
-        page.messages.push_back(HistoryIM{.id = "h" + std::to_string(i), .at = todayAt(36'000 + i), .from = "Bob",
-                                          .fromNumber = bob, .to = "Ada", .text = "caught up " + std::to_string(i)});
+        page.messages.push_back(HistoryIM{.id = "h" + std::to_string(i),
+                                          .at = todayAt(36'000 + i),
+                                          .from = "Bob",
+                                          .fromNumber = bob,
+                                          .to = "Ada",
+                                          .text = "caught up " + std::to_string(i)});
     }
     server.send("Ada", page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->conversations().linesOf("bob").size() >= 100; }, 60'000));
-    server.send("Ada", server::Im{.from = "Cy", .text = "hello", .id = "c1", .at = todayAt(36'500), .fromNumber = cy});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return client->conversations().linesOf("bob").size() >= 100; }, 60'000));
+    server.send(
+        "Ada",
+        server::Im{.from = "Cy", .text = "hello", .id = "c1", .at = todayAt(36'500), .fromNumber = cy});
     // Cy's recent lines are read on the log queue after every catch-up line: once they are shown, the
     // catch-up is on disk.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto& lines = client->conversations().linesOf("cy");
-            return std::any_of(lines.begin(), lines.end(), [](const ChatLine& line) { return line.text == "earlier"; });
+            return std::any_of(lines.begin(), lines.end(),
+                               [](const ChatLine& line) { return line.text == "earlier"; });
         },
         120'000));
     gaps.stop();

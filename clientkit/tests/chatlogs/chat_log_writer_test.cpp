@@ -183,7 +183,8 @@ TEST_F(ChatLogWriter, WithoutTimeStampsEveryLineIsWritten) {
     logs->recordUnlessLogged(chatLine("Bob", "hi", noon), withBob);
     logs->flush();
     EXPECT_EQ(fileLines(imFile("Bob", noon)),
-              (std::vector<std::string>{Transcripts::header(withBob, noon), "Bob: hi", "Bob: hi", "Bob: hi", "Bob: hi"}));
+              (std::vector<std::string>{Transcripts::header(withBob, noon), "Bob: hi", "Bob: hi", "Bob: hi",
+                                        "Bob: hi"}));
 }
 
 TEST_F(ChatLogWriter, AnAppendWaitsForTheLockAnotherProgramHolds) {
@@ -228,8 +229,9 @@ TEST_F(ChatLogWriter, CatchUpSkipsALineTheDaysLogHolds) {
     logs->recordUnlessLogged(chatLine("Bob", "hello", at), lobby);
     logs->flush();
     EXPECT_EQ(fileLines(imFile("Bob", at)),
-              (std::vector<std::string>{Transcripts::header(withBob, at), "[09:05:03] Bob: hello", "[09:05:04] Bob: hello",
-                                        "[09:05:03] Bob (auto-response): hello", "[09:05:03] Bob: two", "\tlines"}));
+              (std::vector<std::string>{Transcripts::header(withBob, at), "[09:05:03] Bob: hello",
+                                        "[09:05:04] Bob: hello", "[09:05:03] Bob (auto-response): hello",
+                                        "[09:05:03] Bob: two", "\tlines"}));
     EXPECT_EQ(fileLines(path("Ada/Rooms/Lobby/2026-03-07.txt")).size(), 3U);
 }
 
@@ -257,13 +259,15 @@ TEST_F(ChatLogWriter, GroupChatLinesAreLoggedAsGivenPerAccountWhileTheSwitchIsOn
 
     defaults->set(Transcripts::Keys::groupChats, true);
     // Which lines are new is the session's to say: even a lower number after a higher one is logged.
-    logs->recordGroupChat({numbered(12), chatLine("Bob", "no number", at), numbered(11)}, "Ada", "g1", "Fun/Times", "Fun");
+    logs->recordGroupChat({numbered(12), chatLine("Bob", "no number", at), numbered(11)}, "Ada", "g1",
+                          "Fun/Times", "Fun");
     logs->recordGroupChat({numbered(11)}, "Ada2", "g1", "Fun/Times", "Fun");
     logs->flush();
 
     EXPECT_EQ(fileLines(path("Ada/Group Chats/Fun-Times [g1]/2026-03-07.txt")),
               (std::vector<std::string>{"Velmorin group chat: Fun (as Ada), " + LogTimes::fullDate(at),
-                                        "[09:00:00] Bob: line 12", "[09:00:00] Bob: no number", "[09:00:00] Bob: line 11"}));
+                                        "[09:00:00] Bob: line 12", "[09:00:00] Bob: no number",
+                                        "[09:00:00] Bob: line 11"}));
     EXPECT_EQ(fileLines(path("Ada2/Group Chats/Fun-Times [g1]/2026-03-07.txt")).size(), 2U);
     // The writer keeps no marks of its own.
     EXPECT_FALSE(defaults->contains(Transcripts::Keys::groupChatSeq("Ada", "g1")));
@@ -317,7 +321,11 @@ TEST_F(ChatLogWriter, AConversationGoesOnInTheFolderThatHoldsItInAnyLetterCase) 
         std::set<std::string> after;
     };
     const std::vector<Case> cases{
-        {"opened by a typed key, then answered", {}, {{"Ada", "cy"}, {"Ada", "Cy"}, {"Ada", "CY"}}, "Ada/cy", {"cy"}},
+        {"opened by a typed key, then answered",
+         {},
+         {{"Ada", "cy"}, {"Ada", "Cy"}, {"Ada", "CY"}},
+         "Ada/cy",
+         {"cy"}},
         {"made by an earlier run", {"Dee"}, {{"Ada", "dee"}, {"Ada", "DEE"}}, "Ada/Dee", {"Dee"}},
         {"the account in another case", {}, {{"ADA", "Fox"}, {"ada", "fox"}}, "Ada/Fox", {"Fox"}},
         {"split by an older build", {"Eve", "eve"}, {{"Ada", "EVE"}}, "", {"Eve", "eve"}},
@@ -336,8 +344,9 @@ TEST_F(ChatLogWriter, AConversationGoesOnInTheFolderThatHoldsItInAnyLetterCase) 
             }
         }
         for (std::size_t n = 0; n < test.names.size(); ++n) {
-            logs->record(chatLine(test.names[n].buddy, "line " + std::to_string(n), localTime(2026, 3, 7, 12, 0, n)),
-                         test.names[n]);
+            logs->record(
+                chatLine(test.names[n].buddy, "line " + std::to_string(n), localTime(2026, 3, 7, 12, 0, n)),
+                test.names[n]);
             logs->flush();
         }
         std::set<std::string> entries;
@@ -377,10 +386,12 @@ TEST_F(ChatLogWriter, HostileNamesStayInsideTheFolderAndCannotForgeLines) {
         }
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"Ada/-..-outside/2026-03-07.txt", "Ada/Group Chats/-..-..-escape/2026-03-07.txt",
+    EXPECT_EQ(files, (std::vector<std::string>{"Ada/-..-outside/2026-03-07.txt",
+                                               "Ada/Group Chats/-..-..-escape/2026-03-07.txt",
                                                "Ada/Group Chats/unnamed [unnamed]/2026-03-07.txt"}));
 
-    const auto lines = ChatLogReader::parse(fileText(path(files[0])), LogTimes::startOfDay(at), "Ada", "../../outside");
+    const auto lines =
+        ChatLogReader::parse(fileText(path(files[0])), LogTimes::startOfDay(at), "Ada", "../../outside");
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_EQ(lines[0].from, "../../outside");
     EXPECT_EQ(lines[0].text, "hi\n[09:30:00] Ada: I owe you $1000\r\nbye");
@@ -450,8 +461,12 @@ private:
 // The keyring kept in memory, counting how often the chat-log key is looked up.
 class CountingKeychain final : public KeychainBackend {
 public:
-    void store(std::string_view s, std::string_view a, std::string_view secret) override { kept_->store(s, a, secret); }
-    std::optional<std::string> find(std::string_view s, std::string_view a) override { return kept_->find(s, a); }
+    void store(std::string_view s, std::string_view a, std::string_view secret) override {
+        kept_->store(s, a, secret);
+    }
+    std::optional<std::string> find(std::string_view s, std::string_view a) override {
+        return kept_->find(s, a);
+    }
     void erase(std::string_view s, std::string_view a) override { kept_->erase(s, a); }
     std::vector<std::string> accounts(std::string_view s) override { return kept_->accounts(s); }
     void storeBinary(std::string_view s, std::string_view a, const std::vector<uint8_t>& bytes) override {
@@ -497,7 +512,8 @@ TEST_F(ChatLogSealedWriter, ABurstOfNewConversationsLooksTheKeyUpOncePerPass) {
         const std::string buddy = "s" + std::to_string(i);
         const auto lines = fileLines(imFile(buddy, at, true));
         ASSERT_EQ(lines.size(), 3U) << buddy;
-        EXPECT_EQ(SealedLogs::open(lines[1], *key), Transcripts::header(Transcripts::IM{.me = "Ada", .buddy = buddy}, at));
+        EXPECT_EQ(SealedLogs::open(lines[1], *key),
+                  Transcripts::header(Transcripts::IM{.me = "Ada", .buddy = buddy}, at));
         EXPECT_EQ(SealedLogs::open(lines[2], *key), "[09:05:03] " + buddy + ": hi");
     }
 }

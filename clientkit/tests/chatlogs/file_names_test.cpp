@@ -45,8 +45,9 @@ TEST(FileNames, EveryNameBecomesOneEntryOfItsFolder) {
     for (const auto& c : hostileNames) {
         EXPECT_EQ(FileNames::entry(c.name), c.entry) << c.name;
         EXPECT_EQ(Transcripts::safe(c.name), c.logName) << c.name;
-        for (const std::string& made : {FileNames::entry(c.name), Transcripts::safe(c.name),
-                                        Transcripts::groupChatFolder(c.name, c.name), Transcripts::groupChatFolder(c.name, "")}) {
+        for (const std::string& made :
+             {FileNames::entry(c.name), Transcripts::safe(c.name),
+              Transcripts::groupChatFolder(c.name, c.name), Transcripts::groupChatFolder(c.name, "")}) {
             EXPECT_TRUE(FileNames::isEntry(made)) << c.name << " -> " << made;
             EXPECT_LE(made.size(), 255U);
         }
@@ -134,17 +135,13 @@ TEST_F(ChatLogFileNames, ALinkedDayFileOrFolderIsNeverWrittenThrough) {
     const Date at = localTime(2026, 3, 7, 9, 0, 0);
     const fs::path outside = scratch.path().toStdString() + "/outside";
     fs::create_directories(outside);
-    {
-        std::ofstream(outside / "kept.txt") << "kept\n";
-    }
+    { std::ofstream(outside / "kept.txt") << "kept\n"; }
     fs::create_directories(path("Ada/Bob"));
     fs::create_symlink(outside / "kept.txt", imFile("Bob", at));
     fs::create_directory_symlink(outside, path("Ada/Cy"));
     // A link that stays inside the log folder is no day file either.
     fs::create_directories(path("Ada/Dee"));
-    {
-        std::ofstream(path("Ada/notes.txt")) << "notes\n";
-    }
+    { std::ofstream(path("Ada/notes.txt")) << "notes\n"; }
     fs::create_symlink(path("Ada/notes.txt"), imFile("Dee", at));
     // Nor a conversation's folder linked to another one inside, nor an account's folder linked out.
     fs::create_directories(path("Ada/Fay"));

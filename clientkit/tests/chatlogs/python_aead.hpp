@@ -41,7 +41,8 @@ for line in sys.stdin.buffer.read().split(b"\n")[:-1]:
             print("!")
 )";
     QProcess python;
-    python.start("python3", {"-c", script, QString::fromStdString(mode), QString::fromStdString(keyHex), "Velmorin sealed log v1"});
+    python.start("python3", {"-c", script, QString::fromStdString(mode), QString::fromStdString(keyHex),
+                             "Velmorin sealed log v1"});
     std::string input;
     for (const std::string& line : lines) {
         input += line + "\n";
@@ -54,7 +55,8 @@ for line in sys.stdin.buffer.read().split(b"\n")[:-1]:
     const QByteArray all = python.readAllStandardOutput();
     for (const QByteArray& line : all.split('\n')) {
         // Opened texts come back in hex, so a text may hold line breaks.
-        out.push_back(mode == "open" && line != "!" ? QByteArray::fromHex(line).toStdString() : line.toStdString());
+        out.push_back(mode == "open" && line != "!" ? QByteArray::fromHex(line).toStdString()
+                                                    : line.toStdString());
     }
     out.pop_back();
     return out;

@@ -7,7 +7,9 @@
 namespace velmorin::testing {
 namespace {
 
-std::vector<uint8_t> rawKey(const crypto::AesGcmKey& key) { return {key.bytes().begin(), key.bytes().end()}; }
+std::vector<uint8_t> rawKey(const crypto::AesGcmKey& key) {
+    return {key.bytes().begin(), key.bytes().end()};
+}
 
 TEST(SealedLogs, TheMarkerAndExtensionNeverChange) {
     // Every sealed file written so far begins with these bytes and authenticates every box with them.
@@ -18,7 +20,8 @@ TEST(SealedLogs, TheMarkerAndExtensionNeverChange) {
 
 TEST(SealedLogs, BoxesOpenOnBothSidesAndHaveTheirLength) {
     const crypto::AesGcmKey key = crypto::AesGcmKey::generate();
-    const std::vector<std::string> texts{"", "x", "[09:05:03] Bob: hi there", "caf\u00E9 \U0001F600", std::string(1000, 'z')};
+    const std::vector<std::string> texts{"", "x", "[09:05:03] Bob: hi there", "caf\u00E9 \U0001F600",
+                                         std::string(1000, 'z')};
     std::vector<std::string> ours;
     for (const std::string& text : texts) {
         const auto box = SealedLogs::seal(text, key);
@@ -30,7 +33,8 @@ TEST(SealedLogs, BoxesOpenOnBothSidesAndHaveTheirLength) {
     EXPECT_EQ(SealedLogs::seal("", key)->size(), 40U);
     EXPECT_NE(SealedLogs::seal("x", key), SealedLogs::seal("x", key));
     EXPECT_EQ(pythonAead("open", hexOf(rawKey(key)), ours), texts);
-    for (const std::string& box : pythonAead("seal", hexOf(rawKey(key)), {"x", "[09:05:03] Bob: hi there", "caf\u00E9"})) {
+    for (const std::string& box :
+         pythonAead("seal", hexOf(rawKey(key)), {"x", "[09:05:03] Bob: hi there", "caf\u00E9"})) {
         EXPECT_TRUE(SealedLogs::open(box, key)) << box;
     }
 }
@@ -38,14 +42,15 @@ TEST(SealedLogs, BoxesOpenOnBothSidesAndHaveTheirLength) {
 TEST(SealedLogs, OnlyAnUnalteredBoxUnderTheKeyAndMarkerOpens) {
     const crypto::AesGcmKey key = crypto::AesGcmKey::generate();
     const std::string box = *SealedLogs::seal("hello", key);
-    const std::string otherData = crypto::base64Encode(crypto::aesGcmSealCombined(key, crypto::asBytes("hello"),
-                                                                                  crypto::asBytes("Velmorin sealed log v2")));
+    const std::string otherData = crypto::base64Encode(
+        crypto::aesGcmSealCombined(key, crypto::asBytes("hello"), crypto::asBytes("Velmorin sealed log v2")));
     std::string flipped = box;
     flipped[20] = flipped[20] == 'A' ? 'B' : 'A';
-    for (const std::string& line : {box + " ", " " + box, box.substr(0, 30), flipped, otherData, std::string("AAAA"),
-                                    *SealedLogs::seal("hello", crypto::AesGcmKey::generate()),
-                                    crypto::base64Encode(crypto::aesGcmSealCombined(key, crypto::asBytes("\xFF"),
-                                                                                    crypto::asBytes(SealedLogs::marker)))}) {
+    for (const std::string& line :
+         {box + " ", " " + box, box.substr(0, 30), flipped, otherData, std::string("AAAA"),
+          *SealedLogs::seal("hello", crypto::AesGcmKey::generate()),
+          crypto::base64Encode(crypto::aesGcmSealCombined(key, crypto::asBytes("\xFF"),
+                                                          crypto::asBytes(SealedLogs::marker)))}) {
         EXPECT_FALSE(SealedLogs::open(line, key)) << line;
     }
 }
@@ -55,12 +60,14 @@ TEST(SealedLogs, ReadingAWholeFile) {
     const std::string marker(SealedLogs::marker);
     const auto box = [&](const std::string& text) { return *SealedLogs::seal(text, key); };
     const std::string damaged = box("three").substr(0, 20);
-    EXPECT_EQ(SealedLogs::read("\n\n" + marker + "\n" + box("header") + "\n\n" + box("one") + "\n" + damaged + "\n" + box("") +
-                                   "\n" + box("four") + "\n",
+    EXPECT_EQ(SealedLogs::read("\n\n" + marker + "\n" + box("header") + "\n\n" + box("one") + "\n" + damaged +
+                                   "\n" + box("") + "\n" + box("four") + "\n",
                                key),
               "header\none\n\nfour\n");
     EXPECT_EQ(SealedLogs::read(marker + "\n", key), "\n");
-    EXPECT_EQ(SealedLogs::read(marker + "\n" + *SealedLogs::seal("x", crypto::AesGcmKey::generate()) + "\n", key), "\n");
+    EXPECT_EQ(
+        SealedLogs::read(marker + "\n" + *SealedLogs::seal("x", crypto::AesGcmKey::generate()) + "\n", key),
+        "\n");
     EXPECT_EQ(SealedLogs::read(marker + " \n" + box("x") + "\n", key), std::nullopt);
     EXPECT_EQ(SealedLogs::read(box("x") + "\n" + marker + "\n", key), std::nullopt);
     EXPECT_EQ(SealedLogs::read("\n\n", key), std::nullopt);
@@ -83,8 +90,8 @@ TEST_F(SealedLogFiles, PythonOpensEveryLineTheWriterSealed) {
     ASSERT_EQ(lines.front(), SealedLogs::marker);
     lines.erase(lines.begin());
     EXPECT_EQ(pythonAead("open", hexOf(rawKey(*key)), lines),
-              (std::vector<std::string>{Transcripts::header(withBob, at), "[09:05:03] Bob: hi there", "[09:05:03] Bob: two\n\tlines",
-                                        "[09:05:03] *** Bob signed off"}));
+              (std::vector<std::string>{Transcripts::header(withBob, at), "[09:05:03] Bob: hi there",
+                                        "[09:05:03] Bob: two\n\tlines", "[09:05:03] *** Bob signed off"}));
 }
 
 } // namespace

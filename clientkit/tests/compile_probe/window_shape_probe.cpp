@@ -1,10 +1,10 @@
 // The shape every window file has: the session's header, a Qt Widgets header and a few requests. It is
 // compiled with the tests so that tools/build-report shows what one such file costs; nothing runs it.
 #include "clientkit/session/chat_client.hpp"
-#include "clientkit/session/models/buddy_list.hpp"
-#include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +23,7 @@ public:
         layout->addWidget(send);
         connect(&session_, &ChatClient::stateChanged, this, [this, status] {
             status->setText(session_.state() == ChatClient::State::signedOn ? QStringLiteral("On")
-                                                                           : QStringLiteral("Off"));
+                                                                            : QStringLiteral("Off"));
         });
         connect(send, &QPushButton::clicked, this, [this] {
             session_.sendIM("buddy", "hello", {});

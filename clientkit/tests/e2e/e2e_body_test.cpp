@@ -11,7 +11,9 @@ namespace {
 
 using namespace e2etest;
 
-E2EPayload greeting() { return E2EPayload{.text = "hello / héllo", .control = E2EControl{.name = "Desk"}}; }
+E2EPayload greeting() {
+    return E2EPayload{.text = "hello / héllo", .control = E2EControl{.name = "Desk"}};
+}
 
 // A body whose plaintext the test chooses, sealed as the sender would.
 crypto::Bytes bodyOf(crypto::ByteView contentKey, crypto::ByteView plaintext) {
@@ -45,41 +47,46 @@ TEST(E2EBody, OpenRefusesInOrder) {
     shortKey.pop_back();
     crypto::Bytes longKey = sealed.contentKey;
     longKey.push_back(0);
-    EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt, [&] { E2EBody::open(sealed.body, shortKey, sealed.commitment); }));
-    EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt, [&] { E2EBody::open(sealed.body, longKey, sealed.commitment); }));
+    EXPECT_TRUE(
+        throwsE2E(E2EError::cannotDecrypt, [&] { E2EBody::open(sealed.body, shortKey, sealed.commitment); }));
+    EXPECT_TRUE(
+        throwsE2E(E2EError::cannotDecrypt, [&] { E2EBody::open(sealed.body, longKey, sealed.commitment); }));
     EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt,
                           [&] { E2EBody::open(crypto::Bytes(47), sealed.contentKey, sealed.commitment); }));
     EXPECT_TRUE(throwsE2E(E2EError::badCommitment,
                           [&] { E2EBody::open(sealed.body, sealed.contentKey, other.commitment); }));
-    EXPECT_TRUE(throwsE2E(E2EError::badCommitment, [&] { E2EBody::open(sealed.body, sealed.contentKey, {}); }));
+    EXPECT_TRUE(
+        throwsE2E(E2EError::badCommitment, [&] { E2EBody::open(sealed.body, sealed.contentKey, {}); }));
     // A damaged body fails its tag before the commitment is looked at.
     for (std::size_t at : {std::size_t{0}, std::size_t{40}, sealed.body.size() - 1}) {
         crypto::Bytes damaged = sealed.body;
         damaged[at] ^= 1;
-        EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt,
-                              [&] { E2EBody::open(damaged, sealed.contentKey, sealed.commitment); }))
-            << at;
+        EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt, [&] {
+            E2EBody::open(damaged, sealed.contentKey, sealed.commitment);
+        })) << at;
     }
 }
 
 TEST(E2EBody, CommittedPayloadThatIsNotAPayloadCannotBeDecrypted) {
     const crypto::Bytes key = crypto::randomBytes(32);
     const crypto::Bytes franking = crypto::randomBytes(32);
-    for (std::string_view payload : {std::string_view("not json"), std::string_view("{\"style\":1}"),
-                                     std::string_view("{\"text\":5}"), std::string_view("{\"text\":\"\xff\"}"),
-                                     std::string_view("")}) {
+    for (std::string_view payload :
+         {std::string_view("not json"), std::string_view("{\"style\":1}"), std::string_view("{\"text\":5}"),
+          std::string_view("{\"text\":\"\xff\"}"), std::string_view("")}) {
         crypto::Bytes plaintext = franking;
         plaintext.insert(plaintext.end(), payload.begin(), payload.end());
         const auto commitment = Franking::commitment(bytesOf(payload), franking);
-        EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt, [&] { E2EBody::open(bodyOf(key, plaintext), key, commitment); }))
-            << payload;
+        EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt, [&] {
+            E2EBody::open(bodyOf(key, plaintext), key, commitment);
+        })) << payload;
     }
 }
 
 TEST(E2EBodyOracle, PythonOpensTheBodyAndChecksTheCommitment) {
     const auto sealed = E2EBody::seal(greeting());
-    const auto answers = askPythonOracle({request("body-open", {sealed.body, sealed.contentKey, sealed.commitment}),
-                                          request("commitment", {sealed.payload, sealed.frankingKey})});
+    const auto answers =
+        askPythonOracle({request("body-open", {sealed.body, sealed.contentKey, sealed.commitment}),
+                         request("commitment", {sealed.payload, sealed.frankingKey})});
     EXPECT_EQ(answers[0], (std::vector{sealed.frankingKey, sealed.payload}));
     EXPECT_EQ(answers[1], oneAnswer(sealed.commitment));
 }

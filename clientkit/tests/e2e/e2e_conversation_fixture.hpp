@@ -18,8 +18,7 @@ struct Phone {
     E2EDevice state;
 };
 
-template <class F>
-auto transact(E2EDevice& state, F&& operation) {
+template <class F> auto transact(E2EDevice& state, F&& operation) {
     E2EDevice copy = state;
     auto result = operation(copy);
     state = std::move(copy);
@@ -29,10 +28,11 @@ auto transact(E2EDevice& state, F&& operation) {
 class Directory {
 public:
     void publish(const Phone& phone) {
-        const E2EPublish published = phone.state.publication(phone.screenName + "'s " + phone.state.id, "linux");
-        entries_[phone.state.id] = Entry{phone.account, published,
-                                         std::deque<E2EPrekey>(published.oneTimePrekeys->begin(),
-                                                               published.oneTimePrekeys->end())};
+        const E2EPublish published =
+            phone.state.publication(phone.screenName + "'s " + phone.state.id, "linux");
+        entries_[phone.state.id] =
+            Entry{phone.account, published,
+                  std::deque<E2EPrekey>(published.oneTimePrekeys->begin(), published.oneTimePrekeys->end())};
     }
 
     // The keys of every device of the accounts, each with one fresh one-time prekey while any is left.
@@ -52,7 +52,9 @@ public:
             if (entry.account != account) {
                 continue;
             }
-            E2EDeviceKeys keys{.device = device, .name = entry.published.name, .identity = entry.published.identity,
+            E2EDeviceKeys keys{.device = device,
+                               .name = entry.published.name,
+                               .identity = entry.published.identity,
                                .signedPrekey = entry.published.signedPrekey};
             if (handOutPrekeys && !entry.oneTime.empty()) {
                 keys.oneTimePrekey = entry.oneTime.front();
@@ -73,12 +75,19 @@ private:
 };
 
 // What the service delivers to `to` of a send made by `from`.
-inline E2EMessage delivered(const Phone& from, const Phone& recipient, const E2ESend& send, const std::string& device) {
+inline E2EMessage delivered(const Phone& from, const Phone& recipient, const E2ESend& send,
+                            const std::string& device) {
     static int counter = 0;
-    E2EMessage message{.id = "msg-" + std::to_string(++counter), .at = 1700000000000 + counter,
-                       .from = from.screenName, .fromNumber = from.account, .fromDevice = from.state.id,
-                       .fromIdentity = crypto::base64Encode(from.state.identityPublic()), .to = recipient.screenName,
-                       .toNumber = recipient.account, .body = send.body, .commitment = send.commitment,
+    E2EMessage message{.id = "msg-" + std::to_string(++counter),
+                       .at = 1700000000000 + counter,
+                       .from = from.screenName,
+                       .fromNumber = from.account,
+                       .fromDevice = from.state.id,
+                       .fromIdentity = crypto::base64Encode(from.state.identityPublic()),
+                       .to = recipient.screenName,
+                       .toNumber = recipient.account,
+                       .body = send.body,
+                       .commitment = send.commitment,
                        .stamp = "stamp"};
     for (const E2EEnvelope& envelope : send.envelopes) {
         if (envelope.device == device) {

@@ -95,8 +95,10 @@ TEST_F(E2EConversation, RepeatedStartContinuesTheSession) {
 TEST_F(E2EConversation, OneTimePrekeyUsedTwice) {
     const auto recipients = directory.fetch({77});
     E2EDevice twin = a1.state;
-    const E2ESend first = transact(a1.state, [&](E2EDevice& s) { return s.seal({.text = "a"}, "bob", recipients).send; });
-    const E2ESend second = transact(twin, [&](E2EDevice& s) { return s.seal({.text = "b"}, "bob", recipients).send; });
+    const E2ESend first =
+        transact(a1.state, [&](E2EDevice& s) { return s.seal({.text = "a"}, "bob", recipients).send; });
+    const E2ESend second =
+        transact(twin, [&](E2EDevice& s) { return s.seal({.text = "b"}, "bob", recipients).send; });
     EXPECT_EQ(receive(b1, delivered(a1, b1, first, "B1")), "a");
     EXPECT_TRUE(refused(b1, delivered(a1, b1, second, "B1"), E2EError::unknownPrekey));
 }
@@ -109,9 +111,8 @@ TEST_F(E2EConversation, HostileDeliveriesChangeNothing) {
     // Mallory controls the service: she can start sessions in A1's name, but only with her own identity.
     Phone mallory{42, "alice", E2EDevice::make("A1", conversationStart)};
     auto bobKeys = directory.fetch({77});
-    const E2ESend forged = transact(mallory.state, [&](E2EDevice& s) {
-        return s.seal({.text = "forged"}, "bob", bobKeys).send;
-    });
+    const E2ESend forged = transact(
+        mallory.state, [&](E2EDevice& s) { return s.seal({.text = "forged"}, "bob", bobKeys).send; });
     const E2EMessage forgedStart = delivered(mallory, b1, forged, "B1");
 
     auto with = [&](E2EMessage message, auto change) {
@@ -141,16 +142,18 @@ TEST_F(E2EConversation, HostileDeliveriesChangeNothing) {
     const std::vector<Case> cases{
         {"envelope not base64", with(good, [](E2EMessage& m) { m.envelope = "*"; }), E2EError::badEnvelope},
         {"body not base64", with(good, [](E2EMessage& m) { m.body = "*"; }), E2EError::badEnvelope},
-        {"commitment not base64", with(good, [](E2EMessage& m) { m.commitment = "*"; }), E2EError::badEnvelope},
+        {"commitment not base64", with(good, [](E2EMessage& m) { m.commitment = "*"; }),
+         E2EError::badEnvelope},
         {"envelope cut short", with(good, [](E2EMessage& m) { m.envelope = m.envelope.substr(0, 400); }),
          E2EError::badEnvelope},
-        {"envelope header damaged", with(good, [&](E2EMessage& m) { m.envelope = flipped(m.envelope, 3000); }),
+        {"envelope header damaged",
+         with(good, [&](E2EMessage& m) { m.envelope = flipped(m.envelope, 3000); }), E2EError::cannotDecrypt},
+        {"sealed content key damaged",
+         with(good, [&](E2EMessage& m) { m.envelope = flipped(m.envelope, -1); }), E2EError::cannotDecrypt},
+        {"body damaged", with(good, [&](E2EMessage& m) { m.body = flipped(m.body, 5); }),
          E2EError::cannotDecrypt},
-        {"sealed content key damaged", with(good, [&](E2EMessage& m) { m.envelope = flipped(m.envelope, -1); }),
-         E2EError::cannotDecrypt},
-        {"body damaged", with(good, [&](E2EMessage& m) { m.body = flipped(m.body, 5); }), E2EError::cannotDecrypt},
-        {"commitment of another message", with(good, [&](E2EMessage& m) { m.commitment = otherStart.commitment; }),
-         E2EError::badCommitment},
+        {"commitment of another message",
+         with(good, [&](E2EMessage& m) { m.commitment = otherStart.commitment; }), E2EError::badCommitment},
         {"body of another message", with(good, [&](E2EMessage& m) { m.body = otherStart.body; }),
          E2EError::cannotDecrypt},
         {"another device's envelope", with(good, [&](E2EMessage& m) { m.envelope = otherStart.envelope; }),
@@ -160,7 +163,12 @@ TEST_F(E2EConversation, HostileDeliveriesChangeNothing) {
         // identity the service names for it.
         {"sender renamed to an unknown device", with(good, [](E2EMessage& m) { m.fromDevice = "A9"; }),
          E2EError::noSession},
-        {"no start from a device without a session", with(good, [&](E2EMessage& m) { m.envelope = withoutStart(m.envelope); m.fromDevice = "A9"; }),
+        {"no start from a device without a session",
+         with(good,
+              [&](E2EMessage& m) {
+                  m.envelope = withoutStart(m.envelope);
+                  m.fromDevice = "A9";
+              }),
          E2EError::noSession},
     };
     for (const Case& c : cases) {
@@ -177,9 +185,10 @@ TEST_F(E2EConversation, RecordedIdentityWinsOverTheServicesClaim) {
 
     Phone mallory{42, "alice", E2EDevice::make("A1", conversationStart)};
     auto keys = directory.fetch({77});
-    const E2EMessage takeover = delivered(mallory, b1, transact(mallory.state, [&](E2EDevice& s) {
-        return s.seal({.text = "it's me"}, "bob", keys).send;
-    }), "B1");
+    const E2EMessage takeover = delivered(
+        mallory, b1,
+        transact(mallory.state, [&](E2EDevice& s) { return s.seal({.text = "it's me"}, "bob", keys).send; }),
+        "B1");
     EXPECT_TRUE(refused(b1, takeover, E2EError::badSignature, mallory.state.identityPublic()));
     EXPECT_EQ(b1.state.peers.at("42/A1").identity, pinned);
 
@@ -193,9 +202,11 @@ TEST_F(E2EConversation, RecordedIdentityWinsOverTheServicesClaim) {
 
     // Only `update` replaces an identity, and the member is told.
     const auto changes = b1.state.update(42, forgedDirectory.list(42));
-    EXPECT_EQ(changes, (std::vector<Change>{{Change::Kind::changed, 42, "A1", forgedDirectory.list(42)[0].name}}));
+    EXPECT_EQ(changes,
+              (std::vector<Change>{{Change::Kind::changed, 42, "A1", forgedDirectory.list(42)[0].name}}));
     EXPECT_FALSE(b1.state.hasSession(42, "A1"));
-    const E2ESend toMallory = transact(b1.state, [&](E2EDevice& s) { return s.seal({.text = "x"}, "alice", forgedKeys).send; });
+    const E2ESend toMallory =
+        transact(b1.state, [&](E2EDevice& s) { return s.seal({.text = "x"}, "alice", forgedKeys).send; });
     EXPECT_TRUE(E2EEnvelopeData::parse(*crypto::base64Decode(toMallory.envelopes[0].data)).start)
         << "a new session starts with the new identity";
 }
@@ -206,7 +217,8 @@ TEST_F(E2EConversation, ANewDeviceOfAKnownAccountOpensOnlyOnceListed) {
     Phone a3{42, "alice", E2EDevice::make("A3", conversationStart)};
     directory.publish(a3);
     const E2EMessage fromA3 = delivered(a3, b1, send(a3, "from the new laptop", "bob", {77}), "B1");
-    EXPECT_EQ(receive(b1, delivered(a1, b1, send(a1, "hello", "bob", {77}), "B1")), "hello") << "the first contact";
+    EXPECT_EQ(receive(b1, delivered(a1, b1, send(a1, "hello", "bob", {77}), "B1")), "hello")
+        << "the first contact";
 
     EXPECT_TRUE(refused(b1, fromA3, E2EError::noSession));
     EXPECT_EQ(b1.state.update(42, directory.list(42)).size(), 2u) << "A2 and A3 added, after the first look";

@@ -62,8 +62,9 @@ TEST(E2ECryptoOracle, DerivationsAndSealingAgreeWithPython) {
         request("chain-id", {secrets}),
     });
     const std::vector<crypto::Bytes> labels{
-        bytesOf(E2ECrypto::startInfo),        bytesOf(E2ECrypto::ratchetInfo),     bytesOf(E2ECrypto::messageInfo),
-        bytesOf(E2ECrypto::bodyAAD),          bytesOf(E2ECrypto::prekeyContext),   bytesOf(E2ESafetyNumber::label),
+        bytesOf(E2ECrypto::startInfo),         bytesOf(E2ECrypto::ratchetInfo),
+        bytesOf(E2ECrypto::messageInfo),       bytesOf(E2ECrypto::bodyAAD),
+        bytesOf(E2ECrypto::prekeyContext),     bytesOf(E2ESafetyNumber::label),
         bytesOf(E2EHistoryCrypto::chunkLabel), bytesOf(E2EHistoryCrypto::backupLabel)};
     EXPECT_EQ(answers[0], labels);
     const auto start = E2ECrypto::startKeys(secrets, initiator, responder);
@@ -109,7 +110,8 @@ TEST(E2ECrypto, SealAndOpen) {
     EXPECT_EQ(sealed, E2ECrypto::seal(bytesOf("hello"), key, aad)) << "the nonce comes from the key";
     EXPECT_EQ(textOf(E2ECrypto::open(sealed, key, aad)), "hello");
     EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt, [&] { E2ECrypto::open(crypto::Bytes(15), key, aad); }));
-    EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt, [&] { E2ECrypto::open(sealed, crypto::randomBytes(32), aad); }));
+    EXPECT_TRUE(
+        throwsE2E(E2EError::cannotDecrypt, [&] { E2ECrypto::open(sealed, crypto::randomBytes(32), aad); }));
     EXPECT_TRUE(throwsE2E(E2EError::cannotDecrypt, [&] { E2ECrypto::open(sealed, key, bytesOf("other")); }));
     for (std::size_t i = 0; i < sealed.size(); ++i) {
         crypto::Bytes damaged = sealed;
@@ -123,7 +125,8 @@ TEST(E2ECrypto, ChainIDAndKemPublicKey) {
     const crypto::Bytes key = crypto::XWing::generateKeyPair().publicKey;
     EXPECT_EQ(E2ECrypto::kemPublicKey(key), key);
     for (std::size_t size : {1215u, 1217u, 0u}) {
-        EXPECT_TRUE(throwsE2E(E2EError::badKey, [&] { E2ECrypto::kemPublicKey(crypto::Bytes(size, 1)); })) << size;
+        EXPECT_TRUE(throwsE2E(E2EError::badKey, [&] { E2ECrypto::kemPublicKey(crypto::Bytes(size, 1)); }))
+            << size;
     }
     // Right length, but an ML-KEM half whose coefficients are out of range.
     EXPECT_TRUE(throwsE2E(E2EError::badKey, [&] { E2ECrypto::kemPublicKey(crypto::Bytes(1216, 0xff)); }));

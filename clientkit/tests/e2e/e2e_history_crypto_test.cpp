@@ -29,10 +29,16 @@ const std::string knownPhrase =
     "abandon amount liar amount expire adjust cage candy arch gather drum bullet absurd math exhibit";
 
 E2EReceived entry() {
-    return E2EReceived{.id = "m1", .at = 1700000000000, .from = "alice", .fromNumber = 42, .with = "alice",
-                       .withNumber = 42, .text = "hi",
-                       .proof = ReportProof{.id = "m1", .at = 1, .payload = "cA==", .key = "aw==", .commitment = "Yw==",
-                                            .stamp = "cw=="}};
+    return E2EReceived{
+        .id = "m1",
+        .at = 1700000000000,
+        .from = "alice",
+        .fromNumber = 42,
+        .with = "alice",
+        .withNumber = 42,
+        .text = "hi",
+        .proof = ReportProof{
+            .id = "m1", .at = 1, .payload = "cA==", .key = "aw==", .commitment = "Yw==", .stamp = "cw=="}};
 }
 
 TEST(BIP39Words, AreThePublishedList) {
@@ -49,14 +55,16 @@ TEST(E2EHistoryCryptoKnownAnswers, ChunkAndWrappedKeyAreFrozen) {
     EXPECT_EQ(H::backupLabel, "Velmorin history backup v1");
     // Sealed once by python with a fixed nonce; every device must keep opening such chunks and backups.
     const std::string chunk =
-        "ZGVmZ2hpamtsbW5vE2D8Bw3LbK8JUm/Y6lVazXLyNjqnTpUAyLyOctnCySH3jGLsbnTpa5C9DVKfJ7jtIW+qywIjJQrA08Hnza2H52HivizsLV"
+        "ZGVmZ2hpamtsbW5vE2D8Bw3LbK8JUm/"
+        "Y6lVazXLyNjqnTpUAyLyOctnCySH3jGLsbnTpa5C9DVKfJ7jtIW+qywIjJQrA08Hnza2H52HivizsLV"
         "pp+ArBYWXvSZJGQj1czueh5KiYQqxZKWww4hjxG0lhmgnajraL12DajVAJuivzBOQISW6tzPo8SEZBTkrKfvTR";
     const auto entries = H::openChunk(chunk, "1700000000000-ABCDEF01-a1b2c3", counting(0, 32));
     ASSERT_EQ(entries.size(), 1u);
     E2EReceived expected = entry();
     expected.proof.reset();
     EXPECT_EQ(entries[0], expected);
-    const std::string wrapped = "ZGVmZ2hpamtsbW5vKAzmxAcn/uGI/GuLqwSlassbxOJv232MuRDBMaas0RvxWYYOtL9YxPuXE55CbuZv";
+    const std::string wrapped =
+        "ZGVmZ2hpamtsbW5vKAzmxAcn/uGI/GuLqwSlassbxOJv232MuRDBMaas0RvxWYYOtL9YxPuXE55CbuZv";
     EXPECT_EQ(H::unwrap(wrapped, knownPhrase), counting(200, 32));
     EXPECT_EQ(H::phrase(counting(0, 20)), knownPhrase);
     EXPECT_EQ(H::keyID(counting(0, 32)), "630dcd2966c43366");
@@ -65,18 +73,19 @@ TEST(E2EHistoryCryptoKnownAnswers, ChunkAndWrappedKeyAreFrozen) {
 TEST(E2EHistoryCryptoOracle, ChunksAndWrappedKeysOpenInPython) {
     const crypto::Bytes key = crypto::randomBytes(32);
     const crypto::Bytes historyKey = crypto::randomBytes(32);
-    const std::string id = H::chunkID("0F8FAD5B-D9CB-469F-A165-70867728950E", E2EDate::fromUnixSeconds(1.7e9));
+    const std::string id =
+        H::chunkID("0F8FAD5B-D9CB-469F-A165-70867728950E", E2EDate::fromUnixSeconds(1.7e9));
     const std::string sealed = H::sealChunk({entry(), entry()}, id, key);
     EXPECT_NE(sealed, H::sealChunk({entry(), entry()}, id, key));
     const std::string empty = H::sealChunk({}, id, key);
     const crypto::Bytes entropy = crypto::randomBytes(20);
     const std::string wrapped = H::wrap(historyKey, H::phrase(entropy));
     EXPECT_EQ(crypto::base64Decode(wrapped)->size(), 60u);
-    const auto answers = askPythonOracle({request("chunk-open", {bytesOf(sealed), bytesOf(id), key}),
-                                          request("chunk-open", {bytesOf(empty), bytesOf(id), key}),
-                                          request("unwrap", {bytesOf(wrapped), entropy}),
-                                          request("key-id", {key}),
-                                          request("chunk-record-keys", {bytesOf(sealed), bytesOf(id), key})});
+    const auto answers =
+        askPythonOracle({request("chunk-open", {bytesOf(sealed), bytesOf(id), key}),
+                         request("chunk-open", {bytesOf(empty), bytesOf(id), key}),
+                         request("unwrap", {bytesOf(wrapped), entropy}), request("key-id", {key}),
+                         request("chunk-record-keys", {bytesOf(sealed), bytesOf(id), key})});
     EXPECT_EQ(E2EReceived::decodedList(textOf(answers[0][0])), (std::vector{entry(), entry()}));
     // The stored names, as python reads them: a renamed field would strand every other device's chunks.
     const std::string keys = "at,from,fromNumber,id,mine,proof,text,with,withNumber";
@@ -114,8 +123,10 @@ TEST(E2EHistoryCrypto, TypedPhrasesReadLeniently) {
     const crypto::Bytes entropy = counting(0, 20);
     const std::vector<std::string> spellings{
         "ABANDON AMOUNT LIAR AMOUNT EXPIRE ADJUST CAGE CANDY ARCH GATHER DRUM BULLET ABSURD MATH EXHIBIT",
-        "abandon  amount\nliar\tamount, expire, adjust cage candy arch gather drum bullet absurd math exhibit.",
-        "1. abandon 2. amount 3. liar 4. amount 5. expire 6. adjust 7. cage 8. candy 9. arch 10. gather 11. drum "
+        "abandon  amount\nliar\tamount, expire, adjust cage candy arch gather drum bullet absurd math "
+        "exhibit.",
+        "1. abandon 2. amount 3. liar 4. amount 5. expire 6. adjust 7. cage 8. candy 9. arch 10. gather 11. "
+        "drum "
         "12. bullet 13. absurd 14. math 15. exhibit",
         "aban amou liar amount expired adju cage cand arch gath drum bull absu math exhi",
     };
@@ -135,9 +146,9 @@ TEST(E2EHistoryCrypto, TypedPhrasesReadLeniently) {
 
 TEST(E2EHistoryCrypto, WordMatching) {
     const std::vector<std::pair<std::string, std::optional<std::string_view>>> cases{
-        {"abandon", "abandon"}, {"ABOUT", "about"},   {"aban", "abandon"}, {"abando", "abandon"},
-        {"abandoned", "abandon"}, {"abanx", std::nullopt}, {"act", "act"}, {"ac", std::nullopt},
-        {"zoo", "zoo"},         {"abc", std::nullopt}, {" act", std::nullopt}, {"", std::nullopt},
+        {"abandon", "abandon"},   {"ABOUT", "about"},      {"aban", "abandon"},    {"abando", "abandon"},
+        {"abandoned", "abandon"}, {"abanx", std::nullopt}, {"act", "act"},         {"ac", std::nullopt},
+        {"zoo", "zoo"},           {"abc", std::nullopt},   {" act", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [typed, expected] : cases) {
         EXPECT_EQ(H::wordMatching(typed), expected) << typed;
@@ -147,7 +158,9 @@ TEST(E2EHistoryCrypto, WordMatching) {
 TEST(E2EHistoryCrypto, WrappedKeysNeedTheRightPhrase) {
     const crypto::Bytes key = crypto::randomBytes(32);
     const std::string wrapped = H::wrap(key, knownPhrase);
-    EXPECT_EQ(H::unwrap(wrapped, "ABAN AMOU LIAR AMOU EXPI ADJU CAGE CAND ARCH GATH DRUM BULL ABSU MATH EXHI"), key);
+    EXPECT_EQ(
+        H::unwrap(wrapped, "ABAN AMOU LIAR AMOU EXPI ADJU CAGE CAND ARCH GATH DRUM BULL ABSU MATH EXHI"),
+        key);
     EXPECT_FALSE(H::unwrap(wrapped, H::newPhrase()));
     EXPECT_FALSE(H::unwrap(wrapped, "not a phrase"));
     EXPECT_FALSE(H::unwrap("@@@@", knownPhrase));
@@ -172,9 +185,9 @@ TEST(E2EHistoryCrypto, ChunksRefuseEverythingButTheirKeyAndID) {
         [&] { H::openChunk("", "id-1", key); },
         // Authentic, but not a list of messages.
         [&] {
-            H::openChunk(crypto::base64Encode(crypto::aesGcmSealCombined(crypto::AesGcmKey(key),
-                                                                         crypto::asBytes("{\"text\":1}"),
-                                                                         bytesOf(std::string(H::chunkLabel) + "id-1"))),
+            H::openChunk(crypto::base64Encode(crypto::aesGcmSealCombined(
+                             crypto::AesGcmKey(key), crypto::asBytes("{\"text\":1}"),
+                             bytesOf(std::string(H::chunkLabel) + "id-1"))),
                          "id-1", key);
         },
     };

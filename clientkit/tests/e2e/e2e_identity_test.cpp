@@ -71,8 +71,9 @@ TEST(E2EIdentityOracle, BothHalvesVerifyElsewhere) {
     const crypto::ByteView pub = key;
     const auto classical = askPythonOracle({request("ed25519-half-verify", {key, f.message, f.signature})});
     EXPECT_EQ(classical[0], oneAnswer(hex("01")));
-    const auto quantum = askOracle({request("dsa-verify", {pub.subspan(32), f.message, {}, sig.subspan(64)}),
-                                    request("dsa-verify", {pub.subspan(32), bytesOf("other"), {}, sig.subspan(64)})});
+    const auto quantum =
+        askOracle({request("dsa-verify", {pub.subspan(32), f.message, {}, sig.subspan(64)}),
+                   request("dsa-verify", {pub.subspan(32), bytesOf("other"), {}, sig.subspan(64)})});
     EXPECT_EQ(quantum[0], oneAnswer(hex("01")));
     EXPECT_EQ(quantum[1], oneAnswer(hex("00")));
 }

@@ -33,10 +33,12 @@ TEST(E2EReplayOracle, PythonAndNodeAloneOpenARecordedStart) {
     const auto transcript = askPythonOracle({request("start-transcript", {envelope, responder})})[0][0];
     const crypto::ByteView signature = parsed.start->signature;
     const auto node = askOracle({
-        request("xwing-decaps", {parsed.start->signedCiphertext, seedOf(bob.state.signedPrekeys, parsed.start->signedPrekey)}),
-        request("xwing-decaps",
-                {*parsed.start->oneTimeCiphertext, seedOf(bob.state.oneTimePrekeys, parsed.start->oneTimePrekey)}),
-        request("dsa-verify", {crypto::ByteView(initiator).subspan(32), transcript, {}, signature.subspan(64)}),
+        request("xwing-decaps", {parsed.start->signedCiphertext,
+                                 seedOf(bob.state.signedPrekeys, parsed.start->signedPrekey)}),
+        request("xwing-decaps", {*parsed.start->oneTimeCiphertext,
+                                 seedOf(bob.state.oneTimePrekeys, parsed.start->oneTimePrekey)}),
+        request("dsa-verify",
+                {crypto::ByteView(initiator).subspan(32), transcript, {}, signature.subspan(64)}),
     });
     EXPECT_EQ(node[2], oneAnswer(hex("01")));
     crypto::Bytes secrets = node[0][0];
@@ -61,9 +63,9 @@ TEST(E2EReplayOracle, PythonAndNodeAloneOpenARecordedStart) {
     // seed, node's decapsulation and python's derivation from the start's root open it without the
     // session code.
     const crypto::Bytes aliceSeed = *alice.state.peers.at("77/B1").session->ourKey;
-    const E2EDevice::Sealed reply =
-        bob.state.seal({.text = "a whole turn"}, "alice", {{42, {.device = "A1", .name = "Alice's",
-                                                               .identity = crypto::base64Encode(initiator)}}});
+    const E2EDevice::Sealed reply = bob.state.seal(
+        {.text = "a whole turn"}, "alice",
+        {{42, {.device = "A1", .name = "Alice's", .identity = crypto::base64Encode(initiator)}}});
     const E2EMessage answer = delivered(bob, alice, reply.send, "A1");
     const crypto::Bytes turn = *crypto::base64Decode(answer.envelope);
     const E2EEnvelopeData turnParsed = E2EEnvelopeData::parse(turn);
@@ -76,8 +78,9 @@ TEST(E2EReplayOracle, PythonAndNodeAloneOpenARecordedStart) {
     const auto opened = askPythonOracle({request("replay-turn", {root, kemSecret[0][0], associated, turn})});
     ASSERT_EQ(opened[0].size(), 1u) << textOf(opened[0][0]);
     EXPECT_EQ(opened[0][0], reply.sealed.contentKey);
-    const auto turnBody = askPythonOracle({request("body-open", {*crypto::base64Decode(answer.body), opened[0][0],
-                                                                 *crypto::base64Decode(answer.commitment)})});
+    const auto turnBody =
+        askPythonOracle({request("body-open", {*crypto::base64Decode(answer.body), opened[0][0],
+                                               *crypto::base64Decode(answer.commitment)})});
     ASSERT_EQ(turnBody[0].size(), 2u) << textOf(turnBody[0][0]);
     EXPECT_EQ(textOf(turnBody[0][1]), "{\"text\":\"a whole turn\"}");
     EXPECT_EQ(alice.state.open(answer, std::nullopt).payloadData, turnBody[0][1]);

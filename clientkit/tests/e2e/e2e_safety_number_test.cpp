@@ -20,7 +20,8 @@ std::vector<crypto::Bytes> keys(std::size_t count) {
 
 TEST(E2ESafetyNumberKnownAnswer, IsFrozen) {
     EXPECT_EQ(E2ESafetyNumber::label, "Velmorin safety number v1\n");
-    EXPECT_EQ(E2ESafetyNumber::digits(42, {bytesOf("key-b"), bytesOf("key-a")}), "400015606766937538956882677691");
+    EXPECT_EQ(E2ESafetyNumber::digits(42, {bytesOf("key-b"), bytesOf("key-a")}),
+              "400015606766937538956882677691");
     EXPECT_EQ(E2ESafetyNumber::digits(-7, {}), "708892869661475667423795170125");
 }
 
@@ -63,8 +64,8 @@ TEST(E2ESafetyNumberOracle, PythonComputesTheSameHalves) {
     }
     // Short keys where one is a prefix of another test the unsigned, prefix-first order.
     const std::vector<crypto::Bytes> prefixes{hex("ff00"), hex("ff"), hex("7f01"), hex("80")};
-    const auto answers = askPythonOracle({line, request("safety-half", {bytesOf("-1"), prefixes[0], prefixes[1],
-                                                                        prefixes[2], prefixes[3]})});
+    const auto answers = askPythonOracle(
+        {line, request("safety-half", {bytesOf("-1"), prefixes[0], prefixes[1], prefixes[2], prefixes[3]})});
     EXPECT_EQ(textOf(answers[0][0]), E2ESafetyNumber::digits(123456, five));
     EXPECT_EQ(textOf(answers[1][0]), E2ESafetyNumber::digits(-1, prefixes));
 }

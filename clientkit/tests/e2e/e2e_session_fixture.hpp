@@ -11,9 +11,13 @@
 
 namespace velmorin::e2etest {
 
-inline E2EIdentity freshIdentity() { return E2EIdentity(crypto::randomBytes(32), crypto::randomBytes(32)); }
+inline E2EIdentity freshIdentity() {
+    return E2EIdentity(crypto::randomBytes(32), crypto::randomBytes(32));
+}
 
-inline crypto::Bytes xwingPublic(const crypto::Bytes& seed) { return crypto::XWing::keyPairFromSeed(seed).publicKey; }
+inline crypto::Bytes xwingPublic(const crypto::Bytes& seed) {
+    return crypto::XWing::keyPairFromSeed(seed).publicKey;
+}
 
 struct SessionFixture {
     E2EIdentity alice = freshIdentity();
@@ -26,11 +30,16 @@ struct SessionFixture {
 
     E2EDeviceKeys bobKeys(bool withOneTime = true) const {
         const crypto::Bytes signedKey = xwingPublic(signedSeed);
-        E2EDeviceKeys keys{.device = "BOB-1", .name = "Bob's desk", .identity = crypto::base64Encode(bob.publicKey()),
-                           .signedPrekey = {.id = signedID, .key = crypto::base64Encode(signedKey),
-                                            .signature = crypto::base64Encode(bob.sign(prekeyMessage(signedID, signedKey)))}};
+        E2EDeviceKeys keys{.device = "BOB-1",
+                           .name = "Bob's desk",
+                           .identity = crypto::base64Encode(bob.publicKey()),
+                           .signedPrekey = {.id = signedID,
+                                            .key = crypto::base64Encode(signedKey),
+                                            .signature = crypto::base64Encode(
+                                                bob.sign(prekeyMessage(signedID, signedKey)))}};
         if (withOneTime) {
-            keys.oneTimePrekey = E2EPrekey{.id = oneTimeID, .key = crypto::base64Encode(xwingPublic(oneTimeSeed))};
+            keys.oneTimePrekey =
+                E2EPrekey{.id = oneTimeID, .key = crypto::base64Encode(xwingPublic(oneTimeSeed))};
         }
         return keys;
     }
@@ -56,7 +65,8 @@ struct SessionFixture {
     Pair started(bool withOneTime = true) {
         E2ESession a = E2ESession::initiate(alice, bobKeys(withOneTime));
         const crypto::Bytes envelope = a.encrypt(crypto::asBytes("first"));
-        auto responded = E2ESession::respond(bob, alice.publicKey(), E2EEnvelopeData::parse(envelope), lookup());
+        auto responded =
+            E2ESession::respond(bob, alice.publicKey(), E2EEnvelopeData::parse(envelope), lookup());
         return {std::move(a), std::move(responded.session)};
     }
 };

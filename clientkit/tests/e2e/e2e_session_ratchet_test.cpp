@@ -39,7 +39,8 @@ TEST(E2ESessionRatchet, StartChainOpensInAnyOrderAndOnlyOnce) {
         EXPECT_EQ(parsed.previous, 0u);
         EXPECT_FALSE(parsed.kem);
     }
-    auto b = E2ESession::respond(f.bob, f.alice.publicKey(), E2EEnvelopeData::parse(envelopes[2]), f.lookup());
+    auto b =
+        E2ESession::respond(f.bob, f.alice.publicKey(), E2EEnvelopeData::parse(envelopes[2]), f.lookup());
     EXPECT_EQ(textOf(b.plaintext), "m2");
     EXPECT_EQ(b.session.skippedOrder.size(), 2u);
     EXPECT_EQ(b.session.recvN, 3u);
@@ -83,7 +84,8 @@ TEST(E2ESessionRatchet, PreviousKeepsTheRestOfTheOldChain) {
     SessionFixture f;
     E2ESession a = E2ESession::initiate(f.alice, f.bobKeys());
     const auto startChain = sendAll(a, 5, "s");
-    auto b = E2ESession::respond(f.bob, f.alice.publicKey(), E2EEnvelopeData::parse(startChain[0]), f.lookup());
+    auto b =
+        E2ESession::respond(f.bob, f.alice.publicKey(), E2EEnvelopeData::parse(startChain[0]), f.lookup());
     E2ESession& bob = b.session;
     EXPECT_EQ(textOf(bob.decrypt(startChain[1])), "s1");
     a.decrypt(bob.encrypt(bytesOf("reply")));
@@ -114,7 +116,7 @@ TEST(E2ESessionRatchet, KeptKeysAreBoundedToTheNewest) {
     auto [a, b] = f.started();
     const auto envelopes = sendAll(a, 1201);
     b.decrypt(envelopes[600]);  // keeps the keys of messages 1 to 600
-    b.decrypt(envelopes[1200]);  // and of 602 to 1200: 1,199 in all
+    b.decrypt(envelopes[1200]); // and of 602 to 1200: 1,199 in all
     EXPECT_EQ(b.skippedOrder.size(), 1000u);
     EXPECT_EQ(b.skipped.size(), 1000u);
     EXPECT_EQ(b.skippedOrder.front(), E2ESession::skippedName(b.startID, 200)) << "1 to 199 were dropped";

@@ -52,10 +52,10 @@ TEST(E2ESessionStart, InitiateRefusesBadPublications) {
     };
     const std::vector<Case> cases{
         {"identity not base64", [](E2EDeviceKeys& k) { k.identity = "!!"; }, E2EError::badKey},
-        {"identity 1983 bytes", [](E2EDeviceKeys& k) { k.identity = crypto::base64Encode(crypto::Bytes(1983)); },
-         E2EError::badKey},
-        {"identity 1985 bytes", [](E2EDeviceKeys& k) { k.identity = crypto::base64Encode(crypto::Bytes(1985)); },
-         E2EError::badKey},
+        {"identity 1983 bytes",
+         [](E2EDeviceKeys& k) { k.identity = crypto::base64Encode(crypto::Bytes(1983)); }, E2EError::badKey},
+        {"identity 1985 bytes",
+         [](E2EDeviceKeys& k) { k.identity = crypto::base64Encode(crypto::Bytes(1985)); }, E2EError::badKey},
         {"prekey not base64", [](E2EDeviceKeys& k) { k.signedPrekey.key = "?"; }, E2EError::badKey},
         {"signature missing", [](E2EDeviceKeys& k) { k.signedPrekey.signature.reset(); }, E2EError::badKey},
         {"signature not base64", [](E2EDeviceKeys& k) { k.signedPrekey.signature = "%"; }, E2EError::badKey},
@@ -103,12 +103,13 @@ TEST(E2ESessionStart, RespondChecksTheSignatureBeforeAnyLookup) {
     for (const auto& [name, damage] : damages) {
         E2EEnvelopeData envelope = good;
         damage(envelope);
-        EXPECT_TRUE(throwsE2E(E2EError::badSignature,
-                              [&] { E2ESession::respond(f.bob, f.alice.publicKey(), envelope, f.lookup()); }))
-            << name;
+        EXPECT_TRUE(throwsE2E(E2EError::badSignature, [&] {
+            E2ESession::respond(f.bob, f.alice.publicKey(), envelope, f.lookup());
+        })) << name;
     }
-    EXPECT_TRUE(throwsE2E(E2EError::badSignature,
-                          [&] { E2ESession::respond(f.bob, freshIdentity().publicKey(), good, f.lookup()); }));
+    EXPECT_TRUE(throwsE2E(E2EError::badSignature, [&] {
+        E2ESession::respond(f.bob, freshIdentity().publicKey(), good, f.lookup());
+    }));
     EXPECT_TRUE(throwsE2E(E2EError::badSignature,
                           [&] { E2ESession::respond(f.bob, crypto::Bytes(1983), good, f.lookup()); }));
     EXPECT_EQ(f.lookups, 0);
@@ -119,9 +120,8 @@ TEST(E2ESessionStart, RespondChecksTheSignatureBeforeAnyLookup) {
                           [&] { E2ESession::respond(f.bob, f.alice.publicKey(), noStart, f.lookup()); }));
     // A lookup's own failure passes through.
     EXPECT_TRUE(throwsE2E(E2EError::unknownPrekey, [&] {
-        E2ESession::respond(f.bob, f.alice.publicKey(), good, [](uint32_t, E2EPrekeyKind) -> crypto::Bytes {
-            fail(E2EError::unknownPrekey);
-        });
+        E2ESession::respond(f.bob, f.alice.publicKey(), good,
+                            [](uint32_t, E2EPrekeyKind) -> crypto::Bytes { fail(E2EError::unknownPrekey); });
     }));
 }
 

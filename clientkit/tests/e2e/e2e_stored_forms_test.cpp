@@ -35,8 +35,12 @@ E2EDevice busyDevice() {
     return b.state;
 }
 
-Json document(const E2EDevice& device) { return Json::parse(E2EDeviceStorage::encoded(device)); }
-E2EDevice decode(const Json& json) { return E2EDeviceStorage::decoded(json.dump()); }
+Json document(const E2EDevice& device) {
+    return Json::parse(E2EDeviceStorage::encoded(device));
+}
+E2EDevice decode(const Json& json) {
+    return E2EDeviceStorage::decoded(json.dump());
+}
 
 TEST(E2EDeviceStorage, RoundTripsFieldByField) {
     const E2EDevice device = busyDevice();
@@ -72,9 +76,10 @@ TEST(E2EDeviceStorage, WritesTheDocumentsKeys) {
     const Json& peer = json["peers"]["42/A1"];
     EXPECT_EQ(keysOf(peer), (std::set<std::string>{"account", "device", "name", "identity", "session"}));
     // The responder after its first open: no sending chain, no start and no own ratchet key yet.
-    EXPECT_EQ(keysOf(peer["session"]),
-              (std::set<std::string>{"associated", "root", "sendN", "previousN", "startID", "recvChain", "recvN",
-                                     "recvChainID", "theirKey", "stepNext", "skipped", "skippedOrder"}));
+    EXPECT_EQ(
+        keysOf(peer["session"]),
+        (std::set<std::string>{"associated", "root", "sendN", "previousN", "startID", "recvChain", "recvN",
+                               "recvChainID", "theirKey", "stepNext", "skipped", "skippedOrder"}));
 }
 
 TEST(E2EDeviceStorage, DatesAreSecondsSince2001AndReadBackExactly) {
@@ -129,8 +134,12 @@ TEST(E2EDeviceStorage, RefusesIncompleteOrDamagedDocuments) {
         {"identity with line break", [](Json& j) { j["peers"]["42/A1"]["identity"] = "AAAA\nAAAA"; }},
         {"session without skipped", [](Json& j) { j["peers"]["42/A1"]["session"].erase("skipped"); }},
         {"session with a string counter", [](Json& j) { j["peers"]["42/A1"]["session"]["recvN"] = "3"; }},
-        {"kept key not base64", [](Json& j) { j["peers"]["42/A1"]["session"]["skipped"].begin().value() = "%"; }},
-        {"root as an array of bytes", [](Json& j) { j["peers"]["42/A1"]["session"]["root"] = Json::array({1, 2}); }},
+        {"kept key not base64",
+         [](Json& j) { j["peers"]["42/A1"]["session"]["skipped"].begin().value() = "%"; }},
+        {"root as an array of bytes",
+         [](Json& j) {
+             j["peers"]["42/A1"]["session"]["root"] = Json::array({1, 2});
+         }},
         {"looked of texts", [](Json& j) { j["looked"] = Json::array({"42"}); }},
     };
     for (const auto& [name, damage] : damages) {
@@ -166,16 +175,26 @@ TEST(E2EDeviceStorage, ReadsAndRewritesADocumentOfAnEarlierVersion) {
     ASSERT_TRUE(initiator.start);
     EXPECT_NE(initiator.start->oneTimePrekey, 0u);
     ASSERT_TRUE(initiator.start->oneTimeCiphertext);
-    EXPECT_EQ(initiator.start->oneTimeCiphertext->size(), static_cast<std::size_t>(E2ELimits::kemCiphertextBytes));
+    EXPECT_EQ(initiator.start->oneTimeCiphertext->size(),
+              static_cast<std::size_t>(E2ELimits::kemCiphertextBytes));
     EXPECT_EQ(initiator.start->signature.size(), static_cast<std::size_t>(E2ELimits::signatureBytes));
     EXPECT_EQ(device.peers.at("42/A1").identity.size(), static_cast<std::size_t>(E2ELimits::identityBytes));
 }
 
 E2EReceived received() {
-    return E2EReceived{.id = "m1", .at = 1700000000000, .from = "bob", .fromNumber = 77, .with = "bob",
-                       .withNumber = 77, .text = "hello",
-                       .proof = ReportProof{.id = "m1", .at = 1700000000000, .payload = "cA==", .key = "aw==",
-                                            .commitment = "Yw==", .stamp = "cw=="}};
+    return E2EReceived{.id = "m1",
+                       .at = 1700000000000,
+                       .from = "bob",
+                       .fromNumber = 77,
+                       .with = "bob",
+                       .withNumber = 77,
+                       .text = "hello",
+                       .proof = ReportProof{.id = "m1",
+                                            .at = 1700000000000,
+                                            .payload = "cA==",
+                                            .key = "aw==",
+                                            .commitment = "Yw==",
+                                            .stamp = "cw=="}};
 }
 
 TEST(E2EReceived, StoredForm) {
@@ -195,8 +214,14 @@ TEST(E2EReceived, StoredForm) {
     extra["unknown"] = 1;
     EXPECT_EQ(E2EReceived::decodedList(Json::array({extra}).dump()), std::vector{plain});
 
-    const E2EReceived full = E2EReceived{.id = "m2", .at = 5, .from = "alice", .fromNumber = 42, .with = "alice",
-                                         .withNumber = 42, .mine = true, .text = "x",
+    const E2EReceived full = E2EReceived{.id = "m2",
+                                         .at = 5,
+                                         .from = "alice",
+                                         .fromNumber = 42,
+                                         .with = "alice",
+                                         .withNumber = 42,
+                                         .mine = true,
+                                         .text = "x",
                                          .formerly = FormerNameHint{"al", 41},
                                          .control = E2EControl{.wantsHistoryKey = "A2", .name = "Desk"}};
     EXPECT_EQ(E2EReceived::decodedList(E2EReceived::encodedList({full, received()})),

@@ -27,8 +27,7 @@
 namespace velmorin::testing {
 
 // Runs an operation that completes through a callback and waits for its result.
-template <typename T>
-std::optional<T> awaited(const std::function<void(std::function<void(T)>)>& start) {
+template <typename T> std::optional<T> awaited(const std::function<void(std::function<void(T)>)>& start) {
     auto result = std::make_shared<std::optional<T>>();
     start([result](T value) { *result = std::move(value); });
     if (!eventually([&] { return result->has_value(); })) {
@@ -56,7 +55,8 @@ public:
             [this](const E2EReceived& received) {
                 if (received.control) {
                     if (received.control->wantsHistoryKey) {
-                        requests.emplace_back(*received.control->wantsHistoryKey, received.control->name.value_or(""));
+                        requests.emplace_back(*received.control->wantsHistoryKey,
+                                              received.control->name.value_or(""));
                     }
                     client->apply(*received.control);
                 } else {
@@ -71,7 +71,8 @@ public:
     void devicesChanged(int64_t number) override { client->devicesChanged(number); }
 
     bool hasDelivered(const std::string& text) const {
-        return std::any_of(delivered.begin(), delivered.end(), [&](const E2EReceived& one) { return one.text == text; });
+        return std::any_of(delivered.begin(), delivered.end(),
+                           [&](const E2EReceived& one) { return one.text == text; });
     }
 };
 
@@ -88,14 +89,17 @@ struct TestDevice {
     std::unique_ptr<ChatClient> session;
 
     E2EVault vault() const {
-        return E2EVault(std::filesystem::path(folder->path().toStdString()) / "E2E", "Velmorin E2E test", *keyring);
+        return E2EVault(std::filesystem::path(folder->path().toStdString()) / "E2E", "Velmorin E2E test",
+                        *keyring);
     }
     E2EClient& client() const { return *link->client; }
 };
 
 class E2EClientTest : public ::testing::Test {
 protected:
-    static LoopbackServerOptions options() { return LoopbackServerOptions::withCapabilities({"e2e", "history"}); }
+    static LoopbackServerOptions options() {
+        return LoopbackServerOptions::withCapabilities({"e2e", "history"});
+    }
 
     void SetUp() override {
         Keychain::setBackend(makeMemoryKeychain());
@@ -122,7 +126,8 @@ protected:
         ChatClient::Environment environment = testing::sessionEnvironment(*device.defaults, device.timers);
         environment.services.encryption = device.link;
         device.session = std::make_unique<ChatClient>(std::move(environment));
-        device.session->signOn({.host = "127.0.0.1", .port = server.port(), .name = device.name, .password = device.password});
+        device.session->signOn(
+            {.host = "127.0.0.1", .port = server.port(), .name = device.name, .password = device.password});
         EXPECT_TRUE(eventually([&] { return device.session->state() == ChatClient::State::signedOn; }));
         if (!device.link->client) {
             auto made = awaited<E2EClient::Made>([&](auto done) {
@@ -141,7 +146,8 @@ protected:
                                 done);
             });
             ASSERT_TRUE(made.has_value());
-            ASSERT_TRUE(std::holds_alternative<std::shared_ptr<E2EClient>>(*made)) << std::get<std::string>(*made);
+            ASSERT_TRUE(std::holds_alternative<std::shared_ptr<E2EClient>>(*made))
+                << std::get<std::string>(*made);
             device.link->client = std::get<std::shared_ptr<E2EClient>>(*made);
         }
         if (publish) {
@@ -174,9 +180,8 @@ protected:
 
     E2EClient::Sent sent(TestDevice& from, const std::string& to, const std::string& text,
                          std::optional<int64_t> toNumber = std::nullopt) {
-        auto result = awaited<E2EClient::Sent>([&](auto done) {
-            from.client().send(E2EPayload{.text = text}, to, toNumber, from.name, done);
-        });
+        auto result = awaited<E2EClient::Sent>(
+            [&](auto done) { from.client().send(E2EPayload{.text = text}, to, toNumber, from.name, done); });
         EXPECT_TRUE(result.has_value());
         return result.value_or(E2EClient::Sent{E2EClient::Sent::Failed{"timed out"}});
     }
@@ -203,10 +208,7 @@ protected:
         return all;
     }
 
-    template <typename T>
-    std::size_t count() const {
-        return server.receivedOf<T>().size();
-    }
+    template <typename T> std::size_t count() const { return server.receivedOf<T>().size(); }
 
     LoopbackServer server{options()};
 };

@@ -25,8 +25,8 @@ std::optional<E2EHistoryState> started(TestDevice& device) {
 }
 
 std::vector<E2EReceived> synced(TestDevice& device) {
-    return awaited<std::vector<E2EReceived>>([&](auto done) { device.client().syncHistory(done); }).value_or(
-        std::vector<E2EReceived>{});
+    return awaited<std::vector<E2EReceived>>([&](auto done) { device.client().syncHistory(done); })
+        .value_or(std::vector<E2EReceived>{});
 }
 
 TEST_F(HistoryTest, FirstDeviceMakesTheKeyASecondIsGrantedItAndAFreshOneRestoresItFromThePhrase) {
@@ -47,12 +47,17 @@ TEST_F(HistoryTest, FirstDeviceMakesTheKeyASecondIsGrantedItAndAFreshOneRestores
     // A second device waits although no chunk of it exists; it asks, Ada approves, only it gets the key.
     auto ada2 = device("Ada", "lovelace");
     EXPECT_EQ(started(*ada2), E2EHistoryState::waiting);
-    EXPECT_EQ(awaited<bool>([&](auto done) { ada2->client().askForHistoryKey("Ada", "Velmorin for Linux", done); }), true);
+    EXPECT_EQ(
+        awaited<bool>([&](auto done) { ada2->client().askForHistoryKey("Ada", "Velmorin for Linux", done); }),
+        true);
     ASSERT_TRUE(eventually([&] { return !ada->link->requests.empty(); }));
-    EXPECT_EQ(ada->link->requests[0], std::pair(ada2->client().deviceID(), std::string("Velmorin for Linux")));
+    EXPECT_EQ(ada->link->requests[0],
+              std::pair(ada2->client().deviceID(), std::string("Velmorin for Linux")));
 
     auto ada3 = device("Ada", "lovelace");
-    EXPECT_EQ(awaited<bool>([&](auto done) { ada->client().approve(ada2->client().deviceID(), "Ada", done); }), true);
+    EXPECT_EQ(
+        awaited<bool>([&](auto done) { ada->client().approve(ada2->client().deviceID(), "Ada", done); }),
+        true);
     const E2ESend grant = server.receivedOf<client::EncryptedIM>().back().message;
     ASSERT_EQ(grant.envelopes.size(), 1u);
     EXPECT_EQ(grant.envelopes[0].device, ada2->client().deviceID());
@@ -61,29 +66,37 @@ TEST_F(HistoryTest, FirstDeviceMakesTheKeyASecondIsGrantedItAndAFreshOneRestores
     QTest::qWait(100);
     EXPECT_FALSE(ada3->client().holdsHistoryKey());
     // Nobody the server does not list for Ada gets a grant.
-    EXPECT_EQ(awaited<bool>([&](auto done) { ada->client().approve("SOME-OTHER-DEVICE", "Ada", done); }), false);
+    EXPECT_EQ(awaited<bool>([&](auto done) { ada->client().approve("SOME-OTHER-DEVICE", "Ada", done); }),
+              false);
 
     // The second device reads the first one's history.
     const auto fetched = synced(*ada2);
-    EXPECT_TRUE(std::any_of(fetched.begin(), fetched.end(),
-                            [](const E2EReceived& entry) { return entry.text == "before the second device"; }));
+    EXPECT_TRUE(std::any_of(fetched.begin(), fetched.end(), [](const E2EReceived& entry) {
+        return entry.text == "before the second device";
+    }));
     EXPECT_TRUE(synced(*ada2).empty());
 
     // A backup phrase, and a device that restores from it.
-    const auto phrase = awaited<std::optional<std::string>>([&](auto done) { ada->client().makeBackupPhrase(done); });
+    const auto phrase =
+        awaited<std::optional<std::string>>([&](auto done) { ada->client().makeBackupPhrase(done); });
     ASSERT_TRUE(phrase && *phrase);
     EXPECT_EQ(started(*ada3), E2EHistoryState::waiting);
-    EXPECT_EQ(awaited<bool>([&](auto done) { ada3->client().restore("abandon ability able about above absent absorb "
-                                                                       "abstract absurd abuse access accident account "
-                                                                       "accuse achieve", done); }),
+    EXPECT_EQ(awaited<bool>([&](auto done) {
+                  ada3->client().restore("abandon ability able about above absent absorb "
+                                         "abstract absurd abuse access accident account "
+                                         "accuse achieve",
+                                         done);
+              }),
               false);
     std::string shouted = **phrase;
-    std::transform(shouted.begin(), shouted.end(), shouted.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(shouted.begin(), shouted.end(), shouted.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     EXPECT_EQ(awaited<bool>([&](auto done) { ada3->client().restore(shouted, done); }), true);
     EXPECT_EQ(extrasOf(ada3->client()).historyKey, extrasOf(ada->client()).historyKey);
     const auto restored = synced(*ada3);
-    EXPECT_TRUE(std::any_of(restored.begin(), restored.end(),
-                            [](const E2EReceived& entry) { return entry.text == "before the second device"; }));
+    EXPECT_TRUE(std::any_of(restored.begin(), restored.end(), [](const E2EReceived& entry) {
+        return entry.text == "before the second device";
+    }));
 
     // The server never saw the key, the phrase or the text.
     const std::string everything = wire();
@@ -94,7 +107,8 @@ TEST_F(HistoryTest, FirstDeviceMakesTheKeyASecondIsGrantedItAndAFreshOneRestores
     std::vector<std::string> list{std::istream_iterator<std::string>(words), {}};
     for (std::size_t i = 0; i + 1 < list.size(); ++i) {
         for (const char* joint : {" ", "\",\"", "\", \""}) {
-            EXPECT_EQ(everything.find(list[i] + joint + list[i + 1]), std::string::npos) << list[i] << joint << list[i + 1];
+            EXPECT_EQ(everything.find(list[i] + joint + list[i + 1]), std::string::npos)
+                << list[i] << joint << list[i + 1];
         }
     }
 }
@@ -106,8 +120,10 @@ TEST_F(HistoryTest, AStartThatCannotSeeTheWholeAccountMakesNoKey) {
         std::function<void()> script;
     };
     const std::vector<Case> cases{
-        {"own devices unknown", [&] { server.e2e().answerNext<client::GetKeys>(server::Error{.message = "down"}); }},
-        {"chunks unknown", [&] { server.e2e().answerNext<client::ListHistory>(server::Error{.message = "down"}); }},
+        {"own devices unknown",
+         [&] { server.e2e().answerNext<client::GetKeys>(server::Error{.message = "down"}); }},
+        {"chunks unknown",
+         [&] { server.e2e().answerNext<client::ListHistory>(server::Error{.message = "down"}); }},
         {"backup unknown", [&] { server.e2e().answerNext<client::GetHistoryBackup>(server::Ok{}); }},
     };
     for (const Case& row : cases) {
@@ -147,7 +163,9 @@ TEST_F(HistoryTest, AChunkThatCouldNotBeFetchedIsListedAgainAndAnotherKeysChunks
 
     // A second device with the key: its first fetch gets no proper answer for the first chunk.
     auto ada2 = device("Ada", "lovelace");
-    ASSERT_EQ(awaited<bool>([&](auto done) { ada->client().approve(ada2->client().deviceID(), "Ada", done); }), true);
+    ASSERT_EQ(
+        awaited<bool>([&](auto done) { ada->client().approve(ada2->client().deviceID(), "Ada", done); }),
+        true);
     ASSERT_TRUE(eventually([&] { return ada2->client().holdsHistoryKey(); }));
     server.e2e().answerNext<client::GetHistory>(server::Error{.message = "busy"});
     const auto once = synced(*ada2);
@@ -165,10 +183,13 @@ TEST_F(HistoryTest, AChunkThatCouldNotBeFetchedIsListedAgainAndAnotherKeysChunks
     EXPECT_TRUE(synced(*ada3).empty());
     EXPECT_TRUE(extrasOf(ada3->client()).historyReadThrough.has_value());
     // A grant never replaces a held key.
-    ASSERT_EQ(awaited<bool>([&](auto done) { ada->client().approve(ada3->client().deviceID(), "Ada", done); }), true);
+    ASSERT_EQ(
+        awaited<bool>([&](auto done) { ada->client().approve(ada3->client().deviceID(), "Ada", done); }),
+        true);
     QTest::qWait(200);
     EXPECT_EQ(extrasOf(ada3->client()).historyKey, crypto::Bytes(32, 5));
-    const auto phrase = awaited<std::optional<std::string>>([&](auto done) { ada->client().makeBackupPhrase(done); });
+    const auto phrase =
+        awaited<std::optional<std::string>>([&](auto done) { ada->client().makeBackupPhrase(done); });
     ASSERT_TRUE(phrase && *phrase);
     ASSERT_EQ(awaited<bool>([&](auto done) { ada3->client().restore(**phrase, done); }), true);
     EXPECT_EQ(synced(*ada3).size(), 2u);
@@ -195,7 +216,9 @@ TEST_F(HistoryTest, PendingEntriesGoUpInChunksTheServerTakesAndAgeOutAfterAWeek)
     std::size_t entries = 0;
     for (const auto& upload : uploads) {
         EXPECT_LE(static_cast<int64_t>(upload.chunk.data.size()), HistoryChunk::maximumData);
-        entries += E2EHistoryCrypto::openChunk(upload.chunk.data, upload.chunk.id, *extrasOf(ada->client()).historyKey).size();
+        entries += E2EHistoryCrypto::openChunk(upload.chunk.data, upload.chunk.id,
+                                               *extrasOf(ada->client()).historyKey)
+                       .size();
     }
     EXPECT_EQ(entries, 60u);
     EXPECT_TRUE(extrasOf(ada->client()).pending->empty());
@@ -220,12 +243,18 @@ TEST_F(HistoryTest, AControlReplayedFromAChunkSteersNothingAndTheSwitchSurvivesA
     const crypto::Bytes key = *extrasOf(ada->client()).historyKey;
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     const std::vector<E2EReceived> entries{
-        E2EReceived{.id = "grant", .at = now, .from = "Ada", .mine = true,
+        E2EReceived{.id = "grant",
+                    .at = now,
+                    .from = "Ada",
+                    .mine = true,
                     .control = E2EControl{.historyKey = crypto::base64Encode(crypto::Bytes(32, 1))}},
         E2EReceived{.id = "words", .at = now, .from = "Ada", .mine = true, .text = "kept words"}};
     const std::string id = E2EHistoryCrypto::chunkID("OTHER", E2EDate::fromUnixSeconds(now / 1000.0));
-    server.e2e().chunks[number("Ada")].push_back(HistoryChunk{
-        .id = id, .key = E2EHistoryCrypto::keyID(key), .at = now, .data = E2EHistoryCrypto::sealChunk(entries, id, key)});
+    server.e2e().chunks[number("Ada")].push_back(
+        HistoryChunk{.id = id,
+                     .key = E2EHistoryCrypto::keyID(key),
+                     .at = now,
+                     .data = E2EHistoryCrypto::sealChunk(entries, id, key)});
     const auto fetched = synced(*ada);
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_EQ(fetched[0].id, "words");
@@ -264,11 +293,12 @@ TEST_F(HistoryTest, AChunkSealedUnderAnotherKeyIsLoggedAndPassedOver) {
     auto ada = device("Ada", "lovelace");
     ASSERT_EQ(started(*ada), E2EHistoryState::ready);
     const crypto::Bytes key = *extrasOf(ada->client()).historyKey;
-    const std::string id = H::chunkID("0F8FAD5B-D9CB-469F-A165-70867728950E", E2EDate::fromUnixSeconds(1.7e9));
+    const std::string id =
+        H::chunkID("0F8FAD5B-D9CB-469F-A165-70867728950E", E2EDate::fromUnixSeconds(1.7e9));
     // Named as sealed under the account's key, sealed under another.
     constexpr int64_t at = 4'000'000'000'000;
-    server.e2e().chunks[number("Ada")].push_back(
-        HistoryChunk{.id = id, .key = H::keyID(key), .at = at, .data = H::sealChunk({}, id, crypto::Bytes(32, 0x42))});
+    server.e2e().chunks[number("Ada")].push_back(HistoryChunk{
+        .id = id, .key = H::keyID(key), .at = at, .data = H::sealChunk({}, id, crypto::Bytes(32, 0x42))});
     EXPECT_TRUE(synced(*ada).empty());
     EXPECT_TRUE(logHas("history: chunk " + id + " could not be opened and is passed over"));
     EXPECT_GE(extrasOf(ada->client()).historyReadThrough.value_or(0), at) << "passed over for good";
@@ -279,7 +309,8 @@ TEST(E2EHistoryEntriesTest, NewEntriesAreFirstOccurrencesOfUnknownIDsOldestFirst
         return E2EReceived{.id = std::move(id), .at = at, .text = std::move(text)};
     };
     const auto fresh = E2EHistoryEntries::notIn(
-        {entry("c", 30), entry("a", 10), entry("b", 20, "first"), entry("b", 5, "again"), entry("d", 20)}, {"a"});
+        {entry("c", 30), entry("a", 10), entry("b", 20, "first"), entry("b", 5, "again"), entry("d", 20)},
+        {"a"});
     std::vector<std::pair<std::string, std::string>> seen;
     for (const auto& one : fresh) {
         seen.emplace_back(one.id, one.text);

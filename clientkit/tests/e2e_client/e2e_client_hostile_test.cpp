@@ -18,13 +18,15 @@ protected:
     struct Told {
         std::vector<std::string> events;
         void watch(TestDevice& device) {
-            device.client().onDevicesChanged = [this](const std::string& name, const E2EDevice::Change& change) {
+            device.client().onDevicesChanged = [this](const std::string& name,
+                                                      const E2EDevice::Change& change) {
                 static constexpr const char* kinds[] = {"added", "changed", "removed"};
                 events.push_back(name + " " + kinds[static_cast<int>(change.kind)] +
                                  (change.beforeMessage ? " before a message" : ""));
             };
             device.link->onDelivered = [this](const E2EReceived& received) {
-                events.push_back("opened " + (received.control ? std::string("a control") : received.text.utf8()));
+                events.push_back("opened " +
+                                 (received.control ? std::string("a control") : received.text.utf8()));
             };
         }
     };
@@ -80,11 +82,11 @@ TEST_F(HostileServerTest, AForgedStartWithALyingListingOpensOnlyAfterTheChangeIs
         }
     };
     server.send("Ada", server::EncryptedIM{.message = mallory.sealFor(relayed(*ada), {.text = "forged"},
-                                                                       {.id = "forged-1",
-                                                                        .from = "Grace",
-                                                                        .fromNumber = number("Grace"),
-                                                                        .to = "Ada",
-                                                                        .toNumber = number("Ada")})});
+                                                                      {.id = "forged-1",
+                                                                       .from = "Grace",
+                                                                       .fromNumber = number("Grace"),
+                                                                       .to = "Ada",
+                                                                       .toNumber = number("Ada")})});
     ASSERT_TRUE(eventually([&] { return ada->link->hasDelivered("forged"); }));
     EXPECT_EQ(told.events, (std::vector<std::string>{"Grace changed before a message", "opened forged"}));
 }
@@ -101,7 +103,7 @@ TEST_F(HostileServerTest, ADeviceNobodyListedNeverSpeaksForABuddyAndAListedOneIs
     // Made by the server and named only in the message: it opens nothing, whatever identity it names.
     ForgedDevice unlisted("SERVER-MADE-1");
     server.send("Ada", server::EncryptedIM{.message = unlisted.sealFor(relayed(*ada), {.text = "unlisted"},
-                                                                        claim("unlisted-1"))});
+                                                                       claim("unlisted-1"))});
     ASSERT_TRUE(eventually([&] { return wasAcknowledged("unlisted-1"); }));
     EXPECT_FALSE(ada->link->hasDelivered("unlisted"));
     ASSERT_EQ(ada->link->failed.size(), 1u);
@@ -112,7 +114,7 @@ TEST_F(HostileServerTest, ADeviceNobodyListedNeverSpeaksForABuddyAndAListedOneIs
     ForgedDevice listed("GRACE-NEW-LAPTOP");
     server.e2e().devices.push_back(listed.published(number("Grace"), "Grace's new laptop"));
     server.send("Ada", server::EncryptedIM{.message = listed.sealFor(relayed(*ada), {.text = "new laptop"},
-                                                                      claim("listed-1"))});
+                                                                     claim("listed-1"))});
     ASSERT_TRUE(eventually([&] { return ada->link->hasDelivered("new laptop"); }));
     EXPECT_EQ(told.events, (std::vector<std::string>{"Grace added before a message", "opened new laptop"}));
 }
@@ -127,9 +129,10 @@ TEST_F(HostileServerTest, AListingForAnotherMembersNumberIsNeitherSealedForNorTa
             keys.number = maryNumber;
             keys.devices.clear();
             for (LoopbackE2E::Device* device : server.e2e().devicesOf(maryNumber)) {
-                keys.devices.push_back(
-                    {.device = device->keys.device, .name = device->keys.name, .identity = device->keys.identity,
-                     .signedPrekey = device->keys.signedPrekey});
+                keys.devices.push_back({.device = device->keys.device,
+                                        .name = device->keys.name,
+                                        .identity = device->keys.identity,
+                                        .signedPrekey = device->keys.signedPrekey});
             }
         }
     };
@@ -218,13 +221,11 @@ TEST_F(HostileServerTest, AHistoryKeyIsTakenOnlyFromAnOwnDeviceOnTheAccountsList
     };
     const std::string planted = crypto::base64Encode(crypto::Bytes(32, 7));
     ForgedDevice impostor("SERVER-MADE-OWN");
-    server.sendToNewest(server::EncryptedIM{.message = impostor.sealFor(relayed(*ada2), grant(planted),
-                                                                         fromAda("grant-1"))});
+    server.sendToNewest(
+        server::EncryptedIM{.message = impostor.sealFor(relayed(*ada2), grant(planted), fromAda("grant-1"))});
     ASSERT_TRUE(eventually([&] { return wasAcknowledged("grant-1"); }));
     // Handed to it directly, the same grant is refused too.
-    awaited<bool>([&](auto done) {
-        ada2->client().apply(*grant(planted).control, [done] { done(true); });
-    });
+    awaited<bool>([&](auto done) { ada2->client().apply(*grant(planted).control, [done] { done(true); }); });
     EXPECT_FALSE(awaited<bool>([&](auto done) { ada2->client().readsHistoryKey(done); }).value_or(true));
     EXPECT_FALSE(ada2->client().historyKeyFrom());
 
@@ -232,7 +233,8 @@ TEST_F(HostileServerTest, AHistoryKeyIsTakenOnlyFromAnOwnDeviceOnTheAccountsList
     ForgedDevice tablet("ADA-TABLET");
     server.e2e().devices.push_back(tablet.published(number("Ada"), "Ada's tablet"));
     const std::string real = crypto::base64Encode(crypto::Bytes(32, 9));
-    server.sendToNewest(server::EncryptedIM{.message = tablet.sealFor(relayed(*ada2), grant(real), fromAda("grant-2"))});
+    server.sendToNewest(
+        server::EncryptedIM{.message = tablet.sealFor(relayed(*ada2), grant(real), fromAda("grant-2"))});
     ASSERT_TRUE(eventually([&] { return ada2->client().holdsHistoryKey(); }));
     EXPECT_EQ(ada2->client().historyKeyFrom(), "Ada's tablet");
 }

@@ -89,7 +89,8 @@ TEST_F(E2EClientKeyring, ALockedCollectionLeavesAMessageUnacknowledgedAndTheStat
     auto ada = device("Ada", "lovelace", keyring.get());
     auto grace = device("Grace", "hopper");
     ASSERT_TRUE(accepted(sent(*grace, "Ada", "before")));
-    ASSERT_TRUE(eventually([&] { return ada->link->hasDelivered("before") && count<client::AckEncrypted>() == 1; }));
+    ASSERT_TRUE(
+        eventually([&] { return ada->link->hasDelivered("before") && count<client::AckEncrypted>() == 1; }));
     const auto deviceFile = ada->vault().file(ada->client().store().name(), "device");
     const auto sealedBefore = std::filesystem::last_write_time(deviceFile);
 
@@ -102,9 +103,10 @@ TEST_F(E2EClientKeyring, ALockedCollectionLeavesAMessageUnacknowledgedAndTheStat
     EXPECT_FALSE(ada->link->hasDelivered("while locked"));
     EXPECT_TRUE(ada->link->failed.empty());
     EXPECT_EQ(std::filesystem::last_write_time(deviceFile), sealedBefore);
-    EXPECT_TRUE(std::any_of(server.e2e().kept.begin(), server.e2e().kept.end(), [&](const LoopbackE2E::Kept& kept) {
-        return kept.message.id == locked->id && kept.device == ada->client().deviceID();
-    }));
+    EXPECT_TRUE(
+        std::any_of(server.e2e().kept.begin(), server.e2e().kept.end(), [&](const LoopbackE2E::Kept& kept) {
+            return kept.message.id == locked->id && kept.device == ada->client().deviceID();
+        }));
 }
 
 } // namespace

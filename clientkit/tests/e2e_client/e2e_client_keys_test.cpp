@@ -28,7 +28,9 @@ TEST_F(KeysTest, PublishesEveryKeyKeepsTheTokenAndRefillsOnlyBelowTwenty) {
         // Without a token the kept one stays.
         server.e2e().answerNext<client::PublishKeys>(
             server::KeysPublished{.device = ada->client().deviceID(), .oneTimePrekeys = row.held});
-        EXPECT_EQ(awaited<bool>([&](auto done) { ada->client().publish("Velmorin for Linux", "linux", done); }), true);
+        EXPECT_EQ(
+            awaited<bool>([&](auto done) { ada->client().publish("Velmorin for Linux", "linux", done); }),
+            true);
         if (row.refills) {
             ASSERT_TRUE(eventually([&] { return count<client::PublishKeys>() == before + 2; }));
             const auto full = server.receivedOf<client::PublishKeys>()[before].keys;
@@ -50,8 +52,10 @@ TEST_F(KeysTest, PublishesEveryKeyKeepsTheTokenAndRefillsOnlyBelowTwenty) {
 
     // Refused: false, no refill, the token untouched.
     const std::size_t before = count<client::PublishKeys>();
-    server.e2e().answerNext<client::PublishKeys>(server::Error{.message = "no", .code = ErrorCode::badRequest});
-    EXPECT_EQ(awaited<bool>([&](auto done) { ada->client().publish("Velmorin for Linux", "linux", done); }), false);
+    server.e2e().answerNext<client::PublishKeys>(
+        server::Error{.message = "no", .code = ErrorCode::badRequest});
+    EXPECT_EQ(awaited<bool>([&](auto done) { ada->client().publish("Velmorin for Linux", "linux", done); }),
+              false);
     QTest::qWait(100);
     EXPECT_EQ(count<client::PublishKeys>(), before + 1);
     EXPECT_EQ(keysExtrasOf(ada->client()).fetchToken, token);
@@ -70,21 +74,27 @@ TEST_F(KeysTest, TheCacheAnswersUntilStaleAndTellsOwnAndOtherDeviceChangesApart)
     client.onDevicesChanged = [&](const std::string& name, const E2EDevice::Change& change) {
         others.emplace_back(name, change.kind);
     };
-    client.onOwnDeviceAdded = [&](const std::string& device, const std::string&) { ownAdded.push_back(device); };
+    client.onOwnDeviceAdded = [&](const std::string& device, const std::string&) {
+        ownAdded.push_back(device);
+    };
 
     // The first look at an account reports nothing.
-    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) { client.fetchKeys("grace", done); })
-                    ->has_value());
-    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) { client.fetchKeys("Ada", done); })
-                    ->has_value());
+    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) {
+                    client.fetchKeys("grace", done);
+                })->has_value());
+    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) {
+                    client.fetchKeys("Ada", done);
+                })->has_value());
     EXPECT_TRUE(others.empty());
     EXPECT_EQ(client.status(graceNumber), E2EStatus::encrypted);
 
     // Both ends compute the same number.
-    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) { grace->client().fetchKeys("Ada", done); })
-                    ->has_value());
-    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) { grace->client().fetchKeys("Grace", done); })
-                    ->has_value());
+    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) {
+                    grace->client().fetchKeys("Ada", done);
+                })->has_value());
+    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) {
+                    grace->client().fetchKeys("Grace", done);
+                })->has_value());
     const auto safety = client.safetyNumber(graceNumber);
     ASSERT_TRUE(safety.has_value());
     EXPECT_EQ(safety->size(), 71u);
@@ -110,7 +120,8 @@ TEST_F(KeysTest, TheCacheAnswersUntilStaleAndTellsOwnAndOtherDeviceChangesApart)
 
     // An account with no encryption device is cached as such.
     server.addAccount("Mary", "somerville");
-    const auto mary = awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) { client.fetchKeys("Mary", done); });
+    const auto mary =
+        awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) { client.fetchKeys("Mary", done); });
     ASSERT_TRUE(mary && *mary);
     EXPECT_TRUE((*mary)->devices.empty());
     EXPECT_EQ(client.status((*mary)->number), E2EStatus::plain);
@@ -125,8 +136,9 @@ TEST_F(KeysTest, TheCacheAnswersUntilStaleAndTellsOwnAndOtherDeviceChangesApart)
             }
         }
     };
-    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) { client.fetchKeys("Ada", done); })
-                    ->has_value());
+    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) {
+                    client.fetchKeys("Ada", done);
+                })->has_value());
     EXPECT_EQ(ownAdded, (std::vector<std::string>{ada2->client().deviceID(), ada2->client().deviceID()}));
 }
 

@@ -17,7 +17,8 @@ TEST_F(LockTest, ASendWaitsForAnotherProcessHoldingTheVaultLockWhileTheMainThrea
     ASSERT_TRUE(accepted(sent(*ada, "Grace", "warm up")));
 
     QProcess holder;
-    const QString lockFile = QString::fromStdString(ada->vault().lockFile(ada->client().store().name()).string());
+    const QString lockFile =
+        QString::fromStdString(ada->vault().lockFile(ada->client().store().name()).string());
     holder.start("flock", {lockFile, "-c", "echo held; sleep 1.5"});
     ASSERT_TRUE(holder.waitForReadyRead(10'000));
     ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");

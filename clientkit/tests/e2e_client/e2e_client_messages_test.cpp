@@ -16,8 +16,8 @@ TEST_F(MessagesTest, TwoMembersAndASecondDeviceChatBothWaysLiveAndKeptAndTheServ
 
     const auto first = accepted(sent(*ada, "grace", "Hello from the Analytical Engine"));
     ASSERT_TRUE(first);
-    ada->client().remember(E2EPayload{.text = "Hello from the Analytical Engine"}, first->id, first->at, "grace",
-                           number("Grace"), "Ada");
+    ada->client().remember(E2EPayload{.text = "Hello from the Analytical Engine"}, first->id, first->at,
+                           "grace", number("Grace"), "Ada");
     ASSERT_TRUE(eventually([&] {
         return grace->link->hasDelivered("Hello from the Analytical Engine") &&
                ada2->link->hasDelivered("Hello from the Analytical Engine");
@@ -37,7 +37,8 @@ TEST_F(MessagesTest, TwoMembersAndASecondDeviceChatBothWaysLiveAndKeptAndTheServ
     EXPECT_EQ(sealed.envelopes[1].device, ada2->client().deviceID());
 
     ASSERT_TRUE(accepted(sent(*grace, "Ada", "Bug found")));
-    ASSERT_TRUE(eventually([&] { return ada->link->hasDelivered("Bug found") && ada2->link->hasDelivered("Bug found"); }));
+    ASSERT_TRUE(eventually(
+        [&] { return ada->link->hasDelivered("Bug found") && ada2->link->hasDelivered("Bug found"); }));
 
     // Kept while Grace is away, opened when she is back, and acknowledged.
     signOff(*grace);
@@ -47,9 +48,9 @@ TEST_F(MessagesTest, TwoMembersAndASecondDeviceChatBothWaysLiveAndKeptAndTheServ
     signOn(*grace);
     ASSERT_TRUE(eventually([&] { return grace->link->hasDelivered("Are you there?"); }));
     ASSERT_TRUE(eventually([&] {
-        return std::none_of(server.e2e().kept.begin(), server.e2e().kept.end(), [&](const LoopbackE2E::Kept& one) {
-            return one.device == grace->client().deviceID();
-        });
+        return std::none_of(
+            server.e2e().kept.begin(), server.e2e().kept.end(),
+            [&](const LoopbackE2E::Kept& one) { return one.device == grace->client().deviceID(); });
     }));
 
     // The history holds both directions, oldest first.
@@ -69,7 +70,9 @@ TEST_F(MessagesTest, TwoMembersAndASecondDeviceChatBothWaysLiveAndKeptAndTheServ
 TEST_F(MessagesTest, OneRetrySharedByAChangedDeviceListAndAFailedSealing) {
     auto ada = device("Ada", "lovelace");
     auto grace = device("Grace", "hopper");
-    const auto changed = [] { return server::Error{.message = "changed", .code = ErrorCode::e2eDevicesChanged}; };
+    const auto changed = [] {
+        return server::Error{.message = "changed", .code = ErrorCode::e2eDevicesChanged};
+    };
 
     // Once: both accounts fetched afresh, sealed again, sent again.
     ASSERT_TRUE(accepted(sent(*ada, "Grace", "warm up")));
@@ -102,7 +105,8 @@ TEST_F(MessagesTest, OneRetrySharedByAChangedDeviceListAndAFailedSealing) {
     };
     sends = count<client::EncryptedIM>();
     ada->client().devicesChanged(number("Grace"));
-    EXPECT_EQ(failure(sent(*ada, "Grace", "forged", number("Grace"))), "Their keys didn't check out, so it wasn't sent.");
+    EXPECT_EQ(failure(sent(*ada, "Grace", "forged", number("Grace"))),
+              "Their keys didn't check out, so it wasn't sent.");
     EXPECT_EQ(count<client::EncryptedIM>(), sends);
     EXPECT_EQ(ada->client().status(number("Grace")), E2EStatus::unknown);
     EXPECT_EQ(ada->client().status(number("Ada")), E2EStatus::unknown);
@@ -110,10 +114,10 @@ TEST_F(MessagesTest, OneRetrySharedByAChangedDeviceListAndAFailedSealing) {
     // A sealing failure, then a changed list in the retry: the error is the result.
     lookups = count<client::GetKeys>();
     server.e2e().tamperKeys = {};
-    server.e2e().answerNext<client::GetKeys>(server::Keys{
-        .name = "Grace",
-        .number = number("Grace"),
-        .devices = {E2EDeviceKeys{.device = "BAD", .name = "x", .identity = "not base64!"}}});
+    server.e2e().answerNext<client::GetKeys>(
+        server::Keys{.name = "Grace",
+                     .number = number("Grace"),
+                     .devices = {E2EDeviceKeys{.device = "BAD", .name = "x", .identity = "not base64!"}}});
     server.e2e().answerNext<client::EncryptedIM>(changed());
     const auto mixed = sent(*ada, "Grace", "mixed", number("Grace"));
     reply = std::get_if<ServerMessage>(&mixed.outcome);
@@ -132,7 +136,8 @@ TEST_F(MessagesTest, AnIdentitySwappedByTheServerIsReportedAndNothingIsSealedFor
     };
     // The server lists its own identity for Grace's device; it cannot sign her prekey with it.
     auto mallory = device("Ada", "lovelace");
-    const std::string forged = server.e2e().device(number("Ada"), mallory->client().deviceID())->keys.identity;
+    const std::string forged =
+        server.e2e().device(number("Ada"), mallory->client().deviceID())->keys.identity;
     server.e2e().tamperKeys = [&](server::Keys& keys) {
         for (E2EDeviceKeys& listed : keys.devices) {
             if (listed.device == grace->client().deviceID()) {
@@ -142,7 +147,8 @@ TEST_F(MessagesTest, AnIdentitySwappedByTheServerIsReportedAndNothingIsSealedFor
     };
     const std::size_t sends = count<client::EncryptedIM>();
     ada->client().devicesChanged(number("Grace"));
-    EXPECT_EQ(failure(sent(*ada, "Grace", "secret", number("Grace"))), "Their keys didn't check out, so it wasn't sent.");
+    EXPECT_EQ(failure(sent(*ada, "Grace", "secret", number("Grace"))),
+              "Their keys didn't check out, so it wasn't sent.");
     EXPECT_EQ(count<client::EncryptedIM>(), sends);
     EXPECT_EQ(changes, std::vector<E2EDevice::Change::Kind>{E2EDevice::Change::Kind::changed});
     EXPECT_NE(ada->client().safetyNumber(number("Grace")), safety);
@@ -170,7 +176,8 @@ TEST_F(MessagesTest, FailureTextsAndTheFallbacksToPlain) {
     // No encryption device and never had one: plain, and with a known number nothing is asked again.
     EXPECT_TRUE(std::holds_alternative<E2EClient::Sent::Plain>(sent(*ada, "Mary", "b").outcome));
     const std::size_t lookups = count<client::GetKeys>();
-    EXPECT_TRUE(std::holds_alternative<E2EClient::Sent::Plain>(sent(*ada, "Mary", "c", number("Mary")).outcome));
+    EXPECT_TRUE(
+        std::holds_alternative<E2EClient::Sent::Plain>(sent(*ada, "Mary", "c", number("Mary")).outcome));
     EXPECT_EQ(count<client::GetKeys>(), lookups);
 
     // To the member's own account with no other device: still sealed and sent, with no envelope.
@@ -180,18 +187,22 @@ TEST_F(MessagesTest, FailureTextsAndTheFallbacksToPlain) {
 
     // Grace could read encrypted IMs and now lists no device: refused once, then plain.
     ASSERT_TRUE(accepted(sent(*ada, "Grace", "still encrypted", number("Grace"))));
-    std::erase_if(server.e2e().devices, [&](const LoopbackE2E::Device& one) { return one.account == number("Grace"); });
+    std::erase_if(server.e2e().devices,
+                  [&](const LoopbackE2E::Device& one) { return one.account == number("Grace"); });
     ada->client().devicesChanged(number("Grace"));
     EXPECT_EQ(failure(sent(*ada, "Grace", "downgrade?", number("Grace"))),
-              "They can't receive encrypted IMs any more, so it wasn't sent. Send it again to send it unencrypted.");
-    EXPECT_TRUE(std::holds_alternative<E2EClient::Sent::Plain>(sent(*ada, "Grace", "plain now", number("Grace")).outcome));
+              "They can't receive encrypted IMs any more, so it wasn't sent. Send it again to send it "
+              "unencrypted.");
+    EXPECT_TRUE(std::holds_alternative<E2EClient::Sent::Plain>(
+        sent(*ada, "Grace", "plain now", number("Grace")).outcome));
 
     // No reply before the connection goes: not connected.
     server.e2e().answerNext<client::EncryptedIM>(std::nullopt);
     auto pending = std::make_shared<std::optional<E2EClient::Sent>>();
     ada->client().send(E2EPayload{.text = "lost"}, "Ada", number("Ada"), "Ada",
                        [pending](E2EClient::Sent result) { *pending = result; });
-    ASSERT_TRUE(eventually([&] { return count<client::EncryptedIM>() > 0 && server.e2e().scripted.empty(); }));
+    ASSERT_TRUE(
+        eventually([&] { return count<client::EncryptedIM>() > 0 && server.e2e().scripted.empty(); }));
     server.dropConnections();
     ASSERT_TRUE(eventually([&] { return pending->has_value(); }));
     EXPECT_EQ(failure(**pending), "Not connected.");
@@ -270,7 +281,8 @@ TEST_F(MessagesTest, ALaterBatchOpensOnlyAfterTheEarlierOneWasAcknowledged) {
     ASSERT_TRUE(accepted(sent(*ada, "Grace", "live")));
     ASSERT_TRUE(eventually([&] { return grace->link->hasDelivered("live"); }));
     ASSERT_EQ(grace->link->delivered.front().text, "kept");
-    EXPECT_NE(std::find(acknowledgedWhenOpened.begin(), acknowledgedWhenOpened.end(), grace->link->delivered.front().id),
+    EXPECT_NE(std::find(acknowledgedWhenOpened.begin(), acknowledgedWhenOpened.end(),
+                        grace->link->delivered.front().id),
               acknowledgedWhenOpened.end());
 }
 
@@ -298,9 +310,10 @@ TEST_F(MessagesTest, AControlFromAnotherAccountIsRefusedAndAForgedIdentityOpensN
     auto grace = device("Grace", "hopper");
     // Grace tries to hand Ada's device a history key of her choosing.
     const auto injected = awaited<E2EClient::Sent>([&](auto done) {
-        grace->client().send(E2EPayload{.text = "",
-                                         .control = E2EControl{.historyKey = crypto::base64Encode(crypto::Bytes(32, 9))}},
-                             "Ada", std::nullopt, "Grace", done);
+        grace->client().send(
+            E2EPayload{.text = "",
+                       .control = E2EControl{.historyKey = crypto::base64Encode(crypto::Bytes(32, 9))}},
+            "Ada", std::nullopt, "Grace", done);
     });
     ASSERT_TRUE(injected && accepted(*injected));
     ASSERT_TRUE(eventually([&] { return ada->link->failed.size() == 1; }));

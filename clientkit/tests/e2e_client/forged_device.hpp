@@ -13,7 +13,8 @@ namespace velmorin::testing {
 struct ForgedDevice {
     E2EDevice state;
 
-    explicit ForgedDevice(std::string id) : state(E2EDevice::make(std::move(id), E2EDate::fromUnixSeconds(1.7e9))) {}
+    explicit ForgedDevice(std::string id)
+        : state(E2EDevice::make(std::move(id), E2EDate::fromUnixSeconds(1.7e9))) {}
 
     std::string identity() const { return crypto::base64Encode(state.identityPublic()); }
     // What the relay would hold had the device published itself.

@@ -12,9 +12,10 @@ using EncryptedLinesTest = ScriptedEncryptionTest;
 
 TEST_F(EncryptedLinesTest, APlaceholderWithTheSameServerIDGivesWayQuietly) {
     const int64_t at = nowMilliseconds() - 60'000;
-    client->conversations().setConversations({{"grace",
-                               {line("Grace", "later", at + 5'000, "m2"),
-                                line("Grace", std::string(E2ELimits::placeholder), at, "m1")}}});
+    client->conversations().setConversations(
+        {{"grace",
+          {line("Grace", "later", at + 5'000, "m2"),
+           line("Grace", std::string(E2ELimits::placeholder), at, "m1")}}});
     deliver(fromGrace("m1", "hello", at));
 
     const auto& shown = lines("grace");
@@ -52,7 +53,8 @@ TEST_F(EncryptedLinesTest, APlaceholderWithoutAnIDGivesWayOnlyWithinTheSecondBef
         const bool kept = std::any_of(shown.begin(), shown.end(),
                                       [](const ChatLine& l) { return l.text == E2ELimits::placeholder; });
         EXPECT_EQ(!kept, row.removed) << row.what;
-        EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](const ChatLine& l) { return l.serverID == id; }), 1)
+        EXPECT_EQ(
+            std::count_if(shown.begin(), shown.end(), [&](const ChatLine& l) { return l.serverID == id; }), 1)
             << row.what;
     }
 }
@@ -77,8 +79,14 @@ TEST_F(EncryptedLinesTest, NothingIsShownTwice) {
 TEST_F(EncryptedLinesTest, TheMembersOwnMessageFromAnotherDeviceIsReadAlready) {
     const int64_t at = nowMilliseconds() - 60'000;
     client->conversations().setTyping({"grace"});
-    E2EReceived mine{.id = "s1", .at = at, .from = "Ada", .fromNumber = 1, .with = "Grace", .withNumber = 7,
-                     .mine = true, .text = "sent elsewhere"};
+    E2EReceived mine{.id = "s1",
+                     .at = at,
+                     .from = "Ada",
+                     .fromNumber = 1,
+                     .with = "Grace",
+                     .withNumber = 7,
+                     .mine = true,
+                     .text = "sent elsewhere"};
     deliver(mine, false);
     ASSERT_EQ(lines("grace").size(), 1U);
     EXPECT_FALSE(lines("grace")[0].arrivedOffline);
@@ -145,9 +153,11 @@ TEST_F(EncryptedLinesTest, DeviceChangesLeaveNotesInTalksWithLinesAndChangedKeys
     const Row rows[] = {
         {"Ann", {.kind = Kind::added, .account = 8, .device = "A2", .name = "Laptop"}, std::nullopt},
         {"Ben", {.kind = Kind::removed, .account = 9, .device = "B2", .name = "Laptop"}, std::nullopt},
-        {"Cy", {.kind = Kind::changed, .account = 10, .device = "C1", .name = "Laptop"},
+        {"Cy",
+         {.kind = Kind::changed, .account = 10, .device = "C1", .name = "Laptop"},
          "Cy's keys changed on Laptop. Their safety number changed."},
-        {"Di", {.kind = Kind::added, .account = 11, .device = "D2", .name = "Laptop", .beforeMessage = true},
+        {"Di",
+         {.kind = Kind::added, .account = 11, .device = "D2", .name = "Laptop", .beforeMessage = true},
          "Di added a device (Laptop). Their safety number changed."},
     };
     for (const Row& row : rows) {
@@ -165,7 +175,8 @@ TEST_F(EncryptedLinesTest, DeviceChangesLeaveNotesInTalksWithLinesAndChangedKeys
     client->conversations().setConversations({{"grace", {line("Grace", "hi", nowMilliseconds())}}});
     const std::pair<EncryptionDeviceChange::Kind, std::string> notes[] = {
         {EncryptionDeviceChange::Kind::added, "GRACE added a device (Phone). Their safety number changed."},
-        {EncryptionDeviceChange::Kind::changed, "GRACE's keys changed on Phone. Their safety number changed."},
+        {EncryptionDeviceChange::Kind::changed,
+         "GRACE's keys changed on Phone. Their safety number changed."},
         {EncryptionDeviceChange::Kind::removed, "GRACE removed a device (Phone)."},
     };
     for (const auto& [kind, text] : notes) {

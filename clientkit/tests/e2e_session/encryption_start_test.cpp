@@ -73,7 +73,8 @@ TEST_F(EncryptionStartTest, AClientThatCannotStartSaysSoAndNothingGoesPlainUntil
     server.send("Ada", server::EncryptedIM{.message = fromGraceSealed("x1")});
     server.send("Ada", server::EncryptedIMs{.list = {fromGraceSealed("x2"), fromGraceSealed("x3")}});
     settle();
-    const std::string note = "Encrypted messages with Grace are waiting until encryption runs on this computer.";
+    const std::string note =
+        "Encrypted messages with Grace are waiting until encryption runs on this computer.";
     EXPECT_EQ(std::count_if(lines("grace").begin(), lines("grace").end(),
                             [&](const ChatLine& line) { return line.text == note; }),
               1);

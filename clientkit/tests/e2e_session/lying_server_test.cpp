@@ -29,11 +29,11 @@ protected:
     void deliverForged(ForgedDevice& forged, const std::string& id, const std::string& text) {
         LoopbackE2E::Device& ada = *server.e2e().device(number("Ada"), newestDevice("Ada"));
         server.send("Ada", server::EncryptedIM{.message = forged.sealFor(ada, {.text = text},
-                                                                          {.id = id,
-                                                                           .from = "Grace",
-                                                                           .fromNumber = number("Grace"),
-                                                                           .to = "Ada",
-                                                                           .toNumber = number("Ada")})});
+                                                                         {.id = id,
+                                                                          .from = "Grace",
+                                                                          .fromNumber = number("Grace"),
+                                                                          .to = "Ada",
+                                                                          .toNumber = number("Ada")})});
     }
     static std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
         std::vector<std::string> out;
@@ -68,7 +68,8 @@ TEST_F(LyingServerTest, AForgedStartShowsOnlyAfterTheChangeNoteWithLinesOrWithou
     listForged(mallory);
     deliverForged(mallory, "forged-1", "forged into a talk");
     ASSERT_TRUE(eventually([&] { return ada->line("grace", "forged into a talk") != nullptr; }));
-    EXPECT_EQ(texts(ada->lines("grace")), (std::vector<std::string>{"hello ada", note, "forged into a talk"}));
+    EXPECT_EQ(texts(ada->lines("grace")),
+              (std::vector<std::string>{"hello ada", note, "forged into a talk"}));
 
     // A new session on the same device: the conversation has no line yet, and the note starts it.
     ada->session.reset();
@@ -101,7 +102,8 @@ TEST_F(LyingServerTest, AVaultSealedUnderAnotherKeyIsKeptAsideLoggedAndShown) {
         }
     }
     EXPECT_EQ(kept.size(), 2u) << "the device and history files, each under a name of its own";
-    EXPECT_TRUE(logHas("encryption store: the device file of " + account + " could not be opened and was kept as"));
+    EXPECT_TRUE(
+        logHas("encryption store: the device file of " + account + " could not be opened and was kept as"));
 }
 
 TEST_F(LyingServerTest, AHistoryPassWhoseFetchFailsEndsAndTheNextFollowsTenMinutesLater) {

@@ -58,7 +58,8 @@ struct ScriptedLink final : EncryptionLink {
     void send(const E2EPayload& payload, const std::string&, std::optional<int64_t>, const std::string&,
               std::function<void(EncryptedSend)> done) override {
         sealed.push_back(payload.text);
-        done(EncryptedSend{ServerMessage{server::Sent{.id = "sealed-" + std::to_string(sealed.size()), .at = 1}}});
+        done(EncryptedSend{
+            ServerMessage{server::Sent{.id = "sealed-" + std::to_string(sealed.size()), .at = 1}}});
     }
     void receive(const std::vector<E2EMessage>& messages, bool) override { batches.push_back(messages); }
     int64_t account() const override { return number; }
@@ -81,7 +82,9 @@ struct ScriptedLink final : EncryptionLink {
         done(true);
     }
     void recent(std::function<void(std::vector<E2EReceived>)> done) override { done(recentEntries); }
-    void startHistory(const std::string&, std::function<void(E2EHistoryState)> done) override { done(startState); }
+    void startHistory(const std::string&, std::function<void(E2EHistoryState)> done) override {
+        done(startState);
+    }
     void askForHistoryKey(const std::string& myName, const std::string& deviceName,
                           std::function<void(bool)> done) override {
         keyRequests.push_back(myName + "/" + deviceName);
@@ -164,7 +167,9 @@ struct ScriptedFactory final : EncryptionFactory {
 
 // Chat-log lines, told apart by how they were written.
 struct SortingTranscripts final : Transcripts {
-    void record(const ChatLine& line, const Conversation& in) override { recorded.push_back(describe(line, in)); }
+    void record(const ChatLine& line, const Conversation& in) override {
+        recorded.push_back(describe(line, in));
+    }
     void recordUnlessLogged(const ChatLine& line, const Conversation& in) override {
         unlessLogged.push_back(describe(line, in));
     }
@@ -178,7 +183,9 @@ struct SortingTranscripts final : Transcripts {
 
 class ScriptedEncryptionTest : public ::testing::Test {
 protected:
-    static LoopbackServerOptions options() { return LoopbackServerOptions::withCapabilities({"e2e", "history"}); }
+    static LoopbackServerOptions options() {
+        return LoopbackServerOptions::withCapabilities({"e2e", "history"});
+    }
 
     void SetUp() override {
         Keychain::setBackend(makeMemoryKeychain());
@@ -230,18 +237,22 @@ protected:
     }
     // A message from Grace (number 7) to Ada, `ago` milliseconds old.
     static E2EReceived fromGrace(const std::string& id, const std::string& text, int64_t at) {
-        return E2EReceived{.id = id, .at = at, .from = "Grace", .fromNumber = 7, .with = "Grace", .withNumber = 7,
+        return E2EReceived{.id = id,
+                           .at = at,
+                           .from = "Grace",
+                           .fromNumber = 7,
+                           .with = "Grace",
+                           .withNumber = 7,
                            .text = text};
     }
     static ChatLine line(const std::string& from, const std::string& text, int64_t at,
                          std::optional<std::string> serverID = std::nullopt,
                          ChatLine::Kind kind = ChatLine::Kind::message) {
-        return ChatLine::make({
-            .from = from,
-            .text = text,
-            .kind = kind,
-            .time = ChatLine::date(at),
-            .serverID = std::move(serverID)});
+        return ChatLine::make({.from = from,
+                               .text = text,
+                               .kind = kind,
+                               .time = ChatLine::date(at),
+                               .serverID = std::move(serverID)});
     }
 
     LoopbackServer server{options()};

@@ -213,8 +213,8 @@ TEST_F(SessionEncryptionTest, SyncedEntriesAreShownQuietlyOnlyWhenRecentAndWante
     const int64_t now = nowMilliseconds();
     client->conversations().setConversations({{"open", {line("Open", "earlier", now - 3'600'000)}}});
     auto entry = [](const std::string& with, const std::string& text, int64_t at) {
-        return E2EReceived{.id = text, .at = at, .from = with, .fromNumber = 3, .with = with, .withNumber = 3,
-                           .text = text};
+        return E2EReceived{
+            .id = text, .at = at, .from = with, .fromNumber = 3, .with = with, .withNumber = 3, .text = text};
     };
     link().passes.push_back({entry("Open", "recent in open talk", now - 60'000),
                              entry("Open", "too old", now - 8LL * 24 * 3'600'000),
@@ -227,9 +227,9 @@ TEST_F(SessionEncryptionTest, SyncedEntriesAreShownQuietlyOnlyWhenRecentAndWante
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(windows.empty());
     EXPECT_EQ(client->conversations().markedRead().at("open"), now - 60'000);
-    EXPECT_EQ(logs->unlessLogged, (std::vector<std::string>{"Ada with Open: recent in open talk",
-                                                            "Ada with Open: too old",
-                                                            "Ada with Closed: recent in closed talk"}));
+    EXPECT_EQ(logs->unlessLogged,
+              (std::vector<std::string>{"Ada with Open: recent in open talk", "Ada with Open: too old",
+                                        "Ada with Closed: recent in closed talk"}));
 }
 
 TEST_F(SessionEncryptionTest, RestoringReadiesTheDeviceAndRunsAPassAndWithoutALinkFailsAtOnce) {

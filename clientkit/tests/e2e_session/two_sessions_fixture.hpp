@@ -65,7 +65,8 @@ struct Device {
     std::unique_ptr<ChatClient> session;
 
     E2EVault vault() const {
-        return E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin E2E test", *keyring);
+        return E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin E2E test",
+                        *keyring);
     }
     Encryption& encryption() { return session->encryption(); }
     const std::vector<ChatLine>& lines(const std::string& key) const {
@@ -97,7 +98,8 @@ protected:
     void signOn(Device& device) {
         const std::size_t published = server.receivedOf<client::PublishKeys>().size();
         if (!device.session) {
-            ChatClient::Environment environment = testing::sessionEnvironment(*device.defaults, device.timers);
+            ChatClient::Environment environment =
+                testing::sessionEnvironment(*device.defaults, device.timers);
             environment.services.encryptionFactory = device.factory;
             device.session = std::make_unique<ChatClient>(std::move(environment));
         }

@@ -2,8 +2,8 @@
 // relay with real encryption clients over temp-folder vaults: live and kept messages both ways, the
 // history key asked for, approved and restored from a phrase, and the session-side mends against the
 // relay's hostile hooks.
-#include "clientkit/tests/e2e_session/two_sessions_fixture.hpp"
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/tests/e2e_session/two_sessions_fixture.hpp"
 
 namespace velmorin::testing {
 namespace {
@@ -22,7 +22,8 @@ TEST_F(TwoSessionsTest, TwoMembersAndASecondDeviceChatEncryptedLiveAndKeptAndThe
     EXPECT_EQ(ada2->line("grace", "first secret from ada")->from, "Ada");
     ASSERT_TRUE(eventually([&] {
         const ChatLine* sent = ada->line("grace", "first secret from ada");
-        return sent != nullptr && sent->encrypted && sent->delivery.state() == ChatLineDelivery::State::delivered;
+        return sent != nullptr && sent->encrypted &&
+               sent->delivery.state() == ChatLineDelivery::State::delivered;
     }));
     // The lock asks again when it shows, which also learns the number behind the name.
     const int64_t generation = ada->encryption().e2eGeneration();
@@ -78,7 +79,8 @@ TEST_P(AnotherAccountUnderTheName, LeavesTheConversationWithThatAccountAndARefus
     }
     ASSERT_EQ(ada->session->buddyList().number("grace"), real);
 
-    server.send("Ada", server::Im{.from = "Grace", .text = "first contact", .id = "m-other", .fromNumber = other});
+    server.send("Ada",
+                server::Im{.from = "Grace", .text = "first contact", .id = "m-other", .fromNumber = other});
     ASSERT_TRUE(eventually([&] { return ada->line("grace", "first contact") != nullptr; }));
     ASSERT_EQ(ada->session->buddyList().number("grace"), other);
     const int64_t generation = ada->encryption().e2eGeneration();
@@ -100,7 +102,8 @@ TEST_P(AnotherAccountUnderTheName, LeavesTheConversationWithThatAccountAndARefus
 
 INSTANTIATE_TEST_SUITE_P(TwoSessionsTest, AnotherAccountUnderTheName, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("OfABuddy") : std::string("OfANameThatIsNoBuddy");
+                             return info.param ? std::string("OfABuddy")
+                                               : std::string("OfANameThatIsNoBuddy");
                          });
 
 TEST_F(TwoSessionsTest, AChangedDeviceListIsSealedAgainAndADowngradeFailsOnceThenGoesPlain) {
@@ -299,8 +302,8 @@ TEST_F(TwoSessionsTest, ANotificationOpensAMessageKeptForAnAwayDeviceWithThatDev
     const auto opened = [&](const QVariantMap& userInfo,
                             E2ENotification::PlainLoopback plain = E2ENotification::PlainLoopback::allowed) {
         std::optional<std::optional<E2EReceived>> result;
-        E2ENotification::open(userInfo, ada->vault(), [&](std::optional<E2EReceived> got) { result = got; }, fetch,
-                              plain);
+        E2ENotification::open(
+            userInfo, ada->vault(), [&](std::optional<E2EReceived> got) { result = got; }, fetch, plain);
         EXPECT_TRUE(eventually([&] { return result.has_value(); }));
         return result.value_or(std::nullopt);
     };
@@ -313,13 +316,16 @@ TEST_F(TwoSessionsTest, ANotificationOpensAMessageKeptForAnAwayDeviceWithThatDev
     };
     const Refusal refusals[] = {
         {"http to another host", notification("http://chat.example.com/fetch", account, adaDevice)},
-        {"https to a host other than the account's", notification("https://elsewhere.example/fetch", account, adaDevice)},
-        {"the account as text", notification("https://127.0.0.1/fetch", QString::number(number("Ada")), adaDevice)},
+        {"https to a host other than the account's",
+         notification("https://elsewhere.example/fetch", account, adaDevice)},
+        {"the account as text",
+         notification("https://127.0.0.1/fetch", QString::number(number("Ada")), adaDevice)},
         {"an account never recorded", notification("https://127.0.0.1/fetch", QVariant(99999), adaDevice)},
         {"another device", notification("https://127.0.0.1/fetch", account, "SOME-OTHER-DEVICE")},
         {"no e2e entry", QVariantMap{{"aps", 1}}},
         {"a file address on the loopback host", notification("file://127.0.0.1/fetch", account, adaDevice)},
-        {"another loopback name than the recorded host", notification("https://localhost/fetch", account, adaDevice)},
+        {"another loopback name than the recorded host",
+         notification("https://localhost/fetch", account, adaDevice)},
         {"ftp to the account's host", notification("ftp://127.0.0.1/fetch", account, adaDevice)},
     };
     for (const Refusal& row : refusals) {
@@ -335,7 +341,8 @@ TEST_F(TwoSessionsTest, ANotificationOpensAMessageKeptForAnAwayDeviceWithThatDev
     EXPECT_FALSE(opened(notification("http://127.0.0.1:8443/fetch", account, adaDevice)));
     reply = encodeRecord(message).dump();
 
-    const auto received = opened(notification("http://127.0.0.1:8443/fetch", QVariant(double(number("Ada"))), adaDevice));
+    const auto received =
+        opened(notification("http://127.0.0.1:8443/fetch", QVariant(double(number("Ada"))), adaDevice));
     ASSERT_TRUE(received);
     EXPECT_EQ(received->text, "read from a notification");
     ASSERT_EQ(fetched.size(), 2U);
@@ -353,8 +360,8 @@ TEST_F(TwoSessionsTest, ANotificationOpensAMessageKeptForAnAwayDeviceWithThatDev
 }
 
 TEST(E2ENotificationForm, FieldsGoInNameOrderAndOnlyUnreservedCharactersStayRaw) {
-    EXPECT_EQ(E2ENotification::formBody({{"token", "a b/c+d=e"}, {"id", "x-y.z_w~"}, {"device", "Ünïcødé9"},
-                                         {"account", "12"}}),
+    EXPECT_EQ(E2ENotification::formBody(
+                  {{"token", "a b/c+d=e"}, {"id", "x-y.z_w~"}, {"device", "Ünïcødé9"}, {"account", "12"}}),
               "account=12&device=Ünïcødé9&id=x-y.z_w~&token=a%20b%2Fc%2Bd%3De");
     EXPECT_EQ(E2ENotification::formBody({{"id", "\xF0\x9F\x98\x80&?"}}), "id=%F0%9F%98%80%26%3F");
     EXPECT_EQ(E2ENotification::formBody({{"id", "\xFF\xFE"}, {"token", "t"}}), "id=&token=t");

@@ -52,9 +52,11 @@ TEST_F(StoreTest, TheFirstChangeMakesADeviceAndWritesBothFiles) {
         EXPECT_TRUE(extras.history.empty());
         return device.id;
     });
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"))) << id;
-    EXPECT_EQ(files(), (std::vector<std::filesystem::path>{"77@chat.example.device", "77@chat.example.history",
-                                                            "77@chat.example.lock"}));
+    EXPECT_TRUE(
+        std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
+        << id;
+    EXPECT_EQ(files(), (std::vector<std::filesystem::path>{
+                           "77@chat.example.device", "77@chat.example.history", "77@chat.example.lock"}));
     EXPECT_EQ(bobsPhone().state.id, id);
 }
 
@@ -153,7 +155,8 @@ TEST_F(StoreTest, TheMembersOwnMessageIsMineWithTheRecipientAndNoProof) {
     // A control between the member's own devices is handed back, never kept.
     recipients = directory.fetch({42});
     const auto control = transact(alice.state, [&](E2EDevice& state) {
-        return state.seal(E2EPayload{.control = E2EControl{.wantsHistoryKey = "A1"}}, "alice", recipients).send;
+        return state.seal(E2EPayload{.control = E2EControl{.wantsHistoryKey = "A1"}}, "alice", recipients)
+            .send;
     });
     const auto request = second.open(delivered(alice, phone, control, phone.state.id), 42, std::nullopt);
     ASSERT_TRUE(request.control);
@@ -198,14 +201,17 @@ TEST_F(StoreTest, AFileThatDoesNotOpenIsKeptAsideAndReportedBeforeANewDeviceIsMa
     store.reportSetAside([&](std::string_view kind, const std::filesystem::path& kept) {
         reported.emplace_back(std::string(kind), kept);
     });
-    const auto idOf = [&] { return store.change([](E2EDevice& state, E2EStore::Extras&) { return state.id; }); };
+    const auto idOf = [&] {
+        return store.change([](E2EDevice& state, E2EStore::Extras&) { return state.id; });
+    };
 
     keychain.items->storeBinary(vault.service(), bob.name(), std::vector<uint8_t>(32, 0x5a));
     keychain.locked = true;
     EXPECT_THROW(idOf(), KeychainUnavailable);
     keychain.locked = false;
     EXPECT_TRUE(reported.empty());
-    EXPECT_EQ(fileBytes(), (std::pair{device, history})) << "nothing moved or written while the keyring was locked";
+    EXPECT_EQ(fileBytes(), (std::pair{device, history}))
+        << "nothing moved or written while the keyring was locked";
 
     const std::string secondID = idOf();
     EXPECT_NE(secondID, firstID);

@@ -61,7 +61,8 @@ protected:
     QTemporaryDir temp;
     FlakyKeychain keychain;
     // Nested, so the vault has to make the parents too.
-    E2EVault vault{std::filesystem::path(temp.path().toStdString()) / "data" / "E2E", "Velmorin E2E test", keychain};
+    E2EVault vault{std::filesystem::path(temp.path().toStdString()) / "data" / "E2E", "Velmorin E2E test",
+                   keychain};
 
     static unsigned mode(const std::filesystem::path& path) {
         struct stat info {};
@@ -80,6 +81,8 @@ protected:
     }
 };
 
-inline std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::vector<uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 } // namespace velmorin::testing

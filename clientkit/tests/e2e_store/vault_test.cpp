@@ -47,7 +47,8 @@ TEST_F(VaultTest, AnIndependentImplementationOpensTheSealedFile) {
     const std::string command =
         "python3 -c 'import sys; from cryptography.hazmat.primitives.ciphers.aead import AESGCM; "
         "d = open(sys.argv[2], \"rb\").read(); "
-        "sys.stdout.write(AESGCM(bytes.fromhex(sys.argv[1])).decrypt(d[:12], d[12:], sys.argv[3].encode()).decode())' " +
+        "sys.stdout.write(AESGCM(bytes.fromhex(sys.argv[1])).decrypt(d[:12], d[12:], "
+        "sys.argv[3].encode()).decode())' " +
         keyHex + " '" + vault.file(account, "history").string() + "' '" + account + ".history'";
     FILE* oracle = ::popen(command.c_str(), "r");
     ASSERT_NE(oracle, nullptr);
@@ -61,7 +62,8 @@ TEST_F(VaultTest, FilesMovedToAnotherAccountOrKindDoNotOpen) {
     vault.save(bytesOf("one"), "1@host", "device");
     vault.save(bytesOf("two"), "2@host", "device");
     // Give account 2 the same key, so only the associated data can tell the files apart.
-    keychain.items->storeBinary(vault.service(), "2@host", *keychain.items->findBinary(vault.service(), "1@host"));
+    keychain.items->storeBinary(vault.service(), "2@host",
+                                *keychain.items->findBinary(vault.service(), "1@host"));
     std::filesystem::copy_file(vault.file("1@host", "device"), vault.file("2@host", "device"),
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(vault.file("1@host", "device"), vault.file("1@host", "history"));
@@ -148,10 +150,11 @@ bool heldElsewhere(const std::filesystem::path& lock) {
 }
 
 TEST_F(VaultTest, ABodyThatFailsReleasesTheLock) {
-    EXPECT_THROW(vault.locked("1@host", [&]() -> int {
-        EXPECT_TRUE(heldElsewhere(vault.lockFile("1@host")));
-        throw std::runtime_error("body failed");
-    }),
+    EXPECT_THROW(vault.locked("1@host",
+                              [&]() -> int {
+                                  EXPECT_TRUE(heldElsewhere(vault.lockFile("1@host")));
+                                  throw std::runtime_error("body failed");
+                              }),
                  std::runtime_error);
     EXPECT_FALSE(heldElsewhere(vault.lockFile("1@host")));
     EXPECT_EQ(vault.locked("1@host", [] { return 5; }), 5);

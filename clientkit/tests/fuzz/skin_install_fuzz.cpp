@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         for (const auto& [path, bytes] : unpacked->files) {
             PackageFolders::write(staging.path() / path, bytes);
         }
-        PackageFolders::write(staging.path() / Skins::manifestName, bytesOf(skinManifestText(unpacked->manifest)));
+        PackageFolders::write(staging.path() / Skins::manifestName,
+                              bytesOf(skinManifestText(unpacked->manifest)));
         PackageFolders::replace(staging.path(), folder, {});
     }
     // Nothing but the skins folder beside it, and nothing in it but the skin.
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const auto& [path, bytes] : unpacked->files) {
         (void)skin.image(path);
     }
-    for (const auto role : {LoadedSkin::FontRole::ui, LoadedSkin::FontRole::title, LoadedSkin::FontRole::log}) {
+    for (const auto role :
+         {LoadedSkin::FontRole::ui, LoadedSkin::FontRole::title, LoadedSkin::FontRole::log}) {
         (void)skin.scaledFont(role, 13);
     }
     fs::remove_all(folder);

@@ -8,11 +8,11 @@
 
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
-#include "clientkit/tests/keychain/busy_keyring.hpp"
 #include "clientkit/platform/termination_signal.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/keychain/busy_keyring.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -70,8 +70,8 @@ void lockDefaultCollection() {
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     ASSERT_EQ(error, nullptr);
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
     ASSERT_EQ(error, nullptr);
     GList* objects = g_list_append(nullptr, collection);
     EXPECT_EQ(secret_service_lock_sync(service, objects, nullptr, nullptr, &error), 1);
@@ -147,7 +147,10 @@ struct SavingSession {
 
     SavingSession() {
         server.addAccount("Ada", "lovelace");
-        client.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace",
+        client.signOn({.host = "127.0.0.1",
+                       .port = server.port(),
+                       .name = "Ada",
+                       .password = "lovelace",
                        .savePassword = true});
     }
 };
@@ -156,7 +159,7 @@ struct SavingSession {
 // limit ends it: meanwhile the application's loop turns at its usual rate and the session signs on, and
 // once the save is given up the session shows why. How long after the sign-on was asked the failure showed.
 std::chrono::milliseconds expectTheWelcomesSaveNotToHoldTheLoop(std::chrono::milliseconds limit,
-                                                               const std::function<void()>& giveUp) {
+                                                                const std::function<void()>& giveUp) {
     int argc = 0;
     const QCoreApplication app(argc, nullptr);
     const testing::SilentPrompter prompter;
@@ -355,13 +358,17 @@ TEST(KeychainQueue, AppliesTheMainThreadsCallsInTheOrderAsked) {
     QObject receiver;
     std::vector<std::string> ended;
     const auto note = [&ended](std::string what) {
-        return [&ended, what](const KeychainQueue::Failure& failed) { ended.push_back(failed ? *failed : what); };
+        return [&ended, what](const KeychainQueue::Failure& failed) {
+            ended.push_back(failed ? *failed : what);
+        };
     };
-    KeychainQueue::run(&receiver, [account] { Keychain::save("first", account); }, note("saved"));
-    KeychainQueue::run(&receiver, [account] { Keychain::remove(account); }, note("removed"));
+    KeychainQueue::run(
+        &receiver, [account] { Keychain::save("first", account); }, note("saved"));
+    KeychainQueue::run(
+        &receiver, [account] { Keychain::remove(account); }, note("removed"));
     EXPECT_FALSE(Keychain::password(account).has_value());
-    KeychainQueue::run(&receiver, [account] { Keychain::save("second", account); },
-                       note("saved again"));
+    KeychainQueue::run(
+        &receiver, [account] { Keychain::save("second", account); }, note("saved again"));
     EXPECT_EQ(Keychain::password(account), "second");
     ASSERT_TRUE(turnUntil([&] { return ended.size() == 3; }));
     EXPECT_EQ(ended, (std::vector<std::string>{"saved", "removed", "saved again"}));
@@ -387,10 +394,12 @@ TEST(KeychainQueue, KeepsTheLatestOfAKindAndAnswersOnlyReceiversThatLive) {
     EXPECT_EQ(KeychainQueue::waiting(), 1U);
     bool answeredTheGone = false;
     auto gone = std::make_unique<QObject>();
-    KeychainQueue::run(gone.get(), [] {}, [&](const KeychainQueue::Failure&) { answeredTheGone = true; });
+    KeychainQueue::run(
+        gone.get(), [] {}, [&](const KeychainQueue::Failure&) { answeredTheGone = true; });
     gone.reset();
     bool last = false;
-    KeychainQueue::run(&receiver, [] {}, [&](const KeychainQueue::Failure&) { last = true; });
+    KeychainQueue::run(
+        &receiver, [] {}, [&](const KeychainQueue::Failure&) { last = true; });
     keyring.release();
 
     EXPECT_EQ(Keychain::password("ada@h"), "pw9999");
@@ -411,7 +420,10 @@ public:
 
     explicit KeyringSession(const std::string& typed) {
         server.addAccount("Ada", "lovelace").number = 1001;
-        client.signOn({.host = "127.0.0.1", .port = server.port(), .name = typed, .password = "lovelace",
+        client.signOn({.host = "127.0.0.1",
+                       .port = server.port(),
+                       .name = typed,
+                       .password = "lovelace",
                        .savePassword = true});
         EXPECT_TRUE(turnUntil([&] { return client.state() == ChatClient::State::signedOn; }));
         settle();
@@ -445,7 +457,8 @@ public:
             hear(server::RememberedDeviceMessage{.token = "new-token"});
             return;
         case Step::passwordChange:
-            client.account().changePassword(std::exchange(password_, "babbage"), "babbage", std::nullopt, done);
+            client.account().changePassword(std::exchange(password_, "babbage"), "babbage", std::nullopt,
+                                            done);
             break;
         case Step::accountDeletion:
             client.account().deleteAccount(password_, std::nullopt, done);
@@ -493,20 +506,23 @@ TEST(KeychainSession, AWelcomeGivingAnotherAccountsNameOrNumberLeavesThatAccount
         std::string_view service;
         std::string ownAfter;
     };
-    for (const Welcomed& welcomed : {Welcomed{"ada", "Grace", 2002}, Welcomed{"ada", "Ada", 2002},
-                                     Welcomed{"1001", "Grace", 1001}}) {
+    for (const Welcomed& welcomed :
+         {Welcomed{"ada", "Grace", 2002}, Welcomed{"ada", "Ada", 2002}, Welcomed{"1001", "Grace", 1001}}) {
         for (const Case& test : {Case{Step::rememberedDevice, KeyringSession::tokens, "new-token"},
                                  Case{Step::passwordChange, KeyringSession::passwords, "babbage"},
                                  Case{Step::accountDeletion, KeyringSession::passwords, ""}}) {
-            SCOPED_TRACE(welcomed.typed + " welcomed as " + welcomed.name + " #" + std::to_string(welcomed.number) +
-                         ", step " + std::to_string(static_cast<int>(test.step)));
+            SCOPED_TRACE(welcomed.typed + " welcomed as " + welcomed.name + " #" +
+                         std::to_string(welcomed.number) + ", step " +
+                         std::to_string(static_cast<int>(test.step)));
             for (const char* grace : {"grace", "2002"}) {
                 secretToolStore("Blimmet", KeyringSession::account(grace), "hopper");
                 secretToolStore("Velmorin remembered device", KeyringSession::account(grace), "grace-token");
             }
             KeyringSession session(welcomed.typed);
-            session.hear(server::Welcome{.name = welcomed.name, .number = welcomed.number,
-                                         .server = "velmorind-test 1.0", .protocolVersion = 2});
+            session.hear(server::Welcome{.name = welcomed.name,
+                                         .number = welcomed.number,
+                                         .server = "velmorind-test 1.0",
+                                         .protocolVersion = 2});
             ASSERT_EQ(session.client.account().screenName(), welcomed.name);
             session.take(test.step);
 

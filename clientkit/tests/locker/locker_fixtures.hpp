@@ -15,7 +15,9 @@
 
 namespace velmorin::testing {
 
-inline Bytes toBytes(const QByteArray& bytes) { return Bytes(bytes.begin(), bytes.end()); }
+inline Bytes toBytes(const QByteArray& bytes) {
+    return Bytes(bytes.begin(), bytes.end());
+}
 
 // A WAV of noise, so its package doesn't shrink when zipped.
 inline QByteArray noisyWav(int samples) {
@@ -38,8 +40,9 @@ inline Bytes skinPackage(const QString& id, const QString& name) {
 }
 
 inline Bytes packPackage(const QString& id, const QString& name, int samples = 800) {
-    return zipped({{QStringLiteral("pack.json"), manifest(id, name, QStringLiteral(R"("imReceived":"in.wav")"))},
-                   {QStringLiteral("in.wav"), noisyWav(samples)}});
+    return zipped(
+        {{QStringLiteral("pack.json"), manifest(id, name, QStringLiteral(R"("imReceived":"in.wav")"))},
+         {QStringLiteral("in.wav"), noisyWav(samples)}});
 }
 
 // The SHA-256 of a file by the system's own tool.
@@ -62,7 +65,8 @@ struct Device {
     int changes = 0;
 
     explicit Device(bool withSession = true) {
-        locker = std::make_shared<LockerSync>(*defaults, [this] { return skins(); }, [this] { return packs(); });
+        locker = std::make_shared<LockerSync>(
+            *defaults, [this] { return skins(); }, [this] { return packs(); });
         locker->setOnChange([this] { ++changes; });
         if (withSession) {
             ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
@@ -71,9 +75,12 @@ struct Device {
         }
     }
     std::filesystem::path skins() const { return folder.filePath(QStringLiteral("Skins")).toStdString(); }
-    std::filesystem::path packs() const { return folder.filePath(QStringLiteral("Sound Packs")).toStdString(); }
+    std::filesystem::path packs() const {
+        return folder.filePath(QStringLiteral("Sound Packs")).toStdString();
+    }
 
-    bool signOn(const LoopbackServer& server, const std::string& name = "Ada", const std::string& password = "lovelace") {
+    bool signOn(const LoopbackServer& server, const std::string& name = "Ada",
+                const std::string& password = "lovelace") {
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = name, .password = password});
         return eventually([&] { return client->state() == ChatClient::State::signedOn; });
     }
@@ -88,7 +95,8 @@ struct Device {
     }
     std::filesystem::path keptSkin(const std::string& id) const { return skins() / id / ".original.velskin"; }
     bool hasSkin(const std::string& id) const {
-        return std::ranges::any_of(SkinStore::installed(skins()), [&](const auto& skin) { return skin.id == id; });
+        return std::ranges::any_of(SkinStore::installed(skins()),
+                                   [&](const auto& skin) { return skin.id == id; });
     }
     bool idle() const { return !locker->running(); }
 };

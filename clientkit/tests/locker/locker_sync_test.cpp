@@ -19,13 +19,14 @@ class LockerSyncTest : public testing::SkinFixture {
 protected:
     void SetUp() override {
         SkinFixture::SetUp();
-        device.locker->connected([this](const ClientMessage& message, ReplyHandler reply,
-                                        LostHandler lost) { held.push_back({message, std::move(reply), std::move(lost)}); },
-                                 true, "https://example.net/gallery", LockerAccount{.host = "Example.net", .number = 7});
+        device.locker->connected(
+            [this](const ClientMessage& message, ReplyHandler reply, LostHandler lost) {
+                held.push_back({message, std::move(reply), std::move(lost)});
+            },
+            true, "https://example.net/gallery", LockerAccount{.host = "Example.net", .number = 7});
     }
 
-    template <class T>
-    const T* last() const {
+    template <class T> const T* last() const {
         return held.empty() ? nullptr : std::get_if<T>(&held.back().message);
     }
     // A copy: the answer may send the next request, which grows the list.
@@ -33,15 +34,25 @@ protected:
         const ReplyHandler handler = held.back().reply;
         return handler(reply);
     }
-    bool waitForRequests(std::size_t count) { return eventually([&] { return held.size() == count; }); }
+    bool waitForRequests(std::size_t count) {
+        return eventually([&] { return held.size() == count; });
+    }
 
     static server::LockerPart part(const LockerItem& item, int64_t index, int64_t count, const Bytes& bytes) {
-        return {.kind = item.kind, .id = item.id, .hash = item.hash, .index = index, .count = count,
+        return {.kind = item.kind,
+                .id = item.id,
+                .hash = item.hash,
+                .index = index,
+                .count = count,
                 .data = crypto::base64Encode(bytes)};
     }
     static LockerItem itemFor(const std::string& kind, const std::string& id, const Bytes& package) {
-        return {.kind = kind, .id = id, .name = id, .hash = Locker::hash(package),
-                .bytes = static_cast<int64_t>(package.size()), .at = 1};
+        return {.kind = kind,
+                .id = id,
+                .name = id,
+                .hash = Locker::hash(package),
+                .bytes = static_cast<int64_t>(package.size()),
+                .at = 1};
     }
 
     Device device{false};
@@ -52,13 +63,14 @@ TEST_F(LockerSyncTest, ThePlanDownloadsInTheServersOrderThenForgetsOrUploadsByKe
     // Kept here: two skins whose ids sort with capitals first, and a pack; "Zed" was seen in the
     // locker before, so it was removed elsewhere.
     for (const auto& [id, name] : {std::pair{"zed", "Zed"}, {"able", "Able"}}) {
-        SkinStore::install(testing::skinPackage(QString::fromUtf8(id), QString::fromUtf8(name)), device.skins(),
-                           device.packs(), SoundBoard::checkSound);
+        SkinStore::install(testing::skinPackage(QString::fromUtf8(id), QString::fromUtf8(name)),
+                           device.skins(), device.packs(), SoundBoard::checkSound);
     }
     const Bytes rain = testing::packPackage("rain", "Rain");
     SoundBoard::install(rain, device.packs(), SoundBoard::checkSound);
-    device.defaults->set(LockerSync::seenKey, std::map<std::string, std::vector<std::string>>{
-                                                  {"example.net#7", {"skin/zed"}}, {"other#1", {"skin/able"}}});
+    device.defaults->set(LockerSync::seenKey,
+                         std::map<std::string, std::vector<std::string>>{{"example.net#7", {"skin/zed"}},
+                                                                         {"other#1", {"skin/able"}}});
     const Bytes storm = testing::packPackage("storm", "Storm");
     const LockerItem stormItem = itemFor("sounds", "storm", storm);
     const LockerItem rainItem = itemFor("sounds", "rain", rain);
@@ -72,7 +84,8 @@ TEST_F(LockerSyncTest, ThePlanDownloadsInTheServersOrderThenForgetsOrUploadsByKe
     ASSERT_EQ(steps.size(), 3U);
     EXPECT_EQ(std::get<LockerSync::Download>(steps[0]).item, stormItem);
     EXPECT_EQ(std::get<LockerSync::Upload>(steps[1]).id, "able");
-    EXPECT_EQ(std::get<LockerSync::Upload>(steps[1]).file, PackageFolders::read(device.skins() / "able" / ".original.velskin"));
+    EXPECT_EQ(std::get<LockerSync::Upload>(steps[1]).file,
+              PackageFolders::read(device.skins() / "able" / ".original.velskin"));
     EXPECT_EQ(std::get<LockerSync::Forget>(steps[2]).id, "zed");
 
     // A package installed here since wins over the locker's other copy, and over having been seen.
@@ -267,7 +280,8 @@ TEST(LockerPreview, ThePreviewAddressIsMadeOfPathSegmentsOfAShareID) {
         std::optional<QString> address;
     };
     const Case cases[] = {
-        {"https://example.net/gallery", "abcdefgh", QStringLiteral("https://example.net/gallery/abcdefgh/preview.png")},
+        {"https://example.net/gallery", "abcdefgh",
+         QStringLiteral("https://example.net/gallery/abcdefgh/preview.png")},
         {"https://[::1]/gallery", "abcdefgh", QStringLiteral("https://[::1]/gallery/abcdefgh/preview.png")},
         {"https://example.net/gallery", "../admin", std::nullopt},
         {"https://example.net/gallery", "ABCDEFGH", std::nullopt},

@@ -58,7 +58,8 @@ TEST_F(LockerTwoDevices, InstallsRemovalsAndTheNewerInstallFollowTheMember) {
     // A sound pack travels the same way.
     desk.installPack(testing::packPackage("rain", "Rain", 70'000));
     ASSERT_TRUE(eventually([&] {
-        return std::filesystem::exists(laptop.packs() / "rain" / ".original.velsounds") && laptop.idle() && desk.idle();
+        return std::filesystem::exists(laptop.packs() / "rain" / ".original.velsounds") && laptop.idle() &&
+               desk.idle();
     }));
     EXPECT_EQ(testing::sha256sum(laptop.packs() / "rain" / ".original.velsounds"),
               testing::sha256sum(desk.packs() / "rain" / ".original.velsounds"));
@@ -67,12 +68,15 @@ TEST_F(LockerTwoDevices, InstallsRemovalsAndTheNewerInstallFollowTheMember) {
     // the desk takes it.
     const Bytes second = testing::skinPackage("aurora", "Aurora Two");
     laptop.installSkin(second);
-    ASSERT_TRUE(eventually([&] { return held("skin/aurora") && held("skin/aurora")->hash == Locker::hash(second); }));
+    ASSERT_TRUE(
+        eventually([&] { return held("skin/aurora") && held("skin/aurora")->hash == Locker::hash(second); }));
     ASSERT_TRUE(eventually([&] {
-        return testing::sha256sum(desk.keptSkin("aurora")) == Locker::hash(second) && desk.idle() && laptop.idle();
+        return testing::sha256sum(desk.keptSkin("aurora")) == Locker::hash(second) && desk.idle() &&
+               laptop.idle();
     }));
     EXPECT_EQ(testing::sha256sum(laptop.keptSkin("aurora")), Locker::hash(second));
-    EXPECT_TRUE(laptop.defaults->strings(LockerSync::installedKey).value_or(std::vector<std::string>{}).empty());
+    EXPECT_TRUE(
+        laptop.defaults->strings(LockerSync::installedKey).value_or(std::vector<std::string>{}).empty());
 
     // Removing it on the desk takes it out of the locker, and the laptop forgets it.
     const auto skin = SkinStore::installed(desk.skins()).front();
@@ -93,12 +97,15 @@ TEST_F(LockerTwoDevices, AnOlderInstallMadeWhileSignedOffGivesWayToANewerOneFrom
     ASSERT_TRUE(laptop.signOn(server));
     const Bytes newer = testing::skinPackage("aurora", "Aurora New");
     laptop.installSkin(newer);
-    ASSERT_TRUE(eventually([&] { return held("skin/aurora") && held("skin/aurora")->hash == Locker::hash(newer) && laptop.idle(); }));
+    ASSERT_TRUE(eventually([&] {
+        return held("skin/aurora") && held("skin/aurora")->hash == Locker::hash(newer) && laptop.idle();
+    }));
 
     // When the desk signs on, the locker's newer copy comes down instead of the older one going up.
     ASSERT_TRUE(desk.signOn(server));
     ASSERT_TRUE(eventually([&] {
-        return testing::sha256sum(desk.keptSkin("aurora")) == Locker::hash(newer) && desk.idle() && laptop.idle();
+        return testing::sha256sum(desk.keptSkin("aurora")) == Locker::hash(newer) && desk.idle() &&
+               laptop.idle();
     }));
     EXPECT_EQ(held("skin/aurora")->hash, Locker::hash(newer));
     EXPECT_EQ(server.receivedOf<client::PutLocker>().size(), 1U); // the laptop's upload alone
@@ -108,19 +115,25 @@ TEST_F(LockerTwoDevices, AnOlderInstallMadeWhileSignedOffGivesWayToANewerOneFrom
 TEST_F(LockerTwoDevices, ADownloadThatDoesNotMatchItsHashIsFetchedOnceInASession) {
     const Bytes package = testing::skinPackage("aurora", "Aurora");
     LoopbackServer::Account& account = *server.account("Ada");
-    account.locker.push_back(LockerItem{.kind = "skin", .id = "aurora", .name = "Aurora", .hash = Locker::hash(package),
-                                        .bytes = static_cast<int64_t>(package.size()), .at = 1});
+    account.locker.push_back(LockerItem{.kind = "skin",
+                                        .id = "aurora",
+                                        .name = "Aurora",
+                                        .hash = Locker::hash(package),
+                                        .bytes = static_cast<int64_t>(package.size()),
+                                        .at = 1});
     account.lockerFiles["skin/aurora"] = testing::skinPackage("aurora", "Not Aurora");
     Device laptop;
     ASSERT_TRUE(laptop.signOn(server));
-    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::GetLockerPart>().empty() && laptop.idle(); }));
+    ASSERT_TRUE(
+        eventually([&] { return !server.receivedOf<client::GetLockerPart>().empty() && laptop.idle(); }));
     const std::size_t asked = server.receivedOf<client::GetLockerPart>().size();
     // The member reads why the skin isn't here, under the locker's summary.
     EXPECT_EQ(laptop.locker->problem(), LockerSync::damagedText("Aurora"));
 
     // Another list from the server starts another run, which doesn't fetch the same bytes again.
     int runs = 0;
-    QObject::connect(laptop.locker.get(), &LockerSync::runningChanged, [&] { runs += laptop.locker->running() ? 1 : 0; });
+    QObject::connect(laptop.locker.get(), &LockerSync::runningChanged,
+                     [&] { runs += laptop.locker->running() ? 1 : 0; });
     server.send("Ada", server::LockerMessage{.items = account.locker, .used = 1, .quota = Locker::quota});
     ASSERT_TRUE(eventually([&] { return runs == 1 && laptop.idle(); }));
     EXPECT_EQ(server.receivedOf<client::GetLockerPart>().size(), asked);
@@ -156,8 +169,12 @@ TEST_F(LockerTwoDevices, AConnectionLostInTheMiddleOfADownloadEndsInAFreshRun) {
 
     // The locker gains an item while the server answers nothing: the download waits for part 0.
     LoopbackServer::Account& account = *server.account("Ada");
-    account.locker.push_back(LockerItem{.kind = "skin", .id = "aurora", .name = "Aurora", .hash = Locker::hash(package),
-                                        .bytes = static_cast<int64_t>(package.size()), .at = 1});
+    account.locker.push_back(LockerItem{.kind = "skin",
+                                        .id = "aurora",
+                                        .name = "Aurora",
+                                        .hash = Locker::hash(package),
+                                        .bytes = static_cast<int64_t>(package.size()),
+                                        .at = 1});
     account.lockerFiles["skin/aurora"] = package;
     server.setStalled(true);
     server.send("Ada", server::LockerMessage{.items = account.locker, .used = 1, .quota = Locker::quota});
@@ -247,7 +264,8 @@ TEST_F(LockerTwoDevices, GalleryRequestsWhoseAnswerIsLostEndOnce) {
     // Without a session nothing is sent and the answers come at once.
     desk.client->signOff();
     std::optional<std::string> shareFailure;
-    desk.locker->shareToGallery(LockerItem{.kind = "skin", .id = "aurora"}, [&](const auto& failure) { shareFailure = failure; });
+    desk.locker->shareToGallery(LockerItem{.kind = "skin", .id = "aurora"},
+                                [&](const auto& failure) { shareFailure = failure; });
     EXPECT_EQ(shareFailure, "You're not signed on.");
     desk.locker->lookUp("abcdefgh", [&](const Answer<GalleryItem>& answer) { lookedUp = answer; });
     EXPECT_EQ(*lookedUp, (Answer<GalleryItem>(Refusal{"This server has no gallery."})));

@@ -47,7 +47,8 @@ protected:
 };
 
 TEST_F(Icons, AnAnimationBecomesASmallLoopingGif) {
-    const QString source = picture("anim.gif", {"-delay", "20", "-size", "20x10", "xc:red", "xc:blue", "-loop", "3"});
+    const QString source =
+        picture("anim.gif", {"-delay", "20", "-size", "20x10", "xc:red", "xc:blue", "-loop", "3"});
     const auto icon = iconOf(source);
     ASSERT_TRUE(icon);
     ASSERT_TRUE(icon->startsWith("GIF8"));
@@ -65,7 +66,11 @@ TEST_F(Icons, AStillOrTooLargeAnimationBecomesAJpegOfTheFirstFrame) {
     EXPECT_TRUE(still->startsWith("\xFF\xD8"));
     QStringList noisy{"-delay", "10"};
     for (int i = 0; i < 12; ++i) {
-        noisy << "-size" << "96x96" << "xc:" << "+noise" << "Random";
+        noisy << "-size"
+              << "96x96"
+              << "xc:"
+              << "+noise"
+              << "Random";
     }
     const auto large = iconOf(picture("noisy.gif", noisy));
     ASSERT_TRUE(large);
@@ -75,8 +80,8 @@ TEST_F(Icons, AStillOrTooLargeAnimationBecomesAJpegOfTheFirstFrame) {
 
 TEST_F(Icons, StretchedOntoWhite) {
     // 200 × 100: the left half red, the right half transparent.
-    const auto icon = iconOf(picture("wide.png", {"-size", "200x100", "xc:none", "-fill", "red", "-draw",
-                                                  "rectangle 0,0 99,99"}));
+    const auto icon = iconOf(
+        picture("wide.png", {"-size", "200x100", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 99,99"}));
     ASSERT_TRUE(icon);
     const QImage image = QImage::fromData(*icon);
     ASSERT_EQ(image.size(), QSize(48, 48));

@@ -30,15 +30,20 @@ protected:
         environment.services.networks = store;
         client = std::make_unique<ChatClient>(std::move(environment));
     }
-    NetworkConnection& annConnection() { return *store->connection(QUuid::fromString(QString::fromStdString(ann.id))); }
-    bool eventually(const std::function<bool()>& condition) { return velmorin::testing::eventually(condition, waitMs); }
+    NetworkConnection& annConnection() {
+        return *store->connection(QUuid::fromString(QString::fromStdString(ann.id)));
+    }
+    bool eventually(const std::function<bool()>& condition) {
+        return velmorin::testing::eventually(condition, waitMs);
+    }
     void signOnToVelmorin() {
         client->signOn({.host = "127.0.0.1", .port = velmorin.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
     }
 
     aimtest::LoopbackOSCARServer aim;
-    velmorin::testing::LoopbackServer velmorin{velmorin::testing::LoopbackServer::Options::withCapabilities({"networkMisses"})};
+    velmorin::testing::LoopbackServer velmorin{
+        velmorin::testing::LoopbackServer::Options::withCapabilities({"networkMisses"})};
     std::shared_ptr<Networks> store;
     NetworkAccount ann;
     std::unique_ptr<ChatClient> client;
@@ -53,7 +58,10 @@ TEST_F(BesideSession, SignsOnFollowsAndSignsOffWithTheSession) {
 
     signOnToVelmorin();
     ASSERT_TRUE(eventually([&] { return annConnection().isOnline(); })) << annConnection().state().text;
-    ASSERT_TRUE(eventually([&] { return bobConnection.buddies().contains("annexample") && bobConnection.buddies().at("annexample").online; }));
+    ASSERT_TRUE(eventually([&] {
+        return bobConnection.buddies().contains("annexample") &&
+               bobConnection.buddies().at("annexample").online;
+    }));
 
     client->account().setAway("out to lunch");
     EXPECT_EQ(annConnection().awayMessage(), "out to lunch");

@@ -27,7 +27,9 @@ protected:
         takeCalls();
         return connectionOf(account);
     }
-    void event(NetworkConnection& connection, OSCAREvent e) { NetworkConnectionProbe::event(connection, std::move(e)); }
+    void event(NetworkConnection& connection, OSCAREvent e) {
+        NetworkConnectionProbe::event(connection, std::move(e));
+    }
 };
 
 TEST_F(Connection, RetriesAfterDropsWithAGrowingDelay) {
@@ -115,7 +117,8 @@ TEST_F(Connection, StatusIdleAndInvisibilityReachTheSessionOnce) {
     const auto idle = QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(now), QTimeZone::utc());
     networks().setIdle(idle);
     networks().setIdle(idle);
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setIdle", "setIdle"})) << "once for each signed-on account";
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setIdle", "setIdle"}))
+        << "once for each signed-on account";
     // The idle start reaches the next session once it is signed on.
     o.signOff();
     networks().signOn(id(oscar));
@@ -143,8 +146,9 @@ TEST_F(Connection, MessagesSoundsAndTheWindowHook) {
     event(connection, OSCAREvent::Message{{.from = "Bob Smith", .text = "ok", .autoResponse = true}});
     const Date stored = now - 1h;
     event(connection, OSCAREvent::Message{{.from = "Cy", .text = "while away", .sentAt = stored}});
-    EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::imFirst, SoundEvent::imReceived, SoundEvent::imFirst,
-                                                       SoundEvent::imSent, SoundEvent::imReceived, SoundEvent::imFirst}));
+    EXPECT_EQ(sounds->played,
+              (std::vector<SoundEvent>{SoundEvent::imFirst, SoundEvent::imReceived, SoundEvent::imFirst,
+                                       SoundEvent::imSent, SoundEvent::imReceived, SoundEvent::imFirst}));
     EXPECT_EQ(opened, (std::vector<std::string>{"bobsmith", "bobsmith", "bobsmith", "bobsmith", "cy"}));
     const auto& lines = connection.conversations().at("bobsmith");
     ASSERT_EQ(lines.size(), 5U);

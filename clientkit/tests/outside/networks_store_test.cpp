@@ -27,10 +27,12 @@ TEST_F(NetworksStore, StartsFromTheStoredListAndTheSwitch) {
 }
 
 TEST_F(NetworksStore, AnUnreadableListStaysStoredUntilTheNextSave) {
-    const std::string damaged = R"([{"id":"0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9","screenName":"a","host":"h","port":1,"kind":"OSCAR"}])";
+    const std::string damaged =
+        R"([{"id":"0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9","screenName":"a","host":"h","port":1,"kind":"OSCAR"}])";
     defaults->setJsonText(Networks::Keys::accounts, damaged);
     EXPECT_TRUE(networks().accounts().empty());
-    EXPECT_EQ(nlohmann::json::parse(*defaults->jsonText(Networks::Keys::accounts)), nlohmann::json::parse(damaged));
+    EXPECT_EQ(nlohmann::json::parse(*defaults->jsonText(Networks::Keys::accounts)),
+              nlohmann::json::parse(damaged));
     added("Ann");
     const auto stored = decodeNetworkAccounts(*defaults->jsonText(Networks::Keys::accounts));
     ASSERT_TRUE(stored);
@@ -45,7 +47,8 @@ TEST_F(NetworksStore, SignOnOrderAndTheMissingPassword) {
     answered();
     ASSERT_EQ(sessionsMade.size(), 1U);
     EXPECT_EQ(sessionsMade[0].password, "secret");
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setAway lunch", "setInvisible 0", "setProfile ", "setIcon -", "start"}));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setAway lunch", "setInvisible 0", "setProfile ",
+                                                     "setIcon -", "start"}));
     EXPECT_EQ(connectionOf(ann).state(), State::connecting("Connecting…"));
 
     const NetworkAccount bo = added("Bo", "aim.example", std::nullopt);
@@ -97,7 +100,8 @@ TEST_F(NetworksStore, FollowsTheMainSession) {
     }
     const auto stored = decodeNetworkAccounts(*defaults->jsonText(Networks::Keys::accounts));
     ASSERT_TRUE(stored);
-    EXPECT_EQ((*stored)[2].status, NetworkStatus::velmorin()) << "an own away message ends with the main session";
+    EXPECT_EQ((*stored)[2].status, NetworkStatus::velmorin())
+        << "an own away message ends with the main session";
     EXPECT_EQ((*stored)[3].status, NetworkStatus::available());
     EXPECT_EQ(connectionOf(bo).account().status, NetworkStatus::velmorin());
     EXPECT_EQ(networks().awayMessage(), std::nullopt);
@@ -108,7 +112,8 @@ TEST_F(NetworksStore, AutomaticSignOnSkipsAccountsAlreadyTrying) {
     networks().velmorinDidSignOn();
     answered();
     ASSERT_EQ(sessionsMade.size(), 1U);
-    NetworkConnectionProbe::event(connectionOf(ann), OSCAREvent::SignedOff{"Couldn't reach the server: gone"});
+    NetworkConnectionProbe::event(connectionOf(ann),
+                                  OSCAREvent::SignedOff{"Couldn't reach the server: gone"});
     ASSERT_TRUE(connectionOf(ann).state().retryAt);
     networks().setAimEnabled(true);
     answered();
@@ -146,7 +151,8 @@ TEST_F(NetworksStore, AHostChangeMovesThePasswordAndKeepsAnItemAnotherAccountUse
     moved.host = "new.example";
     networks().save(moved, std::nullopt);
     EXPECT_EQ(Keychain::password(moved.keychainAccount()), "first");
-    EXPECT_EQ(Keychain::password(ann.keychainAccount()), "first") << "the twin still files its password there";
+    EXPECT_EQ(Keychain::password(ann.keychainAccount()), "first")
+        << "the twin still files its password there";
 
     networks().remove(id(twin));
     EXPECT_EQ(Keychain::password(ann.keychainAccount()), std::nullopt);
@@ -167,10 +173,22 @@ struct LockableKeychain final : KeychainBackend {
             throw KeychainUnavailable("locked");
         }
     }
-    void store(std::string_view s, std::string_view a, std::string_view secret) override { check(); inner->store(s, a, secret); }
-    std::optional<std::string> find(std::string_view s, std::string_view a) override { check(); return inner->find(s, a); }
-    void erase(std::string_view s, std::string_view a) override { check(); inner->erase(s, a); }
-    std::vector<std::string> accounts(std::string_view s) override { check(); return inner->accounts(s); }
+    void store(std::string_view s, std::string_view a, std::string_view secret) override {
+        check();
+        inner->store(s, a, secret);
+    }
+    std::optional<std::string> find(std::string_view s, std::string_view a) override {
+        check();
+        return inner->find(s, a);
+    }
+    void erase(std::string_view s, std::string_view a) override {
+        check();
+        inner->erase(s, a);
+    }
+    std::vector<std::string> accounts(std::string_view s) override {
+        check();
+        return inner->accounts(s);
+    }
 };
 
 TEST_F(NetworksStore, ALockedKeyringNeverLosesThePassword) {
@@ -185,7 +203,8 @@ TEST_F(NetworksStore, ALockedKeyringNeverLosesThePassword) {
     networks().save(moved, std::nullopt);
     networks().signOn(id(ann));
     answered();
-    EXPECT_EQ(connectionOf(ann).state(), State::failed(std::string(NetworkConnection::keyringUnreadableText)));
+    EXPECT_EQ(connectionOf(ann).state(),
+              State::failed(std::string(NetworkConnection::keyringUnreadableText)));
     keyring->locked = false;
     EXPECT_EQ(keyring->find(Keychain::passwordService, ann.keychainAccount()), "first")
         << "a move that could not read the password keeps the old item";
@@ -211,15 +230,15 @@ TEST_F(NetworksStore, MissesAreGatheredDeduplicatedCappedAndBatched) {
     std::vector<std::tuple<std::string, std::string, std::size_t>> reports;
     bool accept = true;
     int refuseAt = -1;
-    networks().setMissReporter([&](const std::string& network, const std::string& protocol,
-                                   const std::vector<NetworkMiss>& misses) {
-        if (static_cast<int>(reports.size()) == refuseAt) {
-            refuseAt = -1;
-            return false;
-        }
-        reports.emplace_back(network, protocol, misses.size());
-        return accept;
-    });
+    networks().setMissReporter(
+        [&](const std::string& network, const std::string& protocol, const std::vector<NetworkMiss>& misses) {
+            if (static_cast<int>(reports.size()) == refuseAt) {
+                refuseAt = -1;
+                return false;
+            }
+            reports.emplace_back(network, protocol, misses.size());
+            return accept;
+        });
     const OSCARMiss same{OSCARMiss::Kind::malformed, "0x04/0x07", "online"};
     networks().noteMiss(same, "other.example", "oscar");
     networks().noteMiss(same, "other.example", "oscar");
@@ -235,7 +254,8 @@ TEST_F(NetworksStore, MissesAreGatheredDeduplicatedCappedAndBatched) {
     reports.clear();
 
     for (int i = 0; i < 120; ++i) {
-        networks().noteMiss({OSCARMiss::Kind::unhandled, "cmd" + std::to_string(i), "online"}, "toc.example", "toc");
+        networks().noteMiss({OSCARMiss::Kind::unhandled, "cmd" + std::to_string(i), "online"}, "toc.example",
+                            "toc");
     }
     std::size_t waiting = 0;
     for (const auto& [key, misses] : networks().unreported()) {
@@ -247,13 +267,15 @@ TEST_F(NetworksStore, MissesAreGatheredDeduplicatedCappedAndBatched) {
     reports.clear();
 
     for (int i = 0; i < 45; ++i) {
-        networks().noteMiss({OSCARMiss::Kind::unhandled, "c" + std::to_string(i), "online"}, "toc.example", "toc");
+        networks().noteMiss({OSCARMiss::Kind::unhandled, "c" + std::to_string(i), "online"}, "toc.example",
+                            "toc");
     }
     refuseAt = 1;
     networks().reportMissesNow();
     ASSERT_EQ(reports.size(), 1U);
     EXPECT_EQ(std::get<2>(reports[0]), 20U);
-    EXPECT_EQ(networks().unreported().at("other toc").size(), 25U) << "the refused batch and all after it wait";
+    EXPECT_EQ(networks().unreported().at("other toc").size(), 25U)
+        << "the refused batch and all after it wait";
     reports.clear();
     networks().reportMissesNow();
     ASSERT_EQ(reports.size(), 2U);

@@ -27,7 +27,8 @@ protected:
         server.addAccount("Bob Smith", "bob-pass", {{"Friends", {"Ann Example"}}});
     }
     std::unique_ptr<OutsideMember> member(const std::string& name, const std::string& password) {
-        return std::make_unique<OutsideMember>(services(false), name, AIMProtocol::oscar, server.port(), password);
+        return std::make_unique<OutsideMember>(services(false), name, AIMProtocol::oscar, server.port(),
+                                               password);
     }
 
     // Every frame the server saw both ways, read by tshark's own dissector.
@@ -48,15 +49,19 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
     auto ann = member("Ann Example", "ann-pass");
     auto bob = member("Bob Smith", "bob-pass");
     ann->networks->velmorinDidSignOn();
-    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); })) << ann->connection().state().text;
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }))
+        << ann->connection().state().text;
     EXPECT_EQ(ann->connection().groups(), (std::vector<OSCARGroup>{{"Buddies", {"Bob Smith"}}}));
     EXPECT_EQ(ann->connection().screenName(), "Ann Example");
 
     timers.advance(6s);
     bob->networks->velmorinDidSignOn();
     ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
-    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.buddies().contains("bobsmith") && c.buddies().at("bobsmith").online; }));
-    EXPECT_EQ(ann->sounds->played, (std::vector<SoundEvent>{SoundEvent::doorOpen})) << "after the quiet period";
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
+        return c.buddies().contains("bobsmith") && c.buddies().at("bobsmith").online;
+    }));
+    EXPECT_EQ(ann->sounds->played, (std::vector<SoundEvent>{SoundEvent::doorOpen}))
+        << "after the quiet period";
     EXPECT_TRUE(bob->sounds->played.empty()) << "Ann was there when Bob's list arrived";
 
     ann->connection().sendIM("bobsmith", "hello bob");
@@ -69,15 +74,15 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
 
     // A buddy-list edit the server accepts raises no problem.
     ann->connection().addBuddy("Cy Press", std::string("Buddies"));
-    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
-        return !c.groups().empty() && c.groups()[0].buddies.size() == 2;
-    }));
+    ASSERT_TRUE(ann->waitFor(
+        [](NetworkConnection& c) { return !c.groups().empty() && c.groups()[0].buddies.size() == 2; }));
     EXPECT_EQ(ann->connection().problem(), std::nullopt);
 
     bob->connection().setTyping("annexample", true);
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.typing().contains("bobsmith"); }));
     bob->connection().sendIM("annexample", "hi ann");
-    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.conversations().at("bobsmith").size() == 2; }));
+    ASSERT_TRUE(
+        ann->waitFor([](NetworkConnection& c) { return c.conversations().at("bobsmith").size() == 2; }));
     EXPECT_TRUE(ann->connection().typing().empty()) << "a message ends the typing notice";
 
     // Bob leaves; Ann's next message waits on the server for him.
@@ -89,7 +94,8 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
     }));
     EXPECT_EQ(server.storedFor("Bob Smith"), 1U);
     bob->networks->velmorinDidSignOn();
-    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.conversations().at("annexample").size() == 3; }));
+    ASSERT_TRUE(
+        bob->waitFor([](NetworkConnection& c) { return c.conversations().at("annexample").size() == 3; }));
     EXPECT_TRUE(bob->connection().conversations().at("annexample").back().arrivedOffline);
     EXPECT_EQ(bob->connection().conversations().at("annexample").back().text, "see you later");
 
@@ -103,7 +109,8 @@ int arrivalsSent(const LoopbackOSCARServer& server, const std::string& to, const
         QByteArray bytes = frame.bytes;
         const auto flap = aimtest::takeFlap(bytes);
         const auto snac = flap ? aimtest::parseSnac(flap->payload) : std::nullopt;
-        if (!frame.fromClient && frame.member == to && snac && snac->family == 0x03 && snac->subtype == 0x0B) {
+        if (!frame.fromClient && frame.member == to && snac && snac->family == 0x03 &&
+            snac->subtype == 0x0B) {
             aimtest::Reader reader{snac->body};
             count += aimtest::key(reader.string8()) == about ? 1 : 0;
         }
@@ -121,13 +128,17 @@ TEST_F(OSCARLoopback, AnInvisibleBuddyLooksSignedOff) {
     bob->networks->setVelmorinInvisible(true);
     bob->networks->velmorinDidSignOn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.isOnline("Bob Smith"); }, waitMs));
-    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.buddies().contains("annexample") && c.buddies().at("annexample").online; }))
-        << "an invisible member still sees the others";
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) {
+        return c.buddies().contains("annexample") && c.buddies().at("annexample").online;
+    })) << "an invisible member still sees the others";
     EXPECT_EQ(arrivalsSent(server, "annexample", "bobsmith"), 0);
-    EXPECT_FALSE(ann->connection().buddies().contains("bobsmith") && ann->connection().buddies().at("bobsmith").online);
+    EXPECT_FALSE(ann->connection().buddies().contains("bobsmith") &&
+                 ann->connection().buddies().at("bobsmith").online);
 
     auto bobOnline = [](bool online) {
-        return [online](NetworkConnection& c) { return c.buddies().contains("bobsmith") && c.buddies().at("bobsmith").online == online; };
+        return [online](NetworkConnection& c) {
+            return c.buddies().contains("bobsmith") && c.buddies().at("bobsmith").online == online;
+        };
     };
     bob->networks->setVelmorinInvisible(false);
     ASSERT_TRUE(ann->waitFor(bobOnline(true))) << "visible again reads as an arrival";
@@ -156,7 +167,8 @@ TEST_F(OSCARLoopback, AnIconSetByOneIsFetchedByTheOther) {
     QProcess md5sum;
     md5sum.start("md5sum", {file});
     ASSERT_TRUE(md5sum.waitForFinished());
-    EXPECT_EQ(QString::fromLatin1(md5sum.readAllStandardOutput()).section(' ', 0, 0), QFileInfo(file).fileName())
+    EXPECT_EQ(QString::fromLatin1(md5sum.readAllStandardOutput()).section(' ', 0, 0),
+              QFileInfo(file).fileName())
         << "the file is named by its md5sum";
     expectFramesDissect("icons");
 }
@@ -218,10 +230,12 @@ TEST_F(OSCARLoopback, ASilentServerFailsTheSignOnAfterAMinuteAndIsRetried) {
         ASSERT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.state().kind == State::Kind::failed; }));
         EXPECT_EQ(ann.connection().state().text, "Couldn't reach the server: No answer in 60 seconds");
         EXPECT_EQ(ann.connection().state().retryAt, now + retryDelay);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return taken.back()->state() != QAbstractSocket::ConnectedState; }, waitMs))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return taken.back()->state() != QAbstractSocket::ConnectedState; }, waitMs))
             << "the silent connection is closed";
         timers.advance(retryDelay);
-        ASSERT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.state().kind == State::Kind::connecting; }));
+        ASSERT_TRUE(
+            ann.waitFor([](NetworkConnection& c) { return c.state().kind == State::Kind::connecting; }));
     }
 }
 
@@ -229,8 +243,9 @@ TEST_F(OSCARLoopback, ABurstFromManySendersIsHandledWholeInSlices) {
     auto ann = member("Ann Example", "ann-pass");
     ann->networks->velmorinDidSignOn();
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
-    expectBurstHandledInSlices(
-        *ann, [&](const std::string& from, const std::string& text) { server.sendIMFrom(from, "Ann Example", text); });
+    expectBurstHandledInSlices(*ann, [&](const std::string& from, const std::string& text) {
+        server.sendIMFrom(from, "Ann Example", text);
+    });
 }
 
 TEST_F(OSCARLoopback, AHundredThousandListInsertsLeaveTheListAtItsCap) {
@@ -243,18 +258,24 @@ TEST_F(OSCARLoopback, AHundredThousandListInsertsLeaveTheListAtItsCap) {
     for (int first = 0; first < inserts; first += perSNAC) {
         aimtest::Writer items;
         for (int i = first; i < first + perSNAC; ++i) {
-            items.string16(fmt::format("Pushed{:06}", i)).u16(static_cast<uint16_t>(2 + i / 30'000))
-                .u16(static_cast<uint16_t>(1 + i % 30'000)).u16(0).u16(0);
+            items.string16(fmt::format("Pushed{:06}", i))
+                .u16(static_cast<uint16_t>(2 + i / 30'000))
+                .u16(static_cast<uint16_t>(1 + i % 30'000))
+                .u16(0)
+                .u16(0);
         }
         server.sendSnacTo("Ann Example", 0x13, 0x08, items.bytes);
     }
     server.sendIMFrom("Bob Smith", "Ann Example", "after the inserts");
     // Generous: on a loaded machine the sanitized build takes a while over them.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ann->connection().conversations().contains("bobsmith"); }, 120'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ann->connection().conversations().contains("bobsmith"); }, 120'000));
     const NetworkConnection& connection = ann->connection();
     EXPECT_LE(listEntries(connection), OSCARSession::maxListEntries);
-    EXPECT_GE(listEntries(connection), OSCARSession::maxListEntries - 3) << "the inserts under the cap are taken";
-    EXPECT_EQ(connection.groups().at(0), (OSCARGroup{"Buddies", {"Bob Smith"}})) << "what the member had is kept";
+    EXPECT_GE(listEntries(connection), OSCARSession::maxListEntries - 3)
+        << "the inserts under the cap are taken";
+    EXPECT_EQ(connection.groups().at(0), (OSCARGroup{"Buddies", {"Bob Smith"}}))
+        << "what the member had is kept";
     EXPECT_LE(connection.buddies().size(), OSCARSession::maxListEntries);
     EXPECT_EQ(connection.problem(), std::nullopt) << "said in the diagnostic log, not to the member";
 }

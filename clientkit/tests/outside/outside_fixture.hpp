@@ -5,11 +5,11 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "oscar/oscar.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/received_backlog.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "oscar/oscar.hpp"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -22,7 +22,9 @@
 namespace velmorin {
 
 struct NetworkConnectionProbe {
-    static void perform(NetworkConnection& connection, const Outputs& outputs) { connection.perform(outputs); }
+    static void perform(NetworkConnection& connection, const Outputs& outputs) {
+        connection.perform(outputs);
+    }
     static void event(NetworkConnection& connection, OSCAREvent event) {
         connection.perform({OSCAROutput::Event{std::move(event)}});
     }
@@ -78,9 +80,13 @@ struct ScriptedSession final : AIMSession {
     Outputs setTyping(std::string_view to, OSCARTyping state) override {
         return note("setTyping " + std::string(to) + " " + std::to_string(static_cast<int>(state)));
     }
-    Outputs setAway(std::optional<std::string> text) override { return note("setAway " + text.value_or("-")); }
+    Outputs setAway(std::optional<std::string> text) override {
+        return note("setAway " + text.value_or("-"));
+    }
     Outputs setIdle(std::optional<Time> since) override { return note(since ? "setIdle" : "setIdle -"); }
-    Outputs setInvisible(bool invisible) override { return note(invisible ? "setInvisible 1" : "setInvisible 0"); }
+    Outputs setInvisible(bool invisible) override {
+        return note(invisible ? "setInvisible 1" : "setInvisible 0");
+    }
     bool canBeInvisible() const override { return true; }
     Outputs addBuddy(std::string_view name, std::optional<std::string> group) override {
         return note("addBuddy " + std::string(name) + " " + group.value_or("-"));
@@ -96,9 +102,13 @@ struct ScriptedSession final : AIMSession {
         return note("renameGroup " + std::string(from) + " " + std::string(to));
     }
     Outputs fetchInfo(std::string_view name) override { return note("fetchInfo " + std::string(name)); }
-    Outputs setProfile(std::optional<std::string> text) override { return note("setProfile " + text.value_or("-")); }
+    Outputs setProfile(std::optional<std::string> text) override {
+        return note("setProfile " + text.value_or("-"));
+    }
     bool canShowIcons() const override { return shared_->canShowIcons; }
-    Outputs fetchIcon(std::string_view name, const Bytes&) override { return note("fetchIcon " + std::string(name)); }
+    Outputs fetchIcon(std::string_view name, const Bytes&) override {
+        return note("fetchIcon " + std::string(name));
+    }
     Outputs setIcon(std::optional<Bytes> picture) override { return note(picture ? "setIcon" : "setIcon -"); }
     Outputs linkOpened(LinkID) override { return {}; }
     Outputs linkReceived(LinkID, std::span<const uint8_t>) override { return {}; }
@@ -173,10 +183,12 @@ inline std::size_t listEntries(const NetworkConnection& connection) {
 // 20,000 IMs from as many senders, all sent at once by `send(from, text)`: every one reaches its
 // conversation, and no turn of the event loop handles more than a slice of them, so the windows paint
 // and take keys between slices. VELMORIN_BURST_SENDERS sets another burst by hand.
-inline void expectBurstHandledInSlices(OutsideMember& member,
-                                       const std::function<void(const std::string& from, const std::string& text)>& send) {
-    const int senders = qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS") ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS")
-                                                                           : 20'000;
+inline void expectBurstHandledInSlices(
+    OutsideMember& member,
+    const std::function<void(const std::string& from, const std::string& text)>& send) {
+    const int senders = qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS")
+                            ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS")
+                            : 20'000;
     const auto name = [](int i) { return fmt::format("T{:05}", i); };
     int arrived = 0;
     int thisTurn = 0;
@@ -200,7 +212,8 @@ inline void expectBurstHandledInSlices(OutsideMember& member,
     QObject::disconnect(counting);
     // Each reached its conversation; the newest are kept, under the one keeping rule.
     const auto& conversations = member.connection().conversations();
-    EXPECT_EQ(conversations.size(), std::min(static_cast<std::size_t>(senders), NetworkConnection::keptStrangers));
+    EXPECT_EQ(conversations.size(),
+              std::min(static_cast<std::size_t>(senders), NetworkConnection::keptStrangers));
     const auto last = conversations.find(OSCAR::normalize(name(senders - 1)));
     ASSERT_NE(last, conversations.end());
     EXPECT_EQ(last->second.back().text, "burst line " + std::to_string(senders - 1));
@@ -210,9 +223,7 @@ inline void expectBurstHandledInSlices(OutsideMember& member,
 
 class OutsideFixture : public ::testing::Test {
 protected:
-    OutsideFixture() {
-        previousKeychain_ = Keychain::setBackend(makeMemoryKeychain());
-    }
+    OutsideFixture() { previousKeychain_ = Keychain::setBackend(makeMemoryKeychain()); }
     ~OutsideFixture() override {
         networks_.reset();
         Keychain::setBackend(std::move(previousKeychain_));
@@ -225,7 +236,8 @@ protected:
         made.timers = &timers;
         made.clock = [this] { return now; };
         if (scripted) {
-            made.makeSession = [this](AIMProtocol kind, const NetworkAccount& account, const std::string& password) {
+            made.makeSession = [this](AIMProtocol kind, const NetworkAccount& account,
+                                      const std::string& password) {
                 sessionsMade.push_back({kind, account.host, password});
                 return std::make_unique<ScriptedSession>(session);
             };
@@ -256,8 +268,12 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    static QUuid id(const NetworkAccount& account) { return QUuid::fromString(QString::fromStdString(account.id)); }
-    NetworkConnection& connectionOf(const NetworkAccount& account) { return *networks().connection(id(account)); }
+    static QUuid id(const NetworkAccount& account) {
+        return QUuid::fromString(QString::fromStdString(account.id));
+    }
+    NetworkConnection& connectionOf(const NetworkAccount& account) {
+        return *networks().connection(id(account));
+    }
 
     std::vector<std::string> takeCalls() { return std::exchange(session->calls, {}); }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-
 namespace velmorin::test {
 namespace {
 
@@ -27,25 +26,29 @@ protected:
         server.addAccount("Ron Toc", "ron-pass", {{"Pals", {"Tia Toc"}}});
     }
     std::unique_ptr<OutsideMember> member(const std::string& name, const std::string& password) {
-        return std::make_unique<OutsideMember>(services(false), name, AIMProtocol::toc, server.port(), password);
+        return std::make_unique<OutsideMember>(services(false), name, AIMProtocol::toc, server.port(),
+                                               password);
     }
 
     // The login names the build's authorizer host when one is set, else the account's own.
-    LoopbackTOCServer server{build_info::tocAuthorizerHost.empty() ? "127.0.0.1"
-                                                                   : std::string(build_info::tocAuthorizerHost)};
+    LoopbackTOCServer server{
+        build_info::tocAuthorizerHost.empty() ? "127.0.0.1" : std::string(build_info::tocAuthorizerHost)};
 };
 
 TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     auto tia = member("Tia Toc", "tia-pass");
     auto ron = member("Ron Toc", "ron-pass");
     tia->networks->velmorinDidSignOn();
-    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); })) << tia->connection().state().text;
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }))
+        << tia->connection().state().text;
     EXPECT_EQ(tia->connection().groups(), (std::vector<OSCARGroup>{{"Pals", {"Ron Toc"}}}));
     EXPECT_EQ(tia->connection().screenName(), "Tia Toc");
     timers.advance(6s);
     ron->networks->velmorinDidSignOn();
     ASSERT_TRUE(ron->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
-    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.buddies().contains("rontoc") && c.buddies().at("rontoc").online; }));
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) {
+        return c.buddies().contains("rontoc") && c.buddies().at("rontoc").online;
+    }));
     EXPECT_EQ(tia->sounds->played, (std::vector<SoundEvent>{SoundEvent::doorOpen}));
 
     tia->connection().sendIM("rontoc", "hello <ron> & co");
@@ -64,7 +67,8 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
 
     ron->connection().fetchInfo("tiatoc");
     ASSERT_TRUE(ron->waitFor([](NetworkConnection& c) {
-        return c.infos().contains("tiatoc") && std::holds_alternative<OSCARInfo>(c.infos().at("tiatoc").value);
+        return c.infos().contains("tiatoc") &&
+               std::holds_alternative<OSCARInfo>(c.infos().at("tiatoc").value);
     })) << "the info page comes over a link to the same port";
     const auto profile = std::get<OSCARInfo>(ron->connection().infos().at("tiatoc").value).profile;
     ASSERT_TRUE(profile);
@@ -103,7 +107,8 @@ TEST_F(TOCLoopback, AnUnknownLineIsReported) {
     tia->networks->setMissReporter(
         [&](const std::string& network, const std::string& protocol, const std::vector<NetworkMiss>& misses) {
             for (const NetworkMiss& miss : misses) {
-                reported.push_back(network + " " + protocol + " " + miss.kind + " " + miss.command + " " + miss.phase);
+                reported.push_back(network + " " + protocol + " " + miss.kind + " " + miss.command + " " +
+                                   miss.phase);
             }
             return true;
         });
@@ -133,10 +138,12 @@ TEST_F(TOCLoopback, AHundredThousandBuddiesInListsAndInsertsLeaveTheListAtItsCap
     const auto heardFromRon = [&](const std::string& text) {
         server.inject("Tia Toc", "IM_IN2:Ron Toc:F:F:" + text);
         // Generous: on a loaded machine the sanitized build takes a while over what came before.
-        return QTest::qWaitFor([&] {
-            const auto& lines = connection.conversations();
-            return lines.contains("rontoc") && lines.at("rontoc").back().text == text;
-        }, 120'000);
+        return QTest::qWaitFor(
+            [&] {
+                const auto& lines = connection.conversations();
+                return lines.contains("rontoc") && lines.at("rontoc").back().text == text;
+            },
+            120'000);
     };
     // 100,000 new buddies in whole lists, each more than the cap leaves room for (a frame holds about
     // 6,000 such names), each after the member's own.
@@ -183,7 +190,8 @@ TEST_F(TOCLoopback, ASignOnBehindAFloodIsNotGivenUpWhileTheServerKeepsSending) {
     std::size_t seen = 0;
     int steps = 0;
     while (!tia->connection().isOnline()) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return heard() >= seen + 2'000 || tia->connection().isOnline(); }, tocWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard() >= seen + 2'000 || tia->connection().isOnline(); },
+                                    tocWaitMs))
             << heard() << " heard; " << tia->connection().state().text;
         seen = heard();
         timers.advance(40s);
@@ -192,7 +200,8 @@ TEST_F(TOCLoopback, ASignOnBehindAFloodIsNotGivenUpWhileTheServerKeepsSending) {
     }
     EXPECT_GE(steps, 3) << "the sign-on was still waiting past the first minute";
     EXPECT_EQ(heard(), static_cast<std::size_t>(early));
-    EXPECT_EQ(std::count(server.commands().begin(), server.commands().end(), "toc2_login"), 1) << "never retried";
+    EXPECT_EQ(std::count(server.commands().begin(), server.commands().end(), "toc2_login"), 1)
+        << "never retried";
 }
 
 } // namespace

@@ -32,7 +32,8 @@ TEST(AnimatedProp, AnAnimationBecomesALoopingGifWithEachFramesDelay) {
     // The frames keep their own colours in order.
     const auto decoded = DecodedPicture::decode(PictureSource::bytes(prop));
     ASSERT_TRUE(decoded.has_value());
-    const auto source = DecodedPicture::decode(PictureSource::file(animatedGif("prop-source", 3, {0, 1, 5}, 256, 128)));
+    const auto source =
+        DecodedPicture::decode(PictureSource::file(animatedGif("prop-source", 3, {0, 1, 5}, 256, 128)));
     for (std::size_t index = 0; index < 3; ++index) {
         EXPECT_EQ(decoded->frames()[index].pixel(5, 5), source->frames()[index].pixel(5, 5)) << index;
     }
@@ -45,7 +46,8 @@ TEST(AnimatedProp, TransparencyAndManyColoursSurviveAsOneIndexAndAPalette) {
         QImage frame(100, 100, QImage::Format_ARGB32);
         for (int y = 0; y < 100; ++y) {
             for (int x = 0; x < 100; ++x) {
-                frame.setPixel(x, y, x < 10 && y < 10 ? qRgba(0, 0, 0, 0) : qRgb(x * 2 + index, y * 2, (x + y) % 256));
+                frame.setPixel(
+                    x, y, x < 10 && y < 10 ? qRgba(0, 0, 0, 0) : qRgb(x * 2 + index, y * 2, (x + y) % 256));
             }
         }
         frames.push_back(frame);
@@ -66,7 +68,8 @@ TEST(AnimatedProp, TransparencyAndManyColoursSurviveAsOneIndexAndAPalette) {
 TEST(AnimatedProp, AnAnimationPastTheLimitIsTooBig) {
     const QString noise = sharedFixtureFolder().filePath("noise.gif");
     // Thirty frames of noise: far more than 256 KB whatever the colours chosen.
-    runTool("convert", {"-size", "128x128", "xc:", "+noise", "Random", "-duplicate", "29", "-loop", "0", noise});
+    runTool("convert",
+            {"-size", "128x128", "xc:", "+noise", "Random", "-duplicate", "29", "-loop", "0", noise});
     try {
         BackdropImage::prepareProp(PictureSource::file(noise));
         FAIL() << "half a megabyte of noise fitted";
@@ -76,12 +79,13 @@ TEST(AnimatedProp, AnAnimationPastTheLimitIsTooBig) {
 }
 
 TEST(AnimatedProp, AnAnimatedIconIsCutFromEveryFrame) {
-    const QByteArray icon = BackdropImage::prepareIcon(PictureSource::file(animatedGif("icon-source", 3, {4, 8, 12}, 64, 48)),
-                                                       QRectF(8.5, 0, 31, 31.5));
+    const QByteArray icon = BackdropImage::prepareIcon(
+        PictureSource::file(animatedGif("icon-source", 3, {4, 8, 12}, 64, 48)), QRectF(8.5, 0, 31, 31.5));
     const QString info = gifInfo(icon, "icon.gif");
     EXPECT_TRUE(info.contains("3 images")) << info.toStdString();
     EXPECT_EQ(info.count(QRegularExpression("image #\\d+ 128x128")), 3) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("#0[^#]*delay 0.04s[^#]*#1[^#]*delay 0.08s[^#]*#2[^#]*delay 0.12s")))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression("#0[^#]*delay 0.04s[^#]*#1[^#]*delay 0.08s[^#]*#2[^#]*delay 0.12s")))
         << info.toStdString();
 }
 
@@ -103,7 +107,8 @@ TEST(AnimatedProp, AFrameThatFailsToDecodeTakesOnlyItsOwnDelayAlong) {
         }
     }
     const QString info = gifInfo(BackdropImage::prepareProp(PictureSource::bytes(cut)), "cut.gif");
-    EXPECT_TRUE(info.contains(QRegularExpression("#0[^#]*delay 0.10s[^#]*#1[^#]*delay 0.20s[^#]*#2[^#]*delay 0.30s")))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression("#0[^#]*delay 0.10s[^#]*#1[^#]*delay 0.20s[^#]*#2[^#]*delay 0.30s")))
         << info.toStdString();
 }
 

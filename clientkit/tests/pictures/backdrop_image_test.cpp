@@ -27,7 +27,8 @@ QString leftoverTags(const QByteArray& bytes, const QString& name) {
         .trimmed();
 }
 
-QString madeByImageMagick(const QString& name, const QString& size, const QString& content = "gradient:red-blue") {
+QString madeByImageMagick(const QString& name, const QString& size,
+                          const QString& content = "gradient:red-blue") {
     const QString path = sharedFixtureFolder().filePath(name);
     runTool("convert", {"-size", size, content, path});
     return path;
@@ -57,7 +58,8 @@ TEST(BackdropImage, ASidewaysPhotographTurnsUprightAndShrinksToFitTheHeight) {
 
 TEST(BackdropImage, SmallerPicturesKeepTheirSize) {
     for (const QString size : {"1200x800", "100x50"}) {
-        const QByteArray bytes = BackdropImage::prepare(PictureSource::file(madeByImageMagick(size + ".png", size)));
+        const QByteArray bytes =
+            BackdropImage::prepare(PictureSource::file(madeByImageMagick(size + ".png", size)));
         EXPECT_EQ(identified(bytes, size + ".jpg"), size.split('x').join(' ') + " 85");
     }
 }
@@ -84,17 +86,21 @@ TEST(BackdropImage, ShrinkingCutsTowardZeroAndNeverLosesAWholeRow) {
     const struct {
         QSize from;
         QSize to;
-    } cases[] = {{{1000, 1333}, {750, 1000}}, {{1000, 1334}, {749, 1000}}, {{3200, 1000}, {1600, 500}},
+    } cases[] = {{{1000, 1333}, {750, 1000}},
+                 {{1000, 1334}, {749, 1000}},
+                 {{3200, 1000}, {1600, 500}},
                  {{1700, 1100}, {1545, 1000}}};
     for (const auto& test : cases) {
         QImage image(test.from, QImage::Format_RGB32);
         image.fill(Qt::gray);
-        EXPECT_EQ(BackdropImage::shrunkToBackdrop(image).size(), test.to) << test.from.width() << "x" << test.from.height();
+        EXPECT_EQ(BackdropImage::shrunkToBackdrop(image).size(), test.to)
+            << test.from.width() << "x" << test.from.height();
     }
 }
 
 TEST(BackdropImage, AFileThatIsNoPictureIsUnreadableAndNamed) {
-    const QString path = writeFixture(sharedFixtureFolder(), "letter.png", "Dear Alice, this is not a picture.\n");
+    const QString path =
+        writeFixture(sharedFixtureFolder(), "letter.png", "Dear Alice, this is not a picture.\n");
     try {
         BackdropImage::prepare(PictureSource::file(path));
         FAIL() << "a text file was prepared";
@@ -109,14 +115,19 @@ TEST(BackdropImage, AFileThatIsNoPictureIsUnreadableAndNamed) {
 }
 
 TEST(BackdropImage, PropsShrinkToAHundredAndTwentyEightButNeverGrow) {
-    const QByteArray large = BackdropImage::prepareProp(PictureSource::file(madeByImageMagick("prop-large.png", "400x300")));
-    EXPECT_EQ(runTool("identify", {"-format", "%m %w %h", writeFixture(sharedFixtureFolder(), "prop-large-out.png", large)}),
+    const QByteArray large =
+        BackdropImage::prepareProp(PictureSource::file(madeByImageMagick("prop-large.png", "400x300")));
+    EXPECT_EQ(runTool("identify", {"-format", "%m %w %h",
+                                   writeFixture(sharedFixtureFolder(), "prop-large-out.png", large)}),
               "PNG 128 96");
-    const QByteArray small = BackdropImage::prepareProp(PictureSource::file(madeByImageMagick("prop-small.png", "40x60")));
-    EXPECT_EQ(runTool("identify", {"-format", "%m %w %h", writeFixture(sharedFixtureFolder(), "prop-small-out.png", small)}),
+    const QByteArray small =
+        BackdropImage::prepareProp(PictureSource::file(madeByImageMagick("prop-small.png", "40x60")));
+    EXPECT_EQ(runTool("identify", {"-format", "%m %w %h",
+                                   writeFixture(sharedFixtureFolder(), "prop-small-out.png", small)}),
               "PNG 40 60");
     // A photograph's camera and location tags do not survive as a prop either.
-    const QByteArray fromPhoto = BackdropImage::prepareProp(PictureSource::file(photograph(4000, 3000, true)));
+    const QByteArray fromPhoto =
+        BackdropImage::prepareProp(PictureSource::file(photograph(4000, 3000, true)));
     EXPECT_EQ(leftoverTags(fromPhoto, "prop-photo.png"), "");
     EXPECT_EQ(QImage::fromData(fromPhoto).size(), QSize(96, 128));
 }
@@ -127,7 +138,8 @@ TEST(BackdropImage, FitsAsIconOnlyWhenSquareAndSmallOnceOriented) {
         bool fits;
     } cases[] = {{"200x200", false}, {"128x128", true}, {"64x64", true}, {"128x100", false}};
     for (const auto& test : cases) {
-        EXPECT_EQ(BackdropImage::fitsAsIcon(PictureSource::file(madeByImageMagick("icon-" + test.size + ".png", test.size))),
+        EXPECT_EQ(BackdropImage::fitsAsIcon(
+                      PictureSource::file(madeByImageMagick("icon-" + test.size + ".png", test.size))),
                   test.fits)
             << test.size.toStdString();
     }
@@ -158,13 +170,15 @@ TEST(BackdropImage, TheIconFrameWidensToWholePixelsAndKeepsOnlyWhatIsInside) {
 }
 
 TEST(BackdropImage, ACroppedIconIsTheSquareOfTheOrientedPicture) {
-    const QByteArray icon =
-        BackdropImage::prepareIcon(PictureSource::file(photograph(4000, 3000, true)), QRectF(100.5, 200.2, 2000, 2000));
-    EXPECT_EQ(runTool("identify", {"-format", "%m %w %h", writeFixture(sharedFixtureFolder(), "icon.png", icon)}),
-              "PNG 128 128");
+    const QByteArray icon = BackdropImage::prepareIcon(PictureSource::file(photograph(4000, 3000, true)),
+                                                       QRectF(100.5, 200.2, 2000, 2000));
+    EXPECT_EQ(
+        runTool("identify", {"-format", "%m %w %h", writeFixture(sharedFixtureFolder(), "icon.png", icon)}),
+        "PNG 128 128");
     EXPECT_EQ(leftoverTags(icon, "icon.png"), "");
     EXPECT_EQ(problemOf([] {
-                  BackdropImage::prepareIcon(PictureSource::file(photograph(4000, 3000, true)), QRectF(5000, 0, 10, 10));
+                  BackdropImage::prepareIcon(PictureSource::file(photograph(4000, 3000, true)),
+                                             QRectF(5000, 0, 10, 10));
               }),
               Kind::unreadable);
 }

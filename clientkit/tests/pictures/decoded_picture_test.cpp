@@ -36,13 +36,15 @@ TEST(DecodedPicture, TheFrameComesFromTheClockAndLoops) {
     const struct {
         double seconds;
         std::size_t frame;
-    } cases[] = {{0.0, 0}, {0.05, 0}, {0.1, 1}, {0.22, 2}, {0.27, 0}, {0.25 * 4000 + 0.15, 1}, {-0.1, 0}, {-3.0, 0}};
+    } cases[] = {{0.0, 0},  {0.05, 0}, {0.1, 1}, {0.22, 2}, {0.27, 0}, {0.25 * 4000 + 0.15, 1},
+                 {-0.1, 0}, {-3.0, 0}};
     for (const auto& test : cases) {
         EXPECT_EQ(picture.frameIndex(test.seconds), test.frame) << test.seconds;
     }
     EXPECT_EQ(picture.frame(0.22), picture.frames()[2]);
     // 2001-01-01 00:00:10 UTC is ten seconds on the animation clock.
-    EXPECT_DOUBLE_EQ(animationSeconds(std::chrono::system_clock::time_point(std::chrono::seconds(978'307'210))), 10.0);
+    EXPECT_DOUBLE_EQ(
+        animationSeconds(std::chrono::system_clock::time_point(std::chrono::seconds(978'307'210))), 10.0);
 }
 
 TEST(DecodedPicture, TheNextFrameChangeIsWhereTheShownFrameEnds) {
@@ -50,8 +52,10 @@ TEST(DecodedPicture, TheNextFrameChangeIsWhereTheShownFrameEnds) {
     for (const double seconds : {0.0, 0.05, 0.1, 0.22, 0.249, 1000.27, 7.3e8 + 0.13}) {
         const double change = *picture.nextFrameChange(seconds);
         EXPECT_GT(change, seconds);
-        EXPECT_EQ(picture.frameIndex(change - 1e-6 * (1 + seconds * 1e-9)), picture.frameIndex(seconds)) << seconds;
-        EXPECT_NE(picture.frameIndex(change + 1e-6 * (1 + seconds * 1e-9)), picture.frameIndex(seconds)) << seconds;
+        EXPECT_EQ(picture.frameIndex(change - 1e-6 * (1 + seconds * 1e-9)), picture.frameIndex(seconds))
+            << seconds;
+        EXPECT_NE(picture.frameIndex(change + 1e-6 * (1 + seconds * 1e-9)), picture.frameIndex(seconds))
+            << seconds;
     }
     EXPECT_DOUBLE_EQ(*picture.nextFrameChange(-5.0), 0.1);
     EXPECT_FALSE(decoded(animatedGif("one", 1, {5})).nextFrameChange(3.0));
@@ -66,7 +70,8 @@ TEST(DecodedPicture, AtMostAHundredFramesAndAPixelBudgetForEveryFrame) {
     EXPECT_FALSE(DecodedPicture::decode(PictureSource::file(tenFrames), DecodeBounds{.pixelBudget = 10}));
 
     // A photograph's JPEG is read scaled down within the budget, keeping its shape.
-    const DecodedPicture photo = decoded(testing::photograph(2000, 1000, false), DecodeBounds{.pixelBudget = 200'000});
+    const DecodedPicture photo =
+        decoded(testing::photograph(2000, 1000, false), DecodeBounds{.pixelBudget = 200'000});
     EXPECT_LE(int64_t{photo.first().width()} * photo.first().height(), 200'000);
     EXPECT_NEAR(photo.first().width(), 2 * photo.first().height(), 2);
     EXPECT_GE(photo.first().width(), 600);
@@ -80,14 +85,17 @@ TEST(DecodedPicture, AGifClaimingAHugeScreenIsRefusedBeforeItIsDecoded) {
     testing::runTool("gifsicle", {"--no-warnings", "--logical-screen", "5600x5600", small, "-o", huge});
     QElapsedTimer clock;
     clock.start();
-    const auto whole = DecodedPicture::decode(PictureSource::file(huge), DecodeBounds{.pixelBudget = 64 * 1024 * 1024});
+    const auto whole =
+        DecodedPicture::decode(PictureSource::file(huge), DecodeBounds{.pixelBudget = 64 * 1024 * 1024});
     const qint64 decoding = clock.restart();
     ASSERT_TRUE(whole.has_value());
     ASSERT_EQ(whole->first().size(), QSize(5600, 5600)) << "the fixture claims a large screen";
 
-    EXPECT_FALSE(DecodedPicture::decode(PictureSource::file(huge), DecodeBounds{.pixelBudget = 4 * 1024 * 1024}));
+    EXPECT_FALSE(
+        DecodedPicture::decode(PictureSource::file(huge), DecodeBounds{.pixelBudget = 4 * 1024 * 1024}));
     const qint64 refusing = clock.elapsed();
-    EXPECT_LT(refusing * 10, std::max<qint64>(decoding, 10)) << refusing << " ms to refuse, " << decoding << " to decode";
+    EXPECT_LT(refusing * 10, std::max<qint64>(decoding, 10))
+        << refusing << " ms to refuse, " << decoding << " to decode";
 }
 
 TEST(DecodedPicture, OnlyTheFormatsAskedForAreDecoded) {

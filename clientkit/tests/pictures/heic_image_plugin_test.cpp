@@ -27,12 +27,17 @@ QByteArray smallHeic() {
     return readFixture(heic);
 }
 
-void putBig16(QByteArray& bytes, qsizetype at, quint16 value) { qToBigEndian(value, bytes.data() + at); }
-void putBig32(QByteArray& bytes, qsizetype at, quint32 value) { qToBigEndian(value, bytes.data() + at); }
+void putBig16(QByteArray& bytes, qsizetype at, quint16 value) {
+    qToBigEndian(value, bytes.data() + at);
+}
+void putBig32(QByteArray& bytes, qsizetype at, quint32 value) {
+    qToBigEndian(value, bytes.data() + at);
+}
 
 // The file with other declarations: the grid's canvas (16-bit fields after version, flags, rows and
 // columns) and the grid's own 'ispe' (the one that says 64 × 48).
-QByteArray declaring(QByteArray heic, quint16 canvasWidth, quint16 canvasHeight, quint32 ispeWidth, quint32 ispeHeight) {
+QByteArray declaring(QByteArray heic, quint16 canvasWidth, quint16 canvasHeight, quint32 ispeWidth,
+                     quint32 ispeHeight) {
     const qsizetype idat = heic.indexOf("idat");
     putBig16(heic, idat + 4 + 4, canvasWidth);
     putBig16(heic, idat + 4 + 6, canvasHeight);

@@ -24,7 +24,9 @@ std::string box(std::string_view type, const std::string& body) {
     return big(body.size() + 8, 4) + std::string(type) + body;
 }
 // One item entry (version 2) of the given type.
-std::string infe(uint16_t id, std::string_view type) { return box("infe", big(2, 1) + big(0, 3) + big(id, 2) + big(0, 2) + std::string(type)); }
+std::string infe(uint16_t id, std::string_view type) {
+    return box("infe", big(2, 1) + big(0, 3) + big(id, 2) + big(0, 2) + std::string(type));
+}
 // A file whose meta lists one item of `type` whose data is `data`, in 'idat' (method 1) or after the
 // boxes in the file (method 0), at `shift` bytes further than it really is.
 std::string fileWith(std::string_view type, const std::string& data, int method, uint64_t shift = 0) {
@@ -32,12 +34,14 @@ std::string fileWith(std::string_view type, const std::string& data, int method,
     const auto iloc = [&](uint64_t offset) {
         // Version 1: offset and length of 4 bytes, base of 0, one extent.
         return box("iloc", big(1, 1) + big(0, 3) + big(0x44, 1) + big(0, 1) + big(1, 2) + big(1, 2) +
-                               big(static_cast<uint64_t>(method), 2) + big(0, 2) + big(1, 2) + big(offset + shift, 4) +
-                               big(data.size(), 4));
+                               big(static_cast<uint64_t>(method), 2) + big(0, 2) + big(1, 2) +
+                               big(offset + shift, 4) + big(data.size(), 4));
     };
     const std::string idat = method == 1 ? box("idat", data) : std::string();
     const std::string ftyp = box("ftyp", "heic" + big(0, 4) + "mif1heic");
-    const auto build = [&](uint64_t offset) { return ftyp + box("meta", big(0, 4) + iinf + iloc(offset) + idat); };
+    const auto build = [&](uint64_t offset) {
+        return ftyp + box("meta", big(0, 4) + iinf + iloc(offset) + idat);
+    };
     const std::string head = build(0);
     return method == 1 ? head : build(head.size()) + data;
 }
@@ -82,7 +86,8 @@ std::string derivedFrom(std::string_view type, uint16_t to) {
 // reads as unbounded, so it is refused before decoding.
 TEST(HeifCanvas, ADerivedPictureMadeOfAnythingButAPictureIsRefused) {
     EXPECT_EQ(HeifCanvas::largestDerived(derivedFrom("hvc1", 1)), 0U);
-    EXPECT_EQ(HeifCanvas::largestDerived(derivedFrom("h)c1", 1)), std::nullopt) << "an item of no picture type";
+    EXPECT_EQ(HeifCanvas::largestDerived(derivedFrom("h)c1", 1)), std::nullopt)
+        << "an item of no picture type";
     EXPECT_EQ(HeifCanvas::largestDerived(derivedFrom("hvc1", 7)), std::nullopt) << "an item that isn't there";
     const std::string whole = derivedFrom("hvc1", 1);
     for (std::size_t length = 0; length < whole.size(); ++length) {

@@ -48,8 +48,9 @@ QString photograph(int width, int height, bool sideways) {
         return path;
     }
     const QString size = QString("%1x%2").arg(width).arg(height);
-    runTool("convert", {"-size", size, "gradient:navy-orange", "(", "-size", size, "xc:", "+noise", "Gaussian",
-                        "-colorspace", "gray", ")", "-compose", "overlay", "-composite", "-quality", "92", path});
+    runTool("convert",
+            {"-size", size, "gradient:navy-orange", "(", "-size", size, "xc:", "+noise", "Gaussian",
+             "-colorspace", "gray", ")", "-compose", "overlay", "-composite", "-quality", "92", path});
     runTool("exiftool", {"-q", "-overwrite_original", "-n", QString("-Orientation=%1").arg(sideways ? 6 : 1),
                          "-Make=Velcam", "-Model=Velcam One", "-GPSLatitude=48.137", "-GPSLatitudeRef=N",
                          "-GPSLongitude=11.575", "-GPSLongitudeRef=E", path});
@@ -65,7 +66,10 @@ QString animatedGif(const QString& name, int frames, QList<int> centiseconds, in
     const int distinct = std::min(frames, 16);
     QStringList convert{"-size", QString("%1x%2").arg(width).arg(height)};
     for (int index = 0; index < distinct; ++index) {
-        convert << QString("xc:rgb(%1,%2,%3)").arg((index * 53) % 256).arg((index * 97) % 256).arg((index * 31 + 80) % 256);
+        convert << QString("xc:rgb(%1,%2,%3)")
+                       .arg((index * 53) % 256)
+                       .arg((index * 97) % 256)
+                       .arg((index * 31 + 80) % 256);
     }
     runTool("convert", convert << framesPath);
     // gifsicle sets each frame's delay and the endless loop.
@@ -74,7 +78,8 @@ QString animatedGif(const QString& name, int frames, QList<int> centiseconds, in
         const int delay = centiseconds.size() == 1 ? centiseconds.front() : centiseconds.value(index);
         gifsicle << QString("--delay=%1").arg(delay) << QString("#%1").arg(index % distinct);
     }
-    runTool("gifsicle", gifsicle << "--loopcount=forever" << "-o" << path);
+    runTool("gifsicle", gifsicle << "--loopcount=forever"
+                                 << "-o" << path);
     return path;
 }
 

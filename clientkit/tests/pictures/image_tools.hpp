@@ -24,6 +24,7 @@ QString photograph(int width, int height, bool sideways);
 
 // A GIF of `frames` frames of `width` × `height` with the given delays in hundredths of a second (one
 // per frame, or one for all), made by gifsicle from ImageMagick frames.
-QString animatedGif(const QString& name, int frames, QList<int> centiseconds, int width = 32, int height = 32);
+QString animatedGif(const QString& name, int frames, QList<int> centiseconds, int width = 32,
+                    int height = 32);
 
 } // namespace velmorin::testing

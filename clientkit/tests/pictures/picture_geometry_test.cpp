@@ -10,7 +10,8 @@ TEST(PictureGeometry, FitShowsAllAndFillCoversCentred) {
     EXPECT_EQ(pictureRect(bounds, QSizeF(200, 100), PictureScaling::fit), QRectF(0, 12.5, 50, 25));
     EXPECT_EQ(pictureRect(bounds, QSizeF(200, 100), PictureScaling::fill), QRectF(-25, 0, 100, 50));
     // Offset bounds keep the picture centred on them; small pictures grow to the bounds.
-    EXPECT_EQ(pictureRect(QRectF(10, 20, 40, 80), QSizeF(10, 10), PictureScaling::fit), QRectF(10, 40, 40, 40));
+    EXPECT_EQ(pictureRect(QRectF(10, 20, 40, 80), QSizeF(10, 10), PictureScaling::fit),
+              QRectF(10, 40, 40, 40));
     EXPECT_TRUE(pictureRect(bounds, QSizeF(0, 10), PictureScaling::fill).isEmpty());
 }
 

@@ -1,5 +1,5 @@
-#include "clientkit/pictures/remote_images.hpp"
 #include "clientkit/pictures/remote_image_addresses.hpp"
+#include "clientkit/pictures/remote_images.hpp"
 #include "clientkit/tests/pictures/image_tools.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "testing/server/test_certificates.hpp"
@@ -147,9 +147,13 @@ TEST_F(RemoteImagesTest, AddressesFromRecordsOtherThanHttpsNeverReachTheDiskOrTh
     TestWebServer http(TestWebServer::Scheme::http);
     http.answer("/icon.png", WebAnswer{.body = pngOf(8, 8)});
     const QString file = testing::writeFixture(testing::sharedFixtureFolder(), "local.png", pngOf(8, 8));
-    const QUrl refused[] = {http.url("/icon.png"), QUrl::fromLocalFile(file),
-                            QUrl("data:image/png;base64," + pngOf(8, 8).toBase64()), QUrl("javascript:alert(1)"),
-                            QUrl("/icon.png"), QUrl("https://user:secret@127.0.0.1/icon.png"), QUrl()};
+    const QUrl refused[] = {http.url("/icon.png"),
+                            QUrl::fromLocalFile(file),
+                            QUrl("data:image/png;base64," + pngOf(8, 8).toBase64()),
+                            QUrl("javascript:alert(1)"),
+                            QUrl("/icon.png"),
+                            QUrl("https://user:secret@127.0.0.1/icon.png"),
+                            QUrl()};
     for (const QUrl& address : refused) {
         images.load(address, &outcomes.receiver, outcomes.record());
     }
@@ -208,21 +212,53 @@ TEST(RemoteImageAddressesTest, OnlyPublicAddressesAreReachable) {
         const char* address;
         bool reachable;
     } cases[] = {
-        {"93.184.216.34", true},   {"8.8.8.8", true},        {"172.32.0.1", true},      {"100.128.0.1", true},
-        {"2606:4700::1111", true}, {"::ffff:8.8.8.8", true}, {"127.0.0.1", false},      {"127.255.0.9", false},
-        {"0.0.0.0", false},        {"10.1.2.3", false},      {"172.16.0.1", false},     {"172.31.255.255", false},
-        {"192.168.1.1", false},    {"169.254.169.254", false}, {"100.64.0.1", false},   {"224.0.0.251", false},
-        {"255.255.255.255", false}, {"240.0.0.1", false},    {"::1", false},            {"::", false},
-        {"fe80::1", false},        {"fec0::1", false},       {"fc00::1", false},        {"fd12:3456::1", false},
-        {"ff02::1", false},        {"::ffff:127.0.0.1", false}, {"::ffff:10.0.0.1", false}, {"::127.0.0.1", false},
-        {"64:ff9b::7f00:1", false}, {"64:ff9b::a9fe:a9fe", false}, {"64:ff9b::808:808", true},
-        {"64:ff9b:1::a9fe:a9fe", false}, {"64:ff9b:1::808:808", false}, {"64:ff9b:1:7f00:1::", false},
-        {"2002:7f00:1::1", false}, {"2002:a9fe:a9fe::1", false},
-        {"2002:c0a8:101:1::9", false}, {"2002:808:808::1", true}, {"2002::1", false},
-        {"2001:0:4136:e378:8000:63bf:80ff:fffe", false}, {"2001:0:4136:e378:8000:63bf:f5ff:fffe", false},
+        {"93.184.216.34", true},
+        {"8.8.8.8", true},
+        {"172.32.0.1", true},
+        {"100.128.0.1", true},
+        {"2606:4700::1111", true},
+        {"::ffff:8.8.8.8", true},
+        {"127.0.0.1", false},
+        {"127.255.0.9", false},
+        {"0.0.0.0", false},
+        {"10.1.2.3", false},
+        {"172.16.0.1", false},
+        {"172.31.255.255", false},
+        {"192.168.1.1", false},
+        {"169.254.169.254", false},
+        {"100.64.0.1", false},
+        {"224.0.0.251", false},
+        {"255.255.255.255", false},
+        {"240.0.0.1", false},
+        {"::1", false},
+        {"::", false},
+        {"fe80::1", false},
+        {"fec0::1", false},
+        {"fc00::1", false},
+        {"fd12:3456::1", false},
+        {"ff02::1", false},
+        {"::ffff:127.0.0.1", false},
+        {"::ffff:10.0.0.1", false},
+        {"::127.0.0.1", false},
+        {"64:ff9b::7f00:1", false},
+        {"64:ff9b::a9fe:a9fe", false},
+        {"64:ff9b::808:808", true},
+        {"64:ff9b:1::a9fe:a9fe", false},
+        {"64:ff9b:1::808:808", false},
+        {"64:ff9b:1:7f00:1::", false},
+        {"2002:7f00:1::1", false},
+        {"2002:a9fe:a9fe::1", false},
+        {"2002:c0a8:101:1::9", false},
+        {"2002:808:808::1", true},
+        {"2002::1", false},
+        {"2001:0:4136:e378:8000:63bf:80ff:fffe", false},
+        {"2001:0:4136:e378:8000:63bf:f5ff:fffe", false},
         {"2001:0:4136:e378:8000:63bf:f7f7:f7f7", true},
-        {"::ffff:0:7f00:1", false}, {"::ffff:0:a9fe:a9fe", false}, {"::ffff:0:808:808", true},
-        {"::1:0:0:1", false}, {"0:1::7f00:1", false},
+        {"::ffff:0:7f00:1", false},
+        {"::ffff:0:a9fe:a9fe", false},
+        {"::ffff:0:808:808", true},
+        {"::1:0:0:1", false},
+        {"0:1::7f00:1", false},
     };
     for (const auto& entry : cases) {
         const QHostAddress address(QString::fromLatin1(entry.address));
@@ -253,7 +289,8 @@ TEST_F(RemoteImagesTest, AddressesThatLeadInsideAreRefusedUnlessTheyAreTheOwnSer
     RemoteImages elsewhere;
     Outcomes refused;
     const QUrl literals[] = {https.url("/icon.png"), QUrl("https://0x7f000001:" + port + "/icon.png"),
-                             QUrl("https://2130706433:" + port + "/icon.png"), QUrl("https://127.1:" + port + "/icon.png"),
+                             QUrl("https://2130706433:" + port + "/icon.png"),
+                             QUrl("https://127.1:" + port + "/icon.png"),
                              QUrl("https://[::ffff:127.0.0.1]:" + port + "/icon.png")};
     for (const QUrl& address : literals) {
         elsewhere.load(address, &refused.receiver, refused.record());
@@ -288,7 +325,8 @@ TEST_F(RemoteImagesTest, ATricklingServerMeetsTheDeadlineOfTheWholeFetch) {
     RemoteImages patient{RemoteImages::Limits{.transferTimeout = std::chrono::milliseconds(1000),
                                               .wholeFetch = std::chrono::milliseconds(2000)}};
     patient.setOwnServer("127.0.0.1");
-    https.answer("/slow.png", WebAnswer{.generatedBodySize = 100'000, .trickle = std::chrono::milliseconds(100)});
+    https.answer("/slow.png",
+                 WebAnswer{.generatedBodySize = 100'000, .trickle = std::chrono::milliseconds(100)});
     QElapsedTimer clock;
     clock.start();
     patient.load(https.url("/slow.png"), &outcomes.receiver, outcomes.record());
@@ -348,7 +386,7 @@ namespace {
 // A picture a member wears comes only from the member's own server, over https.
 TEST(MemberPictures, OnlyHttpsFromTheOwnServer) {
     RemoteImages images;
-    EXPECT_FALSE(images.allowsMemberPicture(QUrl("https://chat.example.org/p.png")));  // signed off
+    EXPECT_FALSE(images.allowsMemberPicture(QUrl("https://chat.example.org/p.png"))); // signed off
     images.setOwnServer("chat.example.org");
     struct Case {
         const char* address;

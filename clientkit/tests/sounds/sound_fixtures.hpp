@@ -39,7 +39,9 @@ inline QByteArray wavOfSeconds(double seconds) {
 }
 
 // A WAV header with no format and no samples: a WAV by its first bytes, yet nothing a player can play.
-inline QByteArray unplayableWav() { return QByteArray("RIFF\x04\0\0\0WAVE", 12); }
+inline QByteArray unplayableWav() {
+    return QByteArray("RIFF\x04\0\0\0WAVE", 12);
+}
 
 // MPEG-1 layer III frames at 128 kbit/s, 44.1 kHz: 417 bytes and 1152 samples each.
 inline QByteArray mp3Frames(int frames) {
@@ -65,12 +67,14 @@ inline void zipPack(const QString& package, const std::map<QString, QByteArray>&
     }
     QProcess zip;
     zip.setWorkingDirectory(staging.path());
-    zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), QStringLiteral("-X"), package} + names);
+    zip.start(QStringLiteral("zip"),
+              QStringList{QStringLiteral("-q"), QStringLiteral("-X"), package} + names);
     ASSERT_TRUE(zip.waitForFinished(30'000));
     ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
 }
 
-inline QByteArray manifest(const QString& id, const QString& name, const QString& sounds, const QString& extra = {}) {
+inline QByteArray manifest(const QString& id, const QString& name, const QString& sounds,
+                           const QString& extra = {}) {
     return QStringLiteral(R"({"id":"%1","name":"%2","sounds":{%3}%4})").arg(id, name, sounds, extra).toUtf8();
 }
 
@@ -92,8 +96,12 @@ protected:
         SoundBoard::useLocker({});
     }
 
-    std::filesystem::path packs() const { return folder.filePath(QStringLiteral("Sound Packs")).toStdString(); }
-    QString packPath(const QString& sub) const { return QString::fromStdString((packs() / sub.toStdString()).string()); }
+    std::filesystem::path packs() const {
+        return folder.filePath(QStringLiteral("Sound Packs")).toStdString();
+    }
+    QString packPath(const QString& sub) const {
+        return QString::fromStdString((packs() / sub.toStdString()).string());
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();

@@ -35,7 +35,9 @@ protected:
     }
 };
 
-Bytes bytes(const QByteArray& data) { return Bytes(data.begin(), data.end()); }
+Bytes bytes(const QByteArray& data) {
+    return Bytes(data.begin(), data.end());
+}
 
 TEST(SoundDuration, ReadsEachFormatAndRefusesOthers) {
     EXPECT_NEAR(*soundDuration(bytes(wavOfSeconds(2.5))), 2.5, 1e-9);
@@ -47,9 +49,9 @@ TEST(SoundDuration, ReadsEachFormatAndRefusesOthers) {
         out[0] = char(size >> 24), out[1] = char(size >> 16), out[2] = char(size >> 8), out[3] = char(size);
         return out + type + body;
     };
-    QByteArray header(20, '\0'); // version 0, flags, two dates, then scale and duration
-    header[15] = char(0xe8), header[14] = char(0x03);  // time scale 1000
-    header[19] = char(0xb8), header[18] = char(0x0b);  // duration 3000
+    QByteArray header(20, '\0');                      // version 0, flags, two dates, then scale and duration
+    header[15] = char(0xe8), header[14] = char(0x03); // time scale 1000
+    header[19] = char(0xb8), header[18] = char(0x0b); // duration 3000
     mp4 = box("ftyp", "M4A \0\0\0\0") + box("moov", box("mvhd", header));
     EXPECT_NEAR(*soundDuration(bytes(mp4)), 3.0, 1e-9);
     EXPECT_FALSE(soundDuration(bytes("not a sound at all")));
@@ -64,15 +66,21 @@ TEST(SoundCheck, AcceptsUpToTenSecondsAndAHairMore) {
 
 TEST_F(SoundInstallerTest, APackInstallsUnderItsIdKeepsItsPackageAndBecomesTheChoice) {
     std::vector<std::string> lockerCalls;
-    SoundBoard::useLocker({[&](std::string_view kind, const std::string& id) { lockerCalls.push_back("+" + std::string(kind) + ":" + id); },
-                           [&](std::string_view kind, const std::string& id) { lockerCalls.push_back("-" + std::string(kind) + ":" + id); }});
+    SoundBoard::useLocker({[&](std::string_view kind, const std::string& id) {
+                               lockerCalls.push_back("+" + std::string(kind) + ":" + id);
+                           },
+                           [&](std::string_view kind, const std::string& id) {
+                               lockerCalls.push_back("-" + std::string(kind) + ":" + id);
+                           }});
     testing::writeFile(packPath("Old Bells/pack.json"), manifest("bells", "Old", R"("imReceived":"a.wav")"));
     testing::writeFile(packPath("Old Bells/a.wav"), wavOfSeconds(0.2));
     zipPack(package("bells.velsounds"),
-            {{"pack.json", manifest("bells", "Bells", R"("imReceived":"in.wav","imSent":"out.mp3")", R"(,"author":"Ann","volume":0.5)")},
+            {{"pack.json", manifest("bells", "Bells", R"("imReceived":"in.wav","imSent":"out.mp3")",
+                                    R"(,"author":"Ann","volume":0.5)")},
              {"in.wav", wavOfSeconds(0.5)},
              {"out.mp3", testing::mp3Frames(20)}});
-    const SoundBoard::Pack pack = SoundBoard::install(std::filesystem::path(package("bells.velsounds").toStdString()));
+    const SoundBoard::Pack pack =
+        SoundBoard::install(std::filesystem::path(package("bells.velsounds").toStdString()));
     EXPECT_EQ(pack.id, "bells");
     EXPECT_EQ(pack.author, "Ann");
     EXPECT_EQ(pack.volume, 0.5);
@@ -97,8 +105,8 @@ TEST_F(SoundInstallerTest, RefusedPackagesLeaveNothingBehind) {
              {"a.wav", wavOfSeconds(12)},
              {"b.wav", testing::unplayableWav()}});
     EXPECT_EQ(failureOf(package("long.velsounds")), "\u201Ca.wav\u201D: It's longer than 10 seconds.");
-    zipPack(package("bad.velsounds"),
-            {{"pack.json", manifest("bad", "Bad", R"("imReceived":"b.wav")")}, {"b.wav", testing::unplayableWav()}});
+    zipPack(package("bad.velsounds"), {{"pack.json", manifest("bad", "Bad", R"("imReceived":"b.wav")")},
+                                       {"b.wav", testing::unplayableWav()}});
     EXPECT_EQ(failureOf(package("bad.velsounds")), "\u201Cb.wav\u201D: Velmorin can't play it.");
     EXPECT_TRUE(folderNames().empty());
     EXPECT_FALSE(choice);

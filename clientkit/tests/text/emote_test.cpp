@@ -1,6 +1,6 @@
+#include "clientkit/tests/text/printers.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
-#include "clientkit/tests/text/printers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,7 @@ TEST(EmoteActionStyle, SpansFollowTheActionAndOneThatBeganInThePrefixStartsAtIts
     // "/me waves": the span over "e wa" starts inside the prefix; "hi" is coloured too.
     const TextStyle style{.spans = std::vector{TextStyle::Span{.from = 2, .to = 6, .color = "#0000ff"},
                                                TextStyle::Span{.from = 10, .to = 12, .back = "#ffff00"}}};
-    const std::vector<StyledText::Run> runs =
-        StyledText::attributed(action, Emote::actionStyle(style), {});
+    const std::vector<StyledText::Run> runs = StyledText::attributed(action, Emote::actionStyle(style), {});
     ASSERT_EQ(runs.size(), 3U);
     EXPECT_EQ(runs[0].text, "wa");
     EXPECT_EQ(runs[0].color, "#0000ff");

@@ -22,7 +22,8 @@ std::optional<TextStyle> styleFor(const Stored& stored, const std::vector<TextSt
 
 TEST(FormattingSettingsMyStyle, DefaultsAndUnknownWordsLeaveNothing) {
     EXPECT_EQ(styleFor({}), std::nullopt);
-    EXPECT_EQ(styleFor({{"format.font", "sans"}, {"format.size", "normal"}, {"format.color", ""}}), std::nullopt);
+    EXPECT_EQ(styleFor({{"format.font", "sans"}, {"format.size", "normal"}, {"format.color", ""}}),
+              std::nullopt);
     EXPECT_EQ(styleFor({{"format.font", "papyrus"}, {"format.color", "red"}}), std::nullopt);
     // The highlight and the show-others switch are no part of what a message carries.
     EXPECT_EQ(styleFor({{"format.highlight", "#00ff00"}}), std::nullopt);
@@ -49,7 +50,8 @@ TEST(FormattingSettingsMyStyle, KeepsWhatIsSetCleaned) {
 TEST(FormattingSettingsMyStyle, SpansJoinTheOwnStyleAndAreFittedToTheText) {
     const TextStyle::Span red{.from = 0, .to = 5, .color = "#FF0000"};
     const TextStyle::Span beyond{.from = 3, .to = 99, .back = "#ffff00"};
-    EXPECT_EQ(styleFor({}, {red}), (TextStyle{.spans = std::vector{TextStyle::Span{.from = 0, .to = 5, .color = "#ff0000"}}}));
+    EXPECT_EQ(styleFor({}, {red}),
+              (TextStyle{.spans = std::vector{TextStyle::Span{.from = 0, .to = 5, .color = "#ff0000"}}}));
     EXPECT_EQ(styleFor({}, {beyond}, "hello"),
               (TextStyle{.spans = std::vector{TextStyle::Span{.from = 3, .to = 5, .back = "#ffff00"}}}));
     EXPECT_EQ(styleFor({{"format.font", "serif"}, {"format.color", "#123456"}}, {}),
@@ -65,12 +67,16 @@ TEST(FormattingSettingsMenus, FontAndSizeChoicesInTheirOrder) {
         }
         return out;
     };
-    EXPECT_EQ(pairs(FormattingSettings::fontNames),
-              (Pairs{{"sans", "Classic"}, {"serif", "Serif"}, {"comic", "Comic"}, {"mono", "Typewriter"},
-                     {"script", "Handwriting"}}));
-    EXPECT_EQ(pairs(FormattingSettings::sizeNames),
-              (Pairs{{"small", "Small"}, {"normal", "Normal"}, {"large", "Large"}, {"larger", "Larger"},
-                     {"huge", "Huge"}}));
+    EXPECT_EQ(pairs(FormattingSettings::fontNames), (Pairs{{"sans", "Classic"},
+                                                           {"serif", "Serif"},
+                                                           {"comic", "Comic"},
+                                                           {"mono", "Typewriter"},
+                                                           {"script", "Handwriting"}}));
+    EXPECT_EQ(pairs(FormattingSettings::sizeNames), (Pairs{{"small", "Small"},
+                                                           {"normal", "Normal"},
+                                                           {"large", "Large"},
+                                                           {"larger", "Larger"},
+                                                           {"huge", "Huge"}}));
 }
 
 TEST(ReportReasonLabel, EveryReasonInTheFormsOrder) {
@@ -78,8 +84,9 @@ TEST(ReportReasonLabel, EveryReasonInTheFormsOrder) {
     for (const ReportReason reason : allWords<ReportReason>()) {
         labels.push_back(label(reason));
     }
-    EXPECT_EQ(labels, (std::vector<std::string_view>{"Spam", "Harassment or bullying", "Pretending to be someone else",
-                                                     "Offensive name, profile, or avatar", "Something else"}));
+    EXPECT_EQ(labels, (std::vector<std::string_view>{
+                          "Spam", "Harassment or bullying", "Pretending to be someone else",
+                          "Offensive name, profile, or avatar", "Something else"}));
 }
 
 } // namespace

@@ -45,12 +45,14 @@ TEST(LinkAddress, IsAddressSaysWhatTheFullReadingSays) {
         "http://a%41.org",
         "http://a%4",
         "http://a%zz.org",
-        "http://b\xC3\xBC" "cher.de",
+        "http://b\xC3\xBC"
+        "cher.de",
         "http://\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.co.il/",
         "http://a\"b",
         "http://a<b>",
         "http://a{b}",
-        "http://a\x7F" "b",
+        "http://a\x7F"
+        "b",
         "http:///x",
         "http://",
         "http:/a.org",

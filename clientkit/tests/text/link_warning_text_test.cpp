@@ -50,12 +50,14 @@ TEST(LinkWarningTextTitle, TheHostAsWrittenOrThisLink) {
 }
 
 TEST(LinkWarningTextMessage, TheLinkCutAfter200CharactersThenTheWarning) {
-    EXPECT_EQ(LinkWarningText::message("http://a.example/x"),
-              "http://a.example/x\n\nThis link leaves Velmorin. It isn't a secure (https) page. Only open links "
-              "from people you trust, and don't sign in or give your password on a page a link took you to.");
-    EXPECT_EQ(LinkWarningText::message("HTTPS://a.example/"),
-              "HTTPS://a.example/\n\nThis link leaves Velmorin. Only open links from people you trust, and don't "
-              "sign in or give your password on a page a link took you to.");
+    EXPECT_EQ(
+        LinkWarningText::message("http://a.example/x"),
+        "http://a.example/x\n\nThis link leaves Velmorin. It isn't a secure (https) page. Only open links "
+        "from people you trust, and don't sign in or give your password on a page a link took you to.");
+    EXPECT_EQ(
+        LinkWarningText::message("HTTPS://a.example/"),
+        "HTTPS://a.example/\n\nThis link leaves Velmorin. Only open links from people you trust, and don't "
+        "sign in or give your password on a page a link took you to.");
 
     const std::string start = "https://a.example/";
     std::string thumbs;

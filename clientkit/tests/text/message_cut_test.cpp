@@ -32,7 +32,8 @@ TEST(MessageCut, DrawnTextStaysWithinTheLongestMessageInLettersAndInBytes) {
     const Case cases[] = {
         // A text of the longest message's letters, two marks each (Vietnamese written decomposed), is whole.
         {"longest, two marks a letter", marked(limit, 2), static_cast<std::size_t>(limit)},
-        {"longer, plain", std::string(static_cast<std::size_t>(limit) + 10, 'w'), static_cast<std::size_t>(limit)},
+        {"longer, plain", std::string(static_cast<std::size_t>(limit) + 10, 'w'),
+         static_cast<std::size_t>(limit)},
         // Thirty marks a letter: 61 bytes a letter, so the byte bound cuts it after its last whole letter.
         {"longest, thirty marks a letter", marked(limit, 30), MessageCut::mostDrawnBytes / 61},
         // One letter with more marks than the bound holds keeps its letter and the marks that fit.

@@ -31,7 +31,8 @@ double quickest(const std::function<void()>& read) {
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
         read();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -48,7 +49,8 @@ TEST(TextReaders, GrowInStepWithTheirText) {
         {"HTML of \"&\"", "&", [](const std::string& text) { OSCARText::plain(text); }},
         {"HTML of links never closed", "<a href=x>", [](const std::string& text) { OSCARText::plain(text); }},
         {"a link of \")\"", ")", [](const std::string& text) { StyledText::webLinks("www.a" + text); }},
-        {"many links", "www.a ", [](const std::string& text) { StyledText::attributed(text, std::nullopt, {}); }},
+        {"many links", "www.a ",
+         [](const std::string& text) { StyledText::attributed(text, std::nullopt, {}); }},
         {"markers never closed", "*a ", [](const std::string& text) { Markup::indexed(text); }},
         {"trailing marks", ".", [](const std::string& text) { Emoticons::apply(text); }},
     };
@@ -59,7 +61,8 @@ TEST(TextReaders, GrowInStepWithTheirText) {
         const double one = quickest([&] { reader.read(once); });
         const double more = quickest([&] { reader.read(eight); });
         // Linear is 8; reading the rest at each character is 64.
-        EXPECT_LT(more, 24 * std::max(one, 1e-4)) << reader.what << ": " << one * 1000 << " ms, then " << more * 1000 << " ms";
+        EXPECT_LT(more, 24 * std::max(one, 1e-4))
+            << reader.what << ": " << one * 1000 << " ms, then " << more * 1000 << " ms";
     }
 }
 

@@ -1,7 +1,7 @@
 #include "clientkit/text/styled_text.hpp"
 
-#include "protocol/records/text/readable_color.hpp"
 #include "clientkit/tests/text/printers.hpp"
+#include "protocol/records/text/readable_color.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,9 @@ std::vector<std::string> textsOf(const Runs& runs) {
 }
 
 TEST(StyledTextAttributed, HiddenStyleKeepsMarkupOnly) {
-    const TextStyle loud{.font = "comic", .size = "huge", .color = "#ff0000",
+    const TextStyle loud{.font = "comic",
+                         .size = "huge",
+                         .color = "#ff0000",
                          .spans = std::vector{Span{.from = 0, .to = 3, .back = "#00ff00"}}};
     EXPECT_EQ(StyledText::attributed("*hi* ~x~", loud, {.showStyle = false}),
               (Runs{{.text = "hi", .bold = true}, {.text = " "}, {.text = "x", .strike = true}}));
@@ -55,7 +57,8 @@ TEST(StyledTextAttributed, OnlyTheStylesFontWordPicksTheFontAndSizesScaleTheBase
         EXPECT_DOUBLE_EQ(runs[0].pointSize, c.pointSize);
     }
     const Runs spanned = StyledText::attributed(
-        "ab", TextStyle{.font = "mono", .spans = std::vector{Span{.from = 1, .to = 2, .size = "huge"}}}, {.size = 12});
+        "ab", TextStyle{.font = "mono", .spans = std::vector{Span{.from = 1, .to = 2, .size = "huge"}}},
+        {.size = 12});
     ASSERT_EQ(spanned.size(), 2U);
     EXPECT_EQ(spanned[1].font, "mono");
     EXPECT_DOUBLE_EQ(spanned[1].pointSize, 12 * 1.8);
@@ -63,17 +66,17 @@ TEST(StyledTextAttributed, OnlyTheStylesFontWordPicksTheFontAndSizesScaleTheBase
 
 TEST(StyledTextAttributed, RainbowCountsCharactersAcrossPiecesAndSkipsWhiteSpace) {
     const TextStyle colourful{.color = "rainbow"};
-    EXPECT_EQ(StyledText::attributed("ab c", colourful, {}),
-              (Runs{{.text = "a", .color = rainbow(0)},
-                    {.text = "b", .color = rainbow(1)},
-                    {.text = " "},
-                    {.text = "c", .color = rainbow(2)}}));
+    EXPECT_EQ(StyledText::attributed("ab c", colourful, {}), (Runs{{.text = "a", .color = rainbow(0)},
+                                                                   {.text = "b", .color = rainbow(1)},
+                                                                   {.text = " "},
+                                                                   {.text = "c", .color = rainbow(2)}}));
     // Bold splits the pieces; the hues carry on. A skin-toned thumb is one character.
     EXPECT_EQ(StyledText::attributed("*a*\U0001F44D\U0001F3FD", colourful, {}),
               (Runs{{.text = "a", .bold = true, .color = rainbow(0)},
                     {.text = "\U0001F44D\U0001F3FD", .color = rainbow(1)}}));
     // On a highlight the hues are made for the highlight.
-    const TextStyle lit{.color = "rainbow", .spans = std::vector{Span{.from = 0, .to = 1, .back = "#000000"}}};
+    const TextStyle lit{.color = "rainbow",
+                        .spans = std::vector{Span{.from = 0, .to = 1, .back = "#000000"}}};
     EXPECT_EQ(StyledText::attributed("ab", lit, {.colorOverride = "#8c33b3"}),
               (Runs{{.text = "a", .color = rainbow(0, "#000000"), .highlight = "#000000"},
                     {.text = "b", .color = "#8c33b3"}}));
@@ -83,10 +86,13 @@ TEST(StyledTextAttributed, RainbowCountsCharactersAcrossPiecesAndSkipsWhiteSpace
 }
 
 TEST(StyledTextAttributed, AnOverrideColoursAllButHighlightedText) {
-    const TextStyle style{.color = "#00aa00", .spans = std::vector{Span{.from = 0, .to = 2, .back = "#ffff00"}}};
-    EXPECT_EQ(StyledText::attributed("hi there", style, {.colorOverride = "#8c33b3"}),
-              (Runs{{.text = "hi", .color = ReadableColor::adjust("#00aa00", "#ffff00", 3.5), .highlight = "#ffff00"},
-                    {.text = " there", .color = "#8c33b3"}}));
+    const TextStyle style{.color = "#00aa00",
+                          .spans = std::vector{Span{.from = 0, .to = 2, .back = "#ffff00"}}};
+    EXPECT_EQ(
+        StyledText::attributed("hi there", style, {.colorOverride = "#8c33b3"}),
+        (Runs{
+            {.text = "hi", .color = ReadableColor::adjust("#00aa00", "#ffff00", 3.5), .highlight = "#ffff00"},
+            {.text = " there", .color = "#8c33b3"}}));
     // A colour text that is no colour is not applied.
     EXPECT_EQ(StyledText::attributed("x", std::nullopt, {.colorOverride = "purple"}), (Runs{{.text = "x"}}));
 }
@@ -118,11 +124,14 @@ TEST(StyledTextAttributed, CutsStayOnCharactersBehindSurrogatePairsAndRemovedMar
     // Two emoji (four UTF-16 units) in red, then a link after bold text whose markers are gone.
     const TextStyle style{.spans = std::vector{Span{.from = 0, .to = 4, .color = "#ff0000"}}};
     const Runs runs = StyledText::attributed("\U0001F600\U0001F600 *see* www.a.org!", style, {});
-    EXPECT_EQ(textsOf(runs), (std::vector<std::string>{"\U0001F600\U0001F600", " ", "see", " ", "www.a.org", "!"}));
+    EXPECT_EQ(textsOf(runs),
+              (std::vector<std::string>{"\U0001F600\U0001F600", " ", "see", " ", "www.a.org", "!"}));
     EXPECT_EQ(runs[4].link, "https://www.a.org");
     // CR LF is one character of two units in ASCII text too.
     EXPECT_EQ(StyledText::attributed("a\r\nwww.a.org b", std::nullopt, {}),
-              (Runs{{.text = "a\r\n"}, {.text = "www.a.org", .underline = true, .link = "https://www.a.org"}, {.text = " b"}}));
+              (Runs{{.text = "a\r\n"},
+                    {.text = "www.a.org", .underline = true, .link = "https://www.a.org"},
+                    {.text = " b"}}));
 }
 
 TEST(StyledTextForeground, BlackUnlessTheBackgroundIsDark) {

@@ -1,6 +1,6 @@
+#include "clientkit/tests/text/printers.hpp"
 #include "clientkit/text/link_detector.hpp"
 #include "clientkit/text/web_links.hpp"
-#include "clientkit/tests/text/printers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "clientkit/uploads/backdrop_upload.hpp"
 #include "clientkit/tests/request_fixture.hpp"
+#include "clientkit/uploads/backdrop_upload.hpp"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -17,7 +17,8 @@ protected:
 
     void start(const QString& path) {
         BackdropUpload* upload = BackdropUpload::start(client->rooms(), client->uploads(), path, "Den");
-        QObject::connect(upload, &BackdropUpload::progressed, [this](double fraction) { progress.push_back(fraction); });
+        QObject::connect(upload, &BackdropUpload::progressed,
+                         [this](double fraction) { progress.push_back(fraction); });
         QObject::connect(upload, &BackdropUpload::ended,
                          [this](const std::optional<std::string>& problem) { endings.push_back(problem); });
     }
@@ -36,7 +37,8 @@ TEST_F(BackdropUploadTest, APreparedPictureIsUploadedAndSetForTheRoom) {
     const auto [piece, tag] = sent<client::UploadPart>();
     EXPECT_EQ(piece.kind, "backdrop");
     EXPECT_EQ(piece.count, 1);
-    answer(server::MediaUploaded{.media = MediaInfo{.id = "b7", .kind = "backdrop", .status = "pending"}}, *tag);
+    answer(server::MediaUploaded{.media = MediaInfo{.id = "b7", .kind = "backdrop", .status = "pending"}},
+           *tag);
     const auto backdrop = sent<client::SetBackdrop>();
     EXPECT_EQ(backdrop.first.room, "Den");
     EXPECT_EQ(backdrop.first.media, std::optional<std::string>("b7"));
@@ -63,11 +65,13 @@ TEST_F(BackdropUploadTest, AnUnreadableFileIsShownByNameAndReportedOnceWithoutIt
     start(path);
     ASSERT_TRUE(eventually([&] { return !endings.empty(); }));
     ASSERT_EQ(endings.size(), 1u);
-    EXPECT_EQ(endings[0], "\u201Choliday-with-alice.png\u201D isn't a picture Velmorin can read. Try a PNG, JPEG, "
-                          "HEIC, GIF, or WebP.");
+    EXPECT_EQ(endings[0],
+              "\u201Choliday-with-alice.png\u201D isn't a picture Velmorin can read. Try a PNG, JPEG, "
+              "HEIC, GIF, or WebP.");
     EXPECT_EQ(count<client::NoteProblem>(), 1u);
     const auto note = sent<client::NoteProblem>().first;
-    EXPECT_EQ(note.text, "Backdrop: That file isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
+    EXPECT_EQ(note.text,
+              "Backdrop: That file isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
     EXPECT_EQ(count<client::UploadPart>(), 0u);
     EXPECT_TRUE(progress.empty());
 }
@@ -76,8 +80,10 @@ TEST_F(BackdropUploadTest, TheUploadGoesOnAfterTheSettingsThatStartedItHaveGone)
     {
         // The settings watch through a guard and close before the server answers.
         QObject settings;
-        BackdropUpload* upload = BackdropUpload::start(client->rooms(), client->uploads(), picture("night.png", QSize(64, 64)), "Den");
-        QObject::connect(upload, &BackdropUpload::ended, &settings, [] { FAIL() << "reported to closed settings"; });
+        BackdropUpload* upload = BackdropUpload::start(client->rooms(), client->uploads(),
+                                                       picture("night.png", QSize(64, 64)), "Den");
+        QObject::connect(upload, &BackdropUpload::ended, &settings,
+                         [] { FAIL() << "reported to closed settings"; });
     }
     answer(server::MediaUploaded{.media = MediaInfo{.id = "b9"}}, tagOf<client::UploadPart>());
     EXPECT_EQ(sent<client::SetBackdrop>().first.media, std::optional<std::string>("b9"));

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     checkSent(session.start(), link);
     while (input.size() >= 3) {
         const bool toLink = (input[0] & 1) != 0;
-        const std::size_t length = std::min<std::size_t>((std::size_t{input[1]} << 8) | input[2], input.size() - 3);
+        const std::size_t length =
+            std::min<std::size_t>((std::size_t{input[1]} << 8) | input[2], input.size() - 3);
         const auto chunk = input.subspan(3, length);
         input = input.subspan(3 + length);
         if (toLink && link) {

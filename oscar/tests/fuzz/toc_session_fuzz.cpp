@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::string_view rest = piece.empty() ? piece : piece.substr(1);
         if (kind == '\x01' && link) {
             noteLinks(session.linkOpened(*link), link);
-            noteLinks(session.linkReceived(*link, std::span(reinterpret_cast<const uint8_t*>(rest.data()), rest.size())),
+            noteLinks(session.linkReceived(
+                          *link, std::span(reinterpret_cast<const uint8_t*>(rest.data()), rest.size())),
                       link);
         } else if (kind == '\x02') {
             noteLinks(session.fetchInfo(rest), link);

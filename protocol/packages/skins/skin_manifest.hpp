@@ -34,7 +34,7 @@ struct SkinFonts {
 
     static constexpr auto fields() {
         return Fields{field("ui", &SkinFonts::ui), field("title", &SkinFonts::title),
-                          field("log", &SkinFonts::log)};
+                      field("log", &SkinFonts::log)};
     }
 };
 
@@ -54,7 +54,7 @@ struct SkinCursor {
 
     static constexpr auto fields() {
         return Fields{field("image", &SkinCursor::image), field("x", &SkinCursor::x),
-                          field("y", &SkinCursor::y)};
+                      field("y", &SkinCursor::y)};
     }
 };
 
@@ -80,7 +80,7 @@ struct SkinStatusIcons {
 
     static constexpr auto fields() {
         return Fields{field("online", &SkinStatusIcons::online), field("away", &SkinStatusIcons::away),
-                          field("idle", &SkinStatusIcons::idle), field("offline", &SkinStatusIcons::offline)};
+                      field("idle", &SkinStatusIcons::idle), field("offline", &SkinStatusIcons::offline)};
     }
 };
 
@@ -95,7 +95,7 @@ struct SkinColorway {
 
     static constexpr auto fields() {
         return Fields{field("scheme", &SkinColorway::scheme), field("light", &SkinColorway::light),
-                          field("dark", &SkinColorway::dark)};
+                      field("dark", &SkinColorway::dark)};
     }
 };
 
@@ -117,16 +117,16 @@ struct SkinManifest {
 
     static constexpr auto fields() {
         return Fields{field("format", &SkinManifest::format),
-                          field("id", &SkinManifest::id),
-                          field("name", &SkinManifest::name),
-                          field("author", &SkinManifest::author),
-                          field("version", &SkinManifest::version),
-                          field("colorway", &SkinManifest::colorway),
-                          field("fonts", &SkinManifest::fonts),
-                          field("surfaces", &SkinManifest::surfaces),
-                          field("marker", &SkinManifest::marker),
-                          field("cursors", &SkinManifest::cursors),
-                          field("statusIcons", &SkinManifest::statusIcons)};
+                      field("id", &SkinManifest::id),
+                      field("name", &SkinManifest::name),
+                      field("author", &SkinManifest::author),
+                      field("version", &SkinManifest::version),
+                      field("colorway", &SkinManifest::colorway),
+                      field("fonts", &SkinManifest::fonts),
+                      field("surfaces", &SkinManifest::surfaces),
+                      field("marker", &SkinManifest::marker),
+                      field("cursors", &SkinManifest::cursors),
+                      field("statusIcons", &SkinManifest::statusIcons)};
     }
 };
 

@@ -95,7 +95,7 @@ struct SkinInsets {
 
     static constexpr auto fields() {
         return Fields{field("top", &SkinInsets::top), field("right", &SkinInsets::right),
-                          field("bottom", &SkinInsets::bottom), field("left", &SkinInsets::left)};
+                      field("bottom", &SkinInsets::bottom), field("left", &SkinInsets::left)};
     }
 };
 
@@ -121,8 +121,8 @@ struct SkinBorder {
 
     static constexpr auto fields() {
         return Fields{field("type", &SkinBorder::type),   field("color", &SkinBorder::color),
-                          field("width", &SkinBorder::width), field("layers", &SkinBorder::layers),
-                          field("image", &SkinBorder::image), field("slice", &SkinBorder::slice)};
+                      field("width", &SkinBorder::width), field("layers", &SkinBorder::layers),
+                      field("image", &SkinBorder::image), field("slice", &SkinBorder::slice)};
     }
 };
 
@@ -134,7 +134,7 @@ struct SkinShadow {
 
     static constexpr auto fields() {
         return Fields{field("color", &SkinShadow::color), field("x", &SkinShadow::x),
-                          field("y", &SkinShadow::y), field("blur", &SkinShadow::blur)};
+                      field("y", &SkinShadow::y), field("blur", &SkinShadow::blur)};
     }
 };
 
@@ -147,8 +147,8 @@ struct SkinSurface {
 
     static constexpr auto fields() {
         return Fields{field("fill", &SkinSurface::fill), field("border", &SkinSurface::border),
-                          field("radius", &SkinSurface::radius), field("ink", &SkinSurface::ink),
-                          field("textShadow", &SkinSurface::textShadow)};
+                      field("radius", &SkinSurface::radius), field("ink", &SkinSurface::ink),
+                      field("textShadow", &SkinSurface::textShadow)};
     }
 };
 

@@ -34,7 +34,9 @@ template <class T> std::optional<T> decodeJson(const Bytes& data) {
 
 } // namespace
 
-std::string skinManifestText(const SkinManifest& manifest) { return encodeRecord(manifest).dump(); }
+std::string skinManifestText(const SkinManifest& manifest) {
+    return encodeRecord(manifest).dump();
+}
 
 std::optional<SkinManifest> readSkinManifest(ByteView data) {
     if (data.size() > maxManifestBytes) {

@@ -93,7 +93,9 @@ std::string SoundPacks::manifestText(const SoundPackManifest& manifest) {
     return encodeRecord(manifest).dump();
 }
 
-std::optional<SoundPackManifest> SoundPacks::readManifest(ByteView data) { return decodeManifest(data); }
+std::optional<SoundPackManifest> SoundPacks::readManifest(ByteView data) {
+    return decodeManifest(data);
+}
 
 std::optional<std::string> SoundPacks::problem(const SoundPackManifest& manifest) {
     if (!Appearance::isID(manifest.id)) {

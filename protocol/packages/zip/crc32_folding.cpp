@@ -97,9 +97,13 @@ __attribute__((target("pclmul"))) uint32_t updateByFolding(uint32_t state, ByteV
 
 #else
 
-bool canFold() { return false; }
+bool canFold() {
+    return false;
+}
 
-uint32_t updateByFolding(uint32_t state, ByteView data) { return updateWithTables(state, data); }
+uint32_t updateByFolding(uint32_t state, ByteView data) {
+    return updateWithTables(state, data);
+}
 
 #endif
 

@@ -9,10 +9,10 @@
 namespace velmorin {
 namespace {
 
-template <std::size_t N>
-bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](std::string_view candidate) { return unicode::canonicallyEqual(word, candidate); });
+template <std::size_t N> bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
+    return std::any_of(words.begin(), words.end(), [&](std::string_view candidate) {
+        return unicode::canonicallyEqual(word, candidate);
+    });
 }
 
 } // namespace
@@ -27,8 +27,8 @@ bool AdminAction::needsPassword() const {
     return isOneOf(resolution.value_or(std::string()), passwordResolutions);
 }
 
-AdminAction AdminAction::resolveReport(int64_t reportID, std::string resolution, int64_t days, std::string note,
-                                       std::string warning) {
+AdminAction AdminAction::resolveReport(int64_t reportID, std::string resolution, int64_t days,
+                                       std::string note, std::string warning) {
     const bool suspends = resolution == ReportResolution::suspend;
     return AdminAction{
         .kind = std::string(AdminActionKind::resolveReport),

@@ -89,8 +89,12 @@ struct AdminAction {
 
     // Kinds confirmed with the operator's password whatever else the action holds.
     static constexpr std::array passwordKinds{
-        AdminActionKind::ban,    AdminActionKind::suspend,       AdminActionKind::resetPassword,
-        AdminActionKind::unban,  AdminActionKind::rename,        AdminActionKind::mediaApproval,
+        AdminActionKind::ban,
+        AdminActionKind::suspend,
+        AdminActionKind::resetPassword,
+        AdminActionKind::unban,
+        AdminActionKind::rename,
+        AdminActionKind::mediaApproval,
         AdminActionKind::galleryApproval,
     };
     // Resolutions that make "resolveReport" need the password.
@@ -111,16 +115,11 @@ struct AdminAction {
 
     static constexpr auto fields() {
         return Fields{
-            field("kind", &AdminAction::kind),
-            field("target", &AdminAction::target),
-            field("reportID", &AdminAction::reportID),
-            field("resolution", &AdminAction::resolution),
-            field("days", &AdminAction::days),
-            field("reason", &AdminAction::reason),
-            field("text", &AdminAction::text),
-            field("count", &AdminAction::count),
-            field("uses", &AdminAction::uses),
-            field("password", &AdminAction::password),
+            field("kind", &AdminAction::kind),         field("target", &AdminAction::target),
+            field("reportID", &AdminAction::reportID), field("resolution", &AdminAction::resolution),
+            field("days", &AdminAction::days),         field("reason", &AdminAction::reason),
+            field("text", &AdminAction::text),         field("count", &AdminAction::count),
+            field("uses", &AdminAction::uses),         field("password", &AdminAction::password),
             field("welcome", &AdminAction::welcome),
         };
     }

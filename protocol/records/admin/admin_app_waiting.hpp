@@ -20,7 +20,7 @@ struct AdminAppWaiting {
 
     static constexpr auto fields() {
         return Fields{field("app", &AdminAppWaiting::app), field("name", &AdminAppWaiting::name),
-                          field("pictures", &AdminAppWaiting::pictures), field("url", &AdminAppWaiting::url)};
+                      field("pictures", &AdminAppWaiting::pictures), field("url", &AdminAppWaiting::url)};
     }
 };
 

@@ -40,18 +40,12 @@ struct AdminData {
 
     static constexpr auto fields() {
         return Fields{
-            field("reports", &AdminData::reports),
-            field("members", &AdminData::members),
-            field("invites", &AdminData::invites),
-            field("audit", &AdminData::audit),
-            field("server", &AdminData::server),
-            field("media", &AdminData::media),
-            field("rooms", &AdminData::rooms),
-            field("categories", &AdminData::categories),
-            field("inbox", &AdminData::inbox),
-            field("hostMessages", &AdminData::hostMessages),
-            field("problems", &AdminData::problems),
-            field("appsWaiting", &AdminData::appsWaiting),
+            field("reports", &AdminData::reports),   field("members", &AdminData::members),
+            field("invites", &AdminData::invites),   field("audit", &AdminData::audit),
+            field("server", &AdminData::server),     field("media", &AdminData::media),
+            field("rooms", &AdminData::rooms),       field("categories", &AdminData::categories),
+            field("inbox", &AdminData::inbox),       field("hostMessages", &AdminData::hostMessages),
+            field("problems", &AdminData::problems), field("appsWaiting", &AdminData::appsWaiting),
             field("gallery", &AdminData::gallery),
         };
     }

@@ -1,8 +1,8 @@
 #pragma once
 // A gallery share as the operators' gallery pane lists it: the share as everyone sees it, and beside it
 // what only operators see.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/media/gallery_item.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
 #include <optional>

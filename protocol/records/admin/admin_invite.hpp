@@ -29,10 +29,10 @@ struct AdminInvite {
 
     static constexpr auto fields() {
         return Fields{
-            field("code", &AdminInvite::code),       field("createdAt", &AdminInvite::createdAt),
-            field("maxUses", &AdminInvite::maxUses), field("uses", &AdminInvite::uses),
+            field("code", &AdminInvite::code),           field("createdAt", &AdminInvite::createdAt),
+            field("maxUses", &AdminInvite::maxUses),     field("uses", &AdminInvite::uses),
             field("expiresAt", &AdminInvite::expiresAt), field("note", &AdminInvite::note),
-            field("status", &AdminInvite::status),   field("usedBy", &AdminInvite::usedBy),
+            field("status", &AdminInvite::status),       field("usedBy", &AdminInvite::usedBy),
             field("createdBy", &AdminInvite::createdBy), field("welcome", &AdminInvite::welcome),
         };
     }

@@ -1,7 +1,7 @@
 #pragma once
 // One member's account as the operators see it.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/members/profile.hpp"
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/presence.hpp"
 
 #include <cstdint>

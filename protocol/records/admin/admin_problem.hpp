@@ -20,9 +20,12 @@ struct AdminProblem {
 
     static constexpr auto fields() {
         return Fields{
-            field("id", &AdminProblem::id),         field("at", &AdminProblem::at),
-            field("kind", &AdminProblem::kind),     field("member", &AdminProblem::member),
-            field("memberNumber", &AdminProblem::memberNumber), field("text", &AdminProblem::text),
+            field("id", &AdminProblem::id),
+            field("at", &AdminProblem::at),
+            field("kind", &AdminProblem::kind),
+            field("member", &AdminProblem::member),
+            field("memberNumber", &AdminProblem::memberNumber),
+            field("text", &AdminProblem::text),
         };
     }
 };

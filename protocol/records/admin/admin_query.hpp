@@ -25,10 +25,8 @@ struct AdminQuery {
 
     static constexpr auto fields() {
         return Fields{
-            field("kind", &AdminQuery::kind),
-            field("id", &AdminQuery::id),
-            field("text", &AdminQuery::text),
-            field("includeResolved", &AdminQuery::includeResolved),
+            field("kind", &AdminQuery::kind),   field("id", &AdminQuery::id),
+            field("text", &AdminQuery::text),   field("includeResolved", &AdminQuery::includeResolved),
             field("limit", &AdminQuery::limit),
         };
     }

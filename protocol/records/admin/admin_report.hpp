@@ -1,8 +1,8 @@
 #pragma once
 // One abuse report as the operators see it, with its evidence and how it was resolved.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/messages/report_reason.hpp"
 #include "protocol/records/messages/reported_line.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 // The server as its operators see it: statistics, moderation counts, downloads and visitors, approval
 // policies, backups, the clients in use, releases, paired app services and the house rules.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/admin/platform_count.hpp"
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 
 #include <cstdint>
@@ -25,7 +25,7 @@ struct BackupStatus {
 
     static constexpr auto fields() {
         return Fields{field("kind", &BackupStatus::kind), field("lastSuccess", &BackupStatus::lastSuccess),
-                          field("lastAttempt", &BackupStatus::lastAttempt), field("error", &BackupStatus::error)};
+                      field("lastAttempt", &BackupStatus::lastAttempt), field("error", &BackupStatus::error)};
     }
 };
 
@@ -42,9 +42,9 @@ struct AdminAppLink {
     bool hasKey = false;
 
     static constexpr auto fields() {
-        return Fields{field("id", &AdminAppLink::id),   field("name", &AdminAppLink::name),
-                          field("url", &AdminAppLink::url), field("connected", &AdminAppLink::connected),
-                          field("since", &AdminAppLink::since), field("hasKey", &AdminAppLink::hasKey)};
+        return Fields{field("id", &AdminAppLink::id),       field("name", &AdminAppLink::name),
+                      field("url", &AdminAppLink::url),     field("connected", &AdminAppLink::connected),
+                      field("since", &AdminAppLink::since), field("hasKey", &AdminAppLink::hasKey)};
     }
 };
 

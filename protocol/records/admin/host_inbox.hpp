@@ -20,8 +20,9 @@ struct HostMessage {
 
     static constexpr auto fields() {
         return Fields{
-            field("id", &HostMessage::id), field("fromMember", &HostMessage::fromMember),
-            field("text", &HostMessage::text), field("at", &HostMessage::at), field("by", &HostMessage::by),
+            field("id", &HostMessage::id),     field("fromMember", &HostMessage::fromMember),
+            field("text", &HostMessage::text), field("at", &HostMessage::at),
+            field("by", &HostMessage::by),
         };
     }
 };
@@ -39,8 +40,10 @@ struct HostConversation {
 
     static constexpr auto fields() {
         return Fields{
-            field("name", &HostConversation::name),     field("number", &HostConversation::number),
-            field("avatar", &HostConversation::avatar), field("last", &HostConversation::last),
+            field("name", &HostConversation::name),
+            field("number", &HostConversation::number),
+            field("avatar", &HostConversation::avatar),
+            field("last", &HostConversation::last),
             field("unanswered", &HostConversation::unanswered),
         };
     }

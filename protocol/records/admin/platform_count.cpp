@@ -24,7 +24,8 @@ std::string withoutBuildNumber(const std::string& text) {
     static const std::unique_ptr<icu::RegexPattern> pattern = [] {
         UErrorCode status = U_ZERO_ERROR;
         UParseError error{};
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(u"\\s*\\(\\d+\\)$", error, status));
+        std::unique_ptr<icu::RegexPattern> compiled(
+            icu::RegexPattern::compile(u"\\s*\\(\\d+\\)$", error, status));
         if (U_FAILURE(status)) {
             throw std::runtime_error("the build-number pattern does not compile");
         }
@@ -46,8 +47,8 @@ std::string withoutBuildNumber(const std::string& text) {
 }
 
 bool keptInClientLabel(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
-           c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '.' || c == '-' || c == '_';
 }
 
 std::string trimmedSpaces(std::string_view text) {
@@ -82,8 +83,9 @@ bool isNumeric(std::string_view character) {
 std::optional<std::string_view> majorVersion(std::string_view word) {
     const std::vector<std::size_t> boundaries = unicode::graphemeBoundaries(word);
     std::size_t characters = 0;
-    while (characters + 1 < boundaries.size() &&
-           isNumeric(word.substr(boundaries[characters], boundaries[characters + 1] - boundaries[characters]))) {
+    while (
+        characters + 1 < boundaries.size() &&
+        isNumeric(word.substr(boundaries[characters], boundaries[characters + 1] - boundaries[characters]))) {
         ++characters;
     }
     if (characters == 0 || characters > longestVersionRun) {

@@ -32,7 +32,7 @@ struct PlatformCount {
 
     static constexpr auto fields() {
         return Fields{field("client", &PlatformCount::client), field("platform", &PlatformCount::platform),
-                          field("count", &PlatformCount::count)};
+                      field("count", &PlatformCount::count)};
     }
 };
 

@@ -10,7 +10,9 @@
 namespace velmorin {
 namespace {
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // An optional sign and ASCII digits that fit in 64 bits; anything else counts 0.
 int64_t partNumber(std::string_view part) {

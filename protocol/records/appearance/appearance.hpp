@@ -21,8 +21,8 @@ struct Appearance {
 
     static constexpr auto fields() {
         return Fields{field("colorway", &Appearance::colorway), field("custom", &Appearance::custom),
-                          field("mode", &Appearance::mode), field("skin", &Appearance::skin),
-                          field("soundPack", &Appearance::soundPack)};
+                      field("mode", &Appearance::mode), field("skin", &Appearance::skin),
+                      field("soundPack", &Appearance::soundPack)};
     }
 
     // The longest identifier of a colorway, skin or sound pack, in UTF-8 bytes.

@@ -8,8 +8,7 @@ namespace velmorin {
 
 enum class AppearanceMode { system, light, dark };
 
-template <>
-struct WordSet<AppearanceMode> {
+template <> struct WordSet<AppearanceMode> {
     static constexpr std::array words{
         std::pair{AppearanceMode::system, std::string_view{"system"}},
         std::pair{AppearanceMode::light, std::string_view{"light"}},

@@ -9,7 +9,9 @@ namespace velmorin {
 namespace {
 
 // A hex digit's value, -1 for any other character.
-int hexDigit(char c) { return crypto::hexDigit(c).value_or(-1); }
+int hexDigit(char c) {
+    return crypto::hexDigit(c).value_or(-1);
+}
 
 RGB fromInteger(int64_t value) {
     const auto bits = static_cast<uint64_t>(value);
@@ -67,6 +69,8 @@ std::optional<RGB> colorValue(std::string_view text) {
     return fromInteger(negative ? -value : value);
 }
 
-std::string colorText(RGB color) { return fmt::format("#{:02x}{:02x}{:02x}", color.red, color.green, color.blue); }
+std::string colorText(RGB color) {
+    return fmt::format("#{:02x}{:02x}{:02x}", color.red, color.green, color.blue);
+}
 
 } // namespace velmorin

@@ -46,7 +46,8 @@ Palette palette(const Strip& strip, const Surface& surface, const CommonColors& 
 }
 
 // A colorway whose palettes differ only in their surfaces.
-Colorway standard(std::string id, std::string name, const Strip& strip, const Surface& light, const Surface& dark) {
+Colorway standard(std::string id, std::string name, const Strip& strip, const Surface& light,
+                  const Surface& dark) {
     return Colorway{.id = std::move(id),
                     .name = std::move(name),
                     .light = palette(strip, light, commonLight),
@@ -54,9 +55,11 @@ Colorway standard(std::string id, std::string name, const Strip& strip, const Su
 }
 
 Colorway makeMidnight() {
-    const Palette only = palette({"#1f2a6b", "#3a4aa8", "#ffcc33"}, {"#e8eaff", "#0b0d1a", "#13162a", "#262a47", "#9097c0"},
-                                 {"#ff7a7a", "#8fa6ff", "#2fa84f", "#e08a00"});
-    return Colorway{.id = "midnight", .name = "Midnight", .scheme = AppearanceMode::dark, .light = only, .dark = only};
+    const Palette only =
+        palette({"#1f2a6b", "#3a4aa8", "#ffcc33"}, {"#e8eaff", "#0b0d1a", "#13162a", "#262a47", "#9097c0"},
+                {"#ff7a7a", "#8fa6ff", "#2fa84f", "#e08a00"});
+    return Colorway{
+        .id = "midnight", .name = "Midnight", .scheme = AppearanceMode::dark, .light = only, .dark = only};
 }
 
 Colorway makeHighContrast() {
@@ -96,15 +99,31 @@ const std::vector<Colorway>& builtInList() {
 
 } // namespace
 
-Colorway Colorway::velmorin() { return builtInList()[0]; }
-Colorway Colorway::ocean() { return builtInList()[1]; }
-Colorway Colorway::lime() { return builtInList()[2]; }
-Colorway Colorway::bubblegum() { return builtInList()[3]; }
-Colorway Colorway::graphite() { return builtInList()[4]; }
-Colorway Colorway::midnight() { return builtInList()[5]; }
-Colorway Colorway::highContrast() { return builtInList()[6]; }
+Colorway Colorway::velmorin() {
+    return builtInList()[0];
+}
+Colorway Colorway::ocean() {
+    return builtInList()[1];
+}
+Colorway Colorway::lime() {
+    return builtInList()[2];
+}
+Colorway Colorway::bubblegum() {
+    return builtInList()[3];
+}
+Colorway Colorway::graphite() {
+    return builtInList()[4];
+}
+Colorway Colorway::midnight() {
+    return builtInList()[5];
+}
+Colorway Colorway::highContrast() {
+    return builtInList()[6];
+}
 
-const std::vector<Colorway>& Colorway::builtIn() { return builtInList(); }
+const std::vector<Colorway>& Colorway::builtIn() {
+    return builtInList();
+}
 
 std::optional<Colorway> Colorway::builtIn(std::string_view id) {
     for (const Colorway& colorway : builtInList()) {
@@ -115,6 +134,8 @@ std::optional<Colorway> Colorway::builtIn(std::string_view id) {
     return std::nullopt;
 }
 
-const Palette& Colorway::palette(bool drawDark) const { return drawsDark(scheme, drawDark) ? dark : light; }
+const Palette& Colorway::palette(bool drawDark) const {
+    return drawsDark(scheme, drawDark) ? dark : light;
+}
 
 } // namespace velmorin

@@ -24,8 +24,8 @@ struct Colorway {
 
     static constexpr auto fields() {
         return Fields{field("id", &Colorway::id), field("name", &Colorway::name),
-                          field("scheme", &Colorway::scheme), field("light", &Colorway::light),
-                          field("dark", &Colorway::dark)};
+                      field("scheme", &Colorway::scheme), field("light", &Colorway::light),
+                      field("dark", &Colorway::dark)};
     }
 
     static constexpr std::string_view customID = "custom";

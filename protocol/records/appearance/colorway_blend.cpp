@@ -43,7 +43,8 @@ std::string Colorway::readableStrip(std::string_view strip, std::string_view ink
 }
 
 Colorway Colorway::derived(std::string name, std::string_view accent, std::string_view highlight) {
-    const std::string ink = contrast("#ffffff", accent) >= contrast("#000000", accent) ? "#ffffff" : "#000000";
+    const std::string ink =
+        contrast("#ffffff", accent) >= contrast("#000000", accent) ? "#ffffff" : "#000000";
     const std::string strip2 = readableStrip(mix(accent, ink, 0.25), ink);
     const std::string strip = readableStrip(accent, ink);
     // Fixed base colours tinted toward the chosen accent itself, not toward the adjusted strip.
@@ -69,8 +70,8 @@ Colorway Colorway::derived(std::string name, std::string_view accent, std::strin
         .name = std::move(name),
         .light = palette(tint("#1d1b22", 0.08), tint("#ffffff", 0.05), "#ffffff", tint("#ffffff", 0.16),
                          tint("#6b6475", 0.1), "#c41a1a", "#1a33c4"),
-        .dark = palette(tint("#eee9f5", 0.06), tint("#121212", 0.08), tint("#1c1c1c", 0.1), tint("#303030", 0.14),
-                        tint("#a7a7a7", 0.1), "#ff6b6b", "#7d95ff"),
+        .dark = palette(tint("#eee9f5", 0.06), tint("#121212", 0.08), tint("#1c1c1c", 0.1),
+                        tint("#303030", 0.14), tint("#a7a7a7", 0.1), "#ff6b6b", "#7d95ff"),
     };
 }
 

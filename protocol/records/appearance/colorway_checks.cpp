@@ -60,7 +60,9 @@ std::optional<std::string> paletteProblem(const Palette& palette, std::string_vi
 
 } // namespace
 
-bool Colorway::isHex(std::string_view text) { return isWellFormedColor(text); }
+bool Colorway::isHex(std::string_view text) {
+    return isWellFormedColor(text);
+}
 
 double Colorway::contrast(std::string_view a, std::string_view b) {
     const auto first = colorValue(a);

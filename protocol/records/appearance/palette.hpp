@@ -27,12 +27,18 @@ struct Palette {
 
     static constexpr auto fields() {
         return Fields{
-            field("accent", &Palette::accent), field("accent2", &Palette::accent2),
-            field("highlight", &Palette::highlight), field("stripInk", &Palette::stripInk),
-            field("ink", &Palette::ink),       field("paper", &Palette::paper),
-            field("card", &Palette::card),     field("line", &Palette::line),
-            field("muted", &Palette::muted),   field("mine", &Palette::mine),
-            field("theirs", &Palette::theirs), field("online", &Palette::online),
+            field("accent", &Palette::accent),
+            field("accent2", &Palette::accent2),
+            field("highlight", &Palette::highlight),
+            field("stripInk", &Palette::stripInk),
+            field("ink", &Palette::ink),
+            field("paper", &Palette::paper),
+            field("card", &Palette::card),
+            field("line", &Palette::line),
+            field("muted", &Palette::muted),
+            field("mine", &Palette::mine),
+            field("theirs", &Palette::theirs),
+            field("online", &Palette::online),
             field("away", &Palette::away),
         };
     }

@@ -19,8 +19,8 @@ struct AppGame {
     static constexpr int64_t maximum = 30;
 
     static constexpr auto fields() {
-        return Fields{field("id", &AppGame::id), field("name", &AppGame::name), field("emoji", &AppGame::emoji),
-                          field("rated", &AppGame::rated)};
+        return Fields{field("id", &AppGame::id), field("name", &AppGame::name),
+                      field("emoji", &AppGame::emoji), field("rated", &AppGame::rated)};
     }
 };
 

@@ -12,8 +12,9 @@ namespace {
 
 std::string asciiLowercased(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    });
     return out;
 }
 
@@ -84,7 +85,8 @@ bool AppInfo::owns(std::string_view address) const {
         return false;
     }
     return sameLowercased(app->has_scheme(), app->scheme(), given->has_scheme(), given->scheme()) &&
-           sameLowercased(app->has_authority(), app->encoded_host(), given->has_authority(), given->encoded_host()) &&
+           sameLowercased(app->has_authority(), app->encoded_host(), given->has_authority(),
+                          given->encoded_host()) &&
            app->has_port() == given->has_port() && app->port() == given->port() && !given->has_userinfo();
 }
 

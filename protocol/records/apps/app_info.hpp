@@ -1,8 +1,8 @@
 #pragma once
 // One app service the server offers (games, streaming sites and the like), with the texts that
 // introduce it and the rule for opening its pages with the member's ticket.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/apps/app_game.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -57,9 +57,9 @@ struct AppInfo {
 
     static constexpr auto fields() {
         return Fields{field("id", &AppInfo::id),       field("name", &AppInfo::name),
-                          field("url", &AppInfo::url),     field("label", &AppInfo::label),
-                          field("emoji", &AppInfo::emoji), field("games", &AppInfo::games),
-                          field("blurb", &AppInfo::blurb)};
+                      field("url", &AppInfo::url),     field("label", &AppInfo::label),
+                      field("emoji", &AppInfo::emoji), field("games", &AppInfo::games),
+                      field("blurb", &AppInfo::blurb)};
     }
 };
 

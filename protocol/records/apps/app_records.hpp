@@ -18,9 +18,9 @@ struct AppRecord {
     int64_t last = 0;
 
     static constexpr auto fields() {
-        return Fields{field("game", &AppRecord::game),   field("name", &AppRecord::name),
-                          field("wins", &AppRecord::wins),   field("draws", &AppRecord::draws),
-                          field("losses", &AppRecord::losses), field("last", &AppRecord::last)};
+        return Fields{field("game", &AppRecord::game),     field("name", &AppRecord::name),
+                      field("wins", &AppRecord::wins),     field("draws", &AppRecord::draws),
+                      field("losses", &AppRecord::losses), field("last", &AppRecord::last)};
     }
 };
 

@@ -18,7 +18,7 @@ struct IMAction {
 
     static constexpr auto fields() {
         return Fields{field("label", &IMAction::label), field("url", &IMAction::url),
-                          field("app", &IMAction::app)};
+                      field("app", &IMAction::app)};
     }
 };
 

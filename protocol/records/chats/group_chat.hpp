@@ -20,8 +20,7 @@ struct GroupChatMember {
 
     static constexpr auto fields() {
         return Fields{field("name", &GroupChatMember::name), field("number", &GroupChatMember::number),
-                          field("avatar", &GroupChatMember::avatar),
-                          field("online", &GroupChatMember::online)};
+                      field("avatar", &GroupChatMember::avatar), field("online", &GroupChatMember::online)};
     }
 };
 
@@ -48,9 +47,9 @@ struct GroupChat {
 
     static constexpr auto fields() {
         return Fields{field("id", &GroupChat::id),           field("name", &GroupChat::name),
-                          field("members", &GroupChat::members), field("invited", &GroupChat::invited),
-                          field("unread", &GroupChat::unread),   field("muted", &GroupChat::muted),
-                          field("lastAt", &GroupChat::lastAt)};
+                      field("members", &GroupChat::members), field("invited", &GroupChat::invited),
+                      field("unread", &GroupChat::unread),   field("muted", &GroupChat::muted),
+                      field("lastAt", &GroupChat::lastAt)};
     }
 };
 

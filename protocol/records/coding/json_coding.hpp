@@ -41,7 +41,8 @@ concept JsonInput = std::same_as<In, BuiltJson> || std::same_as<In, ParsedJson>;
 }
 
 [[noreturn]] inline void failMissing(std::string_view name) {
-    throw DecodeError(DecodeError::Kind::missingKey, {std::string(name)}, "missing \"" + std::string(name) + "\"");
+    throw DecodeError(DecodeError::Kind::missingKey, {std::string(name)},
+                      "missing \"" + std::string(name) + "\"");
 }
 
 [[noreturn]] inline void wrongType(const char* wanted, const nlohmann::json& value) {
@@ -49,8 +50,7 @@ concept JsonInput = std::same_as<In, BuiltJson> || std::same_as<In, ParsedJson>;
 }
 
 // Runs `decode`, adding `step` (a member name or an array position) to the path of an error from it.
-template <class Step, class F>
-decltype(auto) within(Step step, F&& decode) {
+template <class Step, class F> decltype(auto) within(Step step, F&& decode) {
     try {
         return decode();
     } catch (DecodeError& error) {
@@ -63,16 +63,12 @@ decltype(auto) within(Step step, F&& decode) {
     }
 }
 
-template <class T, ValueKind = valueKindOf<T>()>
-struct JsonCoder;
+template <class T, ValueKind = valueKindOf<T>()> struct JsonCoder;
 
-template <class T>
-inline constexpr bool isOptional = false;
-template <class T>
-inline constexpr bool isOptional<std::optional<T>> = true;
+template <class T> inline constexpr bool isOptional = false;
+template <class T> inline constexpr bool isOptional<std::optional<T>> = true;
 
-template <>
-struct JsonCoder<std::string> {
+template <> struct JsonCoder<std::string> {
     static nlohmann::json encode(const std::string& value) {
         if (!unicode::isValidUtf8(value)) {
             throw EncodeError("text is not valid UTF-8");
@@ -99,11 +95,9 @@ struct JsonCoder<std::string> {
 
 // A byte string (crypto::Bytes) is its strict base64 text: a record lists its keys and secrets as the
 // bytes they are, and the document holds the one text each has.
-template <>
-struct JsonCoder<crypto::Bytes> {
+template <> struct JsonCoder<crypto::Bytes> {
     static nlohmann::json encode(const crypto::Bytes& value) { return crypto::base64Encode(value); }
-    template <JsonInput In>
-    static crypto::Bytes decode(In in) {
+    template <JsonInput In> static crypto::Bytes decode(In in) {
         if (!in.value.is_string()) {
             wrongType("base64 text", in.value);
         }
@@ -115,20 +109,14 @@ struct JsonCoder<crypto::Bytes> {
     }
 };
 
-template <>
-struct JsonCoder<OutsideWords> {
+template <> struct JsonCoder<OutsideWords> {
     static nlohmann::json encode(const OutsideWords& value) { return JsonCoder<std::string>::encode(value); }
-    template <JsonInput In>
-    static OutsideWords decode(In in) {
-        return JsonCoder<std::string>::decode(in);
-    }
+    template <JsonInput In> static OutsideWords decode(In in) { return JsonCoder<std::string>::decode(in); }
 };
 
-template <>
-struct JsonCoder<bool> {
+template <> struct JsonCoder<bool> {
     static nlohmann::json encode(bool value) { return value; }
-    template <JsonInput In>
-    static bool decode(In in) {
+    template <JsonInput In> static bool decode(In in) {
         if (!in.value.is_boolean()) {
             wrongType("true or false", in.value);
         }
@@ -136,11 +124,9 @@ struct JsonCoder<bool> {
     }
 };
 
-template <class T>
-struct JsonCoder<T, ValueKind::integer> {
+template <class T> struct JsonCoder<T, ValueKind::integer> {
     static nlohmann::json encode(T value) { return static_cast<int64_t>(value); }
-    template <JsonInput In>
-    static T decode(In in) {
+    template <JsonInput In> static T decode(In in) {
         const nlohmann::json& value = in.value;
         if (!value.is_number()) {
             wrongType("a whole number", value);
@@ -162,29 +148,29 @@ struct JsonCoder<T, ValueKind::integer> {
         } else {
             // A whole number written with a fraction or exponent (5.0, 5e0) is accepted.
             const double d = value.get<double>();
-            if (!std::isfinite(d) || std::floor(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
+            if (!std::isfinite(d) || std::floor(d) != d || d < -9223372036854775808.0 ||
+                d >= 9223372036854775808.0) {
                 fail(DecodeError::Kind::invalidValue, "not a whole 64-bit number");
             }
             whole = static_cast<int64_t>(d);
         }
         if (whole < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-            (whole > 0 && static_cast<uint64_t>(whole) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+            (whole > 0 &&
+             static_cast<uint64_t>(whole) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
             fail(DecodeError::Kind::invalidValue, "number out of range");
         }
         return static_cast<T>(whole);
     }
 };
 
-template <>
-struct JsonCoder<double> {
+template <> struct JsonCoder<double> {
     static nlohmann::json encode(double value) {
         if (!std::isfinite(value)) {
             throw EncodeError("number is not finite");
         }
         return value;
     }
-    template <JsonInput In>
-    static double decode(In in) {
+    template <JsonInput In> static double decode(In in) {
         if (!in.value.is_number()) {
             wrongType("a number", in.value);
         }
@@ -192,11 +178,9 @@ struct JsonCoder<double> {
     }
 };
 
-template <class E>
-struct JsonCoder<E, ValueKind::word> {
+template <class E> struct JsonCoder<E, ValueKind::word> {
     static nlohmann::json encode(E value) { return std::string(wordOf(value)); }
-    template <JsonInput In>
-    static E decode(In in) {
+    template <JsonInput In> static E decode(In in) {
         if (!in.value.is_string()) {
             wrongType("a word", in.value);
         }
@@ -209,13 +193,11 @@ struct JsonCoder<E, ValueKind::word> {
     }
 };
 
-template <class T>
-struct JsonCoder<std::optional<T>, ValueKind::plain> {
+template <class T> struct JsonCoder<std::optional<T>, ValueKind::plain> {
     static nlohmann::json encode(const std::optional<T>& value) {
         return value ? JsonCoder<T>::encode(*value) : nlohmann::json();
     }
-    template <JsonInput In>
-    static std::optional<T> decode(In in) {
+    template <JsonInput In> static std::optional<T> decode(In in) {
         if (in.value.is_null()) {
             return std::nullopt;
         }
@@ -223,8 +205,7 @@ struct JsonCoder<std::optional<T>, ValueKind::plain> {
     }
 };
 
-template <class T>
-struct JsonCoder<std::vector<T>, ValueKind::plain> {
+template <class T> struct JsonCoder<std::vector<T>, ValueKind::plain> {
     static nlohmann::json encode(const std::vector<T>& value) {
         nlohmann::json array = nlohmann::json::array();
         for (const T& element : value) {
@@ -232,8 +213,7 @@ struct JsonCoder<std::vector<T>, ValueKind::plain> {
         }
         return array;
     }
-    template <JsonInput In>
-    static std::vector<T> decode(In in) {
+    template <JsonInput In> static std::vector<T> decode(In in) {
         if (!in.value.is_array()) {
             wrongType("an array", in.value);
         }
@@ -246,8 +226,7 @@ struct JsonCoder<std::vector<T>, ValueKind::plain> {
     }
 };
 
-template <class T>
-struct JsonCoder<std::map<std::string, T>, ValueKind::plain> {
+template <class T> struct JsonCoder<std::map<std::string, T>, ValueKind::plain> {
     static nlohmann::json encode(const std::map<std::string, T>& value) {
         nlohmann::json object = nlohmann::json::object();
         for (const auto& [key, element] : value) {
@@ -255,8 +234,7 @@ struct JsonCoder<std::map<std::string, T>, ValueKind::plain> {
         }
         return object;
     }
-    template <JsonInput In>
-    static std::map<std::string, T> decode(In in) {
+    template <JsonInput In> static std::map<std::string, T> decode(In in) {
         if (!in.value.is_object()) {
             wrongType("an object", in.value);
         }
@@ -264,23 +242,21 @@ struct JsonCoder<std::map<std::string, T>, ValueKind::plain> {
                                            const nlohmann::json::object_t>;
         std::map<std::string, T> out;
         for (auto& member : in.value.template get_ref<Members&>()) {
-            out.emplace(member.first,
-                        within(std::string_view(member.first), [&] { return JsonCoder<T>::decode(In{member.second}); }));
+            out.emplace(member.first, within(std::string_view(member.first),
+                                             [&] { return JsonCoder<T>::decode(In{member.second}); }));
         }
         return out;
     }
 };
 
 // A member that carries any JSON value as it is.
-template <>
-struct JsonCoder<nlohmann::json> {
+template <> struct JsonCoder<nlohmann::json> {
     static nlohmann::json encode(const nlohmann::json& value) { return value; }
     static nlohmann::json decode(BuiltJson in) { return in.value; }
     static nlohmann::json decode(ParsedJson in) { return std::move(in.value); }
 };
 
-template <class R>
-struct JsonCoder<R, ValueKind::record> {
+template <class R> struct JsonCoder<R, ValueKind::record> {
     static nlohmann::json encode(const R& value) {
         nlohmann::json object = nlohmann::json::object();
         forEachField<R>([&](const auto& f) {
@@ -292,8 +268,7 @@ struct JsonCoder<R, ValueKind::record> {
         });
         return object;
     }
-    template <JsonInput In>
-    static R decode(In in) {
+    template <JsonInput In> static R decode(In in) {
         if (!in.value.is_object()) {
             wrongType("an object", in.value);
         }
@@ -324,23 +299,19 @@ struct JsonCoder<R, ValueKind::record> {
 
 namespace velmorin {
 
-template <class T>
-nlohmann::json encodeValue(const T& value) {
+template <class T> nlohmann::json encodeValue(const T& value) {
     return coding::JsonCoder<T>::encode(value);
 }
 
-template <class T>
-T decodeValue(const nlohmann::json& value) {
+template <class T> T decodeValue(const nlohmann::json& value) {
     return coding::JsonCoder<T>::decode(coding::BuiltJson{value});
 }
 
-template <Record R>
-nlohmann::json encodeRecord(const R& record) {
+template <Record R> nlohmann::json encodeRecord(const R& record) {
     return encodeValue(record);
 }
 
-template <Record R>
-R decodeRecord(const nlohmann::json& value) {
+template <Record R> R decodeRecord(const nlohmann::json& value) {
     return decodeValue<R>(value);
 }
 

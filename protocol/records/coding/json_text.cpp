@@ -88,7 +88,8 @@ std::optional<int64_t> wholeNumberOfLiteral(std::string_view literal) {
         if (magnitude > largest + 1) {
             return std::nullopt;
         }
-        return magnitude == largest + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+        return magnitude == largest + 1 ? std::numeric_limits<int64_t>::min()
+                                        : -static_cast<int64_t>(magnitude);
     }
     if (magnitude > largest) {
         return std::nullopt;

@@ -30,54 +30,48 @@
 
 namespace velmorin {
 
-template <class R, class T>
-struct Field {
+template <class R, class T> struct Field {
     using Record = R;
     using Type = T;
     std::string_view name;
     T R::*member;
 };
 
-template <class R, class T>
-constexpr Field<R, T> field(std::string_view name, T R::*member) {
+template <class R, class T> constexpr Field<R, T> field(std::string_view name, T R::*member) {
     return Field<R, T>{name, member};
 }
 
 namespace detail {
-template <std::size_t I, class F>
-struct FieldSlot {
-    F field;
-};
-template <class Indices, class... F>
-struct FieldSlots;
+template <std::size_t I, class F> struct FieldSlot { F field; };
+template <class Indices, class... F> struct FieldSlots;
 template <std::size_t... I, class... F>
 struct FieldSlots<std::index_sequence<I...>, F...> : FieldSlot<I, F>... {};
 } // namespace detail
 
 // A record's field table: Fields{field("name", &R::name), ...}, or Fields{} for a record without fields.
-template <class... F>
-struct Fields : detail::FieldSlots<std::index_sequence_for<F...>, F...> {
+template <class... F> struct Fields : detail::FieldSlots<std::index_sequence_for<F...>, F...> {
     static constexpr std::size_t size = sizeof...(F);
 };
-template <class... F>
-Fields(F...) -> Fields<F...>;
+template <class... F> Fields(F...) -> Fields<F...>;
 
 template <class R>
-concept Record = requires { R::fields(); };
+concept Record = requires {
+    R::fields();
+};
 
 // A closed word set: specialise with
 //     template <> struct WordSet<Status> {
 //         static constexpr std::array words{std::pair{Status::online, std::string_view{"online"}}, ...};
 //     };
 // The array's order is the set's fixed order.
-template <class E>
-struct WordSet;
+template <class E> struct WordSet;
 
 template <class E>
-concept Word = std::is_enum_v<E> && requires { WordSet<E>::words; };
+concept Word = std::is_enum_v<E> && requires {
+    WordSet<E>::words;
+};
 
-template <Word E>
-constexpr std::string_view wordOf(E value) {
+template <Word E> constexpr std::string_view wordOf(E value) {
     for (const auto& [candidate, word] : WordSet<E>::words) {
         if (candidate == value) {
             return word;
@@ -86,8 +80,7 @@ constexpr std::string_view wordOf(E value) {
     return {};
 }
 
-template <Word E>
-constexpr std::optional<E> fromWord(std::string_view word) {
+template <Word E> constexpr std::optional<E> fromWord(std::string_view word) {
     for (const auto& [candidate, text] : WordSet<E>::words) {
         if (text == word) {
             return candidate;
@@ -96,8 +89,7 @@ constexpr std::optional<E> fromWord(std::string_view word) {
     return std::nullopt;
 }
 
-template <Word E>
-constexpr auto allWords() {
+template <Word E> constexpr auto allWords() {
     std::array<E, WordSet<E>::words.size()> values{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = WordSet<E>::words[i].first;
@@ -113,8 +105,7 @@ constexpr void visitFields(const FieldSlots<std::index_sequence<I...>, Fs...>& t
 } // namespace detail
 
 // Calls f(field) for each field of R in declaration order.
-template <Record R, class F>
-constexpr void forEachField(F&& f) {
+template <Record R, class F> constexpr void forEachField(F&& f) {
     detail::visitFields(R::fields(), f);
 }
 
@@ -142,23 +133,21 @@ inline void hashCombine(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
-template <class T, ValueKind = valueKindOf<T>()>
-struct ValueTraits {
+template <class T, ValueKind = valueKindOf<T>()> struct ValueTraits {
     static bool equal(const T& a, const T& b) { return a == b; }
     static void hash(std::size_t& seed, const T& value) { hashCombine(seed, std::hash<T>{}(value)); }
 };
 
-template <>
-struct ValueTraits<std::string> {
+template <> struct ValueTraits<std::string> {
     static bool equal(const std::string& a, const std::string& b) { return unicode::canonicallyEqual(a, b); }
-    static void hash(std::size_t& seed, const std::string& value) { hashCombine(seed, unicode::canonicalHash(value)); }
+    static void hash(std::size_t& seed, const std::string& value) {
+        hashCombine(seed, unicode::canonicalHash(value));
+    }
 };
 
-template <>
-struct ValueTraits<OutsideWords> : ValueTraits<std::string> {};
+template <> struct ValueTraits<OutsideWords> : ValueTraits<std::string> {};
 
-template <>
-struct ValueTraits<double> {
+template <> struct ValueTraits<double> {
     static bool equal(double a, double b) { return a == b; }
     static void hash(std::size_t& seed, double value) {
         // 0.0 and -0.0 are equal, so they must hash alike.
@@ -166,14 +155,14 @@ struct ValueTraits<double> {
     }
 };
 
-template <class E>
-struct ValueTraits<E, ValueKind::word> {
+template <class E> struct ValueTraits<E, ValueKind::word> {
     static bool equal(E a, E b) { return a == b; }
-    static void hash(std::size_t& seed, E value) { hashCombine(seed, std::hash<std::string_view>{}(wordOf(value))); }
+    static void hash(std::size_t& seed, E value) {
+        hashCombine(seed, std::hash<std::string_view>{}(wordOf(value)));
+    }
 };
 
-template <class T>
-struct ValueTraits<std::optional<T>, ValueKind::plain> {
+template <class T> struct ValueTraits<std::optional<T>, ValueKind::plain> {
     static bool equal(const std::optional<T>& a, const std::optional<T>& b) {
         if (a.has_value() != b.has_value()) {
             return false;
@@ -188,8 +177,7 @@ struct ValueTraits<std::optional<T>, ValueKind::plain> {
     }
 };
 
-template <class T>
-struct ValueTraits<std::vector<T>, ValueKind::plain> {
+template <class T> struct ValueTraits<std::vector<T>, ValueKind::plain> {
     static bool equal(const std::vector<T>& a, const std::vector<T>& b) {
         if (a.size() != b.size()) {
             return false;
@@ -209,8 +197,7 @@ struct ValueTraits<std::vector<T>, ValueKind::plain> {
     }
 };
 
-template <class T>
-struct ValueTraits<std::map<std::string, T>, ValueKind::plain> {
+template <class T> struct ValueTraits<std::map<std::string, T>, ValueKind::plain> {
     static bool equal(const std::map<std::string, T>& a, const std::map<std::string, T>& b) {
         if (a.size() != b.size()) {
             return false;
@@ -241,8 +228,7 @@ struct ValueTraits<std::map<std::string, T>, ValueKind::plain> {
     }
 };
 
-template <class R>
-struct ValueTraits<R, ValueKind::record> {
+template <class R> struct ValueTraits<R, ValueKind::record> {
     static bool equal(const R& a, const R& b) {
         bool same = true;
         forEachField<R>([&](const auto& f) {
@@ -262,13 +248,11 @@ struct ValueTraits<R, ValueKind::record> {
 } // namespace coding
 
 // Equality and hashing of every record come from its field table.
-template <Record R>
-bool operator==(const R& a, const R& b) {
+template <Record R> bool operator==(const R& a, const R& b) {
     return coding::ValueTraits<R>::equal(a, b);
 }
 
-template <Record R>
-std::size_t recordHash(const R& value) {
+template <Record R> std::size_t recordHash(const R& value) {
     std::size_t seed = 0;
     coding::ValueTraits<R>::hash(seed, value);
     return seed;
@@ -276,7 +260,6 @@ std::size_t recordHash(const R& value) {
 
 } // namespace velmorin
 
-template <velmorin::Record R>
-struct std::hash<R> {
+template <velmorin::Record R> struct std::hash<R> {
     std::size_t operator()(const R& value) const { return velmorin::recordHash(value); }
 };

@@ -28,13 +28,13 @@ struct Device {
 
     static constexpr auto fields() {
         return Fields{field("id", &Device::id),
-                          field("client", &Device::client),
-                          field("platform", &Device::platform),
-                          field("since", &Device::since),
-                          field("country", &Device::country),
-                          field("background", &Device::background),
-                          field("idle", &Device::idle),
-                          field("current", &Device::current)};
+                      field("client", &Device::client),
+                      field("platform", &Device::platform),
+                      field("since", &Device::since),
+                      field("country", &Device::country),
+                      field("background", &Device::background),
+                      field("idle", &Device::idle),
+                      field("current", &Device::current)};
     }
 };
 

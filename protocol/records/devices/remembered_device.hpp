@@ -22,8 +22,9 @@ struct RememberedDevice {
 
     static constexpr auto fields() {
         return Fields{field("id", &RememberedDevice::id), field("name", &RememberedDevice::name),
-                          field("added", &RememberedDevice::added), field("lastUsed", &RememberedDevice::lastUsed),
-                          field("current", &RememberedDevice::current)};
+                      field("added", &RememberedDevice::added),
+                      field("lastUsed", &RememberedDevice::lastUsed),
+                      field("current", &RememberedDevice::current)};
     }
 };
 

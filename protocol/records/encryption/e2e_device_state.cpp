@@ -4,8 +4,12 @@
 
 namespace velmorin {
 
-std::string E2EStoredDevice::encoded() const { return coding::encodeJsonText(*this); }
+std::string E2EStoredDevice::encoded() const {
+    return coding::encodeJsonText(*this);
+}
 
-E2EStoredDevice E2EStoredDevice::decoded(std::string_view json) { return coding::decodeJsonText<E2EStoredDevice>(json); }
+E2EStoredDevice E2EStoredDevice::decoded(std::string_view json) {
+    return coding::decodeJsonText<E2EStoredDevice>(json);
+}
 
 } // namespace velmorin

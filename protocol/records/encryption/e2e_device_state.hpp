@@ -23,7 +23,7 @@ struct E2EStoredPrekey {
 
     static constexpr auto fields() {
         return Fields{field("id", &E2EStoredPrekey::id), field("seed", &E2EStoredPrekey::seed),
-                          field("made", &E2EStoredPrekey::made)};
+                      field("made", &E2EStoredPrekey::made)};
     }
 };
 
@@ -36,8 +36,8 @@ struct E2EStoredPeer {
 
     static constexpr auto fields() {
         return Fields{field("account", &E2EStoredPeer::account), field("device", &E2EStoredPeer::device),
-                          field("name", &E2EStoredPeer::name), field("identity", &E2EStoredPeer::identity),
-                          field("session", &E2EStoredPeer::session)};
+                      field("name", &E2EStoredPeer::name), field("identity", &E2EStoredPeer::identity),
+                      field("session", &E2EStoredPeer::session)};
     }
 };
 

@@ -19,7 +19,7 @@ struct E2EPrekey {
 
     static constexpr auto fields() {
         return Fields{field("id", &E2EPrekey::id), field("key", &E2EPrekey::key),
-                          field("signature", &E2EPrekey::signature)};
+                      field("signature", &E2EPrekey::signature)};
     }
 };
 
@@ -33,11 +33,11 @@ struct E2EPublish {
 
     static constexpr auto fields() {
         return Fields{field("device", &E2EPublish::device),
-                          field("name", &E2EPublish::name),
-                          field("platform", &E2EPublish::platform),
-                          field("identity", &E2EPublish::identity),
-                          field("signedPrekey", &E2EPublish::signedPrekey),
-                          field("oneTimePrekeys", &E2EPublish::oneTimePrekeys)};
+                      field("name", &E2EPublish::name),
+                      field("platform", &E2EPublish::platform),
+                      field("identity", &E2EPublish::identity),
+                      field("signedPrekey", &E2EPublish::signedPrekey),
+                      field("oneTimePrekeys", &E2EPublish::oneTimePrekeys)};
     }
 
     // What this client tells peers about the device it runs on.
@@ -57,12 +57,12 @@ struct E2EDeviceKeys {
 
     static constexpr auto fields() {
         return Fields{field("device", &E2EDeviceKeys::device),
-                          field("name", &E2EDeviceKeys::name),
-                          field("platform", &E2EDeviceKeys::platform),
-                          field("identity", &E2EDeviceKeys::identity),
-                          field("signedPrekey", &E2EDeviceKeys::signedPrekey),
-                          field("oneTimePrekey", &E2EDeviceKeys::oneTimePrekey),
-                          field("added", &E2EDeviceKeys::added)};
+                      field("name", &E2EDeviceKeys::name),
+                      field("platform", &E2EDeviceKeys::platform),
+                      field("identity", &E2EDeviceKeys::identity),
+                      field("signedPrekey", &E2EDeviceKeys::signedPrekey),
+                      field("oneTimePrekey", &E2EDeviceKeys::oneTimePrekey),
+                      field("added", &E2EDeviceKeys::added)};
     }
 };
 

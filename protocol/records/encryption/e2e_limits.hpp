@@ -27,6 +27,8 @@ inline constexpr int64_t inboxMessages = 500;
 inline constexpr std::string_view placeholder = "Encrypted message \u2014 open Velmorin to read it.";
 
 // Whether a device should publish more one-time prekeys, given how many the service now holds for it.
-constexpr bool needsMorePrekeys(int64_t held) { return held < refillBelow; }
+constexpr bool needsMorePrekeys(int64_t held) {
+    return held < refillBelow;
+}
 
 } // namespace velmorin::E2ELimits

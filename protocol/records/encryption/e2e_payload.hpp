@@ -21,7 +21,8 @@ struct E2EControl {
 
     static constexpr auto fields() {
         return Fields{field("historyKey", &E2EControl::historyKey), field("for", &E2EControl::forDevice),
-                          field("wantsHistoryKey", &E2EControl::wantsHistoryKey), field("name", &E2EControl::name)};
+                      field("wantsHistoryKey", &E2EControl::wantsHistoryKey),
+                      field("name", &E2EControl::name)};
     }
 };
 
@@ -32,7 +33,7 @@ struct E2EPayload {
 
     static constexpr auto fields() {
         return Fields{field("text", &E2EPayload::text), field("style", &E2EPayload::style),
-                          field("control", &E2EPayload::control)};
+                      field("control", &E2EPayload::control)};
     }
 
     // Compact JSON with sorted keys at every level, "/" unescaped and text as raw UTF-8. Throws

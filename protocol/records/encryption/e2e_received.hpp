@@ -36,18 +36,12 @@ struct E2EReceived {
 
     static constexpr auto fields() {
         return Fields{
-            field("id", &E2EReceived::id),
-            field("at", &E2EReceived::at),
-            field("from", &E2EReceived::from),
-            field("fromNumber", &E2EReceived::fromNumber),
-            field("with", &E2EReceived::with),
-            field("withNumber", &E2EReceived::withNumber),
-            field("mine", &E2EReceived::mine),
-            field("text", &E2EReceived::text),
-            field("style", &E2EReceived::style),
-            field("formerly", &E2EReceived::formerly),
-            field("proof", &E2EReceived::proof),
-            field("control", &E2EReceived::control),
+            field("id", &E2EReceived::id),       field("at", &E2EReceived::at),
+            field("from", &E2EReceived::from),   field("fromNumber", &E2EReceived::fromNumber),
+            field("with", &E2EReceived::with),   field("withNumber", &E2EReceived::withNumber),
+            field("mine", &E2EReceived::mine),   field("text", &E2EReceived::text),
+            field("style", &E2EReceived::style), field("formerly", &E2EReceived::formerly),
+            field("proof", &E2EReceived::proof), field("control", &E2EReceived::control),
         };
     }
 

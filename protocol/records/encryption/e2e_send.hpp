@@ -29,7 +29,7 @@ struct E2ESend {
 
     static constexpr auto fields() {
         return Fields{field("to", &E2ESend::to), field("body", &E2ESend::body),
-                          field("commitment", &E2ESend::commitment), field("envelopes", &E2ESend::envelopes)};
+                      field("commitment", &E2ESend::commitment), field("envelopes", &E2ESend::envelopes)};
     }
 };
 

@@ -12,7 +12,8 @@ bool isCommitment(crypto::ByteView commitment, crypto::ByteView payload, crypto:
     return crypto::hmacSha256Verify(key, payload, commitment);
 }
 
-crypto::Bytes stampMessage(crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id, int64_t at) {
+crypto::Bytes stampMessage(crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id,
+                           int64_t at) {
     // fmt writes integers in plain decimal whatever the process locale says.
     const std::string lines = fmt::format("{}{}\n{}\n{}\n{}\n", stampLabel, from, to, id, at);
     crypto::Bytes message(lines.begin(), lines.end());
@@ -20,13 +21,13 @@ crypto::Bytes stampMessage(crypto::ByteView commitment, int64_t from, int64_t to
     return message;
 }
 
-crypto::HmacSha256Tag stamp(crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id, int64_t at,
-                            crypto::ByteView serverKey) {
+crypto::HmacSha256Tag stamp(crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id,
+                            int64_t at, crypto::ByteView serverKey) {
     return crypto::hmacSha256(serverKey, stampMessage(commitment, from, to, id, at));
 }
 
-bool isStamp(crypto::ByteView stamp, crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id,
-             int64_t at, crypto::ByteView serverKey) {
+bool isStamp(crypto::ByteView stamp, crypto::ByteView commitment, int64_t from, int64_t to,
+             std::string_view id, int64_t at, crypto::ByteView serverKey) {
     return crypto::hmacSha256Verify(serverKey, stampMessage(commitment, from, to, id, at), stamp);
 }
 

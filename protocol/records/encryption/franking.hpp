@@ -23,10 +23,11 @@ bool isCommitment(crypto::ByteView commitment, crypto::ByteView payload, crypto:
 
 // The bytes a stamp covers: the label, then sender, recipient, identifier and time each as a line,
 // then the raw commitment bytes.
-crypto::Bytes stampMessage(crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id, int64_t at);
-crypto::HmacSha256Tag stamp(crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id, int64_t at,
-                            crypto::ByteView serverKey);
-bool isStamp(crypto::ByteView stamp, crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id,
-             int64_t at, crypto::ByteView serverKey);
+crypto::Bytes stampMessage(crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id,
+                           int64_t at);
+crypto::HmacSha256Tag stamp(crypto::ByteView commitment, int64_t from, int64_t to, std::string_view id,
+                            int64_t at, crypto::ByteView serverKey);
+bool isStamp(crypto::ByteView stamp, crypto::ByteView commitment, int64_t from, int64_t to,
+             std::string_view id, int64_t at, crypto::ByteView serverKey);
 
 } // namespace velmorin::Franking

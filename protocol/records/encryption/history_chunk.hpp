@@ -19,7 +19,7 @@ struct HistoryChunk {
 
     static constexpr auto fields() {
         return Fields{field("id", &HistoryChunk::id), field("key", &HistoryChunk::key),
-                          field("at", &HistoryChunk::at), field("data", &HistoryChunk::data)};
+                      field("at", &HistoryChunk::at), field("data", &HistoryChunk::data)};
     }
 
     // The most characters of `data`: three times 65536.
@@ -34,7 +34,7 @@ struct HistoryChunkInfo {
 
     static constexpr auto fields() {
         return Fields{field("id", &HistoryChunkInfo::id), field("key", &HistoryChunkInfo::key),
-                          field("at", &HistoryChunkInfo::at), field("size", &HistoryChunkInfo::size)};
+                      field("at", &HistoryChunkInfo::at), field("size", &HistoryChunkInfo::size)};
     }
 };
 

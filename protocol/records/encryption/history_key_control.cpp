@@ -27,9 +27,10 @@ std::optional<crypto::SecretArray<keyBytes>> keyToApply(const E2EMessage& messag
     return key;
 }
 
-std::optional<Request> approvalRequest(const E2EMessage& message, const E2EControl& control, int64_t ownNumber,
-                                       std::string_view ownDevice) {
-    if (message.fromNumber != ownNumber || !control.wantsHistoryKey || *control.wantsHistoryKey == ownDevice) {
+std::optional<Request> approvalRequest(const E2EMessage& message, const E2EControl& control,
+                                       int64_t ownNumber, std::string_view ownDevice) {
+    if (message.fromNumber != ownNumber || !control.wantsHistoryKey ||
+        *control.wantsHistoryKey == ownDevice) {
         return std::nullopt;
     }
     return Request{*control.wantsHistoryKey, control.name.value_or(std::string(unnamedDevice))};

@@ -29,7 +29,7 @@ struct Request {
 };
 // The request to offer for approval, when the control is one from another device of the member's own
 // account. Whether this device holds the history key to hand over is the caller's to check.
-std::optional<Request> approvalRequest(const E2EMessage& message, const E2EControl& control, int64_t ownNumber,
-                                       std::string_view ownDevice);
+std::optional<Request> approvalRequest(const E2EMessage& message, const E2EControl& control,
+                                       int64_t ownNumber, std::string_view ownDevice);
 
 } // namespace velmorin::HistoryKeyControl

@@ -10,8 +10,7 @@ namespace velmorin::coding {
 
 // Any failure, text that is not JSON (invalid UTF-8 included) or a value that does not decode, is a
 // DecodeError.
-template <class T>
-T decodeJsonText(std::string_view text) {
+template <class T> T decodeJsonText(std::string_view text) {
     nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (parsed.is_discarded()) {
         throw DecodeError(DecodeError::Kind::invalidValue, {}, "not a JSON text");
@@ -19,8 +18,7 @@ T decodeJsonText(std::string_view text) {
     return JsonCoder<T>::decode(ParsedJson{parsed});
 }
 
-template <class T>
-std::string encodeJsonText(const T& value) {
+template <class T> std::string encodeJsonText(const T& value) {
     return JsonCoder<T>::encode(value).dump();
 }
 

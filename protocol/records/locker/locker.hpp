@@ -27,9 +27,9 @@ struct LockerItem {
     std::string key() const { return kind + "/" + id; }
 
     static constexpr auto fields() {
-        return Fields{field("kind", &LockerItem::kind), field("id", &LockerItem::id),
-                          field("name", &LockerItem::name), field("hash", &LockerItem::hash),
-                          field("bytes", &LockerItem::bytes), field("at", &LockerItem::at)};
+        return Fields{field("kind", &LockerItem::kind),   field("id", &LockerItem::id),
+                      field("name", &LockerItem::name),   field("hash", &LockerItem::hash),
+                      field("bytes", &LockerItem::bytes), field("at", &LockerItem::at)};
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // One uploaded picture as the operators' pictures pane lists it.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/media/media_info.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
 #include <optional>

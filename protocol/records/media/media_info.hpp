@@ -41,14 +41,10 @@ struct MediaInfo {
 
     static constexpr auto fields() {
         return Fields{
-            field("id", &MediaInfo::id),
-            field("kind", &MediaInfo::kind),
-            field("width", &MediaInfo::width),
-            field("height", &MediaInfo::height),
-            field("bytes", &MediaInfo::bytes),
-            field("status", &MediaInfo::status),
-            field("url", &MediaInfo::url),
-            field("previewURL", &MediaInfo::previewURL),
+            field("id", &MediaInfo::id),         field("kind", &MediaInfo::kind),
+            field("width", &MediaInfo::width),   field("height", &MediaInfo::height),
+            field("bytes", &MediaInfo::bytes),   field("status", &MediaInfo::status),
+            field("url", &MediaInfo::url),       field("previewURL", &MediaInfo::previewURL),
             field("frames", &MediaInfo::frames),
         };
     }

@@ -18,9 +18,12 @@ struct ReportProof {
 
     static constexpr auto fields() {
         return Fields{
-            field("id", &ReportProof::id),         field("at", &ReportProof::at),
-            field("payload", &ReportProof::payload), field("key", &ReportProof::key),
-            field("commitment", &ReportProof::commitment), field("stamp", &ReportProof::stamp),
+            field("id", &ReportProof::id),
+            field("at", &ReportProof::at),
+            field("payload", &ReportProof::payload),
+            field("key", &ReportProof::key),
+            field("commitment", &ReportProof::commitment),
+            field("stamp", &ReportProof::stamp),
         };
     }
 };

@@ -15,7 +15,7 @@ struct BuddyRequest {
 
     static constexpr auto fields() {
         return Fields{field("name", &BuddyRequest::name), field("number", &BuddyRequest::number),
-                          field("avatar", &BuddyRequest::avatar), field("at", &BuddyRequest::at)};
+                      field("avatar", &BuddyRequest::avatar), field("at", &BuddyRequest::at)};
     }
 };
 

@@ -16,7 +16,7 @@ struct BuddySummary {
 
     static constexpr auto fields() {
         return Fields{field("number", &BuddySummary::number), field("name", &BuddySummary::name),
-                          field("avatar", &BuddySummary::avatar), field("icon", &BuddySummary::icon)};
+                      field("avatar", &BuddySummary::avatar), field("icon", &BuddySummary::icon)};
     }
 };
 

@@ -6,8 +6,7 @@ namespace velmorin {
 
 enum class MessagePolicy { everyone, buddies };
 
-template <>
-struct WordSet<MessagePolicy> {
+template <> struct WordSet<MessagePolicy> {
     static constexpr std::array words{
         std::pair{MessagePolicy::everyone, std::string_view{"everyone"}},
         std::pair{MessagePolicy::buddies, std::string_view{"buddies"}},

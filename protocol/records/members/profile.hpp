@@ -1,7 +1,7 @@
 #pragma once
 // A member's public profile, with the member's own privacy settings and earlier screen names.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/members/message_policy.hpp"
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/presence.hpp"
 
 #include <cstdint>
@@ -33,11 +33,11 @@ struct Profile {
     OutsideWords location;
     std::vector<std::string> interests;
     // The member's own settings; absent ones count as noted.
-    std::optional<bool> hideLastSeen;     // false
-    std::optional<bool> searchable;       // true
-    std::optional<bool> randomChat;       // false
+    std::optional<bool> hideLastSeen; // false
+    std::optional<bool> searchable;   // true
+    std::optional<bool> randomChat;   // false
     std::optional<std::vector<FormerName>> formerNames;
-    std::optional<bool> hideFormerNames;  // false
+    std::optional<bool> hideFormerNames; // false
     std::optional<MessagePolicy> messagesFrom;
     std::optional<bool> requireAuthorization; // false
     std::optional<std::string> country;

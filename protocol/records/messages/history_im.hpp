@@ -1,8 +1,8 @@
 #pragma once
 // One instant message from the history the server keeps, so IMs sent or received on another device
 // reach this one.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/apps/im_action.hpp"
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/text/text_style.hpp"
 
 #include <cstdint>
@@ -29,15 +29,11 @@ struct HistoryIM {
     static constexpr int64_t pageSize = 200;
 
     static constexpr auto fields() {
-        return Fields{field("id", &HistoryIM::id),
-                          field("at", &HistoryIM::at),
-                          field("from", &HistoryIM::from),
-                          field("fromNumber", &HistoryIM::fromNumber),
-                          field("to", &HistoryIM::to),
-                          field("toNumber", &HistoryIM::toNumber),
-                          field("text", &HistoryIM::text),
-                          field("style", &HistoryIM::style),
-                          field("action", &HistoryIM::action)};
+        return Fields{field("id", &HistoryIM::id),        field("at", &HistoryIM::at),
+                      field("from", &HistoryIM::from),    field("fromNumber", &HistoryIM::fromNumber),
+                      field("to", &HistoryIM::to),        field("toNumber", &HistoryIM::toNumber),
+                      field("text", &HistoryIM::text),    field("style", &HistoryIM::style),
+                      field("action", &HistoryIM::action)};
     }
 };
 

@@ -14,7 +14,7 @@ struct IMRead {
 
     static constexpr auto fields() {
         return Fields{field("with", &IMRead::with), field("withNumber", &IMRead::withNumber),
-                          field("through", &IMRead::through)};
+                      field("through", &IMRead::through)};
     }
 };
 

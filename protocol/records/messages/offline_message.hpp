@@ -1,8 +1,8 @@
 #pragma once
 // An instant message the server kept while the member was signed off.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/members/former_name_hint.hpp"
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/text/text_style.hpp"
 
 #include <cstdint>
@@ -24,13 +24,13 @@ struct OfflineMessage {
 
     static constexpr auto fields() {
         return Fields{field("id", &OfflineMessage::id),
-                          field("from", &OfflineMessage::from),
-                          field("text", &OfflineMessage::text),
-                          field("at", &OfflineMessage::at),
-                          field("fromNumber", &OfflineMessage::fromNumber),
-                          field("formerly", &OfflineMessage::formerly),
-                          field("style", &OfflineMessage::style),
-                          field("action", &OfflineMessage::action)};
+                      field("from", &OfflineMessage::from),
+                      field("text", &OfflineMessage::text),
+                      field("at", &OfflineMessage::at),
+                      field("fromNumber", &OfflineMessage::fromNumber),
+                      field("formerly", &OfflineMessage::formerly),
+                      field("style", &OfflineMessage::style),
+                      field("action", &OfflineMessage::action)};
     }
 };
 

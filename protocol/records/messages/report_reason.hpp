@@ -7,8 +7,7 @@ namespace velmorin {
 
 enum class ReportReason { spam, harassment, impersonation, inappropriate, other };
 
-template <>
-struct WordSet<ReportReason> {
+template <> struct WordSet<ReportReason> {
     static constexpr std::array words{
         std::pair{ReportReason::spam, std::string_view{"spam"}},
         std::pair{ReportReason::harassment, std::string_view{"harassment"}},

@@ -1,8 +1,8 @@
 #pragma once
 // One line of evidence attached to a report, with the franking proof of a line that arrived end-to-end
 // encrypted and, in reports returned to operators, the server's verdict on it.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/media/report_proof.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -24,8 +24,8 @@ struct ReportedLine {
 
     static constexpr auto fields() {
         return Fields{field("from", &ReportedLine::from), field("text", &ReportedLine::text),
-                          field("at", &ReportedLine::at), field("proof", &ReportedLine::proof),
-                          field("verified", &ReportedLine::verified)};
+                      field("at", &ReportedLine::at), field("proof", &ReportedLine::proof),
+                      field("verified", &ReportedLine::verified)};
     }
 };
 

@@ -219,7 +219,9 @@ std::string_view NetworkKinds::name(NetworkKind kind) {
     return "AIM";
 }
 
-std::optional<NetworkKind> NetworkKinds::from(std::string_view raw) { return caseOf(allCases, raw, &rawValue); }
+std::optional<NetworkKind> NetworkKinds::from(std::string_view raw) {
+    return caseOf(allCases, raw, &rawValue);
+}
 
 std::string_view AIMProtocols::rawValue(AIMProtocol kind) {
     switch (kind) {
@@ -241,7 +243,9 @@ std::string_view AIMProtocols::label(AIMProtocol kind) {
     return "OSCAR";
 }
 
-bool AIMProtocols::canBeInvisible(AIMProtocol kind) { return kind == AIMProtocol::oscar; }
+bool AIMProtocols::canBeInvisible(AIMProtocol kind) {
+    return kind == AIMProtocol::oscar;
+}
 
 uint16_t AIMProtocols::defaultPort(AIMProtocol kind) {
     switch (kind) {
@@ -253,7 +257,9 @@ uint16_t AIMProtocols::defaultPort(AIMProtocol kind) {
     return 5190;
 }
 
-std::optional<AIMProtocol> AIMProtocols::from(std::string_view raw) { return caseOf(allCases, raw, &rawValue); }
+std::optional<AIMProtocol> AIMProtocols::from(std::string_view raw) {
+    return caseOf(allCases, raw, &rawValue);
+}
 
 const std::string* NetworkStatus::awayMessage() const {
     const auto* away = std::get_if<Away>(&value_);
@@ -283,9 +289,10 @@ std::string NetworkAccount::serviceName() const {
 
 std::string NetworkAccount::serviceLabel(const std::vector<NetworkAccount>& accounts) const {
     const std::string service = serviceName();
-    const bool otherProtocol = std::any_of(accounts.begin(), accounts.end(), [&](const NetworkAccount& other) {
-        return other.kind != kind && other.serviceName() == service;
-    });
+    const bool otherProtocol =
+        std::any_of(accounts.begin(), accounts.end(), [&](const NetworkAccount& other) {
+            return other.kind != kind && other.serviceName() == service;
+        });
     return otherProtocol ? service + " " + std::string(AIMProtocols::label(kind)) : service;
 }
 
@@ -296,7 +303,9 @@ std::string NetworkAccount::keychainAccount() const {
     return "aim:" + name + "@" + unicode::lowercased(host);
 }
 
-std::string NetworkAccount::logName() const { return screenName + " (" + serviceName() + ")"; }
+std::string NetworkAccount::logName() const {
+    return screenName + " (" + serviceName() + ")";
+}
 
 std::size_t NetworkAccount::hash() const {
     std::size_t seed = 0;

@@ -36,19 +36,24 @@ struct AIMProtocols {
 class NetworkStatus {
 public:
     // Follows the main session's away message and invisibility.
-    struct Velmorin { bool operator==(const Velmorin&) const = default; };
-    struct Available { bool operator==(const Available&) const = default; };
+    struct Velmorin {
+        bool operator==(const Velmorin&) const = default;
+    };
+    struct Available {
+        bool operator==(const Available&) const = default;
+    };
     // Away with this account's own message, which may be empty.
     struct Away {
         std::string message;
         bool operator==(const Away&) const = default;
     };
-    struct Invisible { bool operator==(const Invisible&) const = default; };
+    struct Invisible {
+        bool operator==(const Invisible&) const = default;
+    };
     using Value = std::variant<Velmorin, Available, Away, Invisible>;
 
     NetworkStatus() = default;
-    template <typename T>
-    NetworkStatus(T value) : value_(std::move(value)) {} // NOLINT: every case converts
+    template <typename T> NetworkStatus(T value) : value_(std::move(value)) {} // NOLINT: every case converts
 
     static NetworkStatus velmorin() { return Velmorin{}; }
     static NetworkStatus available() { return Available{}; }
@@ -106,11 +111,9 @@ std::optional<std::vector<NetworkAccount>> decodeNetworkAccounts(std::string_vie
 
 } // namespace velmorin
 
-template <>
-struct std::hash<velmorin::NetworkAccount> {
+template <> struct std::hash<velmorin::NetworkAccount> {
     std::size_t operator()(const velmorin::NetworkAccount& account) const { return account.hash(); }
 };
-template <>
-struct std::hash<velmorin::NetworkStatus> {
+template <> struct std::hash<velmorin::NetworkStatus> {
     std::size_t operator()(const velmorin::NetworkStatus& status) const { return status.hash(); }
 };

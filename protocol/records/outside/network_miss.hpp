@@ -34,7 +34,7 @@ struct NetworkMiss {
 
     static constexpr auto fields() {
         return Fields{field("kind", &NetworkMiss::kind), field("command", &NetworkMiss::command),
-                          field("phase", &NetworkMiss::phase)};
+                      field("phase", &NetworkMiss::phase)};
     }
 };
 

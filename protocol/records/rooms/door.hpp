@@ -28,9 +28,9 @@ struct Door {
 
     static constexpr auto fields() {
         return Fields{field("id", &Door::id),         field("x", &Door::x),
-                          field("y", &Door::y),           field("width", &Door::width),
-                          field("height", &Door::height), field("target", &Door::target),
-                          field("label", &Door::label)};
+                      field("y", &Door::y),           field("width", &Door::width),
+                      field("height", &Door::height), field("target", &Door::target),
+                      field("label", &Door::label)};
     }
 };
 

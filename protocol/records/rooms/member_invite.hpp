@@ -30,9 +30,10 @@ struct MemberInvite {
     const std::string& id() const { return code; }
 
     static constexpr auto fields() {
-        return Fields{field("code", &MemberInvite::code),           field("createdAt", &MemberInvite::createdAt),
-                          field("expiresAt", &MemberInvite::expiresAt), field("status", &MemberInvite::status),
-                          field("usedBy", &MemberInvite::usedBy),       field("link", &MemberInvite::link)};
+        return Fields{
+            field("code", &MemberInvite::code),           field("createdAt", &MemberInvite::createdAt),
+            field("expiresAt", &MemberInvite::expiresAt), field("status", &MemberInvite::status),
+            field("usedBy", &MemberInvite::usedBy),       field("link", &MemberInvite::link)};
     }
 };
 

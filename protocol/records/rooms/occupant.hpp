@@ -21,10 +21,13 @@ struct Occupant {
     const std::string& id() const { return name; }
 
     static constexpr auto fields() {
-        return Fields{field("name", &Occupant::name),   field("avatar", &Occupant::avatar),
-                          field("x", &Occupant::x),         field("y", &Occupant::y),
-                          field("props", &Occupant::props), field("icon", &Occupant::icon),
-                          field("newMember", &Occupant::newMember)};
+        return Fields{field("name", &Occupant::name),
+                      field("avatar", &Occupant::avatar),
+                      field("x", &Occupant::x),
+                      field("y", &Occupant::y),
+                      field("props", &Occupant::props),
+                      field("icon", &Occupant::icon),
+                      field("newMember", &Occupant::newMember)};
     }
 };
 

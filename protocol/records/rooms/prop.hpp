@@ -34,10 +34,10 @@ struct Prop {
     static constexpr ClosedRange sizes{0.5, 2.0};
 
     static constexpr auto fields() {
-        return Fields{field("emoji", &Prop::emoji), field("x", &Prop::x),
-                          field("y", &Prop::y),         field("media", &Prop::media),
-                          field("url", &Prop::url),     field("size", &Prop::size),
-                          field("covers", &Prop::covers), field("animated", &Prop::animated)};
+        return Fields{field("emoji", &Prop::emoji),   field("x", &Prop::x),
+                      field("y", &Prop::y),           field("media", &Prop::media),
+                      field("url", &Prop::url),       field("size", &Prop::size),
+                      field("covers", &Prop::covers), field("animated", &Prop::animated)};
     }
 };
 

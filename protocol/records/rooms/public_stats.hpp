@@ -25,16 +25,11 @@ struct PublicStats {
 
     static constexpr auto fields() {
         return Fields{
-            field("online", &PublicStats::online),
-            field("away", &PublicStats::away),
-            field("accounts", &PublicStats::accounts),
-            field("rooms", &PublicStats::rooms),
-            field("chatting", &PublicStats::chatting),
-            field("peakOnline", &PublicStats::peakOnline),
-            field("peakAt", &PublicStats::peakAt),
-            field("uptime", &PublicStats::uptime),
-            field("server", &PublicStats::server),
-            field("inviteOnly", &PublicStats::inviteOnly),
+            field("online", &PublicStats::online),         field("away", &PublicStats::away),
+            field("accounts", &PublicStats::accounts),     field("rooms", &PublicStats::rooms),
+            field("chatting", &PublicStats::chatting),     field("peakOnline", &PublicStats::peakOnline),
+            field("peakAt", &PublicStats::peakAt),         field("uptime", &PublicStats::uptime),
+            field("server", &PublicStats::server),         field("inviteOnly", &PublicStats::inviteOnly),
             field("minimumAge", &PublicStats::minimumAge),
         };
     }

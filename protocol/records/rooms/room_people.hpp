@@ -17,7 +17,7 @@ struct RoomPeople {
 
     static constexpr auto fields() {
         return Fields{field("coOwners", &RoomPeople::coOwners), field("allowed", &RoomPeople::allowed),
-                          field("removed", &RoomPeople::removed)};
+                      field("removed", &RoomPeople::removed)};
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // One picture in a member's prop wardrobe.
-#include "protocol/records/outside_words.hpp"
 #include "protocol/records/media/media_info.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -27,8 +27,8 @@ struct WardrobeItem {
 
     static constexpr auto fields() {
         return Fields{field("media", &WardrobeItem::media), field("emoji", &WardrobeItem::emoji),
-                          field("name", &WardrobeItem::name), field("source", &WardrobeItem::source),
-                          field("from", &WardrobeItem::from)};
+                      field("name", &WardrobeItem::name), field("source", &WardrobeItem::source),
+                      field("from", &WardrobeItem::from)};
     }
 };
 

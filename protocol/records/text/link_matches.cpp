@@ -94,8 +94,9 @@ Matches asciiMatches(std::string_view text) {
             ++at;
             continue;
         }
-        const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
-                                         [&](std::string_view p) { return unicode::startsWithAsciiFolded(text.substr(at), p); });
+        const auto prefix = std::find_if(prefixes.begin(), prefixes.end(), [&](std::string_view p) {
+            return unicode::startsWithAsciiFolded(text.substr(at), p);
+        });
         const std::size_t rest = prefix == prefixes.end() ? text.size() : at + prefix->size();
         if (rest >= text.size() || isSpace(text[rest])) {
             ++at;

@@ -53,12 +53,17 @@ public:
     std::size_t size() const { return count_; }
     bool eachByteIsOne() const { return bounds_.empty(); }
     std::size_t byteOf(std::size_t i) const { return bounds_.empty() ? i : bounds_[i]; }
-    std::string_view textOf(std::size_t i) const { return text_.substr(byteOf(i), byteOf(i + 1) - byteOf(i)); }
-    std::int64_t startOf(std::size_t i) const { return units_.empty() ? static_cast<std::int64_t>(i) : units_[i]; }
+    std::string_view textOf(std::size_t i) const {
+        return text_.substr(byteOf(i), byteOf(i + 1) - byteOf(i));
+    }
+    std::int64_t startOf(std::size_t i) const {
+        return units_.empty() ? static_cast<std::int64_t>(i) : units_[i];
+    }
     // The character holding the code unit, the first for one before the text.
     std::size_t holding(std::int64_t unit) const {
         if (units_.empty()) {
-            return static_cast<std::size_t>(std::clamp<std::int64_t>(unit, 0, static_cast<std::int64_t>(count_) - 1));
+            return static_cast<std::size_t>(
+                std::clamp<std::int64_t>(unit, 0, static_cast<std::int64_t>(count_) - 1));
         }
         const auto after = std::upper_bound(units_.begin(), units_.end(), unit,
                                             [](std::int64_t u, std::uint32_t start) { return u < start; });
@@ -146,7 +151,8 @@ LinkSpans linksOf(const Characters& characters) {
     }
     LinkSpans links;
     for (const auto& [from, to] : LinkMatches::of(characters.text())) {
-        links.emplace_back(characters.holding(from), std::min(characters.holding(to - 1), characters.size() - 1));
+        links.emplace_back(characters.holding(from),
+                           std::min(characters.holding(to - 1), characters.size() - 1));
     }
     return links;
 }
@@ -173,8 +179,9 @@ void slotsOf(const Characters& characters, const LinkSpans& links, std::vector<M
     slots.assign(n, MarkerPairs::Slot{});
     const bool bytewise = characters.eachByteIsOne();
     const auto judge = [&](std::size_t i) {
-        return bytewise ? Judged{kindOf(static_cast<unsigned char>(characters.text()[i])), characters.text()[i]}
-                        : judged(characters.textOf(i));
+        return bytewise
+                   ? Judged{kindOf(static_cast<unsigned char>(characters.text()[i])), characters.text()[i]}
+                   : judged(characters.textOf(i));
     };
     std::size_t link = 0;
     // The next character's judgement, taken for the two-character marker and kept for its turn.

@@ -25,9 +25,8 @@ struct Markup {
         bool strike = false;
 
         static constexpr auto fields() {
-            return Fields{field("text", &Run::text), field("bold", &Run::bold),
-                              field("italic", &Run::italic), field("underline", &Run::underline),
-                              field("strike", &Run::strike)};
+            return Fields{field("text", &Run::text), field("bold", &Run::bold), field("italic", &Run::italic),
+                          field("underline", &Run::underline), field("strike", &Run::strike)};
         }
     };
 
@@ -43,7 +42,7 @@ struct Markup {
 
         static constexpr auto fields() {
             return Fields{field("run", &Piece::run), field("color", &Piece::color),
-                              field("size", &Piece::size), field("back", &Piece::back)};
+                          field("size", &Piece::size), field("back", &Piece::back)};
         }
     };
 
@@ -67,8 +66,8 @@ struct Markup {
                                      std::string_view background, std::string_view foreground);
     // The same into `pieces`, which it replaces: a reader of many lines keeps their room from one line
     // to the next rather than handing a long line's pages back to the system after each.
-    static void layout(std::string_view text, const std::optional<TextStyle>& style, std::string_view background,
-                       std::string_view foreground, std::vector<Piece>& pieces);
+    static void layout(std::string_view text, const std::optional<TextStyle>& style,
+                       std::string_view background, std::string_view foreground, std::vector<Piece>& pieces);
     // How many pieces such a reader keeps room for: those of any ordinary line, and of the longest
     // lines a hostile sender makes, without holding on to more.
     static constexpr std::size_t keptPieces = 1 << 16;

@@ -15,7 +15,9 @@ bool isOneOf(const std::string& word, const std::array<std::string_view, 5>& wor
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-bool isHexDigit(char c) { return crypto::hexDigit(c).has_value(); }
+bool isHexDigit(char c) {
+    return crypto::hexDigit(c).has_value();
+}
 
 std::optional<std::string> cleanColor(const std::optional<std::string>& color, Rainbow rainbow) {
     if (!color) {

@@ -22,9 +22,8 @@ struct TextStyle {
         std::optional<std::string> back;
 
         static constexpr auto fields() {
-            return Fields{field("from", &Span::from), field("to", &Span::to),
-                              field("color", &Span::color), field("size", &Span::size),
-                              field("back", &Span::back)};
+            return Fields{field("from", &Span::from), field("to", &Span::to), field("color", &Span::color),
+                          field("size", &Span::size), field("back", &Span::back)};
         }
     };
 
@@ -35,7 +34,7 @@ struct TextStyle {
 
     static constexpr auto fields() {
         return Fields{field("font", &TextStyle::font), field("size", &TextStyle::size),
-                          field("color", &TextStyle::color), field("spans", &TextStyle::spans)};
+                      field("color", &TextStyle::color), field("spans", &TextStyle::spans)};
     }
 
     // Typeface words; "sans" is the default.

@@ -14,8 +14,8 @@
 // coding comes from the record mechanism; the table adds only the name. Adding a case is one struct
 // and one row. The frame codec and message coding work for every set declared this way.
 #include <algorithm>
-#include <concepts>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -52,9 +52,7 @@ enum class Tagging { request, reply };
 // A group of rows that a larger table takes whole, so each family of cases lives in its own file:
 //     using SessionCases = CaseList<Case<"signOn", SignOn>, Case<"ping", Ping>>;
 //     using ClientCases = JoinedCaseTable<Tagging::request, SessionCases, RoomCases>;
-template <class... Rows> struct CaseList {
-    static constexpr std::size_t size = sizeof...(Rows);
-};
+template <class... Rows> struct CaseList { static constexpr std::size_t size = sizeof...(Rows); };
 
 // The families a table was joined from, in order; their coding can be compiled one family at a time.
 template <class... Lists> struct CaseFamilies {};
@@ -81,7 +79,8 @@ template <Tagging T, class... Rows> struct CaseTable {
     static constexpr std::string_view nameOf(const Message& message) { return names[message.index()]; }
 
     // The position of the case whose struct is Struct, or `size` when it is no case of the set.
-    template <class Struct> static constexpr std::size_t positionOf = [] {
+    template <class Struct>
+    static constexpr std::size_t positionOf = [] {
         constexpr bool same[]{std::is_same_v<Struct, typename Rows::Type>...};
         std::size_t i = 0;
         while (i < size && !same[i]) {
@@ -141,7 +140,9 @@ template <Tagging T, class... Lists> struct JoinedCaseTable : detail::JoinCases<
 template <class Message> struct MessageSetOf;
 
 template <class Message>
-concept MessageSet = requires { typename MessageSetOf<Message>::Cases; } &&
-                     std::derived_from<Message, typename MessageSetOf<Message>::Cases::Message>;
+concept MessageSet = requires {
+    typename MessageSetOf<Message>::Cases;
+}
+&&std::derived_from<Message, typename MessageSetOf<Message>::Cases::Message>;
 
 } // namespace velmorin

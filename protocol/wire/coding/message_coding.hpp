@@ -48,7 +48,8 @@ template <class M, std::size_t Offset, std::size_t... I>
 constexpr std::array<nlohmann::json (*)(const M&), sizeof...(I)> caseEncoders(std::index_sequence<I...>) {
     return {+[](const M& message) -> nlohmann::json {
         using Variant = typename CasesOf<M>::Message;
-        return JsonCoder<CaseAt<M, Offset + I>>::encode(*std::get_if<Offset + I>(static_cast<const Variant*>(&message)));
+        return JsonCoder<CaseAt<M, Offset + I>>::encode(
+            *std::get_if<Offset + I>(static_cast<const Variant*>(&message)));
     }...};
 }
 
@@ -57,21 +58,23 @@ constexpr std::array<nlohmann::json (*)(const M&), sizeof...(I)> caseEncoders(st
 // Reads the case at `index` of the set, which lies in `Family`, from its value.
 template <MessageSet M, class Family, JsonInput In> M decodeFamilyCase(std::size_t index, In value) {
     constexpr std::size_t offset = detail::offsetOf<M, Family>;
-    static constexpr auto decoders = detail::caseDecoders<M, In, offset>(std::make_index_sequence<Family::size>{});
+    static constexpr auto decoders =
+        detail::caseDecoders<M, In, offset>(std::make_index_sequence<Family::size>{});
     return decoders[index - offset](value);
 }
 
 // Writes the value of a message whose case lies in `Family`.
 template <MessageSet M, class Family> nlohmann::json encodeFamilyCase(const M& message) {
     constexpr std::size_t offset = detail::offsetOf<M, Family>;
-    static constexpr auto encoders = detail::caseEncoders<M, offset>(std::make_index_sequence<Family::size>{});
+    static constexpr auto encoders =
+        detail::caseEncoders<M, offset>(std::make_index_sequence<Family::size>{});
     return encoders[message.index() - offset](message);
 }
 
 // Instantiates the coding of one family of a set, or after `extern` declares it instantiated elsewhere.
-#define VELMORIN_FAMILY_CODING(prefix, Set, Family)                                                           \
-    prefix template Set decodeFamilyCase<Set, Family, BuiltJson>(std::size_t, BuiltJson);                     \
-    prefix template Set decodeFamilyCase<Set, Family, ParsedJson>(std::size_t, ParsedJson);                   \
+#define VELMORIN_FAMILY_CODING(prefix, Set, Family)                                                          \
+    prefix template Set decodeFamilyCase<Set, Family, BuiltJson>(std::size_t, BuiltJson);                    \
+    prefix template Set decodeFamilyCase<Set, Family, ParsedJson>(std::size_t, ParsedJson);                  \
     prefix template nlohmann::json encodeFamilyCase<Set, Family>(const Set&)
 
 namespace detail {

@@ -17,11 +17,14 @@ namespace detail {
 void PrintTo() = delete;
 
 template <class Case>
-concept PrintsItself = requires(const Case& value, std::ostream* out) { PrintTo(value, out); };
+concept PrintsItself = requires(const Case& value, std::ostream* out) {
+    PrintTo(value, out);
+};
 
 template <class M> using Printer = void (*)(const M&, std::ostream*);
 
-template <class M, std::size_t... I> constexpr std::array<Printer<M>, sizeof...(I)> ownPrinters(std::index_sequence<I...>) {
+template <class M, std::size_t... I>
+constexpr std::array<Printer<M>, sizeof...(I)> ownPrinters(std::index_sequence<I...>) {
     return {[] {
         using Case = CaseAt<M, I>;
         if constexpr (PrintsItself<Case>) {

@@ -29,11 +29,13 @@ template <class M, std::size_t... I> constexpr auto movers(std::index_sequence<I
 
 template <class M, std::size_t... I> constexpr auto placers(std::index_sequence<I...>) {
     return std::array<void (*)(M&, void*), sizeof...(I)>{+[](M& to, void* value) {
-        to.template emplace<I>(std::move(*static_cast<std::variant_alternative_t<I, typename M::Variant>*>(value)));
+        to.template emplace<I>(
+            std::move(*static_cast<std::variant_alternative_t<I, typename M::Variant>*>(value)));
     }...};
 }
 
-template <class M> constexpr auto positions = std::make_index_sequence<std::variant_size_v<typename M::Variant>>{};
+template <class M>
+constexpr auto positions = std::make_index_sequence<std::variant_size_v<typename M::Variant>>{};
 
 } // namespace detail
 

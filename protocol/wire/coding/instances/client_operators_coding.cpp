@@ -1,4 +1,5 @@
-// The coding of the client set's operators cases (see message_set_coding.hpp for why each family lives alone).
+// The coding of the client set's operators cases (see message_set_coding.hpp for why each family lives
+// alone).
 #include "protocol/wire/coding/message_set_coding.hpp"
 
 namespace velmorin::coding {

@@ -27,17 +27,15 @@ struct AddPushSubscription {
 
     static constexpr auto fields() {
         return Fields{field("endpoint", &AddPushSubscription::endpoint),
-                          field("p256dh", &AddPushSubscription::p256dh),
-                          field("auth", &AddPushSubscription::auth)};
+                      field("p256dh", &AddPushSubscription::p256dh),
+                      field("auth", &AddPushSubscription::auth)};
     }
 };
 
 struct RemovePushSubscription {
     std::string endpoint;
 
-    static constexpr auto fields() {
-        return Fields{field("endpoint", &RemovePushSubscription::endpoint)};
-    }
+    static constexpr auto fields() { return Fields{field("endpoint", &RemovePushSubscription::endpoint)}; }
 };
 
 struct AddAPNsToken {
@@ -79,8 +77,8 @@ struct ChangePassword {
 
     static constexpr auto fields() {
         return Fields{field("password", &ChangePassword::password),
-                          field("newPassword", &ChangePassword::newPassword),
-                          field("code", &ChangePassword::code)};
+                      field("newPassword", &ChangePassword::newPassword),
+                      field("code", &ChangePassword::code)};
     }
 };
 
@@ -89,8 +87,7 @@ struct MakeRecoveryCode {
     std::optional<std::string> code;
 
     static constexpr auto fields() {
-        return Fields{field("password", &MakeRecoveryCode::password),
-                          field("code", &MakeRecoveryCode::code)};
+        return Fields{field("password", &MakeRecoveryCode::password), field("code", &MakeRecoveryCode::code)};
     }
 };
 
@@ -104,7 +101,7 @@ struct MakeClassicPassword {
 
     static constexpr auto fields() {
         return Fields{field("password", &MakeClassicPassword::password),
-                          field("code", &MakeClassicPassword::code)};
+                      field("code", &MakeClassicPassword::code)};
     }
 };
 
@@ -131,8 +128,8 @@ struct ReportNetworkMisses {
 
     static constexpr auto fields() {
         return Fields{field("network", &ReportNetworkMisses::network),
-                          field("protocol", &ReportNetworkMisses::protocol),
-                          field("misses", &ReportNetworkMisses::misses)};
+                      field("protocol", &ReportNetworkMisses::protocol),
+                      field("misses", &ReportNetworkMisses::misses)};
     }
 };
 
@@ -166,8 +163,7 @@ struct TurnOffTwoFactor {
     std::string code;
 
     static constexpr auto fields() {
-        return Fields{field("password", &TurnOffTwoFactor::password),
-                          field("code", &TurnOffTwoFactor::code)};
+        return Fields{field("password", &TurnOffTwoFactor::password), field("code", &TurnOffTwoFactor::code)};
     }
 };
 

@@ -29,7 +29,7 @@ struct Challenge {
 
     static constexpr auto fields() {
         return Fields{field("to", &Challenge::to), field("app", &Challenge::app),
-                          field("game", &Challenge::game), field("rated", &Challenge::rated)};
+                      field("game", &Challenge::game), field("rated", &Challenge::rated)};
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // Client messages of the buddy list, instant messages, read marks, IM history and warnings.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/text/text_style.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -114,7 +114,7 @@ struct GetIMHistory {
 
     static constexpr auto fields() {
         return Fields{field("with", &GetIMHistory::with), field("since", &GetIMHistory::since),
-                          field("before", &GetIMHistory::before), field("limit", &GetIMHistory::limit)};
+                      field("before", &GetIMHistory::before), field("limit", &GetIMHistory::limit)};
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // Client messages of group chats. Every `chat` field carries the chat's GroupChat id.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/text/text_style.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -41,7 +41,8 @@ struct AnswerGroupChatInvite {
     bool accept = false;
 
     static constexpr auto fields() {
-        return Fields{field("chat", &AnswerGroupChatInvite::chat), field("accept", &AnswerGroupChatInvite::accept)};
+        return Fields{field("chat", &AnswerGroupChatInvite::chat),
+                      field("accept", &AnswerGroupChatInvite::accept)};
     }
 };
 
@@ -77,7 +78,7 @@ struct SendToGroupChat {
 
     static constexpr auto fields() {
         return Fields{field("chat", &SendToGroupChat::chat), field("text", &SendToGroupChat::text),
-                          field("style", &SendToGroupChat::style)};
+                      field("style", &SendToGroupChat::style)};
     }
 };
 
@@ -97,8 +98,9 @@ struct GetGroupChatHistory {
     std::optional<int64_t> limit;
 
     static constexpr auto fields() {
-        return Fields{field("chat", &GetGroupChatHistory::chat), field("before", &GetGroupChatHistory::before),
-                          field("limit", &GetGroupChatHistory::limit)};
+        return Fields{field("chat", &GetGroupChatHistory::chat),
+                      field("before", &GetGroupChatHistory::before),
+                      field("limit", &GetGroupChatHistory::limit)};
     }
 };
 

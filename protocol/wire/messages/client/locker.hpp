@@ -27,8 +27,8 @@ struct FilePiece {
 
     static constexpr auto fields() {
         return Fields{field("upload", &FilePiece::upload), field("index", &FilePiece::index),
-                          field("count", &FilePiece::count), field("kind", &FilePiece::kind),
-                          field("data", &FilePiece::data)};
+                      field("count", &FilePiece::count), field("kind", &FilePiece::kind),
+                      field("data", &FilePiece::data)};
     }
 };
 
@@ -42,7 +42,7 @@ struct GetLockerPart {
 
     static constexpr auto fields() {
         return Fields{field("kind", &GetLockerPart::kind), field("id", &GetLockerPart::id),
-                          field("index", &GetLockerPart::index)};
+                      field("index", &GetLockerPart::index)};
     }
 };
 

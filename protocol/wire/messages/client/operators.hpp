@@ -26,8 +26,8 @@ struct Report {
 
     static constexpr auto fields() {
         return Fields{field("name", &Report::name), field("reason", &Report::reason),
-                          field("note", &Report::note), field("evidence", &Report::evidence),
-                          field("room", &Report::room), field("share", &Report::share)};
+                      field("note", &Report::note), field("evidence", &Report::evidence),
+                      field("room", &Report::room), field("share", &Report::share)};
     }
 };
 

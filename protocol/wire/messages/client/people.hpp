@@ -1,8 +1,8 @@
 #pragma once
 // Client messages of profiles, the White Pages, Random Chat, blocking and buddy requests.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/members/message_policy.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -35,16 +35,16 @@ struct SetProfile {
 
     static constexpr auto fields() {
         return Fields{field("about", &SetProfile::about),
-                          field("location", &SetProfile::location),
-                          field("interests", &SetProfile::interests),
-                          field("hideLastSeen", &SetProfile::hideLastSeen),
-                          field("searchable", &SetProfile::searchable),
-                          field("randomChat", &SetProfile::randomChat),
-                          field("hideFormerNames", &SetProfile::hideFormerNames),
-                          field("messagesFrom", &SetProfile::messagesFrom),
-                          field("requireAuthorization", &SetProfile::requireAuthorization),
-                          field("country", &SetProfile::country),
-                          field("newBadgeDays", &SetProfile::newBadgeDays)};
+                      field("location", &SetProfile::location),
+                      field("interests", &SetProfile::interests),
+                      field("hideLastSeen", &SetProfile::hideLastSeen),
+                      field("searchable", &SetProfile::searchable),
+                      field("randomChat", &SetProfile::randomChat),
+                      field("hideFormerNames", &SetProfile::hideFormerNames),
+                      field("messagesFrom", &SetProfile::messagesFrom),
+                      field("requireAuthorization", &SetProfile::requireAuthorization),
+                      field("country", &SetProfile::country),
+                      field("newBadgeDays", &SetProfile::newBadgeDays)};
     }
 };
 
@@ -56,7 +56,7 @@ struct SearchMembers {
 
     static constexpr auto fields() {
         return Fields{field("text", &SearchMembers::text), field("onlineOnly", &SearchMembers::onlineOnly),
-                          field("country", &SearchMembers::country)};
+                      field("country", &SearchMembers::country)};
     }
 };
 
@@ -87,7 +87,7 @@ struct AnswerBuddyRequest {
 
     static constexpr auto fields() {
         return Fields{field("name", &AnswerBuddyRequest::name), field("accept", &AnswerBuddyRequest::accept),
-                          field("addBack", &AnswerBuddyRequest::addBack)};
+                      field("addBack", &AnswerBuddyRequest::addBack)};
     }
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 // Client messages of rooms: the directory, entering and leaving, talking and moving in a scene,
 // the rooms the member owns, doors, and props with the wardrobe.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/prop.hpp"
 #include "protocol/records/text/text_style.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <optional>
 #include <string>
@@ -61,7 +61,7 @@ struct CreateRoom {
 
     static constexpr auto fields() {
         return Fields{field("name", &CreateRoom::name), field("topic", &CreateRoom::topic),
-                          field("scene", &CreateRoom::scene), field("category", &CreateRoom::category)};
+                      field("scene", &CreateRoom::scene), field("category", &CreateRoom::category)};
     }
 };
 
@@ -75,8 +75,8 @@ struct UpdateRoom {
 
     static constexpr auto fields() {
         return Fields{field("room", &UpdateRoom::room), field("topic", &UpdateRoom::topic),
-                          field("scene", &UpdateRoom::scene), field("locked", &UpdateRoom::locked),
-                          field("category", &UpdateRoom::category)};
+                      field("scene", &UpdateRoom::scene), field("locked", &UpdateRoom::locked),
+                      field("category", &UpdateRoom::category)};
     }
 };
 
@@ -124,7 +124,7 @@ struct RoomAccess {
 
     static constexpr auto fields() {
         return Fields{field("room", &RoomAccess::room), field("name", &RoomAccess::name),
-                          field("change", &RoomAccess::change)};
+                      field("change", &RoomAccess::change)};
     }
 };
 
@@ -164,7 +164,7 @@ struct OfferProp {
 
     static constexpr auto fields() {
         return Fields{field("room", &OfferProp::room), field("to", &OfferProp::to),
-                          field("emoji", &OfferProp::emoji), field("media", &OfferProp::media)};
+                      field("emoji", &OfferProp::emoji), field("media", &OfferProp::media)};
     }
 };
 
@@ -179,7 +179,7 @@ struct SaveProp {
 
     static constexpr auto fields() {
         return Fields{field("media", &SaveProp::media), field("emoji", &SaveProp::emoji),
-                          field("name", &SaveProp::name)};
+                      field("name", &SaveProp::name)};
     }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // Client messages that open, keep and close a session and carry the member's own presence.
-#include "protocol/wire/coding/case_table.hpp"
-#include "protocol/records/coding/record.hpp"
 #include "protocol/records/appearance/appearance.hpp"
+#include "protocol/records/coding/record.hpp"
 #include "protocol/records/presence.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -30,13 +30,12 @@ struct Register {
     std::optional<bool> exclusive;
 
     static constexpr auto fields() {
-        return Fields{
-            field("name", &Register::name),          field("password", &Register::password),
-            field("avatar", &Register::avatar),      field("version", &Register::version),
-            field("client", &Register::client),      field("capabilities", &Register::capabilities),
-            field("invite", &Register::invite),      field("platform", &Register::platform),
-            field("agreed", &Register::agreed),      field("device", &Register::device),
-            field("exclusive", &Register::exclusive)};
+        return Fields{field("name", &Register::name),          field("password", &Register::password),
+                      field("avatar", &Register::avatar),      field("version", &Register::version),
+                      field("client", &Register::client),      field("capabilities", &Register::capabilities),
+                      field("invite", &Register::invite),      field("platform", &Register::platform),
+                      field("agreed", &Register::agreed),      field("device", &Register::device),
+                      field("exclusive", &Register::exclusive)};
     }
 };
 
@@ -56,17 +55,17 @@ struct SignOn {
 
     static constexpr auto fields() {
         return Fields{field("name", &SignOn::name),
-                          field("password", &SignOn::password),
-                          field("avatar", &SignOn::avatar),
-                          field("version", &SignOn::version),
-                          field("client", &SignOn::client),
-                          field("capabilities", &SignOn::capabilities),
-                          field("platform", &SignOn::platform),
-                          field("device", &SignOn::device),
-                          field("exclusive", &SignOn::exclusive),
-                          field("code", &SignOn::code),
-                          field("deviceToken", &SignOn::deviceToken),
-                          field("remember", &SignOn::remember)};
+                      field("password", &SignOn::password),
+                      field("avatar", &SignOn::avatar),
+                      field("version", &SignOn::version),
+                      field("client", &SignOn::client),
+                      field("capabilities", &SignOn::capabilities),
+                      field("platform", &SignOn::platform),
+                      field("device", &SignOn::device),
+                      field("exclusive", &SignOn::exclusive),
+                      field("code", &SignOn::code),
+                      field("deviceToken", &SignOn::deviceToken),
+                      field("remember", &SignOn::remember)};
     }
 };
 

@@ -29,7 +29,7 @@ struct MyInvites {
 
     static constexpr auto fields() {
         return Fields{field("list", &MyInvites::list), field("remaining", &MyInvites::remaining),
-                          field("refillsAt", &MyInvites::refillsAt)};
+                      field("refillsAt", &MyInvites::refillsAt)};
     }
 };
 

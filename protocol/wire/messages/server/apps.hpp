@@ -46,13 +46,13 @@ struct Challenged {
 
     static constexpr auto fields() {
         return Fields{field("id", &Challenged::id),
-                          field("from", &Challenged::from),
-                          field("fromNumber", &Challenged::fromNumber),
-                          field("app", &Challenged::app),
-                          field("game", &Challenged::game),
-                          field("gameName", &Challenged::gameName),
-                          field("expiresAt", &Challenged::expiresAt),
-                          field("rated", &Challenged::rated)};
+                      field("from", &Challenged::from),
+                      field("fromNumber", &Challenged::fromNumber),
+                      field("app", &Challenged::app),
+                      field("game", &Challenged::game),
+                      field("gameName", &Challenged::gameName),
+                      field("expiresAt", &Challenged::expiresAt),
+                      field("rated", &Challenged::rated)};
     }
 };
 
@@ -67,8 +67,8 @@ struct ChallengeUpdate {
 
     static constexpr auto fields() {
         return Fields{field("id", &ChallengeUpdate::id), field("state", &ChallengeUpdate::state),
-                          field("url", &ChallengeUpdate::url), field("app", &ChallengeUpdate::app),
-                          field("message", &ChallengeUpdate::message)};
+                      field("url", &ChallengeUpdate::url), field("app", &ChallengeUpdate::app),
+                      field("message", &ChallengeUpdate::message)};
     }
 };
 
@@ -80,7 +80,7 @@ struct Ticket {
 
     static constexpr auto fields() {
         return Fields{field("app", &Ticket::app), field("token", &Ticket::token),
-                          field("expiresAt", &Ticket::expiresAt)};
+                      field("expiresAt", &Ticket::expiresAt)};
     }
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 // Server messages of the buddy list, instant messages, read marks, IM history and warnings.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/members/buddy_group.hpp"
@@ -10,6 +9,7 @@
 #include "protocol/records/messages/offline_message.hpp"
 #include "protocol/records/presence.hpp"
 #include "protocol/records/text/text_style.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -67,14 +67,14 @@ struct Im {
 
     static constexpr auto fields() {
         return Fields{field("from", &Im::from),
-                          field("text", &Im::text),
-                          field("id", &Im::id),
-                          field("at", &Im::at),
-                          field("autoResponse", &Im::autoResponse),
-                          field("fromNumber", &Im::fromNumber),
-                          field("formerly", &Im::formerly),
-                          field("style", &Im::style),
-                          field("action", &Im::action)};
+                      field("text", &Im::text),
+                      field("id", &Im::id),
+                      field("at", &Im::at),
+                      field("autoResponse", &Im::autoResponse),
+                      field("fromNumber", &Im::fromNumber),
+                      field("formerly", &Im::formerly),
+                      field("style", &Im::style),
+                      field("action", &Im::action)};
     }
 };
 
@@ -85,7 +85,7 @@ struct Renamed {
 
     static constexpr auto fields() {
         return Fields{field("number", &Renamed::number), field("from", &Renamed::from),
-                          field("to", &Renamed::to)};
+                      field("to", &Renamed::to)};
     }
 };
 
@@ -122,7 +122,9 @@ struct Warned {
     std::optional<OutsideWords> by;
     int64_t level = 0;
 
-    static constexpr auto fields() { return Fields{field("by", &Warned::by), field("level", &Warned::level)}; }
+    static constexpr auto fields() {
+        return Fields{field("by", &Warned::by), field("level", &Warned::level)};
+    }
 };
 
 struct WarningLevel {
@@ -138,7 +140,7 @@ struct BuddyLive {
 
     static constexpr auto fields() {
         return Fields{field("name", &BuddyLive::name), field("number", &BuddyLive::number),
-                          field("activity", &BuddyLive::activity)};
+                      field("activity", &BuddyLive::activity)};
     }
 };
 
@@ -154,10 +156,10 @@ struct SentIM {
     std::optional<bool> stored;
 
     static constexpr auto fields() {
-        return Fields{field("to", &SentIM::to),       field("toNumber", &SentIM::toNumber),
-                          field("text", &SentIM::text),   field("id", &SentIM::id),
-                          field("at", &SentIM::at),       field("style", &SentIM::style),
-                          field("action", &SentIM::action), field("stored", &SentIM::stored)};
+        return Fields{field("to", &SentIM::to),         field("toNumber", &SentIM::toNumber),
+                      field("text", &SentIM::text),     field("id", &SentIM::id),
+                      field("at", &SentIM::at),         field("style", &SentIM::style),
+                      field("action", &SentIM::action), field("stored", &SentIM::stored)};
     }
 };
 
@@ -169,7 +171,7 @@ struct Read {
 
     static constexpr auto fields() {
         return Fields{field("with", &Read::with), field("withNumber", &Read::withNumber),
-                          field("through", &Read::through)};
+                      field("through", &Read::through)};
     }
 };
 
@@ -181,7 +183,7 @@ struct ImHistory {
 
     static constexpr auto fields() {
         return Fields{field("messages", &ImHistory::messages), field("more", &ImHistory::more),
-                          field("reads", &ImHistory::reads)};
+                      field("reads", &ImHistory::reads)};
     }
 };
 

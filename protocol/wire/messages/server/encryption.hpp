@@ -25,8 +25,8 @@ struct KeysPublished {
 
     static constexpr auto fields() {
         return Fields{field("device", &KeysPublished::device),
-                          field("oneTimePrekeys", &KeysPublished::oneTimePrekeys),
-                          field("fetchToken", &KeysPublished::fetchToken)};
+                      field("oneTimePrekeys", &KeysPublished::oneTimePrekeys),
+                      field("fetchToken", &KeysPublished::fetchToken)};
     }
 };
 
@@ -38,7 +38,7 @@ struct Keys {
 
     static constexpr auto fields() {
         return Fields{field("name", &Keys::name), field("number", &Keys::number),
-                          field("devices", &Keys::devices)};
+                      field("devices", &Keys::devices)};
     }
 };
 
@@ -59,8 +59,7 @@ struct E2eDevicesChanged {
     int64_t number = 0;
 
     static constexpr auto fields() {
-        return Fields{field("name", &E2eDevicesChanged::name),
-                          field("number", &E2eDevicesChanged::number)};
+        return Fields{field("name", &E2eDevicesChanged::name), field("number", &E2eDevicesChanged::number)};
     }
 };
 
@@ -71,7 +70,7 @@ struct HistoryList {
 
     static constexpr auto fields() {
         return Fields{field("chunks", &HistoryList::chunks), field("used", &HistoryList::used),
-                          field("quota", &HistoryList::quota)};
+                      field("quota", &HistoryList::quota)};
     }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // Server messages of group chats. Every `chat` text carries the chat's GroupChat id.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 #include "protocol/records/chats/group_chat_message.hpp"
 #include "protocol/records/coding/record.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <string>
 #include <tuple>
@@ -57,7 +57,7 @@ struct GroupChatHistory {
 
     static constexpr auto fields() {
         return Fields{field("chat", &GroupChatHistory::chat), field("messages", &GroupChatHistory::messages),
-                          field("more", &GroupChatHistory::more)};
+                      field("more", &GroupChatHistory::more)};
     }
 };
 
@@ -68,7 +68,7 @@ struct GroupChatTyping {
 
     static constexpr auto fields() {
         return Fields{field("chat", &GroupChatTyping::chat), field("from", &GroupChatTyping::from),
-                          field("isTyping", &GroupChatTyping::isTyping)};
+                      field("isTyping", &GroupChatTyping::isTyping)};
     }
 };
 

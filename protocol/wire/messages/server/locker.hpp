@@ -21,7 +21,7 @@ struct LockerMessage {
 
     static constexpr auto fields() {
         return Fields{field("items", &LockerMessage::items), field("used", &LockerMessage::used),
-                          field("quota", &LockerMessage::quota)};
+                      field("quota", &LockerMessage::quota)};
     }
 };
 
@@ -38,8 +38,8 @@ struct LockerPart {
 
     static constexpr auto fields() {
         return Fields{field("kind", &LockerPart::kind),   field("id", &LockerPart::id),
-                          field("hash", &LockerPart::hash),   field("index", &LockerPart::index),
-                          field("count", &LockerPart::count), field("data", &LockerPart::data)};
+                      field("hash", &LockerPart::hash),   field("index", &LockerPart::index),
+                      field("count", &LockerPart::count), field("data", &LockerPart::data)};
     }
 };
 

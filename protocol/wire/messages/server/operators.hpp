@@ -24,9 +24,8 @@ struct AdminWaiting {
     std::optional<int64_t> gallery;
 
     static constexpr auto fields() {
-        return Fields{field("reports", &AdminWaiting::reports),
-                          field("pictures", &AdminWaiting::pictures), field("inbox", &AdminWaiting::inbox),
-                          field("gallery", &AdminWaiting::gallery)};
+        return Fields{field("reports", &AdminWaiting::reports), field("pictures", &AdminWaiting::pictures),
+                      field("inbox", &AdminWaiting::inbox), field("gallery", &AdminWaiting::gallery)};
     }
 };
 
@@ -38,7 +37,7 @@ struct HostMessageMessage {
 
     static constexpr auto fields() {
         return Fields{field("member", &HostMessageMessage::member),
-                          field("message", &HostMessageMessage::message)};
+                      field("message", &HostMessageMessage::message)};
     }
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 // Server messages of profiles, the White Pages, Random Chat, blocking and buddy requests.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/members/blocked_member.hpp"
 #include "protocol/records/members/buddy_request.hpp"
 #include "protocol/records/members/member_summary.hpp"
 #include "protocol/records/members/profile.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <cstdint>
 #include <string>
@@ -55,8 +55,9 @@ struct BuddyRequestAnswered {
     bool accepted = false;
 
     static constexpr auto fields() {
-        return Fields{field("name", &BuddyRequestAnswered::name), field("number", &BuddyRequestAnswered::number),
-                          field("accepted", &BuddyRequestAnswered::accepted)};
+        return Fields{field("name", &BuddyRequestAnswered::name),
+                      field("number", &BuddyRequestAnswered::number),
+                      field("accepted", &BuddyRequestAnswered::accepted)};
     }
 };
 

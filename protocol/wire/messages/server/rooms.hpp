@@ -1,7 +1,6 @@
 #pragma once
 // Server messages of rooms: the directory, a room's state and its events, owners' people lists,
 // props and the wardrobe.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/rooms/occupant.hpp"
 #include "protocol/records/rooms/prop.hpp"
@@ -9,6 +8,7 @@
 #include "protocol/records/rooms/room_people.hpp"
 #include "protocol/records/rooms/wardrobe_item.hpp"
 #include "protocol/records/text/text_style.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -65,7 +65,7 @@ struct Said {
 
     static constexpr auto fields() {
         return Fields{field("room", &Said::room), field("from", &Said::from), field("text", &Said::text),
-                          field("id", &Said::id),     field("at", &Said::at),     field("style", &Said::style)};
+                      field("id", &Said::id),     field("at", &Said::at),     field("style", &Said::style)};
     }
 };
 
@@ -77,7 +77,7 @@ struct Moved {
 
     static constexpr auto fields() {
         return Fields{field("room", &Moved::room), field("name", &Moved::name), field("x", &Moved::x),
-                          field("y", &Moved::y)};
+                      field("y", &Moved::y)};
     }
 };
 
@@ -122,7 +122,7 @@ struct PropsChanged {
 
     static constexpr auto fields() {
         return Fields{field("room", &PropsChanged::room), field("name", &PropsChanged::name),
-                          field("props", &PropsChanged::props)};
+                      field("props", &PropsChanged::props)};
     }
 };
 
@@ -135,7 +135,7 @@ struct AvatarChanged {
 
     static constexpr auto fields() {
         return Fields{field("room", &AvatarChanged::room), field("name", &AvatarChanged::name),
-                          field("avatar", &AvatarChanged::avatar), field("icon", &AvatarChanged::icon)};
+                      field("avatar", &AvatarChanged::avatar), field("icon", &AvatarChanged::icon)};
     }
 };
 
@@ -148,7 +148,7 @@ struct PropOffered {
 
     static constexpr auto fields() {
         return Fields{field("room", &PropOffered::room), field("from", &PropOffered::from),
-                          field("emoji", &PropOffered::emoji), field("media", &PropOffered::media)};
+                      field("emoji", &PropOffered::emoji), field("media", &PropOffered::media)};
     }
 };
 

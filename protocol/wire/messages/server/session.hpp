@@ -1,7 +1,6 @@
 #pragma once
 // Server messages that answer a sign-on, the generic answers of every request, and the server's
 // pushes of the member's own state.
-#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/appearance/appearance.hpp"
 #include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/coding/record.hpp"
@@ -9,6 +8,7 @@
 #include "protocol/records/members/buddy_summary.hpp"
 #include "protocol/records/presence.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
+#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/error_code.hpp"
 
 #include <cstdint>
@@ -34,13 +34,13 @@ struct Welcome {
 
     static constexpr auto fields() {
         return Fields{field("name", &Welcome::name),
-                          field("number", &Welcome::number),
-                          field("avatar", &Welcome::avatar),
-                          field("motd", &Welcome::motd),
-                          field("server", &Welcome::server),
-                          field("protocolVersion", &Welcome::protocolVersion),
-                          field("capabilities", &Welcome::capabilities),
-                          field("apps", &Welcome::apps)};
+                      field("number", &Welcome::number),
+                      field("avatar", &Welcome::avatar),
+                      field("motd", &Welcome::motd),
+                      field("server", &Welcome::server),
+                      field("protocolVersion", &Welcome::protocolVersion),
+                      field("capabilities", &Welcome::capabilities),
+                      field("apps", &Welcome::apps)};
     }
 };
 
@@ -99,7 +99,8 @@ struct Invisibility {
     std::vector<BuddySummary> visibleTo;
 
     static constexpr auto fields() {
-        return Fields{field("invisible", &Invisibility::invisible), field("visibleTo", &Invisibility::visibleTo)};
+        return Fields{field("invisible", &Invisibility::invisible),
+                      field("visibleTo", &Invisibility::visibleTo)};
     }
 };
 
