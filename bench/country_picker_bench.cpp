@@ -1,6 +1,6 @@
 // Building the country picker: every sheet that shows one (the profile editor, Find People) makes a
 // new one with all 249 countries as it opens.
-#include "app/widgets/country_picker.hpp"
+#include "app/widgets/controls/country_picker.hpp"
 #include "bench/offscreen_main.hpp"
 
 namespace {

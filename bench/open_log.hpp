@@ -2,7 +2,7 @@
 // A conversation log in a window of an IM window's size, on settings of its own, shown and drawn once:
 // what the log benchmarks measure against.
 #include "app/im/chat_log.hpp"
-#include "app/widgets/link_warning.hpp"
+#include "app/widgets/desktop/link_warning.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
 #include <QWidget>

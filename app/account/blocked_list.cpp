@@ -1,9 +1,9 @@
 #include "app/account/blocked_list.hpp"
 
 #include "app/account/account_rules.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/popup_placement.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/layout/popup_placement.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"

@@ -1,9 +1,9 @@
 #include "app/account/icon_crop_view.hpp"
 
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 
 #include <QGestureEvent>
 #include <QHBoxLayout>

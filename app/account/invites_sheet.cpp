@@ -1,8 +1,8 @@
 #include "app/account/invites_sheet.hpp"
 
 #include "app/account/account_rules.hpp"
-#include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/controls/busy_spinner.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"

@@ -2,11 +2,11 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/sign_in_code_field.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/sign_in_code_field.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QCheckBox>

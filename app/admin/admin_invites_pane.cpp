@@ -6,12 +6,12 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/column_widths.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/text/wrapping_item_delegate.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/admin/admin_invites_rules.hpp"
 
 #include "app/admin/admin_texts.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 namespace velmorin::AdminInvitesRules {
 

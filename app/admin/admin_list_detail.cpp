@@ -1,9 +1,9 @@
 #include "app/admin/admin_list_detail.hpp"
 
-#include "app/widgets/empty_state.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/row_widgets.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/empty_state.hpp"
+#include "app/widgets/layout/row_widgets.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/std_text.hpp"
 
 #include <QListWidget>

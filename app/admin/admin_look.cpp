@@ -2,12 +2,12 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/text/wrapping_item_delegate.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_runner.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 

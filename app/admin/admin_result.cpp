@@ -4,13 +4,13 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/secret_clipboard.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/admin/trimmed_text.hpp"

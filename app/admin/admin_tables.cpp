@@ -3,14 +3,14 @@
 #include "app/admin/admin_look.hpp"
 #include "app/appearance/color_math.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/link_ink.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/remote_image.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/link_ink.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/remote_image.hpp"
+#include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/text/wrapping_item_delegate.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,10 +2,10 @@
 // What the content panes' tables and lists share: a read-only table in the server's order with no
 // sorting, cells of plain text, buttons drawn as links whose titles are plain text, and the status
 // capsule of the Pictures and Gallery panes.
-#include "app/widgets/capsule_badge.hpp"
+#include "app/widgets/controls/capsule_badge.hpp"
 #include "app/widgets/text/outside_text.hpp"
 
-#include "app/widgets/picture_canvas.hpp"
+#include "app/widgets/pictures/picture_canvas.hpp"
 
 #include <QColor>
 #include <QString>

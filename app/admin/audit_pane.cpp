@@ -2,7 +2,7 @@
 
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/audit_pane_rules.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include <QHeaderView>
 #include <QTableWidget>

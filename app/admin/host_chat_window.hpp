@@ -4,7 +4,7 @@
 // server's pushes grow the log after that, the operator's own reply included (never added here), each
 // push one row of the conversation log every chat window draws. While signed off it takes no reply.
 #include "app/frame/session_bound.hpp"
-#include "app/widgets/link_warning.hpp"
+#include "app/widgets/desktop/link_warning.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "protocol/records/admin/host_inbox.hpp"
 

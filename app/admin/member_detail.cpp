@@ -6,12 +6,12 @@
 #include "app/admin/members_pane.hpp"
 #include "app/admin/members_pane_rules.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/flow_layout.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
+#include "app/widgets/layout/flow_layout.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QGridLayout>
 #include <QGroupBox>

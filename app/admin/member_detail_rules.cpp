@@ -2,7 +2,7 @@
 
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
 
 namespace velmorin::MemberDetailRules {

@@ -1,7 +1,7 @@
 #include "app/admin/member_detail_sheet.hpp"
 
 #include "app/admin/admin_look.hpp"
-#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"

@@ -1,13 +1,13 @@
 #include "app/admin/members_pane_list.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/empty_state.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/spanning_rows.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/empty_state.hpp"
+#include "app/widgets/layout/spanning_rows.hpp"
+#include "app/widgets/pictures/emoji_picture.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QApplication>

@@ -7,13 +7,13 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/pictures_pane_rules.hpp"
-#include "app/widgets/flow_layout.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
+#include "app/widgets/layout/flow_layout.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/problems_pane_rules.hpp"
-#include "app/widgets/empty_state.hpp"
+#include "app/widgets/controls/empty_state.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -5,11 +5,11 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/members_pane_list.hpp"
 #include "app/admin/reports_pane_detail.hpp"
-#include "app/widgets/empty_state.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/screen_clock.hpp"
+#include "app/widgets/controls/empty_state.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/screen_clock.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include <QCheckBox>
 #include <QListView>

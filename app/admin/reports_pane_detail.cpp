@@ -8,14 +8,14 @@
 #include "app/admin/member_detail.hpp"
 #include "app/admin/member_detail_rules.hpp"
 #include "app/admin/reports_pane.hpp"
-#include "app/widgets/flow_layout.hpp"
-#include "app/widgets/link_ink.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/colour/link_ink.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
+#include "app/widgets/layout/flow_layout.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -2,10 +2,10 @@
 
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
-#include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/field_width.hpp"
-#include "app/widgets/symbols.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/pictures/emoji_picture.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/field_width.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

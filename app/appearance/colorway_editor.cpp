@@ -2,10 +2,10 @@
 
 #include "app/appearance/colorway_swatch.hpp"
 #include "app/frame/settings_form.hpp"
-#include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/controls/prefilled_field.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/unicode.hpp"

@@ -4,8 +4,8 @@
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/window_dressing.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 
 #include <QApplication>
 #include <QPainter>

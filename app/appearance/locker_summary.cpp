@@ -2,11 +2,11 @@
 
 #include "app/appearance/gallery_text.hpp"
 #include "app/platform/desktop_calls.hpp"
-#include "app/widgets/link_ink.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/colour/link_ink.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 
 #include <QHBoxLayout>

@@ -7,8 +7,8 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_geometry.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
 
 #include <QApplication>
 #include <QEvent>

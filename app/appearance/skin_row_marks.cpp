@@ -5,8 +5,8 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/skin_geometry.hpp"
 #include "app/platform/portal_settings.hpp"
-#include "app/widgets/animation_ticker.hpp"
-#include "app/widgets/image_blur.hpp"
+#include "app/widgets/pictures/animation_ticker.hpp"
+#include "app/widgets/pictures/image_blur.hpp"
 #include "clientkit/pictures/decoded_picture.hpp"
 
 #include <QAbstractItemView>

@@ -2,7 +2,7 @@
 // A grid of tiles with adaptive columns: as many columns of at least 92 points as the width holds,
 // 10 points apart, sharing the width; each tile centred in its cell, rows 10 apart, 4 points above and
 // below. The colorway tiles and the skin picker's tiles are laid out by it.
-#include "app/widgets/item_list_layout.hpp"
+#include "app/widgets/layout/item_list_layout.hpp"
 
 #include <QRectF>
 #include <QSizeF>

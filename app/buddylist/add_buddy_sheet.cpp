@@ -1,9 +1,9 @@
 #include "app/buddylist/add_buddy_sheet.hpp"
 
 #include "app/buddylist/custom_status_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "app/buddylist/buddy_list_rules.hpp"
 
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 #include "protocol/unicode/unicode.hpp"
 

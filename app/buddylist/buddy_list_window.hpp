@@ -3,7 +3,7 @@
 // sectioned buddy list, the statistics line, the tour card and the toolbar. Its sheets and prompts are
 // rows of a sheet table (buddy_list_sheets.cpp), shown one at a time.
 #include "app/buddylist/menu_item.hpp"
-#include "app/widgets/once_per_turn.hpp"
+#include "app/widgets/time/once_per_turn.hpp"
 #include "clientkit/reports/report_target.hpp"
 
 #include <QModelIndex>

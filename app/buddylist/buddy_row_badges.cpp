@@ -1,8 +1,8 @@
 #include "app/buddylist/buddy_row_badges.hpp"
 
-#include "app/widgets/classic_badge.hpp"
-#include "app/widgets/host_mark.hpp"
-#include "app/widgets/new_badge.hpp"
+#include "app/widgets/controls/classic_badge.hpp"
+#include "app/widgets/controls/host_mark.hpp"
+#include "app/widgets/controls/new_badge.hpp"
 #include "app/widgets/text/std_text.hpp"
 
 #include <QPainter>

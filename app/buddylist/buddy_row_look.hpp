@@ -2,7 +2,7 @@
 // What one service buddy's row shows, decided from the presence alone (and whether the name is the
 // service's own account): the avatar slot, the name's weight, the marks, the one secondary line and
 // the tooltip. No skin is loaded yet, so the row uses the list's own font and colours.
-#include "app/widgets/screen_clock.hpp"
+#include "app/widgets/time/screen_clock.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/presence.hpp"
 

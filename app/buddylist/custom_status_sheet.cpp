@@ -1,17 +1,17 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 
-#include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/pictures/emoji_picture.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 
 #include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
-#include "app/widgets/prefilled_field.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/controls/prefilled_field.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 

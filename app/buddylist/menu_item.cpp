@@ -1,7 +1,7 @@
 #include "app/buddylist/menu_item.hpp"
 #include "app/widgets/text/plain_text.hpp"
 
-#include "app/widgets/command_menu.hpp"
+#include "app/widgets/controls/command_menu.hpp"
 #include "app/widgets/text/std_text.hpp"
 
 #include <QMenu>

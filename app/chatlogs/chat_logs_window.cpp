@@ -5,13 +5,13 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/platform/background_task.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QEvent>
 #include <QFontDatabase>

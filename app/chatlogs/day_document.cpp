@@ -1,6 +1,6 @@
 #include "app/chatlogs/day_document.hpp"
 
-#include "app/widgets/log_widths.hpp"
+#include "app/widgets/sizes/log_widths.hpp"
 #include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/text_direction.hpp"

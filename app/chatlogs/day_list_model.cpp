@@ -1,7 +1,7 @@
 #include "app/chatlogs/day_list_model.hpp"
 
 #include "app/chatlogs/chat_logs_rules.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/text/std_text.hpp"
 
 #include <iterator>

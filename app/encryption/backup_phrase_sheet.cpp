@@ -2,7 +2,7 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/encryption/history_rules.hpp"
-#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
 
 #include <QFontMetrics>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "app/encryption/devices_rules.hpp"
 
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "protocol/unicode/unicode.hpp"

@@ -2,10 +2,10 @@
 
 #include "app/appearance/look.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/popup_placement.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/layout/popup_placement.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/encryption.hpp"
 

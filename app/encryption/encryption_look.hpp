@@ -1,9 +1,9 @@
 #pragma once
 // The small pieces of drawing the encryption views share: their fonts beyond the shell's text styles,
 // the secondary colour and labels that show outside text as plain text.
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 
 namespace velmorin::EncryptionLook {
 

@@ -3,9 +3,9 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/session/models/account.hpp"
 

@@ -3,9 +3,9 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/encryption/history_rules.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "app/frame/live_banner.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/sentence_label.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QFontMetricsF>

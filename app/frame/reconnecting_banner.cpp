@@ -1,13 +1,13 @@
 #include "app/frame/reconnecting_banner.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/screen_clock.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/busy_spinner.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/time/screen_clock.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/session_controls.hpp"
 

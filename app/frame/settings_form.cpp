@@ -1,9 +1,9 @@
 #include "app/frame/settings_form.hpp"
 
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
 #include <QApplication>

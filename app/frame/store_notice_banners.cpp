@@ -2,10 +2,10 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/frame/store_notice_words.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

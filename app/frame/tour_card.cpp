@@ -1,10 +1,10 @@
 #include "app/frame/tour_card.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/sentence_label.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/session_controls.hpp"
 
 #include <QEvent>

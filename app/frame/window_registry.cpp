@@ -4,7 +4,7 @@
 #include "app/appearance/window_dressing.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/session_bound.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/chat_client.hpp"

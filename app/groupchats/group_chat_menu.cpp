@@ -1,6 +1,6 @@
 #include "app/groupchats/group_chat_menu.hpp"
 
-#include "app/widgets/command_menu.hpp"
+#include "app/widgets/controls/command_menu.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 

@@ -2,7 +2,7 @@
 // The sheets that start a group chat, invite people to one and rename it. None keeps a busy state:
 // each press sends again, and an answer may come after the sheet closed, when only its effects on
 // the session remain (the shortfall, the chat's window).
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 
 #include <QDialog>

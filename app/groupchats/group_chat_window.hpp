@@ -4,7 +4,7 @@
 // is not (or no longer) in the chat it shows that instead and stays open. It keeps only the draft and
 // which sheet is up; everything else is read when the model announces a change of this chat.
 #include "app/im/typing_notice.hpp"
-#include "app/widgets/link_warning.hpp"
+#include "app/widgets/desktop/link_warning.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 
 #include <QPointer>

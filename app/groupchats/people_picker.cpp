@@ -2,9 +2,9 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/text/wrapping_item_delegate.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/unicode.hpp"
 

@@ -6,7 +6,7 @@
 // conversation's current key (after renames), requests name the display name, and the open and close
 // notices the name it was opened with.
 #include "app/im/typing_notice.hpp"
-#include "app/widgets/link_warning.hpp"
+#include "app/widgets/desktop/link_warning.hpp"
 #include "clientkit/reports/report_target.hpp"
 #include "protocol/records/presence.hpp"
 

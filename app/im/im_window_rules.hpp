@@ -1,8 +1,8 @@
 #pragma once
 // What the IM window shows and decides, without a window: the buddy's status line, the name the
 // window shows and sends, the buzz command and the shake's steps.
-#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/time/screen_clock.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/presence.hpp"

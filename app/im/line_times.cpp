@@ -1,6 +1,6 @@
 #include "app/im/line_times.hpp"
 
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>

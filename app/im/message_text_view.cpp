@@ -1,6 +1,6 @@
 #include "app/im/message_text_view.hpp"
 
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/text/exact_copy.hpp"
 
 #include <QKeyEvent>

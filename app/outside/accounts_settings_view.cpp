@@ -5,9 +5,9 @@
 #include "app/outside/account_rules.hpp"
 #include "app/outside/network_account_sheet.hpp"
 #include "app/outside/network_badge.hpp"
-#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QCheckBox>

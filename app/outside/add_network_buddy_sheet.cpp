@@ -2,10 +2,10 @@
 
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_window_rules.hpp"
-#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/network_connection.hpp"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/outside/aim_icon.hpp"
 
 #include "app/outside/network_rules.hpp"
-#include "app/widgets/animation_ticker.hpp"
+#include "app/widgets/pictures/animation_ticker.hpp"
 #include "clientkit/pictures/decoded_picture.hpp"
 #include "clientkit/pictures/remote_images.hpp"
 

@@ -4,8 +4,8 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QEasingCurve>
 #include <QFontMetrics>

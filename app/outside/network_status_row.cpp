@@ -2,14 +2,14 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/outside/network_rules.hpp"
-#include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/screen_clock.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/busy_spinner.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/time/screen_clock.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QHBoxLayout>

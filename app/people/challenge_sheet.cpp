@@ -3,11 +3,11 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
-#include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/screen_clock.hpp"
+#include "app/widgets/pictures/emoji_picture.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/time/screen_clock.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "app/people/head_to_head_row.hpp"
 
 #include "app/people/head_to_head.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/apps.hpp"

@@ -3,13 +3,13 @@
 #include "app/appearance/theme.hpp"
 #include "app/people/find_people_rules.hpp"
 #include "app/people/profile_rules.hpp"
-#include "app/widgets/new_badge.hpp"
-#include "app/widgets/spanning_rows.hpp"
+#include "app/widgets/controls/new_badge.hpp"
+#include "app/widgets/layout/spanning_rows.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/text_lines.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "protocol/records/countries/countries.hpp"
 
 #include <QAbstractItemView>

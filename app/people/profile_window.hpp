@@ -3,7 +3,7 @@
 // are on now, what they are into, their former names and about text, and what the member can do from
 // here (message, add, block, report, or edit their own). It reads the buddy list's profiles, errors,
 // buddies and block list and follows their changes; it asks for the profile each time it appears.
-#include "app/widgets/link_warning.hpp"
+#include "app/widgets/desktop/link_warning.hpp"
 #include "clientkit/reports/report_target.hpp"
 
 #include <QPointer>

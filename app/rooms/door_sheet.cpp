@@ -2,7 +2,7 @@
 
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/door_sheet_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/unicode/unicode.hpp"

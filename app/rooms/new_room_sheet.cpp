@@ -4,7 +4,7 @@
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/category_picker_rules.hpp"
 #include "app/rooms/new_room_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
 #include "clientkit/session/models/rooms.hpp"

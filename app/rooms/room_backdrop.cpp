@@ -1,11 +1,11 @@
 #include "app/rooms/room_backdrop.hpp"
 
 #include "app/rooms/built_in_backdrop.hpp"
-#include "app/widgets/remote_image.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/pictures/remote_image.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

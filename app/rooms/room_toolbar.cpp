@@ -2,13 +2,13 @@
 
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/own_words.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>

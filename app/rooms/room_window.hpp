@@ -7,7 +7,7 @@
 // open on it follows the room as the server changes it, and closes once the member is out of it.
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/scene_view.hpp"
-#include "app/widgets/link_warning.hpp"
+#include "app/widgets/desktop/link_warning.hpp"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "app/rooms/scene_painting.hpp"
 
 #include "app/im/base_font.hpp"
-#include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/image_blur.hpp"
-#include "app/widgets/picture_requests.hpp"
+#include "app/widgets/pictures/emoji_picture.hpp"
+#include "app/widgets/pictures/image_blur.hpp"
+#include "app/widgets/pictures/picture_requests.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/text_direction.hpp"

@@ -3,7 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/rooms/room_backdrop.hpp"
 #include "app/rooms/room_bounds.hpp"
-#include "app/widgets/picture_requests.hpp"
+#include "app/widgets/pictures/picture_requests.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/unicode.hpp"

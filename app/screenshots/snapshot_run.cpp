@@ -6,7 +6,7 @@
 #include "app/screenshots/snapshot_scenes.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/shell/command_line.hpp"
-#include "app/widgets/face_sizes.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/session/chat_client.hpp"

@@ -1,9 +1,9 @@
 #include "app/shell/about_dialog.hpp"
 
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 #include "app/encryption/history_settings_section.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/platform/desktop_calls.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/encryption.hpp"

@@ -6,7 +6,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/sign_on_form.hpp"
-#include "app/widgets/link_warning.hpp"
+#include "app/widgets/desktop/link_warning.hpp"
 
 #include <QPointer>
 #include <QWidget>

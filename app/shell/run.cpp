@@ -8,7 +8,7 @@
 #include "app/shell/instance_hand_off.hpp"
 #include "app/shell/start_up_rules.hpp"
 #include "app/shell/velmorin_app.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/text/exact_label_copy.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/platform/termination_signal.hpp"

@@ -1,6 +1,6 @@
 #include "app/shell/session_models.hpp"
 
-#include "app/widgets/screen_clock.hpp"
+#include "app/widgets/time/screen_clock.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"

@@ -1,13 +1,13 @@
 #include "app/shell/trust_sheet.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/face_sizes.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/sheet_look.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

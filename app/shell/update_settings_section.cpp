@@ -2,9 +2,9 @@
 
 #include "app/frame/settings_form.hpp"
 #include "app/platform/app_updater.hpp"
-#include "app/widgets/screen_clock.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/screen_clock.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QCheckBox>

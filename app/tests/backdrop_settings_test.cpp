@@ -6,7 +6,7 @@
 #include "app/rooms/room_backdrop.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/picture_test_support.hpp"
-#include "app/widgets/remote_image.hpp"
+#include "app/widgets/pictures/remote_image.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "testing/server/loopback_server.hpp"

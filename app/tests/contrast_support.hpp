@@ -5,7 +5,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/tests/scene_test_support.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -8,9 +8,9 @@
 #include "app/shell/session_models.hpp"
 #include "app/shell/sign_on_form.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/avatar_icon.hpp"
-#include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/pictures/avatar_icon.hpp"
+#include "app/widgets/pictures/emoji_picture.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 
 #include <QApplication>
 #include <QHash>

@@ -8,5 +8,5 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
 forbid_lines("set(Fixed|Minimum|Maximum)Width[ ]*\\([ ]*([0-9][0-9]|[A-Za-z_:]*[Ww]idth[ ]*[-+*/)])"
-             "/app/widgets/face_sizes\\.cpp$"
+             "/app/widgets/sizes/face_sizes\\.cpp$"
              "A width in pixels of the standard face alone; hold it with FaceSizes, which gives it in the face the widget wears")

@@ -6,7 +6,7 @@
 # sources: cmake -DAPP=<app folder> -P fixed_colours.cmake
 file(GLOB_RECURSE sources "${APP}/*.cpp" "${APP}/*.hpp")
 list(FILTER sources EXCLUDE REGEX "^${APP}/tests/")
-list(FILTER sources EXCLUDE REGEX "/app/widgets/palette_rules\\.(cpp|hpp)$")
+list(FILTER sources EXCLUDE REGEX "/app/widgets/colour/palette_rules\\.(cpp|hpp)$")
 
 # A colour named in the code rather than made of the palette: one of Qt's, or a "#rrggbb" text.
 set(literal "Qt::(black|white|red|green|blue|gray|yellow|magenta|cyan|darkGray|lightGray|darkRed)([^a-zA-Z_]|$)|\"#[0-9a-fA-F]")
@@ -75,7 +75,7 @@ set(allowed
     "app/rooms/scene_painting.cpp|QPen(Qt::black, 1)"
     "app/rooms/scene_painting.cpp|setBrush(Qt::white)"
     # The text styles' own table, where each face is made.
-    "app/widgets/text_styles.cpp|QFontDatabase::systemFont("
+    "app/widgets/sizes/text_styles.cpp|QFontDatabase::systemFont("
     # A message's own face, the sender's choice, made for each run of its text as it is laid out.
     "app/im/base_font.cpp|QFontDatabase::systemFont("
     "app/im/chat_log_row.cpp|QFontDatabase::systemFont("

@@ -1,6 +1,6 @@
 // The blur behind shadows and glows: a blurred edge behaves like a Gaussian's (half strength on the
 // edge, spread over about the radius, nothing lost or gained), at 1x and 2x.
-#include "app/widgets/image_blur.hpp"
+#include "app/widgets/pictures/image_blur.hpp"
 
 #include <QPainter>
 

@@ -6,13 +6,13 @@
 #include "app/im/im_window_rules.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/prefilled_field.hpp"
+#include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/text/wrapping_item_delegate.hpp"
 
 #include <QAbstractItemView>
 #include <QClipboard>

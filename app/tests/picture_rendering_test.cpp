@@ -5,10 +5,10 @@
 #include "app/rooms/room_backdrop.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/picture_test_support.hpp"
-#include "app/widgets/avatar_icon.hpp"
-#include "app/widgets/qr_code_view.hpp"
-#include "app/widgets/remote_image.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/pictures/avatar_icon.hpp"
+#include "app/widgets/pictures/qr_code_view.hpp"
+#include "app/widgets/pictures/remote_image.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 
 #include <QFileDialog>
 #include <QFormLayout>

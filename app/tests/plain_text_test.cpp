@@ -5,12 +5,12 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/sentence_words.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/text_lines.hpp"
+#include "app/widgets/text/wrapping_item_delegate.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QAction>
 #include <QApplication>

@@ -8,5 +8,5 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
 forbid_lines("mapToGlobal|(->|\\.)[ ]*popup[ ]*\\(|(->|\\.)[ ]*exec[ ]*\\([^)]*([Gg]lobal|QCursor)"
-             "/app/widgets/popup_placement\\.cpp$"
+             "/app/widgets/layout/popup_placement\\.cpp$"
              "A pop-up placed by hand; show it with PopupPlacement, which keeps it on the screen")

@@ -6,7 +6,7 @@
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/header_strip.hpp"
+#include "app/widgets/controls/header_strip.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 

@@ -2,9 +2,9 @@
 // wrapped texts at the list's width, measured again when the list narrows or widens or a row's face
 // grows, the window hidden or not.
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/row_widgets.hpp"
+#include "app/widgets/layout/row_widgets.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
-#include "app/widgets/text_styles.hpp"
 
 #include <QListWidget>
 #include <QStandardItemModel>

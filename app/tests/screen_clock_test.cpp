@@ -3,8 +3,8 @@
 #include "app/admin/admin_inbox_pane.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/screen_clock.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/screen_clock.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
-#include "app/widgets/rich_text_ink.hpp"
-#include "app/widgets/symbols.hpp"
+#include "app/widgets/colour/rich_text_ink.hpp"
+#include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 
 #include <QColor>

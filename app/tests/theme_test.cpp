@@ -7,8 +7,8 @@
 #include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/scene_test_support.hpp"
-#include "app/widgets/header_strip.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/controls/header_strip.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
 
 namespace velmorin {

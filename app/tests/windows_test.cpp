@@ -7,7 +7,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/window_reader.hpp"
+#include "app/widgets/helpers/window_reader.hpp"
 
 #include <QAction>
 #include <QDialog>

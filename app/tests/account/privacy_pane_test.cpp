@@ -5,7 +5,7 @@
 #include "app/account/privacy_settings_pane.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/account/account_test_support.hpp"
-#include "app/widgets/sign_in_code_field.hpp"
+#include "app/widgets/controls/sign_in_code_field.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"

@@ -6,7 +6,7 @@
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_server_rules.hpp"
 #include "app/tests/sentence_words.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include <QLocale>
 

@@ -5,7 +5,7 @@
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
-#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/tests/diagnostic_log_text.hpp"

@@ -15,9 +15,9 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/empty_state.hpp"
+#include "app/widgets/controls/empty_state.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
-#include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/text/wrapping_item_delegate.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
 #include <QClipboard>

@@ -10,8 +10,8 @@
 #include "app/admin/members_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
-#include "app/widgets/empty_state.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/controls/empty_state.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/operators.hpp"
 

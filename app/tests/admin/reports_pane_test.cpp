@@ -11,7 +11,7 @@
 #include "app/admin/reports_pane_detail.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
-#include "app/widgets/empty_state.hpp"
+#include "app/widgets/controls/empty_state.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QCheckBox>

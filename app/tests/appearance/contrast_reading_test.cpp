@@ -6,7 +6,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 
 namespace velmorin {
 namespace {

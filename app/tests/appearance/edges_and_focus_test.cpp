@@ -9,9 +9,9 @@
 #include "app/frame/keyboard_focus.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/edges_and_focus.hpp"
-#include "app/widgets/command_menu.hpp"
-#include "app/widgets/palette_rules.hpp"
-#include "app/widgets/text_styles.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/command_menu.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 #include "clientkit/tests/eventually.hpp"
 
 #include <QCheckBox>

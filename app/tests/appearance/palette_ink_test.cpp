@@ -3,7 +3,7 @@
 // an ink that reads already is drawn as given.
 #include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
 
 #include <QWidget>
 

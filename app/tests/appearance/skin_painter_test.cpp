@@ -3,7 +3,7 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_painter.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/header_strip.hpp"
+#include "app/widgets/controls/header_strip.hpp"
 
 #include <QSignalBlocker>
 

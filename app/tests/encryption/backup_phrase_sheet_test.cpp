@@ -2,7 +2,7 @@
 // reaches the primary selection or a label's own Copy.
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/session_models.hpp"
-#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/desktop/secret_clipboard.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/tests/e2e_session/scripted_encryption.hpp"

@@ -7,7 +7,7 @@
 #include "app/people/challenge_sheet.hpp"
 #include "app/people/head_to_head_row.hpp"
 #include "app/tests/im/im_test_support.hpp"
-#include "app/widgets/time_texts.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "protocol/wire/capability.hpp"

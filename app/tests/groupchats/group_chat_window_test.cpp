@@ -11,7 +11,7 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/tests/im/im_test_support.hpp"
-#include "app/widgets/header_strip.hpp"
+#include "app/widgets/controls/header_strip.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/records/kept_lines.hpp"

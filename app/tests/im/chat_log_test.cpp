@@ -10,7 +10,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/link_warning.hpp"
+#include "app/widgets/desktop/link_warning.hpp"
 #include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"

@@ -14,7 +14,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/shell/waiting_menu_rules.hpp"
 #include "app/tests/im/flood_fixture.hpp"
-#include "app/widgets/header_strip.hpp"
+#include "app/widgets/controls/header_strip.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_controls.hpp"

@@ -6,7 +6,7 @@
 #include "app/outside/network_rules.hpp"
 #include "app/outside/network_status_row.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
-#include "app/widgets/screen_clock.hpp"
+#include "app/widgets/time/screen_clock.hpp"
 
 #include <QInputDialog>
 #include <QLabel>

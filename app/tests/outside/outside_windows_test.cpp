@@ -13,7 +13,7 @@
 #include "app/shell/settings_window.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
-#include "app/widgets/header_strip.hpp"
+#include "app/widgets/controls/header_strip.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
 #include "oscar/oscar.hpp"
 

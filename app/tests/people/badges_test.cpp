@@ -1,11 +1,11 @@
 // The flow of chips, the newcomer and classic-client badges, the own-account mark and the country
 // picker.
 #include "app/tests/people/people_test_support.hpp"
-#include "app/widgets/classic_badge.hpp"
-#include "app/widgets/country_picker.hpp"
-#include "app/widgets/flow_layout.hpp"
-#include "app/widgets/host_mark.hpp"
-#include "app/widgets/new_badge.hpp"
+#include "app/widgets/controls/classic_badge.hpp"
+#include "app/widgets/controls/country_picker.hpp"
+#include "app/widgets/controls/host_mark.hpp"
+#include "app/widgets/controls/new_badge.hpp"
+#include "app/widgets/layout/flow_layout.hpp"
 #include "clientkit/countries/country_names.hpp"
 #include "protocol/records/countries/countries.hpp"
 

@@ -3,7 +3,7 @@
 #include "app/rooms/scene_view.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/picture_test_support.hpp"
-#include "app/widgets/picture_requests.hpp"
+#include "app/widgets/pictures/picture_requests.hpp"
 
 #include <QPainter>
 

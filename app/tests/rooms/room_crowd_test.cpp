@@ -4,7 +4,7 @@
 // at its edges.
 #include "app/rooms/people_column.hpp"
 #include "app/tests/rooms/room_windows_fixture.hpp"
-#include "app/widgets/header_strip.hpp"
+#include "app/widgets/controls/header_strip.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/text_limits.hpp"
 

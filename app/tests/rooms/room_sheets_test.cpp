@@ -14,7 +14,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/picture_test_support.hpp"
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"

@@ -5,7 +5,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/picture_test_support.hpp"
-#include "app/widgets/picture_requests.hpp"
+#include "app/widgets/pictures/picture_requests.hpp"
 
 #include <QPainter>
 #include <QTextCursor>

@@ -8,7 +8,7 @@
 
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/widgets/popup_placement.hpp"
+#include "app/widgets/layout/popup_placement.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QContextMenuEvent>

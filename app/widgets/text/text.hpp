@@ -19,7 +19,7 @@
 // conversions in std_text.hpp, so a record's text reaches the screen only through these calls. Labels
 // are plain as they are polished (plain_by_default.hpp); a paragraph's direction is text_direction.hpp's;
 // a copy of what was shown gives what was sent (exact_copy.hpp).
-#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/own_words.hpp"

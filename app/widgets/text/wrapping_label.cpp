@@ -1,6 +1,6 @@
 #include "app/widgets/text/wrapping_label.hpp"
 
-#include "app/widgets/popup_placement.hpp"
+#include "app/widgets/layout/popup_placement.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/text_direction.hpp"
