@@ -2,6 +2,7 @@
 
 #include "app/appearance/color_math.hpp"
 #include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/widgets/pictures/emoji_picture.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/field_width.hpp"
@@ -57,6 +58,33 @@ QPalette edged(const QPalette& palette) {
         readable.setColor(group, QPalette::Window, AppStyle::edge(around).lighter(140));
     }
     return readable;
+}
+
+// A menu opens over whatever the member pointed at: a window, its chosen row or the coloured header.
+// Its outline keeps the edge colour where that stands out from all of them, else takes the text, black
+// or white, whichever stands out best from the menu and each of them.
+QColor menuOutline(const QPalette& palette) {
+    const Theme theme = Theme::current();
+    const QColor grounds[] = {palette.color(QPalette::Window), palette.color(QPalette::Highlight),
+                              theme.headerTop(), theme.headerBottom()};
+    const auto least = [&](const QColor& line) {
+        double lowest = 21;
+        for (const QColor& ground : grounds) {
+            lowest = std::min(lowest, ColorMath::contrast(line, ground));
+        }
+        return lowest;
+    };
+    const QColor edge = AppStyle::edge(palette);
+    if (least(edge) >= ColorMath::edgeContrast) {
+        return edge;
+    }
+    QColor best = edge;
+    for (const QColor& line : {palette.color(QPalette::WindowText), QColor(Qt::black), QColor(Qt::white)}) {
+        if (least(line) > least(best)) {
+            best = line;
+        }
+    }
+    return best;
 }
 
 // Whether a character a reader counts as one is an emoji: a pictograph beyond the first plane's
@@ -358,7 +386,7 @@ public:
         if (element == PE_FrameMenu || element == PE_PanelMenu) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             painter->save();
-            painter->setPen(QPen(AppStyle::edge(option->palette), 1));
+            painter->setPen(QPen(menuOutline(option->palette), 1));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
             painter->restore();

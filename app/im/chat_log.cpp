@@ -1,6 +1,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
@@ -679,11 +680,12 @@ void ChatLog::paintEvent(QPaintEvent*) {
             QPainterPath path;
             path.addRoundedRect(box, 8, 8);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.fillPath(path, faded(Theme::orange(palette()), 0.12));
+            painter.fillPath(path, ChatLogRow::warningCard(ground));
         }
         if (!kept.row.time.isEmpty()) {
             painter.setFont(captionFont(10));
-            painter.setPen(secondary);
+            painter.setPen(kept.row.boxed ? ColorMath::readableOn(secondary, ChatLogRow::warningCard(ground))
+                                          : secondary);
             painter.drawText(kept.time, kept.row.time);
         }
         if (row != editorRow_ || !editor_->isVisible()) {

@@ -1,5 +1,6 @@
 #include "app/im/chat_log_row.hpp"
 
+#include "app/appearance/color_math.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/base_font.hpp"
 #include "app/im/format_runs.hpp"
@@ -297,7 +298,9 @@ void writeSystem(RowWriter& out, const ChatLine& line) {
 }
 
 void writeWarning(RowWriter& out, const ChatLine& line) {
-    const QColor orange = Theme::orange(out.surface());
+    const QColor ground = out.surface().color(QPalette::Button);
+    const QColor orange =
+        ColorMath::readableOn(Theme::orange(out.surface()), ChatLogRow::warningCard(ground));
     out.symbol("exclamationmark.triangle.fill", orange, 12);
     out.noted(line, plain(systemFont(12, QFont::DemiBold), orange));
 }
@@ -370,6 +373,10 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
                                        : SystemText::noted(line.action->label, line.actionOutside));
     }
     return row;
+}
+
+QColor ChatLogRow::warningCard(const QColor& ground) {
+    return ColorMath::mix(ground, Theme::orange(QPalette(ground)), 0.12);
 }
 
 } // namespace velmorin

@@ -75,6 +75,8 @@ struct ChatLogRow {
     OutsideText::Sentence actionTitle;
 
     static ChatLogRow build(const ChatLine& line, Edges edges, const ChatLogContext& context);
+    // The tinted box a warning sits on, over the log's colour: its words and time are made readable on it.
+    static QColor warningCard(const QColor& ground);
 };
 
 namespace ChatLogTexts {

@@ -97,12 +97,12 @@ Snapshots::Isolated Snapshots::isolateSettings(UserDefaults& defaults,
         };
         QFile file(qs(*package));
         if (!file.open(QIODevice::ReadOnly)) {
-            isolated.skinProblem = cantWear(file.errorString().toStdString());
+            isolated.lookProblem = cantWear(file.errorString().toStdString());
         } else {
             const QByteArray bytes = file.readAll();
             isolated.skins = std::make_unique<SkinFolder>();
             if (!isolated.skins->isValid()) {
-                isolated.skinProblem = cantWear("no private folder could be made for it");
+                isolated.lookProblem = cantWear("no private folder could be made for it");
             } else {
                 try {
                     const std::filesystem::path folder(isolated.skins->path().toStdString());
@@ -113,12 +113,21 @@ Snapshots::Isolated Snapshots::isolateSettings(UserDefaults& defaults,
                         [](ByteView) -> std::optional<std::string> { return std::nullopt; });
                     skin = installed.skin.id;
                 } catch (const std::exception& error) {
-                    isolated.skinProblem = cantWear(error.what());
+                    isolated.lookProblem = cantWear(error.what());
                 }
             }
         }
     }
-    defaults.setJsonText("appearance", appearanceJson(optionValue(arguments, "--colorway"), skin));
+    const auto colorway = optionValue(arguments, "--colorway");
+    if (colorway && !Colorway::builtIn(*colorway) && !isolated.lookProblem) {
+        std::string known;
+        for (const Colorway& each : Colorway::builtIn()) {
+            known += (known.empty() ? "" : ", ") + each.id;
+        }
+        isolated.lookProblem =
+            "there's no colorway called " + *colorway + " (the colorways are " + known + ")";
+    }
+    defaults.setJsonText("appearance", appearanceJson(colorway, skin));
     return isolated;
 }
 

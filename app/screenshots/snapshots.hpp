@@ -60,7 +60,7 @@ struct Snapshots {
     // that can't be read or doesn't install), so that the mode says so instead of drawing without it.
     struct Isolated {
         std::unique_ptr<SkinFolder> skins;
-        std::optional<std::string> skinProblem;
+        std::optional<std::string> lookProblem;
     };
     // The settings the session already holds stop being saved, and the neutral values and the
     // appearance of the command line lie over the member's.

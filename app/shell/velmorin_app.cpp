@@ -109,10 +109,10 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments, UserDefaults* defau
     if (screenshotDirectory_) {
         Snapshots::Isolated isolated = Snapshots::isolateSettings(defaults_, arguments_);
         snapshotSkins_ = std::move(isolated.skins);
-        if (isolated.skinProblem) {
+        if (isolated.lookProblem) {
             // Pictures without the look asked for would pass for pictures of it: none are drawn, as
             // when their folder can't be made.
-            std::fputs(("velmorin: " + *isolated.skinProblem + "\n").c_str(), stderr);
+            std::fputs(("velmorin: " + *isolated.lookProblem + "\n").c_str(), stderr);
             QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
             return;
         }

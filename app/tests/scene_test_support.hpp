@@ -44,8 +44,8 @@ public:
     explicit SceneWindows(const std::vector<std::string>& arguments = {}) {
         Snapshots::Isolated isolated = Snapshots::isolateSettings(*defaults, arguments);
         skins_ = std::move(isolated.skins);
-        if (isolated.skinProblem) {
-            ADD_FAILURE() << *isolated.skinProblem;
+        if (isolated.lookProblem) {
+            ADD_FAILURE() << *isolated.lookProblem;
         }
     }
 

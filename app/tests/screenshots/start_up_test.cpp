@@ -112,15 +112,15 @@ TEST(SnapshotSettings, TheMembersFileIsUnchangedAndKeysOutsideTheTableStillReadT
                      [&changed](const QString& key) { changed.push_back(key); });
 
     const auto isolated =
-        Snapshots::isolateSettings(*defaults, Args{"velmorin", "--snapshots", "x", "--colorway", "mint"});
+        Snapshots::isolateSettings(*defaults, Args{"velmorin", "--snapshots", "x", "--colorway", "ocean"});
     EXPECT_EQ(isolated.skins, nullptr);
-    EXPECT_FALSE(isolated.skinProblem);
+    EXPECT_FALSE(isolated.lookProblem);
     EXPECT_EQ(defaults->string("screenName"), "");
     EXPECT_EQ(defaults->string("server"), "localhost");
     EXPECT_EQ(defaults->flag("encrypted"), true);
     EXPECT_EQ(defaults->flag("transcripts.rooms"), false);
     EXPECT_EQ(nlohmann::json::parse(*defaults->jsonText("appearance")),
-              nlohmann::json({{"colorway", "mint"}}));
+              nlohmann::json({{"colorway", "ocean"}}));
     EXPECT_EQ(defaults->flag("sounds.on"), false) << "a key outside the table keeps the member's value";
     EXPECT_NE(std::find(changed.begin(), changed.end(), QStringLiteral("screenName")), changed.end())
         << "what already read the settings hears of the neutral values";
@@ -131,15 +131,24 @@ TEST(SnapshotSettings, TheMembersFileIsUnchangedAndKeysOutsideTheTableStillReadT
     EXPECT_EQ(readAll(path), stored);
 }
 
+TEST(SnapshotSettings, AColorwayThereIsNoneOfIsNamed) {
+    auto defaults = UserDefaults::inMemory();
+    const auto isolated = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--colorway", "mint"});
+    ASSERT_TRUE(isolated.lookProblem);
+    EXPECT_TRUE(
+        isolated.lookProblem->starts_with("there's no colorway called mint (the colorways are velmorin, "))
+        << *isolated.lookProblem;
+}
+
 TEST(SnapshotSettings, ASkinThatCannotBeReadOrInstalledIsNamedWithWhy) {
     QTemporaryDir folder;
     auto defaults = UserDefaults::inMemory();
     const std::string missing = folder.filePath("missing.velskin").toStdString();
     const auto unread = Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", missing});
     EXPECT_EQ(unread.skins, nullptr);
-    ASSERT_TRUE(unread.skinProblem);
-    EXPECT_TRUE(unread.skinProblem->starts_with("couldn't wear the skin " + missing + ": "))
-        << *unread.skinProblem;
+    ASSERT_TRUE(unread.lookProblem);
+    EXPECT_TRUE(unread.lookProblem->starts_with("couldn't wear the skin " + missing + ": "))
+        << *unread.lookProblem;
     EXPECT_FALSE(SkinStore::folderOverride.has_value()) << "without a skin the member's skins folder stays";
     EXPECT_EQ(*defaults->jsonText("appearance"), "{}");
 
@@ -148,12 +157,12 @@ TEST(SnapshotSettings, ASkinThatCannotBeReadOrInstalledIsNamedWithWhy) {
     {
         const std::string broken = folder.filePath("broken.velskin").toStdString();
         const auto isolated =
-            Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", broken, "--colorway", "mint"});
+            Snapshots::isolateSettings(*defaults, Args{"velmorin", "--skin", broken, "--colorway", "ocean"});
         ASSERT_NE(isolated.skins, nullptr);
-        ASSERT_TRUE(isolated.skinProblem);
-        EXPECT_TRUE(isolated.skinProblem->starts_with("couldn't wear the skin " + broken + ": "))
-            << *isolated.skinProblem;
-        EXPECT_GT(isolated.skinProblem->size(), ("couldn't wear the skin " + broken + ": ").size())
+        ASSERT_TRUE(isolated.lookProblem);
+        EXPECT_TRUE(isolated.lookProblem->starts_with("couldn't wear the skin " + broken + ": "))
+            << *isolated.lookProblem;
+        EXPECT_GT(isolated.lookProblem->size(), ("couldn't wear the skin " + broken + ": ").size())
             << "and why";
         privateFolder = isolated.skins->path();
         EXPECT_TRUE(QFileInfo(privateFolder).isDir());
@@ -162,7 +171,7 @@ TEST(SnapshotSettings, ASkinThatCannotBeReadOrInstalledIsNamedWithWhy) {
         EXPECT_FALSE(privateFolder.contains(QString::number(QCoreApplication::applicationPid())));
         EXPECT_EQ(SkinStore::folderOverride, std::filesystem::path(privateFolder.toStdString()) / "Skins");
         EXPECT_EQ(nlohmann::json::parse(*defaults->jsonText("appearance")),
-                  nlohmann::json({{"colorway", "mint"}}));
+                  nlohmann::json({{"colorway", "ocean"}}));
     }
     EXPECT_FALSE(QFileInfo::exists(privateFolder)) << "the mode removes its folder when it ends";
     EXPECT_FALSE(SkinStore::folderOverride.has_value());
@@ -184,7 +193,7 @@ TEST(SnapshotSettings, TheProgramLeavesTheMembersSettingsFileAsItWas) {
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELMORIN_PROGRAM),
                   {QStringLiteral("--snapshots"), home.filePath(QStringLiteral("shots")),
-                   QStringLiteral("--colorway"), QStringLiteral("mint")});
+                   QStringLiteral("--colorway"), QStringLiteral("ocean")});
     ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(readAll(settings), stored);
