@@ -58,7 +58,8 @@ struct Panel {
             std::abort();
         }
         pane = std::make_unique<AdminMembersPane>(
-            AdminModels{client->operators(), client->account(), *client, timers}, std::string());
+            AdminModels{client->operators(), client->account(), client->connectionStatus(), timers},
+            std::string());
         pane->resize(900, 640);
         pane->show();
         auto* list = pane->findChild<QListView*>("members");

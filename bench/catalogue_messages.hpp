@@ -6,6 +6,7 @@
 // text length, every other text goes on in one word to that many characters: a hostile server's names,
 // titles and messages.
 #include "protocol/records/coding/record.hpp"
+#include "protocol/records/outside_words.hpp"
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/coding/open_word.hpp"
 
@@ -33,7 +34,9 @@ public:
         : number_(number), places_(places), textLength_(textLength), textFill_(textFill) {}
 
     template <class T> T make(std::string_view field = {}) {
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (std::is_same_v<T, OutsideWords>) {
+            return OutsideWords(make<std::string>(field));
+        } else if constexpr (std::is_same_v<T, std::string>) {
             if (const auto place = places_.byField.find(field); place != places_.byField.end()) {
                 return place->second;
             }

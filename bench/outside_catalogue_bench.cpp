@@ -207,7 +207,7 @@ struct OutsideWorld {
         client = std::make_unique<ChatClient>(std::move(environment));
         networks = std::make_unique<Networks>(*defaults, std::move(services));
         windows = std::make_unique<WindowRegistry>(*client, *defaults, *networks);
-        openOutsideIMsThroughTheBound(*client, *networks, *windows);
+        openOutsideIMsThroughTheBound(client->controls(), client->conversations(), *networks, *windows);
         NetworkAccount account = NetworkAccount::make(member);
         account.host = "127.0.0.1";
         account.port = port;

@@ -85,8 +85,8 @@ void fillLongList(Session& session) {
 void presenceOnLongList(benchmark::State& state, Status gone) {
     Session session;
     fillLongList(session);
-    BuddyListWindow list(SessionModels::buddyListWindow(*session.client), *session.client, session.networks,
-                         *session.defaults, *session.windows);
+    BuddyListWindow list(SessionModels::buddyListWindow(*session.client), session.networks, *session.defaults,
+                         *session.windows);
     QCoreApplication::processEvents();
     int64_t n = 0;
     for (auto _ : state) {

@@ -54,18 +54,19 @@ bool TOCSession::listed(const std::string& key) const {
 Outputs TOCSession::addBuddy(std::string_view rawName, std::optional<std::string> group) {
     const std::string name = trimSpacesAndTabs(rawName);
     const std::string key = OSCAR::normalize(name);
-    // A list at its cap takes no more, as one a server sent past it doesn't.
     if (name.empty() || phase_ != Phase::online || listed(key)) {
         return {};
-    }
-    if (listEntries() >= maxListEntries) {
-        return listFullForAdd();
     }
     std::optional<std::size_t> index;
     if (group) {
         index = groupNamed(*group, true);
     } else if (!groups_.empty()) {
         index = 0;
+    }
+    // A list at its cap takes no more, as one a server sent past it doesn't; a buddy in a group the list
+    // doesn't have yet adds the group too.
+    if (listEntries() + (index ? 1 : 2) > maxListEntries) {
+        return listFullForAdd();
     }
     const std::string groupName = index ? groups_[*index].name : group.value_or("Buddies");
     const auto block = buddyBlock(groupName, {name});
