@@ -35,14 +35,24 @@ void AdminLoadingPane::setBody(QWidget* body, QWidget* waiting) {
     }
     // The pages go into the stack before it joins the column, as the panes always built them: the
     // Invites table measured in the pane at once has a header lower than after a change of look.
+    // A stack with no widget yet shows its first page as a window of its own. Until it joins, the pages
+    // are children of a holder shown off the screen, so they are measured as they always were (the
+    // Invites table's header otherwise stands lower when built in a skin than after a switch to it).
+    QWidget holder;
+    holder.setAttribute(Qt::WA_DontShowOnScreen);
+    holder.show();
     stack_ = new QStackedLayout;
+    const auto add = [&](QWidget* page) {
+        page->setParent(&holder);
+        stack_->addWidget(page);
+    };
     if (waiting != nullptr) {
         waiting_ = waiting;
-        stack_->addWidget(waiting);
+        add(waiting);
     }
-    stack_->addWidget(body);
+    add(body);
     failed_ = AdminLook::failure();
-    stack_->addWidget(failed_);
+    add(failed_);
     column_->addLayout(stack_, 1);
     showState();
 }

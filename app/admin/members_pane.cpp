@@ -74,12 +74,13 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
     padded->addWidget(searchField_);
     listLayout->addLayout(padded);
     list().setObjectName("members");
+    // In its column before its pages go in: a stack of no widget shows its first page as a window.
     listStack_ = new QStackedLayout;
+    listLayout->addLayout(listStack_, 1);
     listStack_->addWidget(&list());
     empty_ = wrappingEmptyState();
     empty_->setObjectName("emptyMembers");
     listStack_->addWidget(empty_);
-    listLayout->addLayout(listStack_, 1);
     split->addWidget(listColumn);
 
     auto* detailColumn = new QWidget;

@@ -70,12 +70,13 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
     // The rows say how old each report is as they paint; once a minute they are painted again.
     ScreenClock::follow(*list().viewport(), ScreenClock::Cadence::minute,
                         [view = list().viewport()] { view->update(); });
+    // In its column before its pages go in: a stack of no widget shows its first page as a window.
     listStack_ = new QStackedLayout;
+    listLayout->addLayout(listStack_, 1);
     listStack_->addWidget(&list());
     empty_ = wrappingEmptyState();
     empty_->setObjectName("emptyReports");
     listStack_->addWidget(empty_);
-    listLayout->addLayout(listStack_, 1);
     split->addWidget(listColumn);
 
     auto* detailColumn = new QWidget;

@@ -6,6 +6,7 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
+#include "app/tests/shown_windows.hpp"
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -21,6 +22,23 @@ using testing::shownText;
 
 std::string closedText(const AdminWindow& window) {
     return shownText(window.findChild<QLabel*>("closedText"));
+}
+
+// Opening the panel shows no window of its own but the panel: a pane's page made before its stack
+// joined the pane once showed as a window for a moment.
+TEST_F(AdminTest, OpeningThePanelShowsNoOtherWindow) {
+    signOn(ada, "Ada", "op-secret-7");
+    QStringList stray;
+    testing::ShownWindows shown([&stray](QWidget& window) {
+        if (qobject_cast<AdminWindow*>(&window) == nullptr) {
+            stray << window.metaObject()->className() + QStringLiteral(" ") + window.objectName();
+        }
+    });
+    AdminWindow window(ada.models());
+    window.resize(980, 640);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(", ").toStdString();
 }
 
 // Each pane's symbol reads at 3:1 on its row, light and dark: the accent on the list's ground, and the

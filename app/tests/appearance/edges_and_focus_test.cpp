@@ -6,6 +6,7 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/edges_and_focus.hpp"
@@ -187,6 +188,15 @@ TEST_P(EdgesAndFocus, AnOpenMenusOutlineStandsOutFromItAndFromTheWindowUnder) {
         EXPECT_GE(testing::contrast(outline, under), 3.0)
             << name << " at " << scale << "x: " << outline.name().toStdString() << " over "
             << under.name().toStdString();
+        // A right-click opens it over the chosen row, a menu bar's over the coloured header: its edge or
+        // its ground stands out there too.
+        const Theme theme = Theme::current();
+        for (const QColor& over :
+             {window.palette().color(QPalette::Highlight), theme.headerTop(), theme.headerBottom()}) {
+            EXPECT_GE(std::max(testing::contrast(outline, over), testing::contrast(inside, over)), 3.0)
+                << name << " at " << scale << "x: " << outline.name().toStdString() << " and "
+                << inside.name().toStdString() << " over " << over.name().toStdString();
+        }
     }
 }
 
