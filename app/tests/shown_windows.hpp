@@ -1,6 +1,6 @@
 #pragma once
-// Hears of every widget shown on the screen as a window of its own while it lives: a test of a window that must
-// open no other.
+// Hears of every widget shown on the screen as a window of its own while it lives: a test of a window that
+// must open no other.
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -18,8 +18,8 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->isWindow() &&
-                                                               !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget != nullptr && widget->isWindow() && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
                 shown_(*widget);
             }
         }
