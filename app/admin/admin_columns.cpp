@@ -29,7 +29,8 @@ QStringList titles(const std::vector<AdminColumnsBase::Column>& columns) {
 }
 
 // The header's modes for each column's rule, each column at its width widened to its title.
-QTableWidget* headerTable(const AdminTableShape& shape, const std::vector<AdminColumnsBase::Column>& columns) {
+QTableWidget* headerTable(const AdminTableShape& shape,
+                          const std::vector<AdminColumnsBase::Column>& columns) {
     QTableWidget* table = AdminTables::table(titles(columns), QString::fromLatin1(shape.name));
     QHeaderView* header = table->horizontalHeader();
     std::vector<std::pair<int, int>> widths;
@@ -72,7 +73,8 @@ QTableWidget* paneTable(const AdminTableShape& shape, const std::vector<AdminCol
 
 } // namespace
 
-AdminColumnsBase::AdminColumnsBase(const AdminTableShape& shape, const std::vector<Column>& columns, bool chooses)
+AdminColumnsBase::AdminColumnsBase(const AdminTableShape& shape, const std::vector<Column>& columns,
+                                   bool chooses)
     : table_(shape.spread == AdminSpread::header ? headerTable(shape, columns) : paneTable(shape, columns)),
       spread_(shape.spread) {
     setParent(table_);
@@ -124,6 +126,9 @@ void AdminColumnsBase::begin(std::vector<std::size_t> shown) {
 void AdminColumnsBase::put(int row, int column, AdminCell cell) {
     if (cell.item != nullptr) {
         table_->setItem(row, column, cell.item);
+        if (cell.ink) {
+            PaletteRules::mark(*cell.item, *cell.ink);
+        }
     }
     if (cell.widget != nullptr) {
         table_->setCellWidget(row, column, cell.widget);
@@ -169,7 +174,8 @@ std::vector<ColumnWidths::Column> AdminColumnsBase::paneColumns(bool stacked) {
             least = rule.width;
             for (int row = 0; row < table_->rowCount(); ++row) {
                 QWidget* buttons = table_->cellWidget(row, column);
-                if (auto* line = buttons != nullptr ? qobject_cast<QBoxLayout*>(buttons->layout()) : nullptr) {
+                if (auto* line =
+                        buttons != nullptr ? qobject_cast<QBoxLayout*>(buttons->layout()) : nullptr) {
                     line->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
                     // And the cell's grid line beside it.
                     least = std::max(least, buttons->sizeHint().width() + (table_->showGrid() ? 1 : 0));

@@ -4,6 +4,7 @@
 // one place for every pane: its header, its widths in every face and at every width of the pane, its
 // rows at each fill, and the row the operator chooses, told to the pane as the row it shows.
 #include "app/admin/column_widths.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/text/own_words.hpp"
 
 #include <QObject>
@@ -23,16 +24,23 @@ class QWidget;
 
 namespace velmorin {
 
-// What a cell holds: an item (its text, tooltip, ink and roles), and a widget of its own over it (a
-// link, a code to select, a row's buttons).
+// What a cell holds: an item (its text, tooltip and roles) in an ink of the palette's, and a widget of
+// its own over it (a link, a code to select, a row's buttons).
 struct AdminCell {
     // A cell of plain text.
     AdminCell(const std::string& text); // NOLINT(google-explicit-constructor)
     AdminCell(QTableWidgetItem* item, QWidget* widget = nullptr) : item(item), widget(widget) {} // NOLINT
     static AdminCell of(QWidget* widget) { return AdminCell(nullptr, widget); }
+    // Plain text in the ink, given again at every change of look once the item is in its table.
+    static AdminCell inked(const std::string& text, PaletteRules::Ink ink) {
+        AdminCell cell(text);
+        cell.ink = ink;
+        return cell;
+    }
 
     QTableWidgetItem* item;
     QWidget* widget;
+    std::optional<PaletteRules::Ink> ink;
 };
 
 // How the columns share the table's width.

@@ -123,11 +123,9 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
           [this](const AdminInvite& invite, int at) { return AdminCell::of(codeCell(invite, at)); }},
          {"Status", fixed(80),
           [](const AdminInvite& invite, int) {
-              AdminCell status(invite.status);
-              PaletteRules::mark(*status.item, AdminInvitesRules::available(invite)
-                                                   ? PaletteRules::Ink::green
-                                                   : PaletteRules::Ink::secondary);
-              return status;
+              return AdminCell::inked(invite.status, AdminInvitesRules::available(invite)
+                                                         ? PaletteRules::Ink::green
+                                                         : PaletteRules::Ink::secondary);
           }},
          {"Uses", fixed(50),
           [](const AdminInvite& invite, int) { return AdminInvitesRules::usesText(invite); }},

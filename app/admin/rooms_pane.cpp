@@ -99,10 +99,9 @@ AdminCell nameCell(const AdminRoom& room, int) {
 
 // Red while a report is open.
 AdminCell reportsCell(const AdminRoom& room, int) {
-    AdminCell reports(AdminRoomsRules::reportsCell(room));
-    PaletteRules::mark(*reports.item, AdminRoomsRules::reportsAlarming(room) ? PaletteRules::Ink::destructive
-                                                                             : PaletteRules::Ink::secondary);
-    return reports;
+    return AdminCell::inked(AdminRoomsRules::reportsCell(room), AdminRoomsRules::reportsAlarming(room)
+                                                                    ? PaletteRules::Ink::destructive
+                                                                    : PaletteRules::Ink::secondary);
 }
 
 QLabel* secondary(const QString& text) {
@@ -152,16 +151,13 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
     leftColumn->addLayout(bar);
     using ColumnWidths::fixed;
     using ColumnWidths::stretched;
-    const auto text = [](auto shown) {
-        return [shown](const AdminRoom& room, int) { return AdminCell(shown(room)); };
-    };
     table_ = new AdminColumns<AdminRoom>(
         {.name = "rooms", .wraps = false},
         {{"Room", stretched(), nameCell,
           [](QObject* parent) -> QAbstractItemDelegate* { return new RoomNameDelegate(parent); }},
-         {"Category", stretched(), text([](const AdminRoom& room) { return room.category; })},
-         {"Owner", stretched(), text([](const AdminRoom& room) { return room.owner; })},
-         {"In", fixed(34), text([](const AdminRoom& room) { return AdminTexts::decimal(room.count); })},
+         {"Category", stretched(), [](const AdminRoom& room, int) { return room.category; }},
+         {"Owner", stretched(), [](const AdminRoom& room, int) { return room.owner; }},
+         {"In", fixed(34), [](const AdminRoom& room, int) { return AdminTexts::decimal(room.count); }},
          {"Reports", fixed(80), reportsCell}},
         [this](const AdminRoom& room) {
             rooms_.select(room.id());
