@@ -1,12 +1,15 @@
 #include "app/admin/admin_columns.hpp"
 
 #include "app/admin/admin_tables.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/wrapping_item_delegate.hpp"
 
+#include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMap>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
@@ -20,6 +23,79 @@ AdminCell::AdminCell(const std::string& text) : item(AdminTables::cell(text)), w
 
 namespace {
 
+// Sizes a header's columns to their titles whenever its face changes.
+class TitleFit : public QObject {
+public:
+    TitleFit(QHeaderView& header, std::vector<std::pair<int, int>> widths)
+        : QObject(&header), header_(header), widths_(std::move(widths)), least_(header.minimumSectionSize()) {
+        header.installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void apply() {
+        int stretched = least_;
+        for (int section = 0; section < header_.count(); ++section) {
+            if (header_.sectionResizeMode(section) == QHeaderView::Stretch) {
+                stretched = std::max(stretched, header_.sectionSizeHint(section));
+            }
+        }
+        header_.setMinimumSectionSize(stretched);
+        for (const auto& [column, width] : widths_) {
+            header_.resizeSection(column, std::max(width, header_.sectionSizeHint(column)));
+        }
+    }
+
+    QHeaderView& header_;
+    std::vector<std::pair<int, int>> widths_;
+    int least_;
+};
+
+// A read-only table in the server's order with no sorting, its cells plain text of a few lines at most.
+QTableWidget* readOnlyTable(const QStringList& titles, const QString& name) {
+    auto* made = new QTableWidget(0, static_cast<int>(titles.size()));
+    made->setObjectName(name);
+    made->setHorizontalHeaderLabels(titles);
+    made->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    made->setSortingEnabled(false);
+    made->setWordWrap(true);
+    // A cell shows a few lines at most, cut with an ellipsis; its tooltip and a copy give it whole.
+    made->setItemDelegate(new WrappingItemDelegate(made, WrappingItemDelegate::nameLines));
+    made->verticalHeader()->hide();
+    made->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    made->horizontalHeader()->setStretchLastSection(true);
+    made->horizontalHeader()->setSectionsClickable(false);
+    made->setContextMenuPolicy(Qt::NoContextMenu);
+    // The arrows move among the rows; Tab leaves the table for the next control.
+    made->setTabKeyNavigation(false);
+    // The chosen cells copy as text: a row's cells apart by tabs, rows by line feeds.
+    auto* copy = new QAction(made);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(copy, &QAction::triggered, made, [made] {
+        QMap<int, QMap<int, QString>> rows;
+        for (const QTableWidgetItem* item : made->selectedItems()) {
+            rows[item->row()][item->column()] = item->text();
+        }
+        QStringList lines;
+        for (const QMap<int, QString>& cells : rows) {
+            lines.push_back(QStringList(cells.values()).join(QLatin1Char('\t')));
+        }
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    });
+    made->addAction(copy);
+    AdminTables::followColumns(made);
+    return made;
+}
+
 QStringList titles(const std::vector<AdminColumnsBase::Column>& columns) {
     QStringList made;
     for (const AdminColumnsBase::Column& column : columns) {
@@ -31,7 +107,7 @@ QStringList titles(const std::vector<AdminColumnsBase::Column>& columns) {
 // The header's modes for each column's rule, each column at its width widened to its title.
 QTableWidget* headerTable(const AdminTableShape& shape,
                           const std::vector<AdminColumnsBase::Column>& columns) {
-    QTableWidget* table = AdminTables::table(titles(columns), QString::fromLatin1(shape.name));
+    QTableWidget* table = readOnlyTable(titles(columns), QString::fromLatin1(shape.name));
     QHeaderView* header = table->horizontalHeader();
     std::vector<std::pair<int, int>> widths;
     for (int at = 0; at < static_cast<int>(columns.size()); ++at) {
@@ -49,7 +125,7 @@ QTableWidget* headerTable(const AdminTableShape& shape,
     if (shape.least > 0) {
         header->setMinimumSectionSize(shape.least);
     }
-    AdminTables::fixColumns(table, std::move(widths));
+    new TitleFit(*header, std::move(widths));
     return table;
 }
 
@@ -107,8 +183,11 @@ AdminColumnsBase::AdminColumnsBase(const AdminTableShape& shape, const std::vect
         });
     } else {
         // Nothing is chosen: the cells' own widgets (a code to select, a row's buttons) take the keys.
+        // The table has no stop of its own, since it hands the keys to its current cell's widget as it
+        // takes them and so never shows them; Tab goes through the cells' widgets, and the table scrolls
+        // to each.
         table_->setSelectionMode(QAbstractItemView::NoSelection);
-        AdminTables::keysToCells(table_);
+        table_->setFocusPolicy(Qt::NoFocus);
     }
     if (shape.lines > 0) {
         AdminTables::limitRows(table_, shape.lines);

@@ -8,6 +8,7 @@
 #include "app/widgets/text/own_words.hpp"
 
 #include <QObject>
+#include <QTableWidget>
 
 #include <cstddef>
 #include <functional>
@@ -18,9 +19,6 @@
 #include <vector>
 
 class QAbstractItemDelegate;
-class QTableWidget;
-class QTableWidgetItem;
-class QWidget;
 
 namespace velmorin {
 
