@@ -2,6 +2,7 @@
 // The Invites pane: a form that asks the server for a batch of invite codes, the result view with the
 // new codes as join links, and the table of every code with "Copy Link" and, for a code that can still
 // be used, "Revoke". A failed load shows why in place of the table.
+#include "app/admin/admin_columns.hpp"
 #include "app/admin/admin_invites_rules.hpp"
 #include "app/admin/admin_loading_pane.hpp"
 #include "app/admin/admin_rows.hpp"
@@ -10,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class QTableWidget;
 
 namespace velmorin {
 
@@ -32,13 +31,14 @@ private:
     AdminQuery request() const override;
     void take(const AdminData* data) override { invites_.take(data); }
     void refill() override;
-    void fitColumns();
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* codeCell(const AdminInvite& invite, int at);
+    QWidget* noteCell(const AdminInvite& invite);
+    QWidget* actionsCell(const AdminInvite& invite, int at);
 
     AdminModels models_;
     AdminRows<AdminInvite> invites_{&AdminData::invites};
     AdminInvitesRules::Batch batch_;
-    QTableWidget* table_;
+    AdminColumns<AdminInvite>* table_;
 };
 
 } // namespace velmorin

@@ -10,22 +10,17 @@
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
-#include "app/widgets/text/wrapping_item_delegate.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
-#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -111,42 +106,6 @@ QString shownTitle(const QPushButton& link) {
     return made != nullptr ? made->shown() : link.text();
 }
 
-QTableWidget* table(const QStringList& titles, const QString& name) {
-    auto* made = new QTableWidget(0, static_cast<int>(titles.size()));
-    made->setObjectName(name);
-    made->setHorizontalHeaderLabels(titles);
-    made->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    made->setSortingEnabled(false);
-    made->setWordWrap(true);
-    // A cell shows a few lines at most, cut with an ellipsis; its tooltip and a copy give it whole.
-    made->setItemDelegate(new WrappingItemDelegate(made, WrappingItemDelegate::nameLines));
-    made->verticalHeader()->hide();
-    made->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    made->horizontalHeader()->setStretchLastSection(true);
-    made->horizontalHeader()->setSectionsClickable(false);
-    made->setContextMenuPolicy(Qt::NoContextMenu);
-    // The arrows move among the rows; Tab leaves the table for the next control.
-    made->setTabKeyNavigation(false);
-    // The chosen cells copy as text: a row's cells apart by tabs, rows by line feeds.
-    auto* copy = new QAction(made);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(copy, &QAction::triggered, made, [made] {
-        QMap<int, QMap<int, QString>> rows;
-        for (const QTableWidgetItem* item : made->selectedItems()) {
-            rows[item->row()][item->column()] = item->text();
-        }
-        QStringList lines;
-        for (const QMap<int, QString>& cells : rows) {
-            lines.push_back(QStringList(cells.values()).join(QLatin1Char('\t')));
-        }
-        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
-    });
-    made->addAction(copy);
-    followColumns(made);
-    return made;
-}
-
 namespace {
 
 void queueRefit(QTableWidget* table) {
@@ -180,10 +139,6 @@ private:
 
 } // namespace
 
-void keysToCells(QTableWidget* table) {
-    table->setFocusPolicy(Qt::NoFocus);
-}
-
 void followColumns(QTableWidget* table) {
     // A stretched column changes width with the table; one refit per turn of the event loop however
     // many columns moved.
@@ -193,50 +148,6 @@ void followColumns(QTableWidget* table) {
     QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, table,
                      [table] { queueRefit(table); });
     new FaceFollower(*table);
-}
-
-namespace {
-
-// Sizes a header's columns to their titles whenever its face changes.
-class TitleFit : public QObject {
-public:
-    TitleFit(QHeaderView& header, std::vector<std::pair<int, int>> widths)
-        : QObject(&header), header_(header), widths_(std::move(widths)), least_(header.minimumSectionSize()) {
-        header.installEventFilter(this);
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            apply();
-        }
-        return false;
-    }
-
-private:
-    void apply() {
-        int stretched = least_;
-        for (int section = 0; section < header_.count(); ++section) {
-            if (header_.sectionResizeMode(section) == QHeaderView::Stretch) {
-                stretched = std::max(stretched, header_.sectionSizeHint(section));
-            }
-        }
-        header_.setMinimumSectionSize(stretched);
-        for (const auto& [column, width] : widths_) {
-            header_.resizeSection(column, std::max(width, header_.sectionSizeHint(column)));
-        }
-    }
-
-    QHeaderView& header_;
-    std::vector<std::pair<int, int>> widths_;
-    int least_;
-};
-
-} // namespace
-
-void fixColumns(QTableWidget* table, std::vector<std::pair<int, int>> widths) {
-    new TitleFit(*table->horizontalHeader(), std::move(widths));
 }
 
 namespace {

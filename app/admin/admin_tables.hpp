@@ -1,7 +1,7 @@
 #pragma once
-// What the content panes' tables and lists share: a read-only table in the server's order with no
-// sorting, cells of plain text, buttons drawn as links whose titles are plain text, and the status
-// capsule of the Pictures and Gallery panes.
+// What the content panes' tables and lists share: how a table's rows and columns measure their cells,
+// cells of plain text, buttons drawn as links whose titles are plain text, and the status capsule of the
+// Pictures and Gallery panes.
 #include "app/widgets/controls/capsule_badge.hpp"
 #include "app/widgets/text/outside_text.hpp"
 
@@ -29,19 +29,11 @@ namespace velmorin::AdminTables {
 // A cell shows at most a few lines of its text, the last ending in an ellipsis when there is more; the
 // cell's tooltip then shows it, and its chosen cells copy whole with the usual shortcut. Its rows follow
 // their contents at the columns' widths: fitted by `fitRows` after a fill, and again whenever a column
-// changes width (the table laid out or resized, a column dragged).
-QTableWidget* table(const QStringList& titles, const QString& name);
-// Refits a table's rows whenever a column changes width, as `table` does for its own.
+// changes width (the table laid out or resized, a column dragged). A pane's table is built from its
+// columns by `AdminColumns` (admin_columns.hpp); these are the measures it takes.
+
+// Refits a table's rows whenever a column changes width or the face changes.
 void followColumns(QTableWidget* table);
-// A table that chooses no rows, whose cells' own widgets (a code to select, a row's buttons) take the
-// keys: no stop of its own, since it hands the keys to its current cell's widget as it takes them and
-// so never shows them; Tab goes through the cells' widgets, and the table scrolls to each.
-void keysToCells(QTableWidget* table);
-// Columns at given widths (in the modes the table set), each widened to its title in the table's face,
-// and the stretched columns
-// kept at least as wide as their titles; given again whenever the face changes (a skin's larger font),
-// so that no title is cut and the table can turn back to its widths.
-void fixColumns(QTableWidget* table, std::vector<std::pair<int, int>> widths);
 // The least width of a column in the faces its title and cells are drawn in now: its title whole, and
 // no word of a cell split (a cell wraps between words; only a run longer than a word, a code or a long
 // name, breaks inside). Measured again on each change of face.

@@ -1,13 +1,12 @@
 #pragma once
 // The Audit Log pane: what operators did, as the server keeps it, in the server's order (at most 500
 // entries). A failed load shows why in place of the table.
+#include "app/admin/admin_columns.hpp"
 #include "app/admin/admin_loading_pane.hpp"
 #include "app/admin/admin_rows.hpp"
 #include "protocol/records/admin/admin_data.hpp"
 
 #include <vector>
-
-class QTableWidget;
 
 namespace velmorin {
 
@@ -26,7 +25,7 @@ private:
     void refill() override;
 
     AdminRows<AdminAuditEntry> entries_{&AdminData::audit};
-    QTableWidget* table_;
+    AdminColumns<AdminAuditEntry>* table_;
 };
 
 } // namespace velmorin

@@ -6,18 +6,12 @@
 #include "app/admin/member_detail_sheet.hpp"
 #include "app/admin/members_pane_list.hpp"
 #include "app/admin/members_pane_rules.hpp"
-#include "app/widgets/controls/empty_state.hpp"
-#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "protocol/records/countries/countries.hpp"
 
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollArea>
-#include <QSplitter>
-#include <QStackedLayout>
-#include <QVBoxLayout>
 
 namespace velmorin {
 namespace {
@@ -52,15 +46,6 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
                         AdminKeep::listedOrFirst),
                     parent),
       models_(models) {
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setChildrenCollapsible(false);
-    setBody(split);
-
-    auto* listColumn = new QWidget;
-    FaceSizes::windowColumn(*listColumn, 240);
-    auto* listLayout = new QVBoxLayout(listColumn);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
     searchField_ = new QLineEdit;
     searchField_->setObjectName("search");
     searchField_->setPlaceholderText(QStringLiteral("Name, former name, or #"));
@@ -69,50 +54,26 @@ AdminMembersPane::AdminMembersPane(AdminModels models, std::string initialSearch
     connect(searchField_, &QLineEdit::textChanged, this,
             [this](const QString& text) { search_ = text.toStdString(); });
     connect(searchField_, &QLineEdit::returnPressed, this, &AdminMembersPane::load);
-    auto* padded = new QVBoxLayout;
-    padded->setContentsMargins(8, 8, 8, 8);
-    padded->addWidget(searchField_);
-    listLayout->addLayout(padded);
     list().setObjectName("members");
-    // In its column before its pages go in: a stack of no widget shows its first page as a window.
-    listStack_ = new QStackedLayout;
-    listLayout->addLayout(listStack_, 1);
-    listStack_->addWidget(&list());
-    empty_ = wrappingEmptyState();
-    empty_->setObjectName("emptyMembers");
-    listStack_->addWidget(empty_);
-    split->addWidget(listColumn);
-
-    auto* detailColumn = new QWidget;
-    FaceSizes::windowColumn(*detailColumn, 380);
-    detailStack_ = new QStackedLayout(detailColumn);
-    noSelection_ = new EmptyState;
-    noSelection_->setObjectName("noSelection");
-    noSelection_->show("person.2", QStringLiteral("Select a Member"), {});
-    detailStack_->addWidget(noSelection_);
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName("detailScroll");
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    detailStack_->addWidget(scroll_);
-    split->addWidget(detailColumn);
-    split->setStretchFactor(1, 1);
-    split->setSizes({280, 520});
+    setSplit({.listWidth = 240,
+              .empty = "emptyMembers",
+              .nothingChosen = {"person.2", QStringLiteral("Select a Member")},
+              .detailWidth = 380,
+              .listShare = 280,
+              .detailShare = 520,
+              .detailScrollBar = Qt::ScrollBarAlwaysOn},
+             searchField_);
 
     // On appearing: the search handed over, also when empty, then a load.
     search_ = std::move(initialSearch);
     searchField_->setText(qs(search_));
-    showList();
-    showDetail();
     load();
 }
 
 AdminMembersPane::~AdminMembersPane() = default;
 
 AdminMemberDetail* AdminMembersPane::detail() const {
-    return detail_;
+    return static_cast<AdminMemberDetail*>(shownDetail());
 }
 
 AdminQuery AdminMembersPane::request() const {
@@ -126,41 +87,22 @@ RowLook AdminMembersPane::look(const AdminMember& member) const {
 void AdminMembersPane::selectionMoved() {
     // Codes stay.
     runner().clearMessage();
+    allowanceFor_.reset();
     if (sheet_ && (!selection() || *selection() != sheet_->member().number)) {
         sheet_->memberGone();
     }
 }
 
-void AdminMembersPane::showList() {
-    if (rows_.empty()) {
-        // Verbatim: an error sentence is shown as the server or the session gave it.
-        empty_->show(MembersPaneRules::emptySymbol, qs(MembersPaneRules::emptyTitle(failure())), {});
-        listStack_->setCurrentWidget(empty_);
-    } else {
-        listStack_->setCurrentWidget(&list());
-    }
+AdminSplit::Empty AdminMembersPane::empty() const {
+    // Verbatim: an error sentence is shown as the server or the session gave it.
+    return {MembersPaneRules::emptySymbol, qs(MembersPaneRules::emptyTitle(failure()))};
 }
 
-void AdminMembersPane::showDetail() {
-    const AdminMember* member = selected();
-    if (member == nullptr) {
-        shown_.reset();
-        allowanceFor_.reset();
-        detailStack_->setCurrentWidget(noSelection_);
-        putDetail(*scroll_, nullptr);
-        return;
-    }
-    detailStack_->setCurrentWidget(scroll_);
-    if (detail_ && shown_ == *member) {
-        return;
-    }
+QWidget* AdminMembersPane::detail(const AdminMember& member) {
     // The allowance stepper starts at the member's allowance when its row appears or the member changes.
-    const bool resetAllowance = member->invitesThisMonth && allowanceFor_ != member->number;
-    allowanceFor_ = member->invitesThisMonth ? std::optional(member->number) : std::nullopt;
-    shown_ = *member;
-    auto* made = new AdminMemberDetail(*member, *this, models_.account.accountNumber(), resetAllowance);
-    putDetail(*scroll_, made);
-    detail_ = made;
+    const bool resetAllowance = member.invitesThisMonth && allowanceFor_ != member.number;
+    allowanceFor_ = member.invitesThisMonth ? std::optional(member.number) : std::nullopt;
+    return new AdminMemberDetail(member, *this, models_.account.accountNumber(), resetAllowance);
 }
 
 void AdminMembersPane::act(Act act) {

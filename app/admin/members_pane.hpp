@@ -14,13 +14,10 @@
 #include <vector>
 
 class QLineEdit;
-class QScrollArea;
-class QStackedLayout;
 
 namespace velmorin {
 
 class AdminMemberDetail;
-class EmptyState;
 class MemberAskSheet;
 
 class AdminMembersPane : public AdminRowsPane<AdminMember> {
@@ -52,26 +49,18 @@ private:
     RowLook look(const AdminMember& member) const override;
     // The outcome of an action on one member is not shown under another, nor its sheet.
     void selectionMoved() override;
-    void showList() override;
-    void showDetail() override;
+    AdminSplit::Empty empty() const override;
+    QWidget* detail(const AdminMember& member) override;
     void closeAsk(bool confirmed);
 
     AdminModels models_;
     std::string search_;
     MemberDetailRules::Inputs inputs_;
     std::optional<Ask> asking_;
-    // The member the detail shows, to redraw it only when it changed.
-    std::optional<AdminMember> shown_;
     // The member whose allowance the stepper was last set to.
     std::optional<int64_t> allowanceFor_;
 
     QLineEdit* searchField_;
-    QStackedLayout* listStack_;
-    EmptyState* empty_;
-    QStackedLayout* detailStack_;
-    EmptyState* noSelection_;
-    QScrollArea* scroll_;
-    QPointer<AdminMemberDetail> detail_;
     QPointer<MemberAskSheet> sheet_;
 };
 

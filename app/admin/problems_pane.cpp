@@ -9,10 +9,9 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableWidgetItem>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -39,21 +38,24 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
     bar->addWidget(AdminLook::caption("The last two weeks"));
     paneColumn().addLayout(bar);
 
-    table_ = AdminTables::table(
-        {QStringLiteral("When"), QStringLiteral("What"), QStringLiteral("Member"), QStringLiteral("Details")},
-        "problems");
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    AdminTables::fixColumns(table_, {{0, 140}, {1, 95}, {2, 100}});
-    // A long detail shows at most three lines; the whole text is in its tip and copies with the row.
-    AdminTables::limitRows(table_, 3);
-    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
-        const QList<QTableWidgetItem*> chosen = table_->selectedItems();
-        if (!chosen.isEmpty()) {
-            problems_.select(chosen.front()->data(Qt::UserRole).toLongLong());
-        }
-    });
-    setBody(table_);
+    using ColumnWidths::dragged;
+    table_ = new AdminColumns<AdminProblem>(
+        // A long detail shows at most three lines; the whole text is in its tip and copies with the row.
+        {.name = "problems", .lines = 3},
+        {{"When", dragged(140),
+          [](const AdminProblem& problem, int) { return TimeTexts::dateTime(problem.at).toStdString(); }},
+         {"What", dragged(95),
+          [](const AdminProblem& problem, int) { return AdminProblemsRules::label(problem.kind); }},
+         {"Member", dragged(100),
+          [this](const AdminProblem& problem, int at) { return memberCell(problem, at); }},
+         {"Details", ColumnWidths::rest(),
+          [](const AdminProblem& problem, int) {
+              AdminCell details(problem.text);
+              details.item->setToolTip(OutsideText::sent(problem.text));
+              return details;
+          }}},
+        [this](const AdminProblem& problem) { problems_.select(problem.id); });
+    setBody(table_->widget());
     empty_ = new EmptyState;
     empty_->setObjectName("nothingWrong");
     empty_->show("checkmark.circle", QStringLiteral("Nothing's gone wrong"),
@@ -79,36 +81,26 @@ AdminQuery AdminProblemsPane::request() const {
     return AdminProblemsRules::query();
 }
 
+// The member a problem concerns, as a link to their detail.
+AdminCell AdminProblemsPane::memberCell(const AdminProblem& problem, int at) {
+    AdminCell cell(std::string{});
+    if (const auto title = AdminProblemsRules::memberTitle(problem)) {
+        QPushButton* link = AdminTables::linkButton(*title, QStringLiteral("member%1").arg(at));
+        const std::string reference = AdminProblemsRules::memberReference(problem).value_or(*title);
+        connect(link, &QPushButton::clicked, this, [this, reference] { showMember_(reference); });
+        cell.widget = link;
+    }
+    return cell;
+}
+
 void AdminProblemsPane::refill() {
-    const std::vector<std::size_t> shown = AdminProblemsRules::shown(problems(), kind_);
+    std::vector<std::size_t> shown = AdminProblemsRules::shown(problems(), kind_);
     // After a failed load its line stays.
     if (!failure()) {
-        showPage(shown.empty() ? static_cast<QWidget*>(empty_) : table_);
+        showPage(shown.empty() ? static_cast<QWidget*>(empty_) : table_->widget());
     }
-    const QSignalBlocker quiet(table_);
-    table_->setRowCount(0);
-    table_->setRowCount(static_cast<int>(shown.size()));
-    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
-        const AdminProblem& problem = problems()[shown[static_cast<std::size_t>(row)]];
-        QTableWidgetItem* when = AdminTables::cell(TimeTexts::dateTime(problem.at).toStdString());
-        when->setData(Qt::UserRole, static_cast<qlonglong>(problem.id));
-        table_->setItem(row, 0, when);
-        table_->setItem(row, 1, AdminTables::cell(AdminProblemsRules::label(problem.kind)));
-        table_->setItem(row, 2, AdminTables::cell({}));
-        if (const auto title = AdminProblemsRules::memberTitle(problem)) {
-            QPushButton* link = AdminTables::linkButton(*title, QStringLiteral("member%1").arg(row));
-            const std::string reference = AdminProblemsRules::memberReference(problem).value_or(*title);
-            connect(link, &QPushButton::clicked, this, [this, reference] { showMember_(reference); });
-            table_->setCellWidget(row, 2, link);
-        }
-        QTableWidgetItem* details = AdminTables::cell(problem.text);
-        details->setToolTip(OutsideText::sent(problem.text));
-        table_->setItem(row, 3, details);
-        if (problems_.selection() == problem.id) {
-            table_->selectRow(row);
-        }
-    }
-    AdminTables::fitRows(table_);
+    table_->fill(problems(), std::move(shown));
+    table_->showChosen(problems_.selected());
 }
 
 } // namespace velmorin

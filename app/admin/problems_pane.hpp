@@ -2,6 +2,7 @@
 // The Problems pane: what went wrong on the server over the last two weeks, narrowed to one kind in
 // the client, each with a link to the member it concerns. With sample problems it shows them and
 // never asks the server. A failed load shows why, not "Nothing's gone wrong".
+#include "app/admin/admin_columns.hpp"
 #include "app/admin/admin_loading_pane.hpp"
 #include "app/admin/admin_rows.hpp"
 #include "protocol/records/admin/admin_data.hpp"
@@ -13,7 +14,6 @@
 #include <vector>
 
 class QComboBox;
-class QTableWidget;
 
 namespace velmorin {
 
@@ -36,6 +36,7 @@ private:
     AdminQuery request() const override;
     void take(const AdminData* data) override { problems_.take(data); }
     void refill() override;
+    AdminCell memberCell(const AdminProblem& problem, int at);
 
     std::function<void(const std::string&)> showMember_;
     std::optional<std::vector<AdminProblem>> preview_;
@@ -43,7 +44,7 @@ private:
                                                [](const AdminProblem& problem) { return problem.id; }};
     std::string kind_;
     QComboBox* picker_;
-    QTableWidget* table_;
+    AdminColumns<AdminProblem>* table_;
     EmptyState* empty_;
 };
 

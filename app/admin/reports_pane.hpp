@@ -15,13 +15,10 @@
 #include <vector>
 
 class QCheckBox;
-class QScrollArea;
-class QStackedLayout;
 
 namespace velmorin {
 
 class AdminReportDetail;
-class EmptyState;
 
 class AdminReportsPane : public AdminRowsPane<AdminReport> {
     Q_OBJECT
@@ -49,22 +46,15 @@ private:
     RowLook look(const AdminReport& report) const override;
     // The outcome and the form of one report are not shown under another.
     void selectionMoved() override;
-    void showList() override;
-    void showDetail() override;
+    AdminSplit::Empty empty() const override;
+    QWidget* detail(const AdminReport& report) override;
 
     AdminModels models_;
     ShowMember showMember_;
     bool includeResolved_ = false;
     ReportsPaneRules::Form form_;
-    std::optional<AdminReport> shown_;
 
     QCheckBox* showResolved_;
-    QStackedLayout* listStack_;
-    EmptyState* empty_;
-    QStackedLayout* detailStack_;
-    EmptyState* noSelection_;
-    QScrollArea* scroll_;
-    QPointer<AdminReportDetail> detail_;
 };
 
 } // namespace velmorin

@@ -27,7 +27,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -86,6 +85,25 @@ public:
     }
 };
 
+// The room's name, marked pinned and hidden for its delegate.
+AdminCell nameCell(const AdminRoom& room, int) {
+    auto* name = new QTableWidgetItem(OutsideText::sent(room.name));
+    name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    name->setData(pinnedRole, room.pinned);
+    name->setData(hiddenRole, room.hidden);
+    if (room.hidden) {
+        name->setToolTip(QStringLiteral("Hidden from the directory"));
+    }
+    return name;
+}
+
+// Red while a report is open.
+AdminCell reportsCell(const AdminRoom& room, int) {
+    return AdminCell::inked(AdminRoomsRules::reportsCell(room), AdminRoomsRules::reportsAlarming(room)
+                                                                    ? PaletteRules::Ink::destructive
+                                                                    : PaletteRules::Ink::secondary);
+}
+
 QLabel* secondary(const QString& text) {
     auto* label = new QLabel(text);
     label->setForegroundRole(QPalette::PlaceholderText);
@@ -131,30 +149,21 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
     connect(categories, &QPushButton::clicked, this, &AdminRoomsPane::openCategories);
     bar->addWidget(categories);
     leftColumn->addLayout(bar);
-    table_ = AdminTables::table({QStringLiteral("Room"), QStringLiteral("Category"), QStringLiteral("Owner"),
-                                 QStringLiteral("In"), QStringLiteral("Reports")},
-                                "rooms");
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setWordWrap(false);
-    table_->setItemDelegateForColumn(0, new RoomNameDelegate(table_));
-    QHeaderView* header = table_->horizontalHeader();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::Stretch);
-    header->setSectionResizeMode(3, QHeaderView::Fixed);
-    header->setSectionResizeMode(4, QHeaderView::Fixed);
-    AdminTables::fixColumns(table_, {{3, 34}, {4, 80}});
-    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
-        const QList<QTableWidgetItem*> chosen = table_->selectedItems();
-        if (chosen.isEmpty()) {
-            return;
-        }
-        rooms_.select(rooms()[static_cast<std::size_t>(chosen.front()->row())].id());
-        showChosen();
-    });
-    leftColumn->addWidget(table_, 1);
+    using ColumnWidths::fixed;
+    using ColumnWidths::stretched;
+    table_ = new AdminColumns<AdminRoom>(
+        {.name = "rooms", .wraps = false},
+        {{"Room", stretched(), nameCell,
+          [](QObject* parent) -> QAbstractItemDelegate* { return new RoomNameDelegate(parent); }},
+         {"Category", stretched(), [](const AdminRoom& room, int) { return room.category; }},
+         {"Owner", stretched(), [](const AdminRoom& room, int) { return room.owner; }},
+         {"In", fixed(34), [](const AdminRoom& room, int) { return AdminTexts::decimal(room.count); }},
+         {"Reports", fixed(80), reportsCell}},
+        [this](const AdminRoom& room) {
+            rooms_.select(room.id());
+            showChosen();
+        });
+    leftColumn->addWidget(table_->widget(), 1);
     splitter->addWidget(left);
 
     auto* right = new QWidget;
@@ -327,45 +336,19 @@ void AdminRoomsPane::select(const std::optional<std::string>& id) {
 // A row per room, in the server's order; the filter only hides rows, so a keystroke rebuilds nothing.
 void AdminRoomsPane::fillTable() {
     folded_ = AdminRoomsRules::folded(rooms());
-    const QSignalBlocker quiet(table_);
-    table_->clearSelection();
-    table_->setRowCount(0);
-    table_->setRowCount(static_cast<int>(rooms().size()));
-    for (int row = 0; row < static_cast<int>(rooms().size()); ++row) {
-        const AdminRoom& room = rooms()[static_cast<std::size_t>(row)];
-        auto* name = new QTableWidgetItem(OutsideText::sent(room.name));
-        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        name->setData(pinnedRole, room.pinned);
-        name->setData(hiddenRole, room.hidden);
-        if (room.hidden) {
-            name->setToolTip(QStringLiteral("Hidden from the directory"));
-        }
-        table_->setItem(row, 0, name);
-        table_->setItem(row, 1, AdminTables::cell(room.category));
-        table_->setItem(row, 2, AdminTables::cell(room.owner));
-        table_->setItem(row, 3, AdminTables::cell(AdminTexts::decimal(room.count)));
-        QTableWidgetItem* reports = AdminTables::cell(AdminRoomsRules::reportsCell(room));
-        table_->setItem(row, 4, reports);
-        PaletteRules::mark(*reports, AdminRoomsRules::reportsAlarming(room) ? PaletteRules::Ink::destructive
-                                                                            : PaletteRules::Ink::secondary);
-    }
+    table_->fill(rooms());
     applyFilter();
 }
 
 void AdminRoomsPane::applyFilter() {
-    const std::vector<std::size_t> shown = AdminRoomsRules::shown(folded_, filter_);
-    const QSignalBlocker quiet(table_);
-    table_->clearSelection();
     std::vector<bool> visible(rooms().size(), false);
-    for (const std::size_t position : shown) {
+    for (const std::size_t position : AdminRoomsRules::shown(folded_, filter_)) {
         visible[position] = true;
     }
     for (std::size_t row = 0; row < rooms().size(); ++row) {
-        table_->setRowHidden(static_cast<int>(row), !visible[row]);
-        if (visible[row] && rooms()[row].id() == selection()) {
-            table_->selectRow(static_cast<int>(row));
-        }
+        table_->widget()->setRowHidden(static_cast<int>(row), !visible[row]);
     }
+    table_->showChosen(rooms_.selected());
 }
 
 void AdminRoomsPane::showChosen() {

@@ -2,6 +2,7 @@
 // The Rooms pane: the rooms members made, filtered by name, owner, category or topic, and beside the
 // list the chosen room's detail with its actions (hide, pin, move, hand over, delete) and a sheet
 // that edits the topic categories. A failed load shows why in place of the list.
+#include "app/admin/admin_columns.hpp"
 #include "app/admin/admin_loading_pane.hpp"
 #include "app/admin/admin_rows.hpp"
 #include "protocol/records/admin/admin_action.hpp"
@@ -25,7 +26,6 @@ class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
-class QTableWidget;
 
 namespace velmorin {
 
@@ -69,7 +69,7 @@ private:
     std::string filter_;
     std::string newOwner_;
     std::string reason_;
-    QTableWidget* table_;
+    AdminColumns<AdminRoom>* table_;
     QStackedLayout* right_;
     EmptyState* placeholder_;
     QWidget* detail_;

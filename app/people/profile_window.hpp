@@ -5,6 +5,7 @@
 // buddies and block list and follows their changes; it asks for the profile each time it appears.
 #include "app/widgets/desktop/link_warning.hpp"
 #include "clientkit/reports/report_target.hpp"
+#include "protocol/records/presence.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +31,6 @@ class EmptyState;
 class HeaderStrip;
 class Operators;
 struct Profile;
-struct Presence;
 
 class ProfileWindow : public QWidget {
     Q_OBJECT
