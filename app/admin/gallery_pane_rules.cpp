@@ -109,9 +109,8 @@ std::optional<Sentence> why(const GalleryItem& item) {
 }
 
 std::optional<Sentence> decidedBy(const AdminGalleryShare& share) {
-    return share.decidedBy
-               ? std::optional("Decided by " + Sentence::outside(*share.decidedBy) + ".")
-               : std::nullopt;
+    return share.decidedBy ? std::optional("Decided by " + Sentence::outside(*share.decidedBy) + ".")
+                           : std::nullopt;
 }
 
 std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share) {

@@ -64,8 +64,7 @@ TEST(HostChatRulesTest, Words) {
     EXPECT_EQ(HostChatRules::author(message(1, true, ""), "bob", "Velmorin"), "bob");
     EXPECT_EQ(HostChatRules::author(message(1, false, ""), "bob", "Velmorin"), "Velmorin");
     EXPECT_EQ(HostChatRules::byline(message(1, true, "")), std::nullopt);
-    EXPECT_EQ(HostChatRules::byline(message(1, false, "", "Rita")),
-              "\u00B7 " + Sentence::outside("Rita"));
+    EXPECT_EQ(HostChatRules::byline(message(1, false, "", "Rita")), "\u00B7 " + Sentence::outside("Rita"));
     EXPECT_EQ(HostChatRules::byline(message(1, false, ""))->sent(), "\u00B7 sent automatically");
     EXPECT_EQ(HostChatRules::reply(" \n\t"), std::nullopt);
     EXPECT_EQ(HostChatRules::reply("  two\nlines \n"), "two\nlines");
