@@ -41,7 +41,7 @@ void oneIMWithOpenWindows(benchmark::State& state) {
     for (int w = 0; w < openWindows; ++w) {
         std::vector<ChatLine>& lines = talks["buddy " + std::to_string(w)];
         for (int i = 0; i < linesPerWindow; ++i) {
-            lines.push_back(ChatLine::system(SystemText::words("line " + std::to_string(i))));
+            lines.push_back(ChatLine::system(Sentence::words("line " + std::to_string(i))));
         }
     }
     session.client->conversations().setConversations(talks);

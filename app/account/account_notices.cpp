@@ -175,9 +175,7 @@ BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* pare
 void BlockedBanner::setName(std::string name) {
     name_ = std::move(name);
     PlainByDefault::setMixedText(
-        *text_,
-        OutsideText::sentence("You've blocked %1. They see you as offline, and can't message you.", {name_})
-            .pieces);
+        *text_, Sentence::of("You've blocked %1. They see you as offline, and can't message you.", {name_}));
 }
 
 } // namespace velmorin

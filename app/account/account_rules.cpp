@@ -105,13 +105,12 @@ std::string lastSignedOn(int64_t lastUsedMs) {
     return "Last signed on " + formatted(lastUsedMs, icu::DateFormat::kMedium, icu::DateFormat::kShort);
 }
 
-OutsideText::Sentence evidenceToggleText(std::size_t lines, const std::string& source) {
+Sentence evidenceToggleText(std::size_t lines, const std::string& source) {
     if (lines == 1) {
-        return OutsideText::sentence("Include the last message from %1", {source});
+        return Sentence::of("Include the last message from %1", {source});
     }
-    return OutsideText::Sentence()
-        .words("Include the last " + std::to_string(lines) + " messages from ")
-        .outside(source);
+    return Sentence::words("Include the last " + std::to_string(lines) + " messages from ") +
+           Sentence::outside(source);
 }
 
 int evidencePreviewHeight(std::size_t lines) {
@@ -141,74 +140,74 @@ std::string noticeText(const std::string& text) {
     return std::regex_replace(text, prefix, "", std::regex_constants::format_first_only);
 }
 
-OutsideText::Sentence classicAddress(const ClassicPlace& place,
-                                     const std::optional<ClassicPasswordInfo>& info) {
+Sentence classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
     // The server's name for itself, an outside piece.
-    OutsideText::Sentence address = place.host ? OutsideText::Sentence().outside(*place.host)
-                                               : OutsideText::Sentence().words("this server");
+    Sentence address = place.host ? Sentence::outside(*place.host) : Sentence("this server");
     if (!info || (!info->oscarPort && !info->tocPort)) {
         return address;
     }
     if (info->oscarPort && info->tocPort) {
-        return address.words(", port " + decimal(*info->oscarPort) + " (or " + decimal(*info->tocPort) +
-                             " for TOC clients like TiK)");
+        return address + Sentence::words(", port " + decimal(*info->oscarPort) + " (or " +
+                                         decimal(*info->tocPort) + " for TOC clients like TiK)");
     }
-    return address.words(", port " + decimal(info->oscarPort ? *info->oscarPort : *info->tocPort));
+    return address +
+           Sentence::words(", port " + decimal(info->oscarPort ? *info->oscarPort : *info->tocPort));
 }
 
-OutsideText::Sentence otherClassicClients(const ClassicPlace& place,
-                                          const std::optional<ClassicPasswordInfo>& info) {
-    OutsideText::Sentence out;
+Sentence otherClassicClients(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+    Sentence out;
     if (!info) {
         return out;
     }
     if (info->ymsgPort) {
-        out.words(" Yahoo Messenger connects on port " + decimal(*info->ymsgPort) + ".");
+        out += Sentence::words(" Yahoo Messenger connects on port " + decimal(*info->ymsgPort) + ".");
     }
     if (info->msnpPort) {
-        out.words(" MSN Messenger connects on port " + decimal(*info->msnpPort) + ", signing in as ");
+        out += Sentence::words(" MSN Messenger connects on port " + decimal(*info->msnpPort) +
+                               ", signing in as ");
         if (place.screenName.empty()) {
-            out.words("your screen name");
+            out += "your screen name";
         } else {
-            out.outside(place.screenName);
+            out += Sentence::outside(place.screenName);
         }
-        out.words("@");
+        out += "@";
         if (!place.msnDomain.empty() || place.host) {
-            out.outside(!place.msnDomain.empty() ? place.msnDomain : *place.host);
+            out += Sentence::outside(!place.msnDomain.empty() ? place.msnDomain : *place.host);
         } else {
-            out.words("this server");
+            out += "this server";
         }
-        out.words(".");
+        out += ".";
     }
     return out;
 }
 
-std::optional<OutsideText::Sentence> classicStatus(const ClassicPlace& place,
-                                                   const std::optional<ClassicPasswordInfo>& info) {
+std::optional<Sentence> classicStatus(const ClassicPlace& place,
+                                      const std::optional<ClassicPasswordInfo>& info) {
     if (!info) {
         return std::nullopt;
     }
     if (!info->made) {
-        return OutsideText::Sentence().words("Off: classic clients can't sign on as you.");
+        return Sentence("Off: classic clients can't sign on as you.");
     }
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(info->made->time_since_epoch()).count();
-    OutsideText::Sentence status;
-    status.words("On since " + formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone) +
-                 ". Classic clients connect to ");
-    return (status += classicAddress(place, info)).words(".") += otherClassicClients(place, info);
+    Sentence status;
+    status += Sentence::words("On since " + formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone) +
+                              ". Classic clients connect to ");
+    status += classicAddress(place, info);
+    return status + "." + otherClassicClients(place, info);
 }
 
-OutsideText::Sentence classicInstructions(const ClassicPlace& place,
-                                          const std::optional<ClassicPasswordInfo>& info,
-                                          std::optional<int64_t> accountNumber) {
-    OutsideText::Sentence instructions;
-    instructions.words(
+Sentence classicInstructions(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info,
+                             std::optional<int64_t> accountNumber) {
+    Sentence instructions;
+    instructions += Sentence::words(
         "In your classic AIM client, sign on with your screen name and this password. "
         "In ICQ, your ICQ number is your Vel #" +
         (accountNumber ? " (" + decimal(*accountNumber) + ")" : std::string()) +
         ", and ICQ takes only the password's first 8 characters, highlighted. Set the client's server to ");
-    return (instructions += classicAddress(place, info)).words(".") += otherClassicClients(place, info);
+    instructions += classicAddress(place, info);
+    return instructions + "." + otherClassicClients(place, info);
 }
 
 int markedLength(const std::string& password) {
@@ -251,20 +250,19 @@ std::string allowanceText(int64_t remaining, int64_t refillsAtMs) {
     return decimal(remaining) + " invite" + (remaining == 1 ? "" : "s") + " left this month";
 }
 
-OutsideText::Sentence inviteDetail(const MemberInvite& invite) {
-    OutsideText::Sentence detail;
+Sentence inviteDetail(const MemberInvite& invite) {
+    Sentence detail;
     if (invite.status == MemberInvite::used) {
-        return invite.usedBy ? OutsideText::sentence("Used by %1", {*invite.usedBy})
-                             : detail.words("Used by someone");
+        return invite.usedBy ? Sentence::of("Used by %1", {*invite.usedBy}) : detail + "Used by someone";
     }
     if (invite.status == MemberInvite::cancelled) {
-        return detail.words("Cancelled");
+        return detail + "Cancelled";
     }
     if (invite.status == MemberInvite::expired) {
-        return detail.words("Expired");
+        return detail + "Expired";
     }
-    return detail.words("Good until " +
-                        (invite.expiresAt ? mediumDate(*invite.expiresAt) : std::string("used")));
+    return detail + Sentence::words("Good until " +
+                                    (invite.expiresAt ? mediumDate(*invite.expiresAt) : std::string("used")));
 }
 
 bool offersInviteButtons(const MemberInvite& invite) {

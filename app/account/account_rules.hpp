@@ -67,7 +67,7 @@ std::string deviceName(const std::string& name, std::optional<bool> current);
 std::string lastSignedOn(int64_t lastUsedMs);
 
 // Reports.
-OutsideText::Sentence evidenceToggleText(std::size_t lines, const std::string& source);
+Sentence evidenceToggleText(std::size_t lines, const std::string& source);
 // Points of the evidence preview for n lines.
 int evidencePreviewHeight(std::size_t lines);
 // A block is asked for after an accepted report only with the toggle on and no block in place.
@@ -87,16 +87,13 @@ struct ClassicPlace {
     // The service's MSN sign-in domain; the host when empty.
     std::string msnDomain;
 };
-OutsideText::Sentence classicAddress(const ClassicPlace& place,
-                                     const std::optional<ClassicPasswordInfo>& info);
-OutsideText::Sentence otherClassicClients(const ClassicPlace& place,
-                                          const std::optional<ClassicPasswordInfo>& info);
+Sentence classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info);
+Sentence otherClassicClients(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info);
 // The section's status line; nothing before the server has said.
-std::optional<OutsideText::Sentence> classicStatus(const ClassicPlace& place,
-                                                   const std::optional<ClassicPasswordInfo>& info);
-OutsideText::Sentence classicInstructions(const ClassicPlace& place,
-                                          const std::optional<ClassicPasswordInfo>& info,
-                                          std::optional<int64_t> accountNumber);
+std::optional<Sentence> classicStatus(const ClassicPlace& place,
+                                      const std::optional<ClassicPasswordInfo>& info);
+Sentence classicInstructions(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info,
+                             std::optional<int64_t> accountNumber);
 // UTF-16 units of the password's first eight graphemes: the part ICQ clients use.
 int markedLength(const std::string& password);
 
@@ -111,7 +108,7 @@ std::optional<std::string> typedName(const std::string& name);
 
 // Invites.
 std::string allowanceText(int64_t remaining, int64_t refillsAtMs);
-OutsideText::Sentence inviteDetail(const MemberInvite& invite);
+Sentence inviteDetail(const MemberInvite& invite);
 bool offersInviteButtons(const MemberInvite& invite);
 // Dates in the member's locale: medium date, no time.
 std::string mediumDate(int64_t ms);

@@ -19,7 +19,7 @@ namespace velmorin {
 namespace {
 
 // The app's sentences here name the server's own name for itself: shown as outside text, cut.
-QLabel* passwordText(const OutsideText::Sentence& words, TextRole role = TextRole::body) {
+QLabel* passwordText(const Sentence& words, TextRole role = TextRole::body) {
     return SheetLook::sentenceLabel(words, role);
 }
 

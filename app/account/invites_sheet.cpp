@@ -135,9 +135,9 @@ void InvitesSheet::showInvites() {
                                                                       : QStringLiteral("Copy Code")));
             copy->setObjectName("copy");
             copy->setAutoDefault(false);
-            copy->setToolTip(
-                invite.link ? OutsideText::shownSentence(OutsideText::sentence("Copies %1", {*invite.link}))
-                            : QStringLiteral("Copies the code; they enter it when they sign up"));
+            copy->setToolTip(invite.link
+                                 ? OutsideText::shownSentence(Sentence::of("Copies %1", {*invite.link}))
+                                 : QStringLiteral("Copies the code; they enter it when they sign up"));
             // Meant to be passed on: the ordinary clipboard.
             connect(copy, &QPushButton::clicked, this, [this, invite] {
                 QApplication::clipboard()->setText(qs(invite.link.value_or(invite.code)));

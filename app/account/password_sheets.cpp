@@ -112,9 +112,9 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
       password_(SheetLook::secureField(QStringLiteral("Password"), "password")),
       code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))),
       error_(SheetLook::errorLine()) {
-    QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"deleteAccountSheet", OutsideText::sentence("Delete %1?", {account_.screenName()}), 380, 12,
-                TextRole::headline});
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"deleteAccountSheet",
+                                                         Sentence::of("Delete %1?", {account_.screenName()}),
+                                                         380, 12, TextRole::headline});
     // The title goes red, behind a warning sign: a red that reads on the skin's surface it stands on too.
     auto* title = findChild<QLabel*>("sheetTitle");
     PaletteRules::ink(*title, [](const QPalette& palette) {

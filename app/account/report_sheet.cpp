@@ -33,11 +33,11 @@ constexpr int toggleLines = 3;
 
 constexpr int reportSheetWidth = 420;
 
-OutsideText::Sentence reportTitle(const ReportTarget& target) {
-    return OutsideText::sentence("Report %1", {target.name});
+Sentence reportTitle(const ReportTarget& target) {
+    return Sentence::of("Report %1", {target.name});
 }
-OutsideText::Sentence alsoBlock(const ReportTarget& target) {
-    return OutsideText::sentence("Also block %1", {target.name});
+Sentence alsoBlock(const ReportTarget& target) {
+    return Sentence::of("Also block %1", {target.name});
 }
 
 // The evidence, one line a row: who wrote it in bold, then what they wrote, both as plain text.
@@ -55,8 +55,7 @@ void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
         items->setSpacing(4);
         // Who and what, each cut to a few lines: a copy still gives them as they were sent.
         auto* from = new WrappingLabel;
-        PlainByDefault::setMixedText(
-            *from, {{OutsideText::sent(line.from)}, OutsideText::words(QStringLiteral(":"))});
+        PlainByDefault::setMixedText(*from, Sentence::of("%1:", {line.from}));
         TextStyles::give(*from, TextRole::caption, [](QFont& font) { font.setBold(true); });
         from->setObjectName("evidenceFrom");
         items->addWidget(from, 0, Qt::AlignTop);
@@ -91,25 +90,25 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     return area;
 }
 
-void setToggleWords(QCheckBox& box, const OutsideText::Sentence& words) {
+void setToggleWords(QCheckBox& box, const Sentence& words) {
     box.setAccessibleName(OutsideText::shownSentence(words));
     if (auto* label = box.parentWidget()->findChild<QLabel*>(box.objectName() + QStringLiteral("Label"))) {
-        PlainByDefault::setMixedText(*label, words.pieces);
+        PlainByDefault::setMixedText(*label, words);
     }
 }
 
 // A toggle whose words wrap: names and rooms may be long and unbroken.
 // A label of the app's words around the member's name: a hostile name takes a few of its lines, not
 // the screen.
-QLabel* boundedLabel(const OutsideText::Sentence& text, TextRole role, int lines) {
+QLabel* boundedLabel(const Sentence& text, TextRole role, int lines) {
     auto* label = new WrappingLabel;
-    PlainByDefault::setMixedText(*label, text.pieces);
+    PlainByDefault::setMixedText(*label, text);
     TextStyles::give(*label, role);
     label->setMostLines(lines);
     return label;
 }
 
-QCheckBox* wrappingToggle(QVBoxLayout& column, const OutsideText::Sentence& words, const char* objectName) {
+QCheckBox* wrappingToggle(QVBoxLayout& column, const Sentence& words, const char* objectName) {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     auto* box = new QCheckBox;
@@ -204,7 +203,7 @@ void ReportSheet::retarget(ReportTarget target) {
     }
     target_ = std::move(target);
     setWindowTitle(PlainText::title(reportTitle(target_)));
-    PlainByDefault::setMixedText(*heading_, reportTitle(target_).pieces);
+    PlainByDefault::setMixedText(*heading_, reportTitle(target_));
     if (includeMessages_ != nullptr) {
         setToggleWords(*includeMessages_,
                        AccountRules::evidenceToggleText(target_.evidence.size(), target_.source));
@@ -262,8 +261,8 @@ void ReportSheet::showThanks(bool blocked) {
         SheetLook::wrappingLabel("Thanks. The Velmorin operators will take a look.", TextRole::headline), 1);
     column->addLayout(title);
     if (blocked) {
-        QLabel* also = boundedLabel(OutsideText::sentence("You've also blocked %1.", {target_.name}),
-                                    TextRole::body, toggleLines);
+        QLabel* also = boundedLabel(Sentence::of("You've also blocked %1.", {target_.name}), TextRole::body,
+                                    toggleLines);
         also->setObjectName("alsoBlocked");
         also->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(also);

@@ -205,7 +205,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* preview = new WrappingLabel(QString(), row);
     preview->setObjectName(QStringLiteral("inboxPreview"));
     preview->setTextFormat(Qt::PlainText);
-    PlainByDefault::setMixedText(*preview, HostChatRules::preview(conversation).pieces);
+    PlainByDefault::setMixedText(*preview, HostChatRules::preview(conversation));
     preview->setWordWrap(true);
     TextStyles::give(*preview, TextRole::callout);
     preview->setForegroundRole(QPalette::PlaceholderText);

@@ -45,9 +45,8 @@ std::string expiresText(const AdminInvite& invite) {
     return invite.expiresAt ? TimeTexts::dateTime(*invite.expiresAt).toStdString() : std::string("Never");
 }
 
-OutsideText::Sentence quotedWelcome(const AdminInvite& invite) {
-    return invite.welcome ? OutsideText::sentence("\u201C%1\u201D", {*invite.welcome})
-                          : OutsideText::Sentence();
+Sentence quotedWelcome(const AdminInvite& invite) {
+    return invite.welcome ? Sentence::of("\u201C%1\u201D", {*invite.welcome}) : Sentence();
 }
 
 std::string usedBy(const AdminInvite& invite) {

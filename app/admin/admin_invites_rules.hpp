@@ -35,7 +35,7 @@ std::string usesText(const AdminInvite& invite);
 // "Never", or the medium date and short time.
 std::string expiresText(const AdminInvite& invite);
 // The welcome between curly quotation marks; empty without one.
-OutsideText::Sentence quotedWelcome(const AdminInvite& invite);
+Sentence quotedWelcome(const AdminInvite& invite);
 std::string usedBy(const AdminInvite& invite);
 
 } // namespace velmorin::AdminInvitesRules

@@ -41,9 +41,9 @@ QLabel* text(const std::string& text) {
     return label;
 }
 
-QLabel* text(const OutsideText::Sentence& sentence) {
+QLabel* text(const Sentence& sentence) {
     QLabel* label = text(std::string());
-    PlainByDefault::setMixedText(*label, sentence.pieces);
+    PlainByDefault::setMixedText(*label, sentence);
     return label;
 }
 
@@ -61,7 +61,7 @@ QLabel* caption(const std::string& words) {
     return captioned(text(words));
 }
 
-QLabel* caption(const OutsideText::Sentence& sentence) {
+QLabel* caption(const Sentence& sentence) {
     return captioned(text(sentence));
 }
 

@@ -29,10 +29,17 @@ void makeDestructive(QLabel& label);
 // Plain text that wraps, long words too, never markup.
 QLabel* text(const std::string& text);
 QLabel* caption(const std::string& text);
+// A literal is the text above, not a sentence (a literal converts to either).
+inline QLabel* text(const char* words) {
+    return text(std::string(words));
+}
+inline QLabel* caption(const char* words) {
+    return caption(std::string(words));
+}
 // The same for a sentence of the pane's words with outside text among them: each outside piece shows
 // on one line, and a copy gives it as it was sent.
-QLabel* text(const OutsideText::Sentence& sentence);
-QLabel* caption(const OutsideText::Sentence& sentence);
+QLabel* text(const Sentence& sentence);
+QLabel* caption(const Sentence& sentence);
 // A label of `text` or `caption` made into one of a row's texts (a list's row, a table's cell made of
 // widgets): a few wrapped lines at most, as the tables' own cells show, the last ending in an
 // ellipsis; a copy still gives it whole.

@@ -8,16 +8,14 @@ namespace velmorin::AdminPasswordRules {
 
 namespace {
 
-using OutsideText::Sentence;
-
 Sentence said(std::string_view words) {
-    return Sentence().words(words);
+    return Sentence::words(words);
 }
 
 // The member the action is on, as an outside piece after the words; "them" when the action names no one.
 Sentence about(std::string_view before, const AdminAction& action) {
     Sentence made = said(before);
-    return action.target ? made.outside(*action.target) : made.words("them");
+    return action.target ? made + Sentence::outside(*action.target) : made + "them";
 }
 
 } // namespace
@@ -29,25 +27,24 @@ Sentence summary(const AdminAction& action) {
     const std::string text = action.text.value_or("");
     const std::string& kind = action.kind;
     if (kind == AdminActionKind::ban) {
-        return about("Ban ", action)
-            .words("? They're signed off now and can't sign on again until unbanned.");
+        return about("Ban ", action) + "? They're signed off now and can't sign on again until unbanned.";
     }
     if (kind == AdminActionKind::suspend) {
         const bool one = action.days && *action.days == 1;
-        return about("Suspend ", action)
-            .words(" for " + AdminTexts::decimal(days) + " day" + (one ? "" : "s") + "?");
+        return about("Suspend ", action) +
+               Sentence::words(" for " + AdminTexts::decimal(days) + " day" + (one ? "" : "s") + "?");
     }
     if (kind == AdminActionKind::resetPassword) {
-        return about("Give ", action)
-            .words(" a new temporary password? Their old one stops working. Velmorin makes the new one and "
-                   "shows it to "
-                   "you to pass along; enter your own password here.");
+        return about("Give ", action) +
+               " a new temporary password? Their old one stops working. Velmorin makes the new one and "
+               "shows it to "
+               "you to pass along; enter your own password here.";
     }
     if (kind == AdminActionKind::unban) {
-        return about("Lift ", action).words("'s ban or suspension?");
+        return about("Lift ", action) + "'s ban or suspension?";
     }
     if (kind == AdminActionKind::rename) {
-        return about("Rename ", action).words(" to ").outside(text).words("?");
+        return about("Rename ", action) + " to " + Sentence::outside(text) + "?";
     }
     if (kind == AdminActionKind::galleryApproval) {
         if (text == "on") {
@@ -77,7 +74,7 @@ Sentence summary(const AdminAction& action) {
         return said(
             "Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded.");
     }
-    return OutsideText::sentence("Resolve this report with %1?", {action.resolution.value_or("")});
+    return Sentence::of("Resolve this report with %1?", {action.resolution.value_or("")});
 }
 
 std::string_view confirmTitle(const AdminAction& action) {

@@ -10,7 +10,7 @@
 namespace velmorin::AdminPasswordRules {
 
 // The member it acts on stands in it as an outside piece, so that a long or turned name keeps the words.
-OutsideText::Sentence summary(const AdminAction& action);
+Sentence summary(const AdminAction& action);
 std::string_view confirmTitle(const AdminAction& action);
 // Kind, target and report: "ban-1001-0".
 std::string sheetID(const AdminAction& action);

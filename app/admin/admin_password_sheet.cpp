@@ -44,7 +44,7 @@ AdminPasswordSheet::AdminPasswordSheet(const AdminAction& action,
     auto* summary = new QLabel;
     summary->setObjectName("summary");
     summary->setTextFormat(Qt::PlainText);
-    PlainByDefault::setMixedText(*summary, AdminPasswordRules::summary(action).pieces);
+    PlainByDefault::setMixedText(*summary, AdminPasswordRules::summary(action));
     summary->setWordWrap(true);
     column->addWidget(summary);
 

@@ -49,7 +49,7 @@ QLabel* answerLine(const std::string& text) {
 // A refusal of 20,000 characters, or the session's words around a member's name, as a failure line.
 QLabel* refusalLine(const Refusal& refusal) {
     auto* label = new SentenceLabel;
-    FailureLine::show(*label, OutsideText::sentence(refusal.shown()), FailureLine::Visibility::kept);
+    FailureLine::show(*label, refusal.shown(), FailureLine::Visibility::kept);
     return label;
 }
 

@@ -64,10 +64,10 @@ QLabel* digits(int64_t count, Weight weight = Weight::normal) {
 }
 
 // A name, a flexible space and a count, per pair; the empty text when there are none.
-OutsideText::Sentence named(const std::string& name) {
-    return OutsideText::Sentence().outside(name);
+Sentence named(const std::string& name) {
+    return Sentence::outside(name);
 }
-const OutsideText::Sentence& named(const OutsideText::Sentence& name) {
+const Sentence& named(const Sentence& name) {
     return name;
 }
 
@@ -398,7 +398,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
         for (const AdminServerRules::PlatformDownloads& platform : shown) {
             QVBoxLayout* lines = column(2);
             auto* head = new QHBoxLayout;
-            QLabel* label = AdminLook::text(OutsideText::Sentence().outside(platform.label));
+            QLabel* label = AdminLook::text(Sentence::outside(platform.label));
             TextStyles::give(*label, TextRole::body, [](QFont& font) { font.setBold(true); });
             head->addWidget(label, 1);
             head->addWidget(digits(platform.total, Weight::bold));
@@ -409,7 +409,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             }
             for (const auto& [name, count] : files) {
                 auto* row = new QHBoxLayout;
-                QLabel* file = AdminLook::text(OutsideText::Sentence().outside(name));
+                QLabel* file = AdminLook::text(Sentence::outside(name));
                 file->setForegroundRole(QPalette::PlaceholderText);
                 row->addWidget(file, 1);
                 QLabel* number = digits(count);

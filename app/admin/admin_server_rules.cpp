@@ -104,14 +104,14 @@ std::string uptime(int64_t seconds) {
     return decimal(seconds / 86400) + " day" + (seconds < 172800 ? "" : "s");
 }
 
-OutsideText::Sentence summary(const AdminServerInfo& info) {
-    OutsideText::Sentence line;
-    line.outside(info.stats.server)
-        .words(" \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
-               (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") +
-               " \u00B7 operators: ");
+Sentence summary(const AdminServerInfo& info) {
+    Sentence line;
+    line += Sentence::outside(info.stats.server) +
+            Sentence::words(" \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
+                            (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") +
+                            " \u00B7 operators: ");
     for (std::size_t index = 0; index < info.operators.size(); ++index) {
-        line.words(index > 0 ? ", " : "").outside(info.operators[index]);
+        line += Sentence::words(index > 0 ? ", " : "") + Sentence::outside(info.operators[index]);
     }
     return line;
 }
@@ -303,9 +303,8 @@ SentenceCounts platforms(const std::vector<PlatformCount>& platforms) {
         if (out.size() == 12) {
             break;
         }
-        out.emplace_back(one.platform == "unknown"
-                             ? OutsideText::sentence("%1 on an unknown system", {one.client})
-                             : OutsideText::sentence("%1 on %2", {one.client, one.platform}),
+        out.emplace_back(one.platform == "unknown" ? Sentence::of("%1 on an unknown system", {one.client})
+                                                   : Sentence::of("%1 on %2", {one.client, one.platform}),
                          one.count);
     }
     return out;
@@ -327,17 +326,17 @@ AppLine app(const AdminAppLink& link, const QDateTime& now) {
 }
 
 BackupLine backup(const BackupStatus& status, const QDateTime& now) {
-    OutsideText::Sentence title;
+    Sentence title;
     if (status.kind == "litestream") {
-        title.words("Database stream (Litestream)");
+        title += "Database stream (Litestream)";
     } else if (status.kind == "restic") {
-        title.words("Hourly snapshots (restic)");
+        title += "Hourly snapshots (restic)";
     } else {
-        title.outside(status.kind);
+        title += Sentence::outside(status.kind);
     }
-    title.words(": " + (status.lastSuccess
-                            ? "last good " + relativeToNow(*status.lastSuccess, now).toStdString()
-                            : std::string("never succeeded yet")));
+    title += Sentence::words(
+        ": " + (status.lastSuccess ? "last good " + relativeToNow(*status.lastSuccess, now).toStdString()
+                                   : std::string("never succeeded yet")));
     return {title, status.error.has_value()};
 }
 

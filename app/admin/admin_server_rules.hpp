@@ -34,7 +34,7 @@ std::vector<Tile> tiles(const AdminServerInfo& info);
 // "3 days", "1 minute": whole units of the largest fitting size.
 std::string uptime(int64_t seconds);
 // "velmorind 0.36.0 · up 3 days · invite-only · operators: sk8rgrrl".
-OutsideText::Sentence summary(const AdminServerInfo& info);
+Sentence summary(const AdminServerInfo& info);
 
 // The editors' texts.
 struct Editors {
@@ -111,7 +111,7 @@ Counts flatDownloads(const std::map<std::string, int64_t>& downloads);
 Counts countries(const std::map<std::string, int64_t>& topCountries);
 // The first twelve, in the order received: the app and the system are each the server's, around the
 // app's own word.
-using SentenceCounts = std::vector<std::pair<OutsideText::Sentence, int64_t>>;
+using SentenceCounts = std::vector<std::pair<Sentence, int64_t>>;
 SentenceCounts platforms(const std::vector<PlatformCount>& platforms);
 
 struct AppLine {
@@ -123,7 +123,7 @@ AppLine app(const AdminAppLink& link, const QDateTime& now);
 
 struct BackupLine {
     // The backup's kind, the server's word where it is none of the known ones, and when it last worked.
-    OutsideText::Sentence title;
+    Sentence title;
     bool failed = false;
 };
 BackupLine backup(const BackupStatus& status, const QDateTime& now);

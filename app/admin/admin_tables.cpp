@@ -44,7 +44,7 @@ class LinkButton : public QPushButton {
 public:
     // The button asks for room for a word or two of each name, as a table's cell does; narrower, it
     // cuts more.
-    explicit LinkButton(OutsideText::Sentence title)
+    explicit LinkButton(Sentence title)
         : QPushButton(OutsideText::shownSentence(title, OutsideText::wordBounds)
                           .replace(QLatin1Char('&'), QStringLiteral("&&"))),
           title_(std::move(title)), sent_(qs(title_.sent())) {}
@@ -93,7 +93,7 @@ private:
         }
     }
 
-    OutsideText::Sentence title_;
+    Sentence title_;
     QString sent_;
     QString given_;
     bool settingTip_ = false;
@@ -279,10 +279,10 @@ QTableWidgetItem* cell(const std::string& text) {
 }
 
 QPushButton* linkButton(const std::string& title, const QString& name) {
-    return linkButton(OutsideText::Sentence().outside(title), name);
+    return linkButton(Sentence::outside(title), name);
 }
 
-QPushButton* linkButton(const OutsideText::Sentence& title, const QString& name) {
+QPushButton* linkButton(const Sentence& title, const QString& name) {
     auto* button = new LinkButton(title);
     button->setObjectName(name);
     button->setFlat(true);

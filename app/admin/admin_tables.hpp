@@ -48,8 +48,12 @@ QTableWidgetItem* cell(const std::string& text);
 // tooltip gives the title as it was sent. A tooltip the window gives it (where it leads) stays, below
 // the whole title when the title is cut.
 QPushButton* linkButton(const std::string& title, const QString& name);
+// A literal is the title above, not a sentence (a literal converts to either).
+inline QPushButton* linkButton(const char* title, const QString& name) {
+    return linkButton(std::string(title), name);
+}
 // The same for the app's words around outside text ("View %1"), each outside piece cut on its own.
-QPushButton* linkButton(const OutsideText::Sentence& title, const QString& name);
+QPushButton* linkButton(const Sentence& title, const QString& name);
 // What such a link draws at its width.
 QString shownTitle(const QPushButton& link);
 // A button in the destructive red.

@@ -48,7 +48,7 @@ QWidget* rowOf(const AdminGalleryShare& share) {
                                          placeholderSymbol(share.item), QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* name = AdminLook::inRow(AdminLook::text(OutsideText::Sentence().outside(share.item.name)));
+    QLabel* name = AdminLook::inRow(AdminLook::text(Sentence::outside(share.item.name)));
     name->setObjectName("name");
     QFont weight = name->font();
     weight.setBold(AdminGalleryRules::isWaiting(share.item));

@@ -16,7 +16,6 @@ namespace velmorin::AdminGalleryRules {
 
 using AdminTexts::decimal;
 // Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
-using OutsideText::Sentence;
 
 const std::vector<Choice>& policyChoices() {
     static const std::vector<Choice> choices{
@@ -52,7 +51,7 @@ std::string kindWord(const GalleryItem& item) {
 }
 
 Sentence rowCaption(const GalleryItem& item) {
-    return Sentence().words(kindWord(item) + " \u00B7 ").outside(item.sharer);
+    return Sentence::words(kindWord(item) + " \u00B7 ") + Sentence::outside(item.sharer);
 }
 
 bool isWaiting(const GalleryItem& item) {
@@ -80,21 +79,18 @@ std::string bytesText(const GalleryItem& item) {
 
 // A button's title, on one line that doesn't wrap: a word or two of the name.
 Sentence viewTitle(const GalleryItem& item) {
-    return OutsideText::sentence("View %1", {item.sharer});
+    return Sentence::of("View %1", {item.sharer});
 }
 
 Sentence description(const GalleryItem& item) {
     Sentence text;
-    text.words("\u201C")
-        .outside(item.name)
-        .words(std::string("\u201D, a ") + (isSkin(item) ? "skin" : "sound pack") + " (")
-        .outside(item.id)
-        .words(") shared by ")
-        .outside(item.sharer);
+    text += "\u201C" + Sentence::outside(item.name) +
+            Sentence::words(std::string("\u201D, a ") + (isSkin(item) ? "skin" : "sound pack") + " (") +
+            Sentence::outside(item.id) + ") shared by " + Sentence::outside(item.sharer);
     if (item.author) {
-        text.words(", made by ").outside(*item.author).words(" (as it says)");
+        text += ", made by " + Sentence::outside(*item.author) + " (as it says)";
     }
-    return text.words(".");
+    return text + ".";
 }
 
 std::string getsLine(const GalleryItem& item) {
@@ -109,13 +105,12 @@ std::optional<std::string> reportsLine(const AdminGalleryShare& share) {
 }
 
 std::optional<Sentence> why(const GalleryItem& item) {
-    return item.reason ? std::optional(Sentence().words("Why: ").outside(*item.reason)) : std::nullopt;
+    return item.reason ? std::optional("Why: " + Sentence::outside(*item.reason)) : std::nullopt;
 }
 
 std::optional<Sentence> decidedBy(const AdminGalleryShare& share) {
-    return share.decidedBy
-               ? std::optional(Sentence().words("Decided by ").outside(*share.decidedBy).words("."))
-               : std::nullopt;
+    return share.decidedBy ? std::optional("Decided by " + Sentence::outside(*share.decidedBy) + ".")
+                           : std::nullopt;
 }
 
 std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share) {

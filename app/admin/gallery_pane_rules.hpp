@@ -32,7 +32,7 @@ bool isSkin(const GalleryItem& item);
 // "Skin" or "Sound pack".
 std::string kindWord(const GalleryItem& item);
 // "Skin · sharer" under the name.
-OutsideText::Sentence rowCaption(const GalleryItem& item);
+Sentence rowCaption(const GalleryItem& item);
 bool isWaiting(const GalleryItem& item);
 
 struct Badge {
@@ -44,12 +44,12 @@ struct Badge {
 Badge badge(const AdminGalleryShare& share);
 
 std::string bytesText(const GalleryItem& item);
-OutsideText::Sentence viewTitle(const GalleryItem& item);
-OutsideText::Sentence description(const GalleryItem& item);
+Sentence viewTitle(const GalleryItem& item);
+Sentence description(const GalleryItem& item);
 std::string getsLine(const GalleryItem& item);
 std::optional<std::string> reportsLine(const AdminGalleryShare& share);
-std::optional<OutsideText::Sentence> why(const GalleryItem& item);
-std::optional<OutsideText::Sentence> decidedBy(const AdminGalleryShare& share);
+std::optional<Sentence> why(const GalleryItem& item);
+std::optional<Sentence> decidedBy(const AdminGalleryShare& share);
 // https, the host the session signed on to (an IPv6 address in brackets), "/gallery/" and the share
 // id as one escaped segment; only for a public share, and never for an id of "." or "..".
 std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share);

@@ -37,19 +37,19 @@ std::string emptyDescription(const std::string& hostName) {
     return "When members message " + hostName + ", it lands here for every operator to answer.";
 }
 
-OutsideText::Sentence preview(const HostConversation& conversation) {
+Sentence preview(const HostConversation& conversation) {
     const HostMessage& last = conversation.last;
-    OutsideText::Sentence line;
+    Sentence line;
     if (!last.fromMember) {
         if (last.by) {
-            line.outside(*last.by);
+            line += Sentence::outside(*last.by);
         } else {
-            line.words("Welcome");
+            line += "Welcome";
         }
-        line.words(": ");
+        line += ": ";
     }
     // The message runs on as one line over the preview's two.
-    return line.outside(last.text);
+    return line + Sentence::outside(last.text);
 }
 
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale) {
@@ -81,8 +81,8 @@ std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::s
     return U_SUCCESS(status) ? utf8(out) : std::string();
 }
 
-OutsideText::Sentence title(const std::string& hostName, const std::string& member) {
-    return OutsideText::sentence("%1 \u2194 %2", {hostName, member});
+Sentence title(const std::string& hostName, const std::string& member) {
+    return Sentence::of("%1 \u2194 %2", {hostName, member});
 }
 
 std::string subtitle(const std::string& hostName) {
@@ -97,12 +97,11 @@ std::string author(const HostMessage& message, const std::string& member, const 
     return message.fromMember ? member : hostName;
 }
 
-std::optional<OutsideText::Sentence> byline(const HostMessage& message) {
+std::optional<Sentence> byline(const HostMessage& message) {
     if (message.fromMember) {
         return std::nullopt;
     }
-    return message.by ? OutsideText::sentence("\u00B7 %1", {*message.by})
-                      : OutsideText::Sentence().words("\u00B7 sent automatically");
+    return message.by ? Sentence::of("\u00B7 %1", {*message.by}) : Sentence("\u00B7 sent automatically");
 }
 
 ChatLine line(const HostMessage& message, const std::string& member, const std::string& hostName) {

@@ -20,17 +20,17 @@ std::string hostName(const std::optional<HostAccount>& host);
 std::string emptyTitle(bool loaded);
 std::string emptyDescription(const std::string& hostName);
 // The member's own words alone; an operator's or the service's with who wrote them.
-OutsideText::Sentence preview(const HostConversation& conversation);
+Sentence preview(const HostConversation& conversation);
 // "yesterday", "5 minutes ago": relative, named where the language has a name, wide units.
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale);
 
 // The host chat.
-OutsideText::Sentence title(const std::string& hostName, const std::string& member);
+Sentence title(const std::string& hostName, const std::string& member);
 std::string subtitle(const std::string& hostName);
 std::string placeholder(const std::string& hostName);
 std::string author(const HostMessage& message, const std::string& member, const std::string& hostName);
 // The byline of a host-side message, the operator's name a piece of its own; none for the member's own.
-std::optional<OutsideText::Sentence> byline(const HostMessage& message);
+std::optional<Sentence> byline(const HostMessage& message);
 // A message as a line of the log: the author's name, the text as it was sent, its moment, and an id that
 // is the same each time the message is read.
 ChatLine line(const HostMessage& message, const std::string& member, const std::string& hostName);

@@ -48,7 +48,7 @@ HostChatWindow::HostChatWindow(Models models, std::string member, QWidget* paren
     log_->setOwnLook({.switches = {.showTimestamps = true, .emoticons = false, .showStyles = false},
                       .datedTimes = true,
                       .plainText = true,
-                      .byline = [this](const ChatLine& line) -> std::optional<OutsideText::Sentence> {
+                      .byline = [this](const ChatLine& line) -> std::optional<Sentence> {
                           const auto found = bylines_.find(line.id);
                           return found != bylines_.end() ? std::optional(found.value()) : std::nullopt;
                       }});
@@ -157,7 +157,7 @@ void HostChatWindow::appendLast() {
 
 ChatLine HostChatWindow::lineOf(const HostMessage& message, const std::string& host) {
     ChatLine made = HostChatRules::line(message, name_, host);
-    if (std::optional<OutsideText::Sentence> by = HostChatRules::byline(message)) {
+    if (std::optional<Sentence> by = HostChatRules::byline(message)) {
         bylines_.insert(made.id, std::move(*by));
     }
     return made;

@@ -83,7 +83,7 @@ private:
     // The talk's lines as the log draws them, in step with the talk.
     std::vector<ChatLine> lines_;
     // The byline of each host-side line, by the line's id.
-    QHash<QUuid, OutsideText::Sentence> bylines_;
+    QHash<QUuid, Sentence> bylines_;
     bool sending_ = false;
     bool appeared_ = false;
     bool signedOff_ = false;

@@ -102,7 +102,7 @@ QWidget* AdminMemberDetail::header() {
     lines->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
-    QLabel* name = AdminLook::text(OutsideText::Sentence().outside(member_.name));
+    QLabel* name = AdminLook::text(Sentence::outside(member_.name));
     name->setObjectName("name");
     QFont bold = name->font();
     bold = TextStyles::scaled(bold, 1.4);

@@ -9,7 +9,6 @@ namespace velmorin::MemberDetailRules {
 namespace {
 
 using AdminTexts::decimal;
-using OutsideText::Sentence;
 
 std::string dateTime(int64_t milliseconds) {
     return TimeTexts::dateTime(milliseconds).toStdString();
@@ -23,8 +22,8 @@ std::string dateOnly(int64_t milliseconds) {
 Sentence joined(const std::vector<Sentence>& parts) {
     Sentence text;
     for (const Sentence& part : parts) {
-        if (!text.pieces.empty()) {
-            text.words(", ");
+        if (!text.sent().empty()) {
+            text += ", ";
         }
         text += part;
     }
@@ -32,7 +31,7 @@ Sentence joined(const std::vector<Sentence>& parts) {
 }
 
 Sentence words(std::string own) {
-    return Sentence().words(own);
+    return Sentence::words(own);
 }
 
 } // namespace
@@ -47,13 +46,13 @@ std::vector<Row> rows(const AdminMember& member) {
     made.push_back({"Last seen", words(lastSeen)});
     if (member.country) {
         // A code the app doesn't know is named by the server's own text.
-        made.push_back({"Country", Sentence().outside(CountryNames::label(*member.country))});
+        made.push_back({"Country", Sentence::outside(CountryNames::label(*member.country))});
     }
     Sentence signedUp = words("No invite");
     if (member.invite) {
-        signedUp = Sentence().outside(*member.invite);
+        signedUp = Sentence::outside(*member.invite);
         if (member.invitedBy) {
-            signedUp.words(" (from ").outside(*member.invitedBy).words(")");
+            signedUp += " (from " + Sentence::outside(*member.invitedBy) + ")";
         }
     }
     made.push_back({"Signed up with", signedUp});
@@ -66,7 +65,7 @@ std::vector<Row> rows(const AdminMember& member) {
     if (member.invited && !member.invited->empty()) {
         std::vector<Sentence> names;
         for (const std::string& name : *member.invited) {
-            names.push_back(Sentence().outside(name));
+            names.push_back(Sentence::outside(name));
         }
         made.push_back({"Invited", joined(names)});
     }
@@ -87,14 +86,15 @@ std::vector<Row> rows(const AdminMember& member) {
     if (member.banned || member.suspendedUntil) {
         Sentence value = words(member.suspendedUntil ? dateTime(*member.suspendedUntil) : "");
         if (member.restrictionReason && !member.restrictionReason->empty()) {
-            value.words("  Reason: ").outside(*member.restrictionReason);
+            value += "  Reason: " + Sentence::outside(*member.restrictionReason);
         }
         made.push_back({member.banned ? "Banned" : "Suspended until", value});
     }
     if (!member.formerNames.empty()) {
         std::vector<Sentence> names;
         for (const FormerName& former : member.formerNames) {
-            names.push_back(Sentence().outside(former.name).words(" (until " + dateOnly(former.until) + ")"));
+            names.push_back(Sentence::outside(former.name) +
+                            Sentence::words(" (until " + dateOnly(former.until) + ")"));
         }
         made.push_back({"Formerly", joined(names)});
     }
@@ -211,18 +211,18 @@ std::optional<Ask> askFrom(std::string_view raw) {
 AskSheet askSheet(Ask ask, const AdminMember& member) {
     switch (ask) {
     case Ask::notice:
-        return {OutsideText::sentence("Send %1 a notice", {member.name}),
+        return {Sentence::of("Send %1 a notice", {member.name}),
                 member.status == Status::offline ? "They'll see it at their next sign-on."
                                                  : "They'll see it right away.",
                 "Send"};
     case Ask::rename:
-        return {OutsideText::sentence("Rename %1", {member.name}),
+        return {Sentence::of("Rename %1", {member.name}),
                 "For offensive names. There's no cooldown; the old name is held like any rename, and their "
                 "buddies "
                 "are told.",
                 "Rename"};
     case Ask::suspend:
-        return {OutsideText::sentence("Suspend %1", {member.name}), std::nullopt, "Suspend\u2026"};
+        return {Sentence::of("Suspend %1", {member.name}), std::nullopt, "Suspend\u2026"};
     }
     return {};
 }

@@ -17,7 +17,7 @@ namespace velmorin::MemberDetailRules {
 struct Row {
     std::string label;
     // The pane's words with the member's outside text among them.
-    OutsideText::Sentence value;
+    Sentence value;
 
     bool operator==(const Row&) const = default;
 };
@@ -91,7 +91,7 @@ std::string_view rawValue(Ask ask);
 std::optional<Ask> askFrom(std::string_view raw);
 
 struct AskSheet {
-    OutsideText::Sentence title;
+    Sentence title;
     std::optional<std::string> note;
     std::string confirm;
 

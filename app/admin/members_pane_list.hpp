@@ -26,7 +26,7 @@ struct RowPiece {
     QString text;
     // The app's words with outside text among them, shown in place of the text: each outside piece is
     // cut on its own, so that the words show.
-    std::optional<OutsideText::Sentence> sentence;
+    std::optional<Sentence> sentence;
     Size size = Size::body;
     bool semibold = false;
     // The secondary style when absent and `secondary` is set, else the text colour.

@@ -49,7 +49,7 @@ QWidget* rowOf(const AdminMedia& media) {
         AdminTables::picture(AdminPicturesRules::address(media.info), fit, "photo", QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* owner = AdminLook::inRow(AdminLook::text(OutsideText::Sentence().outside(media.owner)));
+    QLabel* owner = AdminLook::inRow(AdminLook::text(Sentence::outside(media.owner)));
     owner->setObjectName("owner");
     QFont weight = owner->font();
     weight.setBold(AdminPicturesRules::isPending(media.info));

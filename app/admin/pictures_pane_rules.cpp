@@ -13,7 +13,6 @@ namespace velmorin::AdminPicturesRules {
 
 using AdminTexts::decimal;
 // Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
-using OutsideText::Sentence;
 
 std::string kindWord(const MediaInfo& info) {
     if (info.kind == MediaInfo::prop) {
@@ -46,12 +45,10 @@ std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
         if (app.pictures <= 0) {
             continue;
         }
-        shown.push_back(
-            {Sentence()
-                 .words(AdminTexts::counted(app.pictures, "picture") + " waiting on ")
-                 .outside(app.name),
-             app.url ? std::optional(OutsideText::sentence("Review on %1", {app.name})) : std::nullopt,
-             app.app, app.url});
+        shown.push_back({Sentence::words(AdminTexts::counted(app.pictures, "picture") + " waiting on ") +
+                             Sentence::outside(app.name),
+                         app.url ? std::optional(Sentence::of("Review on %1", {app.name})) : std::nullopt,
+                         app.app, app.url});
     }
     return shown;
 }
@@ -79,31 +76,29 @@ std::string sizeLine(const MediaInfo& info) {
 
 // A button's title, on one line that doesn't wrap: a word or two of the name.
 Sentence viewTitle(const AdminMedia& media) {
-    return OutsideText::sentence("View %1", {media.owner});
+    return Sentence::of("View %1", {media.owner});
 }
 
 Sentence useLine(const AdminMedia& media) {
     Sentence line;
     if (isProp(media.info)) {
-        line.words("Prop \u201C")
-            .outside(media.name.value_or(""))
-            .words("\u201D ")
-            .outside(media.emoji.value_or(""))
-            .words(" \u00B7 ");
+        line += "Prop \u201C" + Sentence::outside(media.name.value_or("")) + "\u201D " +
+                Sentence::outside(media.emoji.value_or("")) + " \u00B7 ";
         if (media.starter.value_or(false)) {
-            return line.words("in the starter box, so everyone has it");
+            return line + "in the starter box, so everyone has it";
         }
         const int64_t holders = media.holders.value_or(0);
-        return line.words(decimal(holders) + (holders == 1 ? " person has" : " people have") + " it");
+        return line +
+               Sentence::words(decimal(holders) + (holders == 1 ? " person has" : " people have") + " it");
     }
     if (media.rooms.empty()) {
-        return line.words("Not used by any room.");
+        return line + "Not used by any room.";
     }
-    line.words("Backdrop of ");
+    line += "Backdrop of ";
     for (std::size_t index = 0; index < media.rooms.size(); ++index) {
-        line.words(index > 0 ? ", " : "").outside(media.rooms[index]);
+        line += Sentence::words(index > 0 ? ", " : "") + Sentence::outside(media.rooms[index]);
     }
-    return line.words(".");
+    return line + ".";
 }
 
 std::optional<std::string> starterTitle(const AdminMedia& media) {

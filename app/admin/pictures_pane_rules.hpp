@@ -32,9 +32,9 @@ Badge badge(const MediaInfo& info);
 bool isPending(const MediaInfo& info);
 
 struct Banner {
-    OutsideText::Sentence text;
+    Sentence text;
     // "Review on …" when the app gives a page, which it opens.
-    std::optional<OutsideText::Sentence> button;
+    std::optional<Sentence> button;
     std::string app;
     std::optional<std::string> url;
 };
@@ -47,9 +47,9 @@ std::optional<QUrl> address(const MediaInfo& info);
 double aspect(const MediaInfo& info);
 // "1600×900 · 1.2 MB": the bytes in 1000-based units.
 std::string sizeLine(const MediaInfo& info);
-OutsideText::Sentence viewTitle(const AdminMedia& media);
+Sentence viewTitle(const AdminMedia& media);
 // A prop's line, or for other kinds the rooms that use it.
-OutsideText::Sentence useLine(const AdminMedia& media);
+Sentence useLine(const AdminMedia& media);
 // Only an approved prop has the starter-box button.
 std::optional<std::string> starterTitle(const AdminMedia& media);
 // Unless turned down: the reason field and "Turn Down and Remove"; "Approve" only while pending.

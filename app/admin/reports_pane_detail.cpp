@@ -178,7 +178,7 @@ QWidget* AdminReportDetail::evidence() {
         }
         // A name's room before the words: a longer one wraps onto a row's few lines there, and the
         // words keep the rest of the row.
-        QLabel* from = AdminLook::inRow(bold(OutsideText::Sentence().outside(line.from).words(": ")));
+        QLabel* from = AdminLook::inRow(bold(Sentence::outside(line.from) + ": "));
         from->setObjectName("from");
         from->setMaximumWidth(from->fontMetrics().averageCharWidth() * nameRoom);
         items->addWidget(from, 0, Qt::AlignTop);

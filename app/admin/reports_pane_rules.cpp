@@ -12,8 +12,6 @@
 
 namespace velmorin::ReportsPaneRules {
 
-using OutsideText::Sentence;
-
 using AdminTexts::decimal;
 
 AdminQuery query(bool includeResolved) {
@@ -32,14 +30,14 @@ std::string reasonLabel(ReportReason reason) {
 }
 
 Sentence byLine(const AdminReport& report) {
-    return OutsideText::sentence("%1 \u00B7 by %2", {report.targetName, report.reporterName});
+    return Sentence::of("%1 \u00B7 by %2", {report.targetName, report.reporterName});
 }
 
 std::optional<Sentence> resolvedLine(const AdminReport& report) {
     if (report.open) {
         return std::nullopt;
     }
-    return OutsideText::sentence("Resolved: %1", {report.resolution.value_or("")});
+    return Sentence::of("Resolved: %1", {report.resolution.value_or("")});
 }
 
 std::string header(const AdminReport& report) {
@@ -47,35 +45,33 @@ std::string header(const AdminReport& report) {
 }
 
 Sentence about(const AdminReport& report) {
-    return Sentence().outside(report.targetName).words("  #" + decimal(report.target));
+    return Sentence::outside(report.targetName) + Sentence::words("  #" + decimal(report.target));
 }
 
 std::optional<Sentence> reportedAs(const AdminReport& report) {
     if (unicode::caseFolded(report.reportedAs) == unicode::caseFolded(report.targetName)) {
         return std::nullopt;
     }
-    return Sentence().words("(reported as ").outside(report.reportedAs).words(")");
+    return "(reported as " + Sentence::outside(report.reportedAs) + ")";
 }
 
 std::optional<Sentence> shared(const AdminReport& report) {
     if (!report.share) {
         return std::nullopt;
     }
-    return Sentence()
-        .words("gallery/")
-        .outside(*report.share)
-        .words(", something they shared to the gallery (see Gallery)");
+    return "gallery/" + Sentence::outside(*report.share) +
+           ", something they shared to the gallery (see Gallery)";
 }
 
 std::optional<Sentence> room(const AdminReport& report) {
     if (!report.room) {
         return std::nullopt;
     }
-    return Sentence().outside(*report.room).words(" (reported as their room)");
+    return Sentence::outside(*report.room) + " (reported as their room)";
 }
 
 Sentence from(const AdminReport& report) {
-    return Sentence().outside(report.reporterName).words("  #" + decimal(report.reporter));
+    return Sentence::outside(report.reporterName) + Sentence::words("  #" + decimal(report.reporter));
 }
 
 std::optional<std::string> history(const AdminReport& report) {
@@ -103,12 +99,13 @@ std::string lineTime(int64_t milliseconds) {
 
 Sentence resolvedLabel(const AdminReport& report) {
     Sentence text;
-    text.words("Resolved " +
-               (report.resolvedAt ? TimeTexts::dateTime(*report.resolvedAt).toStdString() : std::string()) +
-               ": ")
-        .outside(report.resolution.value_or(""));
+    text += Sentence::words(
+                "Resolved " +
+                (report.resolvedAt ? TimeTexts::dateTime(*report.resolvedAt).toStdString() : std::string()) +
+                ": ") +
+            Sentence::outside(report.resolution.value_or(""));
     if (report.resolutionNote && !report.resolutionNote->empty()) {
-        text.words(" \u2014 ").outside(*report.resolutionNote);
+        text += " \u2014 " + Sentence::outside(*report.resolutionNote);
     }
     return text;
 }

@@ -26,19 +26,19 @@ Empty empty(const std::optional<std::string>& loadError, bool includeResolved);
 
 std::string reasonLabel(ReportReason reason);
 // "Grace · by Ada"
-OutsideText::Sentence byLine(const AdminReport& report);
+Sentence byLine(const AdminReport& report);
 // "Resolved: kick" for a resolved report; nothing for an open one.
-std::optional<OutsideText::Sentence> resolvedLine(const AdminReport& report);
+std::optional<Sentence> resolvedLine(const AdminReport& report);
 
 // "Report 12 · Spam"
 std::string header(const AdminReport& report);
 // "Grace  #1002"
-OutsideText::Sentence about(const AdminReport& report);
+Sentence about(const AdminReport& report);
 // "(reported as …)" only when the names differ other than in letter case.
-std::optional<OutsideText::Sentence> reportedAs(const AdminReport& report);
-std::optional<OutsideText::Sentence> shared(const AdminReport& report);
-std::optional<OutsideText::Sentence> room(const AdminReport& report);
-OutsideText::Sentence from(const AdminReport& report);
+std::optional<Sentence> reportedAs(const AdminReport& report);
+std::optional<Sentence> shared(const AdminReport& report);
+std::optional<Sentence> room(const AdminReport& report);
+Sentence from(const AdminReport& report);
 std::optional<std::string> history(const AdminReport& report);
 std::string evidenceTitle(const AdminReport& report);
 inline constexpr std::string_view footnote = "\u2713 Verified lines are from encrypted IMs, and proven to be "
@@ -47,7 +47,7 @@ inline constexpr std::string_view footnote = "\u2713 Verified lines are from enc
 // Hour and minute in the member's locale.
 std::string lineTime(int64_t milliseconds);
 // "Resolved <date>: <resolution> — <note>"
-OutsideText::Sentence resolvedLabel(const AdminReport& report);
+Sentence resolvedLabel(const AdminReport& report);
 
 struct Choice {
     std::string_view title;

@@ -93,13 +93,13 @@ bool canHandOver(std::string_view newOwner) {
     return !unicode::trimmedBlanks(newOwner).empty();
 }
 
-OutsideText::Sentence deleteTitle(const AdminRoom& room) {
-    return OutsideText::sentence("Delete %1?", {room.name});
+Sentence deleteTitle(const AdminRoom& room) {
+    return Sentence::of("Delete %1?", {room.name});
 }
 
-OutsideText::Sentence deleteMessage(const AdminRoom& room) {
-    return OutsideText::sentence(
-        "Everyone in it is shown out, and doors that led here disappear. %1 can't undo this.", {room.owner});
+Sentence deleteMessage(const AdminRoom& room) {
+    return Sentence::of("Everyone in it is shown out, and doors that led here disappear. %1 can't undo this.",
+                        {room.owner});
 }
 
 std::string categoryText(const std::vector<std::string>& categories) {

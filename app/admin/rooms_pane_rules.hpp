@@ -38,8 +38,8 @@ std::string pinTitle(const AdminRoom& room);
 // The category picker's entries after "Member Rooms" and its divider.
 std::vector<std::string> categoryChoices(const std::vector<std::string>& categories);
 bool canHandOver(std::string_view newOwner);
-OutsideText::Sentence deleteTitle(const AdminRoom& room);
-OutsideText::Sentence deleteMessage(const AdminRoom& room);
+Sentence deleteTitle(const AdminRoom& room);
+Sentence deleteMessage(const AdminRoom& room);
 
 // The categories editor's text: one per line, no line feed after the last.
 std::string categoryText(const std::vector<std::string>& categories);

@@ -97,35 +97,33 @@ std::vector<AppearancePane::Tile> AppearancePane::tiles(const Appearance& appear
     return tiles;
 }
 
-std::optional<OutsideText::Sentence> AppearancePane::skinColorsNote(const SkinManifest* loaded) {
+std::optional<Sentence> AppearancePane::skinColorsNote(const SkinManifest* loaded) {
     if (loaded == nullptr || !loaded->colorway) {
         return std::nullopt;
     }
-    return OutsideText::sentence("%1 has its own colors. Your colorway comes back with no skin.",
-                                 {loaded->name});
+    return Sentence::of("%1 has its own colors. Your colorway comes back with no skin.", {loaded->name});
 }
 
 bool AppearancePane::modePickerEnabled(const Colorway& effective) {
     return !effective.scheme.has_value();
 }
 
-std::optional<OutsideText::Sentence> AppearancePane::schemeNote(const Colorway& effective,
-                                                                const SkinManifest* loaded) {
+std::optional<Sentence> AppearancePane::schemeNote(const Colorway& effective, const SkinManifest* loaded) {
     if (!effective.scheme) {
         return std::nullopt;
     }
     // Named by what fixes the scheme: the skin when its own colours do, else the colorway chosen
     // under a skin with none.
     const std::string& name = loaded != nullptr && loaded->colorway ? loaded->name : effective.name;
-    return OutsideText::sentence("%1 is always ", {name}).words(wordOf(*effective.scheme)).words(".");
+    return Sentence::of("%1 is always ", {name}) + Sentence::words(wordOf(*effective.scheme)) + ".";
 }
 
 Colorway AppearancePane::editorBase(const Appearance& appearance) {
     return appearance.custom.value_or(ColorwayEditing::starting());
 }
 
-OutsideText::Sentence AppearancePane::installedTitle(const std::string& name) {
-    return OutsideText::sentence("Installed \u201C%1\u201D", {name});
+Sentence AppearancePane::installedTitle(const std::string& name) {
+    return Sentence::of("Installed \u201C%1\u201D", {name});
 }
 
 AppearanceSettingsPane::AppearanceSettingsPane(AppearanceStore& store, QWidget* lockerSummary,
@@ -221,7 +219,7 @@ void AppearanceSettingsPane::refresh() {
     const bool dark = store_.isDark();
 
     const auto skinColors = AppearancePane::skinColorsNote(loaded);
-    PlainByDefault::setMixedText(*skinColors_, skinColors.value_or(OutsideText::Sentence()).pieces);
+    PlainByDefault::setMixedText(*skinColors_, skinColors.value_or(Sentence()));
     skinColors_->setVisible(skinColors.has_value());
 
     const auto tiles = AppearancePane::tiles(appearance);
@@ -240,7 +238,7 @@ void AppearanceSettingsPane::refresh() {
     mode_->setCurrentIndex(mode_->findData(static_cast<int>(mode)));
     mode_->setEnabled(AppearancePane::modePickerEnabled(effective));
     const auto scheme = AppearancePane::schemeNote(effective, loaded);
-    PlainByDefault::setMixedText(*schemeNote_, scheme.value_or(OutsideText::Sentence()).pieces);
+    PlainByDefault::setMixedText(*schemeNote_, scheme.value_or(Sentence()));
     schemeNote_->setVisible(scheme.has_value());
 
     editor_->setBase(AppearancePane::editorBase(appearance));
@@ -252,20 +250,20 @@ void AppearanceSettingsPane::showProblem(const std::optional<std::string>& probl
 
 void AppearanceSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    installSkinFile(
-        QCoreApplication::instance(), file.toLocalFile(), [window](const SkinInstallResult& result) {
-            QApplication::restoreOverrideCursor();
-            if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
-                PackagePanels::say(window, "skinInstalled",
-                                   {.title = AppearancePane::installedTitle(skin->name),
-                                    .text = qs(AppearancePane::installedText)});
-            } else {
-                PackagePanels::say(window, "skinInstalled",
-                                   {.title = OutsideText::Sentence().words(AppearancePane::failedTitle),
-                                    .text = qs(std::get<std::string>(result)),
-                                    .kind = PackagePanels::Outcome::Kind::failed});
-            }
-        });
+    installSkinFile(QCoreApplication::instance(), file.toLocalFile(),
+                    [window](const SkinInstallResult& result) {
+                        QApplication::restoreOverrideCursor();
+                        if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
+                            PackagePanels::say(window, "skinInstalled",
+                                               {.title = AppearancePane::installedTitle(skin->name),
+                                                .text = qs(AppearancePane::installedText)});
+                        } else {
+                            PackagePanels::say(window, "skinInstalled",
+                                               {.title = Sentence::words(AppearancePane::failedTitle),
+                                                .text = qs(std::get<std::string>(result)),
+                                                .kind = PackagePanels::Outcome::Kind::failed});
+                        }
+                    });
 }
 
 } // namespace velmorin

@@ -47,16 +47,15 @@ struct AppearancePane {
     };
     static std::vector<Tile> tiles(const Appearance& appearance);
     // Under the tiles while a loaded skin brings its own colours.
-    static std::optional<OutsideText::Sentence> skinColorsNote(const SkinManifest* loaded);
+    static std::optional<Sentence> skinColorsNote(const SkinManifest* loaded);
     // While the colorway in effect fixes light or dark (or following the desktop), the picker is off
     // and a note says so, naming the skin when one is loaded.
     static bool modePickerEnabled(const Colorway& effective);
-    static std::optional<OutsideText::Sentence> schemeNote(const Colorway& effective,
-                                                           const SkinManifest* loaded);
+    static std::optional<Sentence> schemeNote(const Colorway& effective, const SkinManifest* loaded);
     // What the editor starts from: the member's own colorway, else "My Colors".
     static Colorway editorBase(const Appearance& appearance);
     // The alert after installing a skin the desktop opened.
-    static OutsideText::Sentence installedTitle(const std::string& name);
+    static Sentence installedTitle(const std::string& name);
     static constexpr std::string_view installedText =
         "It's your skin now. Change it in Settings \u2192 Appearance.";
     static constexpr std::string_view failedTitle = "Couldn't install that skin";

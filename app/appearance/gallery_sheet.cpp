@@ -41,8 +41,7 @@ QLabel* line(const QString& value, const QFont& font, QWidget* parent, const cha
     return label;
 }
 
-QLabel* sentenceLine(const OutsideText::Sentence& value, const QFont& font, QWidget* parent,
-                     const char* name) {
+QLabel* sentenceLine(const Sentence& value, const QFont& font, QWidget* parent, const char* name) {
     QLabel* label = SheetLook::sentenceLabel(value, font, parent);
     label->setObjectName(name);
     return label;
@@ -159,7 +158,7 @@ void GallerySheet::fill() {
 
     column_->addWidget(
         sentenceLine(GalleryText::byline(item), TextStyles::font(TextRole::callout), content_, "byline"));
-    const std::optional<OutsideText::Sentence> label = GalleryText::getLabel(item, locker_.items());
+    const std::optional<Sentence> label = GalleryText::getLabel(item, locker_.items());
     QLabel* noteLine = line(qs(GalleryText::getNote(label.has_value())), TextStyles::font(TextRole::caption),
                             content_, "getNote");
     noteLine->setForegroundRole(QPalette::PlaceholderText);
@@ -227,7 +226,7 @@ void GallerySheet::getIt() {
 void GallerySheet::askToReport() {
     auto* question = new QInputDialog(this);
     question->setObjectName("reportQuestion");
-    const OutsideText::Sentence sentence = GalleryText::reportTitle(item_);
+    const Sentence sentence = GalleryText::reportTitle(item_);
     const QString title = OutsideText::shownSentence(sentence);
     question->setWindowTitle(PlainText::title(sentence));
     // The label names the field below it, so Qt reads an "&" in it as a mnemonic.

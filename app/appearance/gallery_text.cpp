@@ -39,29 +39,28 @@ std::string GalleryText::status(const GalleryItem& item) {
     return {};
 }
 
-std::optional<OutsideText::Sentence> GalleryText::getLabel(const GalleryItem& item,
-                                                           const std::vector<LockerItem>& locker) {
+std::optional<Sentence> GalleryText::getLabel(const GalleryItem& item,
+                                              const std::vector<LockerItem>& locker) {
     const auto held = std::ranges::find_if(
         locker, [&](const LockerItem& mine) { return mine.kind == item.kind && mine.id == item.id; });
     if (held == locker.end()) {
-        return OutsideText::Sentence().words("Get");
+        return Sentence("Get");
     }
     if (held->hash == item.hash) {
         return std::nullopt;
     }
-    return OutsideText::sentence("Replace Your \u201C%1\u201D", {held->name});
+    return Sentence::of("Replace Your \u201C%1\u201D", {held->name});
 }
 
 bool GalleryText::isActive(const GalleryItem& item) {
     return item.status == Gallery::waiting || item.status == Gallery::published;
 }
 
-OutsideText::Sentence GalleryText::byline(const GalleryItem& item) {
-    OutsideText::Sentence line;
-    line.words(item.kind == Locker::skin ? "Skin" : "Sound pack") +=
-        OutsideText::sentence(" \u00B7 shared by %1", {item.sharer});
+Sentence GalleryText::byline(const GalleryItem& item) {
+    Sentence line = Sentence(item.kind == Locker::skin ? "Skin" : "Sound pack") +
+                    Sentence::of(" \u00B7 shared by %1", {item.sharer});
     if (item.author && !unicode::caseInsensitiveEqual(*item.author, item.sharer)) {
-        line += OutsideText::sentence(" \u00B7 made by %1", {*item.author});
+        line += Sentence::of(" \u00B7 made by %1", {*item.author});
     }
     return line;
 }
@@ -71,8 +70,8 @@ std::string GalleryText::getNote(bool hasGetLabel) {
                        : "It's in your locker already.";
 }
 
-OutsideText::Sentence GalleryText::reportTitle(const std::optional<GalleryItem>& item) {
-    return OutsideText::sentence("Report \u201C%1\u201D?", {item ? item->name.utf8() : std::string()});
+Sentence GalleryText::reportTitle(const std::optional<GalleryItem>& item) {
+    return Sentence::of("Report \u201C%1\u201D?", {item ? item->name.utf8() : std::string()});
 }
 
 std::optional<std::string> GalleryText::note(const std::string& typed) {
@@ -91,13 +90,13 @@ std::string GalleryText::summary(std::size_t items, int64_t used, int64_t quota)
         items, Locker::maxItems, static_cast<double>(used) / 1'000'000.0, quota / 1'000'000);
 }
 
-OutsideText::Sentence GalleryText::itemLine(const LockerItem& item) {
-    return OutsideText::sentence("%1 (", {item.name})
-        .words(item.kind == Locker::skin ? "skin)" : "sound pack)");
+Sentence GalleryText::itemLine(const LockerItem& item) {
+    return Sentence::of("%1 (", {item.name}) +
+           Sentence::words(item.kind == Locker::skin ? "skin)" : "sound pack)");
 }
 
-OutsideText::Sentence GalleryText::shareTitle(const LockerItem& item) {
-    return OutsideText::sentence("Share \u201C%1\u201D?", {item.name});
+Sentence GalleryText::shareTitle(const LockerItem& item) {
+    return Sentence::of("Share \u201C%1\u201D?", {item.name});
 }
 
 std::string GalleryText::shareMessage(const LockerItem& item) {

@@ -18,15 +18,14 @@ struct GalleryText {
     // The status line of one of the member's own shares; empty for a status word of another kind.
     static std::string status(const GalleryItem& item);
     // The label of the button that gets a share; nothing when the locker holds this very version.
-    static std::optional<OutsideText::Sentence> getLabel(const GalleryItem& item,
-                                                         const std::vector<LockerItem>& locker);
+    static std::optional<Sentence> getLabel(const GalleryItem& item, const std::vector<LockerItem>& locker);
     // Awaiting approval or shown in the gallery.
     static bool isActive(const GalleryItem& item);
 
     // The gallery sheet.
-    static OutsideText::Sentence byline(const GalleryItem& item);
+    static Sentence byline(const GalleryItem& item);
     static std::string getNote(bool hasGetLabel);
-    static OutsideText::Sentence reportTitle(const std::optional<GalleryItem>& item);
+    static Sentence reportTitle(const std::optional<GalleryItem>& item);
     static constexpr const char* reportMessage =
         "Someone else's work, offensive, or spam? The operators will look at it.";
     static constexpr const char* reportedLine = "Reported. Thanks: the operators will look at it.";
@@ -35,8 +34,8 @@ struct GalleryText {
 
     // The locker summary.
     static std::string summary(std::size_t items, int64_t used, int64_t quota);
-    static OutsideText::Sentence itemLine(const LockerItem& item);
-    static OutsideText::Sentence shareTitle(const LockerItem& item);
+    static Sentence itemLine(const LockerItem& item);
+    static Sentence shareTitle(const LockerItem& item);
     static std::string shareMessage(const LockerItem& item);
     static constexpr const char* galleryLink = "Skins and sounds others made: the gallery";
 };

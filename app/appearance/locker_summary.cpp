@@ -127,7 +127,7 @@ void LockerSummary::rebuildRows() {
 }
 
 void LockerSummary::askToShare(const LockerItem& item) {
-    const OutsideText::Sentence title = GalleryText::shareTitle(item);
+    const Sentence title = GalleryText::shareTitle(item);
     auto* question = new QMessageBox(QMessageBox::Question, PlainText::title(title), QString(),
                                      QMessageBox::NoButton, this);
     question->setObjectName("shareQuestion");

@@ -149,22 +149,22 @@ bool SkinPickerRules::notOnThisDevice(const Appearance& appearance, bool skinLoa
     return appearance.skin.has_value() && !skinLoaded;
 }
 
-OutsideText::Sentence SkinPickerRules::help(const SkinStore::Installed& skin) {
-    return skin.author ? OutsideText::sentence("%1 by %2", {skin.name, *skin.author})
-                       : OutsideText::sentence("%1", {skin.name});
+Sentence SkinPickerRules::help(const SkinStore::Installed& skin) {
+    return skin.author ? Sentence::of("%1 by %2", {skin.name, *skin.author})
+                       : Sentence::of("%1", {skin.name});
 }
 
-OutsideText::Sentence SkinPickerRules::installed(const std::string& name) {
-    return OutsideText::sentence("Installed \u201C%1\u201D.", {name});
+Sentence SkinPickerRules::installed(const std::string& name) {
+    return Sentence::of("Installed \u201C%1\u201D.", {name});
 }
 
 // The reason is the installer's own sentence.
-OutsideText::Sentence SkinPickerRules::failed(const std::string& reason) {
-    return OutsideText::Sentence().words("Couldn't install it. ").words(reason);
+Sentence SkinPickerRules::failed(const std::string& reason) {
+    return "Couldn't install it. " + Sentence::words(reason);
 }
 
-OutsideText::Sentence SkinPickerRules::removeTitle(const std::string& name) {
-    return OutsideText::sentence("Remove \u201C%1\u201D", {name});
+Sentence SkinPickerRules::removeTitle(const std::string& name) {
+    return Sentence::of("Remove \u201C%1\u201D", {name});
 }
 
 std::optional<SkinPickerRules::Note> SkinPickerRules::kept(const std::optional<Note>& note,
@@ -309,7 +309,7 @@ void SkinPicker::refresh() {
                            SkinPickerRules::swatch(kind, appearance, effective, store_.isDark()));
     }
     if (const auto skin = SkinPickerRules::removable(skins_, loadedID)) {
-        const OutsideText::Sentence title = SkinPickerRules::removeTitle(skin->name);
+        const Sentence title = SkinPickerRules::removeTitle(skin->name);
         // A long name would widen the pane: the button shows what fits, its name cut, the tooltip the rest.
         removeButton_->setText(
             OutsideTextItems::fittedSentence(title, removeButton_->fontMetrics(), 260).replace('&', "&&"));
@@ -324,7 +324,7 @@ void SkinPicker::refresh() {
 
 void SkinPicker::setNote(const std::optional<SkinPickerRules::Note>& note) {
     shownNote_ = note;
-    PlainByDefault::setMixedText(*note_, note ? note->words.pieces : OutsideText::Sentence().pieces);
+    PlainByDefault::setMixedText(*note_, note ? note->words : Sentence());
     note_->setVisible(note.has_value());
 }
 

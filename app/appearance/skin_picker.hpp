@@ -46,14 +46,14 @@ struct SkinPickerRules {
                                                          const std::optional<std::string>& loaded);
     // The member chose a skin that could not be loaded here.
     static bool notOnThisDevice(const Appearance& appearance, bool skinLoaded);
-    static OutsideText::Sentence help(const SkinStore::Installed& skin);
-    static OutsideText::Sentence installed(const std::string& name);
-    static OutsideText::Sentence failed(const std::string& reason);
-    static OutsideText::Sentence removeTitle(const std::string& name);
+    static Sentence help(const SkinStore::Installed& skin);
+    static Sentence installed(const std::string& name);
+    static Sentence failed(const std::string& reason);
+    static Sentence removeTitle(const std::string& name);
     // What the note under the tiles says of an install, and the choice it is true of: the skin it
     // installed, or the one that stayed when it failed.
     struct Note {
-        OutsideText::Sentence words;
+        Sentence words;
         std::optional<std::string> choice;
     };
     // The note while the loaded skin is still the one it speaks of; once the member chooses another (or

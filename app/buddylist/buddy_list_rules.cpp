@@ -8,13 +8,13 @@
 
 namespace velmorin::BuddyListRules {
 
-std::variant<std::string, SystemText> addPrefill(const std::string& pending, const Buddies& buddies,
-                                                 const std::string& screenName) {
+std::variant<std::string, Sentence> addPrefill(const std::string& pending, const Buddies& buddies,
+                                               const std::string& screenName) {
     if (MergedGroups::sameName(pending, screenName)) {
-        return SystemText("You can't add yourself as a buddy.");
+        return Sentence("You can't add yourself as a buddy.");
     }
     if (const auto buddy = buddies.find(unicode::lowercased(pending)); buddy != buddies.end()) {
-        return SystemText::outside(buddy->second.name.empty() ? pending : buddy->second.name) +
+        return Sentence::outside(buddy->second.name.empty() ? pending : buddy->second.name) +
                " is already your buddy.";
     }
     return pending;

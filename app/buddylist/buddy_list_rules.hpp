@@ -1,7 +1,7 @@
 #pragma once
 // The buddy list window's own rules: the pending add, which newcomer sheet comes first, and the
 // statistics line.
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 
@@ -15,8 +15,8 @@ namespace velmorin::BuddyListRules {
 
 // The name the add-buddy sheet starts with, or what the list says instead when the name is already a
 // buddy or the member's own name in any letter case: an add link never comes to nothing.
-std::variant<std::string, SystemText> addPrefill(const std::string& pending, const Buddies& buddies,
-                                                 const std::string& screenName);
+std::variant<std::string, Sentence> addPrefill(const std::string& pending, const Buddies& buddies,
+                                               const std::string& screenName);
 
 enum class NewcomerSheet { none, recoveryCode, interests };
 // The recovery code first; the interests only once it is gone.

@@ -68,13 +68,12 @@ QInputDialog* prompt(const QString& objectName, const QString& title, const QStr
 }
 
 // The notice names whoever warned: its text is plain and opens no link.
-void showWarning(QMessageBox& alert, const std::optional<SystemText>& notice) {
+void showWarning(QMessageBox& alert, const std::optional<Sentence>& notice) {
     if (!notice) {
         return;
     }
-    const OutsideText::Sentence sentence = OutsideText::sentence(*notice);
-    alert.setWindowTitle(PlainText::title(sentence));
-    PlainText::setText(alert, sentence);
+    alert.setWindowTitle(PlainText::title(*notice));
+    PlainText::setText(alert, *notice);
 }
 
 Date challengeClock() {
@@ -96,7 +95,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
     return {
         {"warning", 10,
          [&account] {
-             const std::optional<SystemText>& notice = account.warningNotice();
+             const std::optional<Sentence>& notice = account.warningNotice();
              return notice ? std::optional(notice->text) : std::nullopt;
          },
          [&account](QWidget* host, const std::string&) {
@@ -121,7 +120,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                  {.openChat = [&windows = windows_](const std::string& id) { windows.open("groupchat", id); },
                   .setLastError =
                       [&session = models_.session](const std::string& text) {
-                          session.setLastError(SystemText::words(text));
+                          session.setLastError(Sentence::words(text));
                       }},
                  host);
          }},

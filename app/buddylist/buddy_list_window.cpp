@@ -610,8 +610,7 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
 void BuddyListWindow::showErrorStrip() {
     const auto& error = models_.session.lastError();
     ui_.errorStrip->setVisible(error.has_value());
-    FailureLine::show(*ui_.errorText, error ? OutsideText::sentence(*error) : OutsideText::Sentence{},
-                      FailureLine::Visibility::kept);
+    FailureLine::show(*ui_.errorText, error ? *error : Sentence{}, FailureLine::Visibility::kept);
 }
 
 void BuddyListWindow::showReconnecting() {
@@ -753,7 +752,7 @@ void BuddyListWindow::handlePendingAdd() {
     models_.session.setPendingAdd(std::nullopt);
     auto prefill =
         BuddyListRules::addPrefill(*pending, models_.buddyList.buddies(), models_.account.screenName());
-    if (auto* said = std::get_if<SystemText>(&prefill)) {
+    if (auto* said = std::get_if<Sentence>(&prefill)) {
         models_.session.setLastError(std::move(*said));
         return;
     }

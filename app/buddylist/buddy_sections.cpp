@@ -239,8 +239,9 @@ QString header(const MergedGroup& group) {
 
 QString header(const std::string& name, std::size_t online, int64_t total) {
     // The group's name is outside text: it can't turn or hide the count after it.
-    return OutsideText::joinedShown(OutsideText::mixedLine(
-        {{qs(name)}, OutsideText::words(QStringLiteral(" (%1/%2)").arg(online).arg(total))}));
+    return OutsideText::shownSentence(
+        Sentence::outside(name) +
+        Sentence::words(" (" + std::to_string(online) + "/" + std::to_string(total) + ")"));
 }
 
 QString offlineHeader(std::size_t count) {

@@ -6,41 +6,39 @@
 
 namespace velmorin::MyHeaderRules {
 
-using OutsideText::Sentence;
-
 Sentence nameLine(const MyStatusFacts& facts) {
-    Sentence line = OutsideText::sentence("%1", {facts.screenName});
-    return facts.accountNumber ? line.words("  #" + std::to_string(*facts.accountNumber)) : line;
+    Sentence line = Sentence::of("%1", {facts.screenName});
+    return facts.accountNumber ? line + Sentence::words("  #" + std::to_string(*facts.accountNumber)) : line;
 }
 
 Sentence statusLine(const MyStatusFacts& facts) {
     std::optional<Sentence> activity;
     if (facts.myAppActivity) {
-        activity = OutsideText::sentence("%1", {facts.myAppActivity->shown()});
+        activity = Sentence::of("%1", {facts.myAppActivity->shown()});
         if (facts.myAppActivity->source) {
-            *activity += OutsideText::sentence(" on %1", {*facts.myAppActivity->source});
+            *activity += Sentence::of(" on %1", {*facts.myAppActivity->source});
         }
     } else if (facts.myActivity) {
-        activity = OutsideText::sentence("%1", {facts.myActivity->shown()});
+        activity = Sentence::of("%1", {facts.myActivity->shown()});
     }
     const bool away = facts.myStatus == Status::away;
     Sentence base;
     if (away) {
-        base = OutsideText::sentence("Away: %1", {facts.awayMessage});
+        base = Sentence::of("Away: %1", {facts.awayMessage});
     } else if (facts.myCustomStatus) {
-        base = OutsideText::sentence("%1", {shown(*facts.myCustomStatus)});
+        base = Sentence::of("%1", {shown(*facts.myCustomStatus)});
     } else {
-        base = activity.value_or(Sentence().words("Available"));
+        base = activity.value_or(Sentence("Available"));
     }
     Sentence line = base;
     if (facts.invisible) {
-        line = Sentence().words("\U0001F47B Invisible");
+        line = Sentence("\U0001F47B Invisible");
         if (away || facts.myCustomStatus) {
-            line.words(" \u00B7 ") += base;
+            line += " \u00B7 " + base;
         }
     }
     if (facts.myWarning > 0) {
-        line.words(" \u00B7 Warning: " + std::to_string(facts.myWarning) + "%");
+        line += Sentence::words(" \u00B7 Warning: " + std::to_string(facts.myWarning) + "%");
     }
     return line;
 }

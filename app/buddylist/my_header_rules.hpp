@@ -27,9 +27,9 @@ struct MyStatusFacts {
 namespace MyHeaderRules {
 
 // "Ada  #1042"
-OutsideText::Sentence nameLine(const MyStatusFacts& facts);
+Sentence nameLine(const MyStatusFacts& facts);
 // "👻 Invisible · Away: Lunch · Warning: 25%"
-OutsideText::Sentence statusLine(const MyStatusFacts& facts);
+Sentence statusLine(const MyStatusFacts& facts);
 std::string statusTooltip(const MyStatusFacts& facts);
 std::vector<MenuItem> statusMenu(const MyStatusFacts& facts);
 // "Available": back from away, the custom status cleared, visible again; only what is needed.

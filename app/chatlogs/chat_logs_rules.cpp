@@ -99,16 +99,16 @@ bool namesAccounts(const std::vector<std::string>& days) {
     return false;
 }
 
-OutsideText::Sentence dayRow(std::string_view name, std::string_view conversation, bool namesAccounts) {
+Sentence dayRow(std::string_view name, std::string_view conversation, bool namesAccounts) {
     const std::optional<DayFileNames::Parsed> day = DayFileNames::parse(name);
-    OutsideText::Sentence row;
+    Sentence row;
     if (!day) {
-        return row.outside(dayLabel(name));
+        return row + Sentence::outside(dayLabel(name));
     }
     if (!namesAccounts || !day->number) {
-        return row.outside(day->day);
+        return row + Sentence::outside(day->day);
     }
-    row.outside(day->day).words("  ");
+    row += Sentence::outside(day->day) + "  ";
     row += IMWindowRules::title(std::string(conversation), day->number);
     return row;
 }

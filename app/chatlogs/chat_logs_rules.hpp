@@ -59,7 +59,7 @@ bool namesAccounts(const std::vector<std::string>& days);
 // A day row's words: its date; or, where the days name accounts, a day with an account's lines shows
 // whom they are with, named as the IM window names its account ("2026-03-07  Hedy  #4546"), so that
 // another account's lines under the buddy's name never pass for the buddy's.
-OutsideText::Sentence dayRow(std::string_view name, std::string_view conversation, bool namesAccounts);
+Sentence dayRow(std::string_view name, std::string_view conversation, bool namesAccounts);
 std::string_view daySymbol(std::string_view path);
 bool isSealed(std::string_view path);
 

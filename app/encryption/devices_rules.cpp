@@ -37,17 +37,17 @@ std::string sinceText(int64_t since, const icu::Locale& locale, std::unique_ptr<
     return out;
 }
 
-OutsideText::Sentence joined(const Device& device, const std::string& since) {
-    OutsideText::Sentence line;
-    line.words("Since " + since);
+Sentence joined(const Device& device, const std::string& since) {
+    Sentence line;
+    line += Sentence::words("Since " + since);
     if (device.country) {
         // A code the server sends, named when it is a country's.
-        line.words(" \u00B7 ").outside(CountryNames::label(*device.country));
+        line += " \u00B7 " + Sentence::outside(CountryNames::label(*device.country));
     }
     if (holds(device.background)) {
-        line.words(" \u00B7 in the background");
+        line += " \u00B7 in the background";
     } else if (holds(device.idle)) {
-        line.words(" \u00B7 idle");
+        line += " \u00B7 idle";
     }
     return line;
 }
@@ -68,28 +68,28 @@ std::string_view icon(const Device& device) {
     return "desktopcomputer";
 }
 
-OutsideText::Sentence name(const Device& device) {
-    OutsideText::Sentence name;
+Sentence name(const Device& device) {
+    Sentence name;
     if (holds(device.current)) {
-        return name.words(Device::currentLabel);
+        return name + Sentence::words(Device::currentLabel);
     }
     if (device.client && device.platform) {
-        return name.outside(*device.client).words(" on ").outside(*device.platform);
+        return name + Sentence::outside(*device.client) + " on " + Sentence::outside(*device.platform);
     }
     if (device.client || device.platform) {
-        return name.outside(device.client ? *device.client : *device.platform);
+        return name + Sentence::outside(device.client ? *device.client : *device.platform);
     }
-    return name.words(shown(device));
+    return name + Sentence::words(shown(device));
 }
 
-OutsideText::Sentence details(const Device& device, std::string_view locale, std::string_view timeZone) {
+Sentence details(const Device& device, std::string_view locale, std::string_view timeZone) {
     const icu::UnicodeString zoneID = icu::UnicodeString::fromUTF8(
         icu::StringPiece(timeZone.data(), static_cast<int32_t>(timeZone.size())));
     return joined(device, sinceText(device.since, icu::Locale(std::string(locale).c_str()),
                                     std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(zoneID))));
 }
 
-OutsideText::Sentence details(const Device& device) {
+Sentence details(const Device& device) {
     return joined(device, sinceText(device.since, icu::Locale(TimeTexts::localeName().c_str()), nullptr));
 }
 

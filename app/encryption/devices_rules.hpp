@@ -13,11 +13,11 @@ namespace velmorin::DevicesRules {
 std::string_view icon(const Device& device);
 // "This computer" for the device reading the list, else the device's client and platform, as the
 // server names them, with " on " between them.
-OutsideText::Sentence name(const Device& device);
+Sentence name(const Device& device);
 // "Since <medium date, short time>", the country when known, then "in the background" or "idle",
 // joined by " · ". The date in the given ICU locale and time zone.
-OutsideText::Sentence details(const Device& device, std::string_view locale, std::string_view timeZone);
+Sentence details(const Device& device, std::string_view locale, std::string_view timeZone);
 // The same in the member's locale and the system's time zone.
-OutsideText::Sentence details(const Device& device);
+Sentence details(const Device& device);
 
 } // namespace velmorin::DevicesRules

@@ -28,9 +28,9 @@ std::optional<LockLook> look(E2EStatus status);
 struct Details {
     std::string_view symbol;
     QString heading;
-    OutsideText::Sentence paragraph;
+    Sentence paragraph;
     // The comparison under a safety number; encrypted conversations only.
-    std::optional<OutsideText::Sentence> comparison;
+    std::optional<Sentence> comparison;
 };
 // The texts of the details, the buddy's name an outside piece of them.
 Details details(E2EStatus status, const std::string& name);

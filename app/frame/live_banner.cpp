@@ -101,12 +101,11 @@ LiveBannerText LiveBannerText::of(const LiveAlert& alert) {
     const Activity& activity = alert.activity;
     LiveBannerText text;
     // A sentence label keeps a name's repeated spaces, which markup would fold into one.
-    text.headline = activity.source
-                        ? OutsideText::sentence("%1 is live on %2", {alert.name, *activity.source})
-                        : OutsideText::sentence("%1 is live", {alert.name});
+    text.headline = activity.source ? Sentence::of("%1 is live on %2", {alert.name, *activity.source})
+                                    : Sentence::of("%1 is live", {alert.name});
     text.detail = OutsideText::shownSentence(
-        activity.detail ? OutsideText::sentence("%1 \u2014 %2", {activity.title, *activity.detail})
-                        : OutsideText::sentence("%1", {activity.title}));
+        activity.detail ? Sentence::of("%1 \u2014 %2", {activity.title, *activity.detail})
+                        : Sentence::of("%1", {activity.title}));
     text.watches = activity.url.has_value();
     return text;
 }
@@ -172,8 +171,8 @@ void LiveBanner::showAlert(LiveAlert alert) {
     }
     setAccessibleName(OutsideText::shownSentence(
         alert_.activity.title.empty()
-            ? OutsideText::sentence("%1", {alert_.name})
-            : OutsideText::sentence("%1 is live: %2", {alert_.name, alert_.activity.title})));
+            ? Sentence::of("%1", {alert_.name})
+            : Sentence::of("%1 is live: %2", {alert_.name, alert_.activity.title})));
 }
 
 void LiveBanner::dismiss() {

@@ -19,7 +19,7 @@ class SentenceLabel;
 struct LiveBannerText {
     // The name (in bold, its first piece), " is live", and " on " and the source when there is one:
     // one line, each name cut on its own so that the words stay.
-    OutsideText::Sentence headline;
+    Sentence headline;
     // The title, and " — " and the detail when there is one.
     QString detail;
     bool watches = false;

@@ -32,7 +32,7 @@ QWidget* strip(StoreNotices& notices, const StoreNoticeWords::Shown& shown) {
     row->addWidget(sign, 0, Qt::AlignTop);
     QLabel* text = SheetLook::wrappingLabel("", TextRole::caption);
     text->setObjectName("storeNoticeText");
-    PlainByDefault::setMixedText(*text, shown.text.pieces);
+    PlainByDefault::setMixedText(*text, shown.text);
     row->addWidget(text, 1);
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName("storeNoticeClose");

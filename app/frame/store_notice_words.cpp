@@ -6,63 +6,63 @@ namespace velmorin::StoreNoticeWords {
 namespace {
 
 // Why, after "…: ", as the member reads it; the system's own words for anything else.
-OutsideText::Sentence because(WriteProblem problem, const std::string& reason, std::string_view after) {
-    OutsideText::Sentence why;
+Sentence because(WriteProblem problem, const std::string& reason, std::string_view after) {
+    Sentence why;
     switch (problem) {
     case WriteProblem::diskFull:
-        why.words("the disk is full.");
+        why = "the disk is full.";
         break;
     case WriteProblem::folderUnwritable:
-        why.words("the folder can't be written.");
+        why = "the folder can't be written.";
         break;
     case WriteProblem::other:
-        why = OutsideText::sentence("%1.", {reason});
+        why = Sentence::of("%1.", {reason});
         break;
     }
-    return why.words(after);
+    return why + Sentence::words(after);
 }
 
 } // namespace
 
-OutsideText::Sentence saving(const StoreNotices::Saving& saving) {
-    OutsideText::Sentence text;
-    text.words("Changes can't be saved: ");
+Sentence saving(const StoreNotices::Saving& saving) {
+    Sentence text;
+    text += "Changes can't be saved: ";
     text += because(saving.problem, saving.reason, " What was saved before is kept as it was.");
     return text;
 }
 
-OutsideText::Sentence logging(const StoreNotices::Logging& logging) {
+Sentence logging(const StoreNotices::Logging& logging) {
     // The app's own count, in the member's way of writing numbers.
-    const auto lost = [&](OutsideText::Sentence& text) {
-        text.words(QLocale().toString(static_cast<qulonglong>(logging.lost)).toStdString());
-        text.words(logging.lost == 1 ? " line that waited for room couldn't be kept."
-                                     : " lines that waited for room couldn't be kept.");
+    const auto lost = [&](Sentence& text) {
+        text += Sentence::words(QLocale().toString(static_cast<qulonglong>(logging.lost)).toStdString());
+        text += Sentence::words(logging.lost == 1 ? " line that waited for room couldn't be kept."
+                                                  : " lines that waited for room couldn't be kept.");
     };
-    OutsideText::Sentence text;
+    Sentence text;
     if (!logging.behind) {
-        text.words("Chat logs are written again, but ");
+        text += "Chat logs are written again, but ";
         lost(text);
         return text;
     }
-    text.words("Chat logs are behind: ");
+    text += "Chat logs are behind: ";
     text += because(logging.problem, logging.reason, "");
     if (logging.lost > 0) {
-        text.words(" ");
+        text += " ";
         lost(text);
     }
-    text.words(logging.journalToo ? " Lines shown now may be lost if Velmorin quits before there is room."
-                                  : " The lines wait, and are written once there is room.");
+    text += Sentence::words(logging.journalToo
+                                ? " Lines shown now may be lost if Velmorin quits before there is room."
+                                : " The lines wait, and are written once there is room.");
     return text;
 }
 
-OutsideText::Sentence setAside(const StoreNotices::SetAside& file) {
+Sentence setAside(const StoreNotices::SetAside& file) {
     if (file.keptAs) {
-        return OutsideText::sentence(
-            "Your settings couldn't be read, so Velmorin started with empty settings. "
-            "The file was set aside as %1.",
-            {*file.keptAs});
+        return Sentence::of("Your settings couldn't be read, so Velmorin started with empty settings. "
+                            "The file was set aside as %1.",
+                            {*file.keptAs});
     }
-    return OutsideText::sentence(
+    return Sentence::of(
         "Your settings couldn't be read, nor set aside (%1). Changes made now won't be saved.", {file.file});
 }
 
@@ -70,10 +70,10 @@ std::vector<Shown> shown(const StoreNotices& notices) {
     std::vector<Shown> out;
     const auto setAsideFiles = notices.setAside();
     if (!setAsideFiles.empty()) {
-        OutsideText::Sentence text;
+        Sentence text;
         for (const auto& file : setAsideFiles) {
-            if (!text.pieces.empty()) {
-                text.words(" ");
+            if (!text.sent().empty()) {
+                text += " ";
             }
             text += setAside(file);
         }

@@ -8,13 +8,13 @@
 
 namespace velmorin::StoreNoticeWords {
 
-OutsideText::Sentence saving(const StoreNotices::Saving& saving);
-OutsideText::Sentence logging(const StoreNotices::Logging& logging);
-OutsideText::Sentence setAside(const StoreNotices::SetAside& file);
+Sentence saving(const StoreNotices::Saving& saving);
+Sentence logging(const StoreNotices::Logging& logging);
+Sentence setAside(const StoreNotices::SetAside& file);
 
 struct Shown {
     StoreNotices::Kind kind = StoreNotices::Kind::saving;
-    OutsideText::Sentence text;
+    Sentence text;
     bool operator==(const Shown&) const = default;
 };
 // What is current, one notice a kind (every file set aside in the one notice), in the order they matter.

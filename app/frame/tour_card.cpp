@@ -21,14 +21,14 @@ QString TourRules::counter(int64_t index, int64_t count) {
     return QString::number(index + 1) + QStringLiteral(" of ") + QString::number(count);
 }
 
-OutsideText::Sentence TourRules::sentence(const std::vector<AppWords>& words, const std::string& sent) {
+Sentence TourRules::sentence(const std::vector<AppWords>& words, const std::string& sent) {
     if (words.empty()) {
         // A step without its pieces: all of it may be the server's.
-        return OutsideText::Sentence().outside(sent);
+        return Sentence::outside(sent);
     }
-    OutsideText::Sentence made;
+    Sentence made;
     for (const AppWords& piece : words) {
-        piece.outside ? made.outside(piece.text) : made.words(piece.text);
+        made += piece.outside ? Sentence::outside(piece.text) : Sentence::words(piece.text);
     }
     return made;
 }
@@ -49,8 +49,7 @@ TourCard::TourCard(SessionControls& tour, const TourStep& step, int64_t index, i
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8 + 10, 6 + 10, 8 + 10, 10);
     outer->setSpacing(4);
-    auto addText = [&](const OutsideText::Sentence& text, int lines, TextRole style, bool dim,
-                       const char* name) {
+    auto addText = [&](const Sentence& text, int lines, TextRole style, bool dim, const char* name) {
         auto* label = new SentenceLabel;
         label->setObjectName(name);
         label->setMostLines(lines);
@@ -61,8 +60,8 @@ TourCard::TourCard(SessionControls& tour, const TourStep& step, int64_t index, i
         }
         outer->addWidget(label);
     };
-    addText(OutsideText::Sentence().words(TourRules::counter(index, count).toStdString()), 1,
-            TextRole::caption2, true, "tourCounter");
+    addText(Sentence::words(TourRules::counter(index, count).toStdString()), 1, TextRole::caption2, true,
+            "tourCounter");
     addText(TourRules::sentence(step.titleWords, step.title), 2, TextRole::headline, false, "tourTitle");
     addText(TourRules::sentence(step.textWords, step.text), 4, TextRole::callout, true, "tourText");
     auto* buttons = new QHBoxLayout;

@@ -22,7 +22,7 @@ struct TourRules {
     static bool highlights(const std::string& id, const std::optional<std::string>& current);
     // A step's title or text as the card shows it: the app's names and summary cut on their own among
     // the client's words. A step without pieces is all outside text (`sent`).
-    static OutsideText::Sentence sentence(const std::vector<AppWords>& words, const std::string& sent);
+    static Sentence sentence(const std::vector<AppWords>& words, const std::string& sent);
 };
 
 class TourCard : public QWidget {

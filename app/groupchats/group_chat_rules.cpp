@@ -57,25 +57,25 @@ std::string counts(const GroupChat& chat, Invitees invitees) {
     return text;
 }
 
-OutsideText::Sentence markedTitle(const std::string& title, const GroupChat& chat) {
-    OutsideText::Sentence marked;
-    marked.outside(title);
+Sentence markedTitle(const std::string& title, const GroupChat& chat) {
+    Sentence marked;
+    marked += Sentence::outside(title);
     if (chat.muted.value_or(false)) {
-        marked.words(" \U0001F515");
+        marked += " \U0001F515";
     }
     return marked;
 }
 
-OutsideText::Sentence windowTitle(const std::string& title) {
-    return OutsideText::sentence("%1 \u2014 Group Chat", {title});
+Sentence windowTitle(const std::string& title) {
+    return Sentence::of("%1 \u2014 Group Chat", {title});
 }
 
-std::optional<OutsideText::Sentence> typingLine(const std::set<std::string>& typers) {
+std::optional<Sentence> typingLine(const std::set<std::string>& typers) {
     if (typers.empty()) {
         return std::nullopt;
     }
     if (typers.size() == 1) {
-        return OutsideText::sentence("%1 is typing\u2026", {*typers.begin()});
+        return Sentence::of("%1 is typing\u2026", {*typers.begin()});
     }
     // Each name is brought to its canonical form once, and only the first few are put in order: a
     // server naming thousands costs one pass, not a sort of them all.
@@ -86,17 +86,17 @@ std::optional<OutsideText::Sentence> typingLine(const std::set<std::string>& typ
     }
     const std::size_t named = std::min(names.size(), typersNamed);
     std::partial_sort(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(named), names.end());
-    OutsideText::Sentence line;
+    Sentence line;
     for (std::size_t i = 0; i < named; ++i) {
         if (i > 0) {
-            line.words(", ");
+            line += ", ";
         }
-        line.outside(names[i].second);
+        line += Sentence::outside(names[i].second);
     }
     if (names.size() > named) {
-        line.words(" and " + decimal(static_cast<int64_t>(names.size() - named)) + " more");
+        line += Sentence::words(" and " + decimal(static_cast<int64_t>(names.size() - named)) + " more");
     }
-    return line.words(" are typing\u2026");
+    return line + " are typing\u2026";
 }
 
 std::optional<Outgoing> outgoing(const std::string& draft, const std::vector<TextStyle::Span>& spans) {
@@ -129,9 +129,8 @@ std::string sectionHeader(std::size_t chats) {
     return "Group Chats (" + decimal(static_cast<int64_t>(chats)) + ")";
 }
 
-OutsideText::Sentence invitedBy(const GroupChatInvite& invite) {
-    return invite.from ? OutsideText::Sentence().outside(*invite.from).words(" invited you")
-                       : OutsideText::Sentence().words("You're invited");
+Sentence invitedBy(const GroupChatInvite& invite) {
+    return invite.from ? Sentence::outside(*invite.from) + " invited you" : Sentence("You're invited");
 }
 
 std::optional<std::string> unreadBadge(const GroupChat& chat) {

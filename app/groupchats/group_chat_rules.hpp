@@ -22,11 +22,11 @@ namespace velmorin::GroupChatRules {
 enum class Invitees { shown, left };
 std::string counts(const GroupChat& chat, Invitees invitees);
 // The title with the mute mark, as the strip and the section show it.
-OutsideText::Sentence markedTitle(const std::string& title, const GroupChat& chat);
-OutsideText::Sentence windowTitle(const std::string& title);
+Sentence markedTitle(const std::string& title, const GroupChat& chat);
+Sentence windowTitle(const std::string& title);
 // Who is writing: none for nobody; names in code-point order, as many as the others a chat can hold,
 // and how many more beyond them.
-std::optional<OutsideText::Sentence> typingLine(const std::set<std::string>& typers);
+std::optional<Sentence> typingLine(const std::set<std::string>& typers);
 inline constexpr auto typersNamed = static_cast<std::size_t>(GroupChat::maximumMembers - 1);
 inline constexpr std::string_view prompt = "Say something to everyone\u2026";
 inline constexpr std::string_view absentTitle = "Not in This Group Chat";
@@ -49,7 +49,7 @@ std::optional<Outgoing> outgoing(const std::string& draft, const std::vector<Tex
 std::vector<const GroupChat*> sortedChats(const GroupChatsByID& chats);
 std::string sectionHeader(std::size_t chats);
 // "Carol invited you": the name a piece of its own, so that it can't turn or hide the words after it.
-OutsideText::Sentence invitedBy(const GroupChatInvite& invite);
+Sentence invitedBy(const GroupChatInvite& invite);
 inline constexpr std::string_view emptyHint =
     "Talk with a few buddies at once: New Group Chat, under \uFF0B.";
 // The unread badge, only from 1 up.

@@ -121,8 +121,8 @@ void NewGroupChatSheet::confirm() {
 
 GroupChatInviteSheet::GroupChatInviteSheet(GroupChats& chats, BuddyList& buddies, GroupChat chat,
                                            QWidget* parent)
-    : GroupChatSheet(OutsideText::sentence("Invite to %1", {chats.title(chat)}), QStringLiteral("Invite"),
-                     420, parent),
+    : GroupChatSheet(Sentence::of("Invite to %1", {chats.title(chat)}), QStringLiteral("Invite"), 420,
+                     parent),
       chats_(chats), chat_(std::move(chat)) {
     setObjectName(QStringLiteral("inviteSheet"));
     picker_ = new PeoplePicker(buddies, GroupChatRules::inChat(chat_), this);

@@ -275,7 +275,7 @@ void GroupChatWindow::refresh() {
     const std::string title = models_.groupChats.title(*shown);
     header_->setTitle(GroupChatRules::markedTitle(title, *shown));
     header_->setSubtitle(qs(GroupChatRules::counts(*shown, GroupChatRules::Invitees::shown)));
-    const OutsideText::Sentence windowTitle = GroupChatRules::windowTitle(title);
+    const Sentence windowTitle = GroupChatRules::windowTitle(title);
     setWindowTitle(PlainText::title(windowTitle));
     hostWindow()->setWindowTitle(PlainText::title(windowTitle));
     refreshMembers(*shown);
@@ -292,9 +292,8 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
     for (const GroupChatMember& member : chat.members) {
         const bool online = member.online.value_or(false);
         // The avatar is the member's own text, a piece of its own beside the name.
-        const OutsideText::Sentence shown = online
-                                                ? OutsideText::sentence("%1 %2", {member.avatar, member.name})
-                                                : OutsideText::sentence("\U0001F4A4 %1", {member.name});
+        const Sentence shown = online ? Sentence::of("%1 %2", {member.avatar, member.name})
+                                      : Sentence::of("\U0001F4A4 %1", {member.name});
         auto* item = new QListWidgetItem(OutsideText::shownSentence(shown), people_);
         item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
         if (!online) {
@@ -323,10 +322,9 @@ void GroupChatWindow::typingChanged() {
 }
 
 void GroupChatWindow::refreshTyping() {
-    const std::optional<OutsideText::Sentence> line =
-        GroupChatRules::typingLine(models_.groupChats.typersOf(chatID_));
+    const std::optional<Sentence> line = GroupChatRules::typingLine(models_.groupChats.typersOf(chatID_));
     typing_->setVisible(line.has_value());
-    PlainByDefault::setMixedText(*typing_, line ? line->pieces : std::vector<OutsideText::Piece>{});
+    PlainByDefault::setMixedText(*typing_, line.value_or(Sentence()));
 }
 
 void GroupChatWindow::readLines() {

@@ -342,7 +342,7 @@ void GroupChatsSection::placeRows(const std::vector<QWidget*>& wanted) {
 }
 
 QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::string& title,
-                                          const OutsideText::Sentence& from) {
+                                          const Sentence& from) {
     auto* row = new QWidget(content_);
     row->setObjectName(QStringLiteral("invitationRow"));
     auto* layout = new QHBoxLayout(row);

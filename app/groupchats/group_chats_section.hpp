@@ -57,8 +57,7 @@ signals:
     void rowsChanged();
 
 private:
-    QWidget* invitationRow(const std::string& chat, const std::string& title,
-                           const OutsideText::Sentence& from);
+    QWidget* invitationRow(const std::string& chat, const std::string& title, const Sentence& from);
     QWidget* chatRow(const GroupChat& chat);
     // Puts these rows in the layout in this order, moving only what moved; every other row goes.
     void placeRows(const std::vector<QWidget*>& wanted);

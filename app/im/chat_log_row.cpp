@@ -121,8 +121,8 @@ public:
         ExactCopy::insertLine(cursor_, qs(said), format, LogWidths::said);
     }
     // Words of the app's own with outside pieces among them, each piece on one line and cut on its own.
-    void sentence(const OutsideText::Sentence& sentence, const QTextCharFormat& format) {
-        for (const OutsideText::Piece& piece : sentence.pieces) {
+    void sentence(const Sentence& sentence, const QTextCharFormat& format) {
+        for (const OutsideText::Piece& piece : OutsideText::pieces(sentence)) {
             if (piece.outside) {
                 ExactCopy::insertLine(cursor_, piece.text, format, LogWidths::name);
             } else {
@@ -132,7 +132,7 @@ public:
     }
 
     // A line the client wrote: its own words, and each piece of outside text among them isolated, so that
-    // a right-to-left name can't turn the words around it nor a break split it (system_text.hpp): a name
+    // a right-to-left name can't turn the words around it nor a break split it (sentence.hpp): a name
     // on one line, what someone said within a few. A line cut for drawing keeps the pieces within what is
     // left.
     void noted(const ChatLine& line, const QTextCharFormat& format) {
@@ -368,9 +368,9 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
     const bool buttonKind = line.kind == ChatLine::Kind::message || line.kind == ChatLine::Kind::system;
     if (buttonKind && line.action && context.showsActions) {
         row.action = line.action;
-        row.actionTitle = OutsideText::sentence(
-            line.actionOutside.empty() ? SystemText::outside(line.action->label)
-                                       : SystemText::noted(line.action->label, line.actionOutside));
+        row.actionTitle = line.actionOutside.empty()
+                              ? Sentence::outside(line.action->label)
+                              : Sentence::noted(line.action->label, line.actionOutside);
     }
     return row;
 }

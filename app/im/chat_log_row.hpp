@@ -46,7 +46,7 @@ struct ChatLogContext {
     // A message's text is drawn as its characters: no markup, emoticons, links or "/me".
     bool plainText = false;
     // Words after a sender's name, such as who wrote the line on the sender's behalf; none for most logs.
-    std::function<std::optional<OutsideText::Sentence>(const ChatLine& line)> byline;
+    std::function<std::optional<Sentence>(const ChatLine& line)> byline;
 };
 
 struct ChatLogRow {
@@ -72,7 +72,7 @@ struct ChatLogRow {
     std::optional<IMAction> action;
     // The title as a sentence: all of it the sender's, or the client's words around the outside piece
     // they name ("Join " and a game's name).
-    OutsideText::Sentence actionTitle;
+    Sentence actionTitle;
 
     static ChatLogRow build(const ChatLine& line, Edges edges, const ChatLogContext& context);
     // The tinted box a warning sits on, over the log's colour: its words and time are made readable on it.

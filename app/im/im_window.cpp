@@ -263,16 +263,14 @@ void IMWindow::refresh() {
     ui_.compose->parentWidget()->setEnabled(!blocked);
     const bool typing = models_.conversations.typing().contains(key());
     ui_.typing->setVisible(typing);
-    PlainByDefault::setMixedText(*ui_.typing,
-                                 {{qs(name)}, OutsideText::words(QStringLiteral(" is typing\u2026"))});
+    PlainByDefault::setMixedText(*ui_.typing, Sentence::of("%1 is typing\u2026", {name}));
     const std::optional<Presence> buddy = presence();
     ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline));
     ui_.send->setEnabled(!ui_.compose->draft().empty());
     ui_.lock->setName(name);
     ui_.lockSlot->setVisible(!models_.operators.isHost(name));
     ui_.log->setMe(models_.account.screenName());
-    const OutsideText::Sentence title =
-        OutsideText::Sentence().outside(name).words(IMWindowRules::titleSuffix);
+    const Sentence title = Sentence::outside(name) + Sentence::words(IMWindowRules::titleSuffix);
     setWindowTitle(PlainText::title(title));
     hostWindow()->setWindowTitle(PlainText::title(title));
 }
@@ -312,7 +310,7 @@ void IMWindow::fillMenu() {
     const std::string name = displayName();
     // Each item is a sentence around the name, cut on its own: a long name leaves the item's words whole.
     const auto item = [&name](std::string_view pattern) {
-        return PlainText::command(OutsideText::sentence(pattern, {name}));
+        return PlainText::command(Sentence::of(pattern, {name}));
     };
     ui_.menu->addAction(QStringLiteral("Get Info"), this, [this] { openInfo(); });
     // Blocking, warning, reporting and challenging go by the name, which reaches whoever it leads to: in
@@ -321,7 +319,7 @@ void IMWindow::fillMenu() {
         return [this, act = std::move(act)] {
             if (const std::optional<std::string> refusal =
                     models_.conversations.byNameRefusal(displayName())) {
-                models_.conversations.note(displayName(), SystemText::words(*refusal));
+                models_.conversations.note(displayName(), Sentence::words(*refusal));
                 return;
             }
             act();
@@ -380,7 +378,7 @@ void IMWindow::confirmWarning() {
     dialog->setObjectName(QStringLiteral("warnDialog"));
     dialog->setTextFormat(Qt::PlainText);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    PlainText::setText(*dialog, OutsideText::sentence("Warn %1?", {name}));
+    PlainText::setText(*dialog, Sentence::of("Warn %1?", {name}));
     dialog->setInformativeText(qs(IMWindowRules::warnMessage));
     QPushButton* named = dialog->addButton(QStringLiteral("Warn"), QMessageBox::AcceptRole);
     QPushButton* anonymous = dialog->addButton(QStringLiteral("Warn Anonymously"), QMessageBox::AcceptRole);
@@ -390,7 +388,7 @@ void IMWindow::confirmWarning() {
             return;
         }
         const QPointer<IMWindow> self(this);
-        models_.buddyList.warn(displayName(), button == anonymous, [self](const SystemText& result) {
+        models_.buddyList.warn(displayName(), button == anonymous, [self](const Sentence& result) {
             if (self) {
                 self->showWarnResult(result);
             }
@@ -400,12 +398,12 @@ void IMWindow::confirmWarning() {
     dialog->open();
 }
 
-void IMWindow::showWarnResult(const SystemText& result) {
+void IMWindow::showWarnResult(const Sentence& result) {
     auto* alert = new QMessageBox(this);
     alert->setObjectName(QStringLiteral("warnResult"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setTextFormat(Qt::PlainText);
-    PlainText::setText(*alert, OutsideText::sentence(result));
+    PlainText::setText(*alert, result);
     alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     warnResult_ = alert;
     alert->open();

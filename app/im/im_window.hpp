@@ -27,7 +27,7 @@ class QToolButton;
 namespace velmorin {
 
 class Account;
-struct SystemText;
+struct Sentence;
 class Apps;
 class BuddyList;
 class ChatLog;
@@ -139,7 +139,7 @@ private:
     void linesGrew();
     void buzzesChanged();
     void confirmWarning();
-    void showWarnResult(const SystemText& result);
+    void showWarnResult(const Sentence& result);
     QWidget* hostWindow() const;
 
     Models models_;

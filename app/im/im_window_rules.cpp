@@ -5,48 +5,47 @@
 
 namespace velmorin::IMWindowRules {
 
-using OutsideText::Sentence;
-
 Sentence baseStatusText(const Presence& presence, Date now) {
     Sentence said;
     if (presence.pending == true) {
-        return said.words("Waiting for them to accept your buddy request");
+        return said + "Waiting for them to accept your buddy request";
     }
     std::optional<std::string> activity;
     if (presence.status != Status::offline && presence.activity) {
         activity = presence.activity->shown();
     }
     if (presence.custom && (presence.status == Status::online || presence.status == Status::idle)) {
-        Sentence text = OutsideText::sentence("%1", {shown(*presence.custom)});
+        Sentence text = Sentence::of("%1", {shown(*presence.custom)});
         if (presence.custom->busy == true) {
-            text.words(" (busy)");
+            text += " (busy)";
         }
         if (activity) {
-            text += OutsideText::sentence(" \u00B7 %1", {*activity});
+            text += Sentence::of(" \u00B7 %1", {*activity});
         }
         return text;
     }
     if (activity && presence.status == Status::online) {
-        return OutsideText::sentence("%1", {*activity});
+        return Sentence::of("%1", {*activity});
     }
     switch (presence.status) {
     case Status::away:
-        return OutsideText::sentence("Away: %1", {presence.awayMessage.value_or("")});
+        return Sentence::of("Away: %1", {presence.awayMessage.value_or("")});
     case Status::offline:
-        return said.words("Offline \u00B7 messages will be delivered when they sign on");
+        return said + "Offline \u00B7 messages will be delivered when they sign on";
     case Status::idle:
-        return said.words(presence.idleSince ? "Idle for " + IdleTime::describe(*presence.idleSince, now)
-                                             : "Idle");
+        return said + Sentence::words(presence.idleSince
+                                          ? "Idle for " + IdleTime::describe(*presence.idleSince, now)
+                                          : "Idle");
     case Status::online:
-        return said.words("Online");
+        return said + "Online";
     }
-    return said.words("Online");
+    return said + "Online";
 }
 
 Sentence statusText(const Presence& presence, Date now) {
     Sentence text = baseStatusText(presence, now);
     if (presence.warning) {
-        text.words(" \u00B7 Warning: " + std::to_string(*presence.warning) + "%");
+        text += Sentence::words(" \u00B7 Warning: " + std::to_string(*presence.warning) + "%");
     }
     return text;
 }
@@ -64,11 +63,11 @@ std::string displayName(const std::string& key, const std::optional<Presence>& p
     return unicode::lowercased(shownBefore) == key ? shownBefore : key;
 }
 
-OutsideText::Sentence title(const std::string& displayName, std::optional<int64_t> number) {
-    OutsideText::Sentence title;
-    title.outside(displayName);
+Sentence title(const std::string& displayName, std::optional<int64_t> number) {
+    Sentence title;
+    title += Sentence::outside(displayName);
     if (number) {
-        title.words("  #" + std::to_string(*number));
+        title += Sentence::words("  #" + std::to_string(*number));
     }
     return title;
 }

@@ -29,9 +29,9 @@ inline constexpr std::array<int, 9> shakeOffsets{-12, 12, -10, 10, -7, 7, -4, 4,
 inline constexpr int shakeStepMilliseconds = 35;
 
 // The status line without the warning level.
-OutsideText::Sentence baseStatusText(const Presence& presence, Date now = ScreenClock::now());
+Sentence baseStatusText(const Presence& presence, Date now = ScreenClock::now());
 // The status line, with " · Warning: N%" whenever the buddy has a warning level.
-OutsideText::Sentence statusText(const Presence& presence, Date now = ScreenClock::now());
+Sentence statusText(const Presence& presence, Date now = ScreenClock::now());
 
 // The buddy's name as the list spells it, else the newest sender matching the key, else the name the
 // window showed before (when it is the key's: the list is gone after a sign-off), else the key.
@@ -40,7 +40,7 @@ std::string displayName(const std::string& key, const std::optional<Presence>& p
 
 // "Alice  #42", or the name alone without a number.
 // The header's title: the name, and the member's number as the app's words after it.
-OutsideText::Sentence title(const std::string& displayName, std::optional<int64_t> number);
+Sentence title(const std::string& displayName, std::optional<int64_t> number);
 
 // A draft that is "/buzz" once spaces and tabs around it are gone and letter case is ignored.
 bool isBuzzCommand(std::string_view draft);

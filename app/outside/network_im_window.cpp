@@ -205,8 +205,7 @@ void NetworkIMWindow::refreshTyping() {
     }
     const bool typing = connection_->typing().contains(split_.key);
     typing_->setVisible(typing);
-    PlainByDefault::setMixedText(*typing_,
-                                 NetworkIMRules::typingLine(connection_->displayName(split_.key)).pieces);
+    PlainByDefault::setMixedText(*typing_, NetworkIMRules::typingLine(connection_->displayName(split_.key)));
 }
 
 void NetworkIMWindow::refreshCompose() {

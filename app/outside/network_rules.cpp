@@ -66,12 +66,12 @@ NetworkBarRules::VelmorinChip NetworkBarRules::velmorinChip(const VelmorinFacts&
     } else if (facts.away) {
         chip = {ConnectionLook::away,
                 facts.awayMessage
-                    ? OutsideText::shownSentenceUtf8(OutsideText::sentence("Away: %1", {*facts.awayMessage}))
+                    ? OutsideText::shownSentenceUtf8(Sentence::of("Away: %1", {*facts.awayMessage}))
                     : "Away",
                 {}};
     }
-    chip.tooltip = OutsideText::shownSentenceUtf8(
-        OutsideText::sentence("%1 on Velmorin: ", {facts.screenName}).words(chip.sentence));
+    chip.tooltip = OutsideText::shownSentenceUtf8(Sentence::of("%1 on Velmorin: ", {facts.screenName}) +
+                                                  Sentence::words(chip.sentence));
     return chip;
 }
 
@@ -125,8 +125,8 @@ std::string NetworkBarRules::stateText(const NetworkConnection::State& state, bo
         return state.text;
     case Kind::failed:
         if (state.retryAt) {
-            return OutsideText::shownSentenceUtf8(OutsideText::sentence("%1 Trying again at ", {state.text})
-                                                      .words(time(*state.retryAt).toStdString() + "."));
+            return OutsideText::shownSentenceUtf8(Sentence::of("%1 Trying again at ", {state.text}) +
+                                                  Sentence::words(time(*state.retryAt).toStdString() + "."));
         }
         return state.text;
     case Kind::offline:
@@ -213,8 +213,8 @@ std::string NetworkBarRules::countdown(Date retryAt, Date now) {
     return "Trying again in " + std::to_string(secondsUntil(retryAt, now)) + "s";
 }
 
-OutsideText::Sentence NetworkBarRules::badgeTooltip(const std::string& name) {
-    return OutsideText::sentence("AIM, on %1", {name});
+Sentence NetworkBarRules::badgeTooltip(const std::string& name) {
+    return Sentence::of("AIM, on %1", {name});
 }
 
 // The blocks at the end of the list.

@@ -88,7 +88,7 @@ std::string awayField(const NetworkStatus& status, const std::string& lastTyped)
 int64_t secondsUntil(Date retryAt, Date now);
 std::string countdown(Date retryAt, Date now);
 
-OutsideText::Sentence badgeTooltip(const std::string& name);
+Sentence badgeTooltip(const std::string& name);
 
 } // namespace NetworkBarRules
 

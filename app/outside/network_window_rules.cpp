@@ -73,7 +73,7 @@ std::string NetworkIMRules::statusText(const NetworkConnectionState& state, cons
     }
     if (buddy->away) {
         return buddy->awayMessage
-                   ? OutsideText::shownSentenceUtf8(OutsideText::sentence("Away: %1", {*buddy->awayMessage}))
+                   ? OutsideText::shownSentenceUtf8(Sentence::of("Away: %1", {*buddy->awayMessage}))
                    : "Away";
     }
     if (!buddy->idleSince) {
@@ -82,17 +82,17 @@ std::string NetworkIMRules::statusText(const NetworkConnectionState& state, cons
     return "Idle for " + IdleTime::describe(millisSinceEpoch(*buddy->idleSince), now);
 }
 
-OutsideText::Sentence NetworkIMRules::subtitle(const std::string& status, const std::string& serviceName) {
+Sentence NetworkIMRules::subtitle(const std::string& status, const std::string& serviceName) {
     // The status is the app's words, with an away message in them already shown on its own.
-    return OutsideText::Sentence().words(status) += OutsideText::sentence(" · AIM on %1", {serviceName});
+    return Sentence::words(status) += Sentence::of(" · AIM on %1", {serviceName});
 }
 
-OutsideText::Sentence NetworkIMRules::title(const std::string& displayName, const std::string& serviceName) {
-    return OutsideText::sentence("%1 — Instant Message (%2)", {displayName, serviceName});
+Sentence NetworkIMRules::title(const std::string& displayName, const std::string& serviceName) {
+    return Sentence::of("%1 — Instant Message (%2)", {displayName, serviceName});
 }
 
-OutsideText::Sentence NetworkIMRules::typingLine(const std::string& displayName) {
-    return OutsideText::sentence("%1 is typing…", {displayName});
+Sentence NetworkIMRules::typingLine(const std::string& displayName) {
+    return Sentence::of("%1 is typing…", {displayName});
 }
 
 bool NetworkIMRules::canSend(const QString& draft) {
@@ -119,13 +119,12 @@ std::string NetworkInfoRules::presence(const OSCARInfo& info, Date now) {
     return info.mobile ? "Online, on their phone" : "Online";
 }
 
-OutsideText::Sentence NetworkInfoRules::subtitle(const std::string& serviceName) {
-    return OutsideText::sentence("AIM on %1", {serviceName});
+Sentence NetworkInfoRules::subtitle(const std::string& serviceName) {
+    return Sentence::of("AIM on %1", {serviceName});
 }
 
-OutsideText::Sentence NetworkInfoRules::title(const std::string& displayName,
-                                              const std::string& serviceName) {
-    return OutsideText::sentence("%1: Info (%2)", {displayName, serviceName});
+Sentence NetworkInfoRules::title(const std::string& displayName, const std::string& serviceName) {
+    return Sentence::of("%1: Info (%2)", {displayName, serviceName});
 }
 
 std::optional<std::string> NetworkInfoRules::warning(int64_t level) {

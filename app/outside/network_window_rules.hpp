@@ -35,9 +35,9 @@ inline constexpr std::string_view goneText = "That AIM account isn't in Settings
 // is not on the buddy list.
 std::string statusText(const NetworkConnectionState& state, const std::string& serviceName, AIMProtocol kind,
                        const OSCARBuddy* buddy, Date now);
-OutsideText::Sentence subtitle(const std::string& status, const std::string& serviceName);
-OutsideText::Sentence title(const std::string& displayName, const std::string& serviceName);
-OutsideText::Sentence typingLine(const std::string& displayName);
+Sentence subtitle(const std::string& status, const std::string& serviceName);
+Sentence title(const std::string& displayName, const std::string& serviceName);
+Sentence typingLine(const std::string& displayName);
 // "Send" is enabled while the draft, trimmed of spaces and tabs, is not empty.
 bool canSend(const QString& draft);
 // What a send sends: the draft trimmed of white space and line breaks; none when nothing is left.
@@ -48,8 +48,8 @@ std::optional<std::string> toSend(const QString& draft);
 namespace NetworkInfoRules {
 
 std::string presence(const OSCARInfo& info, Date now);
-OutsideText::Sentence subtitle(const std::string& serviceName);
-OutsideText::Sentence title(const std::string& displayName, const std::string& serviceName);
+Sentence subtitle(const std::string& serviceName);
+Sentence title(const std::string& displayName, const std::string& serviceName);
 // "Warning level: 12%", only from 1.
 std::optional<std::string> warning(int64_t level);
 

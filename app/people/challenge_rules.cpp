@@ -64,27 +64,26 @@ std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invit
     return "\U0001F3B2";
 }
 
-OutsideText::Sentence invitation(const ChallengeInvite& invite) {
+Sentence invitation(const ChallengeInvite& invite) {
     // "rated " is the client's word before the game's name.
-    const SystemText from = invite.otherAccount
-                                ? SystemText::outside(invite.from) + " (#" +
-                                      SystemText::words(std::to_string(*invite.otherAccount)) + ")"
-                                : SystemText::outside(invite.from);
-    return OutsideText::sentence(from + " has invited you to play " + invite.gameLabel());
+    const Sentence from = invite.otherAccount
+                              ? Sentence::outside(invite.from) + " (#" +
+                                    Sentence::words(std::to_string(*invite.otherAccount)) + ")"
+                              : Sentence::outside(invite.from);
+    return from + " has invited you to play " + invite.gameLabel();
 }
 
-std::optional<OutsideText::Sentence> otherAccountNote(const ChallengeInvite& invite) {
+std::optional<Sentence> otherAccountNote(const ChallengeInvite& invite) {
     if (!invite.otherAccount) {
         return std::nullopt;
     }
-    return OutsideText::sentence("This is a different account from the " +
-                                 SystemText::outside(invite.knownAs.value_or(invite.from)) +
-                                 " you've talked to before.");
+    return "This is a different account from the " + Sentence::outside(invite.knownAs.value_or(invite.from)) +
+           " you've talked to before.";
 }
 
-OutsideText::Sentence onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {
+Sentence onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {
     const AppInfo* app = firstApp(apps, invite.app);
-    return OutsideText::sentence("on %1", {app != nullptr ? app->name : invite.app});
+    return Sentence::of("on %1", {app != nullptr ? app->name : invite.app});
 }
 
 std::optional<AppRecord> record(const std::vector<AppRecords>& records, const ChallengeInvite& invite) {
@@ -103,9 +102,9 @@ std::optional<AppRecord> record(const std::vector<AppRecords>& records, const Ch
     return std::nullopt;
 }
 
-OutsideText::Sentence recordLine(const AppRecord& record, const ChallengeInvite& invite) {
-    return OutsideText::Sentence().words("You're " + HeadToHead::shortScore(record)) +=
-           OutsideText::sentence(" against %1 at %2.", {invite.from, record.name});
+Sentence recordLine(const AppRecord& record, const ChallengeInvite& invite) {
+    return Sentence::words("You're " + HeadToHead::shortScore(record)) +=
+           Sentence::of(" against %1 at %2.", {invite.from, record.name});
 }
 
 std::string countdown(Date expiresAt, Date now) {

@@ -34,12 +34,12 @@ inline constexpr std::string_view menuTitle = "Challenge to";
 // The sheet.
 std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invite);
 // A challenger under a known name from another account is named with their number, and the note says so.
-OutsideText::Sentence invitation(const ChallengeInvite& invite);
-std::optional<OutsideText::Sentence> otherAccountNote(const ChallengeInvite& invite);
-OutsideText::Sentence onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite);
+Sentence invitation(const ChallengeInvite& invite);
+std::optional<Sentence> otherAccountNote(const ChallengeInvite& invite);
+Sentence onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite);
 // The record of the invite's game in the first records of its app.
 std::optional<AppRecord> record(const std::vector<AppRecords>& records, const ChallengeInvite& invite);
-OutsideText::Sentence recordLine(const AppRecord& record, const ChallengeInvite& invite);
+Sentence recordLine(const AppRecord& record, const ChallengeInvite& invite);
 // Whole seconds left, cut toward zero: "Time's up" at 0 or less.
 std::string countdown(Date expiresAt, Date now);
 

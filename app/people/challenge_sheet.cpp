@@ -55,17 +55,17 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     layout->addWidget(emoji, 0, Qt::AlignHCenter);
     // The wrapping label breaks a line between words, never at a hyphen inside a name ("8-Ball").
     QLabel* invitation = centred(QString(), TextRole::headline, this);
-    PlainByDefault::setMixedText(*invitation, ChallengeRules::invitation(invite_).pieces);
+    PlainByDefault::setMixedText(*invitation, ChallengeRules::invitation(invite_));
     invitation->setObjectName(QStringLiteral("challengeInvitation"));
     layout->addWidget(invitation);
-    if (const std::optional<OutsideText::Sentence> note = ChallengeRules::otherAccountNote(invite_)) {
+    if (const std::optional<Sentence> note = ChallengeRules::otherAccountNote(invite_)) {
         QLabel* other = centred(QString(), TextRole::callout, this);
-        PlainByDefault::setMixedText(*other, note->pieces);
+        PlainByDefault::setMixedText(*other, *note);
         other->setObjectName(QStringLiteral("challengeOtherAccount"));
         layout->addWidget(other);
     }
     QLabel* app = centred(QString(), TextRole::callout, this);
-    PlainByDefault::setMixedText(*app, ChallengeRules::onApp(apps_.apps(), invite_).pieces);
+    PlainByDefault::setMixedText(*app, ChallengeRules::onApp(apps_.apps(), invite_));
     app->setObjectName(QStringLiteral("challengeApp"));
     app->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(app);
@@ -111,7 +111,7 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
         self->record_ = ChallengeRules::record(records, self->invite_);
         if (self->record_) {
             PlainByDefault::setMixedText(*self->record_line_,
-                                         ChallengeRules::recordLine(*self->record_, self->invite_).pieces);
+                                         ChallengeRules::recordLine(*self->record_, self->invite_));
             self->record_line_->setToolTip(
                 OutsideText::shownSentence(HeadToHead::longSentence(*self->record_, self->invite_.from)));
             self->record_line_->show();

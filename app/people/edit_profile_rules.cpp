@@ -66,8 +66,8 @@ bool canSave(const std::string& about, bool saving) {
     return !saving && !aboutTooLong(about);
 }
 
-OutsideText::Sentence renamed(const std::string& name) {
-    return OutsideText::sentence("You're now %1.", {name});
+Sentence renamed(const std::string& name) {
+    return Sentence::of("You're now %1.", {name});
 }
 
 Account::ProfileDraft draft(const Form& form, bool badgeRuleHolds) {

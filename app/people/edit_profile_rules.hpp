@@ -41,7 +41,7 @@ bool aboutTooLong(const std::string& about);
 bool canRename(const std::string& typed, const std::string& screenName, bool renaming);
 bool canSave(const std::string& about, bool saving);
 // "You're now Ada L.", the name an outside piece.
-OutsideText::Sentence renamed(const std::string& name);
+Sentence renamed(const std::string& name);
 Account::ProfileDraft draft(const Form& form, bool badgeRuleHolds);
 
 } // namespace velmorin::EditProfileRules

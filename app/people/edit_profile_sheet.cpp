@@ -250,18 +250,18 @@ void EditProfileSheet::rename() {
             }
             self->renaming_ = false;
             self->update();
-            auto show = [self](const OutsideText::Sentence& message, bool success) {
+            auto show = [self](const Sentence& message, bool success) {
                 if (!self) {
                     return;
                 }
-                PlainByDefault::setMixedText(*self->renameMessage_, message.pieces);
+                PlainByDefault::setMixedText(*self->renameMessage_, message);
                 PaletteRules::ink(*self->renameMessage_, [success](const QPalette& around) {
                     return success ? Theme::green(around) : Theme::destructive(around);
                 });
                 self->renameMessage_->show();
             };
             if (error) {
-                show(OutsideText::Sentence().outside(*error), false);
+                show(Sentence::outside(*error), false);
                 return;
             }
             // The session applies the new name after this completion: read it on the next turn.

@@ -54,7 +54,7 @@ std::string moreNote() {
 
 std::string matched(const MemberSummary& partner) {
     return OutsideText::shownSentenceUtf8(
-        OutsideText::sentence("Matched with %1 %2!", {partner.avatar, partner.name}));
+        Sentence::of("Matched with %1 %2!", {partner.avatar, partner.name}));
 }
 
 bool showsRandomChatHint(const Profile* own) {

@@ -26,21 +26,21 @@ std::string shortScore(const AppRecord& record) {
     return decimal(record.wins) + "\u2013" + decimal(record.draws) + "\u2013" + decimal(record.losses);
 }
 
-OutsideText::Sentence longSentence(const AppRecord& record, const std::string& against) {
-    return OutsideText::sentence("%1 against %2: ", {record.name, against})
-        .words(counted(record.wins, "win") + ", " + counted(record.draws, "draw") + ", " +
-               counted(record.losses, "loss"));
+Sentence longSentence(const AppRecord& record, const std::string& against) {
+    return Sentence::of("%1 against %2: ", {record.name, against}) +
+           Sentence::words(counted(record.wins, "win") + ", " + counted(record.draws, "draw") + ", " +
+                           counted(record.losses, "loss"));
 }
 
 Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf) {
     Line result;
     for (const AppRecord& record : records.games) {
         const std::string label = emojiOf(records.app, record.game).value_or(record.name);
-        if (!result.text.pieces.empty()) {
-            result.text.words(" \u00B7 ");
-            result.help.words("\n");
+        if (!result.text.sent().empty()) {
+            result.text += " \u00B7 ";
+            result.help += "\n";
         }
-        result.text.outside(label).words(" " + shortScore(record));
+        result.text += Sentence::outside(label) + Sentence::words(" " + shortScore(record));
         result.help += longSentence(record, against);
     }
     return result;
@@ -49,8 +49,8 @@ Line line(const AppRecords& records, const std::string& against, const EmojiOf& 
 Line row(const AppRecords& records, const std::string& against, const AppNameOf& appNameOf,
          const EmojiOf& emojiOf) {
     Line made = line(records, against, emojiOf);
-    made.text = OutsideText::sentence("You vs %1 on %2: ",
-                                      {against, appNameOf(records.app).value_or(records.app)}) += made.text;
+    made.text = Sentence::of("You vs %1 on %2: ", {against, appNameOf(records.app).value_or(records.app)}) +=
+        made.text;
     return made;
 }
 

@@ -15,12 +15,12 @@ namespace velmorin::HeadToHead {
 // "3–1–0": wins, draws, losses.
 std::string shortScore(const AppRecord& record);
 // "Chess against bob: 1 win, 0 draws, 2 losses".
-OutsideText::Sentence longSentence(const AppRecord& record, const std::string& against);
+Sentence longSentence(const AppRecord& record, const std::string& against);
 // A game's emoji by app and game id, or none.
 using EmojiOf = std::function<std::optional<std::string>(std::string_view app, std::string_view game)>;
 struct Line {
-    OutsideText::Sentence text;
-    OutsideText::Sentence help;
+    Sentence text;
+    Sentence help;
 };
 // Each game as its emoji (else its name) and short score, joined by " · "; the long sentences one per line.
 Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf);

@@ -69,7 +69,7 @@ void HeadToHeadRow::showRecords(std::vector<AppRecords> records) {
         auto* title = new WrappingLabel;
         title->setObjectName(QStringLiteral("title"));
         title->setTextFormat(Qt::PlainText);
-        PlainByDefault::setMixedText(*title, line.text.pieces);
+        PlainByDefault::setMixedText(*title, line.text);
         title->setWordWrap(true);
         title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         layout->addWidget(title, 1);

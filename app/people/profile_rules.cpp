@@ -203,8 +203,8 @@ std::string blockItem(const std::string& name, bool blocked) {
     return (blocked ? "Unblock " : "Block ") + name;
 }
 
-OutsideText::Sentence reportItem(const std::string& name) {
-    return OutsideText::sentence("Report %1\u2026", {name});
+Sentence reportItem(const std::string& name) {
+    return Sentence::of("Report %1\u2026", {name});
 }
 
 ReportTarget report(const std::string& name, std::vector<ReportedLine> evidence) {

@@ -59,7 +59,7 @@ std::optional<std::string> pageLink(const std::optional<std::string>& page);
 // The about text, or the placeholder (second: shown in the secondary colour).
 std::pair<std::string, bool> about(const Profile& profile, bool own);
 std::string blockItem(const std::string& name, bool blocked);
-OutsideText::Sentence reportItem(const std::string& name);
+Sentence reportItem(const std::string& name);
 ReportTarget report(const std::string& name, std::vector<ReportedLine> evidence);
 // The region's name in the member's language, the code itself when it has none.
 std::string countryName(const std::string& code);

@@ -33,8 +33,7 @@ QString& rememberedFolder() {
 }
 
 // What couldn't be opened, and why, on the window that asked; the address can be copied from it.
-void sayFailed(QWidget* asking, const OutsideText::Sentence& title, const OutsideText::Sentence& why,
-               const QString& address) {
+void sayFailed(QWidget* asking, const Sentence& title, const Sentence& why, const QString& address) {
     QWidget* window = askingWindow(asking);
     if (window == nullptr) {
         return;
@@ -63,8 +62,7 @@ void sayFolderFailed(const QString& folder, FolderFault fault, QWidget* asking) 
     const std::string_view why = fault == FolderFault::missing
                                      ? "%1 isn't there, so there is nothing to show."
                                      : "This computer has no file manager set up to show %1.";
-    sayFailed(asking, OutsideText::Sentence().words("Couldn't show the folder"),
-              OutsideText::sentence(why, {shown.toStdString()}), shown);
+    sayFailed(asking, Sentence("Couldn't show the folder"), Sentence::of(why, {shown.toStdString()}), shown);
 }
 
 } // namespace
@@ -92,10 +90,9 @@ bool openPage(const QUrl& page, QWidget* asking) {
     // its fragment, and an address may carry a password.
     const QString address =
         page.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-    sayFailed(
-        asking, OutsideText::Sentence().words("Couldn't open the page"),
-        OutsideText::sentence("This computer has no web browser set up to open %1.", {address.toStdString()}),
-        address);
+    sayFailed(asking, Sentence("Couldn't open the page"),
+              Sentence::of("This computer has no web browser set up to open %1.", {address.toStdString()}),
+              address);
     return false;
 }
 

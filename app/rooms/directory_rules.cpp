@@ -58,17 +58,17 @@ std::string subtitle(const std::optional<PublicStats>& stats) {
            " chatting in " + std::to_string(stats->rooms) + (stats->rooms == 1 ? " room" : " rooms");
 }
 
-OutsideText::Sentence detail(const RoomInfo& room) {
+Sentence detail(const RoomInfo& room) {
     // Topic and owner each on their own, so that neither turns the app's words between them around.
-    OutsideText::Sentence line;
+    Sentence line;
     if (!room.topic.empty()) {
-        line.outside(room.topic);
+        line += Sentence::outside(room.topic);
     }
     if (room.owner) {
         if (!room.topic.empty()) {
-            line.words(" \u00B7 ");
+            line += " \u00B7 ";
         }
-        line.outside(*room.owner).words("'s room");
+        line += Sentence::outside(*room.owner) + "'s room";
     }
     return line;
 }

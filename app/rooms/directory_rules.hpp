@@ -33,7 +33,7 @@ std::vector<Category> categories(const std::vector<RoomInfo>& directory,
 std::string subtitle(const std::optional<PublicStats>& stats);
 // The topic and "Sam's room", joined by " · "; empty when the room has neither. Each outside piece is
 // cut on its own where it is drawn, so the app's words show however long the topic or the owner.
-OutsideText::Sentence detail(const RoomInfo& room);
+Sentence detail(const RoomInfo& room);
 // The name without spaces and tabs around it; nothing when nothing is left.
 std::optional<std::string> enteredName(const std::string& typed);
 

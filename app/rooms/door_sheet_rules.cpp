@@ -23,9 +23,8 @@ std::vector<std::string> destinations(const std::vector<RoomInfo>& directory, co
     return names;
 }
 
-OutsideText::Sentence title(const Door& door, bool isNew) {
-    return isNew ? OutsideText::Sentence().words("New Door")
-                 : OutsideText::sentence("Door to %1", {door.target});
+Sentence title(const Door& door, bool isNew) {
+    return isNew ? Sentence("New Door") : Sentence::of("Door to %1", {door.target});
 }
 
 std::string confirmLabel(bool isNew) {

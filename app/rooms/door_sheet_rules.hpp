@@ -22,7 +22,7 @@ inline constexpr std::string_view removeDoor = "Remove Door";
 // canonical order of their names; a name listed twice stays twice.
 std::vector<std::string> destinations(const std::vector<RoomInfo>& directory, const std::string& room);
 // "New Door", or "Door to " and the target the door had when the sheet opened.
-OutsideText::Sentence title(const Door& door, bool isNew);
+Sentence title(const Door& door, bool isNew);
 std::string confirmLabel(bool isNew);
 // "to Garden" while a destination is chosen.
 std::string labelPlaceholder(const std::string& target);

@@ -76,7 +76,7 @@ public:
     const std::optional<NewProp>& newProp() const { return newProp_; }
     const std::optional<double>& progress() const { return progress_; }
     const std::optional<std::string>& problem() const { return problem_; }
-    const std::optional<OutsideText::Sentence>& note() const { return note_; }
+    const std::optional<Sentence>& note() const { return note_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -121,7 +121,7 @@ private:
     std::optional<NewProp> newProp_;
     std::optional<double> progress_;
     std::optional<std::string> problem_;
-    std::optional<OutsideText::Sentence> note_;
+    std::optional<Sentence> note_;
     QPointer<WardrobeUpload> upload_;
     QPointer<QFileDialog> chooser_;
 

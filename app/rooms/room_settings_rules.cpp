@@ -10,12 +10,12 @@ bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> a
     return isOperator || (ownerNumber && accountNumber && *ownerNumber == *accountNumber);
 }
 
-OutsideText::Sentence title(const RoomInfo& room) {
-    return OutsideText::Sentence().outside(room.name).words(titleSuffix);
+Sentence title(const RoomInfo& room) {
+    return Sentence::outside(room.name) + Sentence::words(titleSuffix);
 }
 
-OutsideText::Sentence deleteTitle(const RoomInfo& room) {
-    return OutsideText::sentence("Delete %1?", {room.name});
+Sentence deleteTitle(const RoomInfo& room) {
+    return Sentence::of("Delete %1?", {room.name});
 }
 
 Fields fieldsOf(const RoomInfo& room) {

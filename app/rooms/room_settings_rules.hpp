@@ -41,9 +41,9 @@ bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> a
                     bool isOperator);
 
 // "Den Settings", the name an outside piece.
-OutsideText::Sentence title(const RoomInfo& room);
+Sentence title(const RoomInfo& room);
 // "Delete Den?"
-OutsideText::Sentence deleteTitle(const RoomInfo& room);
+Sentence deleteTitle(const RoomInfo& room);
 
 struct Rename {
     std::string from;

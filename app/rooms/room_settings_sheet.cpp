@@ -298,8 +298,7 @@ void RoomSettingsSheet::refreshPeople() {
                 remove->setFlat(true);
                 remove->setAutoDefault(false);
                 remove->setFont(caption);
-                remove->setAccessibleName(
-                    OutsideText::shownSentence(OutsideText::sentence("Remove %1", {name})));
+                remove->setAccessibleName(OutsideText::shownSentence(Sentence::of("Remove %1", {name})));
                 connect(remove, &QPushButton::clicked, this,
                         [this, name, word = *list.change] { change(name, word); });
                 row->addWidget(remove, 0, Qt::AlignTop);

@@ -6,12 +6,11 @@ Controls controls(const RoomInfo& room, bool textOnly) {
     const bool canEdit = room.canEdit.value_or(false);
     Controls shown;
     if (room.owner) {
-        shown.ownerLabel = OutsideText::Sentence().outside(*room.owner).words("'s room");
+        shown.ownerLabel = Sentence::outside(*room.owner) + "'s room";
         shown.ownerSymbol = room.locked.value_or(false) ? "lock.fill" : "house";
     }
     if (room.overflowOf) {
-        shown.overflowLabel =
-            OutsideText::Sentence().words("Overflow room: ").outside(*room.overflowOf).words(" was full");
+        shown.overflowLabel = "Overflow room: " + Sentence::outside(*room.overflowOf) + " was full";
     }
     shown.props = !textOnly;
     shown.editDoors = canEdit && !textOnly;
@@ -22,9 +21,9 @@ Controls controls(const RoomInfo& room, bool textOnly) {
 
 ReportedLine reportEvidence(const RoomInfo& room) {
     // What the operators read, as the room has it.
-    OutsideText::Sentence text = OutsideText::sentence("The room \"%1\"", {room.name});
+    Sentence text = Sentence::of("The room \"%1\"", {room.name});
     if (room.backdrop) {
-        text += OutsideText::sentence(" (its backdrop picture is %1)", {*room.backdrop});
+        text += Sentence::of(" (its backdrop picture is %1)", {*room.backdrop});
     }
     return ReportedLine{.from = room.owner.value_or(std::string()), .text = text.sent()};
 }

@@ -18,10 +18,10 @@ inline constexpr std::string_view reportTip = "Tell the operators about this roo
 struct Controls {
     // "Sam's room" and "Overflow room: Den was full": sentences, so that a long name is cut on its own
     // and the app's words show.
-    std::optional<OutsideText::Sentence> ownerLabel;
+    std::optional<Sentence> ownerLabel;
     // "lock.fill" or "house".
     std::string ownerSymbol;
-    std::optional<OutsideText::Sentence> overflowLabel;
+    std::optional<Sentence> overflowLabel;
     bool props = false;
     bool editDoors = false;
     bool settings = false;

@@ -537,7 +537,7 @@ void RoomWindow::showLifecycle() {
     switch (RoomWindowRules::shown(rooms, models_.rooms.roomClosed(), key)) {
     case RoomWindowRules::Shown::room: {
         const JoinedRoom& room = rooms.at(key);
-        const OutsideText::Sentence title = RoomWindowRules::title(room.info);
+        const Sentence title = RoomWindowRules::title(room.info);
         setWindowTitle(PlainText::title(title));
         hostWindow()->setWindowTitle(PlainText::title(title));
         const bool textOnly = isTextOnly();
@@ -558,7 +558,7 @@ void RoomWindow::showLifecycle() {
         // A join refused doesn't read as a room left.
         if (lifecycle_ == Lifecycle::entering) {
             ui_.closedTitle->setText(qs(RoomWindowRules::notEnteredTitle));
-            const QString title = PlainText::title(OutsideText::sentence("%1", {askedName_}));
+            const QString title = PlainText::title(Sentence::of("%1", {askedName_}));
             setWindowTitle(title);
             hostWindow()->setWindowTitle(title);
         }
@@ -577,7 +577,7 @@ void RoomWindow::refreshBanner() {
     ui_.banner->setVisible(reconnecting && room != nullptr);
     if (room != nullptr) {
         // The room's name in the strip's sentence, on one line and cut to a line's length.
-        PlainByDefault::setMixedText(*ui_.bannerText, RoomWindowRules::reconnectingText(room->info).pieces);
+        PlainByDefault::setMixedText(*ui_.bannerText, RoomWindowRules::reconnectingText(room->info));
     }
 }
 

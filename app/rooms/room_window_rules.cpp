@@ -16,12 +16,12 @@ Shown shown(const JoinedRooms& rooms, const KeyedText& closed, const std::string
     return closed.contains(key) ? Shown::closed : Shown::entering;
 }
 
-OutsideText::Sentence title(const RoomInfo& info) {
-    return OutsideText::sentence("%1 \u2014 %2", {info.name, info.category});
+Sentence title(const RoomInfo& info) {
+    return Sentence::of("%1 \u2014 %2", {info.name, info.category});
 }
 
-OutsideText::Sentence reconnectingText(const RoomInfo& info) {
-    return OutsideText::sentence("Reconnecting\u2026 you'll be back in %1 automatically.", {info.name});
+Sentence reconnectingText(const RoomInfo& info) {
+    return Sentence::of("Reconnecting\u2026 you'll be back in %1 automatically.", {info.name});
 }
 
 std::string textOnlyKey(const RoomInfo& info) {
@@ -86,18 +86,18 @@ std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const st
     return offers.front();
 }
 
-OutsideText::Sentence offerTitle(const PropOffer& offer) {
+Sentence offerTitle(const PropOffer& offer) {
     // The sender's name and the prop's are pieces of their own, each cut to a name's length and
     // isolated, so that a 10,000-character or turned name can't widen the alert or turn "offered you"
     // around, and a copy gives them as sent.
     if (!offer.media) {
-        return OutsideText::sentence("%1 offered you %2", {offer.from, offer.emoji});
+        return Sentence::of("%1 offered you %2", {offer.from, offer.emoji});
     }
     if (!offer.media->name.empty()) {
-        return OutsideText::sentence("%1 offered you \u201C%2\u201D %3",
-                                     {offer.from, offer.media->name, offer.media->emoji});
+        return Sentence::of("%1 offered you \u201C%2\u201D %3",
+                            {offer.from, offer.media->name, offer.media->emoji});
     }
-    return OutsideText::sentence("%1 offered you a picture prop %2", {offer.from, offer.media->emoji});
+    return Sentence::of("%1 offered you a picture prop %2", {offer.from, offer.media->emoji});
 }
 
 std::string acceptLabel(const PropOffer& offer) {

@@ -29,8 +29,8 @@ enum class Shown { room, closed, entering };
 Shown shown(const JoinedRooms& rooms, const KeyedText& closed, const std::string& key);
 
 // "Den — Games".
-OutsideText::Sentence title(const RoomInfo& info);
-OutsideText::Sentence reconnectingText(const RoomInfo& info);
+Sentence title(const RoomInfo& info);
+Sentence reconnectingText(const RoomInfo& info);
 
 // The key the text-only setting keeps for a room: the room it overflows, else its own name, in lower
 // case.
@@ -48,7 +48,7 @@ Door newDoor(std::string id, double x, double y, double width, double height);
 
 // The offer this window asks about: the first of the queue, when it was made in the window's room.
 std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const std::string& key);
-OutsideText::Sentence offerTitle(const PropOffer& offer);
+Sentence offerTitle(const PropOffer& offer);
 std::string acceptLabel(const PropOffer& offer);
 
 // A report opened in the room, as the room is now: one about the room reports the room as it is (its

@@ -224,7 +224,7 @@ std::string label(const Door& door) {
 
 std::string tooltip(const Door& door, bool editing) {
     return editing ? "Click to change or remove this door"
-                   : OutsideText::shownSentenceUtf8(OutsideText::sentence("To %1", {door.target}));
+                   : OutsideText::shownSentenceUtf8(Sentence::of("To %1", {door.target}));
 }
 
 Look look(bool editing, bool hovering) {

@@ -21,7 +21,7 @@ std::string tooltip(const WardrobeItem& item) {
         return std::string(starterTip);
     }
     if (item.from) {
-        return OutsideText::shownSentenceUtf8(OutsideText::sentence("From %1", {*item.from}));
+        return OutsideText::shownSentenceUtf8(Sentence::of("From %1", {*item.from}));
     }
     return std::string(yoursTip);
 }
@@ -59,12 +59,12 @@ std::string savedEmoji(std::string_view standIn) {
     return standIn.empty() ? std::string(defaultEmoji) : std::string(standIn);
 }
 
-std::optional<OutsideText::Sentence> savedNote(const MediaInfo& media, std::string_view name) {
+std::optional<Sentence> savedNote(const MediaInfo& media, std::string_view name) {
     if (media.status == MediaInfo::approved) {
         return std::nullopt;
     }
-    return OutsideText::sentence(
-        "\u201C%1\u201D is waiting for an operator. You can wear it once it's approved.", {name});
+    return Sentence::of("\u201C%1\u201D is waiting for an operator. You can wear it once it's approved.",
+                        {name});
 }
 
 } // namespace velmorin::WardrobeRules

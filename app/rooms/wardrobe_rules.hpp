@@ -53,6 +53,6 @@ std::string typedName(std::string_view typed);
 // The stand-in that is saved: ⭐ for an empty field.
 std::string savedEmoji(std::string_view standIn);
 // The notice after saving: nothing once approved, else that it waits for an operator.
-std::optional<OutsideText::Sentence> savedNote(const MediaInfo& media, std::string_view name);
+std::optional<Sentence> savedNote(const MediaInfo& media, std::string_view name);
 
 } // namespace velmorin::WardrobeRules

@@ -311,7 +311,7 @@ void PropsSheet::refreshWardrobe() {
         progressBar_->setValue(static_cast<int>(*progress_ * 1000));
     }
     save_->setEnabled(!progress_);
-    PlainByDefault::setMixedText(*noteLine_, note_ ? note_->pieces : std::vector<OutsideText::Piece>{});
+    PlainByDefault::setMixedText(*noteLine_, note_.value_or(Sentence()));
     noteLine_->setVisible(note_.has_value());
 }
 

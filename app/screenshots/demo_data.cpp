@@ -288,8 +288,8 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
              Occupant{.name = sampleText("BeigeBox"), .avatar = "\U0001F916", .x = 0.86, .y = 0.84}},
         });
     lobby.log = {
-        ChatLine::system("You are in " + SystemText::outside("The Lobby") + ". " +
-                         SystemText::outside(sampleText("Welcome in. Wipe your feet."))),
+        ChatLine::system("You are in " + Sentence::outside("The Lobby") + ". " +
+                         Sentence::outside(sampleText("Welcome in. Wipe your feet."))),
         ChatLine::system("n00b has joined the room"),
         line("xXFoxXx", visualChatQuestion),
         line("BeigeBox", "i had a prop that was just a floating toaster"),

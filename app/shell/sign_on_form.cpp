@@ -232,7 +232,7 @@ QWidget* SignOnForm::buildAvatarPicker() {
         // The emoji and 2 points on every side; a tool button's own text margins would need 316 points.
         const QFontMetrics metrics(button->font());
         button->setFixedSize(metrics.horizontalAdvance(button->text()) + 4, metrics.height() + 4);
-        button->setAccessibleName(OutsideText::shownSentence(OutsideText::sentence("Avatar %1", {avatar})));
+        button->setAccessibleName(OutsideText::shownSentence(Sentence::of("Avatar %1", {avatar})));
         button->setAutoRaise(true);
         button->setStyleSheet(
             QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));
@@ -453,7 +453,7 @@ void SignOnForm::refresh() {
     const auto message = SignOnRules::message(fields_, models_.session.lastError(), request);
     // The server's words may be a 10,000-character sentence, or name what the server sent among the
     // client's: a failure line's few lines, each outside piece cut on its own, the whole in its tooltip.
-    FailureLine::show(*message_, message ? message->text : OutsideText::Sentence{});
+    FailureLine::show(*message_, message ? message->text : Sentence{});
     if (message) {
         const bool error = message->tone == SignOnRules::Message::Tone::error;
         PaletteRules::ink(*message_, [error](const QPalette& around) {

@@ -77,19 +77,19 @@ std::string SignOnRules::buttonTitle(bool registering, ChatClient::State state) 
 }
 
 std::optional<SignOnRules::Message> SignOnRules::message(const SignOnFields& fields,
-                                                         const std::optional<SystemText>& lastError,
+                                                         const std::optional<Sentence>& lastError,
                                                          const std::optional<CodeRequest>& request) {
     if (fields.localError) {
-        return Message{OutsideText::Sentence().words(*fields.localError)};
+        return Message{Sentence::words(*fields.localError)};
     }
     if (lastError) {
-        return Message{OutsideText::sentence(*lastError)};
+        return Message{*lastError};
     }
     if (asksForCode(fields, request)) {
         if (request->wrong) {
-            return Message{OutsideText::Sentence().outside(request->message)};
+            return Message{Sentence::outside(request->message)};
         }
-        return Message{OutsideText::Sentence().words(codeHint), Message::Tone::hint};
+        return Message{Sentence::words(codeHint), Message::Tone::hint};
     }
     return std::nullopt;
 }

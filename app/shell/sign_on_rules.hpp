@@ -51,12 +51,12 @@ struct SignOnRules {
     // The form's own words, or the server's: a sign-on failure may name what the server sent, an outside
     // piece that can't reach the words around it.
     struct Message {
-        OutsideText::Sentence text;
+        Sentence text;
         enum class Tone { error, hint } tone = Tone::error;
         bool operator==(const Message&) const = default;
     };
     static std::optional<Message> message(const SignOnFields& fields,
-                                          const std::optional<SystemText>& lastError,
+                                          const std::optional<Sentence>& lastError,
                                           const std::optional<CodeRequest>& request);
 
     static constexpr std::string_view mismatchText = "Those passwords don't match.";

@@ -107,20 +107,18 @@ TrustSheetText TrustSheetText::of(const TrustPrompt& prompt) {
     switch (variantOf(prompt)) {
     case Variant::firstMeeting:
         return {"lock.shield", false, QStringLiteral("Trust this server?"),
-                OutsideText::sentence(
-                    "%1 uses its own certificate, so this computer can't vouch for it. Check that "
-                    "this fingerprint matches the one velmorind printed when it started. Velmorin "
-                    "will remember your answer.",
-                    {prompt.server}),
+                Sentence::of("%1 uses its own certificate, so this computer can't vouch for it. Check that "
+                             "this fingerprint matches the one velmorind printed when it started. Velmorin "
+                             "will remember your answer.",
+                             {prompt.server}),
                 QStringLiteral("Trust and Connect")};
     case Variant::changedCertificate:
         return {"exclamationmark.octagon.fill", true, QStringLiteral("This server's certificate has changed"),
-                OutsideText::sentence(
-                    "You've connected to %1 before, but it's now presenting a different "
-                    "certificate. That happens if the server was reinstalled, but it can also mean "
-                    "someone is intercepting your connection. Don't continue unless the server's "
-                    "owner confirms the new fingerprint.",
-                    {prompt.server}),
+                Sentence::of("You've connected to %1 before, but it's now presenting a different "
+                             "certificate. That happens if the server was reinstalled, but it can also mean "
+                             "someone is intercepting your connection. Don't continue unless the server's "
+                             "owner confirms the new fingerprint.",
+                             {prompt.server}),
                 QStringLiteral("Trust New Certificate")};
     }
     return {};
@@ -156,7 +154,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     column->addLayout(header);
 
     auto* explanation = new QLabel;
-    PlainByDefault::setMixedText(*explanation, text.explanation.pieces);
+    PlainByDefault::setMixedText(*explanation, text.explanation);
     explanation->setObjectName("trustExplanation");
     explanation->setTextFormat(Qt::PlainText);
     explanation->setWordWrap(true);

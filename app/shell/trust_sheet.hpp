@@ -17,7 +17,7 @@ struct TrustSheetText {
     std::string_view symbol;
     bool symbolIsRed;
     QString title;
-    OutsideText::Sentence explanation;
+    Sentence explanation;
     QString trustTitle;
 
     static Variant variantOf(const TrustPrompt& prompt);

@@ -63,9 +63,8 @@ void installOffMainThread(QObject* context, const QString& file,
 } // namespace
 
 QString SoundSettings::label(const SoundBoard::Pack& pack) {
-    return OutsideText::shownSentence(pack.author
-                                          ? OutsideText::sentence("%1 by %2", {pack.name, *pack.author})
-                                          : OutsideText::Sentence().outside(pack.name));
+    return OutsideText::shownSentence(pack.author ? Sentence::of("%1 by %2", {pack.name, *pack.author})
+                                                  : Sentence::outside(pack.name));
 }
 
 bool SoundSettings::removable(const std::vector<SoundBoard::Pack>& packs, const std::string& current) {
@@ -223,18 +222,16 @@ void SoundSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
         QCoreApplication::instance(), file.toLocalFile(), [window](const InstallResult& result) {
             QApplication::restoreOverrideCursor();
             if (const auto* description = std::get_if<std::string>(&result)) {
-                PackagePanels::say(
-                    window, "soundPackInstalled",
-                    {.title = OutsideText::Sentence().words("Couldn't install that sound pack"),
-                     .text = qs(*description),
-                     .kind = PackagePanels::Outcome::Kind::failed});
+                PackagePanels::say(window, "soundPackInstalled",
+                                   {.title = Sentence("Couldn't install that sound pack"),
+                                    .text = qs(*description),
+                                    .kind = PackagePanels::Outcome::Kind::failed});
                 return;
             }
             SoundBoard::clearSoundCache();
             PackagePanels::say(
                 window, "soundPackInstalled",
-                {.title = OutsideText::sentence("Installed \u201C%1\u201D",
-                                                {std::get<SoundBoard::Pack>(result).name}),
+                {.title = Sentence::of("Installed \u201C%1\u201D", {std::get<SoundBoard::Pack>(result).name}),
                  .text = QStringLiteral("It's your sound pack now. Change it in Settings \u2192 Sounds.")});
             SoundBoard::preview(SoundEvent::imReceived);
         });

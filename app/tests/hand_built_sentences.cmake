@@ -1,7 +1,7 @@
 # Fails when a window joins the app's own words to a record's text by hand ("Delete " + room.name,
 # QString("%1 is live").arg(alert.name)) rather than writing the sentence with the text as an outside
-# piece (OutsideText::sentence, OutsideText::Sentence): joined, a long name pushes the words after it
-# out of their place and a right-to-left or overriding one turns them around. The text is followed as
+# piece (Sentence::of, Sentence::outside): joined, a long name pushes the words after it out of their
+# place and a right-to-left or overriding one turns them around. The text is followed as
 # outside_carriers.cmake reads it: a record's field however the source carries it. Words are a literal
 # with a word of two letters and a space, or a sentence's mark; a key or a path ("rooms/" + name) is
 # not a sentence.
@@ -60,5 +60,5 @@ foreach(source IN LISTS sources)
     endforeach()
 endforeach()
 
-fail_on_faults("The app's words joined by hand to a record's text; write the sentence with OutsideText::sentence, "
+fail_on_faults("The app's words joined by hand to a record's text; write the sentence with Sentence::of, "
                "the text an outside piece of it (carried.outsideText: a name or a value that carries it)")

@@ -709,7 +709,7 @@ inline QString withoutValue(const QString& text, const QString& value) {
 // Every shown label whose sentence loses the app's words to the value: a label that was given the
 // value among words of the app's own must show each of those words, however long the value. A
 // sentence cut as a whole at a name's bound shows the value's first characters and nothing after them;
-// one built from pieces (OutsideText::Sentence) cuts the value alone.
+// one built from pieces (Sentence) cuts the value alone.
 inline std::vector<std::string> lostWords(const std::string& value) {
     std::vector<std::string> faults;
     const QString sent = QString::fromStdString(value);

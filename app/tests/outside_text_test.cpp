@@ -331,7 +331,7 @@ TEST(OutsideText, ADocumentShowsAMessagesNameIsolatedAndCopiesWhatWasSent) {
 TEST(OutsideText, ALineTheClientWroteIsolatesEachOutsidePieceAndCopiesWhatWasSent) {
     const std::string name = "\u05D3\u05D5\u05D3\u202E";
     const ChatLine line =
-        ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside("Bob\u009C") + ".");
+        ChatLine::system(Sentence::outside(name) + " invited " + Sentence::outside("Bob\u009C") + ".");
     const ChatLogRow row = ChatLogRow::build(line, {}, ChatLogContext{});
     EXPECT_EQ(row.document->toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3") + mark + pdi +
                                                QStringLiteral(" invited Bob") + mark + u'.');
@@ -360,10 +360,10 @@ TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
             {ChatLine::now(name, "Hi there", ChatLine::Kind::message), QStringLiteral(": Hi there"), 1},
             {ChatLine::now(name, "/me waves", ChatLine::Kind::message), QStringLiteral(" waves"), 1},
             {ChatLine::now(name, "Away", ChatLine::Kind::autoResponse), QStringLiteral("Away"), 2},
-            {ChatLine::system(SystemText::outside(name) + " is now known as " +
-                              SystemText::outside("HedyPlain") + "."),
+            {ChatLine::system(Sentence::outside(name) + " is now known as " + Sentence::outside("HedyPlain") +
+                              "."),
              QStringLiteral(" is now known as HedyPlain."), 2},
-            {ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside(name) + "."),
+            {ChatLine::system(Sentence::outside(name) + " invited " + Sentence::outside(name) + "."),
              QStringLiteral("."), 2},
         };
         for (const auto& c : cases) {
@@ -486,9 +486,7 @@ TEST(OutsideText, ALabelOfWordsAndOutsideTextCopiesWhatWasSent) {
     const QString name = QStringLiteral("HXAda\u009C \u05D3\u2028");
     QLabel label;
     label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    PlainByDefault::setMixedText(
-        label,
-        {OutsideText::words(QStringLiteral("Warn ")), {name}, OutsideText::words(QStringLiteral("?"))});
+    PlainByDefault::setMixedText(label, Sentence::of("Warn %1?", {name.toStdString()}));
     EXPECT_EQ(label.text(), QStringLiteral("Warn ") + fsi + QStringLiteral("HXAda") + mark +
                                 QStringLiteral(" \u05D3 ") + pdi + u'?');
     label.show();
@@ -522,10 +520,10 @@ TEST(OutsideText, ANameThatReadsAsANumberIsQuotedAmongTheAppsWords) {
         const QString name = QString::fromUtf8(c.name);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OutsideText::readsAsNumber(name), c.number);
-        const OutsideText::Sentence title = IMWindowRules::title(c.name, 1003);
+        const Sentence title = IMWindowRules::title(c.name, 1003);
         QLabel label;
         label.setTextInteractionFlags(Qt::TextSelectableByMouse);
-        PlainByDefault::setMixedText(label, title.pieces);
+        PlainByDefault::setMixedText(label, title);
         const QString shown = label.text();
         EXPECT_TRUE(shown.endsWith(QStringLiteral("  #1003")));
         EXPECT_EQ(PlainByDefault::sentText(label).text,

@@ -211,7 +211,7 @@ TEST(PlainTextCommand, AWordOfWideCharactersIsCutToAMenusWidth) {
         const QString word(10'000, wide);
         for (const QString& shown :
              {PlainText::command(word),
-              PlainText::command(OutsideText::sentence("Report %1\u2026", {word.toStdString()}))}) {
+              PlainText::command(Sentence::of("Report %1\u2026", {word.toStdString()}))}) {
             EXPECT_LE(metrics.horizontalAdvance(shown), widest);
             EXPECT_TRUE(shown.contains(QChar(0x2026)));
             EXPECT_TRUE(shown.contains(wide));
@@ -226,7 +226,7 @@ TEST(PlainTextCommand, AWordOfWideCharactersIsCutToAMenusWidth) {
 // are doubled, so that none is read as a mnemonic.
 TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole) {
     struct Kind {
-        QString (*make)(const OutsideText::Sentence&);
+        QString (*make)(const Sentence&);
         int most;
         QString (*undo)(QString);
     };
@@ -237,12 +237,10 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
                [](QString shown) { return shown.replace(QStringLiteral("&&"), QStringLiteral("&")); }}}) {
         SCOPED_TRACE(kind.most);
         for (const std::string& value : testing::sentenceBreakers()) {
-            for (const OutsideText::Sentence& sentence :
-                 {OutsideText::sentence("You have been warned by %1. Your warning level is now 30%.",
-                                        {value}),
-                  OutsideText::sentence("%1 \u2014 %2", {value, "Chat"}),
-                  OutsideText::sentence("Report %1\u2026", {value}),
-                  OutsideText::sentence("%1 and %2 \u2014 Group Chat", {value, value})}) {
+            for (const Sentence& sentence :
+                 {Sentence::of("You have been warned by %1. Your warning level is now 30%.", {value}),
+                  Sentence::of("%1 \u2014 %2", {value, "Chat"}), Sentence::of("Report %1\u2026", {value}),
+                  Sentence::of("%1 and %2 \u2014 Group Chat", {value, value})}) {
                 SCOPED_TRACE(sentence.sent().substr(0, 40));
                 const QString shown = kind.undo(kind.make(sentence));
                 EXPECT_LE(characters(shown), kind.most);
@@ -258,7 +256,8 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
                 // cut.
                 qsizetype words = 0;
                 qsizetype names = 0;
-                for (const auto& piece : sentence.pieces) {
+                const std::vector<OutsideText::Piece> pieces = OutsideText::pieces(sentence);
+                for (const auto& piece : pieces) {
                     if (piece.outside) {
                         ++names;
                     } else {
@@ -266,10 +265,9 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
                     }
                 }
                 const qsizetype share = std::max<qsizetype>(8, (kind.most - 2 - words) / names);
-                const auto longPieces =
-                    std::count_if(sentence.pieces.begin(), sentence.pieces.end(), [&](const auto& piece) {
-                        return piece.outside && piece.text.size() > share;
-                    });
+                const auto longPieces = std::count_if(pieces.begin(), pieces.end(), [&](const auto& piece) {
+                    return piece.outside && piece.text.size() > share;
+                });
                 // The words' own ellipsis ("Report %1…") aside.
                 const auto ownEllipses = QString::fromStdString(sentence.sent()).count(QChar(0x2026));
                 EXPECT_EQ(shown.count(QChar(0x2026)) - ownEllipses, longPieces)
@@ -278,8 +276,7 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
         }
     }
     // A short name is whole.
-    EXPECT_EQ(PlainText::title(OutsideText::sentence("%1 \u2014 %2", {"The Lobby", "Chat"})),
-              "The Lobby \u2014 Chat");
+    EXPECT_EQ(PlainText::title(Sentence::of("%1 \u2014 %2", {"The Lobby", "Chat"})), "The Lobby \u2014 Chat");
 }
 
 // A tooltip and a wrapped label break their lines only at a line feed: a vertical tab, a form feed, a
@@ -382,9 +379,8 @@ TEST(PlainTextAlert, ASentencesWordsShowWholeAroundAnyNameAndCopyAsSent) {
         host.show();
         auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, &host);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        const OutsideText::Sentence title = OutsideText::sentence("Delete %1?", {name});
-        const OutsideText::Sentence message =
-            OutsideText::sentence("Doors that led here disappear. %1 can't undo this.", {name});
+        const Sentence title = Sentence::of("Delete %1?", {name});
+        const Sentence message = Sentence::of("Doors that led here disappear. %1 can't undo this.", {name});
         PlainText::setText(*box, title);
         PlainText::setInformativeText(*box, message);
         box->open();
@@ -781,8 +777,7 @@ TEST(SheetTitle, ALongNameIsCutOnceAndTheWordsStayWhole) {
          {std::tuple{"Door to %1", "Door to ", ""}, std::tuple{"%1 Settings", "", " Settings"}}) {
         SCOPED_TRACE(pattern);
         QDialog sheet;
-        SheetLook::sheetColumn(
-            sheet, {"sheet", OutsideText::sentence(pattern, {name}), 420, 12, TextRole::headline});
+        SheetLook::sheetColumn(sheet, {"sheet", Sentence::of(pattern, {name}), 420, 12, TextRole::headline});
         const auto expectCutOnce = [&](const QString& shown) {
             EXPECT_EQ(shown.count(QChar(0x2026)), 1) << shown.toStdString();
             EXPECT_TRUE(shown.startsWith(QLatin1String(before) + QLatin1Char('D'))) << shown.toStdString();
@@ -790,7 +785,7 @@ TEST(SheetTitle, ALongNameIsCutOnceAndTheWordsStayWhole) {
         };
         expectCutOnce(sheet.windowTitle());
         expectCutOnce(sheet.findChild<QLabel*>("sheetTitle")->text());
-        SheetLook::retitle(sheet, OutsideText::sentence(pattern, {name + "E"}));
+        SheetLook::retitle(sheet, Sentence::of(pattern, {name + "E"}));
         expectCutOnce(sheet.windowTitle());
         expectCutOnce(sheet.findChild<QLabel*>("sheetTitle")->text());
     }
@@ -879,12 +874,11 @@ TEST(WrappingItemDelegate, ALongWordTakesMoreLinesInItsRowNotMoreWidth) {
 
 TEST(LongAddressPicture, ASheetWrapsALongAddressAndCutsNothing) {
     QDialog sheet;
-    QVBoxLayout* column =
-        SheetLook::sheetColumn(sheet, {.objectName = "longAddressSheet",
-                                       .title = OutsideText::sentence("Invite %1", {"<b>Ada</b>"}),
-                                       .width = 360,
-                                       .spacing = 12,
-                                       .titleRole = TextRole::headline});
+    QVBoxLayout* column = SheetLook::sheetColumn(sheet, {.objectName = "longAddressSheet",
+                                                         .title = Sentence::of("Invite %1", {"<b>Ada</b>"}),
+                                                         .width = 360,
+                                                         .spacing = 12,
+                                                         .titleRole = TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel("Send them this link:"));
     auto* link = new WrappingLabel(longAddress);
     link->setObjectName("link");

@@ -23,9 +23,9 @@ inline std::vector<std::string> sentenceBreakers() {
 }
 
 // The app's words of a sentence, in order, the outside pieces left out.
-inline std::vector<std::string> ownWords(const OutsideText::Sentence& sentence) {
+inline std::vector<std::string> ownWords(const Sentence& sentence) {
     std::vector<std::string> words;
-    for (const OutsideText::Piece& piece : sentence.pieces) {
+    for (const OutsideText::Piece& piece : OutsideText::pieces(sentence)) {
         if (!piece.outside && !piece.text.isEmpty()) {
             words.push_back(piece.text.toStdString());
         }
@@ -52,11 +52,11 @@ inline bool leavesDirectionOpen(const QString& shown) {
 
 // `make` writes the sentence with the value given in place of each outside text; `words` are the app's
 // own words it must keep whatever the value.
-inline void expectWordsKept(const std::function<OutsideText::Sentence(const std::string&)>& make,
+inline void expectWordsKept(const std::function<Sentence(const std::string&)>& make,
                             const std::vector<std::string>& words) {
     for (const std::string& value : sentenceBreakers()) {
         SCOPED_TRACE(value.substr(0, 12));
-        const OutsideText::Sentence sentence = make(value);
+        const Sentence sentence = make(value);
         EXPECT_EQ(ownWords(sentence), words);
         const QString shown = OutsideText::shownSentence(sentence);
         int from = 0;

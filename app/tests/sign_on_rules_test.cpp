@@ -109,19 +109,17 @@ TEST(SignOnRules, MessageLineTakesTheFirstThatApplies) {
     const auto wrong = std::optional(codeFor("ada", "chat.example", true));
     EXPECT_EQ(SignOnRules::message(fields, std::nullopt, std::nullopt), std::nullopt);
     EXPECT_EQ(SignOnRules::message(fields, std::nullopt, request),
-              (SignOnRules::Message{OutsideText::Sentence().words(SignOnRules::codeHint), Tone::hint}));
+              (SignOnRules::Message{Sentence::words(SignOnRules::codeHint), Tone::hint}));
     // The server's words stand as outside text; a failure that names what the server sent keeps it a
     // piece of its own among the client's words.
     EXPECT_EQ(SignOnRules::message(fields, std::nullopt, wrong),
-              (SignOnRules::Message{OutsideText::Sentence().outside("That code didn't work.")}));
-    const SystemText refused = SystemText::outside("Ev\u202Eil") + " didn't accept your buddy request.";
-    EXPECT_EQ(
-        SignOnRules::message(fields, refused, wrong),
-        (SignOnRules::Message{
-            OutsideText::Sentence().outside("Ev\u202Eil").words(" didn't accept your buddy request.")}));
+              (SignOnRules::Message{Sentence::outside("That code didn't work.")}));
+    const Sentence refused = Sentence::outside("Ev\u202Eil") + " didn't accept your buddy request.";
+    EXPECT_EQ(SignOnRules::message(fields, refused, wrong),
+              (SignOnRules::Message{Sentence::outside("Ev\u202Eil") + " didn't accept your buddy request."}));
     fields.localError = "Those passwords don't match.";
     EXPECT_EQ(SignOnRules::message(fields, refused, wrong),
-              (SignOnRules::Message{OutsideText::Sentence().words(*fields.localError)}));
+              (SignOnRules::Message{Sentence::words(*fields.localError)}));
 }
 
 TEST(SignOnRules, SubmissionSendsWhatTheFormHolds) {

@@ -114,7 +114,7 @@ TEST_F(SignOnTest, RefusalsLeaveTheAvatarFacesAlone) {
     QCoreApplication::processEvents();
     testing::WidgetWorkCount work(*faces);
     for (int i = 0; i < 5; ++i) {
-        client->setLastError(SystemText::outside("Refused, time " + std::to_string(i)));
+        client->setLastError(Sentence::outside("Refused, time " + std::to_string(i)));
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(message(), "Refused, time 4");
@@ -129,7 +129,7 @@ TEST_F(SignOnTest, AFailureNamingTheServersTextKeepsTheFormsWords) {
     open(server, false);
     const std::string name = "Ev\u202Eil\u009C" + std::string(10'000, 'Q');
     const QString words = QStringLiteral(" didn't accept your buddy request.");
-    client->setLastError(SystemText::outside(name) + " didn't accept your buddy request.");
+    client->setLastError(Sentence::outside(name) + " didn't accept your buddy request.");
     QCoreApplication::processEvents();
     auto* line = child<SentenceLabel>(*form(), "message");
     ASSERT_TRUE(line->isVisible());
@@ -149,11 +149,10 @@ TEST_F(SignOnTest, AFailureWithALongWordHoldsItWholeInItsTooltip) {
     LoopbackServer server;
     open(server, false);
     const std::string word = "HXw" + std::string(1'997, 'w');
-    const SystemText failures[] = {
-        SystemText::outside(word),
-        SystemText::outside("The name " + word + " is not allowed on this server."),
-        SystemText::outside(word) + " didn't accept your buddy request."};
-    for (const SystemText& failure : failures) {
+    const Sentence failures[] = {Sentence::outside(word),
+                                 Sentence::outside("The name " + word + " is not allowed on this server."),
+                                 Sentence::outside(word) + " didn't accept your buddy request."};
+    for (const Sentence& failure : failures) {
         SCOPED_TRACE(failure.text.substr(failure.text.size() - 30));
         client->setLastError(failure);
         QCoreApplication::processEvents();

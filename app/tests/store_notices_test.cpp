@@ -20,7 +20,7 @@ using Saving = StoreNotices::Saving;
 using Logging = StoreNotices::Logging;
 
 TEST(StoreNoticeWords, EachCauseIsSaidInTheMembersWords) {
-    const std::vector<std::pair<OutsideText::Sentence, std::string>> cases{
+    const std::vector<std::pair<Sentence, std::string>> cases{
         {StoreNoticeWords::saving(Saving{.problem = WriteProblem::diskFull}),
          "Changes can't be saved: the disk is full. What was saved before is kept as it was."},
         {StoreNoticeWords::saving(Saving{.problem = WriteProblem::folderUnwritable}),
@@ -51,7 +51,8 @@ TEST(StoreNoticeWords, EachCauseIsSaidInTheMembersWords) {
         EXPECT_EQ(sentence.sent(), said);
     }
     // The system's reason and the file's name are pieces of their own, never read as the app's words.
-    EXPECT_TRUE(StoreNoticeWords::setAside({.file = "/h/s", .keptAs = "/h/s.damaged"}).pieces.at(1).outside);
+    EXPECT_TRUE(
+        StoreNoticeWords::setAside({.file = "/h/s", .keptAs = "/h/s.damaged"}).pieces().at(1).outside);
 }
 
 class StoreNoticesInTheWindow : public testing::SessionFixture {

@@ -90,13 +90,12 @@ TEST(TextDirection, ARowReadsInTheInterfacesDirectionWhateverNameBeginsIt) {
 // What a label, an alert or a title draws as Qt lays it out, the words of the app around a
 // right-to-left name: "🎈 offered you שלום" and "Chat — 1 חדר" were seen.
 TEST(TextDirection, LabelsAlertsAndTitlesKeepTheAppsWordsOnTheirSide) {
-    const OutsideText::Sentence offer =
-        OutsideText::sentence("%1 offered you %2", {shalom.toStdString(), "\U0001F388"});
+    const Sentence offer = Sentence::of("%1 offered you %2", {shalom.toStdString(), "\U0001F388"});
     QLabel label;
-    PlainByDefault::setMixedText(label, offer.pieces);
+    PlainByDefault::setMixedText(label, offer);
     QLabel selectable;
     selectable.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    PlainByDefault::setMixedText(selectable, offer.pieces);
+    PlainByDefault::setMixedText(selectable, offer);
     QMessageBox alert;
     PlainText::setText(alert, offer);
     for (QLabel* shown : {&label, &selectable, alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))}) {
@@ -121,8 +120,7 @@ TEST(TextDirection, LabelsAlertsAndTitlesKeepTheAppsWordsOnTheirSide) {
     }
     // The title the window manager draws begins with the interface's mark; the window's own stays.
     QMainWindow window;
-    window.setWindowTitle(
-        PlainText::title(OutsideText::sentence("%1 \u2014 Chat", {"\u05D7\u05D3\u05E8 1"})));
+    window.setWindowTitle(PlainText::title(Sentence::of("%1 \u2014 Chat", {"\u05D7\u05D3\u05E8 1"})));
     const QString own = window.windowTitle();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -337,7 +337,7 @@ TEST(HeaderStrip, CutsANameOnceAndAlwaysShowsTheAppsWordsAfterIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         HeaderStrip strip(QString(), std::nullopt);
-        strip.setTitle(OutsideText::Sentence().outside(c.name).words("  #1006"));
+        strip.setTitle(Sentence::outside(c.name) + "  #1006");
         auto* label = strip.findChild<WrappingLabel*>("headerStripTitle");
         int shownBefore = 0;
         for (const int width : {300, 600}) {

@@ -2,9 +2,9 @@
 // The sentences the client writes itself as system lines ("Ada has joined the room"), as the logs hold
 // them: the client's words with outside text among them, joined, with nothing left of where the outside
 // pieces stood. Read back by their shapes, a logged line names its pieces again, so that the chat-log
-// browser shows each on one line, cut, as the live log does (system_text.hpp). A line of a shape not
+// browser shows each on one line, cut, as the live log does (sentence.hpp). A line of a shape not
 // here names none: it is all the client's words.
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 
 #include <string_view>
 #include <vector>

@@ -61,8 +61,8 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                     return;
                 }
                 setDelivery(ChatLine::Delivery::failed(e.reason), pending->key, pending->line);
-                ChatLine note = ChatLine::system(SystemText::words(std::string(notDeliveredNote)) +
-                                                 SystemText::outside(e.reason));
+                ChatLine note = ChatLine::system(Sentence::words(std::string(notDeliveredNote)) +
+                                                 Sentence::outside(e.reason));
                 note.time = now();
                 record(note, pending->key);
             } else if constexpr (std::is_same_v<T, OSCAREvent::AutoResponseSent>) {

@@ -101,7 +101,7 @@ void ChatClient::setState(State state) {
     assign(state_, state, &ChatClient::stateChanged);
 }
 
-void ChatClient::setLastError(const std::optional<SystemText>& text) {
+void ChatClient::setLastError(const std::optional<Sentence>& text) {
     assign(values_.lastError, text, &ChatClient::lastErrorChanged);
 }
 

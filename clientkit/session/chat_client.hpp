@@ -215,10 +215,10 @@ public:
     }
     // The same with its outside pieces noted: a window cuts a long name in it alone, the client's words
     // whole.
-    const std::optional<SystemText>& lastErrorPieces() const {
+    const std::optional<Sentence>& lastErrorPieces() const {
         return values_.lastError;
     }
-    void setLastError(const std::optional<SystemText>& text);
+    void setLastError(const std::optional<Sentence>& text);
     const OutsideWords& motd() const {
         return values_.motd;
     }
@@ -608,7 +608,7 @@ private:
     // and no other sign-on began since it was asked, becomes the session's error. Work of one `kind`
     // (a welcome's save) takes the place of the same kind's that has not started yet. `then` runs on
     // the main thread once the steps are over, whether or not they ran through, for the same sign-on.
-    void inKeyring(std::optional<SystemText> failure, std::function<void()> steps, std::string_view kind = {},
+    void inKeyring(std::optional<Sentence> failure, std::function<void()> steps, std::string_view kind = {},
                    std::function<void()> then = {});
 
     // Screenshot mode fills a session that never connects (sample_state.hpp).

@@ -23,7 +23,7 @@ template <> void ChatClient::apply(const server::BuddyRequestAnswered& message) 
         return;
     }
     buddyList_->dropDeclined(message.name);
-    setLastError(SystemText::outside(message.name) + " didn't accept your buddy request.");
+    setLastError(Sentence::outside(message.name) + " didn't accept your buddy request.");
 }
 
 template <> void ChatClient::apply(const server::Stats& message) {

@@ -16,25 +16,25 @@ namespace velmorin {
 namespace {
 
 // A system note of the session: no sender, delivered.
-ChatLine noteLine(SystemText text, Date time, std::optional<std::string> serverID) {
+ChatLine noteLine(Sentence text, Date time, std::optional<std::string> serverID) {
     ChatLine line = ChatLine::system(std::move(text));
     line.time = time;
     line.serverID = std::move(serverID);
     return line;
 }
 
-SystemText deviceNote(const std::string& member, const EncryptionDeviceChange& change) {
+Sentence deviceNote(const std::string& member, const EncryptionDeviceChange& change) {
     switch (change.kind) {
     case EncryptionDeviceChange::Kind::added:
-        return SystemText::outside(member) + " added a device (" + SystemText::outside(change.name) +
+        return Sentence::outside(member) + " added a device (" + Sentence::outside(change.name) +
                "). Their safety number changed.";
     case EncryptionDeviceChange::Kind::changed:
-        return SystemText::outside(member) + "'s keys changed on " + SystemText::outside(change.name) +
+        return Sentence::outside(member) + "'s keys changed on " + Sentence::outside(change.name) +
                ". Their safety number changed.";
     case EncryptionDeviceChange::Kind::removed:
         break;
     }
-    return SystemText::outside(member) + " removed a device (" + SystemText::outside(change.name) + ").";
+    return Sentence::outside(member) + " removed a device (" + Sentence::outside(change.name) + ").";
 }
 
 bool hasMessageWithID(const std::vector<ChatLine>& lines, const std::string& id) {
@@ -313,7 +313,7 @@ void ChatClient::noteUndecryptable(const E2EMessage& message) {
     if (conversations_->holdsServerID(key, message.id)) {
         return;
     }
-    conversations_->appendLine(key, noteLine("A message from " + SystemText::outside(message.from) +
+    conversations_->appendLine(key, noteLine("A message from " + Sentence::outside(message.from) +
                                                  " couldn't be decrypted on this device.",
                                              ChatLine::date(message.at), message.id));
 }
@@ -341,7 +341,7 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
         const std::string key = unicode::lowercased(with);
         if (encryption_->toldWaiting_.insert(key).second) {
             conversations_->appendLine(key,
-                                       noteLine("Encrypted messages with " + SystemText::outside(with) +
+                                       noteLine("Encrypted messages with " + Sentence::outside(with) +
                                                     " are waiting until encryption runs on this computer.",
                                                 std::chrono::system_clock::now(), std::nullopt));
         }

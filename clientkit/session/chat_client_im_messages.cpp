@@ -196,7 +196,7 @@ template <> void ChatClient::apply(const server::Im& im) {
 template <> void ChatClient::apply(const server::SentIM& sent) {
     noteIM(sent.at);
     std::string key = unicode::lowercased(sent.to);
-    std::optional<SystemText> elsewhere;
+    std::optional<Sentence> elsewhere;
     if (sent.toNumber) {
         // An own line belongs to the talk with the account it reached. Where the name's conversation is
         // with another account (an identity check turned it), the line joins the conversation held with

@@ -118,7 +118,7 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     if (const auto* error = std::get_if<server::Error>(&reply)) {
         conversations_->changeLine(
             key, line, [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
-        logs.record(ChatLine::system("not delivered: " + SystemText::said(error->message)), conversation);
+        logs.record(ChatLine::system("not delivered: " + Sentence::said(error->message)), conversation);
         return true;
     }
     if (const auto* sent = std::get_if<server::Sent>(&reply)) {

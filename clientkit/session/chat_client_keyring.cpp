@@ -8,7 +8,7 @@
 
 namespace velmorin {
 
-void ChatClient::inKeyring(std::optional<SystemText> failure, std::function<void()> steps,
+void ChatClient::inKeyring(std::optional<Sentence> failure, std::function<void()> steps,
                            std::string_view kind, std::function<void()> then) {
     KeychainQueue::Done done = [this, attempt = signOnAttempt_, failure = std::move(failure),
                                 then = std::move(then)](const KeychainQueue::Failure& failed) {

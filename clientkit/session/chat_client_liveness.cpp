@@ -140,7 +140,7 @@ void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
     }
     if (userRejectedCertificate_) {
         signOff();
-        setLastError(SystemText::words(std::string(refusedCertificateText)));
+        setLastError(Sentence::words(std::string(refusedCertificateText)));
         return;
     }
     // A fault of the server's is what the member sees, not a plain loss.
@@ -151,7 +151,7 @@ void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
     case State::reconnecting:
         // The banner's reason goes with the next welcome; why the lines in flight were lost stays in view.
         if (error && error->kind == ConnectionError::Kind::lineTooLong) {
-            setLastError(SystemText::words(describe(*error)));
+            setLastError(Sentence::words(describe(*error)));
         }
         scheduleReconnect(serverFault ? std::optional<std::string>(describe(*error)) : std::nullopt);
         return;
@@ -159,7 +159,7 @@ void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
         return;
     case State::connecting:
         signOff();
-        setLastError(SystemText::words(error ? describe(*error) : std::string(serverClosedText)));
+        setLastError(Sentence::words(error ? describe(*error) : std::string(serverClosedText)));
         return;
     }
 }

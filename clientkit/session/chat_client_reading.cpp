@@ -132,7 +132,7 @@ void ChatClient::skipUndecodableLine(const FrameError& error, std::size_t bytes)
     const bool failedARequest = undecodableLine(error);
     if (!failedARequest && error.kind() != FrameError::Kind::unknownMessage &&
         undecodableLines_.startsBurst(timers_.now())) {
-        setLastError(SystemText::words(std::string(skippedLineText)));
+        setLastError(Sentence::words(std::string(skippedLineText)));
     }
 }
 

@@ -100,8 +100,8 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     });
     for (const std::string& roomKey : renamedIn) {
         // Unlike the IM line, this one has no full stop and stays out of the room's chat log.
-        rooms_->showInRoom(roomKey, ChatLine::system(SystemText::outside(from) + " is now known as " +
-                                                     SystemText::outside(to)));
+        rooms_->showInRoom(
+            roomKey, ChatLine::system(Sentence::outside(from) + " is now known as " + Sentence::outside(to)));
     }
 }
 
@@ -140,7 +140,7 @@ bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::strin
         // do the older ones of no number unless the renamed account is the name's own.
         logs.renameConversation(account_->state().screenName, from, to, number, ownsOld);
         const ChatLine line =
-            ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
+            ChatLine::system(Sentence::outside(from) + " is now known as " + Sentence::outside(to) + ".");
         conversations_->appendLine(newKey, line);
         logs.record(line, imLog(newKey, to, number));
     }
@@ -232,7 +232,7 @@ void ChatClient::checkIdentity(const LineSender& sender, std::optional<int64_t> 
     const std::optional<int64_t> number = sender.number;
     const std::string key = unicode::lowercased(name);
     // The account talked to before goes by the name the list shows, however this sender spells it.
-    const std::optional<SystemText> note = IMRules::identityNote(
+    const std::optional<Sentence> note = IMRules::identityNote(
         name, number, sender.formerly, knownFor,
         sender.formerly && buddyWentBy(key, *sender.formerly) ? IMRules::FormerHolder::buddy
                                                               : IMRules::FormerHolder::unconfirmed,

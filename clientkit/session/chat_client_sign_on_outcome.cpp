@@ -128,7 +128,7 @@ template <> void ChatClient::apply(const server::SignOnFailed& failed) {
         failed.code && (*failed.code == ErrorCode::codeNeeded || *failed.code == ErrorCode::badCode);
     if (!asksForCode || !credentials_) {
         signOff();
-        setLastError(SystemText::outside(failed.reason));
+        setLastError(Sentence::outside(failed.reason));
         return;
     }
     const Credentials credentials = *credentials_;
@@ -162,7 +162,7 @@ template <> void ChatClient::apply(const server::Error& error) {
     if (ReconnectPolicy::stopsReconnecting(error.code)) {
         signOff();
     }
-    setLastError(SystemText::outside(error.message));
+    setLastError(Sentence::outside(error.message));
 }
 
 } // namespace velmorin

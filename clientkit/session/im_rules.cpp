@@ -7,8 +7,8 @@
 namespace velmorin {
 namespace {
 
-SystemText numbered(int64_t value) {
-    return SystemText::words(std::to_string(value));
+Sentence numbered(int64_t value) {
+    return Sentence::words(std::to_string(value));
 }
 
 } // namespace
@@ -34,28 +34,27 @@ SoundEvent IMRules::soundFor(const std::vector<ChatLine>& lines, Date now) {
     return SoundEvent::imReceived;
 }
 
-SystemText IMRules::warningNotice(const std::optional<std::string>& by, int64_t level) {
+Sentence IMRules::warningNotice(const std::optional<std::string>& by, int64_t level) {
     // The warner's name stays an outside piece of its own, so that the alert and its title cut it alone
     // and a server's 10,000-character one can't push the member's new level out of either.
-    const SystemText notice = by ? "You have been warned by " + SystemText::outside(*by) + "."
-                                 : SystemText("You have been warned anonymously.");
-    return notice + " Your warning level is now " + SystemText::words(std::to_string(level)) + "%.";
+    const Sentence notice = by ? "You have been warned by " + Sentence::outside(*by) + "."
+                               : Sentence("You have been warned anonymously.");
+    return notice + " Your warning level is now " + Sentence::words(std::to_string(level)) + "%.";
 }
 
-std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::optional<int64_t> number,
-                                                const std::optional<FormerNameHint>& formerly,
-                                                std::optional<int64_t> knownNumber, FormerHolder formerHolder,
-                                                const std::optional<std::string>& knownAs) {
-    const SystemText sent = SystemText::outside(sender);
+std::optional<Sentence> IMRules::identityNote(const std::string& sender, std::optional<int64_t> number,
+                                              const std::optional<FormerNameHint>& formerly,
+                                              std::optional<int64_t> knownNumber, FormerHolder formerHolder,
+                                              const std::optional<std::string>& knownAs) {
+    const Sentence sent = Sentence::outside(sender);
     const bool talkedToAnother = number && knownNumber && *knownNumber != *number;
     if (formerly && !(number && *number == formerly->number)) {
-        const SystemText fromWhom =
+        const Sentence fromWhom =
             "This message is from a different account" + (number ? ", #" + numbered(*number) : "") + ".";
         switch (formerHolder) {
         case FormerHolder::buddy:
             return "This isn't the " + sent + " you know. Your buddy " + sent + " changed their name to " +
-                   SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " +
-                   fromWhom;
+                   Sentence::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " + fromWhom;
         case FormerHolder::unconfirmed:
             // The member talked to this very account under the name before: nothing to point out.
             if (number && knownNumber && !talkedToAnother) {
@@ -63,7 +62,7 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
             }
             if (!talkedToAnother) {
                 return "The server says the account that went by " + sent + " before is now " +
-                       SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " +
+                       Sentence::outside(formerly->name) + " (#" + numbered(formerly->number) + "). " +
                        fromWhom;
             }
             break;
@@ -73,7 +72,7 @@ std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::
         return std::nullopt;
     }
     return "This " + sent + " (#" + numbered(*number) + ") is a different account from the " +
-           SystemText::outside(knownAs.value_or(sender)) + " you've talked to before (#" +
+           Sentence::outside(knownAs.value_or(sender)) + " you've talked to before (#" +
            numbered(*knownNumber) + ").";
 }
 
@@ -87,9 +86,9 @@ std::string IMRules::otherHolderActionReason(int64_t talkingTo, int64_t holder) 
            std::to_string(holder) + " now, so nothing was done by the name.";
 }
 
-SystemText IMRules::sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo) {
+Sentence IMRules::sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo) {
     return "You sent the next line from another device to #" + numbered(sentTo) +
-           ", a different account from the " + SystemText::outside(name) + " this conversation is with (#" +
+           ", a different account from the " + Sentence::outside(name) + " this conversation is with (#" +
            numbered(talkingTo) + ").";
 }
 

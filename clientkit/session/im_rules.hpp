@@ -31,7 +31,7 @@ struct IMRules {
     static bool holdsServerID(const std::vector<ChatLine>& lines, const std::string& id);
     // The sound of an incoming IM, chosen before its line joins the conversation.
     static SoundEvent soundFor(const std::vector<ChatLine>& lines, Date now);
-    static SystemText warningNotice(const std::optional<std::string>& by, int64_t level);
+    static Sentence warningNotice(const std::optional<std::string>& by, int64_t level);
     // Who the session knows went by the sender's name before, for a hint that names someone: a buddy
     // with the hint's number (listed under the name, or met or followed from it to the list), or not
     // known to the session, which then has only the server's word.
@@ -41,11 +41,11 @@ struct IMRules {
     // otherwise the line says what the session knows (the number talked to before), or gives the hint
     // as the server's. A hint that names the sender's own number says nothing. The account talked to
     // before is named as the member knows it (`knownAs`: the buddy list's spelling), else as sent.
-    static std::optional<SystemText> identityNote(const std::string& name, std::optional<int64_t> number,
-                                                  const std::optional<FormerNameHint>& formerly,
-                                                  std::optional<int64_t> knownNumber,
-                                                  FormerHolder formerHolder = FormerHolder::unconfirmed,
-                                                  const std::optional<std::string>& knownAs = std::nullopt);
+    static std::optional<Sentence> identityNote(const std::string& name, std::optional<int64_t> number,
+                                                const std::optional<FormerNameHint>& formerly,
+                                                std::optional<int64_t> knownNumber,
+                                                FormerHolder formerHolder = FormerHolder::unconfirmed,
+                                                const std::optional<std::string>& knownAs = std::nullopt);
     // Why a reply isn't sent when the name leads to another account (`holder`, as the server lists it)
     // than the one the conversation is with now (`talkingTo`, as its window is headed): sent by name, it
     // would reach someone the window doesn't show, sealed with keys that aren't theirs.
@@ -54,7 +54,7 @@ struct IMRules {
     static std::string otherHolderActionReason(int64_t talkingTo, int64_t holder);
     // The note before a line the member sent from another device under the name to another account
     // (`sentTo`) than the one the conversation is with (`talkingTo`).
-    static SystemText sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo);
+    static Sentence sentElsewhereNote(const std::string& name, int64_t sentTo, int64_t talkingTo);
     // The `since` of the next history page, given the page's last time and the `since` that asked for
     // the page (when known). The boundary millisecond is asked for again, so that its IMs beyond the
     // page's end come too (copies already shown drop out by their identifier); a page that did not get

@@ -39,11 +39,11 @@ void SessionControls::setOutsideIMOpener(WindowOpener opener) {
     session_.setOpenOutsideIMWindow(std::move(opener));
 }
 
-const std::optional<SystemText>& SessionControls::lastError() const {
+const std::optional<Sentence>& SessionControls::lastError() const {
     return session_.lastErrorPieces();
 }
 
-void SessionControls::setLastError(const std::optional<SystemText>& text) {
+void SessionControls::setLastError(const std::optional<Sentence>& text) {
     session_.setLastError(text);
 }
 

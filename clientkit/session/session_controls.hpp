@@ -40,8 +40,8 @@ public:
     void setOutsideIMOpener(WindowOpener opener);
 
     // The error line the windows show, with its outside pieces noted; a window closes it.
-    const std::optional<SystemText>& lastError() const;
-    void setLastError(const std::optional<SystemText>& text);
+    const std::optional<Sentence>& lastError() const;
+    void setLastError(const std::optional<Sentence>& text);
 
     // The step of the tour on show, its place and the count of steps; none when no tour runs.
     std::optional<TourStep> currentTourStep() const;

@@ -64,10 +64,10 @@ struct ChallengeGame {
     // The key of the conversation its lines join: the one with the account that sent or got it.
     std::string conversation;
     // The game's label, its name an outside piece: "rated " and the name for a rated challenge.
-    SystemText gameLabel;
+    Sentence gameLabel;
     bool sent = false;
 
-    static SystemText labelOf(std::string_view gameName, bool rated);
+    static Sentence labelOf(std::string_view gameName, bool rated);
 
     bool operator==(const ChallengeGame&) const = default;
 };

@@ -65,7 +65,7 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
     });
     ASSERT_EQ(client->apps().challengeInvites().size(), 2U);
     EXPECT_EQ(client->apps().challengeInvites()[0].gameName, "rated Blitz");
-    EXPECT_EQ(client->apps().challengeInvites()[0].gameLabel(), "rated " + SystemText::outside("Blitz"));
+    EXPECT_EQ(client->apps().challengeInvites()[0].gameLabel(), "rated " + Sentence::outside("Blitz"));
     EXPECT_EQ(client->apps().challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::buzz));
 

@@ -275,7 +275,7 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     ASSERT_TRUE(client->apps().challengeGames().contains("c9"));
     const ChallengeGame& game = client->apps().challengeGames().at("c9");
     EXPECT_EQ(game.with, "Moss");
-    EXPECT_EQ(game.gameLabel, "rated " + SystemText::outside("Blitz"));
+    EXPECT_EQ(game.gameLabel, "rated " + Sentence::outside("Blitz"));
     EXPECT_TRUE(game.sent);
 
     client->apps().challenge("Moss", chess, blitz, false);

@@ -117,7 +117,7 @@ TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
     };
     std::vector<std::string> results;
     std::vector<std::string> outside;
-    const auto done = [&](const SystemText& result) {
+    const auto done = [&](const Sentence& result) {
         results.push_back(result.text);
         // The warned member's name, and a refusal as the server sent it, are outside pieces of their own.
         for (std::string& piece : testing::outsidePieces(result)) {
@@ -146,7 +146,7 @@ TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
 
 TEST_F(RequestTest, AWarningWhoseAnswerCannotComeSaysSo) {
     std::vector<std::string> results;
-    const auto done = [&](const SystemText& result) { results.push_back(result.text); };
+    const auto done = [&](const Sentence& result) { results.push_back(result.text); };
     client->buddyList().warn("moss", false, done);
     sent<client::Warn>();
     server.dropConnections();

@@ -144,7 +144,7 @@ TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestKeepsTheNameAPieceOfItsOwn) {
           std::string("Ada\u2028\u2066"), std::string("\u200B")}) {
         deliver(server, *client,
                 server::BuddyRequestAnswered{.name = name, .number = 1099, .accepted = false});
-        const std::optional<SystemText>& notice = client->lastErrorPieces();
+        const std::optional<Sentence>& notice = client->lastErrorPieces();
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text, name + " didn't accept your buddy request.");
         EXPECT_EQ(testing::outsidePieces(*notice), std::vector<std::string>{name});

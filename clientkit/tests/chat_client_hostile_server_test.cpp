@@ -274,7 +274,7 @@ TEST_F(HostileServerTest, AnAnswerOfACaseTheRequestDoesNotExpectFailsItAndReache
     auto client = signedOnClient(server);
     server.setStalled(true);
     std::optional<std::string> warned;
-    client->buddyList().warn("Grace", false, [&](const SystemText& result) { warned = result.text; });
+    client->buddyList().warn("Grace", false, [&](const Sentence& result) { warned = result.text; });
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Warn>().size() == 1; }));
 
     const auto warn = std::find_if(server.received().begin(), server.received().end(), [](const auto& entry) {

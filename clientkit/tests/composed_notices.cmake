@@ -1,6 +1,6 @@
 # Fails when the session composes a notice, a refusal or a label by joining its own words to a record's
 # text by hand ("Couldn't open " + app.name, message.name + " didn't accept …", "Join " + game) rather than
-# as a SystemText with the text an outside piece of its own: joined, a window can only cut and isolate the
+# as a Sentence with the text an outside piece of its own: joined, a window can only cut and isolate the
 # sentence as one text, so a 10,000-character name takes the words after it away, and a label's words
 # before a name are cut and turned with it. The app's rule (app/tests/hand_built_sentences.cmake)
 # run over the session's sources, less what the session only writes to its log.

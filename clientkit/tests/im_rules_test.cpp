@@ -96,7 +96,7 @@ TEST(IMRulesTest, WarningNotices) {
     EXPECT_TRUE(IMRules::warningNotice(std::nullopt, 25).spans.empty());
     // The warner's name is kept whole, and noted as outside text for the alert to cut on its own.
     const std::string longName(10000, 'R');
-    const SystemText named = IMRules::warningNotice(longName, 100);
+    const Sentence named = IMRules::warningNotice(longName, 100);
     EXPECT_EQ(named.text, "You have been warned by " + longName + ". Your warning level is now 100%.");
     ASSERT_EQ(named.spans.size(), 1U);
     EXPECT_EQ(named.text.substr(named.spans[0].from, named.spans[0].to - named.spans[0].from), longName);
@@ -139,21 +139,21 @@ TEST(IMRulesTest, IdentityNotes) {
          "This Bob (#1002) is a different account from the Bob you've talked to before (#5)."},
     };
     for (const auto& entry : cases) {
-        const std::optional<SystemText> note =
+        const std::optional<Sentence> note =
             IMRules::identityNote("Bob", entry.number, entry.formerly, entry.known, entry.holder);
         EXPECT_EQ(note ? std::optional(note->text) : std::nullopt, entry.note)
             << entry.number.value_or(-1) << " known " << entry.known.value_or(-1) << " hint "
             << entry.formerly.has_value();
     }
     // The names stand as outside pieces in the server's sentence too, for the window to isolate them.
-    const SystemText said = *IMRules::identityNote("Bob", 2000, hint, std::nullopt, unconfirmed);
+    const Sentence said = *IMRules::identityNote("Bob", 2000, hint, std::nullopt, unconfirmed);
     std::vector<std::string> pieces;
     for (const TextSpan& span : said.spans) {
         pieces.push_back(said.text.substr(span.from, span.to - span.from));
     }
     EXPECT_EQ(pieces, (std::vector<std::string>{"Bob", "Robert"}));
     // The account talked to before is named as the member knows it; the sender as they spell it.
-    const SystemText spelled = *IMRules::identityNote("bOB", 2000, std::nullopt, 1002, unconfirmed, "Bob");
+    const Sentence spelled = *IMRules::identityNote("bOB", 2000, std::nullopt, 1002, unconfirmed, "Bob");
     EXPECT_EQ(spelled.text,
               "This bOB (#2000) is a different account from the Bob you've talked to before (#1002).");
     ASSERT_EQ(spelled.spans.size(), 2U);

@@ -1,13 +1,13 @@
 #pragma once
 // The outside pieces of a text the session wrote, in order: what a window cuts on its own.
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 
 #include <string>
 #include <vector>
 
 namespace velmorin::testing {
 
-inline std::vector<std::string> outsidePieces(const SystemText& text) {
+inline std::vector<std::string> outsidePieces(const Sentence& text) {
     std::vector<std::string> pieces;
     for (const TextSpan& span : text.spans) {
         pieces.push_back(text.text.substr(static_cast<std::size_t>(span.from),

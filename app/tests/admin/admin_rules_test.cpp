@@ -338,7 +338,7 @@ TEST_F(FixedLocale, ReleasesDownloadsVisitorsAndSystems) {
     const auto named =
         AdminServerRules::platforms({PlatformCount{.client = longApp, .platform = "Linux", .count = 2}});
     ASSERT_EQ(named.size(), 1U);
-    EXPECT_EQ(named[0].first, OutsideText::sentence("%1 on %2", {longApp, "Linux"}));
+    EXPECT_EQ(named[0].first, Sentence::of("%1 on %2", {longApp, "Linux"}));
     EXPECT_EQ(named[0].first.sent(), longApp + " on Linux");
     const QString shown = OutsideText::shownSentence(named[0].first);
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 on Linux"))) << shown.toStdString();
@@ -367,7 +367,7 @@ TEST_F(FixedLocale, AppsAndBackups) {
     backup = AdminServerRules::backup(BackupStatus{.kind = "tarsnap", .error = "disk full"}, now);
     EXPECT_EQ(backup.title.sent(), "tarsnap: never succeeded yet");
     // A kind the client doesn't know is the server's word, shown on a line and copied as sent.
-    EXPECT_TRUE(backup.title.pieces.front().outside);
+    EXPECT_TRUE(backup.title.pieces().front().outside);
     EXPECT_TRUE(backup.failed);
     EXPECT_EQ(TimeTexts::relative(now.addSecs(-30), now), "now");
 }

@@ -228,7 +228,7 @@ TEST(PicturesRules, LinesBannersAndAspect) {
     EXPECT_EQ(banners[0].text.sent(), "1 picture waiting on Social");
     EXPECT_EQ(banners[0].button, std::nullopt);
     EXPECT_EQ(banners[1].text.sent(), "2 pictures waiting on Art");
-    EXPECT_EQ(banners[1].button, OutsideText::sentence("Review on %1", {"Art"}));
+    EXPECT_EQ(banners[1].button, Sentence::of("Review on %1", {"Art"}));
 
     MediaInfo flat{.width = 300, .height = 0};
     EXPECT_DOUBLE_EQ(AdminPicturesRules::aspect(flat), 300.0);
@@ -304,10 +304,9 @@ TEST(GalleryRules, Texts) {
     EXPECT_EQ(AdminGalleryRules::decidedBy(pixel)->sent(), "Decided by sk8rgrrl.");
     // The names in the sentence are outside pieces: shown on a line, copied as sent.
     pixel.item.name = "Pi\u2028xel";
-    const OutsideText::Sentence described = AdminGalleryRules::description(pixel.item);
+    const Sentence described = AdminGalleryRules::description(pixel.item);
     EXPECT_NE(described.sent().find("Pi\u2028xel"), std::string::npos);
-    EXPECT_FALSE(
-        OutsideText::joinedShown(OutsideText::mixedLine(described.pieces)).contains(QChar::LineSeparator));
+    EXPECT_FALSE(OutsideText::joinedShown(OutsideText::mixedLine(described)).contains(QChar::LineSeparator));
     EXPECT_EQ(AdminGalleryRules::decision(share("waiting").item), AdminGalleryRules::Decision::waiting);
     EXPECT_EQ(AdminGalleryRules::decision(share("public").item), AdminGalleryRules::Decision::published);
     EXPECT_EQ(AdminGalleryRules::decision(share("removed").item), AdminGalleryRules::Decision::none);

@@ -22,7 +22,7 @@ AdminReport report() {
 }
 
 // What a copy of a sentence the detail may leave out gives.
-std::optional<std::string> sent(const std::optional<OutsideText::Sentence>& sentence) {
+std::optional<std::string> sent(const std::optional<Sentence>& sentence) {
     return sentence ? std::optional(sentence->sent()) : std::nullopt;
 }
 
@@ -175,10 +175,9 @@ TEST(ReportsRules, NamesInTheSentencesAreOutsidePieces) {
     shown.open = false;
     shown.resolution = "kick";
     shown.resolutionNote = "one\ntwo";
-    for (const OutsideText::Sentence& sentence :
-         {ReportsPaneRules::about(shown), ReportsPaneRules::from(shown),
-          ReportsPaneRules::resolvedLabel(shown)}) {
-        const QString drawn = OutsideText::joinedShown(OutsideText::mixedLine(sentence.pieces));
+    for (const Sentence& sentence : {ReportsPaneRules::about(shown), ReportsPaneRules::from(shown),
+                                     ReportsPaneRules::resolvedLabel(shown)}) {
+        const QString drawn = OutsideText::joinedShown(OutsideText::mixedLine(sentence));
         EXPECT_FALSE(drawn.contains(QChar::LineSeparator) || drawn.contains(u'\n') ||
                      drawn.contains(QChar(0x202E)))
             << drawn.toStdString();

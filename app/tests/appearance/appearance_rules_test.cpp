@@ -63,7 +63,7 @@ TEST(AppearancePane, NotesAndTheModePickerFollowTheColorwayInEffect) {
             named.name = name;
             return *AppearancePane::schemeNote(*named.colorway->colorway(), &named);
         },
-        {" is always ", "dark", "."});
+        {" is always dark."});
     testing::expectWordsKept(&AppearancePane::installedTitle, {"Installed \u201C", "\u201D"});
 
     struct Case {

@@ -1472,7 +1472,7 @@ protected:
         ada->groupChats().sendToGroupChat("crew", "and this?", {});
         // Over the buddy list: the strip of the server's last refusal, a sign-on from a new device and
         // a buddy gone live.
-        ada->setLastError(SystemText::outside("That group name is taken."));
+        ada->setLastError(Sentence::outside("That group name is taken."));
         ada->account().setNewDeviceNotice("Also signed on from Velmorin on another computer just now.");
         ada->apps().setLiveAlerts({LiveAlert::make(
             "Grace", Activity{.kind = std::string(Activity::live), .title = "Compilers at dawn"})});

@@ -143,7 +143,7 @@ TEST(SkinnedWindows, AnOpenAlertTakesASkinsFaceAndLaysItsWordsOutAgainInIt) {
     const auto alert = [](const QString& name) {
         auto box = std::make_unique<QMessageBox>();
         box->setIcon(QMessageBox::Warning);
-        PlainText::setText(*box, OutsideText::sentence("Couldn't reach %1 just now.", {name.toStdString()}));
+        PlainText::setText(*box, Sentence::of("Couldn't reach %1 just now.", {name.toStdString()}));
         PlainText::setInformativeText(*box, QStringLiteral("Try again in a minute."));
         box->show();
         QCoreApplication::processEvents();

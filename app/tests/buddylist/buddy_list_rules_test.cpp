@@ -401,7 +401,7 @@ TEST(MyHeaderRules, StatusLine) {
             return MyHeaderRules::statusLine(
                 {.myStatus = Status::away, .awayMessage = away, .invisible = true, .myWarning = 25});
         },
-        {"\U0001F47B Invisible", " \u00B7 ", "Away: ", " \u00B7 Warning: 25%"});
+        {"\U0001F47B Invisible \u00B7 Away: ", " \u00B7 Warning: 25%"});
 }
 
 TEST(MyHeaderRules, StatusMenuAndAvailable) {
@@ -505,10 +505,10 @@ TEST(AvatarChoices, GridTypedEmojiAndNotes) {
 TEST(BuddyListRules, PendingAddNewcomersAndStats) {
     Buddies buddies{{"bob", Presence{.name = "Bob"}}};
     // A buddy already listed is named as the list has them, the name kept apart as outside text.
-    const SystemText listed = std::get<SystemText>(BuddyListRules::addPrefill("BOB", buddies, "Ada"));
+    const Sentence listed = std::get<Sentence>(BuddyListRules::addPrefill("BOB", buddies, "Ada"));
     EXPECT_EQ(listed.text, "Bob is already your buddy.");
     EXPECT_EQ(listed.spans, (std::vector<TextSpan>{{.from = 0, .to = 3}}));
-    EXPECT_EQ(std::get<SystemText>(BuddyListRules::addPrefill("aDA", buddies, "Ada")).text,
+    EXPECT_EQ(std::get<Sentence>(BuddyListRules::addPrefill("aDA", buddies, "Ada")).text,
               "You can't add yourself as a buddy.");
     EXPECT_EQ(std::get<std::string>(BuddyListRules::addPrefill("Cy", buddies, "Ada")), "Cy");
     using Sheet = BuddyListRules::NewcomerSheet;

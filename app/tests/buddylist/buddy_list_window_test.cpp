@@ -867,10 +867,10 @@ TEST_F(BuddyListWindowTest, ChallengesThatRanOutNeverComeBackAndOneAnswerClearsT
 }
 
 TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheNotice) {
-    client->account().setWarningNotice(SystemText("You were warned by Bo."));
+    client->account().setWarningNotice(Sentence("You were warned by Bo."));
     ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
     const QPointer<QMessageBox> alert = qobject_cast<QMessageBox*>(list->sheet());
-    client->account().setWarningNotice(SystemText("You were warned by Cy."));
+    client->account().setWarningNotice(Sentence("You were warned by Cy."));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(alert);
     EXPECT_EQ(list->sheet(), alert.data());
@@ -882,7 +882,7 @@ TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheN
     // the words around it stay whole, and the alert keeps the notice as sent.
     for (const std::string& name :
          {"Ren\u202E" + std::string(10000, 'R'), std::string(10000, 'R') + "\u202E"}) {
-        const SystemText notice = IMRules::warningNotice(name, 30);
+        const Sentence notice = IMRules::warningNotice(name, 30);
         client->account().setWarningNotice(notice);
         const QString title = alert->windowTitle();
         EXPECT_TRUE(title.startsWith("You have been warned by ")) << title.toStdString();
@@ -904,7 +904,7 @@ void finishTurn() {
 // Each warning on screen is laid out once at the alert's width, however long its text or its words,
 // and the alert stays within the screen's width.
 TEST_F(BuddyListWindowTest, EachWarningOnScreenTakesOneLayoutAndStaysWithinTheScreensWidth) {
-    client->account().setWarningNotice(SystemText("You were warned by Bo."));
+    client->account().setWarningNotice(Sentence("You were warned by Bo."));
     ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
     const QPointer<QMessageBox> alert = qobject_cast<QMessageBox*>(list->sheet());
     finishTurn();
@@ -919,7 +919,7 @@ TEST_F(BuddyListWindowTest, EachWarningOnScreenTakesOneLayoutAndStaysWithinTheSc
           word + QStringLiteral(" by Ed"), sentence}) {
         SCOPED_TRACE(notice.left(30).toStdString());
         testing::WidgetWorkCount work(*alert);
-        client->account().setWarningNotice(SystemText::outside(notice.toStdString()));
+        client->account().setWarningNotice(Sentence::outside(notice.toStdString()));
         finishTurn();
         ASSERT_TRUE(alert);
         EXPECT_EQ(PlainText::sentText(*alert), notice);
@@ -1046,7 +1046,7 @@ TEST_F(BuddyListWindowTest, SigningOffLeavesTheSessionsWarningBehind) {
 }
 
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
-    client->setLastError(SystemText::outside("That group name is taken."));
+    client->setLastError(Sentence::outside("That group name is taken."));
     auto* strip = child<QWidget>(*list, "errorStrip");
     EXPECT_TRUE(strip->isVisible());
     child<QToolButton>(*list, "closeError")->click();

@@ -130,8 +130,7 @@ TEST(ChatLogsRules, DayRowsNameTheirAccountWhereTheDaysAreWithMoreThanOne) {
         {"2024-05-01 #4546.vlog", "Hedy\u202E", true, QStringLiteral("2024-05-01  Hedy\uFFFD  #4546")},
     };
     for (const auto& row : rows) {
-        const OutsideText::Sentence shown =
-            ChatLogsRules::dayRow(row.name, row.conversation, row.namesAccounts);
+        const Sentence shown = ChatLogsRules::dayRow(row.name, row.conversation, row.namesAccounts);
         EXPECT_EQ(OutsideText::shownSentence(shown), row.shown) << row.name;
     }
 }
@@ -671,8 +670,8 @@ TEST_F(ChatLogsWindowTest, APageHoldingALineOfAQuarterMillionCharactersDrawsAMes
 TEST_F(ChatLogsWindowTest, SystemLinesShowTheirNamesOnOneLineAndCopyAsTheFileHoldsThem) {
     const std::string longName(10'000, 'n');
     const std::string separated = "Ad\u2028a\u0085b\u000Bc\u009Cd\u000Ce\u2029f";
-    const auto outside = [](const std::string& name) { return SystemText::outside(name); };
-    const std::vector<std::pair<SystemText, QString>> lines{
+    const auto outside = [](const std::string& name) { return Sentence::outside(name); };
+    const std::vector<std::pair<Sentence, QString>> lines{
         {outside(longName) + " has joined the room", QStringLiteral(" has joined the room")},
         {outside(separated) + " has left the room", QStringLiteral(" has left the room")},
         {outside(longName) + " is now known as " + outside(separated), QStringLiteral(" is now known as ")},

@@ -43,7 +43,7 @@ TEST(DevicesRules, TheCurrentDeviceIsThisComputerAndOthersAsShown) {
     EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = true}).sent(),
               "This computer");
     EXPECT_EQ(DevicesRules::name(Device{.client = "Velmorin", .platform = "iOS", .current = false}),
-              OutsideText::Sentence().outside("Velmorin").words(" on ").outside("iOS"));
+              Sentence::outside("Velmorin") + " on " + Sentence::outside("iOS"));
     EXPECT_EQ(DevicesRules::name(Device{}).sent(), "another device");
 }
 
@@ -78,9 +78,9 @@ TEST(LockRules, EachStatusHasItsLookAndUnknownHasNone) {
 }
 
 TEST(LockRules, TheNameStandsTwiceInTheParagraphAndOnceInTheComparison) {
-    const auto count = [](const OutsideText::Sentence& text) {
-        return std::count(text.pieces.begin(), text.pieces.end(),
-                          OutsideText::Piece{QStringLiteral("Zed<b>")});
+    const auto count = [](const Sentence& text) {
+        const std::vector<OutsideText::Piece> pieces = OutsideText::pieces(text);
+        return std::count(pieces.begin(), pieces.end(), OutsideText::Piece{QStringLiteral("Zed<b>")});
     };
     const LockRules::Details encrypted = LockRules::details(E2EStatus::encrypted, "Zed<b>");
     EXPECT_EQ(encrypted.heading, "Encrypted end to end");

@@ -54,19 +54,19 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
                            .gameNameOutside = ChallengeGame::labelOf("Blitz", true).spans};
     EXPECT_EQ(ChallengeRules::emoji(apps, invite), "\u265F\uFE0F");
     EXPECT_EQ(ChallengeRules::invitation(invite),
-              OutsideText::sentence("%1 has invited you to play rated %2", {"Bob", "Blitz"}));
+              Sentence::of("%1 has invited you to play rated %2", {"Bob", "Blitz"}));
     // An invitation that names no piece of its game takes all of it for the game's.
     ChallengeInvite unnoted = invite;
     unnoted.gameNameOutside.clear();
     EXPECT_EQ(ChallengeRules::invitation(unnoted),
-              OutsideText::sentence("%1 has invited you to play %2", {"Bob", "rated Blitz"}));
+              Sentence::of("%1 has invited you to play %2", {"Bob", "rated Blitz"}));
     EXPECT_EQ(ChallengeRules::onApp(apps, invite).sent(), "on Chess Club");
     // The inviter and the game stand on their own: "you" shows whatever their names.
     testing::expectWordsKept(
         [&invite](const std::string& name) {
             ChallengeInvite named = invite;
             named.from = name;
-            const SystemText label = ChallengeGame::labelOf(name, true);
+            const Sentence label = ChallengeGame::labelOf(name, true);
             named.gameName = label.text;
             named.gameNameOutside = label.spans;
             return ChallengeRules::invitation(named);
@@ -100,7 +100,7 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
             game.name = name;
             return ChallengeRules::recordLine(game, named);
         },
-        {"You're 3\u20131\u20130", " against ", " at ", "."});
+        {"You're 3\u20131\u20130 against ", " at ", "."});
     EXPECT_EQ(ChallengeRules::record(records, slow)->name, "Slow");
     EXPECT_EQ(ChallengeRules::record({{.app = "chess", .games = {}}, records[1]}, invite), std::nullopt);
 
@@ -181,7 +181,7 @@ TEST(HeadToHeadTest, ScoresSentencesAndLines) {
     };
     testing::expectWordsKept(
         [&](const std::string& name) { return HeadToHead::line(named(name), name, emojiOf).help; },
-        {" against ", ": ", "1 win, 0 draws, 0 losses"});
+        {" against ", ": 1 win, 0 draws, 0 losses"});
     testing::expectWordsKept(
         [&](const std::string& name) {
             return HeadToHead::row(

@@ -27,7 +27,7 @@ TEST(GroupChatRulesTest, CountsTitlesAndTyping) {
     chat.muted = false;
     EXPECT_EQ(markedTitle("Crew", chat).sent(), "Crew");
     chat.muted = true;
-    EXPECT_EQ(markedTitle("Crew", chat), OutsideText::Sentence().outside("Crew").words(" \U0001F515"));
+    EXPECT_EQ(markedTitle("Crew", chat), Sentence::outside("Crew") + " \U0001F515");
     EXPECT_EQ(OutsideText::shownSentenceUtf8(windowTitle("Crew")), "Crew \u2014 Group Chat");
 
     struct Case {

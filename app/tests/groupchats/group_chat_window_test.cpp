@@ -80,7 +80,7 @@ protected:
                      opened = id;
                      adaWindows->open("groupchat", id);
                  },
-             .setLastError = [&](const std::string& text) { ada->setLastError(SystemText::words(text)); }});
+             .setLastError = [&](const std::string& text) { ada->setLastError(Sentence::words(text)); }});
         sheet->show();
         QListWidget& list = sheet->picker().list();
         EXPECT_EQ(list.count(), 1);

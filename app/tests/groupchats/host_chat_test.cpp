@@ -52,22 +52,19 @@ TEST(HostChatRulesTest, Words) {
     EXPECT_EQ(HostChatRules::preview(conversation(message(1, false, "hi", "Rita"))).sent(), "Rita: hi");
     EXPECT_EQ(HostChatRules::preview(conversation(message(1, false, "hi"))).sent(), "Welcome: hi");
     // The message runs on as one line; a copy gives its line break back.
-    const OutsideText::Sentence twoLines =
-        HostChatRules::preview(conversation(message(1, false, "one\ntwo", "Rita")));
-    EXPECT_EQ(OutsideText::joinedShown(OutsideText::mixedLine(twoLines.pieces)),
-              QStringLiteral("Rita: one two"));
+    const Sentence twoLines = HostChatRules::preview(conversation(message(1, false, "one\ntwo", "Rita")));
+    EXPECT_EQ(OutsideText::joinedShown(OutsideText::mixedLine(twoLines)), QStringLiteral("Rita: one two"));
     EXPECT_EQ(twoLines.sent(), "Rita: one\ntwo");
 
     EXPECT_EQ(HostChatRules::title("Velmorin", "bob"),
-              OutsideText::Sentence().outside("Velmorin").words(" \u2194 ").outside("bob"));
+              Sentence::outside("Velmorin") + " \u2194 " + Sentence::outside("bob"));
     EXPECT_EQ(HostChatRules::subtitle("Velmorin"),
               "You're answering as Velmorin; other operators see it was you");
     EXPECT_EQ(HostChatRules::placeholder("Velmorin"), "Reply as Velmorin");
     EXPECT_EQ(HostChatRules::author(message(1, true, ""), "bob", "Velmorin"), "bob");
     EXPECT_EQ(HostChatRules::author(message(1, false, ""), "bob", "Velmorin"), "Velmorin");
     EXPECT_EQ(HostChatRules::byline(message(1, true, "")), std::nullopt);
-    EXPECT_EQ(HostChatRules::byline(message(1, false, "", "Rita")),
-              OutsideText::Sentence().words("\u00B7 ").outside("Rita"));
+    EXPECT_EQ(HostChatRules::byline(message(1, false, "", "Rita")), "\u00B7 " + Sentence::outside("Rita"));
     EXPECT_EQ(HostChatRules::byline(message(1, false, ""))->sent(), "\u00B7 sent automatically");
     EXPECT_EQ(HostChatRules::reply(" \n\t"), std::nullopt);
     EXPECT_EQ(HostChatRules::reply("  two\nlines \n"), "two\nlines");

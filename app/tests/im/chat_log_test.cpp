@@ -141,9 +141,9 @@ TEST(ChatLogRowTest, ALongLineShowsTheAppsWordsAndCopiesWhole) {
         {lineOf("Mallory", message, ChatLine::Kind::autoResponse), "Mallory <AUTO-RESPONSE>: " + message,
          "\u2026"},
         {lineOf("Mallory", message, ChatLine::Kind::system), message, "\u2026"},
-        {ChatLine::system(SystemText::outside(longName) + " has joined the room"),
+        {ChatLine::system(Sentence::outside(longName) + " has joined the room"),
          longName + " has joined the room", " has joined the room"},
-        {ChatLine::note("You buzzed " + SystemText::outside(longName) + "!", ChatLine::Kind::buzz),
+        {ChatLine::note("You buzzed " + Sentence::outside(longName) + "!", ChatLine::Kind::buzz),
          "You buzzed " + longName + "!", "!"},
     };
     for (const Case& test : cases) {
@@ -174,7 +174,7 @@ TEST(ChatLogRowTest, WhatTheServerSaidReadsWholeWhereANameIsCut) {
     EXPECT_FALSE(whole.contains(QChar(0x2026))) << whole.toStdString();
 
     const QString named =
-        ChatLogRow::build(ChatLine::system(SystemText::outside(reason) + " has joined the room"), {},
+        ChatLogRow::build(ChatLine::system(Sentence::outside(reason) + " has joined the room"), {},
                           lightContext())
             .document->toPlainText();
     EXPECT_TRUE(named.contains(QChar(0x2026))) << named.toStdString();
@@ -806,7 +806,7 @@ TEST(ChatLogOutsideText, AGameTablesButtonKeepsTheClientsJoinBeforeTheName) {
     };
     for (const auto& [game, opening] : games) {
         SCOPED_TRACE(game.substr(0, 8));
-        const SystemText label = "Join " + SystemText::outside(game);
+        const Sentence label = "Join " + Sentence::outside(game);
         ChatLine table = ChatLine::system(
             "Your table is ready.",
             IMAction{.label = label.text, .url = "https://chess.example/t/1", .app = "chess"});

@@ -86,8 +86,8 @@ TEST(IMWindowRulesTest, StatusText) {
             return IMWindowRules::statusText(warned, now);
         },
         {"Away: ", " \u00B7 Warning: 10%"});
-    EXPECT_EQ(IMWindowRules::title("Alice", 42), OutsideText::Sentence().outside("Alice").words("  #42"));
-    EXPECT_EQ(IMWindowRules::title("Alice", std::nullopt), OutsideText::Sentence().outside("Alice"));
+    EXPECT_EQ(IMWindowRules::title("Alice", 42), Sentence::outside("Alice") + "  #42");
+    EXPECT_EQ(IMWindowRules::title("Alice", std::nullopt), Sentence::outside("Alice"));
     EXPECT_TRUE(IMWindowRules::isBuzzCommand(" \t/BUZZ  "));
     EXPECT_FALSE(IMWindowRules::isBuzzCommand("/buzz me"));
     EXPECT_FALSE(IMWindowRules::isBuzzCommand("\n/buzz"));

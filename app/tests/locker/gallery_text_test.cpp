@@ -7,7 +7,7 @@
 namespace velmorin {
 namespace {
 
-std::optional<std::string> sentOf(const std::optional<OutsideText::Sentence>& sentence) {
+std::optional<std::string> sentOf(const std::optional<Sentence>& sentence) {
     return sentence ? std::optional(sentence->sent()) : std::nullopt;
 }
 
@@ -84,7 +84,7 @@ TEST(GalleryText, TheBylineNamesTheMakerOnlyWhenItIsSomeoneElse) {
             named.author = name + "!";
             return GalleryText::byline(named);
         },
-        {"Sound pack", " \u00B7 shared by ", " \u00B7 made by "});
+        {"Sound pack \u00B7 shared by ", " \u00B7 made by "});
     EXPECT_EQ(GalleryText::reportTitle(item).sent(), "Report \u201CAurora\u201D?");
     EXPECT_EQ(GalleryText::reportTitle(std::nullopt).sent(), "Report \u201C\u201D?");
     EXPECT_EQ(GalleryText::note("   \n "), std::nullopt);
@@ -121,7 +121,7 @@ TEST(GalleryText, TheShareQuestionAsksForAPreviewOnlyOfASkin) {
     EXPECT_EQ(GalleryText::shareTitle(skin).sent(), "Share \u201CAurora\u201D?");
     testing::expectWordsKept(
         [&pack](const std::string& name) { return GalleryText::itemLine({.kind = pack.kind, .name = name}); },
-        {" (", "sound pack)"});
+        {" (sound pack)"});
     EXPECT_TRUE(GalleryText::shareMessage(skin).ends_with(" A skin needs a preview.png."));
     EXPECT_TRUE(GalleryText::shareMessage(pack).ends_with("breaks the house rules."));
 }

@@ -115,7 +115,7 @@ TEST(NetworkIMRules, StatusLinesInTheirOrder) {
     testing::expectWordsKept([](const std::string& name) { return NetworkIMRules::typingLine(name); },
                              {" is typing…"});
     testing::expectWordsKept([](const std::string& host) { return NetworkIMRules::subtitle("Online", host); },
-                             {"Online", " · AIM on "});
+                             {"Online · AIM on "});
     testing::expectWordsKept([](const std::string& name) { return NetworkIMRules::title(name, name); },
                              {" — Instant Message (", ")"});
 }

@@ -256,9 +256,8 @@ TEST(RoomToolbarRules, WhichControlsShow) {
     RoomInfo theirs = room("Den");
     theirs.owner = "Sam";
     theirs.overflowOf = "Den";
-    const OutsideText::Sentence samsRoom = OutsideText::Sentence().outside("Sam").words("'s room");
-    const OutsideText::Sentence overflowOfDen =
-        OutsideText::Sentence().words("Overflow room: ").outside("Den").words(" was full");
+    const Sentence samsRoom = Sentence::outside("Sam") + "'s room";
+    const Sentence overflowOfDen = "Overflow room: " + Sentence::outside("Den") + " was full";
     struct Case {
         std::string what;
         RoomInfo info;

@@ -19,9 +19,9 @@ QString ClassicBadge::text(const QString& client, BadgeForm form) {
 
 QString ClassicBadge::help(const QString& client) {
     return OutsideText::shownSentence(
-        OutsideText::sentence("On %1, a classic client: pictures, formatting, buzzes and "
-                              "the like reach them the way an old client shows them",
-                              {client.toStdString()}));
+        Sentence::of("On %1, a classic client: pictures, formatting, buzzes and "
+                     "the like reach them the way an old client shows them",
+                     {client.toStdString()}));
 }
 
 QColor ClassicBadge::ink(bool dark) {

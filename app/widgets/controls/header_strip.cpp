@@ -67,7 +67,7 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
     apply();
 }
 
-void HeaderStrip::setTitle(OutsideText::Sentence title) {
+void HeaderStrip::setTitle(Sentence title) {
     // A window refreshed for a change beside its title (a chat's newest line) fits nothing again.
     if (title == title_) {
         return;
@@ -77,7 +77,7 @@ void HeaderStrip::setTitle(OutsideText::Sentence title) {
 }
 
 void HeaderStrip::setTitle(const QString& title) {
-    setTitle(OutsideText::Sentence{.pieces = {{title}}});
+    setTitle(Sentence::outside(title.toStdString()));
 }
 
 QString HeaderStrip::title() const {

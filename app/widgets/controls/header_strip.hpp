@@ -35,7 +35,7 @@ public:
     // The title as the app's words with outside text among them (a name and its "  #1003"): shown in
     // two lines at most, the outside pieces cut once, as far as the strip's width needs, so that the
     // words always show however long, turned or strange a name.
-    void setTitle(OutsideText::Sentence title);
+    void setTitle(Sentence title);
     // A title that is outside text as a whole (a name, a chat's title).
     void setTitle(const QString& title);
     void setSubtitle(std::optional<QString> subtitle);
@@ -56,7 +56,7 @@ private:
     // Cuts the title's outside pieces to what the title's lines hold at their width now.
     void fitTitle();
 
-    OutsideText::Sentence title_;
+    Sentence title_;
     std::optional<QString> subtitle_;
     WrappingLabel* titleLabel_;
     WrappingLabel* subtitleLabel_;

@@ -18,7 +18,7 @@ void chooseFile(QWidget* parent, const QString& title, const QString& filter,
 
 struct Outcome {
     // The alert's words, a package's name among them.
-    OutsideText::Sentence title;
+    Sentence title;
     QString text;
     enum class Kind { installed, failed } kind = Kind::installed;
 };

@@ -87,20 +87,20 @@ QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole rol
     return label;
 }
 
-QLabel* sentenceLabel(const OutsideText::Sentence& sentence, const QFont& font, QWidget* parent) {
+QLabel* sentenceLabel(const Sentence& sentence, const QFont& font, QWidget* parent) {
     QLabel* label = wordsLabel(QString(), font, parent);
-    PlainByDefault::setMixedText(*label, sentence.pieces);
+    PlainByDefault::setMixedText(*label, sentence);
     return label;
 }
 
-QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role, QWidget* parent) {
+QLabel* sentenceLabel(const Sentence& sentence, TextRole role, QWidget* parent) {
     QLabel* label = wordsLabel(QString(), role, parent);
-    PlainByDefault::setMixedText(*label, sentence.pieces);
+    PlainByDefault::setMixedText(*label, sentence);
     return label;
 }
 
-OutsideText::Sentence SheetTitle::sentence() const {
-    return own_.empty() ? sentence_ : OutsideText::Sentence().words(own_);
+Sentence SheetTitle::sentence() const {
+    return sentence_ ? *sentence_ : Sentence::words(own_);
 }
 
 namespace {
@@ -131,7 +131,7 @@ private:
 
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     sheet.setObjectName(QString::fromLatin1(frame.objectName));
-    const OutsideText::Sentence title = frame.title.sentence();
+    const Sentence title = frame.title.sentence();
     sheet.setWindowTitle(PlainText::title(title));
     FaceSizes::hold(sheet, {.fixedWidth = frame.width});
     auto* column = new SheetColumn(sheet, frame.width);
@@ -142,7 +142,7 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     // The title spans the column, which holds the sheet at its width.
     // Each outside piece of the heading (a door's target, a room) is cut on its own and isolated.
     QLabel* heading = wordsLabel(QString(), frame.titleRole, &sheet);
-    PlainByDefault::setMixedText(*heading, title.pieces);
+    PlainByDefault::setMixedText(*heading, title);
     if (frame.titleAdjust) {
         TextStyles::give(*heading, frame.titleRole, frame.titleAdjust);
     }
@@ -153,10 +153,10 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
 }
 
 void retitle(QDialog& sheet, const SheetTitle& title) {
-    const OutsideText::Sentence sentence = title.sentence();
+    const Sentence sentence = title.sentence();
     sheet.setWindowTitle(PlainText::title(sentence));
     if (auto* label = sheet.findChild<QLabel*>(QStringLiteral("sheetTitle"), Qt::FindDirectChildrenOnly)) {
-        PlainByDefault::setMixedText(*label, sentence.pieces);
+        PlainByDefault::setMixedText(*label, sentence);
     }
 }
 

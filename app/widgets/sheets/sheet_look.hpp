@@ -39,10 +39,9 @@ QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, const QFont&
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole role = TextRole::body,
                      QWidget* parent = nullptr);
 // A wrapping label of the app's words with outside text among them, each outside piece cut on its own
-// (OutsideText::Sentence), so that the words show whatever the names. A copy gives it as sent.
-QLabel* sentenceLabel(const OutsideText::Sentence& sentence, const QFont& font, QWidget* parent = nullptr);
-QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role = TextRole::body,
-                      QWidget* parent = nullptr);
+// (Sentence), so that the words show whatever the names. A copy gives it as sent.
+QLabel* sentenceLabel(const Sentence& sentence, const QFont& font, QWidget* parent = nullptr);
+QLabel* sentenceLabel(const Sentence& sentence, TextRole role = TextRole::body, QWidget* parent = nullptr);
 // What an outsideLabel of the shape shows at most.
 OutsideText::Bounds outsideBounds(OutsideText::Shape shape);
 // A sheet's title: the app's own words, or a sentence of them with outside text among them, given
@@ -50,15 +49,15 @@ OutsideText::Bounds outsideBounds(OutsideText::Shape shape);
 // that a long name shows one ellipsis and the words stay whole.
 class SheetTitle {
 public:
-    consteval SheetTitle(const char* own) : own_(own) {}      // NOLINT(google-explicit-constructor)
-    consteval SheetTitle(std::string_view own) : own_(own) {} // NOLINT(google-explicit-constructor)
-    SheetTitle(OutsideText::Sentence sentence)
-        : sentence_(std::move(sentence)) {} // NOLINT(google-explicit-constructor)
-    OutsideText::Sentence sentence() const;
+    consteval SheetTitle(const char* own) : own_(own) {}              // NOLINT(google-explicit-constructor)
+    consteval SheetTitle(std::string_view own) : own_(own) {}         // NOLINT(google-explicit-constructor)
+    SheetTitle(Sentence sentence) : sentence_(std::move(sentence)) {} // NOLINT(google-explicit-constructor)
+    Sentence sentence() const;
 
 private:
     std::string_view own_;
-    OutsideText::Sentence sentence_;
+    // Empty for the app's own words, so that a title of them is still made when the program is built.
+    std::optional<Sentence> sentence_;
 };
 struct SheetFrame {
     const char* objectName;

@@ -34,17 +34,18 @@ void show(QLabel& line, const std::optional<std::string>& failure, Visibility vi
 namespace {
 
 // The characters of the app's words, and how many outside pieces share the rest.
-std::pair<qsizetype, qsizetype> wordsAndPieces(const OutsideText::Sentence& failure) {
+std::pair<qsizetype, qsizetype> wordsAndPieces(const Sentence& failure) {
     qsizetype words = 0;
     qsizetype pieces = 0;
-    for (const OutsideText::Piece& piece : failure.pieces) {
-        piece.outside ? ++pieces : words += piece.text.size();
+    for (const Sentence::Piece& piece : failure.pieces()) {
+        piece.outside ? ++pieces : words += qs(piece.text).size();
     }
     return {words, pieces};
 }
 
-bool oneOutsidePiece(const OutsideText::Sentence& failure) {
-    return failure.pieces.size() == 1 && failure.pieces.front().outside;
+bool oneOutsidePiece(const Sentence& failure) {
+    const std::vector<Sentence::Piece> runs = failure.pieces();
+    return runs.size() == 1 && runs.front().outside;
 }
 
 // A sentence this short shows whole on any strip: its tooltip would say it twice.
@@ -52,9 +53,9 @@ constexpr qsizetype shortestCut = OutsideText::wordBounds.characters;
 
 } // namespace
 
-QString tip(const OutsideText::Sentence& failure) {
+QString tip(const Sentence& failure) {
     if (oneOutsidePiece(failure)) {
-        return failure.pieces.front().text;
+        return qs(failure.sent());
     }
     const auto [words, pieces] = wordsAndPieces(failure);
     // Each piece a share of what the words leave of a tooltip's characters; many short words wrap into
@@ -80,13 +81,10 @@ QString tip(const OutsideText::Sentence& failure) {
     return shown(least);
 }
 
-void show(SentenceLabel& line, const OutsideText::Sentence& failure, Visibility visibility) {
+void show(SentenceLabel& line, const Sentence& failure, Visibility visibility) {
     line.setMostLines(bounds.lines);
     line.setSentence(failure);
-    qsizetype length = 0;
-    for (const OutsideText::Piece& piece : failure.pieces) {
-        length += piece.text.size();
-    }
+    const qsizetype length = qs(failure.sent()).size();
     line.setToolTip(length > shortestCut ? tip(failure) : QString());
     if (visibility == Visibility::follows) {
         line.setVisible(length > 0);

@@ -35,9 +35,8 @@ void show(QLabel& line, const std::optional<std::string>& failure,
 // A refusal the client composed around outside text ("%1 didn't accept your buddy request."): each outside
 // piece is cut on its own, at the line's width and in its tooltip, so that the app's words show whole
 // and in order however long the name. A sentence that is one outside piece shows as the server's words.
-void show(SentenceLabel& line, const OutsideText::Sentence& failure,
-          Visibility visibility = Visibility::follows);
+void show(SentenceLabel& line, const Sentence& failure, Visibility visibility = Visibility::follows);
 // What the tooltip of a failure says: the words whole, each outside piece cut to share a tooltip's room.
-QString tip(const OutsideText::Sentence& failure);
+QString tip(const Sentence& failure);
 
 } // namespace velmorin::FailureLine

@@ -1,7 +1,6 @@
 #include "app/widgets/text/outside_text.hpp"
 
 #include "app/widgets/text/std_text.hpp"
-#include "clientkit/session/records/system_text.hpp"
 
 #include <QTextBoundaryFinder>
 
@@ -560,9 +559,17 @@ QString shownAmongWords(const QString& outside, bool quoted, Bounds bounds) {
     return joinedShown(amongWords(outside, quoted, bounds));
 }
 
-std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each) {
+std::vector<Piece> pieces(const Sentence& sentence) {
+    std::vector<Piece> made;
+    for (const Sentence::Piece& piece : sentence.pieces()) {
+        made.push_back({qs(piece.text), piece.outside});
+    }
+    return made;
+}
+
+std::vector<Part> mixedLine(const Sentence& sentence, Bounds each) {
     std::vector<Part> result;
-    for (const Piece& piece : pieces) {
+    for (const Piece& piece : pieces(sentence)) {
         std::vector<Part> shown = piece.outside
                                       ? amongWords(piece.text, readsAsNumber(piece.text), each)
                                       : std::vector<Part>{Part{.shown = piece.text, .sent = piece.text}};
@@ -572,76 +579,8 @@ std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each) {
     return result;
 }
 
-Sentence& Sentence::words(std::string_view own) {
-    pieces.push_back({qs(own), false});
-    return *this;
-}
-
-Sentence& Sentence::outside(std::string_view sent) {
-    pieces.push_back({qs(sent), true});
-    return *this;
-}
-
-Sentence& Sentence::operator+=(const Sentence& more) {
-    pieces.insert(pieces.end(), more.pieces.begin(), more.pieces.end());
-    return *this;
-}
-
-std::string Sentence::sent() const {
-    QString joined;
-    for (const Piece& piece : pieces) {
-        joined += piece.text;
-    }
-    return joined.toStdString();
-}
-
-Sentence sentence(std::string_view pattern, std::initializer_list<std::string_view> outside) {
-    Sentence made;
-    std::size_t from = 0;
-    for (std::size_t at = 0; at + 1 < pattern.size(); ++at) {
-        const char digit = pattern[at + 1];
-        if (pattern[at] != '%' || digit < '1' || digit > '9' ||
-            static_cast<std::size_t>(digit - '1') >= outside.size()) {
-            continue;
-        }
-        if (at > from) {
-            made.words(pattern.substr(from, at - from));
-        }
-        made.outside(*(outside.begin() + (digit - '1')));
-        from = at + 2;
-        ++at;
-    }
-    if (from < pattern.size()) {
-        made.words(pattern.substr(from));
-    }
-    return made;
-}
-
-Sentence sentence(const SystemText& text) {
-    Sentence made;
-    const std::string_view whole = text.text;
-    std::size_t from = 0;
-    // Pieces kept with a line come back from the client's files: they are taken only within the text and
-    // in order.
-    for (const TextSpan& span : text.spans) {
-        const auto start =
-            std::clamp(static_cast<std::size_t>(std::max<int64_t>(span.from, 0)), from, whole.size());
-        const auto end =
-            std::clamp(static_cast<std::size_t>(std::max<int64_t>(span.to, 0)), start, whole.size());
-        if (start > from) {
-            made.words(whole.substr(from, start - from));
-        }
-        made.outside(whole.substr(start, end - start));
-        from = end;
-    }
-    if (from < whole.size()) {
-        made.words(whole.substr(from));
-    }
-    return made;
-}
-
 QString shownSentence(const Sentence& sentence, Bounds each) {
-    return joinedShown(mixedLine(sentence.pieces, each));
+    return joinedShown(mixedLine(sentence, each));
 }
 std::string shownSentenceUtf8(const Sentence& sentence, Bounds each) {
     return shownSentence(sentence, each).toStdString();

@@ -24,16 +24,13 @@
 // The shown form of a shown form is itself, so a text may pass through here more than once: as a window
 // builds it, and again in the application-wide check that every label, button and title passes through
 // (plain_by_default.hpp).
+#include "clientkit/session/records/sentence.hpp"
+
 #include <QString>
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace velmorin {
-struct SystemText;
-}
 
 namespace velmorin::OutsideText {
 
@@ -111,19 +108,19 @@ QString sentSlice(const Part& part, int from, int to);
 // The same over pieces already made: what positions [from, to) of their joined `shown` stand for.
 QString sentSlice(const std::vector<Part>& parts, int from, int to);
 
-// A text of the app's own words with outside text among them ("Warn HXAda?"): the words show as they
-// are, each outside piece as `cutLine` shows it, isolated on its own so that it can't reach the words.
-// The pieces keep what was sent, for a copy (plain_by_default.hpp puts them in a label).
+// A sentence of the app's own words with outside text among them ("Warn HXAda?", sentence.hpp) shows
+// its words as they are and each outside piece as `cutLine` shows it, isolated on its own so that it
+// can't reach the words. `pieces` are its runs as the places that measure or draw them one by one read
+// them; `mixedLine` is its shown form, whose outside parts keep what was sent for a copy
+// (plain_by_default.hpp puts it in a label).
 struct Piece {
     QString text;
     bool outside = true;
 
     bool operator==(const Piece&) const = default;
 };
-inline Piece words(QString own) {
-    return {std::move(own), false};
-}
-std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each = lineBounds);
+std::vector<Piece> pieces(const Sentence& sentence);
+std::vector<Part> mixedLine(const Sentence& sentence, Bounds each = lineBounds);
 // Whether an outside piece among the app's words holds what reads as a member number ("#1002", "＃ 1002"):
 // beside the app's own number ("Grace (#1002)  #1003") it could pass for it. Such a piece shows
 // between the app's quotation marks, “ and ”, and its own quotation marks show as '"', so that only
@@ -136,28 +133,9 @@ std::vector<Part> amongWords(const QString& outside, bool quoted, Bounds bounds 
 QString shownAmongWords(const QString& outside, bool quoted, Bounds bounds = lineBounds);
 inline constexpr QChar openingQuote{0x201C};
 inline constexpr QChar closingQuote{0x201D};
-// The same built in UTF-8, for the rules that compose a window's sentences beside it: the panes put
-// it in a label (PlainByDefault::setMixedText), so that a copy gives the outside pieces as sent.
-struct Sentence {
-    std::vector<Piece> pieces;
-
-    Sentence& words(std::string_view own);
-    Sentence& outside(std::string_view sent);
-    Sentence& operator+=(const Sentence& more);
-    // The words and the outside text as they were sent: what a copy gives.
-    std::string sent() const;
-
-    bool operator==(const Sentence&) const = default;
-};
-// A sentence of the app's own words in which "%1" to "%9" stand for the outside pieces given, in their
-// order ("Delete %1?"): how a window writes its words around outside text, whole, so that a long or
-// right-to-left name stands where the words say and can't push them out or turn them around.
-Sentence sentence(std::string_view pattern, std::initializer_list<std::string_view> outside);
-// A text the client wrote with its outside pieces noted (system_text.hpp), as a sentence of them.
-Sentence sentence(const SystemText& text);
 // A sentence as one line shows it, each outside piece cut on its own within `each` and isolated: however
 // long a piece, the app's words around it show. For a place that draws the text itself (a row, a
-// heading, an alert's words); a label takes the pieces (PlainByDefault::setMixedText), for a copy.
+// heading, an alert's words); a label takes the sentence (PlainByDefault::setMixedText), for a copy.
 QString shownSentence(const Sentence& sentence, Bounds each = lineBounds);
 std::string shownSentenceUtf8(const Sentence& sentence, Bounds each = lineBounds);
 QString joinedShown(const std::vector<Part>& parts);

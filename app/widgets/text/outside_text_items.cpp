@@ -73,28 +73,28 @@ QString OutsideTextItems::leastPiece(const QString& outside) {
                                         OutsideText::leastBounds);
 }
 
-int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence, const QFontMetrics& metrics) {
-    return leastWidth(sentence, std::vector<QFontMetrics>(sentence.pieces.size(), metrics));
+int OutsideTextItems::leastWidth(const Sentence& sentence, const QFontMetrics& metrics) {
+    return leastWidth(sentence, std::vector<QFontMetrics>(OutsideText::pieces(sentence).size(), metrics));
 }
 
-int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence,
-                                 const std::vector<QFontMetrics>& metrics) {
+int OutsideTextItems::leastWidth(const Sentence& sentence, const std::vector<QFontMetrics>& metrics) {
     int least = 0;
-    for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
-        const OutsideText::Piece& piece = sentence.pieces[at];
+    const std::vector<OutsideText::Piece> runs = OutsideText::pieces(sentence);
+    for (std::size_t at = 0; at < runs.size(); ++at) {
+        const OutsideText::Piece& piece = runs[at];
         least += metrics[at].horizontalAdvance(piece.outside ? leastPiece(piece.text) : piece.text);
     }
     return least;
 }
 
-QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics,
-                                         int width) {
-    return fittedPieces(sentence, std::vector<QFontMetrics>(sentence.pieces.size(), metrics), width)
+QString OutsideTextItems::fittedSentence(const Sentence& sentence, const QFontMetrics& metrics, int width) {
+    return fittedPieces(sentence, std::vector<QFontMetrics>(OutsideText::pieces(sentence).size(), metrics),
+                        width)
         .join(QString());
 }
 
-QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence,
-                                           const std::vector<QFontMetrics>& metrics, int width) {
+QStringList OutsideTextItems::fittedPieces(const Sentence& sentence, const std::vector<QFontMetrics>& metrics,
+                                           int width) {
     struct Shown {
         QString text;
         bool outside;
@@ -106,8 +106,9 @@ QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence
     int words = 0;
     int whole = 0;
     int leasts = 0;
-    for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
-        const OutsideText::Piece& piece = sentence.pieces[at];
+    const std::vector<OutsideText::Piece> runs = OutsideText::pieces(sentence);
+    for (std::size_t at = 0; at < runs.size(); ++at) {
+        const OutsideText::Piece& piece = runs[at];
         QString text = piece.outside ? OutsideText::shownAmongWords(visible(piece.text, width),
                                                                     OutsideText::readsAsNumber(piece.text))
                                      : piece.text;
@@ -152,8 +153,8 @@ QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence
     return pieces;
 }
 
-QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics,
-                                         int width, int lines) {
+QString OutsideTextItems::fittedSentence(const Sentence& sentence, const QFontMetrics& metrics, int width,
+                                         int lines) {
     // A wrapped line ends at a word's end, short of the width, and a word too long for a line starts
     // on the next: half the lines' room holds the sentence whatever its words.
     return fittedSentence(sentence, metrics, lines <= 1 ? width : lines * width / 2);

@@ -34,20 +34,19 @@ public:
     // words keep their room and the outside pieces, each shown on its own (OutsideText::mixedLine),
     // share what is left, the longest ending in an ellipsis first. However long a name, the words show,
     // and each outside piece keeps at least its `leastPiece`.
-    static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics,
-                                  int width);
+    static QString fittedSentence(const Sentence& sentence, const QFontMetrics& metrics, int width);
     // How little of an outside piece a sentence shows: its first characters and an ellipsis
     // (OutsideText::leastBounds). A sentence's place is at least as wide as its words and these.
     static QString leastPiece(const QString& outside);
-    static int leastWidth(const OutsideText::Sentence& sentence, const QFontMetrics& metrics);
-    static int leastWidth(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics);
+    static int leastWidth(const Sentence& sentence, const QFontMetrics& metrics);
+    static int leastWidth(const Sentence& sentence, const std::vector<QFontMetrics>& metrics);
     // The same, each piece as it shows, in a font of its own (`metrics` has one for each piece): a
     // sentence whose name is bold.
-    static QStringList fittedPieces(const OutsideText::Sentence& sentence,
-                                    const std::vector<QFontMetrics>& metrics, int width);
+    static QStringList fittedPieces(const Sentence& sentence, const std::vector<QFontMetrics>& metrics,
+                                    int width);
     // The same for a place of `lines` wrapped lines: wrapping leaves some of each line empty.
-    static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics,
-                                  int width, int lines);
+    static QString fittedSentence(const Sentence& sentence, const QFontMetrics& metrics, int width,
+                                  int lines);
     // An item's tooltip (ToolTipRole) is shown cut, as every tooltip is (PlainByDefault::showTip).
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;

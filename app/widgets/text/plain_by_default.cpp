@@ -420,8 +420,8 @@ void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, Ou
     setParts(label, OutsideText::cutParts(sent, shape, bounds, isolationFor(words)), words);
 }
 
-void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces) {
-    setParts(label, OutsideText::mixedLine(pieces), TextDirection::Words::app);
+void setMixedText(QLabel& label, const Sentence& sentence) {
+    setParts(label, OutsideText::mixedLine(sentence), TextDirection::Words::app);
 }
 
 TextDirection::Words wordsOf(const QLabel& label) {

@@ -53,7 +53,7 @@ void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, Ou
                 TextDirection::Words words = TextDirection::Words::app);
 // Puts the app's words with outside text among them in a label, on one line (OutsideText::mixedLine);
 // a copy gives the outside pieces as sent.
-void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces);
+void setMixedText(QLabel& label, const Sentence& sentence);
 // The text a window put in the label, before it was shown through OutsideText: what a copy gives.
 struct SentText {
     QString text;

@@ -125,9 +125,9 @@ private:
 struct AlertText {
     QString sent;
     OutsideText::Shape shape = OutsideText::Shape::paragraph;
-    std::optional<OutsideText::Sentence> sentence;
+    std::optional<Sentence> sentence;
 
-    static AlertText of(const OutsideText::Sentence& sentence) {
+    static AlertText of(const Sentence& sentence) {
         return {qs(sentence.sent()), OutsideText::Shape::line, sentence};
     }
     // Its words, for measuring the widest: a sentence's names as they are cut.
@@ -139,7 +139,7 @@ struct AlertText {
 // cut on their own, so that its words show. A copy still gives it whole.
 void putAlertText(QLabel& label, const AlertText& text) {
     if (text.sentence) {
-        PlainByDefault::setMixedText(label, text.sentence->pieces);
+        PlainByDefault::setMixedText(label, *text.sentence);
     } else {
         PlainByDefault::setCutText(label, text.sent, text.shape, OutsideText::paragraphBounds);
     }
@@ -320,40 +320,41 @@ QString title(const std::string& text) {
 namespace {
 
 // The sentence within `most` characters, each outside piece cut on its own from its middle.
-QString shownWithin(const OutsideText::Sentence& sentence, int most) {
+QString shownWithin(const Sentence& sentence, int most) {
     // The isolation a shown line may be given as it passes through again takes two characters of it.
     int left = most - 2;
+    const std::vector<OutsideText::Piece> runs = OutsideText::pieces(sentence);
     std::vector<std::size_t> outside;
-    for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
-        if (sentence.pieces[at].outside) {
+    for (std::size_t at = 0; at < runs.size(); ++at) {
+        if (runs[at].outside) {
             outside.push_back(at);
         } else {
-            left -= static_cast<int>(sentence.pieces[at].text.size());
+            left -= static_cast<int>(runs[at].text.size());
         }
     }
     // The shortest pieces first, so that what they don't need goes to the longer ones.
-    std::stable_sort(outside.begin(), outside.end(), [&sentence](std::size_t a, std::size_t b) {
-        return sentence.pieces[a].text.size() < sentence.pieces[b].text.size();
+    std::stable_sort(outside.begin(), outside.end(), [&runs](std::size_t a, std::size_t b) {
+        return runs[a].text.size() < runs[b].text.size();
     });
-    std::vector<QString> shown(sentence.pieces.size());
+    std::vector<QString> shown(runs.size());
     auto remaining = static_cast<int>(outside.size());
     for (const std::size_t at : outside) {
         // A piece keeps a few characters on each side of its ellipsis, however long the words.
         constexpr int fewest = 8;
         const int share = std::max(fewest, left / remaining--);
-        shown[at] = line(sentence.pieces[at].text, share);
+        shown[at] = line(runs[at].text, share);
         left -= std::min<int>(share, static_cast<int>(shown[at].size()));
     }
     QString joined;
-    for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
-        joined += sentence.pieces[at].outside ? shown[at] : sentence.pieces[at].text;
+    for (std::size_t at = 0; at < runs.size(); ++at) {
+        joined += runs[at].outside ? shown[at] : runs[at].text;
     }
     return joined;
 }
 
 } // namespace
 
-QString title(const OutsideText::Sentence& sentence) {
+QString title(const Sentence& sentence) {
     return shownWithin(sentence, mostTitleCharacters)
         .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
@@ -385,7 +386,7 @@ QString command(const std::string& text) {
     return command(qs(text));
 }
 
-QString command(const OutsideText::Sentence& sentence) {
+QString command(const Sentence& sentence) {
     return commandWithin([&sentence](int most) { return shownWithin(sentence, most); });
 }
 
@@ -472,14 +473,14 @@ void layOutAgain(QMessageBox& box) {
 void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape) {
     setAlertText(box, {text, shape, std::nullopt});
 }
-void setText(QMessageBox& box, const OutsideText::Sentence& sentence) {
+void setText(QMessageBox& box, const Sentence& sentence) {
     setAlertText(box, AlertText::of(sentence));
 }
 
 void setInformativeText(QMessageBox& box, const QString& text) {
     setAlertInformativeText(box, {text, OutsideText::Shape::paragraph, std::nullopt});
 }
-void setInformativeText(QMessageBox& box, const OutsideText::Sentence& sentence) {
+void setInformativeText(QMessageBox& box, const Sentence& sentence) {
     setAlertInformativeText(box, AlertText::of(sentence));
 }
 

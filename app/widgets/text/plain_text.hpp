@@ -28,13 +28,13 @@ QString title(const std::string& text);
 // A title of the app's words around outside text ("%1 — Chat"): each outside piece is cut on its own,
 // from its middle, so that the words stay whole and in order and the title holds one ellipsis a name.
 // The outside pieces share the room the words leave, a short name keeping all it needs.
-QString title(const OutsideText::Sentence& sentence);
+QString title(const Sentence& sentence);
 // A button's or menu item's text: Qt reads "&" as the mark of a keyboard mnemonic.
 QString command(const QString& text);
 QString command(const std::string& text);
 // The same for the app's words around outside text ("Report %1…"), each outside piece cut on its own
 // as a title's are.
-QString command(const OutsideText::Sentence& sentence);
+QString command(const Sentence& sentence);
 // An alert whose text and informative text are plain, with no link in them to follow. A long unbroken
 // word in either wraps at the alert's usual width, neither widening the alert nor cut; a long text ends
 // in an ellipsis after a paragraph's length. A sentence naming someone (a warning) takes the shape of a
@@ -43,8 +43,8 @@ void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape = O
 void setInformativeText(QMessageBox& box, const QString& text);
 // The same for a sentence of the app's words around outside text: each outside piece is cut on its own,
 // so that however long or turned a name, the words read whole and in order; a copy gives it as sent.
-void setText(QMessageBox& box, const OutsideText::Sentence& sentence);
-void setInformativeText(QMessageBox& box, const OutsideText::Sentence& sentence);
+void setText(QMessageBox& box, const Sentence& sentence);
+void setInformativeText(QMessageBox& box, const Sentence& sentence);
 // An alert's words laid out again in the face it has now (a skin's, or the desktop's again): which of
 // them wrap, and, when it is shown, its size, as an alert made in that face has them.
 void layOutAgain(QMessageBox& box);

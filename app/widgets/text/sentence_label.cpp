@@ -16,10 +16,10 @@ SentenceLabel::SentenceLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 
-void SentenceLabel::setSentence(OutsideText::Sentence sentence, std::vector<std::size_t> bold) {
+void SentenceLabel::setSentence(Sentence sentence, std::vector<std::size_t> bold) {
     sentence_ = std::move(sentence);
     bold_ = std::move(bold);
-    PlainByDefault::setMixedText(*this, sentence_.pieces);
+    PlainByDefault::setMixedText(*this, sentence_);
 }
 
 QFont SentenceLabel::pieceFont(std::size_t piece) const {
@@ -32,7 +32,7 @@ QFont SentenceLabel::pieceFont(std::size_t piece) const {
 
 std::vector<QFontMetrics> SentenceLabel::pieceMetrics() const {
     std::vector<QFontMetrics> metrics;
-    for (std::size_t at = 0; at < sentence_.pieces.size(); ++at) {
+    for (std::size_t at = 0; at < sentence_.pieces().size(); ++at) {
         metrics.emplace_back(pieceFont(at));
     }
     return metrics;
@@ -112,8 +112,8 @@ QSize SentenceLabel::sizeHint() const {
     QSize whole = QLabel::sizeHint();
     // The bold pieces are wider than the label's own font measures them.
     for (const std::size_t at : bold_) {
-        if (at < sentence_.pieces.size()) {
-            const QString shown = OutsideText::cutLine(sentence_.pieces[at].text);
+        if (const std::vector<Sentence::Piece> runs = sentence_.pieces(); at < runs.size()) {
+            const QString shown = OutsideText::cutLine(runs[at].text);
             whole.rwidth() +=
                 QFontMetrics(pieceFont(at)).horizontalAdvance(shown) - fontMetrics().horizontalAdvance(shown);
         }

@@ -19,7 +19,7 @@ public:
     explicit SentenceLabel(QWidget* parent = nullptr);
 
     // `bold` says which pieces, by their place in the sentence, are drawn in bold (a name that leads).
-    void setSentence(OutsideText::Sentence sentence, std::vector<std::size_t> bold = {});
+    void setSentence(Sentence sentence, std::vector<std::size_t> bold = {});
     // Wraps to at most this many lines, each outside piece cut so that the sentence fits them
     // (OutsideTextItems::fittedSentence): a card's paragraph whose words must all show. One by default.
     void setMostLines(int lines);
@@ -44,7 +44,7 @@ private:
     // The sentence as it shows on its most lines at `width`.
     QString wrappedFit(int width) const;
 
-    OutsideText::Sentence sentence_;
+    Sentence sentence_;
     std::vector<std::size_t> bold_;
     int mostLines_ = 1;
 };

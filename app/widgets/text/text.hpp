@@ -4,10 +4,13 @@
 //
 //   - the app's own words: `SheetLook::OwnWords` (a literal or a catalogue entry, fixed when the program
 //     is built) for a sheet's wrapping label, `qs()` for the app's words a rule composed in UTF-8;
-//   - a sentence of the app's words with outside pieces in it: `OutsideText::Sentence` (made with
-//     `OutsideText::sentence("Delete %1?", {name})`), shown by `SentenceLabel`, `SheetLook::sentenceLabel`,
-//     `PlainText::title`/`command`/`setText` and `FailureLine::show`; each piece is cut and isolated on
-//     its own, and a copy gives it as sent;
+//   - a sentence of the app's words with outside pieces in it: `Sentence`
+//     (clientkit/session/records/sentence.hpp), the one type the session's lines, errors and refusals
+//     are written in too; made with `Sentence::of("Delete %1?", {name})`, or a literal,
+//     `Sentence::words` and `Sentence::outside` joined with `+`; shown by `SentenceLabel`,
+//     `SheetLook::sentenceLabel`, `PlainText::title`/`command`/`setText`, `FailureLine::show`,
+//     `PlainByDefault::setMixedText` and `OutsideText::shownSentence` where it is drawn; each piece is
+//     cut and isolated on its own, one that reads as a number quoted, and a copy gives `sent()`;
 //   - outside text, a record's `OutsideWords` (protocol/records/outside_words.hpp), in its shape:
 //     `OutsideText::line`/`paragraph`/`cutLine`/`cutParagraph` where it is drawn,
 //     `PlainByDefault::setOutsideText`/`setCutText` or `SheetLook::outsideLabel` in a label (a copy gives

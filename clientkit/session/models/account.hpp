@@ -9,7 +9,7 @@
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "crypto/bytes.hpp"
@@ -77,7 +77,7 @@ struct AccountState {
     std::optional<ClassicPasswordInfo> classicPassword{};
     std::optional<MyInvites> myInvites{};
     int64_t myWarning{};
-    std::optional<SystemText> warningNotice{};
+    std::optional<Sentence> warningNotice{};
     std::optional<Interests> firstSignOnInterests{};
 
     bool operator==(const AccountState&) const = default;
@@ -107,7 +107,7 @@ class Account : public QObject, public StateHolder<Account, AccountState> {
         std::optional<ClassicPasswordInfo> classicPassword READ classicPassword NOTIFY classicPasswordChanged)
     Q_PROPERTY(std::optional<MyInvites> myInvites READ myInvites NOTIFY myInvitesChanged)
     Q_PROPERTY(int64_t myWarning READ myWarning NOTIFY myWarningChanged)
-    Q_PROPERTY(std::optional<SystemText> warningNotice READ warningNotice NOTIFY warningNoticeChanged)
+    Q_PROPERTY(std::optional<Sentence> warningNotice READ warningNotice NOTIFY warningNoticeChanged)
     Q_PROPERTY(std::optional<Interests> firstSignOnInterests READ firstSignOnInterests NOTIFY
                    firstSignOnInterestsChanged)
 
@@ -140,7 +140,7 @@ public:
     const std::optional<ClassicPasswordInfo>& classicPassword() const { return state_.classicPassword; }
     const std::optional<MyInvites>& myInvites() const { return state_.myInvites; }
     int64_t myWarning() const { return state_.myWarning; }
-    const std::optional<SystemText>& warningNotice() const { return state_.warningNotice; }
+    const std::optional<Sentence>& warningNotice() const { return state_.warningNotice; }
     const std::optional<Interests>& firstSignOnInterests() const { return state_.firstSignOnInterests; }
 
     // Whether signing in to the account needs a code from a second factor.
@@ -293,7 +293,7 @@ public:
         assign(&State::myInvites, value, &Account::myInvitesChanged);
     }
     void setMyWarning(int64_t value) { assign(&State::myWarning, value, &Account::myWarningChanged); }
-    void setWarningNotice(const std::optional<SystemText>& value) {
+    void setWarningNotice(const std::optional<Sentence>& value) {
         assign(&State::warningNotice, value, &Account::warningNoticeChanged);
     }
     void setFirstSignOnInterests(const std::optional<Interests>& value) {

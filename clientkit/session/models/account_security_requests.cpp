@@ -85,7 +85,7 @@ void Account::deleteAccount(const std::string& password, const std::optional<std
                                                 Log::session().info("account deleted");
                                                 session_.signOff();
                                                 session_.setLastError(
-                                                    SystemText::words(std::string(accountDeletedText)));
+                                                    Sentence::words(std::string(accountDeletedText)));
                                             }),
                      lostHandler(done));
 }

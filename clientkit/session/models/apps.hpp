@@ -6,7 +6,7 @@
 // their answers and the requests for a member's app records.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/live_alert.hpp"
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/apps/app_records.hpp"
@@ -159,7 +159,7 @@ private:
 
     // Helpers of links and challenges.
     // "Couldn't open" an app, and why: the app's name an outside piece of its own.
-    static SystemText cannotOpen(std::string_view app, const SystemText& why);
+    static Sentence cannotOpen(std::string_view app, const Sentence& why);
     void openWithTicket(const AppInfo& app, const std::string& target);
     void openRulesPage();
     bool waitsChallenge(const std::string& id) const;

@@ -47,7 +47,7 @@ void Apps::apply(const server::Challenged& message) {
     const bool another = known && *known != message.fromNumber;
     const std::string conversation =
         session_.conversationFrom({.name = message.from, .number = message.fromNumber});
-    const SystemText label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
+    const Sentence label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
     state_.challengeGames.insert_or_assign(
         message.id,
         ChallengeGame{.with = message.from, .conversation = conversation, .gameLabel = label, .sent = false});
@@ -67,8 +67,8 @@ void Apps::apply(const server::Challenged& message) {
         .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt,
         .knownAs = another ? std::optional(buddies.shownName(key).value_or(message.from)) : std::nullopt});
     emit challengeInviteChanged(message.id);
-    addChallengeLine(conversation, ChatLine::system(SystemText::outside(message.from) +
-                                                    " challenged you to " + label + "."));
+    addChallengeLine(conversation,
+                     ChatLine::system(Sentence::outside(message.from) + " challenged you to " + label + "."));
     sounds_->play(SoundEvent::buzz);
 }
 
@@ -188,14 +188,14 @@ void Apps::openGameTable(const std::string& app, const std::string& url) {
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                session_.setLastError(cannotOpen(info.name, SystemText::outside(error->message)));
+                session_.setLastError(cannotOpen(info.name, Sentence::outside(error->message)));
                 return Reply::taken;
             }
             return Reply::unexpected;
         },
         [this, name = info.name] {
             session_.setLastError(
-                cannotOpen(name, SystemText::words(std::string(ChatClient::lostConnectionReason))));
+                cannotOpen(name, Sentence::words(std::string(ChatClient::lostConnectionReason))));
         });
 }
 

@@ -60,7 +60,7 @@ void Apps::openApp(const std::optional<std::string>& app, const std::optional<st
     if (!link) {
         // A button of an app this server no longer offers.
         if (app) {
-            session_.setLastError(cannotOpen(*app, SystemText::words("this server doesn't offer it.")));
+            session_.setLastError(cannotOpen(*app, Sentence::words("this server doesn't offer it.")));
         }
         return;
     }
@@ -80,7 +80,7 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
             setPendingLink(target);
         } else {
             // An app with no address (or one that isn't a web page) has nothing to open: said, not dropped.
-            session_.setLastError(cannotOpen(app.name, SystemText::words("it has no web page to open.")));
+            session_.setLastError(cannotOpen(app.name, Sentence::words("it has no web page to open.")));
         }
         return;
     }
@@ -88,7 +88,7 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
         client::GetTicket{.app = app.id},
         [this, app, target](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                session_.setLastError(cannotOpen(app.name, SystemText::outside(error->message)));
+                session_.setLastError(cannotOpen(app.name, Sentence::outside(error->message)));
                 return Reply::taken;
             }
             if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
@@ -103,12 +103,12 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
         },
         [this, name = app.name] {
             session_.setLastError(
-                cannotOpen(name, SystemText::words(std::string(ChatClient::lostConnectionReason))));
+                cannotOpen(name, Sentence::words(std::string(ChatClient::lostConnectionReason))));
         });
 }
 
-SystemText Apps::cannotOpen(std::string_view app, const SystemText& why) {
-    return "Couldn't open " + SystemText::outside(app) + ": " + why;
+Sentence Apps::cannotOpen(std::string_view app, const Sentence& why) {
+    return "Couldn't open " + Sentence::outside(app) + ": " + why;
 }
 
 void Apps::openVelmorinLink(std::string_view link) {
@@ -157,7 +157,7 @@ void Apps::openAddLink(std::string_view link) {
         return;
     }
     auto name = LinkRules::addName(link);
-    if (const auto* refusal = std::get_if<SystemText>(&name)) {
+    if (const auto* refusal = std::get_if<Sentence>(&name)) {
         session_.setLastError(*refusal);
         return;
     }
@@ -166,13 +166,13 @@ void Apps::openAddLink(std::string_view link) {
 }
 
 void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
-    const SystemText label = ChallengeGame::labelOf(game.name, rated);
+    const Sentence label = ChallengeGame::labelOf(game.name, rated);
     session_.request(
         client::Challenge::make(name, app.id, game.id, rated),
         [this, name, label](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                session_.conversations().note(name, "Couldn't challenge " + SystemText::outside(name) + ": " +
-                                                        SystemText::said(error->message));
+                session_.conversations().note(name, "Couldn't challenge " + Sentence::outside(name) + ": " +
+                                                        Sentence::said(error->message));
                 return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
@@ -183,16 +183,16 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
                                             .sent = true});
                 emit challengeGameChanged(sent->id);
                 endChallengeAt(sent->id, sent->expiresAt);
-                session_.conversations().note(name, "You challenged " + SystemText::outside(name) + " to " +
+                session_.conversations().note(name, "You challenged " + Sentence::outside(name) + " to " +
                                                         label + ". Waiting for an answer\u2026");
                 return Reply::taken;
             }
             return Reply::unexpected;
         },
         [this, name] {
-            session_.conversations().note(
-                name, "Couldn't challenge " + SystemText::outside(name) + ": " +
-                          SystemText::words(std::string(ChatClient::lostConnectionReason)));
+            session_.conversations().note(name,
+                                          "Couldn't challenge " + Sentence::outside(name) + ": " +
+                                              Sentence::words(std::string(ChatClient::lostConnectionReason)));
         });
     if (const auto& openIMWindow = session_.openIMWindow()) {
         openIMWindow(name, WindowOpening::byMember);
@@ -206,7 +206,7 @@ void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
     dropRunOutInvites(std::chrono::system_clock::now(), "passed with an answer");
     session_.send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
-        session_.conversations().note(invite.from, "You turned down " + SystemText::outside(invite.from) +
+        session_.conversations().note(invite.from, "You turned down " + Sentence::outside(invite.from) +
                                                        "'s " + invite.gameLabel() + " challenge.");
         return;
     }

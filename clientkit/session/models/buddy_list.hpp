@@ -6,8 +6,8 @@
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
+#include "clientkit/session/records/sentence.hpp"
 #include "clientkit/session/records/stranger_keeping.hpp"
-#include "clientkit/session/records/system_text.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/members/blocked_member.hpp"
 #include "protocol/records/members/buddy_group.hpp"
@@ -174,7 +174,7 @@ public:
     // Warning another member (buddy_list_requests.cpp): `done` gets the sentence to show, the result,
     // the refusal or the lost connection.
     // The sentence that says how it went, the warned member's name an outside piece of its own.
-    using WarnDone = std::function<void(const SystemText& result)>;
+    using WarnDone = std::function<void(const Sentence& result)>;
     void warn(const std::string& name, bool anonymous, WarnDone done);
     // Whether the server takes warnings at all.
     bool canWarn() const;

@@ -25,7 +25,7 @@ void groupRequest(ChatClient& session, const ClientMessage& message) {
             if (error == nullptr) {
                 return Reply::shared;
             }
-            session.setLastError(SystemText::outside(error->message));
+            session.setLastError(Sentence::outside(error->message));
             session.send(client::ReorderGroups{});
             return Reply::taken;
         },
@@ -122,17 +122,17 @@ void BuddyList::warn(const std::string& name, bool anonymous, WarnDone done) {
         client::Warn{.name = name, .anonymous = anonymous},
         [anonymous, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(SystemText::outside(error->message));
+                done(Sentence::outside(error->message));
                 return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::WarnSent>(&reply)) {
-                done("You warned " + SystemText::outside(sent->name) + (anonymous ? " anonymously" : "") +
-                     ". Their warning level is now " + SystemText::words(std::to_string(sent->level)) + "%.");
+                done("You warned " + Sentence::outside(sent->name) + (anonymous ? " anonymously" : "") +
+                     ". Their warning level is now " + Sentence::words(std::to_string(sent->level)) + "%.");
                 return Reply::taken;
             }
             return Reply::unexpected;
         },
-        [done] { done(SystemText::words(std::string(ChatClient::lostConnectionReason))); });
+        [done] { done(Sentence::words(std::string(ChatClient::lostConnectionReason))); });
 }
 
 } // namespace velmorin

@@ -9,16 +9,16 @@
 namespace velmorin {
 namespace {
 
-SystemText partnerGreeting(const MemberSummary& member) {
-    SystemText interests("");
+Sentence partnerGreeting(const MemberSummary& member) {
+    Sentence interests("");
     if (!member.interests.empty()) {
         interests += " Their interests: ";
         for (std::size_t i = 0; i < member.interests.size(); ++i) {
-            interests += (i == 0 ? "" : ", ") + SystemText::outside(member.interests[i]);
+            interests += (i == 0 ? "" : ", ") + Sentence::outside(member.interests[i]);
         }
         interests += ".";
     }
-    return "Random Chat matched you with " + SystemText::outside(member.name) + "." + interests + " Say hi!";
+    return "Random Chat matched you with " + Sentence::outside(member.name) + "." + interests + " Say hi!";
 }
 
 } // namespace

@@ -117,7 +117,7 @@ void Conversations::setConversations(const LinesByKey& value) {
     addRecentLines();
 }
 
-void Conversations::note(const std::string& name, SystemText text) {
+void Conversations::note(const std::string& name, Sentence text) {
     appendLine(unicode::lowercased(name), ChatLine::system(std::move(text)));
 }
 

@@ -190,7 +190,7 @@ public:
     // replaced, and a conversation met for the first time as added.
     void changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change);
     // A system line in the conversation with `name`, left by a request of the member's.
-    void note(const std::string& name, SystemText text);
+    void note(const std::string& name, Sentence text);
     // Why what the conversation with `name` would do by the name (block, warn, report, challenge)
     // mustn't be done: the name leads to another account than the conversation is with.
     std::optional<std::string> byNameRefusal(const std::string& name) const;

@@ -37,21 +37,21 @@ void Conversations::buzz(const std::string& name) {
         return;
     }
     if (const std::optional<std::string> refusal = session_.addressRefusal(unicode::lowercased(name))) {
-        note(name, SystemText::words(*refusal));
+        note(name, Sentence::words(*refusal));
         return;
     }
     session_.request(
         client::Buzz{.to = name},
         [this, name](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                note(name, SystemText::said(error->message));
+                note(name, Sentence::said(error->message));
                 return Reply::taken;
             }
             if (std::holds_alternative<server::Ok>(reply)) {
                 const std::string& me = session_.account().state().screenName;
                 // The buddy's name an outside piece of the line, so a turned name can't turn the words.
                 ChatLine line =
-                    ChatLine::note("You buzzed " + SystemText::outside(name) + "!", ChatLine::Kind::buzz);
+                    ChatLine::note("You buzzed " + Sentence::outside(name) + "!", ChatLine::Kind::buzz);
                 line.from = me;
                 appendLine(unicode::lowercased(name), line);
                 const std::string key = unicode::lowercased(name);
@@ -61,7 +61,7 @@ void Conversations::buzz(const std::string& name) {
             }
             return Reply::unexpected;
         },
-        [this, name] { note(name, SystemText::words(std::string(ChatClient::lostConnectionReason))); });
+        [this, name] { note(name, Sentence::words(std::string(ChatClient::lostConnectionReason))); });
 }
 
 void Conversations::markRead(const std::string& key) {

@@ -14,9 +14,9 @@ namespace {
 
 // The identity warning the record's line needs, or nothing. It names the member as the chat or the
 // list spells them, so that another spelling of the name is no second account.
-std::optional<SystemText> otherAccountNote(const GroupChatMessage& record,
-                                           const std::optional<GroupChatMember>& held,
-                                           std::optional<int64_t> me) {
+std::optional<Sentence> otherAccountNote(const GroupChatMessage& record,
+                                         const std::optional<GroupChatMember>& held,
+                                         std::optional<int64_t> me) {
     if (record.kind != GroupChatMessage::message || !record.fromNumber || record.fromNumber == me || !held) {
         return std::nullopt;
     }
@@ -75,7 +75,7 @@ void GroupChats::noteOtherAccounts(const std::string& chat, const std::vector<Gr
     std::vector<ChatLine>& lines = held->second;
     bool noted = false;
     for (const GroupChatMessage& record : records) {
-        const std::optional<SystemText> note = otherAccountNote(record, heldMember(chat, record.from), me);
+        const std::optional<Sentence> note = otherAccountNote(record, heldMember(chat, record.from), me);
         if (!note || IMRules::holdsWarning(lines, note->text)) {
             continue;
         }

@@ -544,7 +544,7 @@ void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
         client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
         [this, accept](const Answer<std::optional<GroupChat>>& answer) {
             if (const std::string* refusal = refusalOf(answer)) {
-                session_.setLastError(SystemText::outside(*refusal));
+                session_.setLastError(Sentence::outside(*refusal));
                 return;
             }
             const auto& joined = std::get<std::optional<GroupChat>>(answer);

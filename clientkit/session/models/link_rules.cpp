@@ -24,7 +24,7 @@ bool isAddName(std::string_view name) {
            });
 }
 
-std::variant<std::string, SystemText> addName(std::string_view link) {
+std::variant<std::string, Sentence> addName(std::string_view link) {
     const QUrl url = parsed(link);
     if (url.isLocalFile()) {
         return fileNotTaken(QFileInfo(url.toLocalFile()).fileName().toStdString());
@@ -38,25 +38,25 @@ std::variant<std::string, SystemText> addName(std::string_view link) {
         return refused("it names nobody to add.");
     }
     if (!isAddName(name)) {
-        return refused(SystemText::outside(name) + " isn't a screen name.");
+        return refused(Sentence::outside(name) + " isn't a screen name.");
     }
     return name;
 }
 
-SystemText refused(const SystemText& why) {
+Sentence refused(const Sentence& why) {
     return "Velmorin can't open this link: " + why;
 }
 
-SystemText notTaken(std::string_view link) {
-    return refused(SystemText::outside(link) + " isn't a link Velmorin takes.");
+Sentence notTaken(std::string_view link) {
+    return refused(Sentence::outside(link) + " isn't a link Velmorin takes.");
 }
 
-SystemText notSecure(std::string_view link) {
-    return refused(SystemText::outside(link) + " isn't a secure (https) web page.");
+Sentence notSecure(std::string_view link) {
+    return refused(Sentence::outside(link) + " isn't a secure (https) web page.");
 }
 
-SystemText fileNotTaken(std::string_view fileName) {
-    return "Velmorin can't open " + SystemText::outside(fileName) + ": it isn't a sound pack or a skin.";
+Sentence fileNotTaken(std::string_view fileName) {
+    return "Velmorin can't open " + Sentence::outside(fileName) + ": it isn't a sound pack or a skin.";
 }
 
 } // namespace velmorin::LinkRules

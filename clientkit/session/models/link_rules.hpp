@@ -2,7 +2,7 @@
 // Which links the client acts on, and the words for one it won't: every link handed to it by another
 // program or clicked in it either does something or says why not, with the link's own text shown as
 // outside text (a name with controls, a 100,000-character link), never dropped without a word.
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 
 #include <string>
 #include <string_view>
@@ -24,15 +24,15 @@ bool isAddName(std::string_view name);
 
 // The screen name an add-buddy link from another program adds, or why the link is refused. Of the
 // service's own links only add links (and gallery links, looked at first) come from outside.
-std::variant<std::string, SystemText> addName(std::string_view link);
+std::variant<std::string, Sentence> addName(std::string_view link);
 
 // "Velmorin can't open this link: <why>"
-SystemText refused(const SystemText& why);
+Sentence refused(const Sentence& why);
 // A scheme or a form of the service's own links the client doesn't take.
-SystemText notTaken(std::string_view link);
+Sentence notTaken(std::string_view link);
 // An app's address that isn't an https page, which the client won't hand to the desktop.
-SystemText notSecure(std::string_view link);
+Sentence notSecure(std::string_view link);
 // A file handed over that is neither a sound pack nor a skin.
-SystemText fileNotTaken(std::string_view fileName);
+Sentence fileNotTaken(std::string_view fileName);
 
 } // namespace velmorin::LinkRules

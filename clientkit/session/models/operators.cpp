@@ -21,10 +21,9 @@ Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
     if (!error.code || *error.code != ErrorCode::badCredentials || !action.needsPassword()) {
         return Refusal{error.message};
     }
-    SystemText text = "That isn't your password. Enter the one you sign on with";
+    Sentence text = "That isn't your password. Enter the one you sign on with";
     if (action.kind == AdminActionKind::resetPassword) {
-        const SystemText owner =
-            action.target ? SystemText::outside(*action.target) + "'s" : SystemText("their");
+        const Sentence owner = action.target ? Sentence::outside(*action.target) + "'s" : Sentence("their");
         text += "; Velmorin makes " + owner + " new one.";
     } else {
         text += ".";

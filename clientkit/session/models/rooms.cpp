@@ -113,8 +113,8 @@ void Rooms::apply(const server::RoomState& message) {
         walked.erase(key);
         setWalkedTo(walked);
         appendToRoom(message.room.name,
-                     ChatLine::system("You are in " + SystemText::outside(message.room.name) + ". " +
-                                      SystemText::said(message.room.topic)));
+                     ChatLine::system("You are in " + Sentence::outside(message.room.name) + ". " +
+                                      Sentence::said(message.room.topic)));
     }
     if (const auto me = occupants.find(lowercased(session_.account().screenName()));
         me != occupants.end() && me->second.props) {
@@ -135,7 +135,7 @@ void Rooms::apply(const server::Entered& message) {
     room->second.occupants.insert_or_assign(who, message.occupant);
     emit occupantChanged(room->first, who);
     appendToRoom(message.room,
-                 ChatLine::system(SystemText::outside(message.occupant.name) + " has joined the room"));
+                 ChatLine::system(Sentence::outside(message.occupant.name) + " has joined the room"));
 }
 
 void Rooms::apply(const server::Left& message) {
@@ -147,7 +147,7 @@ void Rooms::apply(const server::Left& message) {
     }
     room->second.balloons.erase(who);
     emit occupantChanged(room->first, who);
-    appendToRoom(message.room, ChatLine::system(SystemText::outside(message.name) + " has left the room"));
+    appendToRoom(message.room, ChatLine::system(Sentence::outside(message.name) + " has left the room"));
 }
 
 void Rooms::apply(const server::Said& message) {
@@ -266,7 +266,7 @@ void Rooms::apply(const server::RoomRenamed& message) {
     }
     if (message.from != message.to) {
         appendToRoom(message.to,
-                     ChatLine::system("This room is now called " + SystemText::outside(message.to) + "."));
+                     ChatLine::system("This room is now called " + Sentence::outside(message.to) + "."));
     }
 }
 
@@ -512,7 +512,7 @@ void Rooms::walk(const std::string& room, const Door& door) {
         client::Walk{.room = room, .door = door.id},
         [this, room](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                noteInRoom(room, SystemText::said(error->message));
+                noteInRoom(room, Sentence::said(error->message));
                 return Reply::taken;
             }
             if (const auto* state = std::get_if<server::RoomState>(&reply)) {
@@ -618,7 +618,7 @@ void Rooms::acceptProp(const QUuid& offer) {
         client::AcceptProp{.from = accepted.from, .media = item.media.id},
         [this, room = accepted.room, item](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                noteInRoom(room, SystemText::said(error->message));
+                noteInRoom(room, Sentence::said(error->message));
             } else if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
                 setWardrobe(wardrobe->items);
                 putOn(Prop{.emoji = item.emoji, .media = item.media.id, .url = item.media.url});
@@ -694,7 +694,7 @@ std::vector<ReportedLine> Rooms::roomEvidence(const std::string& room, int64_t l
     });
 }
 
-void Rooms::noteInRoom(const std::string& room, SystemText text) {
+void Rooms::noteInRoom(const std::string& room, Sentence text) {
     const auto joined = state_.rooms.find(unicode::lowercased(room));
     if (joined == state_.rooms.end()) {
         return;

@@ -160,7 +160,7 @@ public:
     // The member went from one room key to another: windows showing the first follow to the second.
     void noteWalk(const std::string& from, const std::string& to);
     // A system line in a joined room (and its chat log).
-    void noteInRoom(const std::string& room, SystemText text);
+    void noteInRoom(const std::string& room, Sentence text);
     // A line in a joined room's log, by its key, that stays out of its chat log; open windows show it at
     // once.
     void showInRoom(const std::string& key, ChatLine line);

@@ -6,7 +6,7 @@
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
@@ -29,7 +29,7 @@
 namespace velmorin {
 
 struct SessionValues {
-    std::optional<SystemText> lastError{};
+    std::optional<Sentence> lastError{};
     OutsideWords motd{};
     std::string serverVersion{};
     std::optional<std::string> reconnectReason{};

@@ -1,7 +1,7 @@
 #pragma once
 // What a request that yields a value ends with: the value, or the sentence that says why not. One
 // type, so that a completion cannot be handed both or neither.
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 
 #include <string>
 #include <variant>
@@ -17,11 +17,11 @@ struct Refusal {
     std::vector<TextSpan> spans{};
 
     // The refusal as a window shows it: a refusal that came as it is shown is outside text whole.
-    SystemText shown() const {
+    Sentence shown() const {
         if (spans.empty()) {
-            return SystemText::outside(text);
+            return Sentence::outside(text);
         }
-        SystemText composed = SystemText::words(text);
+        Sentence composed = Sentence::words(text);
         composed.spans = spans;
         return composed;
     }

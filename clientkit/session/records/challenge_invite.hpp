@@ -1,7 +1,7 @@
 #pragma once
 // An incoming invitation to play a game; its identity is the server's challenge id.
 #include "clientkit/session/records/date.hpp"
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 #include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
@@ -29,9 +29,9 @@ struct ChallengeInvite {
     // challenger's), for the note that tells the two apart.
     std::optional<OutsideWords> knownAs;
 
-    SystemText gameLabel() const {
-        return gameNameOutside.empty() ? SystemText::outside(gameName)
-                                       : SystemText::noted(gameName, gameNameOutside);
+    Sentence gameLabel() const {
+        return gameNameOutside.empty() ? Sentence::outside(gameName)
+                                       : Sentence::noted(gameName, gameNameOutside);
     }
 
     static constexpr auto fields() {

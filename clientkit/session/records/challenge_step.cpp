@@ -8,8 +8,8 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
                                 const std::optional<std::string>& url, const std::optional<std::string>& app,
                                 const std::optional<std::string>& message) {
     // The other player's name and the game's come from the server.
-    const SystemText with = SystemText::outside(game.with);
-    const SystemText& name = game.gameLabel;
+    const Sentence with = Sentence::outside(game.with);
+    const Sentence& name = game.gameLabel;
     if (state == ChallengeState::accepted) {
         return {.keepsChallenge = true, .line = "It's on: setting up the " + name + " table\u2026"};
     }
@@ -17,7 +17,7 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
         if (!url || !app) {
             return {};
         }
-        const SystemText label = "Join " + name;
+        const Sentence label = "Join " + name;
         return {.line = "Your " + name + " table with " + with + " is ready.",
                 .table = IMAction{.label = label.text, .url = *url, .app = *app},
                 .tableLabelOutside = label.spans};
@@ -37,11 +37,11 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
                                   : with + " took back the " + name + " challenge."};
     }
     return {.line = "The " + name + " challenge with " + with + " didn't work out: " +
-                    (message ? SystemText::said(*message) : "something went wrong") + "."};
+                    (message ? Sentence::said(*message) : "something went wrong") + "."};
 }
 
-SystemText ChallengeGame::labelOf(std::string_view gameName, bool rated) {
-    return rated ? "rated " + SystemText::outside(gameName) : SystemText::outside(gameName);
+Sentence ChallengeGame::labelOf(std::string_view gameName, bool rated) {
+    return rated ? "rated " + Sentence::outside(gameName) : Sentence::outside(gameName);
 }
 
 } // namespace velmorin

@@ -1,7 +1,7 @@
 #pragma once
 // What one update of a game challenge means for the member: whether the challenge stays open, the
 // line noted in the conversation with the other player, and whether the game table is to be opened.
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/wire/challenge_state.hpp"
 
@@ -16,7 +16,7 @@ struct ChallengeGame;
 
 struct ChallengeStep {
     bool keepsChallenge = false;
-    std::optional<SystemText> line;
+    std::optional<Sentence> line;
     // With "ready" and both the table's address and its app: the button on the line, and what to open;
     // where the game's name stands in the button's label, among the client's words.
     std::optional<IMAction> table;

@@ -45,14 +45,14 @@ ChatLine ChatLine::now(std::string from, std::string text, Kind kind, Delivery d
                  .action = std::move(action)});
 }
 
-ChatLine ChatLine::system(SystemText text, std::optional<IMAction> action) {
+ChatLine ChatLine::system(Sentence text, std::optional<IMAction> action) {
     ChatLine line =
         now("", std::move(text.text), Kind::system, Delivery::delivered(), std::nullopt, std::move(action));
     line.outside = std::move(text.spans);
     return line;
 }
 
-ChatLine ChatLine::note(SystemText text, Kind kind) {
+ChatLine ChatLine::note(Sentence text, Kind kind) {
     ChatLine line = system(std::move(text));
     line.kind = kind;
     return line;

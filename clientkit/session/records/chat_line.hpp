@@ -2,7 +2,7 @@
 // One line of an instant-message conversation, a room log or a group chat, as the session keeps it
 // for the windows. Its identity in lists is `id`; equality covers every field, `id` included.
 #include "clientkit/session/records/date.hpp"
-#include "clientkit/session/records/system_text.hpp"
+#include "clientkit/session/records/sentence.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/media/report_proof.hpp"
 #include "protocol/records/outside_words.hpp"
@@ -87,7 +87,7 @@ struct ChatLine {
     bool fromLog = false;
     bool encrypted = false;
     std::optional<ReportProof> proof;
-    // Where the text of a line the client wrote has outside text (system_text.hpp); none for a line
+    // Where the text of a line the client wrote has outside text (sentence.hpp); none for a line
     // someone sent, or one read back from a log.
     std::vector<TextSpan> outside;
     // The same for the label of an action the client made (a game table's "Join " and the game's name);
@@ -104,9 +104,9 @@ struct ChatLine {
                         std::optional<TextStyle> style = std::nullopt,
                         std::optional<IMAction> action = std::nullopt);
     // A system line made now.
-    static ChatLine system(SystemText text, std::optional<IMAction> action = std::nullopt);
+    static ChatLine system(Sentence text, std::optional<IMAction> action = std::nullopt);
     // A line of the client's own of another kind (a system line, a warning) made now.
-    static ChatLine note(SystemText text, Kind kind);
+    static ChatLine note(Sentence text, Kind kind);
 
     // The moment of a server time in milliseconds since 1970, or now when there is none.
     static Date date(std::optional<int64_t> milliseconds);

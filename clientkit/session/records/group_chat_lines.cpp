@@ -8,8 +8,8 @@
 namespace velmorin::GroupChatLines {
 namespace {
 
-SystemText systemText(const GroupChatMessage& record) {
-    const SystemText who = SystemText::outside(record.from);
+Sentence systemText(const GroupChatMessage& record) {
+    const Sentence who = Sentence::outside(record.from);
     if (record.kind == GroupChatMessage::joined) {
         return who + " joined";
     }
@@ -20,21 +20,21 @@ SystemText systemText(const GroupChatMessage& record) {
         return who + " said no thanks";
     }
     if (record.kind == GroupChatMessage::invited) {
-        return who + " invited " + (record.target ? SystemText::outside(*record.target) : "someone");
+        return who + " invited " + (record.target ? Sentence::outside(*record.target) : "someone");
     }
     if (record.kind == GroupChatMessage::renamed) {
         return record.text.empty()
                    ? who + " cleared the chat's name"
-                   : who + " named the chat \u201C" + SystemText::outside(record.text) + "\u201D";
+                   : who + " named the chat \u201C" + Sentence::outside(record.text) + "\u201D";
     }
-    return who + ": " + SystemText::outside(record.text);
+    return who + ": " + Sentence::outside(record.text);
 }
 
 } // namespace
 
 ChatLine line(const GroupChatMessage& record) {
     const bool said = record.kind == GroupChatMessage::message;
-    SystemText noted = said ? SystemText::outside(record.text) : systemText(record);
+    Sentence noted = said ? Sentence::outside(record.text) : systemText(record);
     ChatLine shown = ChatLine::make({.from = record.from,
                                      .text = std::move(noted.text),
                                      .kind = said ? ChatLine::Kind::message : ChatLine::Kind::system,

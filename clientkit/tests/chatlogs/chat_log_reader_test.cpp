@@ -40,8 +40,8 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
     // A name may hold another sentence's words, which may make the pieces ambiguous; a copy still gives
     // the line as it is, and the shapes' order reads those of the name's own sentence first.
     const std::string tricky = "Ada has left the room, Bo";
-    const auto outside = [](const std::string& name) { return SystemText::outside(name); };
-    std::vector<SystemText> written{
+    const auto outside = [](const std::string& name) { return Sentence::outside(name); };
+    std::vector<Sentence> written{
         outside(tricky) + " has joined the room",
         outside(tricky) + " has left the room",
         "This room is now called " + outside(tricky) + ".",
@@ -66,11 +66,11 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
             GroupChatMessage record{.kind = std::string(kind), .from = tricky, .text = target.value_or("")};
             record.target = target;
             const ChatLine line = GroupChatLines::line(record);
-            written.push_back(SystemText::words(line.text));
+            written.push_back(Sentence::words(line.text));
             written.back().spans = line.outside;
         }
     }
-    for (const SystemText& sentence : written) {
+    for (const Sentence& sentence : written) {
         EXPECT_EQ(piecesOf(sentence.text, SystemLineShapes::outsidePieces(sentence.text)),
                   piecesOf(sentence.text, sentence.spans))
             << sentence.text;
@@ -149,10 +149,10 @@ using ChatLogRecent = ChatLogTest;
 // names the same pieces the live line did, so the log row cuts and isolates them as it did live.
 TEST_F(ChatLogRecent, TheClientsOwnLinesReadBackNameTheirPiecesAsTheyDidLive) {
     const std::string name = "Bob\u202E has left the room\u2028x";
-    const SystemText bob = SystemText::outside(name);
+    const Sentence bob = Sentence::outside(name);
     const Date at = localTime(2026, 3, 7, 9);
     std::vector<ChatLine> live{
-        ChatLine::system(bob + " is now known as " + SystemText::outside("Cy\u2067") + "."),
+        ChatLine::system(bob + " is now known as " + Sentence::outside("Cy\u2067") + "."),
         ChatLine::system("A message from " + bob + " couldn't be decrypted on this device."),
         ChatLine::note(*IMRules::identityNote(name, 7, std::nullopt, 9, IMRules::FormerHolder::unconfirmed),
                        ChatLine::Kind::warning),

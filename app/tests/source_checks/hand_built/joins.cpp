@@ -15,6 +15,13 @@ void showTopic(const RoomInfo& room) {
 std::string warnTitle(const std::string& who) { return "Warn " + OutsideText::line(who) + "?"; }
 QString blockItem(const std::string& who) { return QStringLiteral("Block ") + PlainText::command(who); }
 
+// Words the code made are the app's own: a record's text joined into them is still joined by hand.
+Sentence renameTitle(const RoomInfo& room) { return Sentence::words("Rename " + room.name); }
+
+// Written as a sentence, the record's text a piece of its own.
+Sentence leaveTitle(const RoomInfo& room) { return "Leave " + Sentence::outside(room.name) + "?"; }
+Sentence deleteTitle(const RoomInfo& room) { return Sentence::of("Delete %1?", {room.name}); }
+
 // Not sentences: a key, a model's getter, the app's own markup.
 std::string roomKey(const std::string& name) { return "rooms/" + name; }
 QString siteLink(const DedeSite& site) { return QStringLiteral("Get a screen name at ") + site->host(); }

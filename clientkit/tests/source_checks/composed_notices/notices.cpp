@@ -23,7 +23,7 @@ IMAction tableButton(const AppGame& game, const std::string& url) {
 
 // Written with the name an outside piece, the words stand.
 void buzzedAsPieces(const std::string& member) {
-    ChatLine::note("You pinged " + SystemText::outside(member) + " again!", ChatLine::Kind::buzz);
+    ChatLine::note("You pinged " + Sentence::outside(member) + " again!", ChatLine::Kind::buzz);
 }
 
 void logged(const std::string& name) { Log::session().info("signed on as " + name + " now"); }
