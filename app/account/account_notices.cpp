@@ -50,9 +50,12 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     column->setSpacing(14);
     column->setSizeConstraint(QLayout::SetFixedSize);
     // An avatar is one emoji: whatever else the server sent is not drawn at 44 pixels.
-    auto* avatar = new QLabel(qs(unicode::graphemePrefix(request.avatar, 1)));
+    auto* avatar = new QLabel;
     avatar->setObjectName("avatar");
     avatar->setTextFormat(Qt::PlainText);
+    PlainByDefault::setOutsideText(
+        *avatar, OutsideText::sent(OutsideWords(unicode::graphemePrefix(request.avatar, 1))),
+        OutsideText::Shape::line);
     QFont big = EmojiPicture::colourFont(TextStyles::font(TextRole::body));
     big.setPixelSize(44);
     avatar->setFont(big);

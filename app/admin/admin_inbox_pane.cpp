@@ -160,7 +160,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(8);
     auto* avatar = new QLabel(row);
-    avatar->setText(AdminLook::avatar(conversation.avatar));
+    PlainByDefault::setShownText(*avatar, AdminLook::avatar(conversation.avatar));
     // In the look's face, as every text of the row: a face taken once keeps the look it was taken in.
     TextStyles::give(*avatar, TextRole::body, [](QFont& font) { font.setPixelSize(20); });
     EmojiPicture::onGround(*avatar);

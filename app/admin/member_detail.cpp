@@ -11,6 +11,7 @@
 #include "app/widgets/layout/flow_layout.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 
 #include <QGridLayout>
@@ -92,7 +93,7 @@ QWidget* AdminMemberDetail::header() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     QLabel* avatar = AdminLook::text(std::string());
-    avatar->setText(AdminLook::avatar(member_.avatar));
+    PlainByDefault::setShownText(*avatar, AdminLook::avatar(member_.avatar));
     QFont big = avatar->font();
     big.setPointSizeF(30);
     avatar->setFont(big);

@@ -8,6 +8,7 @@
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 
@@ -84,7 +85,7 @@ void showBadge(QToolButton& button, const std::string& text) {
         PaletteRules::rounded(*badge, 6,
                               [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
     }
-    badge->setText(OutsideText::cutLine(text, OutsideText::wordBounds));
+    PlainByDefault::setCutText(*badge, qs(text), OutsideText::Shape::line, OutsideText::wordBounds);
     badge->adjustSize();
     badge->move(button.sizeHint().width() - badge->width() + 7, -2);
     badge->raise();

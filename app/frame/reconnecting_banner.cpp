@@ -83,7 +83,7 @@ ReconnectingBanner::ReconnectingBanner(const ConnectionStatus& connection, Sessi
 
 void ReconnectingBanner::refresh() {
     // The server's reason, cut to a paragraph's length: a 10,000-character one takes a few lines.
-    title_->setText(OutsideText::cutParagraph(title(connection_.reconnectReason())));
+    PlainByDefault::setShownText(*title_, OutsideText::cutParagraph(title(connection_.reconnectReason())));
     // Read on the session's timers, the clock the attempt waits on.
     detail_->setText(detail(connection_.reconnectIn()));
 }

@@ -17,6 +17,7 @@
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/text_lines.hpp"
@@ -137,8 +138,9 @@ constexpr std::size_t manyNewRows = 4;
 
 QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function<void(QFont&)> adjust = {},
              int mostLines = rowLines) {
-    auto* label = new WrappingLabel(value, parent);
+    auto* label = new WrappingLabel(QString(), parent);
     label->setTextFormat(Qt::PlainText);
+    PlainByDefault::setShownText(*label, value);
     label->setWordWrap(true);
     label->setMostLines(mostLines);
     TextStyles::give(*label, role, std::move(adjust));

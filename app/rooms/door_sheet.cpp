@@ -2,6 +2,7 @@
 
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/door_sheet_rules.hpp"
+#include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -39,7 +40,7 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     form->addRow(qs(DoorSheetRules::leadsTo), picker_);
     label_ = new QLineEdit(formArea);
     label_->setObjectName(QStringLiteral("doorLabel"));
-    label_->setText(OutsideText::sent(door_.label.value_or(std::string())));
+    PrefilledField::prefill(*label_, OutsideText::sent(door_.label.value_or(std::string())));
     form->addRow(qs(DoorSheetRules::labelField), label_);
     column->addWidget(formArea);
     error_ = SheetLook::errorLine(this);
@@ -90,8 +91,8 @@ void DoorSheet::roomChanged(const RoomInfo& now) {
         close();
         return;
     }
-    if (label_->text().toStdString() == door_.label.value_or(std::string())) {
-        label_->setText(OutsideText::sent(door->label.value_or(std::string())));
+    if (PrefilledField::text(*label_).toStdString() == door_.label.value_or(std::string())) {
+        PrefilledField::prefill(*label_, OutsideText::sent(door->label.value_or(std::string())));
     }
     const bool retarget = target_ == door_.target && door->target != door_.target;
     door_ = *door;
@@ -129,7 +130,7 @@ void DoorSheet::save() {
     if (target_.empty()) {
         return;
     }
-    const Door door = DoorSheetRules::edited(door_, target_, label_->text().toStdString());
+    const Door door = DoorSheetRules::edited(door_, target_, PrefilledField::text(*label_).toStdString());
     send(DoorSheetRules::saved(live().doors, door));
 }
 

@@ -71,7 +71,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        auto* placeholder = new QLabel(OutsideText::sent(item.emoji));
+        auto* placeholder = new QLabel;
+        PlainByDefault::setOutsideText(*placeholder, OutsideText::sent(item.emoji), OutsideText::Shape::line);
         QFont emoji = EmojiPicture::colourFont(font());
         emoji.setPixelSize(28);
         placeholder->setFont(emoji);
@@ -100,7 +101,9 @@ public:
         name->setTextFormat(Qt::PlainText);
         TextStyles::give(*name, TextRole::caption2);
         name->setAlignment(Qt::AlignHCenter);
-        name->setText(QFontMetrics(name->font()).elidedText(label, Qt::ElideRight, cellWidth));
+        PlainByDefault::setShownText(
+            *name,
+            QFontMetrics(name->font()).elidedText(OutsideText::line(label), Qt::ElideRight, cellWidth));
         column->addWidget(name);
         if (!wearable) {
             auto* waiting = new QLabel(qs(WardrobeRules::waiting), this);

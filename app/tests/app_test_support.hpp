@@ -1,7 +1,9 @@
 #pragma once
-// What the window tests share: one QApplication for the program (offscreen, the app's own style), waiting for
-// a condition, a session on settings of its own, and pictures of windows at 1x and 2x.
+// What the window tests share: one QApplication for the program (offscreen, the app's own style, the alarm
+// over text not in its shown form), waiting for a condition, a session on settings of its own, and
+// pictures of windows at 1x and 2x.
 #include "app/appearance/app_style.hpp"
+#include "app/tests/shown_text_alarm.hpp"
 #include "app/widgets/text/exact_label_copy.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/keychain/keychain.hpp"
@@ -39,6 +41,7 @@ public:
             QApplication::setStyle(AppStyle::create());
             PlainByDefault::install(*application);
             ExactLabelCopy::install(*application);
+            installShownTextAlarm(*application);
             QApplication::setPalette(QApplication::style()->standardPalette());
         }
     }

@@ -1,10 +1,13 @@
 # Fails when a window joins the app's own words to a record's text by hand ("Delete " + room.name,
 # QString("%1 is live").arg(alert.name)) rather than writing the sentence with the text as an outside
-# piece (Sentence::of, Sentence::outside): joined, a long name pushes the words after it out of their
-# place and a right-to-left or overriding one turns them around. The text is followed as
-# outside_carriers.cmake reads it: a record's field however the source carries it. Words are a literal
-# with a word of two letters and a space, or a sentence's mark; a key or a path ("rooms/" + name) is
-# not a sentence.
+# piece (Sentence::of, Sentence::outside): joined, a long name pushes the words after it
+# out of their place and a right-to-left or overriding one turns them around. The compiler refuses a
+# record's OutsideWords made a QString by `qs()`, but not what it can't tell from the app's words: the
+# UTF-8 joined before it is converted (`qs("Warn " + buddy.name)`, an OutsideWords is a std::string to
+# the standard library), and what OutsideText showed of it joined after (`"Warn " +
+# OutsideText::line(buddy.name)`), which this check keeps. The text is followed as outside_carriers.cmake
+# reads it: a record's field however the source carries it. Words are a literal with a word of two
+# letters and a space, or a sentence's mark; a key or a path ("rooms/" + name) is not a sentence.
 # Run as a script over the sources:
 # cmake -DAPP=<app folder> -DROOT=<the project's folder> -P hand_built_sentences.cmake
 cmake_minimum_required(VERSION 3.25)

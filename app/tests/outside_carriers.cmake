@@ -1,11 +1,12 @@
-# What the checks that follow outside text through the application's sources share: the records' text
-# fields, read from the records themselves (every `std::string` or optional one in a record with a field
-# table, but a name another record gives a number or a flag), so that a new record or field is followed
-# without being listed; and a source as those checks read it, in which every name and value that carries
-# outside text is written `carried.outsideText`. The text is followed where a source carries it:
-# converted (`qs(room.name)`), bound to a name (`const QString shown = qs(alert.name)`, then
-# `name_ = std::move(shown)`), given as a parameter named like a field (`const std::string& topic`), or
-# shown by OutsideText or PlainText on its own (`OutsideText::line(name)`), which only outside text is.
+# What the check that follows outside text through the application's sources (hand_built_sentences.cmake)
+# reads: the records' text fields from outside, read from the records themselves (every `OutsideWords` or
+# optional one in a record with a field table, but a name another record gives a number or a flag), so
+# that a new record or field is followed without being listed; and a source as the check reads it, in
+# which every name and value that carries outside text is written `carried.outsideText`. The text is
+# followed where a source carries it: converted (`qs(room.name)`), bound to a name (`const QString shown
+# = qs(alert.name)`, then `name_ = std::move(shown)`), given as a parameter named like a field (`const
+# std::string& topic`), or shown by OutsideText or PlainText on its own (`OutsideText::line(name)`), which
+# only outside text is.
 # Included by a check run as a script with -DAPP=<app folder> -DROOT=<the project's folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
 
@@ -58,7 +59,7 @@ function(record_text_fields out)
             foreach(declaration IN LISTS declared)
                 string(REGEX REPLACE "^\n    ([A-Za-z_:<>, ]+) ([a-z][A-Za-z0-9_]*)( = .*)?@$" "\\1" type "${declaration}")
                 string(REGEX REPLACE "^\n    ([A-Za-z_:<>, ]+) ([a-z][A-Za-z0-9_]*)( = .*)?@$" "\\2" name "${declaration}")
-                if(type MATCHES "^(std::optional<std::string>|std::string)$")
+                if(type MATCHES "^(std::optional<OutsideWords>|OutsideWords)$")
                     list(APPEND fields "${name}")
                 elseif(type MATCHES "^(std::optional<)?(bool|int|int32_t|int64_t|uint32_t|uint64_t|double)>?$")
                     list(APPEND others "${name}")

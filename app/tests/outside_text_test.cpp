@@ -14,6 +14,8 @@
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/wrapping_item_delegate.hpp"
 
+#include <gtest/gtest-spi.h>
+
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
@@ -32,6 +34,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace velmorin {
@@ -746,33 +749,53 @@ TEST(OutsideText, ATooltipShowsARefusalWholeAndALongerTextWithinItsLines) {
     }
 }
 
-// A window that knows nothing of outside text: its label, button and title show it all the same, and
-// the selectable label copies what it was given.
-TEST(OutsideText, EveryLabelButtonAndTitleShowsOutsideTextWhateverTheWindowDid) {
+// A window that puts outside text as it came in a label, a button or a placeholder fails the test that
+// paints it, and the widget reads back what the window set; through the text calls the label shows the
+// text's shown form and copies what was sent. A window's title shows as a line whatever the window set.
+TEST(OutsideText, RawTextInALabelButtonOrPlaceholderFailsTheTestThatPaintsIt) {
     const QString sent = QStringLiteral("HXGrace\u009C is hidden \u202Eolleh");
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* label = new QLabel(sent);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* raw = new QLabel(sent);
     auto* button = new QPushButton(sent);
-    layout->addWidget(label);
-    layout->addWidget(button);
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(sent);
+    auto* given = new QLabel;
+    given->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    PlainByDefault::setOutsideText(*given, sent, OutsideText::Shape::paragraph);
+    auto* own = new QLabel(QStringLiteral("The app's own words"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{raw, button, field, given, own}) {
+        layout->addWidget(widget);
+    }
     window.setWindowTitle(sent);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(20);
+    ::testing::TestPartResultArray alarms;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter caught(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &alarms);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (QWidget* widget : std::initializer_list<QWidget*>{raw, button, field, given, own}) {
+            widget->repaint();
+        }
+    }
+    // Each message begins with the widget's class.
+    std::vector<std::string> alarmed;
+    for (int index = 0; index < alarms.size(); ++index) {
+        const std::string message = alarms.GetTestPartResult(index).message();
+        const std::size_t from = message.find('Q');
+        alarmed.push_back(message.substr(from, message.find(' ', from) - from));
+    }
+    std::sort(alarmed.begin(), alarmed.end());
+    EXPECT_EQ(alarmed, (std::vector<std::string>{"QLabel", "QLineEdit", "QPushButton"}));
     const QString shown = OutsideText::paragraph(sent);
-    EXPECT_EQ(label->text(), shown);
-    EXPECT_EQ(button->text(), shown);
+    EXPECT_EQ(raw->text(), sent);
+    EXPECT_EQ(button->text(), sent);
+    EXPECT_EQ(given->text(), shown);
     EXPECT_EQ(window.windowTitle(), shown);
-    label->setSelection(0, static_cast<int>(label->text().size()));
+    given->setSelection(0, static_cast<int>(given->text().size()));
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(given, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), sent);
-    // A new text is shown the same way when it is next drawn.
-    label->setText(QStringLiteral("plain again"));
-    label->repaint();
-    EXPECT_EQ(label->text(), QStringLiteral("plain again"));
 }
 
 // A list whose rows are drawn by a delegate of ours shows each text, the pieces it draws itself among

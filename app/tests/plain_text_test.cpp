@@ -291,7 +291,7 @@ TEST(PlainByDefault, ATooltipAndAWrappedLabelBreakOnlyAtALineFeed) {
          {QChar(u'\n'), QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2028), QChar(0x2029)}) {
         SCOPED_TRACE(static_cast<int>(separator.unicode()));
         const QString text = QStringLiteral("one") + separator + QStringLiteral("two");
-        QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), text, &window);
+        PlainByDefault::showTip(window.mapToGlobal(QPoint(10, 10)), text, &window);
         QLabel* tip = testing::shownToolTip();
         ASSERT_NE(tip, nullptr);
         QTest::qWait(10);
@@ -300,7 +300,8 @@ TEST(PlainByDefault, ATooltipAndAWrappedLabelBreakOnlyAtALineFeed) {
         EXPECT_EQ(tip->height() >= 2 * tip->fontMetrics().height(), lineFeed) << tip->height();
         QToolTip::hideText();
     }
-    WrappingLabel about(QStringLiteral("LS\u2029PS"), &window);
+    WrappingLabel about(QString(), &window);
+    PlainByDefault::setOutsideText(about, QStringLiteral("LS\u2029PS"), OutsideText::Shape::paragraph);
     about.setTextInteractionFlags(Qt::TextSelectableByMouse);
     about.resize(200, 100);
     about.show();

@@ -7,6 +7,7 @@
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
 #include <QEvent>
@@ -104,8 +105,8 @@ void HeaderStrip::fitTitle() {
             over = room;
         }
     }
-    if (titleLabel_->text() != shown) {
-        titleLabel_->setText(shown);
+    if (PlainByDefault::sentText(*titleLabel_).text != shown) {
+        PlainByDefault::setShownText(*titleLabel_, shown);
     }
 }
 
@@ -116,7 +117,7 @@ void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
     subtitle_ = std::move(subtitle);
     // An empty second line still takes its room; only an absent one goes.
     subtitleLabel_->setVisible(subtitle_.has_value());
-    subtitleLabel_->setText(OutsideText::cutLine(subtitle_.value_or(QString())));
+    PlainByDefault::setShownText(*subtitleLabel_, OutsideText::cutLine(subtitle_.value_or(QString())));
 }
 
 void HeaderStrip::keepClearOf(QWidget& trailing) {

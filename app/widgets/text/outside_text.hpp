@@ -22,8 +22,7 @@
 // onto the other). Which direction a paragraph is laid out in is text_direction.hpp's.
 //
 // The shown form of a shown form is itself, so a text may pass through here more than once: as a window
-// builds it, and again in the application-wide check that every label, button and title passes through
-// (plain_by_default.hpp).
+// builds it, and again where a title is shown or a test checks what a label shows (plain_by_default.hpp).
 #include "clientkit/session/records/sentence.hpp"
 
 #include <QString>

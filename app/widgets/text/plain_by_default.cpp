@@ -4,14 +4,12 @@
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_text.hpp"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -56,7 +54,7 @@ std::vector<OutsideText::Part> keptParts(const QLabel& label) {
 }
 
 // The text last put in a label here, and whether it is a member's writing: a text a window set since
-// is the app's, and is shown when the label is next drawn.
+// is the app's.
 constexpr const char* shownProperty = "velmorinShownText";
 constexpr const char* writtenProperty = "velmorinWrittenText";
 
@@ -76,61 +74,6 @@ OutsideText::Isolation isolationFor(TextDirection::Words words) {
 
 bool allowed(const QLabel& label) {
     return label.property(richTextAllowed).toBool();
-}
-
-// A plain label's text as it is about to be drawn, in its shown form: whatever a window put in it,
-// outside text can't hide, turn or break the words around it. The text as it was set is kept for a copy.
-// A label that is a window of its own (a tooltip, already cut by showTip) was sized for the text it was
-// given: it grows or shrinks by what the shown form needs more or less.
-void showLabelText(QLabel& label) {
-    if (allowed(label) || PlainByDefault::drawsMarkup(label)) {
-        return;
-    }
-    const QString text = label.text();
-    if (label.property(shownProperty).toString() == text) {
-        return;
-    }
-    std::vector<OutsideText::Part> parts = TextDirection::marked(
-        OutsideText::parts(text, OutsideText::Shape::paragraph), TextDirection::Words::app);
-    if (OutsideText::joinedShown(parts) == text) {
-        label.setProperty(shownProperty, text);
-        label.setProperty(writtenProperty, false);
-    } else {
-        const QSize before = label.sizeHint();
-        setParts(label, std::move(parts), TextDirection::Words::app);
-        if (label.isWindow()) {
-            label.resize(label.size() + (label.sizeHint() - before));
-        }
-    }
-}
-
-// Each line of a button's text as a line: a window that breaks its own words onto two lines (a button
-// too wide beside its neighbours) keeps its line feed, and a button sized for two lines draws them
-// whole. Outside text in a button's title comes as a command (PlainText::command), a line already.
-QString buttonShown(const QString& text) {
-    if (!text.contains(u'\n')) {
-        return OutsideText::line(text);
-    }
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines) {
-        line = OutsideText::line(line);
-    }
-    return lines.join(u'\n');
-}
-
-void showButtonText(QAbstractButton& button) {
-    const QString shown = buttonShown(button.text());
-    if (shown != button.text()) {
-        button.setText(shown);
-    }
-}
-
-// A text field's placeholder is drawn as one line too: it often names something outside (a room).
-void showPlaceholder(QLineEdit& field) {
-    const QString shown = OutsideText::line(field.placeholderText());
-    if (shown != field.placeholderText()) {
-        field.setPlaceholderText(shown);
-    }
 }
 
 // A view still on the delegate Qt gave it takes the one every delegate of ours derives from
@@ -259,8 +202,8 @@ void markTitle(QWidget& window) {
     }
 }
 
-// Sees every event of the application: a polish, a paint and a title's change are all it acts on, so it
-// looks at the type first.
+// Sees every event of the application: a polish, a choice box's paint and a title's change are all it
+// acts on, so it looks at the type first.
 class PlainLabels : public QObject {
 public:
     using QObject::QObject;
@@ -278,28 +221,13 @@ protected:
             }
             return false;
         case QEvent::Show:
-            // A tooltip takes its size before it shows: shown now, it is sized for its shown form.
-            if (auto* label = qobject_cast<QLabel*>(watched); label != nullptr && label->isWindow()) {
-                showLabelText(*label);
-            }
-            if (auto* widget = qobject_cast<QWidget*>(watched)) {
-                markTitle(*widget);
-            }
-            return false;
         case QEvent::ModifiedChange:
             if (auto* widget = qobject_cast<QWidget*>(watched)) {
                 markTitle(*widget);
             }
             return false;
         case QEvent::Paint:
-            // The text may have changed since the last paint; Qt tells nothing in between.
-            if (auto* label = qobject_cast<QLabel*>(watched)) {
-                showLabelText(*label);
-            } else if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
-                showButtonText(*button);
-            } else if (auto* field = qobject_cast<QLineEdit*>(watched)) {
-                showPlaceholder(*field);
-            } else if (auto* box = qobject_cast<QComboBox*>(watched)) {
+            if (auto* box = qobject_cast<QComboBox*>(watched)) {
                 followChoices(*box);
                 return paintChoice(*box);
             }
@@ -418,6 +346,10 @@ void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape
 void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds,
                 TextDirection::Words words) {
     setParts(label, OutsideText::cutParts(sent, shape, bounds, isolationFor(words)), words);
+}
+
+void setShownText(QLabel& label, const QString& shown) {
+    setParts(label, OutsideText::parts(shown, OutsideText::Shape::paragraph), TextDirection::Words::app);
 }
 
 void setMixedText(QLabel& label, const Sentence& sentence) {

@@ -5,13 +5,15 @@
 // every label is made plain as it is polished — tooltips and alerts draw their text in labels too — so
 // that outside text shows as its own characters wherever it goes.
 //
-// Each plain label's and button's text, each text field's placeholder, each window's title and each item of a
-// view that draws its items as Qt does is shown through OutsideText as it is drawn (outside_text.hpp): a
-// control character, a direction control or a line separator in it can't hide, turn or break the words around
-// it, though the window that set it never thought of that. Each label's paragraphs and each title the window
-// manager draws read in the direction text_direction.hpp decides, not in one Qt guesses from a name at their
-// start. A choice box grows for a long item only so far, whenever the item comes, and draws its current item
-// cut with an ellipsis.
+// A label's, a button's or a placeholder's text is shown as the window gives it: outside text comes in its
+// shape through the text calls (text.hpp, setOutsideText and the others here), which put its shown form in
+// the widget and keep what was sent for a copy, and the app's own words need nothing. Nothing here
+// rewrites a widget's text later, so `label.text()` is what the window set; the window tests fail a plain
+// label, button or placeholder painted with text that isn't in its shown form. Each window's title and
+// each item of a view that draws its items as Qt does is still shown through OutsideText (outside_text.hpp),
+// and each title the window manager draws reads in the direction text_direction.hpp decides. A choice box
+// grows for a long item only so far, whenever the item comes, and draws its current item cut with an
+// ellipsis.
 //
 // The labels that draw the project's own markup, built from escaped parts, opt in by name:
 //   - the sign-on form's links (the mode switch, "Forgot your password?", the house rules and privacy)
@@ -51,6 +53,9 @@ void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape
 // label still gives the whole text as sent.
 void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds,
                 TextDirection::Words words = TextDirection::Words::app);
+// Puts a text already in its shown form (OutsideText::line, a sentence fitted to a width) in a label, its
+// paragraphs in the interface's direction; a copy gives it without the direction marks.
+void setShownText(QLabel& label, const QString& shown);
 // Puts the app's words with outside text among them in a label, on one line (OutsideText::mixedLine);
 // a copy gives the outside pieces as sent.
 void setMixedText(QLabel& label, const Sentence& sentence);

@@ -14,14 +14,17 @@
 //   - outside text, a record's `OutsideWords` (protocol/records/outside_words.hpp), in its shape:
 //     `OutsideText::line`/`paragraph`/`cutLine`/`cutParagraph` where it is drawn,
 //     `PlainByDefault::setOutsideText`/`setCutText` or `SheetLook::outsideLabel` in a label (a copy gives
-//     what was sent), `PlainText::title`/`command` in a title or a menu, `PlainByDefault::showTip` in a
+//     what was sent; `setShownText` for a text a window already shaped, a sentence fitted to a
+//     width), `PlainText::title`/`command` in a title or a menu, `PlainByDefault::showTip` in a
 //     tooltip, and `OutsideText::sent` only where it is kept rather than shown (a field the member
 //     edits, a value a list is found or sorted by).
 //
 // `qs()` refuses OutsideWords at compile time, and the text conversions check keeps Qt's own UTF-8
-// conversions in std_text.hpp, so a record's text reaches the screen only through these calls. Labels
-// are plain as they are polished (plain_by_default.hpp); a paragraph's direction is text_direction.hpp's;
-// a copy of what was shown gives what was sent (exact_copy.hpp).
+// conversions in std_text.hpp, so a record's text reaches the screen only through these calls; nothing
+// fixes a widget's text afterwards, and the window tests fail a label, a button or a placeholder painted
+// with text not in its shown form (app/tests/shown_text_alarm.hpp). Labels are plain as they are
+// polished (plain_by_default.hpp); a paragraph's direction is text_direction.hpp's; a copy of what was
+// shown gives what was sent (exact_copy.hpp).
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/outside_text.hpp"

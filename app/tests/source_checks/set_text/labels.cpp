@@ -1,43 +1,23 @@
-// Cases for outside_set_text.cmake, never compiled: a record's text put whole in a label, converted
-// in place or carried by a name, reached through a member that holds a record, or opening a field the
-// member edits; and what may take it as it is.
+// Cases for outside_set_text.cmake, never compiled: outside text as it was sent given to a label, a
+// button, a field or a prompt; and the ways that show it in its shape or keep it as sent.
 
 void BuddyRow::show(const Buddy& buddy) {
-    auto* label = new QLabel;
-    label->setText(qs(buddy.name));
+    label->setText(OutsideText::sent(buddy.name));
+    auto* emoji = new QLabel(OutsideText::sent(buddy.emoji), this);
+    button->setText( OutsideText::sent(buddy.status));
 }
 
-void TopicBanner::setTopic(const std::string& topic) {
-    auto* line = new QLabel;
-    line->setText(qs(topic));
+void RenameSheet::fill(const GroupChat& chat, QInputDialog& prompt) {
+    auto* name = new QLineEdit(OutsideText::sent(chat.name), this);
+    prompt.setTextValue(OutsideText::sent(chat.topic));
+    search->setPlaceholderText(OutsideText::sent(chat.title));
 }
 
-// A record's text through the record a struct of the app's holds (slots.hpp).
-void PropRow::show(const PropSlot& slot) {
-    auto* label = new QLabel;
-    label->setText(QString::fromStdString(slot.prop.emoji));
-}
-
-// A field the member edits, opened with a record's text in each way a field takes it.
-void RenameSheet::fill(const GroupChat& chat, QInputDialog& prompt, const BuddyGroup& group) {
-    auto* name = new QLineEdit(qs(chat.name), this);
-    prompt.setTextValue(qs(group.name));
-}
-
-// A field prefilled through the one way that keeps its direction, what OutsideText showed, and a
-// QString the app made.
-void RoomSheet::fill(const RoomInfo& room, const PhraseRules::Hint& hint) {
-    auto* field = new QLineEdit;
-    field->setText(qs(room.name));
-    PrefilledField::prefill(*field, qs(room.topic));
-    auto* shown = new QLabel;
-    shown->setText(OutsideText::cutLine(qs(room.name)));
-    shown->setText(hint.text);
-}
-
-// A label or a button a helper makes, known by the helper's return type.
-QPushButton* AdminLook::linkOf(const QString& words);
-void MemberCard::show(const Member& member) {
-    auto* link = AdminLook::linkOf(QString());
-    link->setText(qs(member.name));
+// Shown in its shape, prefilled, or kept as sent where nothing shows it.
+void RoomSheet::fill(const RoomInfo& room) {
+    PlainByDefault::setOutsideText(*label, OutsideText::sent(room.name), OutsideText::Shape::line);
+    PrefilledField::prefill(*field, OutsideText::sent(room.topic));
+    label->setText(OutsideText::cutLine(room.owner));
+    sorted.insert(OutsideText::sent(room.motd), row);
+    auto* item = new QTableWidgetItem(OutsideText::sent(room.name));
 }
