@@ -12,6 +12,7 @@
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/text_direction.hpp"
 #include "app/widgets/text/wrapping_item_delegate.hpp"
 
 #include <gtest/gtest-spi.h>
@@ -33,6 +34,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -751,7 +753,8 @@ TEST(OutsideText, ATooltipShowsARefusalWholeAndALongerTextWithinItsLines) {
 
 // A window that puts outside text as it came in a label, a button or a placeholder fails the test that
 // paints it, and the widget reads back what the window set; through the text calls the label shows the
-// text's shown form and copies what was sent. A window's title shows as a line whatever the window set.
+// text's shown form and copies what was sent. The title the window manager draws is a line whatever the
+// window set, and the window's own title stays what it set.
 TEST(OutsideText, RawTextInALabelButtonOrPlaceholderFailsTheTestThatPaintsIt) {
     const QString sent = QStringLiteral("HXGrace\u009C is hidden \u202Eolleh");
     QWidget window;
@@ -791,7 +794,9 @@ TEST(OutsideText, RawTextInALabelButtonOrPlaceholderFailsTheTestThatPaintsIt) {
     EXPECT_EQ(raw->text(), sent);
     EXPECT_EQ(button->text(), sent);
     EXPECT_EQ(given->text(), shown);
-    EXPECT_EQ(window.windowTitle(), shown);
+    EXPECT_EQ(window.windowTitle(), sent);
+    EXPECT_EQ(window.windowHandle()->title(), TextDirection::title(shown))
+        << "the window manager draws a line";
     given->setSelection(0, static_cast<int>(given->text().size()));
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(given, Qt::Key_C, Qt::ControlModifier);

@@ -190,12 +190,14 @@ bool paintChoice(QComboBox& box) {
     return true;
 }
 
-// The title the window manager draws begins with the interface's mark, so that a title that begins
-// with a right-to-left name ("%1 — Chat") reads in the interface's direction there too. The widget's
-// own title stays as the window set it.
+// The title the window manager draws is a line, cut, beginning with the interface's mark: a title that
+// begins with a right-to-left name ("%1 — Chat") reads in the interface's direction there too, and one a
+// window set raw can't hide or turn the words around it. The widget's own title stays as the window set
+// it; Qt hands the window manager its title with the modified mark worked in, so that is what is shaped.
 void markTitle(QWidget& window) {
     if (QWindow* handle = window.windowHandle(); handle != nullptr && window.isWindow()) {
-        const QString marked = TextDirection::title(handle->title());
+        const QString marked =
+            TextDirection::title(PlainText::line(handle->title(), PlainText::mostTitleCharacters));
         if (marked != handle->title()) {
             handle->setTitle(marked);
         }
@@ -248,11 +250,7 @@ protected:
             }
             return false;
         case QEvent::WindowTitleChange:
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->isWindow()) {
-                const QString shown = PlainText::line(widget->windowTitle(), PlainText::mostTitleCharacters);
-                if (shown != widget->windowTitle()) {
-                    widget->setWindowTitle(shown);
-                }
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
                 markTitle(*widget);
             }
             return false;

@@ -9,9 +9,10 @@
 // shape through the text calls (text.hpp, setOutsideText and the others here), which put its shown form in
 // the widget and keep what was sent for a copy, and the app's own words need nothing. Nothing here
 // rewrites a widget's text later, so `label.text()` is what the window set; the window tests fail a plain
-// label, button or placeholder painted with text that isn't in its shown form. Each window's title and
-// each item of a view that draws its items as Qt does is still shown through OutsideText (outside_text.hpp),
-// and each title the window manager draws reads in the direction text_direction.hpp decides. A choice box
+// label, button or placeholder painted with text that isn't in its shown form. The title the window
+// manager draws and each item of a view that draws its items as Qt does are shown through OutsideText
+// (outside_text.hpp), the title reading in the direction text_direction.hpp decides, while the window's
+// own `windowTitle()` stays what it set. A choice box
 // grows for a long item only so far, whenever the item comes, and draws its current item cut with an
 // ellipsis.
 //
