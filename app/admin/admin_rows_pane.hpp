@@ -50,6 +50,7 @@ protected:
     virtual void showList() = 0;
     virtual void showDetail() = 0;
 
+    std::optional<RowKey> shownRow() const override { return rowKey(rows_.shownKey()); }
     void take(const AdminData* data) override {
         if (rows_.take(data)) {
             selectionMoved();

@@ -687,6 +687,37 @@ TEST_F(ContentPanesTest, PicturesApproveTurnDownAndTheStarterBox) {
     EXPECT_TRUE(pane.findChild<EmptyState*>("selectPicture")->isVisibleTo(&pane));
 }
 
+TEST_F(ContentPanesTest, ARefusalForAPictureThatWentAwayIsNotShownUnderTheNext) {
+    testing::LoopbackContent& content = server.admin().content;
+    for (const char* id : {"p1", "p2"}) {
+        content.media.push_back(
+            {.info = {.id = id, .kind = "prop", .width = 64, .height = 64, .status = "pending"},
+             .owner = "Grace",
+             .ownerNumber = server.account("Grace")->number,
+             .uploadedAt = 1'700'000'000'000});
+    }
+    signOn(ada, "Ada", "op-secret-7");
+    AdminPicturesPane pane(ada.models(), [](const std::string&) {});
+    pane.resize(980, 640);
+    pane.show();
+    ASSERT_TRUE(testing::eventually([&] { return pane.media().size() == 2; }));
+    settle();
+    shownChild<QLineEdit>(pane, "reason")->setText(QStringLiteral("Not a hat"));
+    // Another operator removed it meanwhile.
+    content.media.erase(content.media.begin());
+    shownChild<QPushButton>(pane, "turnDown")->click();
+    ASSERT_TRUE(testing::eventually([&] { return pane.media().size() == 1 && !pane.runner().busy(); }));
+    settle();
+    EXPECT_EQ(pane.selection(), "p2");
+    auto* line = pane.findChild<QWidget*>("actionRefusal");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(&pane));
+    EXPECT_EQ(shownText(line->findChild<QWidget*>("error")->findChild<QLabel*>("text")), "No such picture.");
+    EXPECT_EQ(shownChild<QWidget>(*pane.findChild<QWidget*>("pictureDetail"), "error"), nullptr);
+    // The reason is the pane's, still in its field for the next upload.
+    EXPECT_EQ(shownChild<QLineEdit>(pane, "reason")->text(), "Not a hat");
+}
+
 TEST_F(ContentPanesTest, GalleryPolicyDecisionsAndLink) {
     const int64_t grace = server.account("Grace")->number;
     auto item = [&](std::string share, std::string kind, std::string name, std::string status) {
