@@ -49,13 +49,32 @@ TEST(AdminWindowRulesTest, TenPanesInOrderAndTheGate) {
     EXPECT_EQ(AdminWindowRules::shown(AdminPane::audit), AdminPane::audit);
 
     using Gate = AdminWindowRules::Gate;
-    EXPECT_EQ(AdminWindowRules::gate(true, true), Gate::panel);
-    EXPECT_EQ(AdminWindowRules::gate(true, false), Gate::notOperator);
-    EXPECT_EQ(AdminWindowRules::gate(false, true), Gate::signedOff);
-    EXPECT_TRUE(AdminWindowRules::closedDescription(Gate::notOperator)
-                    .contains("<code>velmorind admin grant</code>"));
-    EXPECT_EQ(AdminWindowRules::closedDescription(Gate::signedOff),
+    using State = ConnectionStatus::State;
+    // An operator reconnecting waits for the panel; only a signed-on member is told they aren't one.
+    const struct {
+        State state;
+        bool isOperator;
+        Gate gate;
+        std::string_view title;
+    } gates[] = {
+        {State::signedOn, true, Gate::panel, "Operators Only"},
+        {State::signedOn, false, Gate::notOperator, "Operators Only"},
+        {State::reconnecting, true, Gate::reconnecting, "Reconnecting\u2026"},
+        {State::reconnecting, false, Gate::signedOff, "Operators Only"},
+        {State::connecting, true, Gate::signedOff, "Operators Only"},
+        {State::signedOff, true, Gate::signedOff, "Operators Only"},
+    };
+    for (const auto& one : gates) {
+        EXPECT_EQ(AdminWindowRules::gate(one.state, one.isOperator), one.gate)
+            << static_cast<int>(one.state) << " " << one.isOperator;
+        EXPECT_EQ(AdminWindowRules::closed(one.gate).title, one.title) << static_cast<int>(one.gate);
+    }
+    EXPECT_TRUE(AdminWindowRules::closed(Gate::notOperator)
+                    .description.contains("<code>velmorind admin grant</code>"));
+    EXPECT_EQ(AdminWindowRules::closed(Gate::signedOff).description,
               "Sign on as an operator to use the admin panel.");
+    EXPECT_EQ(AdminWindowRules::closed(Gate::reconnecting).description,
+              "The admin panel comes back once you're signed on again.");
 }
 
 TEST(AdminPasswordRulesTest, FirstMatchingSentence) {
