@@ -67,7 +67,7 @@ void AdminWindow::follow() {
     }
     const AdminWindowRules::Closed closed = AdminWindowRules::closed(gate);
     PaletteRules::symbol(*closedSymbol_, closed.symbol, 48, QPalette::PlaceholderText);
-    closedTitle_->setText(qs(closed.title));
+    closedTitle_->setText(closed.title);
     closedText_->setText(closed.description);
     stack_->setCurrentWidget(closed_);
     if (panel_) {

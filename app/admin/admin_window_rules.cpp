@@ -22,7 +22,7 @@ Gate gate(ConnectionStatus::State state, bool isOperator) {
 }
 
 Closed closed(Gate gate) {
-    constexpr std::string_view operatorsOnly = "Operators Only";
+    const QString operatorsOnly = QStringLiteral("Operators Only");
     constexpr std::string_view lock = "lock.shield";
     switch (gate) {
     case Gate::notOperator:
@@ -31,7 +31,7 @@ Closed closed(Gate gate) {
             QStringLiteral("This account isn't one of this server's operators. The server's owner can make "
                            "it one with <code>velmorind admin grant</code>.")};
     case Gate::reconnecting:
-        return {ReconnectingBanner::reconnectingText, "arrow.triangle.2.circlepath",
+        return {QString::fromUtf8(ReconnectingBanner::reconnectingText), "arrow.triangle.2.circlepath",
                 QStringLiteral("The admin panel comes back once you're signed on again.")};
     case Gate::signedOff:
     case Gate::panel:

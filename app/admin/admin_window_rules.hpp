@@ -24,7 +24,7 @@ Gate gate(ConnectionStatus::State state, bool isOperator);
 
 // What the closed view shows.
 struct Closed {
-    std::string_view title;
+    QString title;
     std::string_view symbol;
     // Rich text of our own: the command in code style.
     QString description;

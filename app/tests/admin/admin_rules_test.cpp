@@ -55,7 +55,7 @@ TEST(AdminWindowRulesTest, TenPanesInOrderAndTheGate) {
         State state;
         bool isOperator;
         Gate gate;
-        std::string_view title;
+        QString title;
     } gates[] = {
         {State::signedOn, true, Gate::panel, "Operators Only"},
         {State::signedOn, false, Gate::notOperator, "Operators Only"},

@@ -18,6 +18,7 @@
 #include "app/widgets/controls/empty_state.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/wrapping_item_delegate.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
 #include <QClipboard>
@@ -109,9 +110,15 @@ TEST_F(ContentPanesTest, RoomsFilterSelectionAndDetail) {
     auto* table = pane.findChild<QTableWidget*>("rooms");
     EXPECT_EQ(table->item(2, 4)->text(), "3 (1 open)");
     EXPECT_EQ(table->item(1, 4)->text(), "");
+    // Its record has no creation time: no "Made" row, never a date in 1970.
+    EXPECT_FALSE(pane.findChild<QLabel*>("made")->isVisibleTo(&pane));
+    EXPECT_FALSE(pane.findChild<QLabel*>("madeLabel")->isVisibleTo(&pane));
 
     pane.select("tabletop");
     settle();
+    EXPECT_EQ(shownText(pane.findChild<QLabel*>("made")),
+              TimeTexts::dateTime(1'700'000'000'000).toStdString());
+    EXPECT_TRUE(pane.findChild<QLabel*>("made")->isVisibleTo(&pane));
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("topic")), "Dice and <b>boards</b>");
     EXPECT_EQ(pane.findChild<QLabel*>("topic")->textFormat(), Qt::PlainText);
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("reports")), "3, 1 open (under Reports)");
