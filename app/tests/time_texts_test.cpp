@@ -3,32 +3,19 @@
 #include "app/account/account_rules.hpp"
 #include "app/admin/member_detail_rules.hpp"
 #include "app/people/profile_rules.hpp"
+#include "app/tests/fixed_locale.hpp"
 #include "app/widgets/time/time_texts.hpp"
 
-#include <QLocale>
-
-#include <gtest/gtest.h>
-
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-
+#include <algorithm>
 #include <functional>
 
 namespace velmorin {
 namespace {
 
-class TimeTextsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
-    }
-};
+using TimeTextsTest = testing::FixedLocale;
 
 TEST_F(TimeTextsTest, ATimeOfZeroOrBeforeIsNoDateInEveryForm) {
     using TimeTexts::Style;
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
     const struct {
         const char* form;
         std::function<QString(int64_t)> write;
@@ -46,7 +33,7 @@ TEST_F(TimeTextsTest, ATimeOfZeroOrBeforeIsNoDateInEveryForm) {
          "14. November 2023"},
         {"fromSkeleton", [](int64_t at) { return TimeTexts::fromSkeleton(at, "yMMMM"); }, "November 2023"},
         {"relative",
-         [now](int64_t at) { return TimeTexts::relative(QDateTime::fromMSecsSinceEpoch(at, Qt::UTC), now); },
+         [this](int64_t at) { return TimeTexts::relative(QDateTime::fromMSecsSinceEpoch(at, Qt::UTC), now); },
          "now"},
     };
     for (const auto& form : forms) {

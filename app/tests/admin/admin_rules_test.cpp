@@ -5,6 +5,7 @@
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_server_rules.hpp"
+#include "app/tests/fixed_locale.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/widgets/time/time_texts.hpp"
 
@@ -18,20 +19,7 @@
 namespace velmorin {
 namespace {
 
-// English in the United States, on UTC.
-class FixedLocale : public ::testing::Test {
-protected:
-    void SetUp() override {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
-
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    const int64_t nowMs = 1'700'000'000'000;
-};
+using testing::FixedLocale;
 
 TEST(AdminWindowRulesTest, TenPanesInOrderAndTheGate) {
     std::vector<std::string> titles;
