@@ -1,6 +1,7 @@
 #include "app/admin/admin_window_rules.hpp"
 
 #include "app/frame/reconnecting_banner.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 namespace velmorin::AdminWindowRules {
 
@@ -31,7 +32,7 @@ Closed closed(Gate gate) {
             QStringLiteral("This account isn't one of this server's operators. The server's owner can make "
                            "it one with <code>velmorind admin grant</code>.")};
     case Gate::reconnecting:
-        return {QString::fromUtf8(ReconnectingBanner::reconnectingText), "arrow.triangle.2.circlepath",
+        return {qs(ReconnectingBanner::reconnectingText), "arrow.triangle.2.circlepath",
                 QStringLiteral("The admin panel comes back once you're signed on again.")};
     case Gate::signedOff:
     case Gate::panel:
