@@ -3,13 +3,12 @@
 #include "app/shell/sign_on_rules.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QUrl>
-
-#include <unicode/datefmt.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,19 +19,8 @@
 namespace velmorin::AccountRules {
 namespace {
 
-std::string formatted(int64_t ms, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time) {
-    std::unique_ptr<icu::DateFormat> format(
-        time == icu::DateFormat::kNone
-            ? icu::DateFormat::createDateInstance(date, icu::Locale::getDefault())
-            : icu::DateFormat::createDateTimeInstance(date, time, icu::Locale::getDefault()));
-    if (format == nullptr) {
-        return {};
-    }
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(ms), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+std::string dateText(int64_t ms, TimeTexts::Style date, TimeTexts::Style time) {
+    return TimeTexts::formatted(ms, date, time).toStdString();
 }
 
 std::string decimal(int64_t value) {
@@ -102,7 +90,8 @@ std::string deviceName(const std::string& name, std::optional<bool> current) {
 }
 
 std::string lastSignedOn(int64_t lastUsedMs) {
-    return "Last signed on " + formatted(lastUsedMs, icu::DateFormat::kMedium, icu::DateFormat::kShort);
+    const std::string at = dateText(lastUsedMs, TimeTexts::Style::medium, TimeTexts::Style::shortStyle);
+    return at.empty() ? std::string() : "Last signed on " + at;
 }
 
 Sentence evidenceToggleText(std::size_t lines, const std::string& source) {
@@ -192,7 +181,8 @@ std::optional<Sentence> classicStatus(const ClassicPlace& place,
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(info->made->time_since_epoch()).count();
     Sentence status;
-    status += Sentence::words("On since " + formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone) +
+    const std::string since = mediumDate(ms);
+    status += Sentence::words((since.empty() ? std::string("On") : "On since " + since) +
                               ". Classic clients connect to ");
     status += classicAddress(place, info);
     return status + "." + otherClassicClients(place, info);
@@ -245,7 +235,9 @@ std::optional<std::string> typedName(const std::string& name) {
 
 std::string allowanceText(int64_t remaining, int64_t refillsAtMs) {
     if (remaining == 0) {
-        return "No invites left this month. More on " + mediumDate(refillsAtMs) + ".";
+        const std::string refills = mediumDate(refillsAtMs);
+        return refills.empty() ? std::string("No invites left this month.")
+                               : "No invites left this month. More on " + refills + ".";
     }
     return decimal(remaining) + " invite" + (remaining == 1 ? "" : "s") + " left this month";
 }
@@ -261,8 +253,10 @@ Sentence inviteDetail(const MemberInvite& invite) {
     if (invite.status == MemberInvite::expired) {
         return detail + "Expired";
     }
-    return detail + Sentence::words("Good until " +
-                                    (invite.expiresAt ? mediumDate(*invite.expiresAt) : std::string("used")));
+    // An expiry of 0 is none, as a missing one is.
+    const bool expires = invite.expiresAt && TimeTexts::isMoment(*invite.expiresAt);
+    return detail +
+           Sentence::words("Good until " + (expires ? mediumDate(*invite.expiresAt) : std::string("used")));
 }
 
 bool offersInviteButtons(const MemberInvite& invite) {
@@ -270,7 +264,7 @@ bool offersInviteButtons(const MemberInvite& invite) {
 }
 
 std::string mediumDate(int64_t ms) {
-    return formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone);
+    return dateText(ms, TimeTexts::Style::medium, TimeTexts::Style::none);
 }
 
 } // namespace velmorin::AccountRules

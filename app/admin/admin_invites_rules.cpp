@@ -42,7 +42,9 @@ std::string usesText(const AdminInvite& invite) {
 }
 
 std::string expiresText(const AdminInvite& invite) {
-    return invite.expiresAt ? TimeTexts::dateTime(*invite.expiresAt).toStdString() : std::string("Never");
+    // An expiry of 0 is none, as a missing one is.
+    const bool expires = invite.expiresAt && TimeTexts::isMoment(*invite.expiresAt);
+    return expires ? TimeTexts::dateTime(*invite.expiresAt).toStdString() : std::string("Never");
 }
 
 Sentence quotedWelcome(const AdminInvite& invite) {

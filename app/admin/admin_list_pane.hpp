@@ -48,6 +48,7 @@ protected:
     // The chosen row's detail.
     virtual QWidget* detail(const Item& item) = 0;
 
+    std::optional<RowKey> shownRow() const override { return rowKey(rows_.shownKey()); }
     void take(const AdminData* data) override { rows_.take(data); }
     void refill() override {
         fillList();

@@ -20,8 +20,9 @@ AdminLoadingPane::AdminLoadingPane(Shape shape, const AdminModels& models, QWidg
         runner_ = new AdminRunner(models.operators, models.timers, this);
     }
     column_ = AdminLook::paneColumn(*this, [this] { load(); });
+    leftRefusal_ = new AdminLeftRefusal(this);
     if (shape.acts == Acts::withPassword) {
-        attachPasswordSheet(*this, *runner_, [this] { load(); });
+        attachPasswordSheet(*this, *runner_, [this] { acted(confirming_); });
     }
 }
 
@@ -29,6 +30,7 @@ AdminLoadingPane::~AdminLoadingPane() = default;
 
 void AdminLoadingPane::setBody(QWidget* body, QWidget* waiting) {
     body_ = body;
+    column_->addWidget(leftRefusal_);
     if (failureShows_ == FailureShows::inBody) {
         column_->addWidget(body, 1);
         return;
@@ -92,18 +94,44 @@ void AdminLoadingPane::answered(const Answer<AdminData>& answer) {
             FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
         }
     }
+    // The result view stands in the row's detail, which goes once another row shows, and in the
+    // body, which the failure line replaces.
+    std::optional<std::pair<Refusal, Acting>> left;
+    if (refused_ && (shownRow() != refused_->second.row || (failure_ && failed_ != nullptr))) {
+        left = std::move(refused_);
+        // Not to be shown again under the row that shows now.
+        runner_->clearMessage();
+    }
+    refused_.reset();
     loaded_ = true;
     showState();
     refill();
+    // Once the body shows what was taken: a line shown before makes the list ask its model for rows
+    // that are gone.
+    if (left) {
+        leftRefusal_->setRefusal(left->first, left->second.typed);
+    }
 }
 
-void AdminLoadingPane::act(AdminAction action, std::function<void()> taken) {
-    runner_->run(std::move(action), [this, taken = std::move(taken)] {
-        if (taken && !runner_->error()) {
-            taken();
-        }
-        load();
-    });
+void AdminLoadingPane::act(AdminAction action, std::function<void()> taken, std::vector<AdminTyped> typed) {
+    leftRefusal_->clear();
+    refused_.reset();
+    Acting acting{.row = shownRow(), .typed = std::move(typed), .taken = std::move(taken)};
+    if (action.needsPassword() && !action.password) {
+        confirming_ = std::move(acting);
+        runner_->run(std::move(action), {});
+        return;
+    }
+    runner_->run(std::move(action), [this, acting = std::move(acting)] { acted(acting); });
+}
+
+void AdminLoadingPane::acted(const Acting& acting) {
+    if (const auto& refusal = runner_->refusal()) {
+        refused_.emplace(*refusal, acting);
+    } else if (acting.taken) {
+        acting.taken();
+    }
+    load();
 }
 
 } // namespace velmorin

@@ -3,8 +3,10 @@
 // its request sent through the pane's loader (a request left unanswered fails after
 // `AdminLoader::answerTime`), the failure line that takes the body's place while the last load was
 // refused, and the stack that switches between them. A pane that acts has the runner here too, each
-// action followed by a load. A pane declares its request, takes what it shows from the answer and
-// draws it; its rows and the row kept chosen are an `AdminRows`.
+// action followed by a load; a refusal that load would take away with its row (or with the body, when
+// the load fails) stays above the body instead (`AdminLeftRefusal`). A pane declares its request,
+// takes what it shows from the answer and draws it; its rows and the row kept chosen are an `AdminRows`.
+#include "app/admin/admin_left_refusal.hpp"
 #include "app/admin/admin_models.hpp"
 #include "clientkit/session/records/answer.hpp"
 #include "protocol/records/admin/admin_action.hpp"
@@ -16,6 +18,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 class QLabel;
 class QStackedLayout;
@@ -82,10 +86,25 @@ protected:
     virtual bool ready() const { return true; }
 
     AdminLoader& loader() const { return *loader_; }
-    // Runs an action, then loads; `taken` first, once the server took it.
-    void act(AdminAction action, std::function<void()> taken = {});
+    // Runs an action, then loads; `taken` first, once the server took it. `typed` is what the operator
+    // typed for it, given back with a refusal whose row the load takes away.
+    void act(AdminAction action, std::function<void()> taken = {}, std::vector<AdminTyped> typed = {});
+
+    // The key of the row whose detail (and result view) shows now; none in a pane without rows.
+    using RowKey = std::variant<int64_t, std::string>;
+    virtual std::optional<RowKey> shownRow() const { return std::nullopt; }
+    template <class Key> static std::optional<RowKey> rowKey(const std::optional<Key>& key) {
+        return key ? std::optional<RowKey>(*key) : std::nullopt;
+    }
 
 private:
+    // An action on its way: the row it was for and what was typed for it.
+    struct Acting {
+        std::optional<RowKey> row;
+        std::vector<AdminTyped> typed;
+        std::function<void()> taken;
+    };
+    void acted(const Acting& acting);
     void answered(const Answer<AdminData>& answer);
 
     FailureShows failureShows_;
@@ -96,6 +115,11 @@ private:
     QWidget* body_ = nullptr;
     QWidget* waiting_ = nullptr;
     QLabel* failed_ = nullptr;
+    AdminLeftRefusal* leftRefusal_;
+    // The action that waits for the password sheet.
+    Acting confirming_;
+    // A refused action's, until the load after it says whether its row is still shown.
+    std::optional<std::pair<Refusal, Acting>> refused_;
     std::optional<std::string> failure_;
     bool loaded_ = false;
 };

@@ -63,6 +63,10 @@ QLabel* selectable(const QString& text) {
 
 } // namespace
 
+QWidget* AdminResult::refusalRow(const Refusal& refusal) {
+    return labelled("exclamationmark.triangle.fill", &AdminLook::destructive, refusalLine(refusal), "error");
+}
+
 AdminResult::AdminResult(AdminRunner& runner, HostSource linkHost, SecretClipboard& secrets, QWidget* parent)
     : QWidget(parent), runner_(runner), linkHost_(std::move(linkHost)), secrets_(secrets) {
     setObjectName("adminResult");
@@ -85,8 +89,7 @@ void AdminResult::rebuild() {
         delete item;
     }
     if (const auto& refusal = runner_.refusal()) {
-        rows_->addWidget(labelled("exclamationmark.triangle.fill", &AdminLook::destructive,
-                                  refusalLine(*refusal), "error"));
+        rows_->addWidget(refusalRow(*refusal));
         setVisible(true);
         return;
     }

@@ -15,6 +15,7 @@ namespace velmorin {
 
 class AdminRunner;
 class SecretClipboard;
+struct Refusal;
 
 class AdminResult : public QWidget {
     Q_OBJECT
@@ -25,6 +26,9 @@ public:
     // Without a host source the codes are no parts of links.
     AdminResult(AdminRunner& runner, HostSource linkHost, SecretClipboard& secrets,
                 QWidget* parent = nullptr);
+
+    // The refusal as the view shows it, red beside its symbol: for a place that shows one of its own.
+    static QWidget* refusalRow(const Refusal& refusal);
 
 private:
     void rebuild();

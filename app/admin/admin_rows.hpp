@@ -66,6 +66,8 @@ public:
         const std::optional<std::size_t> row = rowOf(selection_);
         return row ? &rows_[*row] : nullptr;
     }
+    // The chosen key while its row is listed.
+    std::optional<Key> shownKey() const { return selected() != nullptr ? selection_ : std::nullopt; }
 
 private:
     std::optional<Key> kept() const {

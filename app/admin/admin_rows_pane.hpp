@@ -98,6 +98,7 @@ protected:
     // Draws the detail afresh at its next showing, though its row is the same.
     void redrawDetail() { shown_.reset(); }
 
+    std::optional<RowKey> shownRow() const override { return rowKey(rows_.shownKey()); }
     void take(const AdminData* data) override {
         if (rows_.take(data)) {
             selectionMoved();

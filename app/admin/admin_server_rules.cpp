@@ -77,8 +77,8 @@ std::string platformLabel(const std::string& platform) {
 std::vector<Tile> tiles(const AdminServerInfo& info) {
     const PublicStats& stats = info.stats;
     std::optional<std::string> peak;
-    if (stats.peakAt) {
-        peak = TimeTexts::date(*stats.peakAt).toStdString();
+    if (const QString at = stats.peakAt ? TimeTexts::date(*stats.peakAt) : QString(); !at.isEmpty()) {
+        peak = at.toStdString();
     }
     const int64_t pending = info.mediaPending.value_or(0);
     return {

@@ -28,18 +28,18 @@ AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent),
     closed_->setObjectName("closed");
     auto* column = new QVBoxLayout(closed_);
     column->addStretch(1);
-    auto* symbol = new QLabel;
-    PaletteRules::symbol(*symbol, AdminWindowRules::closedSymbol, 48, QPalette::PlaceholderText);
-    symbol->setAlignment(Qt::AlignCenter);
-    column->addWidget(symbol);
-    auto* title = new QLabel(qs(AdminWindowRules::closedTitle));
-    title->setObjectName("closedTitle");
-    QFont big = title->font();
+    closedSymbol_ = new QLabel;
+    closedSymbol_->setObjectName("closedSymbol");
+    closedSymbol_->setAlignment(Qt::AlignCenter);
+    column->addWidget(closedSymbol_);
+    closedTitle_ = new QLabel;
+    closedTitle_->setObjectName("closedTitle");
+    QFont big = closedTitle_->font();
     big = TextStyles::scaled(big, 1.4);
     big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
+    closedTitle_->setFont(big);
+    closedTitle_->setAlignment(Qt::AlignCenter);
+    column->addWidget(closedTitle_);
     closedText_ = new QLabel;
     closedText_->setObjectName("closedText");
     PlainByDefault::allowRichText(*closedText_);
@@ -58,15 +58,17 @@ AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent),
 AdminWindow::~AdminWindow() = default;
 
 void AdminWindow::follow() {
-    const auto gate = AdminWindowRules::gate(models_.connection.state() == ConnectionStatus::State::signedOn,
-                                             models_.operators.isOperator());
+    const auto gate = AdminWindowRules::gate(models_.connection.state(), models_.operators.isOperator());
     if (gate == AdminWindowRules::Gate::panel) {
         if (!panel_) {
             openPanel();
         }
         return;
     }
-    closedText_->setText(AdminWindowRules::closedDescription(gate));
+    const AdminWindowRules::Closed closed = AdminWindowRules::closed(gate);
+    PaletteRules::symbol(*closedSymbol_, closed.symbol, 48, QPalette::PlaceholderText);
+    closedTitle_->setText(closed.title);
+    closedText_->setText(closed.description);
     stack_->setCurrentWidget(closed_);
     if (panel_) {
         // The pane goes with everything it held; it loads afresh when the panel comes back.

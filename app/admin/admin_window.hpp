@@ -1,8 +1,8 @@
 #pragma once
 // The operators' admin panel: shown only while the session is signed on as an operator, otherwise a
-// closed view that says why. The panel is a sidebar of panes and the selected pane's view; the view
-// and the whole panel are made afresh when they come back, while the selection and the member asked
-// for last live as long as the window.
+// closed view that says why (or, while an operator's session reconnects, that it waits for it). The panel is
+// a sidebar of panes and the selected pane's view; the view and the whole panel are made afresh when they
+// come back, while the selection and the member asked for last live as long as the window.
 #include "app/admin/admin_models.hpp"
 #include "app/admin/admin_window_rules.hpp"
 
@@ -48,6 +48,8 @@ private:
 
     QStackedLayout* stack_;
     QWidget* closed_;
+    QLabel* closedSymbol_;
+    QLabel* closedTitle_;
     QLabel* closedText_;
     QPointer<QWidget> panel_;
     QListWidget* sidebar_ = nullptr;

@@ -1,10 +1,10 @@
 #include "app/admin/host_chat_rules.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include "protocol/records/server_integers.hpp"
 #include "protocol/unicode/white_space.hpp"
 
-#include <unicode/datefmt.h>
 #include <unicode/reldatefmt.h>
 
 #include <cmath>
@@ -53,6 +53,9 @@ Sentence preview(const HostConversation& conversation) {
 }
 
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale) {
+    if (!TimeTexts::isMoment(atMilliseconds)) {
+        return {};
+    }
     const double seconds =
         static_cast<double>(ServerIntegers::difference(atMilliseconds, nowMilliseconds)) / 1000.0;
     struct Step {
@@ -116,14 +119,9 @@ ChatLine line(const HostMessage& message, const std::string& member, const std::
 }
 
 std::string messageTime(int64_t atMilliseconds, std::string_view locale) {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
-        icu::DateFormat::kMedium, icu::DateFormat::kShort, localeOf(locale)));
-    if (format == nullptr) {
-        return {};
-    }
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(atMilliseconds), text);
-    return utf8(text);
+    return TimeTexts::formatted(atMilliseconds, TimeTexts::Style::medium, TimeTexts::Style::shortStyle,
+                                {.locale = locale})
+        .toStdString();
 }
 
 std::optional<std::string> reply(const std::string& draft) {

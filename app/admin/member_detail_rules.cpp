@@ -38,10 +38,16 @@ Sentence words(std::string own) {
 
 std::vector<Row> rows(const AdminMember& member) {
     std::vector<Row> made;
-    made.push_back({"Member since", words(dateTime(member.memberSince))});
+    // A time the server gave as 0 is none: its row is left out, or says it was never recorded.
+    if (const std::string since = dateTime(member.memberSince); !since.empty()) {
+        made.push_back({"Member since", words(since)});
+    }
     std::string lastSeen = "Now";
     if (member.status == Status::offline) {
-        lastSeen = member.lastSeen ? dateTime(*member.lastSeen) : "Never recorded";
+        lastSeen = member.lastSeen ? dateTime(*member.lastSeen) : std::string();
+        if (lastSeen.empty()) {
+            lastSeen = "Never recorded";
+        }
     }
     made.push_back({"Last seen", words(lastSeen)});
     if (member.country) {
@@ -93,8 +99,11 @@ std::vector<Row> rows(const AdminMember& member) {
     if (!member.formerNames.empty()) {
         std::vector<Sentence> names;
         for (const FormerName& former : member.formerNames) {
-            names.push_back(Sentence::outside(former.name) +
-                            Sentence::words(" (until " + dateOnly(former.until) + ")"));
+            Sentence name = Sentence::outside(former.name);
+            if (const std::string until = dateOnly(former.until); !until.empty()) {
+                name += Sentence::words(" (until " + until + ")");
+            }
+            names.push_back(std::move(name));
         }
         made.push_back({"Formerly", joined(names)});
     }

@@ -55,8 +55,9 @@ QWidget* rowOf(const AdminMedia& media) {
     weight.setBold(AdminPicturesRules::isPending(media.info));
     owner->setFont(weight);
     column->addWidget(owner);
-    column->addWidget(AdminLook::caption(AdminPicturesRules::kindWord(media.info) + " \u00B7 " +
-                                         TimeTexts::dateTime(media.uploadedAt).toStdString()));
+    const std::string uploaded = TimeTexts::dateTime(media.uploadedAt).toStdString();
+    column->addWidget(AdminLook::caption(AdminPicturesRules::kindWord(media.info) +
+                                         (uploaded.empty() ? std::string() : " \u00B7 " + uploaded)));
     line->addLayout(column, 1);
     const AdminPicturesRules::Badge badge = AdminPicturesRules::badge(media.info);
     line->addWidget(AdminTables::badgeView(badge.text, badge.ink));

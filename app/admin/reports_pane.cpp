@@ -109,7 +109,8 @@ void AdminReportsPane::resolve() {
     if (report == nullptr || runner().busy()) {
         return;
     }
-    act(ReportsPaneRules::resolve(*report, form_));
+    act(ReportsPaneRules::resolve(*report, form_), {},
+        {{.what = "Note", .text = form_.reason}, {.what = "Warning", .text = form_.warning}});
 }
 
 void AdminReportsPane::viewMember(int64_t number) {

@@ -367,7 +367,8 @@ void AdminRoomsPane::showChosen() {
                                           TimeTexts::dateTime(room->createdAt).toStdString(),
                                           AdminRoomsRules::nowText(*room),
                                           AdminRoomsRules::reportsText(*room)};
-    const bool present[rowCount] = {true, !room->topic.empty(), true, true, true, room->reports >= 1};
+    const bool present[rowCount] = {true, !room->topic.empty(), true, TimeTexts::isMoment(room->createdAt),
+                                    true, room->reports >= 1};
     for (int row = 0; row < rowCount; ++row) {
         // A 100,000-character topic shows a few lines, the fields below it in sight.
         PlainByDefault::setCutText(*values_[static_cast<std::size_t>(row)], qs(values[row]),

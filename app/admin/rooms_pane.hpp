@@ -52,6 +52,7 @@ private:
     AdminQuery request() const override;
     void take(const AdminData* data) override;
     void refill() override;
+    std::optional<RowKey> shownRow() const override { return rowKey(rooms_.shownKey()); }
     void fillTable();
     void applyFilter();
     void showChosen();

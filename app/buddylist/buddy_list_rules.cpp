@@ -33,9 +33,10 @@ QString statsLine(const PublicStats& stats) {
 
 QString statsTooltip(const PublicStats& stats) {
     QString text = QStringLiteral("Most ever online at once: %1").arg(stats.peakOnline);
-    if (stats.peakAt) {
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*stats.peakAt * 1000.0));
-        text += QStringLiteral(", on ") + TimeTexts::shortDateTime(at.toMSecsSinceEpoch());
+    const QString at =
+        stats.peakAt ? TimeTexts::shortDateTime(static_cast<int64_t>(*stats.peakAt * 1000.0)) : QString();
+    if (!at.isEmpty()) {
+        text += QStringLiteral(", on ") + at;
     }
     return text;
 }

@@ -157,7 +157,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                                        account.firstSignOnInterests().value_or(Interests{}), host);
          },
          [this, &account](const std::string&) {
-             account.setFirstSignOnInterests(std::nullopt);
+             account.answerFirstSignOnInterests();
              models_.session.startTourIfNew();
          },
          WindowOpening::bySession},

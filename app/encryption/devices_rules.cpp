@@ -5,11 +5,6 @@
 #include "clientkit/session/records/record_texts.hpp"
 #include "protocol/unicode/unicode.hpp"
 
-#include <unicode/datefmt.h>
-#include <unicode/timezone.h>
-
-#include <memory>
-
 namespace velmorin::DevicesRules {
 namespace {
 
@@ -21,33 +16,31 @@ bool contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string sinceText(int64_t since, const icu::Locale& locale, std::unique_ptr<icu::TimeZone> zone) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
-    if (format == nullptr) {
-        return {};
-    }
-    if (zone != nullptr) {
-        format->adoptTimeZone(zone.release());
-    }
-    icu::UnicodeString text;
-    format->format(static_cast<UDate>(since), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+std::string sinceText(int64_t since, TimeTexts::Place place) {
+    return TimeTexts::formatted(since, TimeTexts::Style::medium, TimeTexts::Style::shortStyle, place)
+        .toStdString();
 }
 
 Sentence joined(const Device& device, const std::string& since) {
     Sentence line;
-    line += Sentence::words("Since " + since);
+    // A device the server gave no time for says nothing of since when: its next fact leads.
+    const auto fact = [&line](const std::string& words) {
+        line += Sentence::words(line.sent().empty() ? words : " \u00B7 " + words);
+    };
+    if (!since.empty()) {
+        line += Sentence::words("Since " + since);
+    }
     if (device.country) {
         // A code the server sends, named when it is a country's.
-        line += " \u00B7 " + Sentence::outside(CountryNames::label(*device.country));
+        if (!line.sent().empty()) {
+            line += " \u00B7 ";
+        }
+        line += Sentence::outside(CountryNames::label(*device.country));
     }
     if (holds(device.background)) {
-        line += " \u00B7 in the background";
+        fact("in the background");
     } else if (holds(device.idle)) {
-        line += " \u00B7 idle";
+        fact("idle");
     }
     return line;
 }
@@ -83,14 +76,11 @@ Sentence name(const Device& device) {
 }
 
 Sentence details(const Device& device, std::string_view locale, std::string_view timeZone) {
-    const icu::UnicodeString zoneID = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(timeZone.data(), static_cast<int32_t>(timeZone.size())));
-    return joined(device, sinceText(device.since, icu::Locale(std::string(locale).c_str()),
-                                    std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(zoneID))));
+    return joined(device, sinceText(device.since, {.locale = locale, .timeZone = timeZone}));
 }
 
 Sentence details(const Device& device) {
-    return joined(device, sinceText(device.since, icu::Locale(TimeTexts::localeName().c_str()), nullptr));
+    return joined(device, sinceText(device.since, {}));
 }
 
 } // namespace velmorin::DevicesRules

@@ -1,5 +1,6 @@
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/time/time_texts.hpp"
 
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
@@ -8,10 +9,7 @@
 
 #include <QUrl>
 
-#include <unicode/datefmt.h>
-#include <unicode/dtptngen.h>
 #include <unicode/reldatefmt.h>
-#include <unicode/smpdtfmt.h>
 
 #include <charconv>
 #include <memory>
@@ -24,10 +22,6 @@ std::string utf8(const icu::UnicodeString& text) {
     std::string out;
     text.toUTF8String(out);
     return out;
-}
-
-double icuMoment(int64_t at) {
-    return static_cast<double>(at);
 }
 
 } // namespace
@@ -105,6 +99,9 @@ StatusLine status(const Profile& profile, const Presence* buddy, Date now, const
 }
 
 std::string relative(int64_t at, Date now, const std::string& locale) {
+    if (!TimeTexts::isMoment(at)) {
+        return {};
+    }
     const int64_t nowMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     const double seconds = static_cast<double>(ServerIntegers::difference(at, nowMs)) / 1000.0;
@@ -136,36 +133,20 @@ std::string relative(int64_t at, Date now, const std::string& locale) {
 }
 
 std::string monthAndYear(int64_t at, const std::string& locale) {
-    UErrorCode error = U_ZERO_ERROR;
-    const icu::Locale where(locale.c_str());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(where, error));
-    if (U_FAILURE(error)) {
-        return {};
-    }
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("yMMMM"), error);
-    icu::SimpleDateFormat format(pattern, where, error);
-    icu::UnicodeString text;
-    format.format(icuMoment(at), text);
-    return U_SUCCESS(error) ? utf8(text) : std::string();
+    return TimeTexts::fromSkeleton(at, "yMMMM", {.locale = locale}).toStdString();
 }
 
 std::optional<std::string> memberSince(int64_t at, const std::string& locale) {
-    if (at <= 0) {
+    if (!TimeTexts::isMoment(at)) {
         return std::nullopt;
     }
     return "Member since " + monthAndYear(at, locale);
 }
 
 std::string longDateTime(int64_t at, const std::string& locale) {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
-        icu::DateFormat::kLong, icu::DateFormat::kShort, icu::Locale(locale.c_str())));
-    if (!format) {
-        return {};
-    }
-    icu::UnicodeString text;
-    format->format(icuMoment(at), text);
-    return utf8(text);
+    return TimeTexts::formatted(at, TimeTexts::Style::longStyle, TimeTexts::Style::shortStyle,
+                                {.locale = locale})
+        .toStdString();
 }
 
 bool isOwn(const Profile& profile, const std::string& screenName) {

@@ -12,6 +12,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "app/tests/shown_windows.hpp"
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
@@ -257,6 +258,89 @@ TEST_F(SignOnTest, TrustingTheServerPinsTheFingerprintOpensslReads) {
     const std::string key = ServerTrust::key("127.0.0.1", server.port());
     EXPECT_EQ(ServerTrust::pinned(*defaults).at(key), shown);
     EXPECT_EQ(main->sheet(), nullptr);
+}
+
+// What showed on the screen as a window of its own while `step` ran, but the windows `expected` names as
+// they show or once the step is over (a window the step opens is known to it only once opened).
+QStringList strayWindows(const std::function<void()>& step, const std::function<bool(QWidget&)>& expected) {
+    struct Seen {
+        QPointer<QWidget> window;
+        QString named;
+        bool expected;
+    };
+    std::vector<Seen> seen;
+    {
+        const testing::ShownWindows shown([&](QWidget& window) {
+            seen.push_back({&window,
+                            window.metaObject()->className() + QStringLiteral(" \"") + window.objectName() +
+                                QStringLiteral("\" ") + window.windowTitle(),
+                            expected(window)});
+        });
+        step();
+        // What the step left to the next turns of the loop shows by then too.
+        QTest::qWait(100);
+    }
+    QStringList stray;
+    for (const Seen& one : seen) {
+        if (!one.expected && (one.window.isNull() || !expected(*one.window))) {
+            stray << one.named;
+        }
+    }
+    return stray;
+}
+
+// "Trust and Connect" takes a newcomer's form to the buddy list in the window there is, and opens the
+// Lobby and the interests sheet: nothing else shows, not even for a moment.
+TEST_F(SignOnTest, TrustingAndSigningOnShowsNoOtherWindow) {
+    LoopbackServer server({.tls = TestCertificates::selfSigned()});
+    server.addAccount("Ada", "lovelace");
+    server.account("Ada")->firstSignOn = std::vector<std::string>{"chess"};
+    open(server, true);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    type("password", "lovelace");
+    const QStringList stray = strayWindows(
+        [&] {
+            submit()->click();
+            ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr && main->sheet()->isVisible(); }));
+            child<QPushButton>(*main->sheet(), "trust")->click();
+            ASSERT_TRUE(eventually([&] { return showsBuddyList(); }));
+            ASSERT_TRUE(eventually([&] {
+                const QWidget* lobby = windows->find("room", "the lobby");
+                return lobby != nullptr && lobby->isVisible();
+            }));
+            QTest::qWait(KeyboardFocus::typingPauseMs);
+        },
+        [&](QWidget& shown) {
+            return &shown == window || &shown == windows->find("room", "the lobby") ||
+                   qobject_cast<TrustSheet*>(&shown) != nullptr || shown.objectName() == "interestsSheet";
+        });
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(", ").toStdString();
+}
+
+// Every kind of window, opened once on a signed-on session, shows itself and nothing else as it opens.
+TEST_F(SignOnTest, NoKindOfWindowShowsAnotherAsItOpens) {
+    LoopbackServer server;
+    signOnPlain(server);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (const WindowKind& kind : WindowKind::all()) {
+        SCOPED_TRACE(kind.id);
+        QWidget* opened = nullptr;
+        const QStringList stray = strayWindows(
+            [&] {
+                opened = windows->open(
+                    kind.id, kind.shape == WindowKind::Shape::group ? std::optional("grace") : std::nullopt);
+                ASSERT_NE(opened, nullptr);
+                opened->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+            },
+            [&](QWidget& shown) { return &shown == opened || &shown == window; });
+        EXPECT_TRUE(stray.isEmpty()) << stray.join(", ").toStdString();
+        if (opened != nullptr && opened != window) {
+            opened->close();
+        }
+    }
 }
 
 TEST_F(SignOnTest, TrustingAfterTheServersHandshakeTimeOutSignsOnWithoutASecondClick) {

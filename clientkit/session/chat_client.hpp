@@ -627,6 +627,10 @@ private:
     void sendAPNsToken();
     // A welcome for another account than the last one must not show that account's private state.
     void forgetPreviousAccount(const std::string& account);
+    // Removes the sign-on's saved password and remembered-device token from the keyring, where the
+    // settings say one was saved or the keyring lists one (saved_passwords.hpp).
+    void forgetSavedPassword(const OwnKeyring& own, const std::string& typed, Sentence failure,
+                             std::string_view kind = {});
     // Whose a welcome with this number is: the number at the host, which is the server's word, and the
     // keyring account of the name typed, which is the member's. Two names typed are two accounts even
     // when a server gives both one number.

@@ -48,7 +48,7 @@ template <> void ChatClient::apply(const server::FirstSignOn& message) {
         const WindowOpener open = openRoomWindow_;
         open(std::string(lobby), WindowOpening::bySession);
     }
-    account_->setFirstSignOnInterests(message.interests);
+    account_->offerFirstSignOnInterests(message.interests);
 }
 
 } // namespace velmorin

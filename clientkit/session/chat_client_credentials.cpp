@@ -4,6 +4,7 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/saved_passwords.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -41,6 +42,7 @@ void ChatClient::rememberNewPassword(const std::string& password) {
     if (credentials_->savePassword) {
         // Filed under the name typed, where the sign-on form looks; a copy the account's other name
         // keeps from an earlier sign-on is replaced rather than left behind.
+        SavedPasswords::record(defaults_, Keychain::account(credentials_->typedName, credentials_->host));
         inKeyring("Your new password couldn't be saved in your keyring.",
                   [password, own = ownKeyringAccounts()] {
                       const std::vector<std::string> accounts = own.mine();
@@ -69,13 +71,9 @@ void ChatClient::forgetDeviceToken() {
 
 void ChatClient::forgetDeletedAccount() {
     if (credentials_) {
-        inKeyring("The deleted account's saved password couldn't be removed from your keyring.",
-                  [own = ownKeyringAccounts()] {
-                      for (const std::string& account : own.mine()) {
-                          Keychain::remove(account);
-                          Keychain::deleteDeviceToken(account);
-                      }
-                  });
+        forgetSavedPassword(ownKeyringAccounts(),
+                            Keychain::account(credentials_->typedName, credentials_->host),
+                            "The deleted account's saved password couldn't be removed from your keyring.");
     }
     if (const auto remembered = defaults_.string(rememberedNameKey);
         remembered && unicode::caseInsensitiveEqual(*remembered, account_->state().screenName)) {

@@ -5,6 +5,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/saved_passwords.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -197,8 +198,12 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
             [own, keptApart, from = Keychain::account(from, credentials_->host),
              to = Keychain::account(to, credentials_->host)] { *keptApart = !own.move(from, to); },
             {},
-            [keptApart, followForm] {
+            [this, keptApart, followForm, movedFrom = Keychain::account(from, credentials_->host),
+             movedTo = Keychain::account(to, credentials_->host)] {
                 if (!*keptApart) {
+                    if (SavedPasswords::recorded(defaults_, movedFrom)) {
+                        SavedPasswords::record(defaults_, movedTo);
+                    }
                     followForm();
                 }
             });

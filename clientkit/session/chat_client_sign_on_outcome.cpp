@@ -3,10 +3,12 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/saved_passwords.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
+#include <memory>
 #include <variant>
 
 namespace velmorin {
@@ -69,21 +71,16 @@ template <> void ChatClient::apply(const server::Welcome& welcome) {
                                     credentials_->typedName +
                                     ": the keyring keeps the password under the name typed");
             }
+            const std::string typed = Keychain::account(credentials_->typedName, credentials_->host);
             if (credentials_->savePassword) {
+                SavedPasswords::record(defaults_, typed);
                 inKeyring(
                     "Your password couldn't be saved in your keyring.",
                     [password = credentials_->password, own] { Keychain::save(password, own.typed()); },
                     "sign-on");
             } else {
-                inKeyring(
-                    "Your saved password couldn't be removed from your keyring.",
-                    [own] {
-                        for (const std::string& account : own.mine()) {
-                            Keychain::remove(account);
-                            Keychain::deleteDeviceToken(account);
-                        }
-                    },
-                    "sign-on");
+                forgetSavedPassword(own, typed, "Your saved password couldn't be removed from your keyring.",
+                                    "sign-on");
             }
         }
     }
@@ -108,6 +105,38 @@ std::string ChatClient::welcomedAccount(int64_t number) const {
     }
     return std::to_string(number) + "@" + unicode::lowercased(credentials_->host) + " typed as " +
            Keychain::account(credentials_->typedName, credentials_->host);
+}
+
+void ChatClient::forgetSavedPassword(const OwnKeyring& own, const std::string& typed, Sentence failure,
+                                     std::string_view kind) {
+    const bool recorded = SavedPasswords::recorded(defaults_, typed);
+    auto removed = std::make_shared<bool>(false);
+    inKeyring(
+        std::move(failure),
+        [own, recorded, removed] {
+            // A keyring that can't be asked what it lists holds nothing this client is known to have
+            // saved; one that can be is asked to remove what it holds, a missing item being no fault.
+            if (!recorded) {
+                try {
+                    Keychain::accounts();
+                } catch (const KeychainUnavailable& unavailable) {
+                    Log::session().info(std::string("no saved password on record to remove; keychain: ") +
+                                        unavailable.what());
+                    return;
+                }
+            }
+            for (const std::string& account : own.mine()) {
+                Keychain::remove(account);
+                Keychain::deleteDeviceToken(account);
+            }
+            *removed = true;
+        },
+        kind,
+        [this, typed, removed] {
+            if (*removed) {
+                SavedPasswords::forget(defaults_, typed);
+            }
+        });
 }
 
 void ChatClient::forgetPreviousAccount(const std::string& account) {

@@ -355,5 +355,32 @@ TEST_F(BuddyMessagesTest, ANewcomerIsTakenToTheLobbyWhenARoomWindowCanOpen) {
     EXPECT_EQ(opened.size(), 1U);
 }
 
+// A server that counts every sign-on of a newcomer as the first: the interests answered once are not
+// offered again when the same sign-on reconnects, and are at the account's next sign-on.
+TEST_F(BuddyMessagesTest, AnsweredInterestsAreNotOfferedAgainByAReconnect) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    server.account("Ada")->firstSignOn = std::vector<std::string>{"chess"};
+    auto client = signedOnClient(server);
+    ASSERT_TRUE(eventually([&] { return client->account().firstSignOnInterests() == Interests{"chess"}; }));
+    client->account().answerFirstSignOnInterests();
+
+    server.account("Ada")->firstSignOn = std::vector<std::string>{"go"};
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    ASSERT_TRUE(eventually([&] {
+        timers.advance(std::chrono::seconds(1));
+        return client->state() == ChatClient::State::signedOn;
+    }));
+    settle(*client, server);
+    EXPECT_EQ(server.account("Ada")->firstSignOn, std::nullopt) << "the reconnect heard no first sign-on";
+    EXPECT_EQ(client->account().firstSignOnInterests(), std::nullopt);
+
+    server.account("Ada")->firstSignOn = std::vector<std::string>{"go"};
+    client->signOff();
+    client->signOn(details(server));
+    ASSERT_TRUE(eventually([&] { return client->account().firstSignOnInterests() == Interests{"go"}; }));
+}
+
 } // namespace
 } // namespace velmorin

@@ -170,6 +170,31 @@ TEST_F(GroupChatMessagesTest, InvitationsRenamesAndLeaving) {
     EXPECT_FALSE(client->groupChats().groupChatLines().contains("g3"));
 }
 
+// The sign-on's list names no inviter: the one a waiting invitation heard stays through a reconnect.
+TEST_F(GroupChatMessagesTest, AnInvitationKeepsWhoSentItThroughAReconnect) {
+    server.addAccount("Linus", "torvalds");
+    const std::unique_ptr<UserDefaults> linusDefaults = UserDefaults::inMemory();
+    ManualTimers linusTimers;
+    ChatClient linus(testing::sessionEnvironment(*linusDefaults, linusTimers));
+    linus.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Linus", .password = "torvalds"});
+    ASSERT_TRUE(eventually([&] { return linus.state() == ChatClient::State::signedOn; }));
+    linus.groupChats().createGroupChat("Engines", {"Ada"});
+    ASSERT_TRUE(eventually([&] { return client->groupChats().groupChatInvites().size() == 1; }));
+    EXPECT_EQ(client->groupChats().groupChatInvites()[0].from, "Linus");
+    const std::string id = client->groupChats().groupChatInvites()[0].id();
+
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    ASSERT_TRUE(eventually([&] {
+        timers.advance(std::chrono::seconds(1));
+        return client->state() == ChatClient::State::signedOn;
+    }));
+    settle();
+    ASSERT_EQ(client->groupChats().groupChatInvites().size(), 1U);
+    EXPECT_EQ(client->groupChats().groupChatInvites()[0].id(), id);
+    EXPECT_EQ(client->groupChats().groupChatInvites()[0].from, "Linus");
+}
+
 // A chat shows once, as a chat, whichever order its invitation and its state come in, and however
 // the sign-on's list names it.
 TEST_F(GroupChatMessagesTest, AChatsStateAndItsInvitationNeverShowItTwice) {

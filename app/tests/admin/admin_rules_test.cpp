@@ -5,6 +5,7 @@
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_server_rules.hpp"
+#include "app/tests/fixed_locale.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/widgets/time/time_texts.hpp"
 
@@ -18,20 +19,7 @@
 namespace velmorin {
 namespace {
 
-// English in the United States, on UTC.
-class FixedLocale : public ::testing::Test {
-protected:
-    void SetUp() override {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale("en_US"), status);
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
-        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
-
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    const int64_t nowMs = 1'700'000'000'000;
-};
+using testing::FixedLocale;
 
 TEST(AdminWindowRulesTest, TenPanesInOrderAndTheGate) {
     std::vector<std::string> titles;
@@ -49,13 +37,32 @@ TEST(AdminWindowRulesTest, TenPanesInOrderAndTheGate) {
     EXPECT_EQ(AdminWindowRules::shown(AdminPane::audit), AdminPane::audit);
 
     using Gate = AdminWindowRules::Gate;
-    EXPECT_EQ(AdminWindowRules::gate(true, true), Gate::panel);
-    EXPECT_EQ(AdminWindowRules::gate(true, false), Gate::notOperator);
-    EXPECT_EQ(AdminWindowRules::gate(false, true), Gate::signedOff);
-    EXPECT_TRUE(AdminWindowRules::closedDescription(Gate::notOperator)
-                    .contains("<code>velmorind admin grant</code>"));
-    EXPECT_EQ(AdminWindowRules::closedDescription(Gate::signedOff),
+    using State = ConnectionStatus::State;
+    // An operator reconnecting waits for the panel; only a signed-on member is told they aren't one.
+    const struct {
+        State state;
+        bool isOperator;
+        Gate gate;
+        QString title;
+    } gates[] = {
+        {State::signedOn, true, Gate::panel, "Operators Only"},
+        {State::signedOn, false, Gate::notOperator, "Operators Only"},
+        {State::reconnecting, true, Gate::reconnecting, "Reconnecting\u2026"},
+        {State::reconnecting, false, Gate::signedOff, "Operators Only"},
+        {State::connecting, true, Gate::signedOff, "Operators Only"},
+        {State::signedOff, true, Gate::signedOff, "Operators Only"},
+    };
+    for (const auto& one : gates) {
+        EXPECT_EQ(AdminWindowRules::gate(one.state, one.isOperator), one.gate)
+            << static_cast<int>(one.state) << " " << one.isOperator;
+        EXPECT_EQ(AdminWindowRules::closed(one.gate).title, one.title) << static_cast<int>(one.gate);
+    }
+    EXPECT_TRUE(AdminWindowRules::closed(Gate::notOperator)
+                    .description.contains("<code>velmorind admin grant</code>"));
+    EXPECT_EQ(AdminWindowRules::closed(Gate::signedOff).description,
               "Sign on as an operator to use the admin panel.");
+    EXPECT_EQ(AdminWindowRules::closed(Gate::reconnecting).description,
+              "The admin panel comes back once you're signed on again.");
 }
 
 TEST(AdminPasswordRulesTest, FirstMatchingSentence) {

@@ -7,6 +7,7 @@
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/shown_windows.hpp"
+#include "app/widgets/colour/palette_rules.hpp"
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -153,10 +154,15 @@ TEST_F(AdminTest, GateFollowsTheSessionAndTheOperatorFlag) {
 
     // A lost connection closes the panel, pane and all; signed on again it comes back on the same pane,
     // which loads afresh.
+    // Meanwhile the panel waits for the connection: an operator is not told the panel is for operators.
     server.dropConnections();
-    ASSERT_TRUE(testing::eventually([&] { return ada->state() != ChatClient::State::signedOn; }));
+    ASSERT_TRUE(testing::eventually([&] { return ada->state() == ChatClient::State::reconnecting; }));
     EXPECT_EQ(window.panel(), nullptr);
-    EXPECT_EQ(closedText(window), "Sign on as an operator to use the admin panel.");
+    EXPECT_EQ(shownText(window.findChild<QLabel*>("closedTitle")), "Reconnecting\u2026");
+    EXPECT_EQ(closedText(window), "The admin panel comes back once you're signed on again.");
+    EXPECT_EQ(window.findChild<QLabel*>("closedSymbol")->property(PaletteRules::symbolProperty),
+              "arrow.triangle.2.circlepath");
+    testing::saveScreenshots(window, "admin-closed-reconnecting");
     ASSERT_TRUE(testing::eventually([&] {
         ada.timers.advance(std::chrono::seconds(1));
         return ada->state() == ChatClient::State::signedOn;
@@ -169,7 +175,10 @@ TEST_F(AdminTest, GateFollowsTheSessionAndTheOperatorFlag) {
     // A withdrawn operator flag closes it too.
     ada->operators().setIsOperator(false);
     EXPECT_EQ(window.panel(), nullptr);
+    EXPECT_EQ(shownText(window.findChild<QLabel*>("closedTitle")), "Operators Only");
     EXPECT_NE(closedText(window).find("velmorind admin grant"), std::string::npos);
+    EXPECT_EQ(window.findChild<QLabel*>("closedSymbol")->property(PaletteRules::symbolProperty),
+              "lock.shield");
 }
 
 TEST_F(AdminTest, MemberJumpAndDeselection) {

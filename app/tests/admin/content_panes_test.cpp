@@ -18,6 +18,7 @@
 #include "app/widgets/controls/empty_state.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/wrapping_item_delegate.hpp"
+#include "app/widgets/time/time_texts.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
 #include <QClipboard>
@@ -109,9 +110,15 @@ TEST_F(ContentPanesTest, RoomsFilterSelectionAndDetail) {
     auto* table = pane.findChild<QTableWidget*>("rooms");
     EXPECT_EQ(table->item(2, 4)->text(), "3 (1 open)");
     EXPECT_EQ(table->item(1, 4)->text(), "");
+    // Its record has no creation time: no "Made" row, never a date in 1970.
+    EXPECT_FALSE(pane.findChild<QLabel*>("made")->isVisibleTo(&pane));
+    EXPECT_FALSE(pane.findChild<QLabel*>("madeLabel")->isVisibleTo(&pane));
 
     pane.select("tabletop");
     settle();
+    EXPECT_EQ(shownText(pane.findChild<QLabel*>("made")),
+              TimeTexts::dateTime(1'700'000'000'000).toStdString());
+    EXPECT_TRUE(pane.findChild<QLabel*>("made")->isVisibleTo(&pane));
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("topic")), "Dice and <b>boards</b>");
     EXPECT_EQ(pane.findChild<QLabel*>("topic")->textFormat(), Qt::PlainText);
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("reports")), "3, 1 open (under Reports)");
@@ -685,6 +692,37 @@ TEST_F(ContentPanesTest, PicturesApproveTurnDownAndTheStarterBox) {
     ASSERT_TRUE(testing::eventually([&] { return !pane.failure().has_value(); }));
     EXPECT_TRUE(pane.findChild<EmptyState*>("noPictures")->isVisibleTo(&pane));
     EXPECT_TRUE(pane.findChild<EmptyState*>("selectPicture")->isVisibleTo(&pane));
+}
+
+TEST_F(ContentPanesTest, ARefusalForAPictureThatWentAwayIsNotShownUnderTheNext) {
+    testing::LoopbackContent& content = server.admin().content;
+    for (const char* id : {"p1", "p2"}) {
+        content.media.push_back(
+            {.info = {.id = id, .kind = "prop", .width = 64, .height = 64, .status = "pending"},
+             .owner = "Grace",
+             .ownerNumber = server.account("Grace")->number,
+             .uploadedAt = 1'700'000'000'000});
+    }
+    signOn(ada, "Ada", "op-secret-7");
+    AdminPicturesPane pane(ada.models(), [](const std::string&) {});
+    pane.resize(980, 640);
+    pane.show();
+    ASSERT_TRUE(testing::eventually([&] { return pane.media().size() == 2; }));
+    settle();
+    shownChild<QLineEdit>(pane, "reason")->setText(QStringLiteral("Not a hat"));
+    // Another operator removed it meanwhile.
+    content.media.erase(content.media.begin());
+    shownChild<QPushButton>(pane, "turnDown")->click();
+    ASSERT_TRUE(testing::eventually([&] { return pane.media().size() == 1 && !pane.runner().busy(); }));
+    settle();
+    EXPECT_EQ(pane.selection(), "p2");
+    auto* line = pane.findChild<QWidget*>("actionRefusal");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(&pane));
+    EXPECT_EQ(shownText(line->findChild<QWidget*>("error")->findChild<QLabel*>("text")), "No such picture.");
+    EXPECT_EQ(shownChild<QWidget>(*pane.findChild<QWidget*>("pictureDetail"), "error"), nullptr);
+    // The reason is the pane's, still in its field for the next upload.
+    EXPECT_EQ(shownChild<QLineEdit>(pane, "reason")->text(), "Not a hat");
 }
 
 TEST_F(ContentPanesTest, GalleryPolicyDecisionsAndLink) {

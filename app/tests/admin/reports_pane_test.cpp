@@ -14,7 +14,9 @@
 #include "app/widgets/controls/empty_state.hpp"
 #include "clientkit/session/models/operators.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -216,6 +218,50 @@ TEST_F(ReportsPaneTest, TheFormResetsWithTheSelectionButKeepsTheDays) {
         server.receivedOf<client::AdminActionMessage>().back().action,
         (AdminAction{
             .kind = "resolveReport", .reportID = 1, .resolution = "dismiss", .reason = "dup", .text = ""}));
+}
+
+TEST_F(ReportsPaneTest, ARefusalWhoseReportWentAwaySaysWhyAndGivesBackWhatWasTyped) {
+    signOn(grace, "Grace", "hopper");
+    fileReport("");
+    auto pane = makePane();
+    ASSERT_TRUE(testing::eventually([&] { return pane->reports().size() == 1; }));
+    inDetail<QRadioButton>(*pane, "warn")->click();
+    inDetail<QLineEdit>(*pane, "warning")->setText(QStringLiteral("Last warning."));
+    inDetail<QLineEdit>(*pane, "reason")->setText(QStringLiteral("Third time this week"));
+    // Another operator resolved it meanwhile: refused, and the reload of open reports leaves it out.
+    server.admin().reports.front().open = false;
+    inDetail<QPushButton>(*pane, "resolveButton")->click();
+    ASSERT_TRUE(testing::eventually([&] { return queries().size() == 2 && pane->reports().empty(); }));
+    settle();
+    EXPECT_EQ(pane->selection(), std::nullopt);
+    auto* line = pane->findChild<QWidget*>("actionRefusal");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(pane.get()));
+    EXPECT_EQ(shownText(line->findChild<QWidget*>("error")->findChild<QLabel*>("text")),
+              "That report is already resolved.");
+    std::vector<std::string> typed;
+    for (const QLabel* label : line->findChildren<QLabel*>("typedText")) {
+        typed.push_back(shownText(label));
+    }
+    EXPECT_EQ(typed, (std::vector<std::string>{"Third time this week", "Last warning."}));
+    line->findChildren<QPushButton*>("copyTyped").front()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Third time this week");
+    testing::saveScreenshots(*pane, "admin-reports-pane-refused-gone");
+
+    // A refusal whose report is still listed stays in its detail, and the line goes with the next action.
+    fileReport("");
+    pane->load();
+    ASSERT_TRUE(testing::eventually([&] { return pane->reports().size() == 1; }));
+    settle();
+    server.admin().answerNext<client::AdminActionMessage>("resolveReport",
+                                                          server::Error{.message = "Try later."});
+    inDetail<QPushButton>(*pane, "resolveButton")->click();
+    ASSERT_TRUE(testing::eventually([&] { return pane->runner().error() == "Try later."; }));
+    ASSERT_TRUE(testing::eventually([&] { return queries().size() == 4; }));
+    settle();
+    EXPECT_FALSE(line->isVisibleTo(pane.get()));
+    EXPECT_EQ(pane->runner().error(), "Try later.");
+    EXPECT_EQ(pane->selection(), 2);
 }
 
 TEST_F(ReportsPaneTest, ViewMemberOpensTheMembersPaneOnThem) {

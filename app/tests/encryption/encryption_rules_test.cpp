@@ -60,6 +60,10 @@ TEST(DevicesRules, TheDetailLineJoinsSinceCountryAndState) {
         {{.since = fifthOfJanuary, .country = "DE", .background = true, .idle = true},
          since + " \u00B7 " + germany + " \u00B7 in the background"},
         {{.since = fifthOfJanuary, .background = false, .idle = false}, since},
+        // No time from the server: nothing of since when, never 1970.
+        {{.since = 0, .country = "DE", .idle = true}, germany + " \u00B7 idle"},
+        {{.since = 0, .idle = true}, "idle"},
+        {{.since = 0}, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DevicesRules::details(c.device, "en_US", "UTC").sent(), c.expected);

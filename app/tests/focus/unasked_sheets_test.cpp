@@ -411,6 +411,30 @@ TEST_F(UnderWindowManagerUnasked, ASpaceTypedIntoAFieldOfTheSessionsSheetAtOnceI
     EXPECT_TRUE(grace->account().firstSignOnInterests().has_value());
 }
 
+TEST_F(UnderWindowManagerUnasked, EscapeClosesTheInterestsSheetOnceTheMemberWentToIt) {
+    // The member goes to it by F6 from the list, or by a click in its field.
+    for (const bool byClick : {false, true}) {
+        SCOPED_TRACE(byClick ? "clicked" : "F6");
+        grace->account().setFirstSignOnInterests(Interests{"chess"});
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow("interestsSheet")) != nullptr; }));
+        settle();
+        if (byClick) {
+            auto* own = sheet->findChild<QLineEdit*>("own");
+            QTest::mouseClick(own, Qt::LeftButton, {}, own->rect().center());
+        } else {
+            pressWhereFocused(QuietSheet::goToKey);
+        }
+        ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
+        QTest::qWait(KeyboardFocus::firstMomentMs);
+        pressWhereFocused(Qt::Key_Escape);
+        ASSERT_TRUE(eventually([&] { return visibleWindow("interestsSheet") == nullptr; }));
+        EXPECT_EQ(grace->account().firstSignOnInterests(), std::nullopt);
+        EXPECT_TRUE(eventually([&] { return hasKeys(main); }));
+        QTest::qWait(KeyboardFocus::typingPauseMs);
+    }
+}
+
 TEST_F(UnderWindowManagerUnasked, SheetsClosingWithEscapeOrReturnGiveTheKeysBackToTheirWindow) {
     // A prop offer waits beside its room, and a stranger's IM comes up quietly: when the member's sheets
     // close, neither of them is where the keys go.

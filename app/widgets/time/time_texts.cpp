@@ -1,9 +1,14 @@
 #include "app/widgets/time/time_texts.hpp"
 
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/reldatefmt.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace velmorin::TimeTexts {
 namespace {
@@ -12,20 +17,48 @@ QString fromICU(const icu::UnicodeString& text) {
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-QString formatted(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, UDate at) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icu::Locale(localeName().c_str())));
-    if (format == nullptr) {
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(at), Qt::UTC).toString(Qt::ISODate);
+icu::Locale localeOf(const Place& place) {
+    return place.locale.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(place.locale).c_str());
+}
+
+icu::DateFormat::EStyle icuStyle(Style style) {
+    switch (style) {
+    case Style::none:
+        return icu::DateFormat::kNone;
+    case Style::shortStyle:
+        return icu::DateFormat::kShort;
+    case Style::medium:
+        return icu::DateFormat::kMedium;
+    case Style::longStyle:
+        return icu::DateFormat::kLong;
     }
+    return icu::DateFormat::kNone;
+}
+
+// In the place's time zone, when it names one.
+void placeIn(icu::DateFormat& format, const Place& place) {
+    if (!place.timeZone.empty()) {
+        format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+            icu::StringPiece(place.timeZone.data(), static_cast<int32_t>(place.timeZone.size())))));
+    }
+}
+
+QString written(const icu::DateFormat& format, int64_t milliseconds) {
     icu::UnicodeString text;
-    format->format(at, text);
+    format.format(static_cast<UDate>(milliseconds), text);
     return fromICU(text);
 }
 
 } // namespace
 
+bool isMoment(int64_t milliseconds) {
+    return milliseconds > 0;
+}
+
 QString relative(const QDateTime& then, const QDateTime& now) {
+    if (!isMoment(then.toMSecsSinceEpoch())) {
+        return {};
+    }
     const qint64 seconds = then.secsTo(now);
     struct Step {
         qint64 size;
@@ -56,16 +89,63 @@ QString relative(const QDateTime& then, const QDateTime& now) {
     return fromICU(out);
 }
 
+QString formatted(int64_t milliseconds, Style date, Style time, Place place) {
+    if (!isMoment(milliseconds)) {
+        return {};
+    }
+    const icu::Locale locale = localeOf(place);
+    std::unique_ptr<icu::DateFormat> format(
+        time == Style::none
+            ? icu::DateFormat::createDateInstance(icuStyle(date), locale)
+            : icu::DateFormat::createDateTimeInstance(icuStyle(date), icuStyle(time), locale));
+    if (format == nullptr) {
+        return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC).toString(Qt::ISODate);
+    }
+    placeIn(*format, place);
+    return written(*format, milliseconds);
+}
+
+QString fromSkeleton(int64_t milliseconds, std::string_view skeleton, Place place) {
+    if (!isMoment(milliseconds)) {
+        return {};
+    }
+    // One formatter per locale and skeleton, made on first use (main thread): a chat view writes the
+    // time of each of its thousands of lines.
+    using Key = std::tuple<std::string, std::string, std::string>;
+    static std::map<Key, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    const icu::Locale locale = localeOf(place);
+    auto& format = formats[Key(locale.getName(), std::string(skeleton), std::string(place.timeZone))];
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status)) {
+            return {};
+        }
+        const icu::UnicodeString pattern =
+            generator->getBestPattern(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                          skeleton.data(), static_cast<int32_t>(skeleton.size()))),
+                                      status);
+        format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status)) {
+            format.reset();
+            return {};
+        }
+        placeIn(*format, place);
+    }
+    return written(*format, milliseconds);
+}
+
 QString dateTime(int64_t milliseconds) {
-    return formatted(icu::DateFormat::kMedium, icu::DateFormat::kShort, static_cast<UDate>(milliseconds));
+    return formatted(milliseconds, Style::medium, Style::shortStyle);
 }
 
 QString date(double seconds) {
-    return formatted(icu::DateFormat::kMedium, icu::DateFormat::kNone, seconds * 1000.0);
+    return formatted(static_cast<int64_t>(seconds * 1000.0), Style::medium, Style::none);
 }
 
 QString shortDateTime(int64_t milliseconds) {
-    return formatted(icu::DateFormat::kShort, icu::DateFormat::kShort, static_cast<UDate>(milliseconds));
+    return formatted(milliseconds, Style::shortStyle, Style::shortStyle);
 }
 
 std::string localeName() {

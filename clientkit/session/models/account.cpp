@@ -54,6 +54,7 @@ const std::vector<Lived<Account>>& Account::lifetimes() {
         lived<&State::myWarning>(Lifetime::signOn, &Account::myWarningChanged),
         lived<&State::warningNotice>(Lifetime::account, &Account::warningNoticeChanged),
         lived<&State::firstSignOnInterests>(Lifetime::account, &Account::firstSignOnInterestsChanged),
+        lived<&State::firstSignOnAnswered, Account>(Lifetime::signOn, nullptr),
     };
     return table;
 }

@@ -79,6 +79,8 @@ struct AccountState {
     int64_t myWarning{};
     std::optional<Sentence> warningNotice{};
     std::optional<Interests> firstSignOnInterests{};
+    // This sign-on's newcomer answered the interests sheet: a reconnect's first sign-on offers no more.
+    bool firstSignOnAnswered{};
 
     bool operator==(const AccountState&) const = default;
 };
@@ -298,6 +300,17 @@ public:
     }
     void setFirstSignOnInterests(const std::optional<Interests>& value) {
         assign(&State::firstSignOnInterests, value, &Account::firstSignOnInterestsChanged);
+    }
+    // The server's first sign-on: its interests are offered once a sign-on, until answered.
+    void offerFirstSignOnInterests(const Interests& interests) {
+        if (!state_.firstSignOnAnswered) {
+            setFirstSignOnInterests(interests);
+        }
+    }
+    // The newcomer answered (or dismissed) the sheet.
+    void answerFirstSignOnInterests() {
+        state_.firstSignOnAnswered = true;
+        setFirstSignOnInterests(std::nullopt);
     }
 
 signals:

@@ -72,7 +72,15 @@ void GroupChats::apply(const server::GroupChats& message) {
                                 std::to_string(maxWaitingInvites) + " dropped");
             break;
         }
-        invites.push_back(GroupChatInvite{.chat = chat, .from = std::nullopt});
+        // The list names no inviter: the one an invitation already waiting here heard is kept.
+        std::optional<OutsideWords> from;
+        if (const auto waiting =
+                std::find_if(state_.groupChatInvites.begin(), state_.groupChatInvites.end(),
+                             [&](const GroupChatInvite& invite) { return invite.id() == chat.id; });
+            waiting != state_.groupChatInvites.end()) {
+            from = waiting->from;
+        }
+        invites.push_back(GroupChatInvite{.chat = chat, .from = std::move(from)});
     }
     setGroupChatInvites(invites);
 

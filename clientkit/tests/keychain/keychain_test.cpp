@@ -155,6 +155,26 @@ struct SavingSession {
     }
 };
 
+// A session on the loopback server, signing on as Ada with "Save password" off; the settings may say
+// her password was saved before. Signed on, the keyring's work over and back on the main thread.
+struct NotSavingSession {
+    testing::LoopbackServer server;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+    ChatClient client{testing::sessionEnvironment(*defaults, timers)};
+
+    explicit NotSavingSession(bool recordedAsSaved) {
+        server.addAccount("Ada", "lovelace");
+        if (recordedAsSaved) {
+            defaults->set("keyring.savedPasswords", std::vector<std::string>{"ada@127.0.0.1"});
+        }
+        client.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
+        EXPECT_TRUE(turnUntil([&] { return client.state() == ChatClient::State::signedOn; }));
+        KeychainQueue::sync([] {});
+        QCoreApplication::processEvents();
+    }
+};
+
 // The welcome's save waits on a locked keyring's prompt nobody answers, until `giveUp` or the wait
 // limit ends it: meanwhile the application's loop turns at its usual rate and the session signs on, and
 // once the save is given up the session shows why. How long after the sign-on was asked the failure showed.
@@ -199,6 +219,31 @@ TEST(Keychain, SavesReadsReplacesAndDeletesPasswords) {
     Keychain::remove(account);
     EXPECT_FALSE(Keychain::password(account).has_value());
     EXPECT_TRUE(Keychain::accounts().empty());
+}
+
+// "Save password" off removes Ada's saved password, whether the settings recorded it (then no longer)
+// or it was saved before they kept a record and the keyring lists it; a save records it again.
+TEST(Keychain, ASignOnWithoutSavingRemovesThePasswordOnRecordOrListed) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    const std::string account = Keychain::account("Ada", "127.0.0.1");
+    for (const bool recorded : {true, false}) {
+        Keychain::save("lovelace", account);
+        Keychain::saveDeviceToken("token", account);
+        const NotSavingSession session(recorded);
+        EXPECT_EQ(session.client.lastError(), std::nullopt) << recorded;
+        EXPECT_EQ(Keychain::password(account), std::nullopt) << recorded;
+        EXPECT_EQ(Keychain::deviceToken(account), std::nullopt) << recorded;
+        EXPECT_EQ(session.defaults->strings("keyring.savedPasswords").value_or(std::vector<std::string>{}),
+                  std::vector<std::string>{})
+            << recorded;
+    }
+    const SavingSession saving;
+    EXPECT_TRUE(turnUntil([&] { return saving.client.state() == ChatClient::State::signedOn; }));
+    EXPECT_EQ(saving.defaults->strings("keyring.savedPasswords"), std::vector<std::string>{account});
+    KeychainQueue::sync([] {});
+    EXPECT_EQ(Keychain::password(account), "lovelace");
+    Keychain::remove(account);
 }
 
 TEST(Keychain, DeviceTokensAreSeparateFromPasswords) {
@@ -598,6 +643,20 @@ TEST(KeychainSession, TheTypedAccountInAnotherSpellingOrByNumberKeepsItsSecretsT
             EXPECT_EQ(KeyringSession::stored(KeyringSession::tokens, name), "") << name;
         }
     }
+}
+
+// With no keyring to reach, "Save password" off says nothing of a password the settings don't say was
+// saved, and still says it couldn't be removed where they say one was.
+TEST(KeychainUnavailable, ASignOnWithoutSavingIsToldOnlyOfAPasswordOnRecord) {
+    int argc = 0;
+    const QCoreApplication app(argc, nullptr);
+    {
+        const NotSavingSession never(false);
+        EXPECT_EQ(never.client.lastError(), std::nullopt);
+    }
+    const NotSavingSession saved(true);
+    EXPECT_EQ(saved.client.lastError(), "Your saved password couldn't be removed from your keyring.");
+    EXPECT_EQ(saved.defaults->strings("keyring.savedPasswords"), std::vector<std::string>{"ada@127.0.0.1"});
 }
 
 TEST(KeychainUnavailable, IsAnErrorNotAMissingItem) {
