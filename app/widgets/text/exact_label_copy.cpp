@@ -1,5 +1,6 @@
 #include "app/widgets/text/exact_label_copy.hpp"
 
+#include "app/widgets/helpers/kept_child.hpp"
 #include "app/widgets/layout/popup_placement.hpp"
 #include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/outside_text.hpp"
@@ -15,8 +16,6 @@
 namespace velmorin::ExactLabelCopy {
 
 namespace {
-
-constexpr const char* filterName = "exactLabelCopy";
 
 // A label whose selection is Qt's: a plain one the member can select in. A label that draws its own
 // selection (WrappingLabel) has none of Qt's and copies on its own.
@@ -115,11 +114,12 @@ protected:
 } // namespace
 
 void install(QApplication& application) {
-    if (application.findChild<QObject*>(QLatin1String(filterName), Qt::FindDirectChildrenOnly) == nullptr) {
+    // Once: a second install finds the filter among the application's children.
+    keptChild<LabelCopies>(application, [&application] {
         auto* filter = new LabelCopies(&application);
-        filter->setObjectName(QLatin1String(filterName));
         application.installEventFilter(filter);
-    }
+        return filter;
+    });
 }
 
 } // namespace velmorin::ExactLabelCopy

@@ -1,5 +1,6 @@
 #include "app/widgets/text/plain_by_default.hpp"
 
+#include "app/widgets/helpers/kept_child.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_text.hpp"
@@ -25,7 +26,6 @@ namespace velmorin::PlainByDefault {
 namespace {
 
 constexpr const char* richTextAllowed = "velmorinRichTextAllowed";
-constexpr const char* filterName = "plainByDefault";
 
 // The pieces a label's text was made of, each as its shown and its sent text and whether they differ.
 constexpr const char* sentPartsProperty = "velmorinSentParts";
@@ -263,11 +263,12 @@ protected:
 } // namespace
 
 void install(QApplication& application) {
-    if (application.findChild<QObject*>(QLatin1String(filterName), Qt::FindDirectChildrenOnly) == nullptr) {
+    // Once: a second install finds the filter among the application's children.
+    keptChild<PlainLabels>(application, [&application] {
         auto* filter = new PlainLabels(&application);
-        filter->setObjectName(QLatin1String(filterName));
         application.installEventFilter(filter);
-    }
+        return filter;
+    });
 }
 
 namespace {

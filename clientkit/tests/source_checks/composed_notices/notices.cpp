@@ -13,7 +13,7 @@ void buzzed(const std::string& name) {
 }
 
 void added(const EncryptionDeviceChange& change) {
-    return change.member + " added a device";
+    return change.name + " added a device";
 }
 
 // A button's label is a sentence too, however short: the name after its words is still outside.
