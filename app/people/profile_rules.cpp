@@ -53,8 +53,9 @@ std::string unavailableByNumber(int64_t number) {
            std::to_string(number) + " now, so its profile can't be shown.";
 }
 
-std::string title(const Profile* profile, const std::string& key) {
-    return (profile != nullptr ? profile->name : key) + ": Info";
+Sentence title(const Profile* profile, const std::string& key) {
+    return Sentence::of("%1: Info",
+                        {profile != nullptr ? std::string_view(profile->name) : std::string_view(key)});
 }
 
 std::optional<std::string> subtitle(const Profile* profile) {
@@ -78,18 +79,19 @@ StatusLine status(const Profile& profile, const Presence* buddy, Date now, const
     case Status::away: {
         const std::optional<std::string>& message =
             buddy != nullptr && buddy->awayMessage ? buddy->awayMessage : profile.awayMessage;
-        return {message ? "Away: " + *message : "Away", "moon.fill", Tone::orange, std::nullopt};
+        return {message ? Sentence::of("Away: %1", {*message}) : Sentence("Away"), "moon.fill", Tone::orange,
+                std::nullopt};
     }
     case Status::idle:
         if (buddy != nullptr && buddy->idleSince) {
-            return {"Idle for " + IdleTime::describe(*buddy->idleSince, now), "moon.zzz.fill", Tone::yellow,
-                    std::nullopt};
+            return {Sentence::words("Idle for " + IdleTime::describe(*buddy->idleSince, now)),
+                    "moon.zzz.fill", Tone::yellow, std::nullopt};
         }
         return {"Idle", "moon.zzz.fill", Tone::yellow, std::nullopt};
     case Status::offline:
         if (profile.lastSeen) {
-            return {"Last seen " + relative(*profile.lastSeen, now, locale), "clock", Tone::secondary,
-                    profile.lastSeen};
+            return {Sentence::words("Last seen " + relative(*profile.lastSeen, now, locale)), "clock",
+                    Tone::secondary, profile.lastSeen};
         }
         return {"Offline", "circle", Tone::secondary, std::nullopt};
     case Status::online:

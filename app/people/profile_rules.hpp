@@ -22,7 +22,7 @@ std::optional<int64_t> openedNumber(const std::string& opened);
 // Why a window opened by number shows no profile the client doesn't hold already.
 std::string unavailableByNumber(int64_t number);
 // "<name or key>: Info".
-std::string title(const Profile* profile, const std::string& key);
+Sentence title(const Profile* profile, const std::string& key);
 // "Vel #<n>" only with a profile.
 std::optional<std::string> subtitle(const Profile* profile);
 
@@ -32,7 +32,8 @@ Shows shows(bool hasProfile, bool hasError);
 
 struct StatusLine {
     enum class Tone { orange, yellow, secondary, green };
-    std::string text;
+    // An away message is an outside piece of it.
+    Sentence text;
     std::string symbol;
     Tone tone = Tone::green;
     // "Last seen": the exact moment, for the help text.

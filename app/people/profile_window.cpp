@@ -203,8 +203,7 @@ void ProfileWindow::rebuild() {
     const Profile* shown = profile();
     const Presence* presence = buddy();
     shownBuddy_ = presence != nullptr ? std::optional<Presence>(*presence) : std::nullopt;
-    const QString title = qs(ProfileRules::title(shown, name_));
-    setWindowTitle(PlainText::title(title));
+    setWindowTitle(PlainText::title(ProfileRules::title(shown, name_)));
     header_->setTitle(shown != nullptr ? OutsideText::sent(shown->name) : qs(name_));
     const auto subtitle = ProfileRules::subtitle(shown);
     header_->setSubtitle(subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt);
@@ -249,10 +248,9 @@ void ProfileWindow::rewordStatus() {
     }
     const auto status = ProfileRules::status(*shown, buddy(), ScreenClock::now(), memberLocale());
     auto* text = statusLine_->findChild<QLabel*>(QStringLiteral("statusLineText"));
-    const QString words = qs(status.text);
-    // An away message may be a paragraph's worth: cut there, on one line.
-    if (PlainByDefault::sentText(*text).text != words) {
-        PlainByDefault::setCutText(*text, words, OutsideText::Shape::line, OutsideText::paragraphBounds);
+    // An away message may be a paragraph's worth: cut on its own, on one line, the app's words beside it.
+    if (PlainByDefault::sentText(*text).text != qs(status.text.sent())) {
+        PlainByDefault::setMixedText(*text, status.text);
     }
     statusLine_->setToolTip(status.exactly ? qs(ProfileRules::longDateTime(*status.exactly, memberLocale()))
                                            : QString());

@@ -119,5 +119,24 @@ TEST(LabelParagraphs, MostLinesCountAcrossParagraphsAndTheLastShownEndsInAnEllip
     EXPECT_TRUE(label->showsWhole(QStringLiteral("one\ntwo")));
 }
 
+// A short text laid at the width the label asks for stays on one line: the hint comes from the lines the
+// label draws, which a joined script in a large bold face may need a pixel more of than QLabel measures.
+TEST(LabelParagraphs, AShortTextStaysOnOneLineAtTheWidthItAsksFor) {
+    for (const QString& name : {QStringLiteral("مرحبا"), QStringLiteral("שלום"),
+                                QStringLiteral("می‌خواهم"), QStringLiteral("Grace Hopper")}) {
+        for (const double scale : {1.0, 1.4, 2.0}) {
+            WrappingLabel label;
+            QFont face = label.font();
+            face.setPointSizeF(face.pointSizeF() * scale);
+            face.setBold(true);
+            label.setFont(face);
+            PlainByDefault::setOutsideText(label, name, OutsideText::Shape::line);
+            const int width = label.sizeHint().width();
+            EXPECT_LT(label.heightForWidth(width), 2 * label.fontMetrics().lineSpacing())
+                << name.toStdString() << " at " << scale;
+        }
+    }
+}
+
 } // namespace
 } // namespace velmorin

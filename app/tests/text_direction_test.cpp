@@ -131,6 +131,21 @@ TEST(TextDirection, LabelsAlertsAndTitlesKeepTheAppsWordsOnTheirSide) {
     EXPECT_EQ(window.windowHandle()->title(), QStringLiteral("\u200EChat *"));
 }
 
+// In a right-to-left interface outside text of any letters is isolated, so that a Latin name or markup's
+// "<" and ";" keep their order among the app's words; in a left-to-right one plain text is left as it is.
+TEST(TextDirection, InARightToLeftInterfaceEveryOutsidePieceIsIsolated) {
+    const QString markup = QStringLiteral("<b>bold</b>&amp;");
+    EXPECT_EQ(OutsideText::line(markup), markup);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const QString shown = OutsideText::line(markup);
+    const QString away = OutsideText::line(QStringLiteral("At a conference, back on Monday."));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(shown, QChar(0x2068) + markup + QChar(0x2069));
+    EXPECT_TRUE(away.startsWith(QChar(0x2068)) && away.endsWith(QChar(0x2069)));
+    EXPECT_EQ(OutsideText::sentSlice(markup, OutsideText::Shape::line, 0, static_cast<int>(shown.size())),
+              markup);
+}
+
 // What a member wrote, standing as its own paragraph (a profile's words), reads in its own direction;
 // the app's words in the interface's.
 TEST(TextDirection, AMembersOwnParagraphReadsInItsOwnDirection) {

@@ -65,7 +65,7 @@ TEST(ProfileRulesTest, StatusLines) {
     for (const Case& test : cases) {
         const auto line =
             ProfileRules::status(test.profile, test.buddy ? &*test.buddy : nullptr, now, "en_US");
-        EXPECT_EQ(line.text, test.text) << test.what;
+        EXPECT_EQ(line.text.sent(), test.text) << test.what;
         EXPECT_EQ(line.symbol, test.symbol) << test.what;
         EXPECT_EQ(line.tone, test.tone) << test.what;
     }
@@ -89,8 +89,9 @@ TEST(ProfileRulesTest, TitleStateDatesAndLinks) {
                                                                      {"# 1", std::nullopt}}) {
         EXPECT_EQ(ProfileRules::openedNumber(opened), number) << opened;
     }
-    EXPECT_EQ(ProfileRules::title(&grace, "grace"), "Grace: Info");
-    EXPECT_EQ(ProfileRules::title(nullptr, "grace"), "grace: Info");
+    EXPECT_EQ(ProfileRules::title(&grace, "grace").sent(), "Grace: Info");
+    EXPECT_EQ(ProfileRules::title(nullptr, "grace").sent(), "grace: Info");
+    EXPECT_TRUE(ProfileRules::title(&grace, "grace").pieces().front().outside) << "only the name is outside";
     EXPECT_EQ(ProfileRules::subtitle(&grace), "Vel #1002");
     EXPECT_EQ(ProfileRules::subtitle(nullptr), std::nullopt);
     EXPECT_EQ(ProfileRules::shows(true, true), ProfileRules::Shows::profile);

@@ -1,6 +1,7 @@
 #include "app/widgets/text/outside_text.hpp"
 
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/text_direction.hpp"
 
 #include <QTextBoundaryFinder>
 
@@ -318,13 +319,20 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
         run = at;
     }
     flush(line.size());
-    if (rtl && isolation == Isolation::isolated && !isolatedWhole(line, paired)) {
+    // In a right-to-left interface any outside text may read otherwise than the app's words (a Latin
+    // name, markup's "<" and ";", a number): each is isolated there.
+    const bool turns = rtl || (TextDirection::app() == Qt::RightToLeft && !line.isEmpty());
+    if (turns && isolation == Isolation::isolated && !isolatedWhole(line, paired)) {
         out.isolate(start);
     }
 }
 
-// A quick look for what would change: most texts are plain, and pass through unchanged and uncopied.
+// A quick look for what would change: most texts are plain, and pass through unchanged and uncopied. In
+// a right-to-left interface every text is isolated among the app's words, so none is plain there.
 bool plainAlready(const QString& text, Shape shape) {
+    if (TextDirection::app() == Qt::RightToLeft) {
+        return false;
+    }
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
         if (unit >= 0x20 && unit < 0x7f) {

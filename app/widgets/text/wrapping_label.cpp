@@ -124,20 +124,34 @@ QSize WrappingLabel::sizeHint() const {
     }
     const int extra = 2 * margin() + contentsMargins().left() + contentsMargins().right();
     const int widest = fontMetrics().averageCharWidth() * widestCharacters;
-    // QLabel lays its whole text out for a hint, however little of it the lines show.
-    if (!longerThanShown()) {
-        const QSize hint = QLabel::sizeHint();
-        if (hint.width() <= widest + extra) {
-            return hint;
-        }
-    }
-    // A word longer than a line gives QLabel a hint as wide as the word. The label wraps it instead,
-    // and like QLabel prefers a narrower column for a text of few lines.
     const auto at = [this](int width) {
         const Lines lines = linesAt(width);
         return QSize(static_cast<int>(std::ceil(lines.widest)), lines.height);
     };
     const int line = fontMetrics().lineSpacing();
+    // QLabel lays its whole text out for a hint, however little of it the lines show.
+    if (!longerThanShown()) {
+        const QSize hint = QLabel::sizeHint();
+        if (hint.width() <= widest + extra) {
+            // QLabel measures with a layout of its own; the label draws with its own, whose rounding can
+            // wrap a joined script's line laid at the width measured: a text of one line asks for the
+            // width it is drawn on one line in, a few pixels more at most.
+            const QSize drawn = at(widest);
+            if (drawn.height() < 2 * line) {
+                const int oneLine = heightForWidth(widest + extra);
+                int width = std::max(hint.width(), drawn.width() + extra);
+                while (heightForWidth(width) > oneLine && width < drawn.width() + extra + 4) {
+                    ++width;
+                }
+                if (width != hint.width()) {
+                    return {width, heightForWidth(width)};
+                }
+            }
+            return hint;
+        }
+    }
+    // A word longer than a line gives QLabel a hint as wide as the word. The label wraps it instead,
+    // and like QLabel prefers a narrower column for a text of few lines.
     QSize lines = at(widest);
     if (lines.height() < 4 * line && lines.width() > widest / 2) {
         lines = at(widest / 2);
