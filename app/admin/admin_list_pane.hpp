@@ -70,11 +70,13 @@ protected:
     // Sends an action with the reason as typed now; the reason empties only once the server took it,
     // so that a refused one can be sent again.
     void actWithReason(AdminAction action) {
-        act(std::move(action), [this, sent = reason_] {
-            if (reason_ == sent) {
-                reason_.clear();
-            }
-        });
+        act(std::move(action),
+            [this, sent = reason_] {
+                if (reason_ == sent) {
+                    reason_.clear();
+                }
+            },
+            {{.what = "Reason", .text = reason_}});
     }
 
     Rows rows_;

@@ -201,7 +201,13 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
             approve->setDefault(true);
             connect(approve, &QPushButton::clicked, this,
                     [this, chosen] { act(AdminGalleryRules::approve(chosen)); });
-            connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
+            // Return approves, but not once a reason is typed: a reason is for turning down, and Return
+            // would publish what the operator meant to refuse.
+            connect(reason, &QLineEdit::returnPressed, approve, [this, approve] {
+                if (reason_.empty()) {
+                    approve->click();
+                }
+            });
             buttons->addWidget(approve);
         } else {
             QPushButton* takeDown = AdminTables::destructive(QStringLiteral("Take Down from Every Locker"),

@@ -202,7 +202,13 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
             approve->setDefault(true);
             const AdminAction action = AdminPicturesRules::approve(media);
             connect(approve, &QPushButton::clicked, this, [this, action] { act(action); });
-            connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
+            // Return approves, but not once a reason is typed: a reason is for turning down, and Return
+            // would publish what the operator meant to refuse.
+            connect(reason, &QLineEdit::returnPressed, approve, [this, approve] {
+                if (reason_.empty()) {
+                    approve->click();
+                }
+            });
             buttons->addWidget(approve);
         }
         boxColumn->addLayout(buttons);

@@ -402,11 +402,13 @@ void AdminRoomsPane::handOver() {
     }
     const std::string sent = newOwner_;
     // The field empties only once the server took the new owner, so a refused name can be mended.
-    act(AdminRoomsRules::act(AdminActionKind::transferRoom, *room, sent), [this, sent] {
-        if (newOwner_ == sent) {
-            newOwnerField_->clear();
-        }
-    });
+    act(AdminRoomsRules::act(AdminActionKind::transferRoom, *room, sent),
+        [this, sent] {
+            if (newOwner_ == sent) {
+                newOwnerField_->clear();
+            }
+        },
+        {{.what = "New owner", .text = sent}});
 }
 
 void AdminRoomsPane::confirmDelete() {
@@ -426,7 +428,8 @@ void AdminRoomsPane::confirmDelete() {
     remove->setObjectName("confirmDelete");
     dialog->addButton(QMessageBox::Cancel);
     connect(remove, &QPushButton::clicked, this, [this, chosen] {
-        act(AdminRoomsRules::act(AdminActionKind::deleteRoom, chosen, std::nullopt, reason_));
+        act(AdminRoomsRules::act(AdminActionKind::deleteRoom, chosen, std::nullopt, reason_), {},
+            {{.what = "Reason", .text = reason_}});
     });
     confirmation_ = dialog;
     dialog->open();

@@ -657,6 +657,11 @@ TEST_F(ContentPanesTest, PicturesApproveTurnDownAndTheStarterBox) {
     ASSERT_TRUE(testing::eventually([&] { return shownChild<QLineEdit>(pane, "reason") != nullptr; }));
     EXPECT_EQ(shownChild<QLineEdit>(pane, "reason")->text(), "Not a hat");
     EXPECT_EQ(pane.reason(), "Not a hat");
+    // With a reason typed for turning it down, Return approves nothing.
+    const std::size_t sentBefore = actions().size();
+    QTest::keyClick(shownChild<QLineEdit>(pane, "reason"), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(actions().size(), sentBefore);
 
     // Approved, then the approved prop goes into the starter box.
     shownChild<QPushButton>(pane, "approve")->click();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QStyleOptionComboBox>
@@ -194,10 +195,12 @@ bool paintChoice(QComboBox& box) {
 // begins with a right-to-left name ("%1 — Chat") reads in the interface's direction there too, and one a
 // window set raw can't hide or turn the words around it. The widget's own title stays as the window set
 // it; Qt hands the window manager its title with the modified mark worked in, so that is what is shaped.
+// A window that set no title (an alert) is named for the program, as the window manager would name it.
 void markTitle(QWidget& window) {
     if (QWindow* handle = window.windowHandle(); handle != nullptr && window.isWindow()) {
-        const QString marked =
-            TextDirection::title(PlainText::line(handle->title(), PlainText::mostTitleCharacters));
+        const QString title =
+            handle->title().isEmpty() ? QGuiApplication::applicationDisplayName() : handle->title();
+        const QString marked = TextDirection::title(PlainText::line(title, PlainText::mostTitleCharacters));
         if (marked != handle->title()) {
             handle->setTitle(marked);
         }

@@ -134,18 +134,15 @@ QSize WrappingLabel::sizeHint() const {
         const QSize hint = QLabel::sizeHint();
         if (hint.width() <= widest + extra) {
             // QLabel measures with a layout of its own; the label draws with its own, whose rounding can
-            // wrap a joined script's line laid at the width measured: a text of one line asks for the
-            // width it is drawn on one line in, a few pixels more at most.
-            const QSize drawn = at(widest);
-            if (drawn.height() < 2 * line) {
-                const int oneLine = heightForWidth(widest + extra);
-                int width = std::max(hint.width(), drawn.width() + extra);
-                while (heightForWidth(width) > oneLine && width < drawn.width() + extra + 4) {
+            // wrap a joined script's line laid at the width QLabel measured: a text QLabel sees on one
+            // line asks for the width it is drawn on one line in, a few pixels more at most.
+            const int oneLine = heightForWidth(widest + extra);
+            if (hint.height() <= oneLine && heightForWidth(hint.width()) > oneLine) {
+                int width = hint.width();
+                while (heightForWidth(width) > oneLine && width < hint.width() + 4) {
                     ++width;
                 }
-                if (width != hint.width()) {
-                    return {width, heightForWidth(width)};
-                }
+                return {width, heightForWidth(width)};
             }
             return hint;
         }
