@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmorin {
@@ -657,16 +658,18 @@ TEST_F(ContentPanesTest, PicturesApproveTurnDownAndTheStarterBox) {
     ASSERT_TRUE(testing::eventually([&] { return shownChild<QLineEdit>(pane, "reason") != nullptr; }));
     EXPECT_EQ(shownChild<QLineEdit>(pane, "reason")->text(), "Not a hat");
     EXPECT_EQ(pane.reason(), "Not a hat");
-    // With a reason typed for turning it down, Return approves nothing.
-    const std::size_t sentBefore = actions().size();
+    // With a reason typed for turning it down, Return approves nothing: the one approval the server hears
+    // is the click's, which it hears after anything Return would have sent.
     QTest::keyClick(shownChild<QLineEdit>(pane, "reason"), Qt::Key_Return);
-    settle();
-    EXPECT_EQ(actions().size(), sentBefore);
 
     // Approved, then the approved prop goes into the starter box.
     shownChild<QPushButton>(pane, "approve")->click();
     actedAndReloaded(pane, [&] { return pane.media().front().info.status == "approved"; });
     EXPECT_EQ(actions().back(), (AdminAction{.kind = "approveMedia", .text = "p1"}));
+    const std::vector<AdminAction> sent = actions();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const AdminAction& action) { return action.kind == "approveMedia"; }),
+              1);
     EXPECT_EQ(pane.reason(), "Not a hat");
     shownChild<QPushButton>(pane, "starter")->click();
     actedAndReloaded(pane, [&] { return pane.media().front().starter == true; });
