@@ -4,7 +4,7 @@
 // pieces stood. Read back by their shapes, a logged line names its pieces again, so that the chat-log
 // browser shows each on one line, cut, as the live log does (sentence.hpp). A line of a shape not
 // here names none: it is all the client's words.
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <string_view>
 #include <vector>

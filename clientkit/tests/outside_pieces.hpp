@@ -1,6 +1,6 @@
 #pragma once
 // The outside pieces of a text the session wrote, in order: what a window cuts on its own.
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "clientkit/session/records/chat_line.hpp"
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 //
 // The shown form of a shown form is itself, so a text may pass through here more than once: as a window
 // builds it, and again where a title is shown or a test checks what a label shows (plain_by_default.hpp).
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 //   - the app's own words: `SheetLook::OwnWords` (a literal or a catalogue entry, fixed when the program
 //     is built) for a sheet's wrapping label, `qs()` for the app's words a rule composed in UTF-8;
 //   - a sentence of the app's words with outside pieces in it: `Sentence`
-//     (clientkit/session/records/sentence.hpp), the one type the session's lines, errors and refusals
+//     (protocol/records/sentence.hpp), the one type the session's lines, errors and refusals
 //     are written in too; made with `Sentence::of("Delete %1?", {name})`, or a literal,
 //     `Sentence::words` and `Sentence::outside` joined with `+`; shown by `SentenceLabel`,
 //     `SheetLook::sentenceLabel`, `PlainText::title`/`command`/`setText`, `FailureLine::show`,

@@ -9,7 +9,7 @@
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "crypto/bytes.hpp"

@@ -6,7 +6,7 @@
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 #include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/members/blocked_member.hpp"

@@ -2,7 +2,7 @@
 // Which links the client acts on, and the words for one it won't: every link handed to it by another
 // program or clicked in it either does something or says why not, with the link's own text shown as
 // outside text (a name with controls, a 100,000-character link), never dropped without a word.
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 // What a request that yields a value ends with: the value, or the sentence that says why not. One
 // type, so that a completion cannot be handed both or neither.
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <string>
 #include <variant>

@@ -1,7 +1,7 @@
 #pragma once
 // An incoming invitation to play a game; its identity is the server's challenge id.
 #include "clientkit/session/records/date.hpp"
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 #include "protocol/records/outside_words.hpp"
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 // folder and a day file each, a few kilobytes); the lines of the others are counted, not logged, so that
 // a flood of new names fills neither memory nor the disk, while a burst of thousands is logged whole.
 #include "clientkit/session/records/date.hpp"
+#include "protocol/keeping/kept.hpp"
 
 #include <QDateTime>
 
@@ -18,7 +19,7 @@
 
 namespace velmorin::StrangerKeeping {
 
-inline constexpr std::size_t kept = 256;
+inline constexpr std::size_t kept = Keeping::kept;
 inline constexpr std::size_t loggedADay = 25'000;
 
 // Which strangers' lines the chat log keeps: the first `most` whose lines came on each calendar day of

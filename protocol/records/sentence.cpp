@@ -1,4 +1,4 @@
-#include "clientkit/session/records/sentence.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <algorithm>
 

@@ -1,0 +1,188 @@
+#pragma once
+// The one keeping rule, as types: a collection that something from the other side can add to (a name,
+// a room, a chat, a conversation it chooses) keeps at most `most` entries, the newest whole. Adding one
+// more lets the oldest go, handed to the caller's `letGo` (to its chat log, say) and counted, so that a
+// window can say how many went ("and 12,345 more"). Being looked up does not make an entry newer;
+// `refresh` does, for a holder whose news should keep an entry kept. A collection keyed by what the
+// member listed needs no bound and is a plain container; everything else is one of these, so that the
+// bound is in the type and a flood of new keys costs bounded memory.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <list>
+#include <unordered_map>
+#include <utility>
+
+namespace velmorin::Keeping {
+
+// How many of each kind are kept, unless a kind names its own bound.
+inline constexpr std::size_t kept = 256;
+
+template <class Key, class Value, class Hash = std::hash<Key>, class Equal = std::equal_to<Key>>
+class KeptMap {
+public:
+    using Entry = std::pair<const Key, Value>;
+    using iterator = typename std::list<Entry>::iterator;
+    using const_iterator = typename std::list<Entry>::const_iterator;
+
+    explicit KeptMap(std::size_t most = kept) : most_(most == 0 ? 1 : most) {}
+    KeptMap(const KeptMap& other) : most_(other.most_), letGoCount_(other.letGoCount_) { copyFrom(other); }
+    KeptMap& operator=(const KeptMap& other) {
+        if (this != &other) {
+            clear();
+            most_ = other.most_;
+            letGoCount_ = other.letGoCount_;
+            copyFrom(other);
+        }
+        return *this;
+    }
+    KeptMap(KeptMap&&) noexcept = default;
+    KeptMap& operator=(KeptMap&&) noexcept = default;
+
+    std::size_t most() const { return most_; }
+    std::size_t size() const { return byKey_.size(); }
+    bool empty() const { return byKey_.empty(); }
+    // How many entries the bound let go since the collection began (a clear doesn't count).
+    uint64_t letGo() const { return letGoCount_; }
+
+    bool contains(const Key& key) const { return byKey_.contains(key); }
+    Value* find(const Key& key) {
+        const auto found = byKey_.find(key);
+        return found == byKey_.end() ? nullptr : &found->second->second;
+    }
+    const Value* find(const Key& key) const {
+        const auto found = byKey_.find(key);
+        return found == byKey_.end() ? nullptr : &found->second->second;
+    }
+
+    // The entry under `key`, made newest; a new one is made from `value`, the oldest past the bound
+    // handed to `letGo(key, value)` and dropped.
+    template <class LetGo> Value& put(const Key& key, Value value, LetGo&& letGo) {
+        if (const auto found = byKey_.find(key); found != byKey_.end()) {
+            found->second->second = std::move(value);
+            order_.splice(order_.end(), order_, found->second);
+            return found->second->second;
+        }
+        return added(key, std::move(value), std::forward<LetGo>(letGo));
+    }
+    Value& put(const Key& key, Value value) { return put(key, std::move(value), ignore); }
+
+    // The entry under `key`, made with `Value{}` if there is none (then it is newest, and may let the
+    // oldest go); an entry already there keeps its place.
+    template <class LetGo> Value& at(const Key& key, LetGo&& letGo) {
+        if (const auto found = byKey_.find(key); found != byKey_.end()) {
+            return found->second->second;
+        }
+        return added(key, Value{}, std::forward<LetGo>(letGo));
+    }
+    Value& at(const Key& key) { return at(key, ignore); }
+
+    // Makes the entry under `key` the newest; whether there was one.
+    bool refresh(const Key& key) {
+        const auto found = byKey_.find(key);
+        if (found == byKey_.end()) {
+            return false;
+        }
+        order_.splice(order_.end(), order_, found->second);
+        return true;
+    }
+
+    bool erase(const Key& key) {
+        const auto found = byKey_.find(key);
+        if (found == byKey_.end()) {
+            return false;
+        }
+        order_.erase(found->second);
+        byKey_.erase(found);
+        return true;
+    }
+    // Removes the entries `drop(key, value)` is true of; how many.
+    template <class Drop> std::size_t eraseIf(Drop&& drop) {
+        std::size_t dropped = 0;
+        for (auto entry = order_.begin(); entry != order_.end();) {
+            if (drop(entry->first, entry->second)) {
+                byKey_.erase(entry->first);
+                entry = order_.erase(entry);
+                ++dropped;
+            } else {
+                ++entry;
+            }
+        }
+        return dropped;
+    }
+    void clear() {
+        byKey_.clear();
+        order_.clear();
+    }
+
+    // Oldest first.
+    iterator begin() { return order_.begin(); }
+    iterator end() { return order_.end(); }
+    const_iterator begin() const { return order_.begin(); }
+    const_iterator end() const { return order_.end(); }
+
+private:
+    static void ignore(const Key&, const Value&) {}
+
+    template <class LetGo> Value& added(const Key& key, Value value, LetGo&& letGo) {
+        while (byKey_.size() >= most_) {
+            auto oldest = order_.begin();
+            letGo(oldest->first, oldest->second);
+            byKey_.erase(oldest->first);
+            order_.erase(oldest);
+            ++letGoCount_;
+        }
+        order_.emplace_back(key, std::move(value));
+        const auto placed = std::prev(order_.end());
+        byKey_.emplace(placed->first, placed);
+        return placed->second;
+    }
+    void copyFrom(const KeptMap& other) {
+        for (const Entry& entry : other.order_) {
+            order_.emplace_back(entry.first, entry.second);
+            byKey_.emplace(order_.back().first, std::prev(order_.end()));
+        }
+    }
+
+    std::size_t most_;
+    uint64_t letGoCount_ = 0;
+    std::list<Entry> order_;
+    std::unordered_map<Key, iterator, Hash, Equal> byKey_;
+};
+
+// The keys alone, by the same rule.
+template <class Key, class Hash = std::hash<Key>, class Equal = std::equal_to<Key>> class KeptSet {
+    struct Nothing {};
+
+public:
+    explicit KeptSet(std::size_t most = kept) : keys_(most) {}
+
+    std::size_t most() const { return keys_.most(); }
+    std::size_t size() const { return keys_.size(); }
+    bool empty() const { return keys_.empty(); }
+    uint64_t letGo() const { return keys_.letGo(); }
+    bool contains(const Key& key) const { return keys_.contains(key); }
+    // Adds the key as the newest (letting the oldest go past the bound); whether it was new.
+    bool insert(const Key& key) {
+        if (keys_.refresh(key)) {
+            return false;
+        }
+        keys_.put(key, Nothing{});
+        return true;
+    }
+    bool erase(const Key& key) { return keys_.erase(key); }
+    void clear() { keys_.clear(); }
+
+    // Oldest first.
+    template <class Visit> void forEach(Visit&& visit) const {
+        for (const auto& entry : keys_) {
+            visit(entry.first);
+        }
+    }
+
+private:
+    KeptMap<Key, Nothing, Hash, Equal> keys_;
+};
+
+} // namespace velmorin::Keeping

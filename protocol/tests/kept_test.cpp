@@ -1,0 +1,80 @@
+#include "protocol/keeping/kept.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmorin::Keeping {
+namespace {
+
+std::vector<std::string> keysOf(const KeptMap<std::string, int>& map) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : map) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST(Kept, aFloodOfNewKeysKeepsTheNewestAndCountsTheRest) {
+    KeptMap<std::string, int> map(3);
+    std::vector<std::string> handedOver;
+    for (int i = 0; i < 10'000; ++i) {
+        map.put("name" + std::to_string(i), i,
+                [&](const std::string& key, int) { handedOver.push_back(key); });
+    }
+    EXPECT_EQ(map.size(), 3U);
+    EXPECT_EQ(map.letGo(), 9'997U);
+    EXPECT_EQ(handedOver.front(), "name0");
+    EXPECT_EQ(handedOver.back(), "name9996");
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"name9997", "name9998", "name9999"}));
+}
+
+TEST(Kept, refreshingOrReplacingKeepsAnEntryAndLookupsDoNot) {
+    KeptMap<std::string, int> map(2);
+    map.put("a", 1);
+    map.put("b", 2);
+    ASSERT_NE(map.find("a"), nullptr); // a look-up doesn't make "a" newer
+    map.put("c", 3);
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"b", "c"}));
+
+    EXPECT_TRUE(map.refresh("b"));
+    map.at("d") = 4;
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"b", "d"}));
+
+    map.put("b", 20); // a replacement is news
+    map.at("d") += 1; // an entry already there keeps its place
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"d", "b"}));
+    EXPECT_EQ(*map.find("d"), 5);
+    EXPECT_FALSE(map.refresh("gone"));
+}
+
+TEST(Kept, erasingAndCopyingKeepOrderAndIndexTogether) {
+    KeptMap<std::string, int> map(4);
+    for (const char* key : {"a", "b", "c", "d"}) {
+        map.put(key, 0);
+    }
+    EXPECT_TRUE(map.erase("b"));
+    EXPECT_FALSE(map.erase("b"));
+    EXPECT_EQ(map.eraseIf([](const std::string& key, int) { return key == "c"; }), 1U);
+    KeptMap<std::string, int> copy = map;
+    copy.put("e", 0);
+    copy.put("f", 0);
+    copy.put("g", 0); // lets "a" go from the copy only
+    EXPECT_EQ(keysOf(copy), (std::vector<std::string>{"d", "e", "f", "g"}));
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"a", "d"}));
+    EXPECT_TRUE(copy.find("a") == nullptr && map.find("a") != nullptr);
+}
+
+TEST(Kept, aSetKeepsItsNewestKeys) {
+    KeptSet<std::string> set(2);
+    EXPECT_TRUE(set.insert("a"));
+    EXPECT_TRUE(set.insert("b"));
+    EXPECT_FALSE(set.insert("a")); // seen again: newest now
+    EXPECT_TRUE(set.insert("c"));
+    EXPECT_TRUE(set.contains("a") && set.contains("c") && !set.contains("b"));
+    EXPECT_EQ(set.letGo(), 1U);
+}
+
+} // namespace
+} // namespace velmorin::Keeping
