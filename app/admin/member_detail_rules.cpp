@@ -4,6 +4,7 @@
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/time/time_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
+#include "protocol/records/warning_levels.hpp"
 
 namespace velmorin::MemberDetailRules {
 namespace {
@@ -83,7 +84,7 @@ std::vector<Row> rows(const AdminMember& member) {
                                             : "Not turned on anywhere")});
     }
     if (member.warning && *member.warning >= 1) {
-        made.push_back({"Warning level", words(decimal(*member.warning) + "%")});
+        made.push_back({"Warning level", words(decimal(WarningLevels::percent(*member.warning)) + "%")});
     }
     made.push_back({"White Pages", words(member.listed ? "Listed" : "Unlisted")});
     made.push_back(

@@ -1,6 +1,7 @@
 #include "app/buddylist/buddy_row_look.hpp"
 
 #include "clientkit/buddylist/idle_texts.hpp"
+#include "protocol/records/warning_levels.hpp"
 #include "protocol/unicode/blanks.hpp"
 
 #include <fmt/format.h>
@@ -59,8 +60,9 @@ BuddyRowLook BuddyRowLook::of(const Presence& buddy, bool isHost, Date now) {
     look.italic = buddy.status == Status::away;
     look.dimmedName = buddy.status == Status::idle || offline;
     if (buddy.warning && !offline) {
-        look.warning = fmt::format("({}%)", *buddy.warning);
-        look.warningTooltip = fmt::format("Warning level: {}%", *buddy.warning);
+        const int64_t level = WarningLevels::percent(*buddy.warning);
+        look.warning = fmt::format("({}%)", level);
+        look.warningTooltip = fmt::format("Warning level: {}%", level);
     }
     look.hostMark = isHost;
     look.newBadge = buddy.newMember == true && !offline;

@@ -1,6 +1,7 @@
 #include "app/im/im_window_rules.hpp"
 
 #include "clientkit/buddylist/idle_texts.hpp"
+#include "protocol/records/warning_levels.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin::IMWindowRules {
@@ -45,7 +46,8 @@ Sentence baseStatusText(const Presence& presence, Date now) {
 Sentence statusText(const Presence& presence, Date now) {
     Sentence text = baseStatusText(presence, now);
     if (presence.warning) {
-        text += Sentence::words(" \u00B7 Warning: " + std::to_string(*presence.warning) + "%");
+        text += Sentence::words(
+            " \u00B7 Warning: " + std::to_string(WarningLevels::percent(*presence.warning)) + "%");
     }
     return text;
 }

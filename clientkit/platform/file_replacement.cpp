@@ -36,7 +36,23 @@ WriteFailure failed(std::string step, int code) {
     return {.problem = WriteFailure::problemOf(code), .code = code, .step = std::move(step)};
 }
 
-std::optional<WriteFailure> replaceNow(const std::filesystem::path& file, std::string_view bytes) {
+// Where the file's bytes live: a member who keeps settings.json as a link to a file elsewhere (a folder
+// of dotfiles) keeps the link, and the file it names is the one replaced, beside which the temporary is
+// made so that the rename stays on one file system. A loop of links is left for the rename to refuse.
+std::filesystem::path linkedFile(std::filesystem::path file) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(file, error); ++hops) {
+        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+        if (error) {
+            break;
+        }
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return file;
+}
+
+std::optional<WriteFailure> replaceNow(const std::filesystem::path& named, std::string_view bytes) {
+    const std::filesystem::path file = linkedFile(named);
     std::string aside = file.string() + std::string(asideWord) + "XXXXXX";
     // mkstemp makes the file 0600, with a name no other writer has.
     const int fd = ::mkstemp(aside.data());

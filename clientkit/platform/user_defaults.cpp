@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,55 @@ struct UserDefaults::Store {
     bool unwritable = false;
     // While saves fail the file is tried again now and then, and once more as the program ends.
     WriteRetry retry{[this] { save(); }};
+    // A burst of changes to one key (a slider dragged through its steps) settles into a write a while:
+    // the first change is written at once, the ones that follow it within `settleMs` once, at the end.
+    // A change to another key writes at once, with whatever was settling.
+    static constexpr int settleMs = 250;
+    QTimer settle;
+    std::string settlingKey;
+    bool pending = false;
+    bool followsQuit = false;
+
+    Store() {
+        settle.setSingleShot(true);
+        QObject::connect(&settle, &QTimer::timeout, &settle, [this] {
+            if (pending) {
+                pending = false;
+                save();
+                settle.start(settleMs);
+            } else {
+                settlingKey.clear();
+            }
+        });
+    }
+    ~Store() { flush(); }
+
+    void changed(const std::string& key) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app == nullptr || QThread::currentThread() != app->thread()) {
+            save();
+            return;
+        }
+        if (settle.isActive() && key == settlingKey) {
+            pending = true;
+            return;
+        }
+        pending = false;
+        save();
+        settlingKey = key;
+        settle.start(settleMs);
+        if (!followsQuit) {
+            followsQuit = true;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, &settle, [this] { flush(); });
+        }
+    }
+    // What is settling is written now.
+    void flush() {
+        if (pending) {
+            pending = false;
+            save();
+        }
+    }
 
     const json* find(std::string_view key) const {
         const auto it = values.find(std::string(key));
@@ -177,6 +228,7 @@ QString UserDefaults::standardPath() {
 
 void UserDefaults::isolate() {
     // The values stay as read; only the file is let go, so nothing set from now on reaches it.
+    store_->flush();
     store_->path.clear();
     store_->unwritable = false;
     store_->retry.stop();
@@ -269,7 +321,7 @@ void store(UserDefaults& defaults, UserDefaults::Store& s, std::string_view key,
         return;
     }
     s.values[name] = std::move(value);
-    s.save();
+    s.changed(name);
     emit(defaults.*changed)(QString::fromStdString(name));
 }
 
@@ -319,7 +371,7 @@ void UserDefaults::remove(std::string_view key) {
     if (store_->values.erase(name) == 0) {
         return;
     }
-    store_->save();
+    store_->changed(name);
     emit changed(QString::fromStdString(name));
 }
 

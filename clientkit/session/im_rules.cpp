@@ -1,4 +1,5 @@
 #include "clientkit/session/im_rules.hpp"
+#include "protocol/records/warning_levels.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -39,7 +40,8 @@ Sentence IMRules::warningNotice(const std::optional<std::string>& by, int64_t le
     // and a server's 10,000-character one can't push the member's new level out of either.
     const Sentence notice = by ? "You have been warned by " + Sentence::outside(*by) + "."
                                : Sentence("You have been warned anonymously.");
-    return notice + " Your warning level is now " + Sentence::words(std::to_string(level)) + "%.";
+    return notice + " Your warning level is now " +
+           Sentence::words(std::to_string(WarningLevels::percent(level))) + "%.";
 }
 
 std::optional<Sentence> IMRules::identityNote(const std::string& sender, std::optional<int64_t> number,

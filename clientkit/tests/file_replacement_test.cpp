@@ -41,6 +41,27 @@ TEST(FileReplacement, ReplacesTheFileWholeAndForTheMemberAlone) {
     EXPECT_TRUE(leftovers(dir.path().toStdString(), "settings.json").empty());
 }
 
+// A file the member keeps as a link (to a folder of dotfiles, through a relative link and an absolute
+// one) stays a link, and the file it names gets the new bytes.
+TEST(FileReplacement, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    fs::create_directories(root / "dotfiles");
+    const fs::path kept = root / "dotfiles" / "velmorin.json";
+    ASSERT_FALSE(FileReplacement::replace(kept, "old"));
+    fs::create_directories(root / "config");
+    fs::create_symlink("../middle.json", root / "config" / "settings.json");
+    fs::create_symlink(kept, root / "middle.json");
+
+    const fs::path file = root / "config" / "settings.json";
+    ASSERT_FALSE(FileReplacement::replace(file, "new"));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_TRUE(fs::is_symlink(root / "middle.json"));
+    EXPECT_EQ(FullDisk::contents(kept), "new");
+    EXPECT_TRUE(leftovers(root / "dotfiles", "velmorin.json").empty());
+    EXPECT_TRUE(leftovers(root / "config", "settings.json").empty());
+}
+
 // A folder where the file belongs is left as it was, and so is what it holds.
 TEST(FileReplacement, AFolderInTheFilesPlaceStaysAndTheFailureSaysWhy) {
     QTemporaryDir dir;

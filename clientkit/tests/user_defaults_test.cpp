@@ -1,6 +1,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 
 #include "clientkit/tests/diagnostic_log_text.hpp"
+#include "clientkit/tests/eventually.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,32 @@ TEST(UserDefaults, SurvivesAReloadWithExactIntegers) {
 std::string contentsOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(unreadable)");
+}
+
+// A slider dragged through its thousand steps writes the file at its first step and once when the drag
+// settles, not at every step; a change to another key is written at once with it, and so is what was
+// settling when the settings go.
+TEST(UserDefaults, ABurstOfChangesToOneKeySettlesIntoOneWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    auto defaults = UserDefaults::atFile(path);
+    for (int step = 0; step <= 1000; ++step) {
+        defaults->set("sounds.volume", step / 1000.0);
+    }
+    EXPECT_EQ(UserDefaults::atFile(path)->number("sounds.volume"), 0.0);
+    EXPECT_TRUE(
+        testing::eventually([&] { return UserDefaults::atFile(path)->number("sounds.volume") == 1.0; }));
+
+    defaults->set("sounds.volume", 0.25);
+    defaults->set("sounds.volume", 0.5);
+    defaults->set("sounds.muted", true);
+    EXPECT_EQ(UserDefaults::atFile(path)->number("sounds.volume"), 0.5);
+    EXPECT_EQ(UserDefaults::atFile(path)->flag("sounds.muted"), true);
+
+    defaults->set("sounds.muted", false);
+    defaults->set("sounds.muted", true);
+    defaults.reset();
+    EXPECT_EQ(UserDefaults::atFile(path)->flag("sounds.muted"), true);
 }
 
 // JSON nested `levels` deep: objects within objects, the innermost holding a number.

@@ -4,6 +4,7 @@
 #include "oscar/text/oscar_text.hpp"
 #include "oscar/text/trim.hpp"
 
+#include "protocol/records/warning_levels.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin {
@@ -260,7 +261,7 @@ Outputs OSCARSession::arrived(const OSCARUserInfo& info) {
     buddy.online = true;
     buddy.away = info.isAway();
     buddy.mobile = info.isMobile();
-    buddy.warning = info.warningLevel / 10;
+    buddy.warning = WarningLevels::percent(info.warningLevel / 10);
     if (const auto since = info.signOnTime()) {
         buddy.onlineSince = since;
     }
@@ -354,7 +355,7 @@ Outputs OSCARSession::userInfoReply(const SNAC& message) {
         answer.idleSince = now() - std::chrono::minutes(*minutes);
     }
     answer.mobile = info.isMobile();
-    answer.warning = info.warningLevel / 10;
+    answer.warning = WarningLevels::percent(info.warningLevel / 10);
     out.push_back(event(OSCAREvent::Info{std::move(answer)}));
     return out;
 }

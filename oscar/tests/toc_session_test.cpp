@@ -157,6 +157,14 @@ TEST_F(TOC, ServerLines) {
                   .at(0)
                   .buddy.idleSince,
               ann.idleSince);
+    // A level no percentage has is shown as the nearest one there is.
+    for (const auto& [sent, shown] : {std::pair{"33716", 100}, {"-5", 0}}) {
+        EXPECT_EQ(eventsOf<OSCAREvent::Buddy>(
+                      session.received(line(std::string("UPDATE_BUDDY2:Ann:T:") + sent + ":500:5: OU")))
+                      .at(0)
+                      .buddy.warning,
+                  shown);
+    }
     EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Bob:F:0:0:0")).empty());
     // A name never listed has no presence, whatever the server says of it.
     EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Newcomer:F:0:0:0")).empty());

@@ -9,6 +9,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include "build_info.hpp"
+#include "protocol/records/warning_levels.hpp"
 
 #include <fmt/format.h>
 
@@ -376,7 +377,7 @@ Outputs TOCSession::presence(std::string_view word, std::string_view rest) {
         const std::string userClass = f.size() > 5 ? f[5] : std::string();
         buddy.away = userClass.size() >= 3 && userClass[2] == 'U';
         buddy.mobile = userClass.size() >= 2 && userClass[1] == 'C';
-        buddy.warning = toc_text::integer(f[2]).value_or(0);
+        buddy.warning = WarningLevels::percent(toc_text::integer(f[2]).value_or(0));
         const auto since = toc_text::integer(f[3]);
         buddy.onlineSince =
             since && *since >= 1 ? std::optional<Time>(timeFromSeconds(*since)) : std::nullopt;

@@ -5,6 +5,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/warning_levels.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
@@ -127,7 +128,8 @@ void BuddyList::warn(const std::string& name, bool anonymous, WarnDone done) {
             }
             if (const auto* sent = std::get_if<server::WarnSent>(&reply)) {
                 done("You warned " + Sentence::outside(sent->name) + (anonymous ? " anonymously" : "") +
-                     ". Their warning level is now " + Sentence::words(std::to_string(sent->level)) + "%.");
+                     ". Their warning level is now " +
+                     Sentence::words(std::to_string(WarningLevels::percent(sent->level))) + "%.");
                 return Reply::taken;
             }
             return Reply::unexpected;
