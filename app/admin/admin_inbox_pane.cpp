@@ -47,7 +47,10 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
     list_->setObjectName(QStringLiteral("inboxList"));
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setResizeMode(QListView::Adjust);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    // Opened as the desktop opens a list's row, on a double-click or Return: on a single click the
+    // second click of a double-click landed on the list again and brought the admin window back over
+    // the chat just opened.
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const int row = list_->row(item);
         if (row >= 0 && row < static_cast<int>(conversations().size()) && models_.openChat) {
             // The name as sent; the window's kind finds an open talk by its lower case.

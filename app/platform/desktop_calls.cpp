@@ -16,6 +16,10 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace velmorin::DesktopCalls {
 namespace {
 
@@ -46,6 +50,8 @@ void sayFailed(QWidget* asking, const Sentence& title, const Sentence& why, cons
     PlainText::setText(*alert, title);
     PlainText::setInformativeText(*alert, why);
     alert->setStandardButtons(QMessageBox::Ok);
+    // With Copy Address beside it Qt finds no button for Escape by itself: Escape closes as OK does.
+    alert->setEscapeButton(QMessageBox::Ok);
     QPushButton* copy = alert->addButton(QStringLiteral("Copy Address"), QMessageBox::ActionRole);
     copy->setObjectName("copyAddress");
     QObject::connect(copy, &QPushButton::clicked, alert,
@@ -54,6 +60,70 @@ void sayFailed(QWidget* asking, const Sentence& title, const Sentence& why, cons
     failure() = alert;
     alert->open();
 }
+
+// Qt says on the terminal which address it found no browser for, whole, and the desktop's launcher may
+// too. While an address with a secret in it (an app's ticket, a password) is handed over, every message
+// is said with that address as it is shown instead, so that no path prints or logs the secret.
+class SecretsKeptFromMessages {
+public:
+    SecretsKeptFromMessages(const QUrl& page, const QString& shown) {
+        // Longest first: the whole address before the fragment or password it holds.
+        for (const QString& whole :
+             {page.toString(), page.toString(QUrl::FullyEncoded), page.toDisplayString()}) {
+            keep(whole, shown);
+        }
+        for (const QString& part : {page.fragment(QUrl::FullyEncoded), page.fragment(),
+                                    page.password(QUrl::FullyEncoded), page.password()}) {
+            keep(part, QStringLiteral("…"));
+        }
+        const std::lock_guard lock(mutex());
+        active() = this;
+        previous_ = qInstallMessageHandler(&SecretsKeptFromMessages::said);
+    }
+    ~SecretsKeptFromMessages() {
+        const std::lock_guard lock(mutex());
+        qInstallMessageHandler(previous_);
+        active() = nullptr;
+    }
+    SecretsKeptFromMessages(const SecretsKeptFromMessages&) = delete;
+    SecretsKeptFromMessages& operator=(const SecretsKeptFromMessages&) = delete;
+
+private:
+    struct Secret {
+        QString form;
+        QString instead;
+    };
+
+    void keep(const QString& form, const QString& instead) {
+        if (!form.isEmpty()) {
+            secrets_.push_back({form, instead});
+        }
+    }
+    // Recursive: the handler before may itself say something.
+    static std::recursive_mutex& mutex() {
+        static std::recursive_mutex shared;
+        return shared;
+    }
+    static SecretsKeptFromMessages*& active() {
+        static SecretsKeptFromMessages* current = nullptr;
+        return current;
+    }
+    static void said(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        const std::lock_guard lock(mutex());
+        const SecretsKeptFromMessages* self = active();
+        if (self == nullptr || self->previous_ == nullptr) {
+            return;
+        }
+        QString kept = message;
+        for (const Secret& secret : self->secrets_) {
+            kept.replace(secret.form, secret.instead);
+        }
+        self->previous_(type, context, kept);
+    }
+
+    std::vector<Secret> secrets_;
+    QtMessageHandler previous_ = nullptr;
+};
 
 enum class FolderFault { noFileManager, missing };
 
@@ -82,14 +152,21 @@ QMessageBox* lastFailure() {
 }
 
 bool openPage(const QUrl& page, QWidget* asking) {
-    if (QDesktopServices::openUrl(page)) {
+    // Shown, copied and said without what may be a credential: an app's page carries the member's ticket
+    // in its fragment, and an address may carry a password.
+    const QString address =
+        page.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+    bool opened = false;
+    if (page.hasFragment() || !page.password().isEmpty()) {
+        const SecretsKeptFromMessages quiet(page, address);
+        opened = QDesktopServices::openUrl(page);
+    } else {
+        opened = QDesktopServices::openUrl(page);
+    }
+    if (opened) {
         return true;
     }
     Log::app().info("no handler on this desktop opened a " + page.scheme().toStdString() + " address");
-    // Shown and copied without what may be a credential: an app's page carries the member's ticket in
-    // its fragment, and an address may carry a password.
-    const QString address =
-        page.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
     sayFailed(asking, Sentence("Couldn't open the page"),
               Sentence::of("This computer has no web browser set up to open %1.", {address.toStdString()}),
               address);

@@ -276,20 +276,35 @@ void SignOnForm::bindSettings() {
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& value) {
         fields_.name = value.toStdString();
         defaults_.set(screenNameKey, fields_.name);
+        fields_.savedPasswordClearedFor.reset();
         fillSavedPassword();
         refresh();
     });
     connect(server_, &QLineEdit::textEdited, this, [this](const QString& value) {
         fields_.server = value.toStdString();
         defaults_.set(serverKey, fields_.server);
-        fillSavedPassword();
+        switch (SignOnRules::passwordOnServerEdit(fields_)) {
+        case SignOnRules::PasswordOnServerEdit::keep:
+            break;
+        case SignOnRules::PasswordOnServerEdit::clearSaved:
+            fields_.savedPasswordClearedFor = fields_.savedPasswordHost;
+            fillSavedPassword();
+            break;
+        case SignOnRules::PasswordOnServerEdit::lookUp:
+            fillSavedPassword();
+            break;
+        }
+        refresh();
+    });
+    connect(password_, &QLineEdit::textEdited, this, [this](const QString& value) {
+        fields_.password = value.toStdString();
+        // Typed, it is the member's own, whatever server they then choose.
+        fields_.savedPasswordHost.reset();
+        fields_.savedPasswordClearedFor.reset();
         refresh();
     });
     const std::vector<std::pair<QLineEdit*, std::string SignOnFields::*>> plain{
-        {password_, &SignOnFields::password},
-        {code_, &SignOnFields::code},
-        {confirm_, &SignOnFields::confirm},
-        {invite_, &SignOnFields::invite}};
+        {code_, &SignOnFields::code}, {confirm_, &SignOnFields::confirm}, {invite_, &SignOnFields::invite}};
     for (const auto& entry : plain) {
         connect(entry.first, &QLineEdit::textEdited, this,
                 [this, member = entry.second](const QString& value) {
@@ -340,20 +355,21 @@ void SignOnForm::fillSavedPassword() {
     // Nothing is ever saved for an empty name; asking would only wake the keyring.
     if (fields_.name.empty()) {
         fields_.password.clear();
+        fields_.savedPasswordHost.reset();
         return;
     }
     // What was typed for another name or server is not this one's. The keyring answers from its worker,
     // which may be busy with a save waiting on a prompt: the form goes on meanwhile, and the answer fills
     // the field unless another look-up began or the member typed a password since.
     fields_.password.clear();
+    fields_.savedPasswordHost.reset();
     const int lookup = ++passwordLookup_;
     auto saved = std::make_shared<std::optional<std::string>>();
+    const std::string host = SignOnRules::endpoint(fields_.server).host;
     KeychainQueue::run(
         this,
-        [saved, account = Keychain::account(fields_.name, SignOnRules::endpoint(fields_.server).host)] {
-            *saved = Keychain::password(account);
-        },
-        [this, lookup, saved](const KeychainQueue::Failure& failed) {
+        [saved, account = Keychain::account(fields_.name, host)] { *saved = Keychain::password(account); },
+        [this, lookup, saved, host](const KeychainQueue::Failure& failed) {
             if (failed) {
                 // A locked or missing keyring reads as nothing saved.
                 Log::app().error("keychain unavailable, no saved password filled in: " + *failed);
@@ -363,6 +379,8 @@ void SignOnForm::fillSavedPassword() {
                 return;
             }
             fields_.password = **saved;
+            fields_.savedPasswordHost = host;
+            fields_.savedPasswordClearedFor.reset();
             refresh();
         });
 }

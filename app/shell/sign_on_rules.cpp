@@ -91,7 +91,20 @@ std::optional<SignOnRules::Message> SignOnRules::message(const SignOnFields& fie
         }
         return Message{Sentence::words(codeHint), Message::Tone::hint};
     }
+    if (fields.savedPasswordClearedFor && fields.password.empty() && !fields.registering) {
+        return Message{Sentence::of(passwordClearedHint, {*fields.savedPasswordClearedFor}),
+                       Message::Tone::hint};
+    }
     return std::nullopt;
+}
+
+SignOnRules::PasswordOnServerEdit SignOnRules::passwordOnServerEdit(const SignOnFields& fields) {
+    if (fields.savedPasswordHost) {
+        return unicode::caseInsensitiveEqual(*fields.savedPasswordHost, endpoint(fields.server).host)
+                   ? PasswordOnServerEdit::keep
+                   : PasswordOnServerEdit::clearSaved;
+    }
+    return fields.password.empty() ? PasswordOnServerEdit::lookUp : PasswordOnServerEdit::keep;
 }
 
 std::variant<ChatClient::SignOnDetails, std::string>

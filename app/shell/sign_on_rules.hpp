@@ -27,6 +27,10 @@ struct SignOnFields {
     bool savePassword = true;
     bool encrypted = true;
     std::optional<std::string> localError;
+    // The host whose password the keyring filled in; none once the member types one.
+    std::optional<std::string> savedPasswordHost;
+    // The host whose saved password was cleared when the server was changed to another.
+    std::optional<std::string> savedPasswordClearedFor;
 };
 
 struct SignOnRules {
@@ -62,6 +66,14 @@ struct SignOnRules {
     static constexpr std::string_view mismatchText = "Those passwords don't match.";
     static constexpr std::string_view codeHint =
         "Enter the code from your authenticator app or password manager.";
+    static constexpr std::string_view passwordClearedHint =
+        "The password saved for %1 goes only to that server, so it was cleared.";
+
+    // What editing the Server field does to the password. A password the keyring filled in is tied to
+    // its server: it is cleared for another host (and the form says so), never sent there. A password
+    // the member typed is theirs to send and is kept.
+    enum class PasswordOnServerEdit { keep, clearSaved, lookUp };
+    static PasswordOnServerEdit passwordOnServerEdit(const SignOnFields& fields);
 
     // The sign-on to ask for, or the form's own error when it cannot be asked.
     static std::variant<ChatClient::SignOnDetails, std::string>

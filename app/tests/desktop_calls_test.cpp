@@ -68,11 +68,27 @@ protected:
     QWidget window_;
 };
 
+// What Qt says while a test runs, kept.
+std::vector<QString>& saidByQt() {
+    static std::vector<QString> said;
+    return said;
+}
+
 TEST_F(BareDesktop, APageNothingOpensIsSaidInTheWindowThatAskedWithItsAddressToCopy) {
     const QUrl rules(QStringLiteral("https://127.0.0.1/rules"));
-    // An app's page carries the member's ticket: neither it nor a password in the address is shown or copied.
+    // An app's page carries the member's ticket: neither it nor a password in the address is shown, copied,
+    // or said on the terminal by Qt as it finds no browser.
+    saidByQt().clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { saidByQt().push_back(text); });
     EXPECT_FALSE(DesktopCalls::openPage(
         QUrl(QStringLiteral("https://someone:secret@127.0.0.1/rules#ticket=T0K")), &window_));
+    qInstallMessageHandler(before);
+    EXPECT_FALSE(saidByQt().empty()) << "Qt says which address it found no browser for";
+    for (const QString& said : saidByQt()) {
+        EXPECT_FALSE(said.contains(QStringLiteral("T0K")) || said.contains(QStringLiteral("secret")))
+            << said.toStdString();
+    }
     QMessageBox* alert = alertOnWindow();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
@@ -83,6 +99,9 @@ TEST_F(BareDesktop, APageNothingOpensIsSaidInTheWindowThatAskedWithItsAddressToC
     ASSERT_NE(copy, nullptr);
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), rules.toString());
+    // Escape closes it as Return does.
+    QTest::keyClick(alert, Qt::Key_Escape);
+    EXPECT_TRUE(eventually([&] { return DesktopCalls::lastFailure() == nullptr; }));
 
     // A handler the desktop has takes the page, and nothing is said.
     PageCatcher catcher;

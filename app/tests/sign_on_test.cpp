@@ -186,6 +186,33 @@ TEST_F(SignOnTest, PlainSignOnShowsTheWarningThenTheBuddyList) {
     EXPECT_EQ(defaults->string("avatar"), "\U0001F642") << "the account's avatar comes back for next time";
 }
 
+// A saved password belongs to its server: editing the Server field to another host clears it, and the
+// form says why, while the password comes back with the host. A password the member typed stays theirs.
+TEST_F(SignOnTest, EditingTheServerKeepsATypedPasswordAndSaysWhyASavedOneWent) {
+    LoopbackServer server;
+    Keychain::save("saved-pw", Keychain::account("Ada", "127.0.0.1"));
+    open(server, false);
+    auto* password = child<QLineEdit>(*form(), "password");
+    auto* serverField = child<QLineEdit>(*form(), "server");
+    ASSERT_TRUE(eventually([&] { return password->text() == QStringLiteral("saved-pw"); }));
+    serverField->end(false);
+    QTest::keyClicks(serverField, QStringLiteral("x"));
+    EXPECT_TRUE(password->text().isEmpty());
+    EXPECT_EQ(
+        message(),
+        QStringLiteral("The password saved for 127.0.0.1 goes only to that server, so it was cleared."));
+    QTest::keyClick(serverField, Qt::Key_Backspace);
+    EXPECT_TRUE(eventually([&] { return password->text() == QStringLiteral("saved-pw"); }));
+    EXPECT_EQ(message(), QString());
+
+    type("password", "typed-pw");
+    serverField->end(false);
+    QTest::keyClicks(serverField, QStringLiteral("x"));
+    QTest::keyClick(serverField, Qt::Key_Backspace);
+    EXPECT_EQ(password->text(), QStringLiteral("typed-pw"));
+    EXPECT_EQ(message(), QString());
+}
+
 // Each link handed over (as a second start hands them on the session bus) that the app won't act on
 // says why on the buddy list's line, once, its outside text shown cut and with marks for its controls;
 // an add link for a buddy already listed says so instead of nothing.

@@ -92,7 +92,9 @@ NetworkConnection::NetworkConnection(NetworkAccount account, Networks& networks,
                                      std::shared_ptr<const NetworkServices> services, QObject* parent)
     : QObject(parent), id_(QUuid::fromString(QString::fromStdString(account.id))),
       account_(std::move(account)), screenName_(account_.screenName), networks_(&networks),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      requests_(services_->timers,
+                [this](const OutsideRequests::Request& request) { requestRanOut(request); }) {
     if (services_->timers != nullptr) {
         keepAlive_ = services_->timers->make();
         retry_ = services_->timers->make();
@@ -102,7 +104,8 @@ NetworkConnection::NetworkConnection(NetworkAccount account, Networks& networks,
 
 NetworkConnection::NetworkConnection(NetworkAccount account, std::string screenName, QObject* parent)
     : QObject(parent), id_(QUuid::createUuid()), account_(std::move(account)),
-      screenName_(std::move(screenName)), services_(std::make_shared<NetworkServices>()) {}
+      screenName_(std::move(screenName)), services_(std::make_shared<NetworkServices>()),
+      requests_(nullptr, [](const OutsideRequests::Request&) {}) {}
 
 std::string NetworkConnection::serviceLabel() const {
     return networks_ ? account_.serviceLabel(networks_->accounts()) : account_.serviceName();
@@ -450,6 +453,7 @@ void NetworkConnection::stop() {
         drop(socket);
     }
     iconsAsked_.clear();
+    requests_.clear();
     // What the ended session's bytes asked for is done with it.
     received_.clear();
     session_.reset();
@@ -469,6 +473,16 @@ void NetworkConnection::stop() {
     const auto pending = std::exchange(sending_, {});
     for (const auto& [message, entry] : pending) {
         setDelivery(ChatLine::Delivery::failed(std::string(signedOffText)), entry.key, entry.line);
+    }
+    // An info still loading gets no answer from an ended session; what the window had shown stays.
+    std::vector<std::string> loading;
+    for (const auto& [key, info] : infos_) {
+        if (std::holds_alternative<Info::Loading>(info.value)) {
+            loading.push_back(key);
+        }
+    }
+    for (const std::string& key : loading) {
+        setInfo(key, Info{Info::Unavailable{notSignedOnText()}});
     }
 }
 

@@ -3,6 +3,7 @@
 // sign-on, carries out what the session asks (connections, bytes, links, events) in order over plain
 // TCP, keeps the connection alive, signs on again after a drop, and keeps the observed buddy list,
 // presence, conversations, icons and infos that the windows show. Main thread only.
+#include "clientkit/outside/outside_requests.hpp"
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/records/chat_line.hpp"
@@ -113,6 +114,11 @@ public:
     // sign-on is answering, and what it sent waits to be handled.
     static constexpr std::chrono::seconds signOnTimeout{60};
     static constexpr std::string_view signOnTimedOutText = "No answer in 60 seconds";
+    // Get Info, an IM and an icon asked of the network end by then when it gives no answer
+    // (outside_requests.hpp); the info and the IM then say so.
+    static constexpr std::chrono::seconds answerTimeout = OutsideRequests::answerTimeout;
+    // Why a request the network never answered ended: "No answer from DEDE in 60 seconds."
+    std::string noAnswerText() const;
 
     NetworkConnection(NetworkAccount account, Networks& networks,
                       std::shared_ptr<const NetworkServices> services, QObject* parent = nullptr);
@@ -279,6 +285,8 @@ private:
     void setTypingEntry(const std::string& key, bool typing);
     void setIconFile(const std::string& key, std::optional<QString> file);
     void setInfo(const std::string& key, Info info);
+    // A request the network gave no answer to in time: the window that asked says so.
+    void requestRanOut(const OutsideRequests::Request& request);
     std::string notSignedOnText() const;
 
     QUuid id_;
@@ -317,6 +325,8 @@ private:
     std::unique_ptr<Timer> keepAlive_;
     std::unique_ptr<Timer> retry_;
     std::unique_ptr<Timer> signOnDeadline_;
+    // The member's requests still waiting for the network's answer.
+    OutsideRequests requests_;
     int retryAttempt_ = 0;
     // Held in memory for automatic sign-ons; never logged.
     std::string password_;

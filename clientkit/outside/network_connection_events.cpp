@@ -21,6 +21,10 @@ QString qkey(const std::string& key) {
     return QString::fromStdString(key);
 }
 
+std::string iconKey(const Bytes& hash) {
+    return {hash.begin(), hash.end()};
+}
+
 } // namespace
 
 void NetworkConnection::handle(const OSCAREvent& event) {
@@ -103,6 +107,7 @@ std::optional<NetworkConnection::Pending> NetworkConnection::settle(uint64_t mes
     }
     Pending pending = entry->second;
     sending_.erase(entry);
+    requests_.answered({OutsideRequests::Kind::message, std::to_string(message)});
     return pending;
 }
 
@@ -183,11 +188,13 @@ void NetworkConnection::lookUpIcon(const OSCARBuddy& buddy) {
     // One request per hash and sign-on, however many buddies share it.
     if (session_ && session_->canShowIcons() && !iconsAsked_.contains(*buddy.iconHash)) {
         iconsAsked_.insert(*buddy.iconHash);
+        requests_.asked({OutsideRequests::Kind::icon, iconKey(*buddy.iconHash)});
         perform(session_->fetchIcon(buddy.name, *buddy.iconHash));
     }
 }
 
 void NetworkConnection::iconArrived(const Bytes& hash, const Bytes& data) {
+    requests_.answered({OutsideRequests::Kind::icon, iconKey(hash)});
     const auto file = AIMIcons::save(
         QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())), hash);
     if (!file) {
@@ -217,6 +224,7 @@ void NetworkConnection::sendIM(const std::string& key, const std::string& text) 
         record(line, key);
         append(key, std::move(line));
         sending_[sent.id] = Pending{key, lineID};
+        requests_.asked({OutsideRequests::Kind::message, std::to_string(sent.id)});
         play(SoundEvent::imSent);
         perform(sent.outputs);
         return;
@@ -360,11 +368,48 @@ void NetworkConnection::setIconFile(const std::string& key, std::optional<QStrin
 }
 
 void NetworkConnection::setInfo(const std::string& key, Info info) {
+    // Every info passes here: one that starts loading waits for its answer, any other is one.
+    if (std::holds_alternative<Info::Loading>(info.value)) {
+        requests_.asked({OutsideRequests::Kind::info, key});
+    } else {
+        requests_.answered({OutsideRequests::Kind::info, key});
+    }
     const auto present = infos_.find(key);
     if (present == infos_.end() || !(present->second == info)) {
         infos_[key] = std::move(info);
         emit infoChanged(qkey(key));
     }
+}
+
+void NetworkConnection::requestRanOut(const OutsideRequests::Request& request) {
+    Log::connection().info("AIM: " + account_.host + " gave no answer to a request in " +
+                           std::to_string(answerTimeout.count()) + "s");
+    switch (request.kind) {
+    case OutsideRequests::Kind::info:
+        if (const auto info = infos_.find(request.key);
+            info != infos_.end() && std::holds_alternative<Info::Loading>(info->second.value)) {
+            setInfo(request.key, Info{Info::Unavailable{noAnswerText()}});
+        }
+        return;
+    case OutsideRequests::Kind::message:
+        if (const auto pending = settle(std::stoull(request.key))) {
+            setDelivery(ChatLine::Delivery::failed(noAnswerText()), pending->key, pending->line);
+            ChatLine note = ChatLine::system(Sentence::words(std::string(notDeliveredNote)) +
+                                             Sentence::outside(noAnswerText()));
+            note.time = now();
+            record(note, pending->key);
+        }
+        return;
+    case OutsideRequests::Kind::icon:
+        // No window waits on an icon: it may be asked for again at the buddy's next news.
+        iconsAsked_.erase(Bytes(request.key.begin(), request.key.end()));
+        return;
+    }
+}
+
+std::string NetworkConnection::noAnswerText() const {
+    return "No answer from " + account_.serviceName() + " in " + std::to_string(answerTimeout.count()) +
+           " seconds.";
 }
 
 std::string NetworkConnection::notSignedOnText() const {

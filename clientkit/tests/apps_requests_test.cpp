@@ -362,6 +362,33 @@ TEST_F(AppRequestTest, TheServersWordEndsAChallengeOnceAndItsOwnEndSaysNothingMo
                                                "Moss said no to Blitz this time."}));
 }
 
+TEST_F(AppRequestTest, AChallengeTurnedDownIsNotLaterSaidToHaveRunOut) {
+    const int64_t inAMinute =
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            (std::chrono::system_clock::now() + std::chrono::minutes(1)).time_since_epoch())
+            .count();
+    server.send(member, server::Challenged{.id = "c9",
+                                           .from = "Moss",
+                                           .fromNumber = 7,
+                                           .app = "chess",
+                                           .game = "blitz",
+                                           .gameName = "Blitz",
+                                           .expiresAt = inAMinute});
+    roundTrip();
+    ASSERT_EQ(client->apps().challengeInvites().size(), 1U);
+    client->apps().answerChallenge(client->apps().challengeInvites().front(), false);
+    server.send(member, server::ChallengeUpdate{.id = "c9", .state = ChallengeState::expired});
+    roundTrip();
+    timers.advance(Apps::longestChallengeEnd + Apps::challengeEndGrace);
+    std::vector<std::string> lines;
+    for (const ChatLine& line : client->conversations().conversations().at("moss")) {
+        lines.push_back(line.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Moss challenged you to Blitz.",
+                                               "You turned down Moss's Blitz challenge."}));
+    EXPECT_FALSE(client->apps().challengeGames().contains("c9"));
+}
+
 TEST_F(AppRequestTest, AnsweringAChallengeDropsItADeclineIsNotedAndAnAcceptOpensTheConversation) {
     const Date later = std::chrono::system_clock::now() + std::chrono::minutes(10);
     const ChallengeInvite blitz{.id = "c1",

@@ -1,7 +1,9 @@
 // The session against the loopback server over real sockets; session time runs on manual timers.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/session/session_state.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/session_environment.hpp"
@@ -319,6 +321,34 @@ TEST_F(ChatClientTest, AnUnansweredHeartbeatReconnectsWithBackOff) {
     QTest::qWait(50);
     timers.advance(10s);
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+}
+
+// A server started again afresh lists no chats and no invitations, and the client keeps none of
+// those it heard before: the same invitation made anew shows once.
+TEST_F(ChatClientTest, AfterTheServerStartsAgainEmptyAnInvitationShowsOnce) {
+    LoopbackServer server;
+    server.addAccount("Grace", "hopper");
+    auto client = signedOnClient(server);
+    const auto invitations = [&] {
+        std::vector<std::string> names;
+        for (const GroupChatInvite& invite : client->groupChats().groupChatInvites()) {
+            names.push_back(invite.chat.name.utf8());
+        }
+        return names;
+    };
+    server.residentStartsGroupChat("Grace", "Engine Club", {"Ada"});
+    ASSERT_TRUE(eventually([&] { return invitations().size() == 1; }));
+
+    server.stop();
+    server.forgetGroupChats();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    ASSERT_TRUE(server.restart());
+    timers.advance(1s);
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    ASSERT_TRUE(eventually([&] { return invitations().empty(); })) << "what the server no longer lists goes";
+    server.residentStartsGroupChat("Grace", "Engine Club", {"Ada"});
+    ASSERT_TRUE(eventually([&] { return !invitations().empty(); }));
+    EXPECT_EQ(invitations(), std::vector<std::string>{"Engine Club"});
 }
 
 TEST_F(ChatClientTest, LostConnectionsBackOffAndARestartWaitsTwoSeconds) {

@@ -1,6 +1,7 @@
 #include "oscar/oscar.hpp"
 #include "oscar/tests/oscar_harness.hpp"
 #include "oscar/toc/toc_session.hpp"
+#include "oscar/toc/toc_text.hpp"
 
 #include "build_info.hpp"
 
@@ -289,6 +290,97 @@ TEST_F(TOC, ProfilePages) {
         EXPECT_EQ(session.linkClosed(id, std::nullopt),
                   (Outputs{event(OSCAREvent::InfoUnavailable{"Ann", reason})}));
     }
+}
+
+} // namespace
+} // namespace velmorin
+
+namespace velmorin {
+namespace {
+
+using namespace test;
+
+TEST(TOCText, QueryValuesReadAsTheServerSentThem) {
+    const std::vector<std::pair<std::string_view, std::optional<std::string>>> cases{
+        {"info?user=ann", "ann"},
+        {"info?cookie=1&user=Ann%20Lee&x=2", "Ann Lee"},
+        {"info?user=Ann+Lee", "Ann Lee"},
+        // Not %-encoded: taken as it came.
+        {"info?user=Ann Lee", "Ann Lee"},
+        {"info?user=Zo\xC3\xAB", "Zo\xC3\xAB"},
+        {"info?user=100%", "100%"},
+        {"info?user=a%zzb", "a%zzb"},
+        {"info?user=ann#top", "ann"},
+        {"info?username=ann", std::nullopt},
+        {"info?user=", std::nullopt},
+        {"info", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [address, value] : cases) {
+        EXPECT_EQ(toc_text::queryValue(address, "user"), value) << address;
+    }
+}
+
+TEST(TOCText, RequestTargetsCarryNothingThatEndsTheLine) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases{
+        {"info?user=ann&x=1", "info?user=ann&x=1"},
+        {"info?user=Ann%20Lee", "info?user=Ann%20Lee"},
+        {"info?user=Ann Lee", "info?user=Ann%20Lee"},
+        {"info?user=ann HTTP/1.0\r\nX: y", "info?user=ann%20HTTP/1.0%0D%0AX:%20y"},
+        {"info?user=Zo\xC3\xAB", "info?user=Zo%C3%AB"},
+        {"info?user=100%", "info?user=100%25"},
+        {"a\"<>\\^`{|}#", "a%22%3C%3E%5C%5E%60%7B%7C%7D%23"},
+    };
+    for (const auto& [address, target] : cases) {
+        EXPECT_EQ(toc_text::requestTarget(address), target) << address;
+    }
+}
+
+class TOCInfo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session.start();
+        session.connected();
+        session.received(serverFrame(1, hex("00000001")));
+        session.received(line("CONFIG2:g:Pals\nb:Ann Lee\n"));
+    }
+    TOCSession session{{"toc.test", 9898, "Me Myself", "password"}, {"Velmorin"}, countingRandom()};
+};
+
+TEST_F(TOCInfo, AnAddressNotEncodedIsFetchedSafelyUnderTheNameAsSent) {
+    session.fetchInfo("Ann Lee");
+    const Outputs out = session.received(line("GOTO_URL:profile:info?user=Ann Lee"));
+    ASSERT_EQ(out, (Outputs{OSCAROutput::OpenLink{1, "toc.test", 9898}}));
+    EXPECT_EQ(session.linkOpened(1),
+              (Outputs{OSCAROutput::SendLink{
+                  1, bytesOf("GET /info?user=Ann%20Lee HTTP/1.0\r\nHost: toc.test:9898\r\nConnection: "
+                             "close\r\n\r\n")}}));
+    session.linkReceived(1, bytesOf("HTTP/1.0 404 Not Found\r\n\r\n"));
+    EXPECT_EQ(session.linkClosed(1, std::nullopt),
+              (Outputs{event(OSCAREvent::InfoUnavailable{"Ann Lee", "Ann Lee isn't signed on."})}));
+}
+
+TEST_F(TOCInfo, AnAnswerThatNamesNobodyEndsTheEarliestRequestWithWhy) {
+    session.fetchInfo("Ann Lee");
+    session.fetchInfo("Bob");
+    const Outputs out = session.received(line("GOTO_URL:profile:info?cookie=7"));
+    EXPECT_EQ(eventsOf<OSCAREvent::Miss>(out).size(), 1u);
+    EXPECT_EQ(eventsOf<OSCAREvent::InfoUnavailable>(out),
+              (std::vector<OSCAREvent::InfoUnavailable>{
+                  {"Ann Lee", "Couldn't get Ann Lee's profile: the server's answer couldn't be read."}}));
+    // Bob's request still waits for its own answer, which opens its page.
+    EXPECT_EQ(session.received(line("GOTO_URL:profile:info?user=bob")),
+              (Outputs{OSCAROutput::OpenLink{1, "toc.test", 9898}}));
+    // With nothing asked, an unreadable answer is only noted.
+    EXPECT_TRUE(eventsOf<OSCAREvent::InfoUnavailable>(session.received(line("GOTO_URL:profile:x"))).empty());
+}
+
+TEST_F(TOCInfo, ARefusalForSomeoneOfflineAnswersTheirRequest) {
+    session.fetchInfo("Ann Lee");
+    EXPECT_EQ(session.received(line("ERROR:901:annlee")),
+              (Outputs{event(OSCAREvent::InfoUnavailable{"Ann Lee", "Ann Lee isn't signed on."})}));
+    // Another 901, as for an IM, is the problem it always was.
+    EXPECT_EQ(eventsOf<OSCAREvent::Problem>(session.received(line("ERROR:901:annlee"))).size(), 1u);
 }
 
 } // namespace

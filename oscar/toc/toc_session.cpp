@@ -430,6 +430,14 @@ Outputs TOCSession::serverError(std::string_view rest) {
     const std::string_view argument =
         colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     const std::string sentence = error(code, argument);
+    // A profile asked of someone who isn't signed on is refused with 901: the answer to that request.
+    if (code == "901" && phase_ == Phase::online) {
+        if (const auto asked = infoAsked_.find(OSCAR::normalize(argument)); asked != infoAsked_.end()) {
+            const std::string name = asked->second.name;
+            infoAsked_.erase(asked);
+            return {event(OSCAREvent::InfoUnavailable{name, name + " isn't signed on."})};
+        }
+    }
     if (phase_ == Phase::online) {
         return {event(OSCAREvent::Problem{sentence})};
     }

@@ -62,6 +62,11 @@ private:
         std::string path;
         Bytes response;
     };
+    // A profile asked for: the name as the member wrote it, and when it was asked among the others.
+    struct InfoAsked {
+        std::string name;
+        uint64_t order = 0;
+    };
 
     std::optional<OSCAROutput> command(std::string_view text);
     Outputs handle(const FLAPFrame& frame);
@@ -78,6 +83,8 @@ private:
     Outputs serverListChange(std::string_view word, std::string_view rest);
     Outputs serverError(std::string_view rest);
     Outputs gotoURL(std::string_view rest);
+    // The profile asked for first of those not answered yet, taken out; none when none waits.
+    std::optional<std::string> takeEarliestInfo();
     Outputs miss(OSCARMiss::Kind kind, std::string_view command);
     Outputs closeLinks() override;
     Outputs awayCommand();
@@ -91,7 +98,8 @@ private:
     OSCARSession::Client client_;
     RandomSource random_;
 
-    std::map<std::string, std::string> infoAsked_;
+    std::map<std::string, InfoAsked> infoAsked_;
+    uint64_t infoOrder_ = 0;
     std::map<LinkID, Page> pages_;
 };
 

@@ -7,7 +7,7 @@
 
 #include "protocol/unicode/unicode.hpp"
 
-#include <boost/url/parse.hpp>
+#include <algorithm>
 
 namespace velmorin {
 namespace {
@@ -301,8 +301,20 @@ Outputs TOCSession::fetchInfo(std::string_view name) {
     if (!sent) {
         return {event(OSCAREvent::InfoUnavailable{std::string(name), "You're not signed on to AIM."})};
     }
-    infoAsked_[key] = std::string(name);
+    infoAsked_[key] = InfoAsked{std::string(name), ++infoOrder_};
     return {std::move(*sent)};
+}
+
+std::optional<std::string> TOCSession::takeEarliestInfo() {
+    const auto earliest =
+        std::min_element(infoAsked_.begin(), infoAsked_.end(),
+                         [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+    if (earliest == infoAsked_.end()) {
+        return std::nullopt;
+    }
+    std::string name = earliest->second.name;
+    infoAsked_.erase(earliest);
+    return name;
 }
 
 Outputs TOCSession::gotoURL(std::string_view rest) {
@@ -310,30 +322,27 @@ Outputs TOCSession::gotoURL(std::string_view rest) {
     if (colon == std::string_view::npos || rest.substr(0, colon) != "profile") {
         return {};
     }
-    const std::string address(rest.substr(colon + 1));
-    // The address goes into an HTTP request line: spaces and control characters would end or split it.
-    if (std::any_of(address.begin(), address.end(),
-                    [](char c) { return static_cast<uint8_t>(c) <= 0x20 || c == 0x7F; })) {
-        return {};
+    const std::string_view address = rest.substr(colon + 1);
+    const std::optional<std::string> user = toc_text::queryValue(address, "user");
+    if (!user) {
+        // The server answered a profile request in a form that names nobody. It answers in the order
+        // asked, so the earliest waiting request is the one it spoiled: that one ends, saying why.
+        Outputs out = miss(OSCARMiss::Kind::malformed, "GOTO_URL");
+        if (const auto name = takeEarliestInfo()) {
+            out.push_back(event(OSCAREvent::InfoUnavailable{
+                *name, "Couldn't get " + *name + "'s profile: the server's answer couldn't be read."}));
+        }
+        return out;
     }
-    const std::string relative = "/" + address;
-    const auto url = boost::urls::parse_relative_ref(relative);
-    if (!url) {
-        return {};
-    }
-    const auto params = url->params();
-    const auto user = params.find("user");
-    if (user == params.end() || !(*user).has_value || (*user).value.empty()) {
-        return {};
-    }
-    const auto asked = infoAsked_.find(OSCAR::normalize((*user).value));
+    const auto asked = infoAsked_.find(OSCAR::normalize(*user));
     if (asked == infoAsked_.end()) {
         return {};
     }
-    const std::string name = asked->second;
+    const std::string name = asked->second.name;
     infoAsked_.erase(asked);
     const LinkID id = ++lastLinkID_;
-    pages_[id] = Page{name, address, {}};
+    // The page is asked for at the address the server gave, made safe for the request line.
+    pages_[id] = Page{name, toc_text::requestTarget(address), {}};
     return {OSCAROutput::OpenLink{id, account_.host, account_.port}};
 }
 

@@ -18,4 +18,13 @@ bool isBlockSafe(std::string_view name);
 std::string quoted(std::string_view argument);
 std::string asciiLowered(std::string_view text);
 
+// The value of the first `name=` item of an address's query as the server sent it: a well-formed %XX
+// and a '+' are read, any other byte is kept as it came, so that a name the server didn't %-encode
+// (spaces, letters beyond ASCII) still reads. None when the query has no such item or it is empty.
+std::optional<std::string> queryValue(std::string_view address, std::string_view name);
+// The address made safe to stand in an HTTP request line: every byte that a request target can't carry
+// as it is (controls, spaces, bytes beyond ASCII, a '%' that starts no escape, and the like) is
+// %-encoded, so that nothing the server wrote can end the line or add one.
+std::string requestTarget(std::string_view address);
+
 } // namespace velmorin::toc_text

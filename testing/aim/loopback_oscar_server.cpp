@@ -374,6 +374,10 @@ void LoopbackOSCARServer::bosSnac(Peer& peer, const Snac& snac) {
     } else if (family == 0x02 && subtype == 0x05) {
         Reader reader{snac.body};
         const uint16_t type = reader.u16();
+        // Away messages the client fetches by itself are still answered; the member's Get Info isn't.
+        if (silence_.info && (type & 0x0001) != 0) {
+            return;
+        }
         const auto wanted = accounts_.find(key(reader.string8()));
         if (wanted == accounts_.end() || !wanted->second.online) {
             sendSnac(peer, 0x02, 0x01, snac.request, u16Bytes(notLoggedOn));
@@ -554,7 +558,7 @@ void LoopbackOSCARServer::routeIM(Peer& peer, const Snac& snac) {
         }
         sendSnac(*receiver, 0x04, 0x07, 0, out.bytes);
     }
-    if (wantsAck) {
+    if (wantsAck && !silence_.imAcks) {
         sendSnac(peer, 0x04, 0x0C, snac.request, Writer().raw(cookie).u16(channel).string8(to).bytes);
     }
 }

@@ -50,6 +50,13 @@ public:
     void sendSnacTo(const std::string& name, uint16_t family, uint16_t subtype, const QByteArray& body);
     // Raw bytes to a signed-on member's BOS connection.
     void inject(const std::string& name, const QByteArray& bytes);
+    // What a server that takes requests and never answers them leaves unanswered: Get Info, and the
+    // acknowledgement of IMs (which are still delivered).
+    struct Silence {
+        bool info = false;
+        bool imAcks = false;
+    };
+    void keepSilent(Silence silence) { silence_ = silence; }
     // The IMs stored for a member who is offline.
     std::size_t storedFor(const std::string& name) const;
     // How many sign-ons the authorizer refused.
@@ -120,6 +127,7 @@ private:
     std::map<std::string, std::vector<Stored>> stored_;
     int challenges_ = 0;
     int refusals_ = 0;
+    Silence silence_;
 };
 
 // An IM's message block with the text: ASCII when it is, UCS-2 otherwise.

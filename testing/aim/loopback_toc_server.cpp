@@ -244,6 +244,12 @@ void LoopbackTOCServer::command(Peer& peer, const std::string& text) {
     } else if (words[0] == "toc_set_info" && words.size() >= 2) {
         me.profile = words[1];
     } else if (words[0] == "toc_get_info" && words.size() >= 2) {
+        if (infoAnswer_) {
+            if (const auto answer = infoAnswer_(words[1])) {
+                line(peer, *answer);
+            }
+            return;
+        }
         const auto wanted = accounts_.find(key(words[1]));
         if (wanted == accounts_.end() || !wanted->second.online) {
             line(peer, "ERROR:901:" + words[1]);
@@ -355,6 +361,7 @@ void LoopbackTOCServer::left(const std::string& member) {
 
 void LoopbackTOCServer::answerPage(Peer& peer) {
     const QByteArray request = peer.buffer.left(peer.buffer.indexOf("\r\n"));
+    pageRequests_.push_back(request.toStdString());
     const QList<QByteArray> parts = request.split(' ');
     const QUrl url(QString::fromLatin1(parts.size() > 1 ? parts[1] : QByteArray()));
     const std::string name = QUrlQuery(url).queryItemValue("user").toStdString();

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,14 @@ public:
     // The next sign-on's buddy list waits for releaseConfig(), the member signing on meanwhile.
     void holdConfig() { holdConfig_ = true; }
     void releaseConfig();
+    // What toc_get_info is answered with instead of the profile's GOTO_URL: the line the function gives
+    // for the name asked about, or nothing at all when it gives none.
+    void answerInfoWith(std::function<std::optional<std::string>(const std::string& name)> answer) {
+        infoAnswer_ = std::move(answer);
+    }
     int refusals() const { return refusals_; }
+    // The first lines of the info pages' requests, as they came.
+    const std::vector<std::string>& pageRequests() const { return pageRequests_; }
     // The commands members sent, in order, without their arguments.
     const std::vector<std::string>& commands() const { return commands_; }
 
@@ -83,11 +91,13 @@ private:
     testing::PortHold held_;
     std::map<std::string, Account> accounts_;
     std::vector<std::string> commands_;
+    std::vector<std::string> pageRequests_;
     std::vector<std::string> beforeConfig_;
     bool holdConfig_ = false;
     // The member whose buddy list waits, and the line that carries it.
     std::pair<std::string, std::string> heldConfig_;
     int refusals_ = 0;
+    std::function<std::optional<std::string>(const std::string& name)> infoAnswer_;
 };
 
 // The words of a TOC command: separated by spaces, a quoted word taking backslash escapes.

@@ -230,9 +230,9 @@ void LoopbackServer::sendGroupChats(Peer& peer, const Account& account) {
             chats.invitations.push_back(record.chat);
         }
     }
-    if (!chats.list.empty() || !chats.invitations.empty()) {
-        write(peer, chats);
-    }
+    // Empty too: a new session hears that it has none, so that what a client kept from before (after
+    // this server started again afresh, say) is not shown beside what comes next.
+    write(peer, chats);
 }
 
 void LoopbackServer::post(GroupChatRecord& record, GroupChatMessage line) {

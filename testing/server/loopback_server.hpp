@@ -180,6 +180,8 @@ public:
     // Listens again on the same port after stop() (a restart).
     void stop();
     bool restart();
+    // What a server started again afresh has forgotten: every group chat and invitation.
+    void forgetGroupChats() { groupChats_.clear(); }
 
     Account& addAccount(const std::string& name, const std::string& password);
     Account* account(const std::string& name);

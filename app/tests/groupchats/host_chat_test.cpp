@@ -164,10 +164,16 @@ TEST_F(HostChatTest, TheInboxLoadsOnAppearingOnItsCountAndOnRefresh) {
     EXPECT_EQ(second->findChild<QLabel*>("inboxPreview")->text(), QStringLiteral("Rita: done"));
     testing::saveScreenshots(pane, QStringLiteral("admin-inbox"));
 
-    QTest::mouseClick(pane.list().viewport(), Qt::LeftButton, {},
-                      pane.list().visualItemRect(pane.list().item(0)).center());
+    // A row opens as the desktop opens one, on a double-click or Return; a click only chooses it.
+    const QPoint firstRow = pane.list().visualItemRect(pane.list().item(0)).center();
+    QTest::mouseClick(pane.list().viewport(), Qt::LeftButton, {}, firstRow);
+    EXPECT_TRUE(opened.empty());
+    QTest::mouseDClick(pane.list().viewport(), Qt::LeftButton, {}, firstRow);
     // The name as it was sent: the window shows it so, and finds an open one by its lower case.
     EXPECT_EQ(opened, std::vector<std::string>{"BobTheBuilder"});
+    QTest::keyClick(&pane.list(), Qt::Key_Down);
+    QTest::keyClick(&pane.list(), Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<std::string>{"BobTheBuilder", "Cy"}));
 
     // Another counter changing asks nothing; the inbox's count does.
     server.send("Ada", server::AdminWaiting{.reports = 3, .pictures = 0});

@@ -15,6 +15,7 @@
 #include "app/tests/outside/outside_test_support.hpp"
 #include "app/widgets/controls/header_strip.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
+#include "clientkit/platform/timers.hpp"
 #include "oscar/oscar.hpp"
 
 #include <QCheckBox>
@@ -342,6 +343,42 @@ TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
     ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
     EXPECT_TRUE(child<QLabel>(info, "profile")->text().contains("Ron's TOC profile"))
         << child<QLabel>(info, "profile")->text().toStdString();
+}
+
+// A server that takes Get Info and never answers: the spinner turns for a minute, then the window says
+// the network gave no answer, and Refresh asks again.
+TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
+    aimtest::LoopbackTOCServer toc;
+    ASSERT_TRUE(toc.start());
+    toc.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}});
+    toc.addAccount("Ron Toc", "ron-pass", {{"Pals", {"Tia Toc"}}}, "Ron's TOC profile");
+    toc.answerInfoWith([](const std::string&) { return std::nullopt; });
+    ManualTimers timers;
+    testing::OutsideMember ron("Ron Toc", AIMProtocol::toc, toc.port(), "ron-pass");
+    ASSERT_TRUE(ron.signOn());
+    testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass", {.timers = &timers});
+    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text;
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *tia.networks);
+    NetworkInfoWindow info(*tia.networks, windows, targetFor(tia, "Ron Toc"));
+    info.show();
+    auto* pages = child<QStackedWidget>(info, "infoPages");
+    ASSERT_TRUE(eventually(
+        [&] { return std::count(toc.commands().begin(), toc.commands().end(), "toc_get_info") == 1; }));
+    EXPECT_EQ(pages->currentIndex(), 0) << "the spinner, while the request waits";
+    timers.advance(NetworkConnection::answerTimeout);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(child<QLabel>(info, "noProfile")->text(), QStringLiteral("No Profile"));
+    EXPECT_EQ(child<QLabel>(info, "unavailableText")->text(),
+              QStringLiteral("No answer from 127.0.0.1 in 60 seconds."));
+
+    // Shown again, it asks again, of a server that answers now.
+    toc.answerInfoWith({});
+    info.hide();
+    info.show();
+    EXPECT_EQ(pages->currentIndex(), 0);
+    ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
+    EXPECT_TRUE(child<QLabel>(info, "profile")->text().contains("Ron's TOC profile"));
 }
 
 // A TOC server that sends strangers' IMs ahead of the buddy list opens their windows while the account

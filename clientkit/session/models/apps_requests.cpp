@@ -206,6 +206,12 @@ void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
     dropRunOutInvites(std::chrono::system_clock::now(), "passed with an answer");
     session_.send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
+        // Turned down, it is over here: neither the server's word of it nor its end coming by is told
+        // after the member's own line.
+        challengeEnds_.erase(invite.id);
+        if (state_.challengeGames.erase(invite.id) > 0) {
+            emit challengeGameChanged(invite.id);
+        }
         session_.conversations().note(invite.from, "You turned down " + Sentence::outside(invite.from) +
                                                        "'s " + invite.gameLabel() + " challenge.");
         return;

@@ -318,6 +318,32 @@ TEST_F(Connection, IconsAreAskedOncePerHashAndSharedWhenTheyArrive) {
     EXPECT_EQ(t.icons().size(), 1U);
 }
 
+// An icon nobody sends is not waited for for ever: after the time-out it is asked for again at the
+// buddy's next news. The waits the server's hashes make are bounded: past the bound the oldest ends.
+TEST_F(Connection, AnIconTheServerNeverSendsIsAskedForAgainLater) {
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    const OSCARBuddy bob{.name = "Bob", .online = true, .iconHash = Bytes(16, 9)};
+    event(connection, OSCAREvent::Buddy{bob});
+    event(connection, OSCAREvent::Buddy{bob});
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"fetchIcon Bob"}));
+    timers.advance(NetworkConnection::answerTimeout);
+    takeCalls();
+    event(connection, OSCAREvent::Buddy{bob});
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"fetchIcon Bob"}));
+
+    for (std::size_t i = 0; i <= Keeping::kept; ++i) {
+        Bytes hash(16, 1);
+        hash[0] = static_cast<uint8_t>(i);
+        hash[1] = static_cast<uint8_t>(i >> 8);
+        event(connection, OSCAREvent::Buddy{{.name = "Many", .online = true, .iconHash = hash}});
+    }
+    takeCalls();
+    // Bob's wait, the oldest, was let go: his icon is asked for again at once.
+    event(connection, OSCAREvent::Buddy{bob});
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"fetchIcon Bob"}));
+}
+
 TEST_F(Connection, StopKeepsConversationsIconsAndInfos) {
     const NetworkAccount ann = added("Ann");
     NetworkConnection& connection = online(ann);
