@@ -4,11 +4,10 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/buddylist/badged_tool_button.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/pictures/symbols.hpp"
-#include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 
@@ -30,7 +29,8 @@ namespace {
 constexpr int symbolSize = 16;
 
 QToolButton* makeButton(const ToolbarItem& item) {
-    auto* button = new QToolButton;
+    // Any control may carry a count (the admin button's); one without shows none.
+    auto* button = new BadgedToolButton;
     button->setAutoRaise(true);
     // No face of its own: its "+" lies on the window's surface, a skin's paper in a dark look too.
     SkinDressing::flatInk(*button, SkinSurfaceKind::window);
@@ -61,34 +61,6 @@ std::vector<std::string> shapeOf(const std::vector<ToolbarItem>& items) {
                                     item.anchor ? 1 : 0));
     }
     return shape;
-}
-
-// The admin count on the button's top-trailing corner; clicks pass through it to the button. No count, no
-// badge.
-void showBadge(QToolButton& button, const std::string& text) {
-    auto* badge = button.findChild<QLabel*>(QStringLiteral("adminBadge"), Qt::FindDirectChildrenOnly);
-    if (text.empty()) {
-        delete badge;
-        return;
-    }
-    if (badge == nullptr) {
-        badge = new QLabel(&button);
-        badge->setObjectName("adminBadge");
-        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont font = badge->font();
-        font.setPixelSize(9);
-        font.setBold(true);
-        badge->setFont(font);
-        // White on the theme's red for light grounds, where white reads, in either mode.
-        badge->setContentsMargins(3, 1, 3, 1);
-        PaletteRules::ink(*badge, [](const QPalette&) { return QColor(Qt::white); });
-        PaletteRules::rounded(*badge, 6,
-                              [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
-    }
-    PlainByDefault::setCutText(*badge, qs(text), OutsideText::Shape::line, OutsideText::wordBounds);
-    badge->adjustSize();
-    badge->move(button.sizeHint().width() - badge->width() + 7, -2);
-    badge->raise();
 }
 
 std::vector<std::string> addMenuTitles(const ToolbarFacts& facts) {
@@ -206,7 +178,9 @@ void BuddyListToolbar::refresh(Shown& shown, const ToolbarItem& item) {
         menu->clear();
         fill(*menu, item.menu, perform_);
     }
-    showBadge(*button, item.badge);
+    if (auto* counted = qobject_cast<BadgedToolButton*>(button)) {
+        counted->setBadge(qs(item.badge));
+    }
 }
 
 void BuddyListToolbar::show(const ToolbarFacts& facts) {
