@@ -86,14 +86,10 @@ QRect BadgedToolButton::faceRect() const {
     return QStyle::visualRect(layoutDirection(), rect(), logicalFace());
 }
 
+// A tool button asks for its size hint as its least size too: the badge's room counts once.
 QSize BadgedToolButton::sizeHint() const {
     const QMargins room = badgeRoom();
     return QToolButton::sizeHint().grownBy(room);
-}
-
-QSize BadgedToolButton::minimumSizeHint() const {
-    const QMargins room = badgeRoom();
-    return QToolButton::minimumSizeHint().grownBy(room);
 }
 
 void BadgedToolButton::placeBadge() {

@@ -21,8 +21,11 @@ public:
     // Where the face is drawn inside the button.
     QRect faceRect() const;
 
+    // How far the badge reaches past the face on each side; none without a badge. The face keeps the
+    // middle of the button up and down, so that it stays in line with its neighbours in a row.
+    QMargins badgeRoom() const;
+
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,9 +33,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // How far the badge reaches past the face on each side; none without a badge. The face keeps the
-    // middle of the button up and down, so that it stays in line with its neighbours in a row.
-    QMargins badgeRoom() const;
     // The face's place as in a left-to-right layout.
     QRect logicalFace() const;
     void placeBadge();

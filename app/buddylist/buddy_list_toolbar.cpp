@@ -76,7 +76,7 @@ std::vector<std::string> addMenuTitles(const ToolbarFacts& facts) {
 BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
     : QWidget(parent), perform_(std::move(perform)), variants_(new QStackedLayout(this)) {
     setObjectName("toolbar");
-    variants_->setContentsMargins(8, 8, 8, 8);
+    variants_->setContentsMargins(margin, margin, margin, margin);
     SkinDressing::controlInk(*this, SkinSurfaceKind::window);
     // A skin's ink is fixed into the symbols: a new look draws them again.
     connect(&LookSource::shared(), &LookSource::changed, this, [this] {
@@ -209,8 +209,20 @@ void BuddyListToolbar::update(const ToolbarFacts& facts) {
             refresh(shown_[variant][index], items[index]);
         }
     }
+    fitMargins();
     choose();
     followTour(target_);
+}
+
+void BuddyListToolbar::fitMargins() {
+    // A count hangs past its button's face into the room above and below the row, which the toolbar's
+    // margins give up for it: the faces stay where they were and the toolbar keeps its height.
+    int reach = 0;
+    for (const BadgedToolButton* button : findChildren<BadgedToolButton*>()) {
+        reach = std::max(reach, button->badgeRoom().top());
+    }
+    const int vertical = std::max(0, margin - reach);
+    variants_->setContentsMargins(margin, vertical, margin, vertical);
 }
 
 void BuddyListToolbar::build(const ToolbarFacts& facts) {
@@ -228,6 +240,7 @@ void BuddyListToolbar::build(const ToolbarFacts& facts) {
     for (std::size_t variant = 0; variant < std::size(variantLooks); ++variant) {
         variants_->addWidget(makeVariant(facts, variant));
     }
+    fitMargins();
     choose();
     followTour(target_);
 }
@@ -256,7 +269,7 @@ void BuddyListToolbar::resizeEvent(QResizeEvent* event) {
 }
 
 void BuddyListToolbar::choose() {
-    const int available = width() - 16;
+    const int available = width() - 2 * margin;
     int chosen = variants_->count() - 1;
     for (int i = 0; i < variants_->count(); ++i) {
         if (variants_->widget(i)->sizeHint().width() <= available) {
