@@ -804,13 +804,13 @@ protected:
         QWidget* form = windowsOf(signedOff_).open("main");
         measure(QStringLiteral("main:signed off"), *form);
         auto* modeLink = form->findChild<SignOnForm*>()->findChild<QLabel*>(QStringLiteral("modeLink"));
-        if (modeLink != nullptr) {
-            // As a click on its link does.
-            emit modeLink->linkActivated(QStringLiteral("#"));
-            measure(QStringLiteral("main:sign up"), *form);
-        } else {
+        if (modeLink == nullptr) {
             found << QStringLiteral("main:signed off: no \"Get a Screen Name\" link");
+            return found;
         }
+        // As a click on its link does.
+        emit modeLink->linkActivated(QStringLiteral("#"));
+        measure(QStringLiteral("main:sign up"), *form);
         StoreNotices::shared().setAsideAtStart(
             {.file = "settings.json", .keptAs = "settings.json.damaged-" + std::string(40, 'x')});
         testing::settle();
