@@ -3,6 +3,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/account/password_form.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/colour/link_ink.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/sign_in_code_field.hpp"
 #include "app/widgets/desktop/secret_clipboard.hpp"
@@ -165,6 +166,9 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
         open->setObjectName("openSetupLink");
         open->setAutoDefault(false);
         open->setFlat(true);
+        // A link to another app, drawn as one: its words in the link colour, the hand over it.
+        PaletteRules::linkText(*open);
+        open->setCursor(Qt::PointingHandCursor);
         // Measured below in the font it is drawn in, a skin's larger face too: it has no window yet
         // to take that font from.
         TextStyles::give(*open, TextRole::body);

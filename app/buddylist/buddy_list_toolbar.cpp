@@ -4,11 +4,10 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/buddylist/badged_tool_button.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/pictures/symbols.hpp"
-#include "app/widgets/text/outside_text.hpp"
-#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 
@@ -30,7 +29,8 @@ namespace {
 constexpr int symbolSize = 16;
 
 QToolButton* makeButton(const ToolbarItem& item) {
-    auto* button = new QToolButton;
+    // Any control may carry a count (the admin button's); one without shows none.
+    auto* button = new BadgedToolButton;
     button->setAutoRaise(true);
     // No face of its own: its "+" lies on the window's surface, a skin's paper in a dark look too.
     SkinDressing::flatInk(*button, SkinSurfaceKind::window);
@@ -63,34 +63,6 @@ std::vector<std::string> shapeOf(const std::vector<ToolbarItem>& items) {
     return shape;
 }
 
-// The admin count on the button's top-trailing corner; clicks pass through it to the button. No count, no
-// badge.
-void showBadge(QToolButton& button, const std::string& text) {
-    auto* badge = button.findChild<QLabel*>(QStringLiteral("adminBadge"), Qt::FindDirectChildrenOnly);
-    if (text.empty()) {
-        delete badge;
-        return;
-    }
-    if (badge == nullptr) {
-        badge = new QLabel(&button);
-        badge->setObjectName("adminBadge");
-        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont font = badge->font();
-        font.setPixelSize(9);
-        font.setBold(true);
-        badge->setFont(font);
-        // White on the theme's red for light grounds, where white reads, in either mode.
-        badge->setContentsMargins(3, 1, 3, 1);
-        PaletteRules::ink(*badge, [](const QPalette&) { return QColor(Qt::white); });
-        PaletteRules::rounded(*badge, 6,
-                              [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
-    }
-    PlainByDefault::setCutText(*badge, qs(text), OutsideText::Shape::line, OutsideText::wordBounds);
-    badge->adjustSize();
-    badge->move(button.sizeHint().width() - badge->width() + 7, -2);
-    badge->raise();
-}
-
 std::vector<std::string> addMenuTitles(const ToolbarFacts& facts) {
     std::vector<std::string> titles;
     for (const MenuItem& item : ToolbarRules::addMenu(facts)) {
@@ -104,7 +76,7 @@ std::vector<std::string> addMenuTitles(const ToolbarFacts& facts) {
 BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
     : QWidget(parent), perform_(std::move(perform)), variants_(new QStackedLayout(this)) {
     setObjectName("toolbar");
-    variants_->setContentsMargins(8, 8, 8, 8);
+    variants_->setContentsMargins(margin, margin, margin, margin);
     SkinDressing::controlInk(*this, SkinSurfaceKind::window);
     // A skin's ink is fixed into the symbols: a new look draws them again.
     connect(&LookSource::shared(), &LookSource::changed, this, [this] {
@@ -206,7 +178,9 @@ void BuddyListToolbar::refresh(Shown& shown, const ToolbarItem& item) {
         menu->clear();
         fill(*menu, item.menu, perform_);
     }
-    showBadge(*button, item.badge);
+    if (auto* counted = qobject_cast<BadgedToolButton*>(button)) {
+        counted->setBadge(qs(item.badge));
+    }
 }
 
 void BuddyListToolbar::show(const ToolbarFacts& facts) {
@@ -235,8 +209,20 @@ void BuddyListToolbar::update(const ToolbarFacts& facts) {
             refresh(shown_[variant][index], items[index]);
         }
     }
+    fitMargins();
     choose();
     followTour(target_);
+}
+
+void BuddyListToolbar::fitMargins() {
+    // A count hangs past its button's face into the room above and below the row, which the toolbar's
+    // margins give up for it: the faces stay where they were and the toolbar keeps its height.
+    int reach = 0;
+    for (const BadgedToolButton* button : findChildren<BadgedToolButton*>()) {
+        reach = std::max(reach, button->badgeRoom().top());
+    }
+    const int vertical = std::max(0, margin - reach);
+    variants_->setContentsMargins(margin, vertical, margin, vertical);
 }
 
 void BuddyListToolbar::build(const ToolbarFacts& facts) {
@@ -254,6 +240,7 @@ void BuddyListToolbar::build(const ToolbarFacts& facts) {
     for (std::size_t variant = 0; variant < std::size(variantLooks); ++variant) {
         variants_->addWidget(makeVariant(facts, variant));
     }
+    fitMargins();
     choose();
     followTour(target_);
 }
@@ -282,7 +269,7 @@ void BuddyListToolbar::resizeEvent(QResizeEvent* event) {
 }
 
 void BuddyListToolbar::choose() {
-    const int available = width() - 16;
+    const int available = width() - 2 * margin;
     int chosen = variants_->count() - 1;
     for (int i = 0; i < variants_->count(); ++i) {
         if (variants_->widget(i)->sizeHint().width() <= available) {

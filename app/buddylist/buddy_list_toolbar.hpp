@@ -48,12 +48,15 @@ private:
         int spacing;
     };
     static constexpr Variant variantLooks[] = {{false, 10}, {true, 10}, {true, 6}};
+    // Round the row of controls.
+    static constexpr int margin = 8;
 
     void build(const ToolbarFacts& facts);
     void update(const ToolbarFacts& facts);
     void refresh(Shown& shown, const ToolbarItem& item);
     QWidget* makeVariant(const ToolbarFacts& facts, std::size_t variant);
     void choose();
+    void fitMargins();
 
     PerformCommand perform_;
     QStackedLayout* variants_;

@@ -1,5 +1,6 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 
 #include "clientkit/outside/networks.hpp"
 
@@ -14,7 +15,8 @@ NetworkConnection* startNetworkWindow(QWidget& window, Networks& networks, const
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (connection == nullptr) {
-        auto* gone = new QLabel(qs(NetworkIMRules::goneText));
+        // As high as its lines at whatever width the window is narrowed to.
+        auto* gone = new WrappingLabel(qs(NetworkIMRules::goneText));
         gone->setObjectName(QStringLiteral("goneText"));
         gone->setAlignment(Qt::AlignCenter);
         gone->setWordWrap(true);

@@ -92,9 +92,16 @@ SettingsWindow::SettingsWindow(SettingsModels models, UserDefaults& defaults,
         // The pages are in no menu: their buttons are the window's first stops.
         button->setFocusPolicy(Qt::TabFocus);
         buttons->addWidget(button);
-        connect(action, &QAction::triggered, this, [this, index, title = pane.title] {
+        connect(action, &QAction::triggered, this, [this, index, title = pane.title, button] {
+            // The keys follow the page chosen: left on another page's button, or in the page that goes,
+            // their ring would mark a page no longer shown.
+            const QWidget* keys = window()->focusWidget();
+            const bool follow = keys != nullptr && (pages_->isAncestorOf(keys) || stack_->isAncestorOf(keys));
             stack_->setCurrentIndex(index);
             setWindowTitle(title);
+            if (follow) {
+                button->setFocus(Qt::OtherFocusReason);
+            }
         });
     }
     for (QWidget* page : made) {

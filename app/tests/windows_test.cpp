@@ -1,10 +1,12 @@
 // The registry, the menus, the window reader and the main window's sheets, driven as a member would.
+#include "app/frame/keyboard_focus.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/app_menus.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/menu_lines.hpp"
 #include "app/shell/session_models.hpp"
+#include "app/shell/settings_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/helpers/window_reader.hpp"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QToolButton>
 
 namespace velmorin {
 namespace {
@@ -177,6 +180,34 @@ TEST_F(WindowsTest, WindowCallbacksOpenTheirWindows) {
     ASSERT_TRUE(AppDelegate::showMain);
     AppDelegate::showMain();
     EXPECT_NE(windows->find("main"), nullptr);
+}
+
+// The keys follow the settings page the member clicks, or the page the app shows: the ring is never
+// left on the button of a page no longer shown.
+TEST_F(WindowsTest, TheKeysFollowTheSettingsPageChosen) {
+    QWidget* window = windows->open("settings");
+    KeyboardFocus::activate(*window);
+    ASSERT_TRUE(eventually([&] { return window->isActiveWindow(); }));
+    const auto pageButton = [&](const QString& title) {
+        for (auto* button : window->findChildren<QToolButton*>()) {
+            if (button->defaultAction() != nullptr && button->defaultAction()->objectName() == title) {
+                return button;
+            }
+        }
+        ADD_FAILURE() << "no page button " << title.toStdString();
+        return static_cast<QToolButton*>(nullptr);
+    };
+    QToolButton* general = pageButton(QStringLiteral("General"));
+    QToolButton* sounds = pageButton(QStringLiteral("Sounds"));
+    QToolButton* accounts = pageButton(QStringLiteral("Accounts"));
+    ASSERT_TRUE(general != nullptr && sounds != nullptr && accounts != nullptr);
+    ASSERT_TRUE(eventually([&] { return general->hasFocus(); })) << "the window's first stop";
+    QTest::mouseClick(sounds, Qt::LeftButton);
+    EXPECT_TRUE(sounds->isChecked());
+    EXPECT_TRUE(sounds->hasFocus());
+    EXPECT_FALSE(general->hasFocus());
+    window->findChild<SettingsWindow*>()->showPane(QStringLiteral("Accounts"));
+    EXPECT_TRUE(accounts->hasFocus());
 }
 
 TEST_F(WindowsTest, ReopenRaisesTheMainWindowOnlyWhenItIsNotShowing) {

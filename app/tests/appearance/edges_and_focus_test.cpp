@@ -10,8 +10,10 @@
 #include "app/frame/keyboard_focus.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/edges_and_focus.hpp"
+#include "app/widgets/colour/link_ink.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/command_menu.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "clientkit/tests/eventually.hpp"
 
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -154,6 +157,81 @@ TEST_P(EdgesAndFocus, SecondaryTextAndDisabledWordsReadOnTheWindowAndTheFields) 
         }
     }
     EXPECT_TRUE(problems.isEmpty()) << name << '\n' << problems.join('\n').toStdString();
+}
+
+// A control that can't be used looks so whatever role its window gave its words: a destructive button,
+// a link, a default and a chosen button read, disabled, as a plain disabled button does (the look's
+// disabled words, at 3:1 and more on what they stand on), and never as they read while usable.
+TEST_P(EdgesAndFocus, EveryRoleOfAControlHasTheLooksDisabledForm) {
+    const auto& [name, look] = GetParam();
+    wear(look);
+    const auto link = [](const QString& text) {
+        auto* button = new QPushButton(text);
+        button->setFlat(true);
+        PaletteRules::linkText(*button);
+        return button;
+    };
+    const auto chosen = [](const QString& text) {
+        auto* button = new QPushButton(text);
+        button->setCheckable(true);
+        button->setChecked(true);
+        return button;
+    };
+    const auto preferred = [](const QString& text) {
+        auto* button = new QPushButton(text);
+        button->setDefault(true);
+        return button;
+    };
+    const std::vector<std::pair<const char*, std::function<QPushButton*(const QString&)>>> roles{
+        {"plain", [](const QString& text) { return new QPushButton(text); }},
+        {"destructive", [](const QString& text) { return SheetLook::destructiveButton(text, "delete"); }},
+        {"link", link},
+        {"default", preferred},
+        {"chosen", chosen}};
+    auto* form = new QWidget;
+    auto* layout = new QGridLayout(form);
+    layout->setContentsMargins(12, 12, 12, 12);
+    std::vector<std::pair<QPushButton*, QPushButton*>> shown;
+    for (const auto& [role, make] : roles) {
+        QPushButton* usable = make(QStringLiteral("Delete Account"));
+        QPushButton* unusable = make(QStringLiteral("Delete Account"));
+        unusable->setEnabled(false);
+        const int row = static_cast<int>(shown.size());
+        layout->addWidget(usable, row, 0);
+        layout->addWidget(unusable, row, 1);
+        shown.emplace_back(usable, unusable);
+    }
+    ColorwayFrame window(form);
+    window.resize(window.sizeHint());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto words = [&](const QPushButton& button) { return button.rect().adjusted(6, 4, -6, -4); };
+    for (const int scale : {1, 2}) {
+        const QImage picture = testing::drawn(window, scale);
+        const auto read = [&](const QPushButton& button) {
+            const QRect box(button.mapTo(&window, words(button).topLeft()) * scale,
+                            words(button).size() * scale);
+            return testing::readBox(picture, box);
+        };
+        const QPushButton& plain = *shown.front().second;
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            const auto& [usable, unusable] = shown[index];
+            const std::string what =
+                std::string(name) + ", " + roles[index].first + " at " + std::to_string(scale) + "x";
+            const testing::Reading on = read(*usable);
+            const testing::Reading off = read(*unusable);
+            EXPECT_GE(off.ratio, 3.0)
+                << what << ": " << off.ink.name().toStdString() << " on " << off.ground.name().toStdString();
+            // The look's disabled words, on a face or, for a flat one, on the window.
+            const QPalette::ColorRole words =
+                unusable->isFlat() ? QPalette::WindowText : QPalette::ButtonText;
+            EXPECT_EQ(unusable->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                      plain.palette().color(QPalette::Disabled, words))
+                << what;
+            EXPECT_GT(on.ratio, off.ratio * 1.15)
+                << what << ": " << on.ratio << ":1 usable, " << off.ratio << ":1 not";
+        }
+    }
 }
 
 // An open context menu's outline stands out at 3:1 from the menu's own ground and from the window it

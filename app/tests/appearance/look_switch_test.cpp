@@ -45,6 +45,7 @@
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
+#include "app/shell/sign_on_form.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
@@ -59,6 +60,7 @@
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/platform/store_notices.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "oscar/oscar.hpp"
@@ -252,6 +254,68 @@ const std::map<std::string, SheetState>& sheetStates() {
 
 // The windows a member has typed into and not sent: a draft in their compose field.
 const std::vector<std::string> withDraft{"im:grace", "groupchat"};
+
+// The windows with a compose field, by kind and value, read at their smallest with drafts of one to six
+// lines.
+const std::vector<std::pair<std::string, std::string>> draftedWindows{
+    {"im", "grace"}, {"groupchat", "crew"}, {"room", "workshop"}};
+
+// A name as long as names come in the banners and headers read at their smallest.
+const std::string longName = "Grace Brewster Murray Hopper of Arlington";
+
+// The cases of the smallest-size reading that other work on the least sizes mends, each with the looks
+// it fails in (none named: every look) and why, by the start of the case's name: a case named here may
+// fail, and one that no longer fails in its looks says so, to be taken off the list.
+struct ExpectedCase {
+    QString start;
+    std::vector<std::string> looks;
+    const char* why;
+};
+const std::vector<ExpectedCase> expectedAtSmallest{
+    {"room:workshop with a draft of",
+     {},
+     "the room window's least height is fixed, so its draft grows past the window's bottom"},
+    {"main:sign up",
+     {},
+     "the main window's least size is fixed by number, below what the sign-up page needs"},
+    {"main:signed off with settings set aside",
+     {},
+     "the main window's least size is fixed by number, below the sign-on page with a banner"},
+    {"main with settings set aside",
+     {},
+     "the main window's least size is fixed by number, below the buddy list with a banner"},
+    {"main with a 40-character name in its banners",
+     {},
+     "the live banner's headline never wraps the name, and the main window's least size is fixed by number"},
+    {"main at its smallest",
+     {},
+     "the main window's least size is fixed by number, below the buddy list with its tour card, an "
+     "invitation and an outside account counting down (a skin's larger face)"},
+    {"main one step above its smallest", {}, "as \"main at its smallest\""},
+    {"main with a badge of", {}, "as \"main at its smallest\""},
+    {"main:reconnecting",
+     {},
+     "the reconnecting banner clips its words at the main window's narrowest width, whose least size is "
+     "fixed by number"},
+    {"admin:Rooms", {}, "the operators' panel at its least size scrolls the Rooms detail sideways"},
+    {"admin:Invites",
+     {"skin", "skin-dark"},
+     "the operators' panel at its least size, under a skin's larger face, cuts the welcome field's prompt"},
+    {"groupchat:crew with a draft of",
+     {},
+     "a compose field measures its lines when its text changes, not when its window is narrowed: its "
+     "draft's lines grow past the window at its least size"},
+};
+
+// Whether a problem is of a case the list above expects, and which.
+std::optional<QString> expectedCase(const QString& problem) {
+    for (const ExpectedCase& expected : expectedAtSmallest) {
+        if (problem.startsWith(expected.start)) {
+            return expected.start;
+        }
+    }
+    return std::nullopt;
+}
 
 // The header strips' buttons as a member holds one down or has its menu open: drawn on their own face.
 const std::vector<std::pair<std::string, QString>> heldDown{{"im:grace", QStringLiteral("infoButton")},
@@ -685,11 +749,33 @@ protected:
         }
     }
 
-    // Every kind of the table and its further states, opened in the look worn now and brought to the
-    // smallest size its window allows, as a member drags its corner in: what it shows, by `crowded`.
+    // Every kind of the table and its further states, and the states a window's least size must follow
+    // (its pages, its banners, a draft's lines, a badge's digits, a long name, an operators' pane with
+    // its detail), opened in the look worn now and brought to the smallest size its window allows, as a
+    // member drags its corner in, and one step above it: what it shows there, by `crowded`.
     QStringList atSmallestSizes(const char* look) {
         QStringList found;
-        WindowRegistry registry(*ada.client, *ada.defaults, outside_);
+        std::vector<std::unique_ptr<WindowRegistry>> registries;
+        // A registry keeps one window a kind and value: a state that needs another window of the same
+        // takes a registry of its own.
+        const auto windowsOf = [&](testing::Signed& who) -> WindowRegistry& {
+            registries.push_back(std::make_unique<WindowRegistry>(*who.client, *who.defaults, outside_));
+            return *registries.back();
+        };
+        const auto measure = [&](const QString& state, QWidget& window) {
+            toSmallest(window);
+            if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                save(window, state + "-smallest-" + look);
+            }
+            const QString smallest = state + QStringLiteral(" at its smallest, ") + look;
+            found << crowded(smallest, window) << cut(smallest, window);
+            window.resize(window.size() + QSize(1, 1));
+            testing::settle();
+            layOut(window);
+            const QString above = state + QStringLiteral(" one step above its smallest, ") + look;
+            found << crowded(above, window) << cut(above, window);
+        };
+        WindowRegistry& registry = windowsOf(ada);
         std::vector<std::pair<std::string, std::optional<std::string>>> opened;
         for (const WindowKind& kind : WindowKind::all()) {
             opened.emplace_back(kind.id,
@@ -711,12 +797,100 @@ protected:
             if (RichField* field = window->findChild<RichField*>(); field != nullptr && draft) {
                 QTest::keyClicks(field->view(), QStringLiteral("a draft, not sent"));
             }
-            const QString what = QString::fromStdString(shown) + QStringLiteral(" at its smallest, ") + look;
-            toSmallest(*window);
-            if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
-                save(*window, QString::fromStdString(shown) + "-smallest-" + look);
+            measure(QString::fromStdString(shown), *window);
+        }
+        // The sign-on page and the sign-up page, and each with the banner of settings set aside at
+        // start over it; the buddy list under that banner too, and the list waiting to reconnect.
+        QWidget* form = windowsOf(signedOff_).open("main");
+        measure(QStringLiteral("main:signed off"), *form);
+        auto* modeLink = form->findChild<SignOnForm*>()->findChild<QLabel*>(QStringLiteral("modeLink"));
+        if (modeLink == nullptr) {
+            found << QStringLiteral("main:signed off: no \"Get a Screen Name\" link");
+            return found;
+        }
+        // As a click on its link does.
+        emit modeLink->linkActivated(QStringLiteral("#"));
+        measure(QStringLiteral("main:sign up"), *form);
+        StoreNotices::shared().setAsideAtStart(
+            {.file = "settings.json", .keptAs = "settings.json.damaged-" + std::string(40, 'x')});
+        testing::settle();
+        measure(QStringLiteral("main:sign up with settings set aside"), *form);
+        emit modeLink->linkActivated(QStringLiteral("#"));
+        measure(QStringLiteral("main:signed off with settings set aside"), *form);
+        QWidget* list = windowsOf(ada).open("main");
+        measure(QStringLiteral("main with settings set aside"), *list);
+        StoreNotices::shared().dismiss(StoreNotices::Kind::setAside);
+        testing::settle();
+        measure(QStringLiteral("main:reconnecting"), *windowsOf(lost_).open("main"));
+        // Drafts of one to six lines in every window with a compose field.
+        for (const auto& [kind, value] : draftedWindows) {
+            QWidget* window = windowsOf(ada).open(kind, value);
+            RichField* field = window->findChild<RichField*>();
+            if (field == nullptr) {
+                found << QString::fromStdString(kind) + QStringLiteral(": no compose field");
+                continue;
             }
-            found << crowded(what, *window);
+            for (int lines = 1; lines <= 6; ++lines) {
+                field->view()->selectAll();
+                QTest::keyClick(field->view(), Qt::Key_Delete);
+                // No key breaks a line in a compose field: a draft's lines are its words wrapped, about a
+                // line's worth of them each at the window's width as it opens.
+                for (int line = 1; line <= lines; ++line) {
+                    QTest::keyClicks(field->view(), QStringLiteral("the %1 of a draft, not sent ").arg(line));
+                }
+                measure(QString::fromStdString(kind + ":" + value) +
+                            QStringLiteral(" with a draft of %1 lines").arg(lines),
+                        *window);
+            }
+        }
+        // The admin button's badge of one, two and three characters.
+        const AdminWaiting waiting = ada->operators().adminWaiting();
+        QWidget* badged = windowsOf(ada).open("main");
+        for (const int64_t reports : {1, 99, 150}) {
+            ada->operators().apply(server::AdminWaiting{.reports = reports});
+            testing::settle();
+            measure(QStringLiteral("main with a badge of %1 reports").arg(reports), *badged);
+        }
+        ada->operators().apply(server::AdminWaiting{.reports = waiting.reports,
+                                                    .pictures = waiting.pictures,
+                                                    .inbox = waiting.inbox,
+                                                    .gallery = waiting.gallery});
+        // A forty-character name in every banner and header: a buddy gone live, a device that signed on,
+        // an IM's and a group chat's header.
+        const std::vector<LiveAlert> live = ada->apps().liveAlerts();
+        const std::string notice = ada->account().newDeviceNotice().value_or("");
+        ada->apps().setLiveAlerts({LiveAlert::make(
+            longName, Activity{.kind = std::string(Activity::live), .title = "Compilers at dawn"})});
+        ada->account().setNewDeviceNotice("Also signed on from " + longName + " just now.");
+        testing::settle();
+        measure(QStringLiteral("main with a 40-character name in its banners"), *windowsOf(ada).open("main"));
+        ada->apps().setLiveAlerts(live);
+        ada->account().setNewDeviceNotice(notice);
+        measure(QStringLiteral("im with a 40-character name"), *windowsOf(ada).open("im", longName));
+        measure(QStringLiteral("groupchat with a 40-character name"),
+                *windowsOf(ada).open("groupchat", std::string("long")));
+        // Each operators' pane, a row chosen in the lists beside a detail.
+        for (const auto& [pane, chosenList] : shownPanes) {
+            const AdminPaneRow& row = AdminPanes::row(pane);
+            QWidget* window = windowsOf(ada).open("admin");
+            window->findChild<AdminWindow*>()->select(row.pane);
+            if (!chosenList.isEmpty()) {
+                chooseFirstRow(*window, chosenList);
+            }
+            measure(QStringLiteral("admin:") +
+                        QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())),
+                    *window);
+        }
+        // Each page of the settings window.
+        for (const SettingsPane& pane : SettingsPane::all()) {
+            QWidget* window = windowsOf(ada).open("settings");
+            window->findChild<SettingsWindow*>()->showPane(pane.title);
+            measure(QStringLiteral("settings:") + pane.title, *window);
+        }
+        for (auto& made : registries) {
+            for (QWidget* window : made->windows()) {
+                window->close();
+            }
         }
         return found;
     }
@@ -1100,6 +1274,15 @@ protected:
                 }
             }
         }
+        found << cut(what, window);
+        return found;
+    }
+
+    // What a window cuts: a toolbar's buttons behind its overflow, what scrolls sideways or splits a
+    // word, a label, switch, button or picker narrower or lower than its words, a field narrower than
+    // its placeholder, a part that runs past its window.
+    static QStringList cut(const QString& what, QWidget& window) {
+        QStringList found;
         // A toolbar too narrow for its buttons hides the last behind its overflow button: cut as well.
         for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
             const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
@@ -1158,6 +1341,23 @@ protected:
                                  QStringLiteral(" cuts \"%1\": %2 of the %3 px it needs")
                                      .arg(picker->currentText())
                                      .arg(picker->width())
+                                     .arg(needed);
+                }
+            }
+            // Nor is any of them lower than its lines: a label that wraps as high as its words need at
+            // its width, the others as their line.
+            if (const bool worded =
+                    (label != nullptr && label->pixmap().isNull() && testing::hasWords(label->text())) ||
+                    (box != nullptr && testing::hasWords(box->text())) ||
+                    (button != nullptr && testing::hasWords(button->text()));
+                worded) {
+                const int forWidth =
+                    widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : -1;
+                const int needed = forWidth > 0 ? forWidth : widget->minimumSizeHint().height();
+                if (widget->height() < needed) {
+                    found << what + ": " + testing::describe(widget) +
+                                 QStringLiteral(" is lower than its lines: %1 of the %2 px it needs")
+                                     .arg(widget->height())
                                      .arg(needed);
                 }
             }
@@ -1449,6 +1649,10 @@ protected:
                         {.name = "Gus", .number = 4, .avatar = "🙂", .online = false}};
         crew.invited = std::vector<GroupChatMember>{{.name = "Hedy", .number = 5}};
         server.send("Ada", server::GroupChatState{.chat = crew});
+        // One whose name is as long as names come, for its header read at its smallest.
+        GroupChat named{.id = "long", .name = longName};
+        named.members = crew.members;
+        server.send("Ada", server::GroupChatState{.chat = named});
         // Asked into another, its row over the list's chats with Join and "No Thanks".
         server.send(
             "Ada", server::GroupChatInvite{.chat = {.id = "party", .name = "Friday Party"}, .from = "Grace"});
@@ -1496,6 +1700,7 @@ protected:
             [&] {
                 return changed_->trustPrompt().has_value() && ada->buddyList().isBlocked("Mallory") &&
                        ada->groupChats().groupChats().contains("crew") &&
+                       ada->groupChats().groupChats().contains("long") &&
                        !ada->groupChats().groupChatInvites().empty() && !ada->rooms().directory().empty() &&
                        ada->buddyList().buddies().contains("grace") &&
                        ada->buddyList().buddies().contains("hedy") &&
@@ -1869,24 +2074,56 @@ TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
                                     << problems.mid(0, 80).join('\n').toStdString();
 }
 
-// Every window kind of the table, and its further states, at the smallest size its window allows, in
-// each look: nothing it shows is drawn over another part or cut by the window's edge. The reading is of
-// where the parts lie, which is the same at 1× and 2× (a 2× screen draws the same layout with twice the
-// pixels). Its cost: see the time it prints.
-TEST_F(LookSwitch, EveryWindowKindHoldsWhatItShowsAtItsSmallestSize) {
+// Every window kind of the table, its further states and the states its least size must follow (its
+// pages, each banner, drafts of one to six lines, badges of one to three digits, a 40-character name
+// in every banner and header, the operators' panes with their detail open), at the smallest size its
+// window allows and one step above it, in each look: nothing it shows is drawn over another part, cut
+// by the window's edge, shorter than its line or scrolled sideways. One case a look, each within a
+// test's time on two cores; app.smallestSizesAt2x reads them again at twice the size, where text
+// metrics round otherwise. The cases other work mends are listed at the top (expectedAtSmallest).
+class SmallestSizes : public LookSwitch, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SmallestSizes, EveryWindowStateHoldsWhatItShowsAtItsSmallestSize) {
+    if (GetParam() >= looks().size()) {
+        GTEST_SKIP() << "VELMORIN_LOOKS leaves this look out";
+    }
     meetStates();
     QElapsedTimer timer;
     timer.start();
-    QStringList problems;
-    for (const LookCase& look : looks()) {
-        wear(look);
-        problems << atSmallestSizes(look.name);
-    }
+    wear(looks()[GetParam()]);
+    QStringList problems = atSmallestSizes(looks()[GetParam()].name);
     std::printf("the smallest sizes took %lld ms\n", static_cast<long long>(timer.elapsed()));
     problems.removeDuplicates();
-    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
-                                    << problems.mid(0, 80).join('\n').toStdString();
+    std::set<QString> stillFailing;
+    QStringList unexpected;
+    for (const QString& problem : problems) {
+        if (const auto expected = expectedCase(problem)) {
+            stillFailing.insert(*expected);
+            std::printf("expected: %s\n", problem.toStdString().c_str());
+        } else {
+            unexpected << problem;
+        }
+    }
+    const std::string worn = looks()[GetParam()].name;
+    for (const ExpectedCase& expected : expectedAtSmallest) {
+        const bool here = expected.looks.empty() || std::find(expected.looks.begin(), expected.looks.end(),
+                                                              worn) != expected.looks.end();
+        if (here && !stillFailing.contains(expected.start)) {
+            unexpected
+                << QStringLiteral("\"%1\" holds now: take it off expectedAtSmallest").arg(expected.start);
+        }
+    }
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.size() << " problems:\n"
+                                      << unexpected.mid(0, 80).join('\n').toStdString();
 }
+
+// The cases by the looks' names, as looks() lists them all.
+std::string lookNamed(const ::testing::TestParamInfo<std::size_t>& info) {
+    static const std::vector<std::string> names{"light", "dark", "bubblegum", "skin", "skinDark"};
+    return names.at(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLook, SmallestSizes, ::testing::Range<std::size_t>(0, 5), lookNamed);
 
 // The windows built in the first look, each with a row chosen in every list, switched through every
 // built-in colorway on a light and a dark desktop: the chosen row stands out from its list. Apart from

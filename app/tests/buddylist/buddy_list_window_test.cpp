@@ -4,6 +4,7 @@
 #include "app/appearance/look.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/avatar_picker.hpp"
+#include "app/buddylist/badged_tool_button.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
@@ -943,14 +944,19 @@ TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
     EXPECT_FALSE(shown);
     EXPECT_NE(list->toolbar().current()->findChild<QToolButton*>("app:chess"), nullptr);
 
-    // What waits for the operators changes the admin control in place, badge and all.
+    // What waits for the operators changes the admin control in place, badge and all. The badge, of
+    // one to three characters, lies whole inside the button, which grows to hold it beside its face and
+    // gives the room back when it goes.
     client->operators().setIsOperator(true);
     finishTurn();
     const QPointer<QWidget> operating = list->toolbar().current();
     auto* admin = child<QToolButton>(*operating, "admin");
+    const QSize bare = admin->sizeHint();
     for (const auto& [reports, badge, tooltip] :
          {std::tuple<int64_t, QString, QString>{2, "2", "Admin Panel: 2 reports waiting"},
           {0, "", "Admin Panel"},
+          {1, "1", "Admin Panel: 1 report waiting"},
+          {99, "99", "Admin Panel: 99 reports waiting"},
           {150, "99+", "Admin Panel: 150 reports waiting"}}) {
         client->operators().apply(server::AdminWaiting{.reports = reports});
         finishTurn();
@@ -958,6 +964,22 @@ TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
         const auto* shownBadge = admin->findChild<QLabel*>("adminBadge");
         EXPECT_EQ(shownBadge != nullptr ? shownBadge->text() : QString(), badge) << reports;
         EXPECT_EQ(admin->toolTip(), tooltip) << reports;
+        if (shownBadge == nullptr) {
+            EXPECT_EQ(admin->sizeHint(), bare) << reports;
+            continue;
+        }
+        // At the size it asks for, as the toolbar's row gives it.
+        admin->resize(admin->sizeHint());
+        EXPECT_TRUE(admin->rect().contains(shownBadge->geometry()))
+            << reports << ": the badge at " << shownBadge->x() << "," << shownBadge->y() << " "
+            << shownBadge->width() << "×" << shownBadge->height() << " in " << admin->width() << "×"
+            << admin->height();
+        EXPECT_GE(shownBadge->width(), shownBadge->sizeHint().width()) << reports << ": its digits are cut";
+        const QRect face = qobject_cast<BadgedToolButton*>(admin)->faceRect();
+        EXPECT_EQ(face.size(), bare) << reports << ": the face keeps its size";
+        // Past the face's top-trailing corner, as the count hangs there.
+        EXPECT_GT(shownBadge->geometry().right(), face.right()) << reports;
+        EXPECT_LT(shownBadge->geometry().top(), face.top()) << reports;
     }
 }
 

@@ -15,8 +15,10 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -91,6 +93,18 @@ double fadedMinimum() {
 
 bool isFadedInk(QPalette::ColorRole role) {
     return std::find(fadedInks.begin(), fadedInks.end(), role) != fadedInks.end();
+}
+
+// The roles a control's words are drawn in. A rule given for every group (a destructive button's red,
+// a link's colour, a status's ink) says how the words look while the control can be used; once it
+// can't, they take the look's disabled words for that role, as every other control's do, measured
+// where the look is made on what they stand on. So no role a window gives keeps a disabled control
+// looking usable.
+constexpr std::array<QPalette::ColorRole, 3> wordInks{QPalette::WindowText, QPalette::Text,
+                                                      QPalette::ButtonText};
+
+bool isWordInk(QPalette::ColorRole role) {
+    return std::find(wordInks.begin(), wordInks.end(), role) != wordInks.end();
 }
 
 std::optional<QColor> fadedGroundOf(const QWidget* widget);
@@ -248,8 +262,16 @@ private:
                 if (given.group != QPalette::All && given.group != group) {
                     continue;
                 }
+                const bool disabledForm =
+                    given.group == QPalette::All && group == QPalette::Disabled && isWordInk(given.role);
+                if (disabledForm && givenFor(QPalette::Disabled, given.role)) {
+                    continue;
+                }
+                const QColor shown = disabledForm
+                                         ? around.color(QPalette::Disabled, disabledWordsOf(given.role))
+                                         : made[index];
                 const QColor wanted =
-                    fades ? ColorMath::faded(made[index], *ground, fadedStrength, minimum) : made[index];
+                    fades ? ColorMath::faded(shown, *ground, fadedStrength, minimum) : shown;
                 if (palette.color(group, given.role) != wanted || !isOwn(palette, group, given.role)) {
                     palette.setColor(group, given.role, wanted);
                     changed = true;
@@ -259,6 +281,21 @@ private:
         if (changed) {
             widget_.setPalette(palette);
         }
+    }
+
+    // The role whose disabled words a role of the widget's takes: a flat button's words stand on the
+    // window, not on a face, and are measured there.
+    QPalette::ColorRole disabledWordsOf(QPalette::ColorRole role) const {
+        const auto* push = qobject_cast<const QPushButton*>(&widget_);
+        const auto* tool = qobject_cast<const QToolButton*>(&widget_);
+        const bool flat = (push != nullptr && push->isFlat()) || (tool != nullptr && tool->autoRaise());
+        return role == QPalette::ButtonText && flat ? QPalette::WindowText : role;
+    }
+
+    // Whether a rule gives the role for that group alone: it holds over one given for every group.
+    bool givenFor(QPalette::ColorGroup group, QPalette::ColorRole role) const {
+        return std::any_of(roles_.begin(), roles_.end(),
+                           [&](const Given& given) { return given.group == group && given.role == role; });
     }
 
     void applyPicture() {

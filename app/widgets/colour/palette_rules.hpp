@@ -38,9 +38,11 @@ QColor color(Ink ink, const QPalette& palette);
 QColor secondary(const QPalette& around);
 
 // The widget's text colour (window text, text and button text) by a rule; a later rule for the same
-// roles replaces the earlier one.
+// roles replaces the earlier one. While the widget can't be used its words are the look's disabled
+// words, as every control's are: a destructive or a link's ink is for a control that can be used.
 void ink(QWidget& widget, Rule rule);
-// One role of the widget's palette by a rule (a button's text, a link).
+// One role of the widget's palette by a rule (a button's text, a link); the disabled group of a role of
+// words as for `ink`, unless a rule gives that group itself.
 void role(QWidget& widget, QPalette::ColorRole role, Rule rule);
 // The same for one group of the role (a control that can't be used draws its disabled group).
 void role(QWidget& widget, QPalette::ColorGroup group, QPalette::ColorRole role, Rule rule);
