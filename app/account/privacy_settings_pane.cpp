@@ -225,6 +225,8 @@ void PrivacySettingsPane::save() {
     if (!loaded_) {
         return;
     }
+    // A refusal cut short left its whole words as the tooltip; the app's own words have none.
+    footer_->setToolTip(QString());
     footer_->setText(QStringLiteral("Saving\u2026"));
     QPointer<PrivacySettingsPane> self(this);
     models_.account.savePrivacy(
@@ -237,6 +239,7 @@ void PrivacySettingsPane::save() {
             if (error) {
                 FailureLine::show(*self->footer_, error, FailureLine::Visibility::kept);
             } else {
+                self->footer_->setToolTip(QString());
                 self->footer_->setText(QStringLiteral("Saved."));
             }
         });
