@@ -12,6 +12,7 @@
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -224,17 +225,24 @@ void PrivacySettingsPane::save() {
     if (!loaded_) {
         return;
     }
-    status_ = "Saving\u2026";
-    footer_->setText(qs(*status_));
+    // A refusal cut short left its whole words as the tooltip; the app's own words have none.
+    footer_->setToolTip(QString());
+    footer_->setText(QStringLiteral("Saving\u2026"));
     QPointer<PrivacySettingsPane> self(this);
-    models_.account.savePrivacy(static_cast<MessagePolicy>(messagesFrom_->currentData().toInt()),
-                                requireAuthorization_->isChecked(),
-                                [self](const std::optional<std::string>& error) {
-                                    if (self) {
-                                        self->status_ = error.value_or("Saved.");
-                                        self->footer_->setText(qs(*self->status_));
-                                    }
-                                });
+    models_.account.savePrivacy(
+        static_cast<MessagePolicy>(messagesFrom_->currentData().toInt()), requireAuthorization_->isChecked(),
+        [self](const std::optional<std::string>& error) {
+            if (!self) {
+                return;
+            }
+            // The server's refusal is its own words, shown in their shape.
+            if (error) {
+                FailureLine::show(*self->footer_, error, FailureLine::Visibility::kept);
+            } else {
+                self->footer_->setToolTip(QString());
+                self->footer_->setText(QStringLiteral("Saved."));
+            }
+        });
 }
 
 void PrivacySettingsPane::present(QDialog* sheet) {

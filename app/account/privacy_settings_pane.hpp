@@ -75,7 +75,6 @@ private:
     QWidget* classicBlock_ = nullptr;
     ClassicPasswordSection* classic_ = nullptr;
     bool loaded_ = false;
-    std::optional<std::string> status_;
     // The profile load() last saw: a change of it loads again.
     std::optional<Profile> seen_;
     QPointer<QDialog> sheet_;

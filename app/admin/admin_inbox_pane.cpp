@@ -152,8 +152,8 @@ void AdminInboxPane::showRow(int index) {
 
 void AdminInboxPane::refreshEmpty() {
     emptyTitle_->setText(qs(HostChatRules::emptyTitle(loaded_)));
-    emptyText_->setText(
-        qs(HostChatRules::emptyDescription(HostChatRules::hostName(models_.operators.host()))));
+    PlainByDefault::setMixedText(
+        *emptyText_, HostChatRules::emptyDescription(HostChatRules::hostName(models_.operators.host())));
 }
 
 QWidget* AdminInboxPane::row(const HostConversation& conversation) {

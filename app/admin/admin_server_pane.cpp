@@ -564,7 +564,8 @@ QWidget* AdminServerPane::welcomeIM(const AdminServerInfo&) {
     });
     row->addWidget(saveHostWelcome_);
     lines->addLayout(row);
-    QGroupBox* group = box(qs(AdminServerRules::hostWelcomeTitle(models_.operators.host())), lines);
+    QGroupBox* group =
+        box(PlainText::command(AdminServerRules::hostWelcomeTitle(models_.operators.host())), lines);
     group->setObjectName("welcomeIM");
     return group;
 }

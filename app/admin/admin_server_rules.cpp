@@ -212,8 +212,8 @@ AdminAction textAction(std::string_view kind, const std::string& text) {
     return AdminAction{.kind = std::string(kind), .text = text};
 }
 
-std::string hostWelcomeTitle(const std::optional<HostAccount>& host) {
-    return "Welcome IM from " + (host ? host->name.utf8() : std::string("Velmorin"));
+Sentence hostWelcomeTitle(const std::optional<HostAccount>& host) {
+    return Sentence::of("Welcome IM from %1", {host ? host->name : OutsideWords("Velmorin")});
 }
 
 std::string announceNote(const AdminServerInfo& info) {

@@ -76,7 +76,7 @@ AdminAction newMemberWaitAction(int64_t days);
 AdminAction textAction(std::string_view kind, const std::string& text);
 
 // "Welcome IM from " and the service's own account, or "Velmorin".
-std::string hostWelcomeTitle(const std::optional<HostAccount>& host);
+Sentence hostWelcomeTitle(const std::optional<HostAccount>& host);
 std::string announceNote(const AdminServerInfo& info);
 
 // "On the website now": one row per download offered or always listed.

@@ -25,16 +25,16 @@ icu::Locale localeOf(std::string_view locale) {
 
 } // namespace
 
-std::string hostName(const std::optional<HostAccount>& host) {
-    return host ? host->name.utf8() : std::string("Velmorin");
+OutsideWords hostName(const std::optional<HostAccount>& host) {
+    return host ? host->name : OutsideWords("Velmorin");
 }
 
 std::string emptyTitle(bool loaded) {
     return loaded ? "No Messages Yet" : "Loading\u2026";
 }
 
-std::string emptyDescription(const std::string& hostName) {
-    return "When members message " + hostName + ", it lands here for every operator to answer.";
+Sentence emptyDescription(const OutsideWords& hostName) {
+    return Sentence::of("When members message %1, it lands here for every operator to answer.", {hostName});
 }
 
 Sentence preview(const HostConversation& conversation) {
@@ -84,20 +84,20 @@ std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::s
     return U_SUCCESS(status) ? utf8(out) : std::string();
 }
 
-Sentence title(const std::string& hostName, const std::string& member) {
+Sentence title(const OutsideWords& hostName, const std::string& member) {
     return Sentence::of("%1 \u2194 %2", {hostName, member});
 }
 
-std::string subtitle(const std::string& hostName) {
-    return "You're answering as " + hostName + "; other operators see it was you";
+Sentence subtitle(const OutsideWords& hostName) {
+    return Sentence::of("You're answering as %1; other operators see it was you", {hostName});
 }
 
-std::string placeholder(const std::string& hostName) {
-    return "Reply as " + hostName;
+Sentence placeholder(const OutsideWords& hostName) {
+    return Sentence::of("Reply as %1", {hostName});
 }
 
-std::string author(const HostMessage& message, const std::string& member, const std::string& hostName) {
-    return message.fromMember ? member : hostName;
+OutsideWords author(const HostMessage& message, const std::string& member, const OutsideWords& hostName) {
+    return message.fromMember ? OutsideWords(member) : hostName;
 }
 
 std::optional<Sentence> byline(const HostMessage& message) {
@@ -107,7 +107,7 @@ std::optional<Sentence> byline(const HostMessage& message) {
     return message.by ? Sentence::of("\u00B7 %1", {*message.by}) : Sentence("\u00B7 sent automatically");
 }
 
-ChatLine line(const HostMessage& message, const std::string& member, const std::string& hostName) {
+ChatLine line(const HostMessage& message, const std::string& member, const OutsideWords& hostName) {
     // A fixed namespace: the same message is the same row however often the talk is read again.
     static const QUuid talks = QUuid::fromString(QStringLiteral("{6b1f3c52-9d0e-4f7a-8a43-2c5e0d71b9a4}"));
     ChatLine made{.id = QUuid::createUuidV5(talks, QByteArray::number(static_cast<qlonglong>(message.id))),

@@ -14,26 +14,27 @@
 namespace velmorin::HostChatRules {
 
 // The service account's name, or "Velmorin" while the session knows none.
-std::string hostName(const std::optional<HostAccount>& host);
+OutsideWords hostName(const std::optional<HostAccount>& host);
 
 // The inbox.
 std::string emptyTitle(bool loaded);
-std::string emptyDescription(const std::string& hostName);
+Sentence emptyDescription(const OutsideWords& hostName);
 // The member's own words alone; an operator's or the service's with who wrote them.
 Sentence preview(const HostConversation& conversation);
 // "yesterday", "5 minutes ago": relative, named where the language has a name, wide units.
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale);
 
 // The host chat.
-Sentence title(const std::string& hostName, const std::string& member);
-std::string subtitle(const std::string& hostName);
-std::string placeholder(const std::string& hostName);
-std::string author(const HostMessage& message, const std::string& member, const std::string& hostName);
+// The host's name is the server's: each sentence holds it as a piece of its own.
+Sentence title(const OutsideWords& hostName, const std::string& member);
+Sentence subtitle(const OutsideWords& hostName);
+Sentence placeholder(const OutsideWords& hostName);
+OutsideWords author(const HostMessage& message, const std::string& member, const OutsideWords& hostName);
 // The byline of a host-side message, the operator's name a piece of its own; none for the member's own.
 std::optional<Sentence> byline(const HostMessage& message);
 // A message as a line of the log: the author's name, the text as it was sent, its moment, and an id that
 // is the same each time the message is read.
-ChatLine line(const HostMessage& message, const std::string& member, const std::string& hostName);
+ChatLine line(const HostMessage& message, const std::string& member, const OutsideWords& hostName);
 // What the window says while the session it answered in is gone.
 inline constexpr std::string_view signedOff = "You're signed off. Sign on again to reply.";
 inline constexpr std::string_view reconnecting = "Reconnecting\u2026 You can reply once you're back on.";

@@ -120,10 +120,10 @@ int HostChatWindow::shownMessages() const {
 }
 
 void HostChatWindow::refresh() {
-    const std::string host = HostChatRules::hostName(operators_.host());
+    const OutsideWords host = HostChatRules::hostName(operators_.host());
     header_->setTitle(HostChatRules::title(host, name_));
-    header_->setSubtitle(qs(HostChatRules::subtitle(host)));
-    field_->setPlaceholderText(qs(HostChatRules::placeholder(host)));
+    header_->setSubtitle(OutsideText::shownSentence(HostChatRules::subtitle(host)));
+    field_->setPlaceholderText(OutsideText::shownSentence(HostChatRules::placeholder(host)));
     log_->setMe(host);
     refreshLog();
     refreshButton();
@@ -134,7 +134,7 @@ void HostChatWindow::refreshLog() {
     lines_.clear();
     bylines_.clear();
     if (found != operators_.hostChats().end()) {
-        const std::string host = HostChatRules::hostName(operators_.host());
+        const OutsideWords host = HostChatRules::hostName(operators_.host());
         lines_.reserve(found->second.size());
         for (const HostMessage& message : found->second) {
             lines_.push_back(lineOf(message, host));
@@ -155,7 +155,7 @@ void HostChatWindow::appendLast() {
     log_->linesAppended(lines_, last, last);
 }
 
-ChatLine HostChatWindow::lineOf(const HostMessage& message, const std::string& host) {
+ChatLine HostChatWindow::lineOf(const HostMessage& message, const OutsideWords& host) {
     ChatLine made = HostChatRules::line(message, name_, host);
     if (std::optional<Sentence> by = HostChatRules::byline(message)) {
         bylines_.insert(made.id, std::move(*by));

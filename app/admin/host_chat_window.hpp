@@ -67,7 +67,7 @@ private:
     // The whole log again, as the talk now is.
     void refreshLog();
     void appendLast();
-    ChatLine lineOf(const HostMessage& message, const std::string& host);
+    ChatLine lineOf(const HostMessage& message, const OutsideWords& host);
     void refreshButton();
     void setError(const std::optional<std::string>& error);
 

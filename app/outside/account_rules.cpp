@@ -26,14 +26,16 @@ std::optional<QString> DedeSite::host() {
 
 // The pane.
 
-std::string AccountRules::statusLine(const NetworkConnection::State* state, bool autoSignOn, bool invisible,
-                                     const std::optional<std::string>& away) {
+Sentence AccountRules::statusLine(const NetworkConnection::State* state, bool autoSignOn, bool invisible,
+                                  const std::optional<std::string>& away) {
     using Kind = NetworkConnection::State::Kind;
     const Kind kind = state != nullptr ? state->kind : Kind::offline;
     switch (kind) {
     case Kind::connecting:
+        return Sentence::words(state->text);
     case Kind::failed:
-        return state->text;
+        // What the network said (a sign-off's reason among it): its words, a piece of their own.
+        return Sentence::said(state->text);
     case Kind::offline:
         return autoSignOn ? "Signs on with Velmorin" : "Signed off";
     case Kind::online:
@@ -45,7 +47,7 @@ std::string AccountRules::statusLine(const NetworkConnection::State* state, bool
     return {};
 }
 
-std::string AccountRules::statusLine(const NetworkAccount& account, const NetworkConnection* connection) {
+Sentence AccountRules::statusLine(const NetworkAccount& account, const NetworkConnection* connection) {
     if (connection == nullptr) {
         return statusLine(nullptr, account.autoSignOn, false, std::nullopt);
     }

@@ -4,6 +4,7 @@
 // and what it saves, and the DEDE web site this build names.
 #include "clientkit/outside/network_connection.hpp"
 #include "protocol/records/outside/network_account.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QString>
 #include <QUrl>
@@ -23,9 +24,9 @@ std::optional<QString> host();
 namespace AccountRules {
 
 // The row's state line; `state` is none for an account without a connection.
-std::string statusLine(const NetworkConnection::State* state, bool autoSignOn, bool invisible,
-                       const std::optional<std::string>& away);
-std::string statusLine(const NetworkAccount& account, const NetworkConnection* connection);
+Sentence statusLine(const NetworkConnection::State* state, bool autoSignOn, bool invisible,
+                    const std::optional<std::string>& away);
+Sentence statusLine(const NetworkAccount& account, const NetworkConnection* connection);
 // "Sign Off" while signed on or trying, else "Sign On".
 bool offersSignOff(const NetworkConnection* connection);
 

@@ -15,6 +15,7 @@
 #include "app/widgets/layout/wrapping_row.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -242,7 +243,8 @@ void FindPeopleWindow::showResults() {
                                                 .onlineOnly = onlineOnly_->isChecked()});
     switch (panel) {
     case Panel::cantSearch:
-        empty_->show("exclamationmark.triangle", QStringLiteral("Can't Search"), qs(*error_));
+        empty_->show("exclamationmark.triangle", QStringLiteral("Can't Search"),
+                     OutsideText::cutParagraph(qs(*error_)));
         break;
     case Panel::nobodyFound:
         empty_->show("magnifyingglass", QStringLiteral("Nobody Found"),
@@ -275,7 +277,7 @@ void FindPeopleWindow::findSomeone() {
             self->findButton_->setText(QStringLiteral("Find Someone"));
             self->findButton_->setEnabled(true);
             if (const std::string* refusal = refusalOf(answer)) {
-                self->matchMessage_->setText(qs(*refusal));
+                FailureLine::show(*self->matchMessage_, qs(*refusal), FailureLine::Visibility::kept);
                 self->matchMessage_->show();
                 return;
             }

@@ -22,12 +22,15 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -755,6 +758,8 @@ TEST(OutsideText, ATooltipShowsARefusalWholeAndALongerTextWithinItsLines) {
 // paints it, and the widget reads back what the window set; through the text calls the label shows the
 // text's shown form and copies what was sent. The title the window manager draws is a line whatever the
 // window set, and the window's own title stays what it set.
+// Every kind of text a window shows is watched: a label, a button, a placeholder, a group box's and a
+// tab's title and the window's own title, each set raw, is found as it is painted.
 TEST(OutsideText, RawTextInALabelButtonOrPlaceholderFailsTheTestThatPaintsIt) {
     const QString sent = QStringLiteral("HXGrace\u009C is hidden \u202Eolleh");
     QWidget window;
@@ -767,7 +772,11 @@ TEST(OutsideText, RawTextInALabelButtonOrPlaceholderFailsTheTestThatPaintsIt) {
     given->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     PlainByDefault::setOutsideText(*given, sent, OutsideText::Shape::paragraph);
     auto* own = new QLabel(QStringLiteral("The app's own words"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{raw, button, field, given, own}) {
+    auto* group = new QGroupBox(sent);
+    auto* tabs = new QTabWidget;
+    tabs->addTab(new QWidget, sent);
+    tabs->addTab(new QWidget, QStringLiteral("Own"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{raw, button, field, given, own, group, tabs}) {
         layout->addWidget(widget);
     }
     window.setWindowTitle(sent);
@@ -777,9 +786,10 @@ TEST(OutsideText, RawTextInALabelButtonOrPlaceholderFailsTheTestThatPaintsIt) {
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &alarms);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        for (QWidget* widget : std::initializer_list<QWidget*>{raw, button, field, given, own}) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{raw, button, field, given, own, group, tabs}) {
             widget->repaint();
         }
+        tabs->tabBar()->repaint();
     }
     // Each message begins with the widget's class.
     std::vector<std::string> alarmed;
@@ -789,7 +799,8 @@ TEST(OutsideText, RawTextInALabelButtonOrPlaceholderFailsTheTestThatPaintsIt) {
         alarmed.push_back(message.substr(from, message.find(' ', from) - from));
     }
     std::sort(alarmed.begin(), alarmed.end());
-    EXPECT_EQ(alarmed, (std::vector<std::string>{"QLabel", "QLineEdit", "QPushButton"}));
+    EXPECT_EQ(alarmed, (std::vector<std::string>{"QGroupBox", "QLabel", "QLineEdit", "QPushButton", "QTabBar",
+                                                 "QWidget"}));
     const QString shown = OutsideText::paragraph(sent);
     EXPECT_EQ(raw->text(), sent);
     EXPECT_EQ(button->text(), sent);

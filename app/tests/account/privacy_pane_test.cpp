@@ -100,18 +100,33 @@ TEST_F(PrivacyPane, FillingFromTheProfileSavesNothingAndAChangeSavesBoth) {
     EXPECT_TRUE(privacy()->isEnabled());
 }
 
-TEST_F(PrivacyPane, ARefusedSaveShowsTheServersWords) {
+// The server's words are its own: plain ones show as they came, and an override or a control in them is
+// shown in its shape (isolated, marked) rather than turning the footer around, while a copy gives them
+// as sent.
+TEST_F(PrivacyPane, ARefusedSaveShowsTheServersWordsInTheirShape) {
     signOn();
     open();
     ASSERT_TRUE(soon([&] { return privacy()->isEnabled(); }));
     server.setStalled(true);
-    child<QCheckBox>(*pane, "requireAuthorization")->setChecked(true);
-    ASSERT_TRUE(soon([&] { return sent<client::SetProfile>() == 1U; }));
-    const auto tag = server.received().back().tag;
-    server.sendToNewest(server::Error{.message = "Profiles are read-only today."}, tag);
-    EXPECT_TRUE(soon(
-        [&] { return child<QLabel>(*pane, "privacyFooter")->text() == "Profiles are read-only today."; }));
-    EXPECT_TRUE(child<QCheckBox>(*pane, "requireAuthorization")->isChecked());
+    bool require = false;
+    for (const std::string refusal :
+         {"Profiles are read-only today.", "Server says \u202Eno way\u0085, try later"}) {
+        SCOPED_TRACE(refusal);
+        const std::size_t before = sent<client::SetProfile>();
+        require = !require;
+        child<QCheckBox>(*pane, "requireAuthorization")->setChecked(require);
+        ASSERT_TRUE(soon([&] { return sent<client::SetProfile>() == before + 1; }));
+        const auto tag = server.received().back().tag;
+        server.sendToNewest(server::Error{.message = refusal}, tag);
+        auto* footer = child<QLabel>(*pane, "privacyFooter");
+        const QString shown = OutsideText::cutParagraph(qs(refusal));
+        EXPECT_TRUE(soon([&] { return footer->text() == shown; })) << footer->text().toStdString();
+        EXPECT_EQ(PlainByDefault::sentText(*footer).text, QString::fromStdString(refusal));
+        EXPECT_EQ(child<QCheckBox>(*pane, "requireAuthorization")->isChecked(), require);
+        footer->grab();
+    }
+    EXPECT_NE(OutsideText::cutParagraph(qs("Server says \u202Eno way\u0085, try later")),
+              QStringLiteral("Server says \u202Eno way\u0085, try later"));
 }
 
 TEST_F(PrivacyPane, BlockedRowsFollowTheServersListOnly) {

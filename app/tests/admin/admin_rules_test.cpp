@@ -279,9 +279,9 @@ TEST_F(FixedLocale, PictureApprovalChoices) {
     EXPECT_EQ(AdminServerRules::approvalAction("off"), (AdminAction{.kind = "mediaApproval", .text = "off"}));
     EXPECT_EQ(AdminServerRules::minimumAge(info), 13);
     EXPECT_EQ(AdminServerRules::minimumAgeChoices()[2], (Choice{"18", "18 or older"}));
-    EXPECT_EQ(AdminServerRules::hostWelcomeTitle(std::nullopt), "Welcome IM from Velmorin");
+    EXPECT_EQ(AdminServerRules::hostWelcomeTitle(std::nullopt).sent(), "Welcome IM from Velmorin");
     EXPECT_EQ(AdminServerRules::hostWelcomeTitle(HostAccount{"Velmorin Team", 1}),
-              "Welcome IM from Velmorin Team");
+              Sentence::of("Welcome IM from %1", {"Velmorin Team"}));
     info.stats.online = 12345;
     EXPECT_EQ(AdminServerRules::announceNote(info), "Shown as a dialog to the 12345 people online now.");
 }

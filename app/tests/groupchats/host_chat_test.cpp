@@ -43,7 +43,7 @@ TEST(HostChatRulesTest, Words) {
     EXPECT_EQ(HostChatRules::hostName(HostAccount{.name = "Hosts", .number = 1}), "Hosts");
     EXPECT_EQ(HostChatRules::emptyTitle(false), "Loading\u2026");
     EXPECT_EQ(HostChatRules::emptyTitle(true), "No Messages Yet");
-    EXPECT_EQ(HostChatRules::emptyDescription("Velmorin"),
+    EXPECT_EQ(HostChatRules::emptyDescription("Velmorin").sent(),
               "When members message Velmorin, it lands here for every operator to answer.");
     const auto conversation = [](HostMessage last) {
         return HostConversation{.name = "Bob", .number = 7, .last = std::move(last)};
@@ -58,9 +58,26 @@ TEST(HostChatRulesTest, Words) {
 
     EXPECT_EQ(HostChatRules::title("Velmorin", "bob"),
               Sentence::outside("Velmorin") + " \u2194 " + Sentence::outside("bob"));
-    EXPECT_EQ(HostChatRules::subtitle("Velmorin"),
+    EXPECT_EQ(HostChatRules::subtitle("Velmorin").sent(),
               "You're answering as Velmorin; other operators see it was you");
-    EXPECT_EQ(HostChatRules::placeholder("Velmorin"), "Reply as Velmorin");
+    EXPECT_EQ(HostChatRules::placeholder("Velmorin").sent(), "Reply as Velmorin");
+    // The host's name is the server's: in each of the operators' sentences it is a piece of its own, so
+    // that an override in it can't turn the words around it.
+    const OutsideWords turned("Ve\u202Ermorin");
+    for (const Sentence& sentence :
+         {HostChatRules::emptyDescription(turned), HostChatRules::subtitle(turned),
+          HostChatRules::placeholder(turned), HostChatRules::title(turned, "bob")}) {
+        SCOPED_TRACE(sentence.sent());
+        const std::vector<Sentence::Piece> pieces = sentence.pieces();
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(), [](const Sentence::Piece& piece) {
+            return piece.outside && piece.text == "Ve\u202Ermorin";
+        }));
+        EXPECT_FALSE(std::any_of(pieces.begin(), pieces.end(), [](const Sentence::Piece& piece) {
+            return !piece.outside && piece.text.find("\u202E") != std::string_view::npos;
+        }));
+        EXPECT_FALSE(OutsideText::shownSentence(sentence).contains(QStringLiteral("\u202Ermorin,")));
+    }
     EXPECT_EQ(HostChatRules::author(message(1, true, ""), "bob", "Velmorin"), "bob");
     EXPECT_EQ(HostChatRules::author(message(1, false, ""), "bob", "Velmorin"), "Velmorin");
     EXPECT_EQ(HostChatRules::byline(message(1, true, "")), std::nullopt);
