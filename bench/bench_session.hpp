@@ -23,6 +23,8 @@ struct BenchSession {
 
     std::unique_ptr<UserDefaults> defaults;
     ManualTimers timers;
+    // The chat logs, when they are kept.
+    std::shared_ptr<FileTranscripts> logs;
     std::unique_ptr<ChatClient> client;
     Networks networks{*defaults, NetworkServices{}};
     std::unique_ptr<WindowRegistry> windows = std::make_unique<WindowRegistry>(*client, *defaults, networks);
@@ -41,7 +43,8 @@ private:
             defaults->set(Transcripts::Keys::groupChats, logsChats);
             defaults->set(Transcripts::Keys::folder,
                           qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Velmorin Logs");
-            environment.services.transcripts = std::make_shared<FileTranscripts>(*defaults);
+            logs = std::make_shared<FileTranscripts>(*defaults);
+            environment.services.transcripts = logs;
         }
         return std::make_unique<ChatClient>(std::move(environment));
     }

@@ -9,8 +9,15 @@
 // VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got. Google Benchmark's own
 // `--benchmark_filter=REGEX` picks kinds; a kind run after others may reuse memory they freed, so its
 // growth is its own when it runs alone (`--benchmark_filter='^oscar IM new name/'`).
+// With `--growth` it runs the growth table instead (catalogue_growth.hpp): every kind × {new names, one
+// name, the member's own other device} × {ordinary, away, logging on, Save chat rooms on, sixteen windows
+// open}, N messages to warm up (10,000 unless `--count=N`) and N more measured in two halves, each row
+// over an account signed on afresh; a row fails when the live heap or the log folder keeps growing past
+// its bound a message over both halves, and the program's status is then 1. `--kind=TEXT` runs the kinds
+// whose name holds TEXT.
 #include "app/frame/window_registry.hpp"
 #include "app/shell/outside_im_opening.hpp"
+#include "bench/catalogue_growth.hpp"
 #include "bench/catalogue_run.hpp"
 #include "bench/peak_memory.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
@@ -31,6 +38,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -53,7 +61,18 @@ constexpr const char* member = "Bench Mark";
 constexpr const char* password = "bench-pass";
 constexpr const char* buddy = "Listed Pal";
 
+// Whose names the kinds carry: a new one each message, unless a growth row says otherwise.
+bench::Senders senders = bench::Senders::newNames;
+
 std::string newName(int64_t number) {
+    switch (senders) {
+    case bench::Senders::newNames:
+        break;
+    case bench::Senders::oneName:
+        return std::string(bench::oneSender);
+    case bench::Senders::ownDevice:
+        return member;
+    }
     return fmt::format("Stranger{:07}", number);
 }
 
@@ -191,10 +210,10 @@ struct OutsideWorld {
     std::unique_ptr<WindowRegistry> windows;
     NetworkConnection* connection = nullptr;
 
-    OutsideWorld(AIMProtocol kind, uint16_t port) {
+    OutsideWorld(AIMProtocol kind, uint16_t port, bench::Mode mode = bench::Mode::ordinary) {
         ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers};
         NetworkServices services;
-        if (logsIMs) {
+        if (logsIMs || bench::logsIMs(mode)) {
             // Each kind's log on its own, so that its size is the kind's.
             QDir(logFolder()).removeRecursively();
             defaults->set(Transcripts::Keys::ims, true);
@@ -225,6 +244,15 @@ struct OutsideWorld {
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         }
+        if (mode == bench::Mode::away) {
+            connection->setStatus("Out for lunch", false);
+        }
+        if (mode == bench::Mode::sixteenWindows) {
+            for (int i = 0; i < 16; ++i) {
+                windows->open("aim", account.id + "/pal" + std::to_string(i));
+            }
+        }
+        QCoreApplication::processEvents();
     }
     ~OutsideWorld() {
         windows.reset();
@@ -406,6 +434,72 @@ void printSummary() {
     }
 }
 
+// One growth row: the kind's messages over a socket, a batch at a time as drive() sends them.
+template <class Server>
+bench::GrowthRow growthRow(const std::string& name, Server& server, AIMProtocol protocol, uint16_t port,
+                           bench::Mode mode, const std::function<void(int64_t)>& send) {
+    bench::GrowthRow row{
+        .kind = name, .senders = senders, .mode = mode, .warm = messageCount, .measured = messageCount / 2};
+    OutsideWorld world(protocol, port, mode);
+    server.keepFrames(false);
+    QElapsedTimer total;
+    total.start();
+    const auto settle = [&] {
+        do {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } while (server.unsentTo(member) > 0 && total.elapsed() < budgetSeconds * 1'000);
+        if (world.transcripts) {
+            world.transcripts->flush();
+        }
+        QCoreApplication::processEvents();
+    };
+    bench::measureGrowth(
+        row, OutsideWorld::logFolder(),
+        [&](int64_t n) {
+            send(n);
+            if (n % batch == batch - 1) {
+                settle();
+            }
+        },
+        settle);
+    if (total.elapsed() >= budgetSeconds * 1'000) {
+        row.unfinished = "past its budget of " + std::to_string(budgetSeconds) + " s";
+    }
+    server.keepFrames(true);
+    return row;
+}
+
+// The growth table over the kinds whose name holds `only`: whether every row stayed within its bounds.
+bool runGrowth(std::string_view only) {
+    std::vector<bench::GrowthRow> rows;
+    for (const bench::Mode mode : bench::allModes) {
+        for (const bench::Senders each : bench::allSenders) {
+            senders = each;
+            for (const SNACKind& kind : oscarKinds()) {
+                if (std::string_view(kind.name).find(only) == std::string_view::npos) {
+                    continue;
+                }
+                aimtest::LoopbackOSCARServer& server = oscarServer();
+                rows.push_back(
+                    growthRow(kind.name, server, AIMProtocol::oscar, server.port(), mode, [&](int64_t n) {
+                        server.sendSnacTo(member, kind.family, kind.subtype, kind.body(n));
+                    }));
+            }
+            for (const LineKind& kind : tocKinds()) {
+                if (std::string_view(kind.name).find(only) == std::string_view::npos) {
+                    continue;
+                }
+                aimtest::LoopbackTOCServer& server = tocServer();
+                rows.push_back(growthRow(kind.name, server, AIMProtocol::toc, server.port(), mode,
+                                         [&](int64_t n) { server.inject(member, kind.line(n)); }));
+            }
+        }
+    }
+    senders = bench::Senders::newNames;
+    return bench::printGrowth(rows, {}) == 0;
+}
+
 } // namespace
 } // namespace velmorin
 
@@ -414,15 +508,30 @@ int main(int argc, char** argv) {
     messageCount = bench::fromEnvironment("VELMORIN_BENCH_COUNT", messageCount);
     budgetSeconds = bench::fromEnvironment("VELMORIN_BENCH_BUDGET", budgetSeconds);
     std::vector<char*> args;
+    bool growth = false;
+    std::string_view only;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         if (arg.starts_with("--count=")) {
             messageCount = std::atoll(argv[i] + 8);
+        } else if (arg == "--growth") {
+            growth = true;
+        } else if (arg.starts_with("--kind=")) {
+            only = arg.substr(7);
         } else if (arg == "--logs") {
             logsIMs = true;
         } else {
             args.push_back(argv[i]);
         }
+    }
+    if (growth) {
+        // The growth rows warm up with 10,000 messages, unless told otherwise.
+        const bool counted = std::any_of(
+            argv, argv + argc, [](const char* arg) { return std::string_view(arg).starts_with("--count="); });
+        messageCount = counted ? messageCount : bench::fromEnvironment("VELMORIN_BENCH_COUNT", 10'000);
+        bool within = true;
+        bench::runCatalogue(std::move(args), [&] { within = runGrowth(only); });
+        return within ? 0 : 1;
     }
     bench::runCatalogue(std::move(args), registerEveryKind);
     std::printf("\n%lld messages of each kind from a hostile outside server%s",

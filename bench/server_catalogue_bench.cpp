@@ -11,9 +11,15 @@
 // With `--text=N` every text that names no open place is N characters long, one word (or words, with
 // `--words`): what a hostile server's long names and messages cost (`--count=20 --text=10000`, a frame a
 // message at most). Google Benchmark's own `--benchmark_filter=REGEX` picks kinds.
+// With `--growth` it runs the growth table instead (catalogue_growth.hpp): every kind × {new names, one
+// name, the member's own other device} × {ordinary, away, logging on, Save chat rooms on, sixteen windows
+// open}, N messages to warm up and N more measured in two halves, each row in a world of its own; a row
+// fails when the live heap or the log folder keeps growing past its bound a message over both halves,
+// and the program's status is then 1. `--kind=TEXT` runs the kinds whose name holds TEXT.
 #include "bench/catalogue_messages.hpp"
 #include "bench/catalogue_run.hpp"
 #include "bench/peak_memory.hpp"
+#include "bench/server_growth.hpp"
 #include "bench/signed_on_world.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -144,6 +150,24 @@ void printSummary() {
     }
 }
 
+// The growth table over the kinds whose name holds `only`: whether every row stayed within its bounds.
+bool runGrowth(std::string_view only) {
+    std::vector<bench::GrowthRow> rows;
+    for (const bench::Mode mode : bench::allModes) {
+        for (const bench::ServerKind& kind : bench::serverKinds()) {
+            if (kind.name.find(only) == std::string::npos) {
+                continue;
+            }
+            for (const bench::Senders senders : bench::allSenders) {
+                // A world of its own for each row, so that what a row leaves is its own.
+                bench::GrowthWorld world(mode);
+                rows.push_back(kind.row(world, senders, mode, messageCount, messageCount / 2));
+            }
+        }
+    }
+    return bench::printGrowth(rows, {}) == 0;
+}
+
 } // namespace
 } // namespace velmorin
 
@@ -152,10 +176,16 @@ int main(int argc, char** argv) {
     messageCount = bench::fromEnvironment("VELMORIN_BENCH_COUNT", messageCount);
     budgetSeconds = bench::fromEnvironment("VELMORIN_BENCH_BUDGET", budgetSeconds);
     std::vector<char*> args;
+    bool growth = false;
+    std::string_view only;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         if (arg.starts_with("--count=")) {
             messageCount = std::atoll(argv[i] + 8);
+        } else if (arg == "--growth") {
+            growth = true;
+        } else if (arg.starts_with("--kind=")) {
+            only = arg.substr(7);
         } else if (arg.starts_with("--text=")) {
             textLength = static_cast<std::size_t>(std::atoll(argv[i] + 7));
         } else if (arg == "--words") {
@@ -165,6 +195,11 @@ int main(int argc, char** argv) {
         } else {
             args.push_back(argv[i]);
         }
+    }
+    if (growth) {
+        bool within = true;
+        bench::runCatalogue(std::move(args), [&] { within = runGrowth(only); });
+        return within ? 0 : 1;
     }
     bench::runCatalogue(std::move(args), registerEveryKind);
     std::printf("\n%lld messages of each kind", static_cast<long long>(messageCount));

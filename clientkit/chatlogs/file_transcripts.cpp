@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <limits>
 #include <utility>
 
 #include <dirent.h>
@@ -95,6 +96,28 @@ std::vector<std::string_view> fileLines(std::string_view all, bool cut, bool pla
         begin = end + 1;
     }
     return lines;
+}
+
+// What a line handed over holds in hand until it is placed, near enough; the same at both ends.
+std::size_t inHandBytes(const PendingLine& entry) {
+    return sizeof(entry) + entry.text.size();
+}
+
+std::size_t inHandBytes(const std::vector<PendingLine>& entries) {
+    std::size_t bytes = 0;
+    for (const PendingLine& entry : entries) {
+        bytes += inHandBytes(entry);
+    }
+    return bytes;
+}
+
+// Runs `then` on the main thread, or here without an application.
+void onMainThread(std::function<void()> then) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, std::move(then), Qt::QueuedConnection);
+    } else {
+        then();
+    }
 }
 
 } // namespace
@@ -175,7 +198,51 @@ private:
 
 FileTranscripts::FileTranscripts(UserDefaults& defaults) : defaults_(defaults) {}
 
-FileTranscripts::~FileTranscripts() = default;
+FileTranscripts::~FileTranscripts() {
+    closingBy_ = (std::chrono::steady_clock::now() + closingGrace).time_since_epoch().count();
+}
+
+bool FileTranscripts::pastClosing() const {
+    const auto by = closingBy_.load();
+    return by != 0 && std::chrono::steady_clock::now().time_since_epoch().count() > by;
+}
+
+bool FileTranscripts::holdsTooMuch() const {
+    return inHand_.load() > inHandBound_.load();
+}
+
+void FileTranscripts::limitInHand(std::size_t most) {
+    inHandBound_ = most;
+}
+
+void FileTranscripts::whenCaughtUp(std::function<void()> then) {
+    std::lock_guard lock(caughtUpMutex_);
+    if (inHand_.load() == 0) {
+        onMainThread(std::move(then));
+    } else {
+        caughtUp_.push_back(std::move(then));
+    }
+}
+
+void FileTranscripts::handedOver(std::size_t bytes) const {
+    inHand_ += bytes;
+}
+
+void FileTranscripts::placed(std::size_t bytes) const {
+    if (inHand_.fetch_sub(bytes) != bytes) {
+        return;
+    }
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard lock(caughtUpMutex_);
+        if (inHand_.load() == 0) {
+            waiting.swap(caughtUp_);
+        }
+    }
+    for (auto& then : waiting) {
+        onMainThread(std::move(then));
+    }
+}
 
 std::optional<FileTranscripts::Stamp> FileTranscripts::stamp(std::string_view line) {
     const auto clock = LogTimes::stampOf(line);
@@ -194,14 +261,15 @@ std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& l
     if (!defaults_.flag(key).value_or(false)) {
         return std::nullopt;
     }
+    std::string text = format(line, includesTimestamps(defaults_));
     if (const IM* im = std::get_if<IM>(&in); im != nullptr && im->stranger) {
         std::lock_guard lock(strangersMutex_);
-        if (!strangers_.admits(strangerKey(*im), std::chrono::system_clock::now())) {
+        if (!strangers_.admits(strangerKey(*im), std::chrono::system_clock::now(), text.size() + 1)) {
             return std::nullopt;
         }
     }
     // The path is named on the queue (locate()).
-    return Entry{.text = format(line, includesTimestamps(defaults_)),
+    return Entry{.text = std::move(text),
                  .folder = folder(defaults_),
                  .in = in,
                  .time = line.time,
@@ -213,7 +281,11 @@ void FileTranscripts::record(const ChatLine& line, const Conversation& in) {
     if (!entry) {
         return;
     }
+    handedOver(inHandBytes(*entry));
     std::lock_guard lock(pendingMutex_);
+    if (pending_ && pending_->entries.size() >= batchMost) {
+        pending_.reset();
+    }
     pending().entries.push_back(std::move(*entry));
 }
 
@@ -238,8 +310,14 @@ FileTranscripts::Batch& FileTranscripts::pending() const {
             }
             ++placing_;
             placer_.async([this, batch, key = passKey_, journaled = journal(batch->entries, *passKey_)] {
-                place({.entries = std::move(batch->entries), .journaled = journaled}, *key);
+                const std::size_t bytes = inHandBytes(batch->entries);
+                // Past the ending's moment, a batch its journals hold whole is left to them: the next start
+                // places it.
+                if (!pastClosing() || !journaled.whole || journaled.journals.empty()) {
+                    place({.entries = std::move(batch->entries), .journaled = journaled.journals}, *key);
+                }
                 --placing_;
+                placed(bytes);
                 for (const auto& job : batch->after) {
                     job();
                 }
@@ -268,12 +346,15 @@ void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversatio
     if (!entry) {
         return;
     }
-    later([this, line, im = *im, entry = std::move(*entry)]() mutable {
+    const std::size_t bytes = inHandBytes(*entry);
+    handedOver(bytes);
+    later([this, line, im = *im, entry = std::move(*entry), bytes]() mutable {
         locate(entry);
         if (!logged(line, entry, im)) {
             PassKey key;
             place({.entries = {std::move(entry)}}, key);
         }
+        placed(bytes);
     });
 }
 
@@ -506,8 +587,8 @@ void FileTranscripts::moveDays(const std::string& logs, const Ends& ends, const 
     ::close(at);
 }
 
-std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vector<Entry>& entries,
-                                                                 PassKey& key) const {
+FileTranscripts::JournaledBatch FileTranscripts::journal(const std::vector<Entry>& entries,
+                                                         PassKey& key) const {
     // One record a batch in each account's journal, its lines in their order.
     std::vector<std::pair<std::string, const Entry*>> order;
     order.reserve(entries.size());
@@ -518,7 +599,7 @@ std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vect
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Journaled> journaled;
+    JournaledBatch journaled;
     LogFolderWalk walk(folders_);
     std::vector<const Entry*> lines;
     for (auto begin = order.begin(); begin != order.end();) {
@@ -537,17 +618,19 @@ std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vect
         if (sealed && !key) {
             key = SealedLogs::key(true);
         }
-        if (sealed && !*key) {
-            continue;
-        }
-        auto journal = journalOf(logs, account, walk, true);
+        auto journal = sealed && !*key ? nullptr : journalOf(logs, account, walk, true);
         if (!journal) {
+            journaled.whole = false;
             continue;
         }
         const auto record = PendingLinesJournal::record(lines, account, sealed ? *key : std::nullopt);
         if (const uint64_t number = record ? journal->append(*record) : 0; number > 0) {
-            journaled.push_back({.account = account, .journal = std::move(journal), .number = number});
-        } else if (record && journal->failedWith() != 0) {
+            journaled.journals.push_back(
+                {.account = account, .journal = std::move(journal), .number = number});
+            continue;
+        }
+        journaled.whole = false;
+        if (record && journal->failedWith() != 0) {
             // Placed now they are safe all the same; the member hears that lines may be lost only while
             // the logs are behind as well.
             journalFailedWith_ = journal->failedWith();
@@ -590,7 +673,8 @@ void FileTranscripts::letGoPastBound() const {
 void FileTranscripts::place(Behind batch, PassKey& key) const {
     // Lines keep their order: while some wait for room, the later ones wait behind them.
     if (catchUp(key)) {
-        if (auto stop = write(batch.entries, key, batch.journaled, batch.resume)) {
+        if (auto stop =
+                write(batch.entries, key, batch.journaled, batch.resume, nullptr, batch.replay.get())) {
             batch.from = *stop;
         } else {
             for (const Journaled& in : batch.journaled) {
@@ -618,7 +702,7 @@ bool FileTranscripts::catchUp(PassKey& key) const {
         Behind& first = behind_.front();
         // Where it stopped says more than where a journal said it was.
         if (auto stop = write(first.entries, key, first.journaled, first.from ? std::nullopt : first.resume,
-                              first.from ? &*first.from : nullptr)) {
+                              first.from ? &*first.from : nullptr, first.replay.get())) {
             first.from = *stop;
             tellBehind();
             return false;
@@ -688,10 +772,29 @@ std::shared_ptr<PendingLinesJournal> FileTranscripts::journalOf(const std::strin
     if (!opened.unplaced.empty()) {
         placer_.async([this, account, opened = std::move(opened)] {
             PassKey key;
+            const auto replay = std::make_shared<Replay>();
             for (const PendingLinesJournal::Unplaced& batch : opened.unplaced) {
+                // In the order the batch places them: by day file, stably.
+                std::vector<const PendingLine*> lines;
+                for (const PendingLine& line : batch.lines) {
+                    lines.push_back(&line);
+                }
+                std::stable_sort(lines.begin(), lines.end(), [](const PendingLine* a, const PendingLine* b) {
+                    return a->path < b->path;
+                });
+                for (const PendingLine* line : lines) {
+                    replay->ahead[line->path].push_back(line->text);
+                }
+            }
+            for (const PendingLinesJournal::Unplaced& batch : opened.unplaced) {
+                // Past the ending's moment, what the journal holds stays there for the next start.
+                if (pastClosing()) {
+                    return;
+                }
                 place({.entries = batch.lines,
                        .journaled = {{.account = account, .journal = opened.journal, .number = batch.number}},
-                       .resume = batch.from},
+                       .resume = batch.from,
+                       .replay = replay},
                       key);
             }
             // Batches that didn't read count as placed, once those before them are.
@@ -736,8 +839,8 @@ void FileTranscripts::replayOnce(const std::string& logs) const {
 
 std::optional<FileTranscripts::Stop> FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key,
                                                             const std::vector<Journaled>& journaled,
-                                                            std::optional<Resume> resume,
-                                                            const Stop* retry) const {
+                                                            std::optional<Resume> resume, const Stop* retry,
+                                                            Replay* replay) const {
     // Each day file is opened once for all its lines of the batch, which keep their order in it.
     std::vector<const Entry*> order;
     order.reserve(entries.size());
@@ -758,10 +861,13 @@ std::optional<FileTranscripts::Stop> FileTranscripts::write(const std::vector<En
                    (*begin)->path.starts_with(candidate.account) &&
                    (*begin)->path[candidate.account.size()] == '/';
         });
-        Placing placing{.replayed = resume.has_value()};
+        Placing placing{.replayed = resume.has_value(), .replay = replay};
         if (in != journaled.end()) {
             const uint64_t file = files[static_cast<std::size_t>(in - journaled.begin())]++;
             if (resume && file < resume->file) {
+                if (replay != nullptr) {
+                    replay->passed((*begin)->path, static_cast<std::size_t>(end - begin));
+                }
                 begin = end;
                 continue;
             }
@@ -812,10 +918,36 @@ std::optional<FileTranscripts::Stop> FileTranscripts::append(std::span<const Ent
     const std::optional<crypto::AesGcmKey> none;
     const std::optional<crypto::AesGcmKey>& sealing = first.sealed ? *key : none;
     const off_t size = file.size();
-    const std::size_t placed = placing.from ? placedFrom(entries, file, sealing, *placing.from, size) : 0;
+    std::optional<uint64_t> from = placing.from;
+    // A replay that doesn't know how far its batch got (its journal cut short) finds the lines at the
+    // end of the day file that are in already; each later batch's lines there follow them.
+    Replay* replay = placing.replayed ? placing.replay : nullptr;
+    constexpr uint64_t allWritten = std::numeric_limits<uint64_t>::max();
+    if (replay != nullptr && !from) {
+        const auto known = replay->cursor.find(first.path);
+        if (known != replay->cursor.end() && known->second != allWritten) {
+            from = known->second;
+        }
+    }
+    std::size_t placed = 0;
+    if (from) {
+        placed = placedFrom(entries, file, sealing, *from, size);
+    } else if (replay != nullptr && !replay->cursor.contains(first.path)) {
+        if (const Found at = foundAtEnd(replay->ahead[first.path], file, sealing, size); at.count > 0) {
+            from = at.start;
+            placed = std::min(at.count, entries.size());
+        }
+    }
+    if (replay != nullptr) {
+        // Once some are written, those of later batches can't be in the file.
+        replay->cursor[first.path] = from && placed == entries.size()
+                                         ? *from + lengthOf(entries, sealing.has_value(), *from == 0)
+                                         : allWritten;
+        replay->passed(first.path, entries.size());
+    }
     // The size before the batch's first line in it, which may be before lines of it placed already.
     if (placing.mark && placed < entries.size()) {
-        placing.mark(placing.from.value_or(static_cast<uint64_t>(std::max<off_t>(size, 0))));
+        placing.mark(from.value_or(static_cast<uint64_t>(std::max<off_t>(size, 0))));
     }
     for (const Entry* entry : entries.subspan(placed)) {
         // Lines read back from a journal were handed over once: another writer's lines don't stand for them.
@@ -823,7 +955,7 @@ std::optional<FileTranscripts::Stop> FileTranscripts::append(std::span<const Ent
             report(first.path);
             if (waits(code)) {
                 // From the file's size before the first of them: those in it already are found there.
-                return Stop{.size = placing.from.value_or(static_cast<uint64_t>(std::max<off_t>(size, 0))),
+                return Stop{.size = from.value_or(static_cast<uint64_t>(std::max<off_t>(size, 0))),
                             .failure = failure(code)};
             }
         }
@@ -838,16 +970,9 @@ std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, c
         return 0;
     }
     // What the entries can have written from there on: their lines, after the header of a file they began.
-    std::size_t most = 0;
-    for (const Entry* entry : entries) {
-        most += (key ? boxLength(entry->text) : entry->text.size()) + 1;
-    }
-    if (from == 0) {
-        const std::string header = Transcripts::header(entries.front()->in, fullDate(*entries.front()));
-        most += key ? SealedLogs::marker.size() + boxLength(header) + 2 : header.size() + 1;
-    }
+    const uint64_t most = lengthOf(entries, key.has_value(), from == 0);
     const auto bytes =
-        file.read(static_cast<off_t>(from), std::min<std::size_t>(most, static_cast<uint64_t>(size) - from));
+        file.read(static_cast<off_t>(from), std::min<uint64_t>(most, static_cast<uint64_t>(size) - from));
     if (!bytes) {
         return 0;
     }
@@ -865,6 +990,53 @@ std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, c
         ++placed;
     }
     return placed;
+}
+
+uint64_t FileTranscripts::lengthOf(std::span<const Entry* const> entries, bool sealed, bool beginning) const {
+    uint64_t length = 0;
+    for (const Entry* entry : entries) {
+        length += (sealed ? boxLength(entry->text) : entry->text.size()) + 1;
+    }
+    if (beginning) {
+        const std::string header = Transcripts::header(entries.front()->in, fullDate(*entries.front()));
+        length += sealed ? SealedLogs::marker.size() + boxLength(header) + 2 : header.size() + 1;
+    }
+    return length;
+}
+
+void FileTranscripts::Replay::passed(const std::string& path, std::size_t lines) {
+    std::deque<std::string>& texts = ahead[path];
+    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(lines, texts.size())));
+}
+
+FileTranscripts::Found FileTranscripts::foundAtEnd(const std::deque<std::string>& texts,
+                                                   const LockedFile& file,
+                                                   const std::optional<crypto::AesGcmKey>& key, off_t size) {
+    if (size <= 0 || texts.empty()) {
+        return {};
+    }
+    const auto [bytes, cut] = file.tail(size, replayLookBack);
+    const std::vector<std::string_view> lines = fileLines(bytes, cut, !key);
+    // Sealed, only a box of the line's length can hold it: the others are never opened.
+    const auto same = [&](std::string_view line, const std::string& text) {
+        return key ? line.size() == boxLength(text) && SealedLogs::open(line, *key) == text : line == text;
+    };
+    // The replay's lines run on from where it finds the first of them, to the end of the file or to their
+    // own end. Lines that repeat make more than one run fit: the longest is taken, so that the lines
+    // between are told apart by the lines around them.
+    Found found;
+    for (std::size_t first = 0; first < lines.size(); ++first) {
+        std::size_t count = 0;
+        while (count < texts.size() && first + count < lines.size() &&
+               same(lines[first + count], texts[count])) {
+            ++count;
+        }
+        if (count > found.count && (count == texts.size() || first + count == lines.size())) {
+            const auto offset = static_cast<uint64_t>(lines[first].data() - bytes.data());
+            found = {.count = count, .start = static_cast<uint64_t>(size) - bytes.size() + offset};
+        }
+    }
+    return found;
 }
 
 int FileTranscripts::append(const Entry& entry, const LockedFile& file,
@@ -888,6 +1060,8 @@ int FileTranscripts::append(const Entry& entry, const LockedFile& file,
 
     const off_t size = file.size();
     const std::optional<Stamp> stamped = stamp(entry.text);
+    // Up to where the file may hold lines of another writer's: all of it, unless this writer knows better.
+    uint64_t foreign = static_cast<uint64_t>(std::max<off_t>(size, 0));
     // A file begun here gets its header and the line in one write.
     std::string begun;
     if (size <= 0) {
@@ -902,27 +1076,43 @@ int FileTranscripts::append(const Entry& entry, const LockedFile& file,
             begun = header + "\n";
         }
     } else if (stamped && checkRepeats) {
-        const auto [bytes, cut] = file.tail(size, tailBytes);
-        const std::vector<std::string_view> lines = fileLines(bytes, cut, !entry.sealed);
+        // Only what another writer may have put in the part of the file the check reads can hold the
+        // line already: what the file held when this writer first wrote to it, and what was added since
+        // by someone else. The end of a file only this writer adds to is never read again.
+        const Written* mine = written_.find(entry.path);
+        const auto length = static_cast<uint64_t>(size);
+        foreign = mine == nullptr || length != mine->end ? length : mine->foreignUpTo;
+        const uint64_t from = length > tailBytes ? length - tailBytes : 0;
+        const auto bytes =
+            foreign > from ? file.read(static_cast<off_t>(from), foreign - from) : std::nullopt;
+        const std::vector<std::string_view> lines =
+            bytes ? fileLines(*bytes, from > 0, !entry.sealed) : std::vector<std::string_view>{};
         const auto near = [&](const Stamp& other) {
             return other.rest == stamped->rest && std::abs(other.at - stamped->at) < sameMoment;
         };
         std::size_t inFile = 0;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (const auto text = open(lines[i])) {
+        for (const std::string_view line : lines) {
+            if (const auto text = open(line)) {
                 if (const auto other = stamp(*text); other && near(*other)) {
                     ++inFile;
                 }
             }
         }
-        const auto mine = written_.find(entry.path);
+        // This writer's lines counted over the same part of the file (where the read began after the
+        // start of the file, a piece of a line is left out).
+        const std::size_t rest = std::hash<std::string_view>{}(stamped->rest);
         const auto byMe =
-            mine == written_.end()
+            inFile == 0 || mine == nullptr
                 ? std::size_t{0}
-                : static_cast<std::size_t>(std::count_if(mine->second.begin(), mine->second.end(), near));
+                : static_cast<std::size_t>(
+                      std::count_if(mine->lines.begin(), mine->lines.end(), [&](const Remembered& other) {
+                          return (from == 0 || other.start > from) && other.start < foreign &&
+                                 other.rest == rest && std::abs(other.at - stamped->at) < sameMoment;
+                      }));
         if (byMe < inFile) {
             // Another writer put it there: remembered, so a real repeat from here is written after all.
-            remember(entry.path, *stamped);
+            // Where that line begins isn't known: it counts as the last of what another may have written.
+            remember(entry.path, *stamped, {.start = foreign - 1, .end = length, .foreignUpTo = foreign});
             return 0;
         }
     }
@@ -934,7 +1124,9 @@ int FileTranscripts::append(const Entry& entry, const LockedFile& file,
         return code;
     }
     if (stamped) {
-        remember(entry.path, *stamped);
+        const uint64_t start = static_cast<uint64_t>(std::max<off_t>(size, 0)) + begun.size();
+        remember(entry.path, *stamped,
+                 {.start = start, .end = start + box->size() + 1, .foreignUpTo = std::min(foreign, start)});
     }
     return 0;
 }
@@ -950,14 +1142,20 @@ const std::string& FileTranscripts::fullDate(const Entry& entry) const {
     return fullDate_.second;
 }
 
-void FileTranscripts::remember(const std::string& path, Stamp stamp) const {
-    if (writtenOrder_.use(path) && writtenOrder_.size() > rememberedFiles) {
-        written_.erase(*writtenOrder_.takeOldest());
+void FileTranscripts::remember(const std::string& path, const Stamp& stamp, const Place& place) const {
+    written_.refresh(path);
+    Written& file = written_.at(path);
+    // A file cut back or made anew holds none of the lines remembered.
+    if (!file.lines.empty() && file.lines.back().start > place.start) {
+        file.lines.clear();
     }
-    std::vector<Stamp>& stamps = written_[path];
-    stamps.push_back(std::move(stamp));
-    if (stamps.size() > rememberedMost) {
-        stamps.erase(stamps.begin(), stamps.begin() + rememberedDropped);
+    file.lines.push_back(
+        {.at = stamp.at, .rest = std::hash<std::string_view>{}(stamp.rest), .start = place.start});
+    file.end = place.end;
+    file.foreignUpTo = place.foreignUpTo;
+    // Lines that begin before the part of the file the check reads are never counted there.
+    while (file.lines.front().start + tailBytes < place.end) {
+        file.lines.pop_front();
     }
 }
 

@@ -15,13 +15,14 @@
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/chatlogs/pending_lines_journal.hpp"
 #include "clientkit/platform/file_replacement.hpp"
-#include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 #include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "crypto/aead/aes_gcm.hpp"
+#include "protocol/keeping/kept.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -45,7 +46,8 @@ public:
     // The settings are read on the caller's thread, at each call. What the journals in the log folder
     // still hold is placed first.
     explicit FileTranscripts(UserDefaults& defaults);
-    // Runs whatever is still queued.
+    // Ends within a moment however much was handed over: what the moment doesn't place of the lines
+    // already in their journals is left there, and placed at the next start of the logs.
     ~FileTranscripts() override;
     FileTranscripts(const FileTranscripts&) = delete;
     FileTranscripts& operator=(const FileTranscripts&) = delete;
@@ -61,6 +63,16 @@ public:
                          const std::string& name, const std::string& title) override;
     void note(const std::string& text, const Conversation& in, Date at) override;
     void flush() override;
+    bool holdsTooMuch() const override;
+    void whenCaughtUp(std::function<void()> then) override;
+    // What the lines handed over and not yet placed may hold (near enough, in bytes) before the
+    // connections that feed the logs stop reading; they read again once every line is placed, so that
+    // the journals empty between the bursts of a flood.
+    static constexpr std::size_t inHandMost = 4 * 1024 * 1024;
+    // For tests: another bound, from now on.
+    void limitInHand(std::size_t most);
+    // The most lines a batch takes: an ending writer waits for the placing of one batch at most.
+    static constexpr std::size_t batchMost = 256;
     bool showsRecent() const override;
     bool readsBackLinesOf(const IM& with) const override;
     // The lines of strangers past the day's bound that were left out of the log (stranger_keeping.hpp).
@@ -96,12 +108,12 @@ public:
     };
     static std::optional<Stamp> stamp(std::string_view line);
 
-    // How many stamps are kept per file for the repeat check, and how many of the oldest go at once.
-    static constexpr std::size_t rememberedMost = 200;
-    static constexpr std::size_t rememberedDropped = 100;
     // The files whose stamps are kept: the latest written. A file none of them is, is checked against the
     // end of the file alone, which tells a repeat by another writer from one of this writer's only while
-    // this one remembers its own lines: a flood of new conversations costs bounded memory.
+    // this one remembers its own lines: a flood of new conversations costs bounded memory. Of each file
+    // the stamps of every line this writer put (or found) in the part of the file the check reads are
+    // kept, and no more: each line handed over is one line, so that a burst of the same words from one
+    // sender is written whole however long it is, and the memory is bounded by what that part can hold.
     static constexpr std::size_t rememberedFiles = 512;
     // How many files' stamps are kept now, once the lines handed over before are written.
     std::size_t rememberedFileCount() const;
@@ -124,6 +136,7 @@ private:
     };
 
     class LockedFile;
+    struct Replay;
 
     std::optional<Entry> prepare(const ChatLine& line, const Conversation& in) const;
     // Queues the job behind every line handed over before it; lines handed over after it come after it.
@@ -136,8 +149,15 @@ private:
         std::shared_ptr<PendingLinesJournal> journal;
         uint64_t number = 0;
     };
-    // On the queue: the batch in the journals of its accounts.
-    std::vector<Journaled> journal(const std::vector<Entry>& entries, PassKey& key) const;
+    // On the queue: the batch in the journals of its accounts, and whether every line of it is in one.
+    struct JournaledBatch {
+        std::vector<Journaled> journals;
+        bool whole = true;
+    };
+    JournaledBatch journal(const std::vector<Entry>& entries, PassKey& key) const;
+    // Lines handed over, and placed (or set to wait for room): what they count towards holdsTooMuch().
+    void handedOver(std::size_t bytes) const;
+    void placed(std::size_t bytes) const;
     // The account's journal, opened at its first line or at the first use of its log folder; what it
     // still held is placed before anything handed over after. None when it can't be opened, or (unless
     // `make`) isn't there.
@@ -159,7 +179,8 @@ private:
     using Resume = PendingLinesJournal::Resume;
     std::optional<Stop> write(const std::vector<Entry>& entries, PassKey& key,
                               const std::vector<Journaled>& journaled = {},
-                              std::optional<Resume> resume = std::nullopt, const Stop* retry = nullptr) const;
+                              std::optional<Resume> resume = std::nullopt, const Stop* retry = nullptr,
+                              Replay* replay = nullptr) const;
     // A batch whose lines couldn't all be placed, with what it needs to go on: it stays in its journals
     // (which hear it is placed only once it is), and is placed when there is room.
     struct Behind {
@@ -167,6 +188,8 @@ private:
         std::vector<Journaled> journaled;
         std::optional<Resume> resume;
         std::optional<Stop> from;
+        // Shared by the batches of one journal's replay.
+        std::shared_ptr<Replay> replay;
     };
     // On the placer's queue: the batch placed after those that wait, or waiting behind them.
     void place(Behind batch, PassKey& key) const;
@@ -183,7 +206,30 @@ private:
         bool replayed = false;
         std::optional<uint64_t> from;
         std::function<void(uint64_t size)> mark;
+        Replay* replay = nullptr;
     };
+    // How far back a replay whose sizes were lost looks for its lines in a day file.
+    static constexpr std::size_t replayLookBack = 16 * tailBytes;
+    // Lines already in a day file: how many, and where they begin.
+    struct Found {
+        std::size_t count = 0;
+        uint64_t start = 0;
+    };
+    // A journal's replay, whose sizes may be lost (the journal cut short by a power cut), by day file:
+    // where the lines replayed so far were found in it or end, and the lines of the batches still to
+    // come, in order, from those of the batch being placed on.
+    struct Replay {
+        std::map<std::string, uint64_t> cursor;
+        std::map<std::string, std::deque<std::string>> ahead;
+        // The next `lines` of the day file's are placed or passed over.
+        void passed(const std::string& path, std::size_t lines);
+    };
+    // The bytes the entries take in their day file, after its header when they begin it.
+    uint64_t lengthOf(std::span<const Entry* const> entries, bool sealed, bool beginning) const;
+    // The run of lines near the end of the file (within replayLookBack) that are the entries from the
+    // first on: all of them, or those up to the end of the file.
+    static Found foundAtEnd(const std::deque<std::string>& texts, const LockedFile& file,
+                            const std::optional<crypto::AesGcmKey>& key, off_t size);
     // Lines of one day file, in their order.
     // Where they stopped for want of room.
     std::optional<Stop> append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key,
@@ -195,7 +241,14 @@ private:
     std::size_t placedFrom(std::span<const Entry* const> entries, const LockedFile& file,
                            const std::optional<crypto::AesGcmKey>& key, uint64_t from, off_t size) const;
     bool logged(const ChatLine& line, const Entry& entry, const IM& im);
-    void remember(const std::string& path, Stamp stamp) const;
+    // Where a line remembered is: it begins at byte `start` of its file, which is now `end` bytes long and
+    // may hold another writer's lines up to `foreignUpTo`.
+    struct Place {
+        uint64_t start = 0;
+        uint64_t end = 0;
+        uint64_t foreignUpTo = 0;
+    };
+    void remember(const std::string& path, const Stamp& stamp, const Place& place) const;
     // The written date of the entry's day for a header: made once a day, not for each new conversation.
     const std::string& fullDate(const Entry& entry) const;
     // What moves on a rename: the day files of one account (those of no number with them when
@@ -232,9 +285,22 @@ private:
     mutable StrangerKeeping::LogBudget strangers_;
     mutable std::mutex pendingMutex_;
     mutable std::shared_ptr<Batch> pending_;
+    // What the repeat check remembers of a line: its moment, its words (hashed: a collision only makes
+    // a line be written) and where it begins in the file.
+    struct Remembered {
+        int at = 0;
+        std::size_t rest = 0;
+        uint64_t start = 0;
+    };
+    // Of a file: the lines remembered, its length when this writer last looked, and up to where it may
+    // hold another writer's lines.
+    struct Written {
+        std::deque<Remembered> lines;
+        uint64_t end = 0;
+        uint64_t foreignUpTo = 0;
+    };
     // Read and changed only on the placer's queue; the files by their latest line.
-    mutable std::map<std::string, std::vector<Stamp>> written_;
-    mutable RecentKeys writtenOrder_;
+    mutable Keeping::KeptMap<std::string, Written> written_{rememberedFiles};
     // The day file's name and its day's written date.
     mutable std::pair<std::string, std::string> fullDate_;
     std::map<std::string, Parsed> parsed_;
@@ -252,6 +318,17 @@ private:
     std::atomic<std::size_t> waitingBytesBound_{waitingBytesMost};
     // The errno of a journal that couldn't take a batch, set on the writer's queue, until the logs catch up.
     mutable std::atomic<int> journalFailedWith_{0};
+    // What the lines handed over and not placed yet hold, and who waits for them all to be placed.
+    mutable std::atomic<std::size_t> inHand_{0};
+    std::atomic<std::size_t> inHandBound_{inHandMost};
+    mutable std::mutex caughtUpMutex_;
+    mutable std::vector<std::function<void()>> caughtUp_;
+    // When the writer ends it places what it can for a moment (`closingGrace`); past that, what is
+    // journaled waits in the journal for the next start. The moment on the steady clock, in its ticks.
+    static constexpr std::chrono::milliseconds closingGrace{250};
+    std::atomic<std::chrono::steady_clock::rep> closingBy_{0};
+    // Whether the writer ends and its moment has passed.
+    bool pastClosing() const;
     // Whether the writer is still there, for a retry's timer on the main thread.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // The key of the writer's pass, shared by the batches handed to the placer while it is busy.

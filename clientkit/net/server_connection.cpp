@@ -72,10 +72,18 @@ void ServerConnection::start() {
 }
 
 void ServerConnection::write(const std::string& bytes) {
-    if (finished_) {
+    if (finished_ || overfull_) {
         return;
     }
     socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    // Over TLS the bytes wait encrypted once the socket beneath holds them.
+    const int64_t waiting = socket_->bytesToWrite() + (tls_ != nullptr ? tls_->encryptedBytesToWrite() : 0);
+    if (waiting > writeBufferMost) {
+        overfull_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fail(ConnectionError{ConnectionError::Kind::other, std::string(notReadingText)});
+        });
+    }
 }
 
 void ServerConnection::closeAfterWriting() {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QTcpSocket;
 class QSslSocket;
@@ -45,6 +46,10 @@ public:
     static constexpr int64_t maximumReadBytes = 16'384;
     // What the socket itself may hold unread; past it, bytes wait in the system's buffers.
     static constexpr int64_t socketBufferBytes = 4 * maximumReadBytes;
+    // What the socket may hold of ours that the server hasn't taken: a server that reads none of it is
+    // let go past it, as a loss with this description.
+    static constexpr int64_t writeBufferMost = 4 * 1024 * 1024;
+    static constexpr std::string_view notReadingText = "the server stopped taking what this computer sends";
 
     // Receives whether the system trusts the certificate, its fingerprint and the completion that
     // takes the final answer; called at most once per handshake. The completion may be called later.
@@ -62,7 +67,8 @@ public:
     ~ServerConnection() override;
 
     void start();
-    // Queues bytes; write errors surface as a loss through the read side.
+    // Queues bytes; write errors surface as a loss through the read side, and so does a server that
+    // leaves more than writeBufferMost of them unread (on the event loop's next turn, not inside the write).
     void write(const std::string& bytes);
     // Sends what is queued, then closes and deletes itself; emits nothing more.
     void closeAfterWriting();
@@ -108,6 +114,8 @@ private:
     bool finished_ = false;
     bool trustAsked_ = false;
     bool readingPaused_ = false;
+    // More than writeBufferMost waits to be written: nothing more is, and the loss is due.
+    bool overfull_ = false;
 };
 
 } // namespace velmorin

@@ -34,8 +34,10 @@ std::span<const uint8_t> span(const QByteArray& bytes) {
     return {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
 
-void write(QTcpSocket& socket, const Bytes& bytes) {
+// Whether the socket holds more of ours than its peer may leave unread.
+bool write(QTcpSocket& socket, const Bytes& bytes) {
     socket.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return socket.bytesToWrite() <= NetworkConnection::writeBufferMost;
 }
 
 // Delay of the automatic sign-on after `attempt` earlier ones: 15 s doubling, at most 300 s.
@@ -229,15 +231,11 @@ void NetworkConnection::perform(const Outputs& outputs) {
                 if constexpr (std::is_same_v<T, OSCAROutput::Connect>) {
                     open(step.host, step.port);
                 } else if constexpr (std::is_same_v<T, OSCAROutput::Send>) {
-                    if (connection_) {
-                        write(*connection_->socket, step.bytes);
-                    }
+                    send(step.bytes);
                 } else if constexpr (std::is_same_v<T, OSCAROutput::OpenLink>) {
                     openLink(step.id, step.host, step.port);
                 } else if constexpr (std::is_same_v<T, OSCAROutput::SendLink>) {
-                    if (const auto link = links_.find(step.id); link != links_.end()) {
-                        write(*link->second.socket, step.bytes);
-                    }
+                    sendLink(step.id, step.bytes);
                 } else if constexpr (std::is_same_v<T, OSCAROutput::CloseLink>) {
                     if (const auto link = links_.find(step.id); link != links_.end()) {
                         const Socket socket = link->second;
@@ -251,6 +249,36 @@ void NetworkConnection::perform(const Outputs& outputs) {
                 }
             },
             output.value);
+    }
+}
+
+void NetworkConnection::send(const Bytes& bytes) {
+    if (!connection_ || write(*connection_->socket, bytes)) {
+        return;
+    }
+    Log::connection().error("AIM: " + account_.host + " leaves more than " + std::to_string(writeBufferMost) +
+                            " bytes unread; closing the connection");
+    const Socket unread = *connection_;
+    connection_.reset();
+    drop(unread);
+    if (session_) {
+        perform(session_->connectionClosed(std::string(notReadingText)));
+    }
+    setProblem(std::string(notReadingText));
+}
+
+void NetworkConnection::sendLink(LinkID link, const Bytes& bytes) {
+    const auto found = links_.find(link);
+    if (found == links_.end() || write(*found->second.socket, bytes)) {
+        return;
+    }
+    Log::connection().error("AIM: a link to " + account_.host + " leaves more than " +
+                            std::to_string(writeBufferMost) + " bytes unread; closing it");
+    const Socket unread = found->second;
+    links_.erase(found);
+    drop(unread);
+    if (session_) {
+        perform(session_->linkClosed(link, std::string(notReadingText)));
     }
 }
 

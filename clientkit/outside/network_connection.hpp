@@ -119,6 +119,11 @@ public:
     static constexpr std::chrono::seconds answerTimeout = OutsideRequests::answerTimeout;
     // Why a request the network never answered ended: "No answer from DEDE in 60 seconds."
     std::string noAnswerText() const;
+    // What a socket may hold of ours that the other side hasn't taken. A server that reads none of it
+    // (while it floods us with IMs to answer, say) is let go past it, with this as the problem line.
+    static constexpr qint64 writeBufferMost = 4 * 1024 * 1024;
+    static constexpr std::string_view notReadingText =
+        "The server stopped taking what this computer sends, so the connection was closed.";
 
     NetworkConnection(NetworkAccount account, Networks& networks,
                       std::shared_ptr<const NetworkServices> services, QObject* parent = nullptr);
@@ -244,6 +249,12 @@ private:
     // (network_connection_reading.cpp).
     void handleSlice();
     void askSlice();
+    // Whether reading waits for the chat logs to catch up with what it fed them; the next slice is
+    // asked for once they have.
+    bool waitsForLogs();
+    // Writes to the main connection or a link; one whose peer leaves too much of ours unread is let go.
+    void send(const Bytes& bytes);
+    void sendLink(LinkID link, const Bytes& bytes);
     void mainEnded(uint64_t serial, std::optional<std::string> error);
     void readLink(LinkID link, uint64_t serial);
     void linkEnded(LinkID link, uint64_t serial, std::optional<std::string> error);
@@ -320,6 +331,7 @@ private:
     std::deque<Received> received_;
     bool sliceAsked_ = false;
     bool inSlice_ = false;
+    bool waitingForLogs_ = false;
     std::map<LinkID, Socket> links_;
     uint64_t serials_ = 0;
     std::unique_ptr<Timer> keepAlive_;

@@ -7,6 +7,7 @@
 #include "clientkit/session/received_backlog.hpp"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -42,7 +43,7 @@ void NetworkConnection::handleSlice() {
     while (handled < ReceivedBacklog::linesPerSlice &&
            !clock.hasExpired(ReceivedBacklog::sliceBudget.count())) {
         if (received_.empty()) {
-            if (!connection_ || !session_ || connection_->socket->bytesAvailable() == 0) {
+            if (!connection_ || !session_ || connection_->socket->bytesAvailable() == 0 || waitsForLogs()) {
                 break;
             }
             const QByteArray chunk = connection_->socket->read(largestRead);
@@ -72,9 +73,28 @@ void NetworkConnection::handleSlice() {
         }
     }
     inSlice_ = false;
-    if (!received_.empty() || (connection_ && session_ && connection_->socket->bytesAvailable() > 0)) {
+    if (!received_.empty() ||
+        (connection_ && session_ && !waitingForLogs_ && connection_->socket->bytesAvailable() > 0)) {
         askSlice();
     }
+}
+
+bool NetworkConnection::waitsForLogs() {
+    if (waitingForLogs_) {
+        return true;
+    }
+    if (!services_->transcripts || !services_->transcripts->holdsTooMuch()) {
+        return false;
+    }
+    // What the server sends meanwhile waits in the socket, and then with the server.
+    waitingForLogs_ = true;
+    services_->transcripts->whenCaughtUp([self = QPointer<NetworkConnection>(this)] {
+        if (self) {
+            self->waitingForLogs_ = false;
+            self->askSlice();
+        }
+    });
+    return true;
 }
 
 void NetworkConnection::mainEnded(uint64_t serial, std::optional<std::string> error) {

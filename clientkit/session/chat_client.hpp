@@ -436,7 +436,8 @@ private:
     void askSlice();
     // One line of the server's: decoded, its request answered or the dispatcher given it.
     void handleLine(const std::string& line);
-    // Reading stops while the backlog holds too much and goes on once it has room again.
+    // Reading stops while the backlog holds too much and goes on once it has room again; and while the
+    // chat logs hold too much of what it fed them, until they have caught up.
     void paceReading();
     void send(const ClientMessage& message, std::optional<int64_t> id);
     // The message's line, or none (logged) when it cannot be written.
@@ -676,6 +677,8 @@ private:
     ReceivedBacklog backlog_;
     bool sliceAsked_ = false;
     bool inSlice_ = false;
+    // Reading waits for the chat logs to catch up.
+    bool waitingForLogs_ = false;
     std::map<int64_t, PendingReply> pendingReplies_;
     int64_t serverProtocolVersion_ = 1;
     std::optional<Credentials> credentials_;

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 
 namespace velmorin {
 
@@ -100,7 +101,17 @@ void ChatClient::paceReading() {
     if (connection_ == nullptr) {
         return;
     }
-    if (backlog_.holdsTooMuch()) {
+    Transcripts& logs = *environment_.services.transcripts;
+    if (!waitingForLogs_ && logs.holdsTooMuch()) {
+        waitingForLogs_ = true;
+        logs.whenCaughtUp([self = QPointer<ChatClient>(this)] {
+            if (self) {
+                self->waitingForLogs_ = false;
+                self->paceReading();
+            }
+        });
+    }
+    if (backlog_.holdsTooMuch() || waitingForLogs_) {
         connection_->setReadingPaused(true);
     } else if (backlog_.hasRoomAgain() && !backlog_.hasEnded()) {
         connection_->setReadingPaused(false);

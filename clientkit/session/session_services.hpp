@@ -172,6 +172,13 @@ public:
     }
     // Returns once everything handed over before is on disk.
     virtual void flush() {}
+    // Whether the lines handed over and not yet in their day files (or their journal) hold more than
+    // the writer keeps in hand: a connection that feeds the logs stops reading meanwhile, so that a flood
+    // is held back by its own socket. Lines that wait for room on a full disk don't count.
+    virtual bool holdsTooMuch() const { return false; }
+    // Calls `then` on the main thread once every line handed over before is placed (at once when none
+    // waits).
+    virtual void whenCaughtUp(std::function<void()> then) { then(); }
     // Whether instant messages are logged and the recent lines are to be shown.
     virtual bool showsRecent() const { return false; }
     // Whether the conversation's lines of today went to the log and are read back: showsRecent(), and for

@@ -30,13 +30,30 @@ std::string said(int n) {
         server::Said{.room = "Den", .from = "Grace", .text = lineText(n), .id = "s-" + std::to_string(n)});
 }
 
+// Chat logs that hold too much of what the session fed them until they are told they caught up.
+struct BehindLogs final : Transcripts {
+    bool behind = false;
+    std::vector<std::function<void()>> waiting;
+
+    bool holdsTooMuch() const override { return behind; }
+    void whenCaughtUp(std::function<void()> then) override { waiting.push_back(std::move(then)); }
+    void catchUp() {
+        behind = false;
+        for (auto& then : std::exchange(waiting, {})) {
+            then();
+        }
+    }
+};
+
 class BacklogTest : public testing::SessionTest {
 protected:
     // Ada signed on to the raw server and in the room Den; every line the room shows from here on is
     // noted in `shown`, with the turn it came in once `turns` counts.
     void SetUp() override {
         SessionTest::SetUp();
-        client = makeClient();
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
+        environment.services.transcripts = logs;
+        client = std::make_unique<ChatClient>(std::move(environment));
         signOn();
         // A line past the room's bound replaces the log rather than adding to it; either way it is the
         // newest.
@@ -69,6 +86,7 @@ protected:
     }
 
     RawServer server;
+    std::shared_ptr<BehindLogs> logs = std::make_shared<BehindLogs>();
     std::unique_ptr<ChatClient> client;
     std::vector<std::string> shown;
     std::vector<int64_t> turnOfLine;
@@ -122,6 +140,39 @@ TEST_F(BacklogTest, ABurstInOneWriteIsHandledASliceATurnInOrderWithItsAnswers) {
     EXPECT_LE(busiest->second, ReceivedBacklog::linesPerSlice);
     EXPECT_GT(linesInTurn.size(), 1U);
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+}
+
+// While the chat logs hold too much of what the session fed them, reading stops: the rest of a flood
+// waits with the server, whose socket the network no longer takes from; once the logs have caught up,
+// every line comes, in order.
+TEST_F(BacklogTest, ReadingWaitsWhileTheChatLogsHoldTooMuchAndGoesOnOnceTheyCatchUp) {
+    logs->behind = true;
+    // Far more than the client's socket and the system's buffers hold.
+    constexpr int lineCount = 8'000;
+    const std::string words(2'000, 'w');
+    std::string burst;
+    for (int n = 0; n < lineCount; ++n) {
+        burst += LineCodec::encode(server::Said{.room = "Den",
+                                                .from = "Grace",
+                                                .text = std::to_string(n) + words,
+                                                .id = "s-" + std::to_string(n)});
+    }
+    server.write(burst);
+    // Until the server can hand no more to the network.
+    qint64 unsent = server.unsent();
+    ASSERT_TRUE(eventually([&] {
+        QTest::qWait(50);
+        return std::exchange(unsent, server.unsent()) == unsent;
+    }));
+    EXPECT_GT(unsent, 0);
+    EXPECT_LT(shown.size(), static_cast<std::size_t>(lineCount));
+    ASSERT_FALSE(logs->waiting.empty()) << "the session waits to hear that the logs caught up";
+
+    logs->catchUp();
+    ASSERT_TRUE(turnUntil([&] { return shown.size() == static_cast<std::size_t>(lineCount); }));
+    for (int n = 0; n < lineCount; ++n) {
+        ASSERT_EQ(shown[static_cast<std::size_t>(n)], std::to_string(n) + words);
+    }
 }
 
 TEST_F(BacklogTest, TheConnectionsEndWaitsBehindTheLinesBeforeIt) {

@@ -67,6 +67,8 @@ public:
     void write(const ServerMessage& message, std::optional<int64_t> re = std::nullopt) {
         write(LineCodec::encode(message, re));
     }
+    // What was written and the network hasn't taken yet: it waits here while the client doesn't read.
+    qint64 unsent() const { return socket_ != nullptr ? socket_->bytesToWrite() : 0; }
     // Ends the sending side once what was written has gone out, as a server that closes behind its last
     // line: a full close with the client's lines unread would be a reset, and a reset throws away what
     // the client has not read yet.

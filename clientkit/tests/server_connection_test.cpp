@@ -84,26 +84,63 @@ void pausedReadingHoldsTheServerBack(QTcpServer& listener, ServerConnection::Opt
     EXPECT_TRUE(received == sent);
 }
 
+// A server that reads nothing of what is sent to it: once more than the bound waits to be written, the
+// connection is let go as a loss that says why, instead of keeping what the server never takes.
+void anUnreadingServerIsLetGo(QTcpServer& listener, ServerConnection::Options options) {
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    ServerConnection connection(QStringLiteral("127.0.0.1"), listener.serverPort(), std::move(options));
+    std::optional<std::optional<ConnectionError>> lost;
+    QObject::connect(&connection, &ServerConnection::lost,
+                     [&](const std::optional<ConnectionError>& error) { lost = error; });
+    bool ready = false;
+    QObject::connect(&connection, &ServerConnection::ready, [&] { ready = true; });
+    connection.start();
+    ASSERT_TRUE(eventually([&] { return ready && listener.hasPendingConnections(); }));
+    // The server's socket takes a little and then nothing: what the network holds for it is soon full.
+    listener.nextPendingConnection()->setReadBufferSize(16 * 1024);
+    const std::string piece(64 * 1024, 'x');
+    int64_t written = 0;
+    for (; !lost && written < 64 * ServerConnection::writeBufferMost; written += std::ssize(piece)) {
+        connection.write(piece);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(eventually([&] { return lost.has_value(); })) << written << " bytes written";
+    ASSERT_TRUE(lost->has_value());
+    EXPECT_EQ((*lost)->kind, ConnectionError::Kind::other);
+    EXPECT_EQ((*lost)->description, ServerConnection::notReadingText);
+}
+
+// A listener for the client's connection, plain or TLS, and the options that trust it.
+std::unique_ptr<QTcpServer> listenerFor(bool encrypted, ServerConnection::Options& options) {
+    if (!encrypted) {
+        return std::make_unique<QTcpServer>();
+    }
+    auto tls = std::make_unique<QSslServer>();
+    const testing::TestIdentity identity = testing::TestCertificates::selfSigned();
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(identity.certificate);
+    config.setPrivateKey(identity.key);
+    tls->setSslConfiguration(config);
+    options = {.encrypted = true, .decide = [](bool, const std::string&, std::function<void(bool)> complete) {
+                   complete(true);
+               }};
+    return tls;
+}
+
+TEST(ServerConnection, AServerThatReadsNothingIsLetGoOnceTheBoundWaits) {
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "TLS" : "plain");
+        ServerConnection::Options options;
+        auto listener = listenerFor(encrypted, options);
+        anUnreadingServerIsLetGo(*listener, std::move(options));
+    }
+}
+
 TEST(ServerConnection, PausedReadingHoldsTheServerBackAndResumingLosesNothing) {
     for (const bool encrypted : {false, true}) {
         SCOPED_TRACE(encrypted ? "TLS" : "plain");
-        std::unique_ptr<QTcpServer> listener;
         ServerConnection::Options options;
-        if (encrypted) {
-            auto tls = std::make_unique<QSslServer>();
-            const testing::TestIdentity identity = testing::TestCertificates::selfSigned();
-            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-            config.setLocalCertificate(identity.certificate);
-            config.setPrivateKey(identity.key);
-            tls->setSslConfiguration(config);
-            listener = std::move(tls);
-            options = {.encrypted = true,
-                       .decide = [](bool, const std::string&, std::function<void(bool)> complete) {
-                           complete(true);
-                       }};
-        } else {
-            listener = std::make_unique<QTcpServer>();
-        }
+        auto listener = listenerFor(encrypted, options);
         pausedReadingHoldsTheServerBack(*listener, std::move(options));
     }
 }

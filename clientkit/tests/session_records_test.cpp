@@ -97,6 +97,24 @@ TEST(StrangerKeeping, TheLogTakesEachDaysFirstStrangers) {
     EXPECT_EQ(budget.unlogged(), 2U);
 }
 
+// One stranger's lines go to the log up to the day's bytes for a name, all strangers' up to the day's
+// whole; past either, that stranger's later lines stay out for the day, so its log has no gaps.
+TEST(StrangerKeeping, AStrangersLinesStopAtTheDaysBytes) {
+    StrangerKeeping::LogBudget budget(4, 100, 250);
+    const Date day = std::chrono::system_clock::now();
+    EXPECT_TRUE(budget.admits("flood", day, 60));
+    EXPECT_TRUE(budget.admits("flood", day, 40));
+    EXPECT_FALSE(budget.admits("flood", day, 1));
+    EXPECT_FALSE(budget.admits("flood", day, 0)) << "no gaps: the rest of the day stays out";
+    EXPECT_FALSE(budget.holds("flood"));
+    EXPECT_TRUE(budget.admits("b", day, 100));
+    EXPECT_FALSE(budget.admits("c", day, 60)) << "past the day's whole";
+    EXPECT_TRUE(budget.admits("d", day, 50));
+    EXPECT_TRUE(budget.holds("d"));
+    EXPECT_EQ(budget.unlogged(), 3U);
+    EXPECT_TRUE(budget.admits("flood", day + std::chrono::hours(24), 100));
+}
+
 TEST(TwoFactorSetup, SpacedSecretGroupsFourCharacters) {
     const std::pair<const char*, const char*> cases[] = {
         {"", ""},

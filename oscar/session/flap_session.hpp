@@ -4,6 +4,7 @@
 #include "oscar/oscar.hpp"
 #include "oscar/session/miss_log.hpp"
 #include "oscar/wire/flap.hpp"
+#include "protocol/keeping/kept.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -98,8 +99,8 @@ protected:
             return std::nullopt;
         }
         std::string key = OSCAR::normalize(to);
-        const auto last = autoResponded_.find(key);
-        if (last != autoResponded_.end() && now() - last->second < autoResponseInterval) {
+        const Time* last = autoResponded_.find(key);
+        if (last != nullptr && now() - *last < autoResponseInterval) {
             return std::nullopt;
         }
         return key;
@@ -143,7 +144,9 @@ protected:
     bool canRetry_ = false;
     FLAPDecoder decoder_;
     uint16_t sequence_ = 0;
-    std::map<std::string, Time> autoResponded_;
+    // Who was answered with the away message, and when: the names come from the other side, so the newest
+    // are kept. One let go may be answered again before its interval is out, once.
+    Keeping::KeptMap<std::string, Time> autoResponded_;
     LinkID lastLinkID_ = 0;
     MissLog misses_;
     // Cleared by each start().

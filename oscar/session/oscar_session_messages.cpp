@@ -126,7 +126,7 @@ Outputs OSCARSession::autoRespond(const std::string& to) {
     if (!fitsOneFrame(body)) {
         return {};
     }
-    autoResponded_[*name] = now();
+    autoResponded_.put(*name, now());
     Outputs out{snac(OSCAR::FoodGroup::icbm, OSCAR::ICBM::channelMsgToHost, body)};
     out.push_back(event(OSCAREvent::AutoResponseSent{to, *awayMessage_}));
     return out;

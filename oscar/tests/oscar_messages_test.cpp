@@ -108,6 +108,21 @@ TEST_F(OSCARMessages, ReceivesAndAnswersAutomaticallyOncePerInterval) {
               (Outputs{event(OSCAREvent::Miss{{OSCARMiss::Kind::unhandled, "0x04/0x07 ch2", "online"}})}));
 }
 
+// A flood of new names while away: the names answered are kept by the keeping rule, so the oldest is
+// let go (and would be answered once more) while the newest are still known within their interval.
+TEST_F(OSCARMessages, AutoResponsesRememberOnlyTheNewestNames) {
+    session.setAway("out");
+    const auto answered = [&](const std::string& name) {
+        return eventsOf<OSCAREvent::AutoResponseSent>(session.received(incomingIM(name, {textTLV("hi")})))
+            .size();
+    };
+    for (std::size_t n = 0; n <= Keeping::kept; ++n) {
+        ASSERT_EQ(answered("Flood" + std::to_string(n)), 1u) << n;
+    }
+    EXPECT_EQ(answered("Flood" + std::to_string(Keeping::kept)), 0u);
+    EXPECT_EQ(answered("Flood0"), 1u) << "the oldest was let go";
+}
+
 TEST_F(OSCARMessages, TypingBothWays) {
     EXPECT_EQ(snacs(session.setTyping("Bob", OSCARTyping::typed)).at(0).body,
               hex("0000000000000000 0001 03 426F62 0001"));

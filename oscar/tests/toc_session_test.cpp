@@ -136,6 +136,21 @@ TEST_F(TOC, BareNamesCannotShiftArguments) {
     EXPECT_TRUE(session.addBuddy("eve\nb:mallory").empty());
 }
 
+// A flood of new names while away: the names answered are kept by the keeping rule, the newest known.
+TEST_F(TOC, AutoResponsesRememberOnlyTheNewestNames) {
+    signOn();
+    session.setAway("out");
+    const auto answered = [&](const std::string& name) {
+        return eventsOf<OSCAREvent::AutoResponseSent>(session.received(line("IM_IN2:" + name + ":F:F:hi")))
+            .size();
+    };
+    for (std::size_t n = 0; n <= Keeping::kept; ++n) {
+        ASSERT_EQ(answered("flood" + std::to_string(n)), 1u) << n;
+    }
+    EXPECT_EQ(answered("flood" + std::to_string(Keeping::kept)), 0u);
+    EXPECT_EQ(answered("flood0"), 1u) << "the oldest was let go";
+}
+
 TEST_F(TOC, ServerLines) {
     signOn();
     session.setAway("out");

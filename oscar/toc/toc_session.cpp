@@ -519,7 +519,7 @@ Outputs TOCSession::autoRespond(const std::string& to) {
     if (!key || !toc_text::isBareSafe(*key)) {
         return {};
     }
-    autoResponded_[*key] = now();
+    autoResponded_.put(*key, now());
     auto sent = command("toc2_send_im_enc " + *key + " \"F\" U en " + quoted(OSCARText::html(*awayMessage_)) +
                         " auto");
     if (!sent) {

@@ -6,7 +6,11 @@
 // its lines and gives them back, and is dropped otherwise, counted, so that the member is told how many
 // ("and 12,345 more"). Of each day's new strangers the chat log takes the first `loggedADay` whole (a
 // folder and a day file each, a few kilobytes); the lines of the others are counted, not logged, so that
-// a flood of new names fills neither memory nor the disk, while a burst of thousands is logged whole.
+// a flood of new names fills neither memory nor the disk, while a burst of thousands is logged whole. One
+// stranger's lines go to the log up to `bytesANameADay` a day, and all strangers' together up to
+// `bytesADay`: past that, the lines of that stranger (every stranger's, past the day's whole) are counted
+// for the rest of the day instead, so that one name's flood fills no disk either, and what is logged of
+// a stranger is never a log with gaps.
 #include "clientkit/session/records/date.hpp"
 #include "protocol/keeping/kept.hpp"
 
@@ -15,41 +19,66 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace velmorin::StrangerKeeping {
 
 inline constexpr std::size_t kept = Keeping::kept;
 inline constexpr std::size_t loggedADay = 25'000;
+inline constexpr uint64_t bytesANameADay = 1024 * 1024;
+inline constexpr uint64_t bytesADay = 64 * 1024 * 1024;
 
 // Which strangers' lines the chat log keeps: the first `most` whose lines came on each calendar day of
-// the computer's time zone, and every line of theirs that came that day, whatever time the line bears.
+// the computer's time zone, and every line of theirs that came that day, whatever time the line bears,
+// while their lines of the day stay within the bounds in bytes.
 class LogBudget {
 public:
-    explicit LogBudget(std::size_t most = loggedADay) : most_(most) {}
-    // Whether the lines of the stranger under `key`, coming at `now`, go to the log; those that don't
-    // are counted.
-    bool admits(const std::string& key, Date now) {
+    explicit LogBudget(std::size_t most = loggedADay, uint64_t nameBytes = bytesANameADay,
+                       uint64_t allBytes = bytesADay)
+        : most_(most), nameBytes_(nameBytes), allBytes_(allBytes) {}
+    // Whether the line of `bytes` of the stranger under `key`, coming at `now`, goes to the log; those
+    // that don't are counted.
+    bool admits(const std::string& key, Date now, uint64_t bytes = 0) {
         const int64_t day = QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(now)).date().toJulianDay();
         if (day != day_) {
             day_ = day;
             admitted_.clear();
+            allLogged_ = 0;
         }
-        if (admitted_.contains(key) || (admitted_.size() < most_ && admitted_.insert(key).second)) {
-            return true;
+        auto found = admitted_.find(key);
+        if (found == admitted_.end() && admitted_.size() < most_) {
+            found = admitted_.emplace(key, 0).first;
         }
-        ++unlogged_;
-        return false;
+        if (found == admitted_.end() || found->second > nameBytes_) {
+            ++unlogged_;
+            return false;
+        }
+        if (found->second + bytes > nameBytes_ || allLogged_ + bytes > allBytes_) {
+            // Past a bound the stranger's lines stay out for the rest of the day.
+            found->second = nameBytes_ + 1;
+            ++unlogged_;
+            return false;
+        }
+        found->second += bytes;
+        allLogged_ += bytes;
+        return true;
     }
-    // Whether the stranger is one the log took on the latest day a line came.
-    bool holds(const std::string& key) const { return admitted_.contains(key); }
+    // Whether the stranger is one the log took on the latest day a line came, every line of the day.
+    bool holds(const std::string& key) const {
+        const auto found = admitted_.find(key);
+        return found != admitted_.end() && found->second <= nameBytes_;
+    }
     // Lines left out of the log since the start.
     uint64_t unlogged() const { return unlogged_; }
 
 private:
     std::size_t most_;
+    uint64_t nameBytes_;
+    uint64_t allBytes_;
     int64_t day_ = 0;
-    std::unordered_set<std::string> admitted_;
+    // The strangers taken today, and the bytes of their lines logged.
+    std::unordered_map<std::string, uint64_t> admitted_;
+    uint64_t allLogged_ = 0;
     uint64_t unlogged_ = 0;
 };
 

@@ -113,6 +113,51 @@ TEST_F(ChatLogJournal, ABatchPlacedInPartGoesOnWhereItStoppedWithNothingTwice) {
     }
 }
 
+// A power cut took the end of the journal: of the batches after the last it says are placed, the day
+// files hold some whole, one in part and none of the rest, with no size to say so. Each line found at
+// the end of its day file is in; nothing is written twice and nothing left out, plain or sealed.
+TEST_F(ChatLogJournal, AJournalCutShortByAPowerCutPlacesEachLineOnce) {
+    const Transcripts::IM withCy{.me = "Ada", .buddy = "Cy"};
+    for (const bool sealed : {false, true}) {
+        SCOPED_TRACE(sealed ? "sealed" : "plain");
+        defaults->set(Transcripts::Keys::format, sealed ? "encrypted" : "plain");
+        const auto key = SealedLogs::key(true);
+        ASSERT_TRUE(key);
+        fs::remove_all(folder());
+        logs = std::make_unique<FileTranscripts>(*defaults);
+        // What the writer had placed when the power went: Bob's first four lines, Cy's first.
+        for (const std::string text : {"one", "ok", "two", "ok"}) {
+            logs->record(chatLine("Bob", text, at), withBob);
+        }
+        logs->record(chatLine("Cy", "x1", at), withCy);
+        logs->flush();
+        const auto journaled = [&](std::vector<std::pair<std::string, std::string>> lines) {
+            std::vector<PendingLine> pending;
+            for (const auto& [buddy, text] : lines) {
+                pending.push_back(this->pending(buddy, text, sealed));
+            }
+            return batch(pending, sealed ? key : std::nullopt);
+        };
+        leave(journaled({{"Bob", "one"}}) + "D 1\n" + journaled({{"Bob", "ok"}, {"Cy", "x1"}}) +
+              journaled({{"Bob", "two"}}) + journaled({{"Bob", "ok"}, {"Bob", "three"}, {"Cy", "x2"}}) +
+              journaled({{"Bob", "ok"}}));
+
+        FileTranscripts next(*defaults);
+        next.flush();
+        const auto opened = [&](const std::string& buddy) {
+            const auto read = fileLines(imFile(buddy, at, sealed));
+            std::vector<std::string> lines;
+            for (std::size_t i = sealed ? 1 : 0; i < read.size(); ++i) {
+                lines.push_back(sealed ? SealedLogs::open(read[i], *key).value_or("?") : read[i]);
+            }
+            return lines;
+        };
+        EXPECT_EQ(opened("Bob"), day("Bob", {"one", "ok", "two", "ok", "three", "ok"}));
+        EXPECT_EQ(opened("Cy"), day("Cy", {"x1", "x2"}));
+        EXPECT_EQ(fs::file_size(journal()), 0U);
+    }
+}
+
 TEST_F(ChatLogJournal, ASealedLogsJournalHoldsNoLineInTheClearAndIsPlacedSealed) {
     defaults->set(Transcripts::Keys::format, "encrypted");
     const auto key = SealedLogs::key(true);

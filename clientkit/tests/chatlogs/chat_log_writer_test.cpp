@@ -138,6 +138,32 @@ TEST_F(ChatLogWriter, ALineAnotherProgramAppendedWithinTwoSecondsIsNotRepeated) 
     EXPECT_EQ(fileLines(file).size(), 8U);
 }
 
+// One sender's burst of the same words in the same second, each line its own: every one is written,
+// also past what the end of the file the check reads holds; and while they are all in that part, a line
+// another program added among them still counts as its own.
+TEST_F(ChatLogWriter, ABurstOfTheSameWordsIsWrittenWholeAndAnotherProgramsLineStillCounts) {
+    const Date noon = localTime(2026, 3, 7, 12, 0, 0);
+    const std::string file = imFile("Bob", noon);
+    for (int i = 0; i < 1'000; ++i) {
+        logs->record(chatLine("Bob", "ok", noon), withBob);
+    }
+    logs->flush();
+    ASSERT_EQ(fileLines(file).size(), 1'001U);
+    appendElsewhere(file, "[12:00:01] Bob: ok");
+    logs->record(chatLine("Bob", "ok", localTime(2026, 3, 7, 12, 0, 1)), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(file).size(), 1'002U) << "the other program's line counts";
+
+    // Twice what the check reads: each line is written all the same.
+    const std::size_t lines =
+        2 * FileTranscripts::tailBytes / std::string_view("[12:00:02] Bob: ok\n").size();
+    for (std::size_t i = 0; i < lines; ++i) {
+        logs->record(chatLine("Bob", "ok", localTime(2026, 3, 7, 12, 0, 2)), withBob);
+    }
+    logs->flush();
+    EXPECT_EQ(fileLines(file).size(), 1'002U + lines);
+}
+
 TEST_F(ChatLogWriter, ARepeatIsToldFromTheLatestFilesWrittenWhateverTheNumberOfConversations) {
     const Date noon = localTime(2026, 3, 7, 12, 0, 0);
     const auto buddy = [](std::size_t n) { return "Buddy " + std::to_string(n); };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -244,6 +245,26 @@ TEST_F(Connection, StrangersPastTheBoundLiveInTheLogAndComeBackWhenShown) {
     EXPECT_FALSE(connection.holdsInLogOnly(key(1)));
     EXPECT_TRUE(connection.conversations().contains(key(1)));
     EXPECT_EQ(connection.conversations().size(), kept + 3) << "the bound, Bob and the two shown";
+}
+
+// A server that takes none of what is sent (while it floods the account with IMs to answer, say): once
+// more than the bound waits, the connection is let go, its session hears that it closed, and the
+// account's window says why.
+TEST_F(Connection, AServerThatReadsNothingIsLetGoWithAProblemLine) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    NetworkConnection& connection = online(added("Ann"));
+    NetworkConnectionProbe::perform(connection, {OSCAROutput::Connect{"127.0.0.1", listener.serverPort()}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.hasPendingConnections(); }, waitMs));
+    listener.nextPendingConnection()->setReadBufferSize(16 * 1024);
+    const Bytes piece(64 * 1024, 0x2A);
+    for (int i = 0; i < 4'096 && !connection.problem(); ++i) {
+        NetworkConnectionProbe::perform(connection, {OSCAROutput::Send{piece}});
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(connection.problem(), std::string(NetworkConnection::notReadingText));
+    const auto calls = takeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "connectionClosed"), calls.end());
 }
 
 TEST_F(Connection, DeliveryOfSentMessages) {
