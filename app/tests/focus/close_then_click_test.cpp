@@ -127,7 +127,6 @@ protected:
             {"invites", show(Sheet::invites)},
             {"newGroupChat", show(Sheet::newGroupChat)},
             {"addBuddy", show(Sheet::addBuddy)},
-            {"gallery", [this] { grace->setPendingGalleryShare("sweep-share"); }},
             {"report", [this] { list().perform(Command::Report{"Ada"}); }},
             {"addNetworkBuddy",
              [this] {

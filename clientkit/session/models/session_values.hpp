@@ -6,7 +6,7 @@
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
-#include "protocol/records/sentence.hpp"
+#include "clientkit/session/records/pending_add.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
@@ -17,6 +17,7 @@
 #include "protocol/records/rooms/prop.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 #include "protocol/records/rooms/room_info.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QDateTime>
 
@@ -39,7 +40,7 @@ struct SessionValues {
     std::vector<std::string> serverCapabilities{};
     std::optional<PublicStats> stats{};
     bool inBackground{};
-    std::optional<std::string> pendingAdd{};
+    std::optional<PendingAdd> pendingAdd{};
     std::optional<std::string> pendingGalleryShare{};
     std::optional<int64_t> tourStep{};
     std::optional<CodeRequest> codeRequest{};
