@@ -92,6 +92,22 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
         return BuddyListRules::newcomerSheet(account.recoveryCodeToShow().has_value(),
                                              account.firstSignOnInterests().has_value());
     };
+    // Add a Buddy with a name to start from, which it forgets as it closes; an add link that came while
+    // it was up comes up next.
+    const auto addBuddyRow = [this](const char* kind, int priority, std::string& prefill,
+                                    WindowOpening opening) -> SheetRow {
+        return {kind,
+                priority,
+                sheets_->asked(kind),
+                [this, &prefill](QWidget* host, const std::string&) {
+                    return new AddBuddySheet(models_.buddyList, prefill, host);
+                },
+                [this, &prefill](const std::string&) {
+                    prefill.clear();
+                    QTimer::singleShot(0, this, &BuddyListWindow::handlePendingAdd);
+                },
+                opening};
+    };
     return {
         {"warning", 10,
          [&account] {
@@ -161,20 +177,16 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              models_.session.startTourIfNew();
          },
          WindowOpening::bySession},
-        {"addBuddy", 70, sheets_->asked("addBuddy"),
-         [this](QWidget* host, const std::string&) {
-             return new AddBuddySheet(models_.buddyList, addPrefill_, host);
-         },
-         [this](const std::string&) {
-             addPrefill_.clear();
-             // An add link that came while the sheet was up comes up next.
-             QTimer::singleShot(0, this, &BuddyListWindow::handlePendingAdd);
-         }},
+        addBuddyRow("addBuddy", 70, addPrefill_, WindowOpening::byMember),
+        // An add link another program handed over: it waits beside the window for the member, who may
+        // be typing there or in that program. So does a gallery share, which only comes that way.
+        addBuddyRow("handedAdd", 75, handedAddPrefill_, WindowOpening::bySession),
         {"gallery", 80, [this] { return models_.session.pendingGalleryShare(); },
          [this](QWidget* host, const std::string& share) {
              return new GallerySheet(LockerSync::shared(), models_.operators, share, host);
          },
-         [this](const std::string&) { models_.session.setPendingGalleryShare(std::nullopt); }},
+         [this](const std::string&) { models_.session.setPendingGalleryShare(std::nullopt); },
+         WindowOpening::bySession},
         {"report", 90,
          [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },
          [this](QWidget* host, const std::string&) {

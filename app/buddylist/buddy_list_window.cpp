@@ -751,13 +751,21 @@ void BuddyListWindow::handlePendingAdd() {
     }
     models_.session.setPendingAdd(std::nullopt);
     auto prefill =
-        BuddyListRules::addPrefill(*pending, models_.buddyList.buddies(), models_.account.screenName());
+        BuddyListRules::addPrefill(pending->name, models_.buddyList.buddies(), models_.account.screenName());
     if (auto* said = std::get_if<Sentence>(&prefill)) {
         models_.session.setLastError(std::move(*said));
         return;
     }
-    addPrefill_ = std::get<std::string>(std::move(prefill));
-    sheets_->ask("addBuddy");
+    switch (pending->opening) {
+    case WindowOpening::byMember:
+        addPrefill_ = std::get<std::string>(std::move(prefill));
+        sheets_->ask("addBuddy");
+        return;
+    case WindowOpening::bySession:
+        handedAddPrefill_ = std::get<std::string>(std::move(prefill));
+        sheets_->ask("handedAdd");
+        return;
+    }
 }
 
 QWidget* BuddyListWindow::sheet() const {

@@ -174,6 +174,8 @@ private:
     SheetTable* sheets_ = nullptr;
     QTimer* challengeRunsOut_ = nullptr;
     std::string addPrefill_;
+    // The name of an add link another program handed over, whose sheet waits for the member.
+    std::string handedAddPrefill_;
     std::optional<std::string> renaming_;
     std::string renameTo_;
     std::optional<ReportTarget> reporting_;

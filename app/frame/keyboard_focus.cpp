@@ -2,6 +2,7 @@
 
 #include "app/frame/quiet_sheet.hpp"
 #include "app/frame/sheet_beside.hpp"
+#include "app/platform/desktop_keys.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -350,9 +351,8 @@ protected:
                 if (auto* guard = partOf<KeyGuard>(*widget)) {
                     guard->tookKeyboard();
                 }
-                if (widget == handBack_.host) {
-                    focusHandedBackField();
-                }
+                // Any window taking the keys ends a hand-back: the sheet's own, with its field.
+                keysLanded(*widget);
             }
             return false;
         case QEvent::Show:
@@ -532,22 +532,24 @@ private:
         QTimer::singleShot(0, this, [this] { askBack(); });
     }
 
-    // The keys go back once the window manager activates the window, however late that comes on a busy
-    // desktop. The hand-back ends at the first thing the member does after the close, a key or a press
-    // (below) or a window they activate (keysMoved), and a window manager that keeps refusing is asked a
-    // few times, not fought.
+    // The window is asked for the keys once, as the sheet closes. The hand-back ends at the first thing
+    // that happens to the keys: a key or a press (above), a window of the application activated, or the
+    // application losing them to another program (keysMoved). Another program may have them without a
+    // word from Qt, which only knows its own windows, so the desktop is asked before the window is.
     void askBack() {
         QWidget* host = handBack_.host;
         const bool askedForAnother =
             windowsAskedFor() != handBack_.windowsAskedFor && windowAskedFor() != host;
-        if (host == nullptr || !host->isVisible() || askedForAnother) {
+        if (host == nullptr || !host->isVisible() || askedForAnother ||
+            DesktopKeys::holder() == DesktopKeys::Holder::anotherProgram) {
             handBack_ = {};
             return;
         }
         if (QApplication::activeWindow() == host) {
-            focusHandedBackField();
+            keysLanded(*host);
             return;
         }
+        // A window manager that keeps refusing is asked a few times, not fought.
         constexpr int asksAtMost = 4;
         if (handBack_.asks++ == asksAtMost) {
             handBack_ = {};
@@ -556,11 +558,10 @@ private:
         host->activateWindow();
     }
 
-    // Where the window manager put the keys while a hand-back is pending. In the window, they stay. In
-    // another window of the application, that is where the desktop put them: the member's click on that
-    // window brings its activation before the click itself arrives, so the click can't be waited for,
-    // and the hand-back ends there. Nowhere, as when the window manager drops them while settling the
-    // sheet's going after the window had them, they are asked back.
+    // The keys left every window of the application while a hand-back is pending. Only when the desktop
+    // itself says no window has them (the window manager dropped them while settling the sheet's going)
+    // is the window asked again: gone to another program, or where the desktop can't say, they are the
+    // member's. Named to a window of ours that Qt hasn't heard of yet, its activation ends it (above).
     void keysMoved(const QWindow* keys) {
         // What the window manager does this long after the sheet went is the member's doing.
         constexpr int settlesWithinMs = 3000;
@@ -568,18 +569,29 @@ private:
             handBack_ = {};
             return;
         }
-        if (keys == nullptr) {
+        if (keys != nullptr) {
+            return;
+        }
+        switch (DesktopKeys::holder()) {
+        case DesktopKeys::Holder::noWindow:
             QTimer::singleShot(0, this, [this] { askBack(); });
-        } else if (keys != handBack_.host->windowHandle()) {
+            return;
+        case DesktopKeys::Holder::thisProgram:
+            return;
+        case DesktopKeys::Holder::anotherProgram:
+        case DesktopKeys::Holder::unknown:
             handBack_ = {};
+            return;
         }
     }
 
-    // The window has the keys again: within it, the field that had them, once.
-    void focusHandedBackField() {
-        const QPointer<QWidget> field = std::exchange(handBack_.field, nullptr);
-        if (field && field->window() == handBack_.host && field->isVisible() && field->isEnabled()) {
-            field->setFocus(Qt::OtherFocusReason);
+    // A window of the application took the keys: the end of a pending hand-back. The sheet's own window
+    // gets, within it, the field that had them.
+    void keysLanded(const QWidget& window) {
+        const PendingHandBack back = std::exchange(handBack_, {});
+        if (&window == back.host.data() && back.field && back.field->window() == back.host &&
+            back.field->isVisible() && back.field->isEnabled()) {
+            back.field->setFocus(Qt::OtherFocusReason);
         }
     }
 

@@ -117,7 +117,8 @@ void MainWindow::showURL(const QUrl& url) {
         installSkinAndSay(url, window());
         return;
     case MainWindowRules::Destination::sessionLink:
-        models_.apps.openAddLink(url.toString(QUrl::FullyEncoded).toStdString());
+        // Handed over by another program, where the member may still be typing.
+        models_.apps.openAddLink(url.toString(QUrl::FullyEncoded).toStdString(), WindowOpening::bySession);
         return;
     }
 }

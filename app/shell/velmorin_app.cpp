@@ -210,7 +210,9 @@ void VelmorinApp::openItems(const std::vector<QString>& urls) {
     if (urls.empty()) {
         return;
     }
-    windows_->open("main");
+    // In sight, asking for attention, but leaving the keys where the member is: in another program, or
+    // in a window of ours.
+    windows_->open("main", std::nullopt, WindowOpening::bySession);
     if (MainWindow* main = mainWindow()) {
         for (const QString& url : urls) {
             main->openURL(QUrl(url));

@@ -262,10 +262,10 @@ public:
     void setInBackground(const bool& value) {
         assign(values_.inBackground, value, &ChatClient::inBackgroundChanged);
     }
-    const std::optional<std::string>& pendingAdd() const {
+    const std::optional<PendingAdd>& pendingAdd() const {
         return values_.pendingAdd;
     }
-    void setPendingAdd(const std::optional<std::string>& value) {
+    void setPendingAdd(const std::optional<PendingAdd>& value) {
         assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged);
     }
     const std::optional<std::string>& pendingGalleryShare() const {

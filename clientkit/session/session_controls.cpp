@@ -75,11 +75,11 @@ void SessionControls::endTour() {
     session_.endTour();
 }
 
-const std::optional<std::string>& SessionControls::pendingAdd() const {
+const std::optional<PendingAdd>& SessionControls::pendingAdd() const {
     return session_.pendingAdd();
 }
 
-void SessionControls::setPendingAdd(const std::optional<std::string>& value) {
+void SessionControls::setPendingAdd(const std::optional<PendingAdd>& value) {
     session_.setPendingAdd(value);
 }
 

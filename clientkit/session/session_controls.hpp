@@ -53,8 +53,8 @@ public:
     void endTour();
 
     // A buddy to add and a gallery picture to share, handed to the buddy list, which takes them.
-    const std::optional<std::string>& pendingAdd() const;
-    void setPendingAdd(const std::optional<std::string>& value);
+    const std::optional<PendingAdd>& pendingAdd() const;
+    void setPendingAdd(const std::optional<PendingAdd>& value);
     const std::optional<std::string>& pendingGalleryShare() const;
     void setPendingGalleryShare(const std::optional<std::string>& value);
 

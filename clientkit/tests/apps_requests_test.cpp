@@ -173,7 +173,8 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
         client->apps().openVelmorinLink(test.link);
         EXPECT_EQ(windows, test.windows);
         EXPECT_EQ(platform->opened, test.opened);
-        EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
+        EXPECT_EQ(client->pendingAdd(),
+                  test.pendingAdd ? std::optional(PendingAdd{*test.pendingAdd}) : std::nullopt);
         // A link that does nothing says so.
         const bool acted = !test.windows.empty() || !test.opened.empty() || test.pendingAdd;
         EXPECT_EQ(client->lastErrorPieces(),
@@ -238,7 +239,8 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
         client->setLastError(std::nullopt);
         const int before = platform->activations;
         client->apps().openAddLink(test.link);
-        EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
+        EXPECT_EQ(client->pendingAdd(),
+                  test.pendingAdd ? std::optional(PendingAdd{*test.pendingAdd}) : std::nullopt);
         EXPECT_EQ(platform->activations - before, test.pendingAdd ? 1 : 0);
         if (test.pendingAdd) {
             EXPECT_FALSE(client->lastError());
@@ -258,6 +260,15 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
 
     const int before = platform->activations;
     client->apps().openAddLink("velmorin://gallery/abcdefgh");
+    EXPECT_EQ(client->pendingGalleryShare(), "abcdefgh");
+    EXPECT_EQ(platform->activations, before + 1);
+
+    // Handed over by another program, where the member may be typing: it waits for them, and the
+    // application stays where it is.
+    client->setPendingGalleryShare(std::nullopt);
+    client->apps().openAddLink("velmorin://add/Moss", WindowOpening::bySession);
+    client->apps().openAddLink("velmorin://gallery/abcdefgh", WindowOpening::bySession);
+    EXPECT_EQ(client->pendingAdd(), (PendingAdd{"Moss", WindowOpening::bySession}));
     EXPECT_EQ(client->pendingGalleryShare(), "abcdefgh");
     EXPECT_EQ(platform->activations, before + 1);
 }

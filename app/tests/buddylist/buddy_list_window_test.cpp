@@ -452,21 +452,21 @@ TEST_F(BuddyListWindowTest, ADeclinedRequestKeepsItsWordsOnTheStripAndInItsToolt
 }
 
 TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
-    client->setPendingAdd("ANN");
+    client->setPendingAdd(PendingAdd{"ANN"});
     EXPECT_FALSE(client->pendingAdd());
-    client->setPendingAdd("ada");
+    client->setPendingAdd(PendingAdd{"ada"});
     EXPECT_FALSE(client->pendingAdd());
     QTest::qWait(50);
     EXPECT_EQ(list->sheet(), nullptr);
-    client->setPendingAdd("Zed");
+    client->setPendingAdd(PendingAdd{"Zed"});
     QWidget* sheet = sheetOf<AddBuddySheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
     EXPECT_TRUE(child<QPushButton>(*sheet, "add")->isEnabled());
 
     // Another add link while the sheet is up waits for it, and comes up once it closes.
-    client->setPendingAdd("Moe");
-    EXPECT_EQ(client->pendingAdd(), std::optional<std::string>("Moe"));
+    client->setPendingAdd(PendingAdd{"Moe"});
+    EXPECT_EQ(client->pendingAdd(), PendingAdd{"Moe"});
     EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
     static_cast<QDialog*>(sheet)->reject();
     ASSERT_TRUE(eventually([&] {

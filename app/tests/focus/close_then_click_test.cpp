@@ -11,6 +11,7 @@
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/quiet_sheet.hpp"
 #include "app/shell/main_window_rules.hpp"
+#include "app/tests/focus/another_program.hpp"
 #include "app/tests/focus/sweep_fixture.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -37,6 +38,8 @@ namespace {
 using testing::eventually;
 using testing::hasKeys;
 using testing::pressWhereFocused;
+using testing::settle;
+using testing::textOf;
 using testing::typeWhereFocused;
 
 // What a member's click does: the window manager sees it first, activates the window it lands in, then
@@ -60,19 +63,6 @@ private:
 
 QPoint middleOf(const QWidget& widget) {
     return widget.mapToGlobal(widget.rect().center());
-}
-
-std::string textOf(const QWidget* field) {
-    if (const auto* line = qobject_cast<const QLineEdit*>(field)) {
-        return line->text().toStdString();
-    }
-    if (const auto* text = qobject_cast<const QTextEdit*>(field)) {
-        return text->toPlainText().toStdString();
-    }
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field)) {
-        return plain->toPlainText().toStdString();
-    }
-    return "(not a field)";
 }
 
 void clear(QWidget* field) {
@@ -137,7 +127,6 @@ protected:
             {"invites", show(Sheet::invites)},
             {"newGroupChat", show(Sheet::newGroupChat)},
             {"addBuddy", show(Sheet::addBuddy)},
-            {"gallery", [this] { grace->setPendingGalleryShare("sweep-share"); }},
             {"report", [this] { list().perform(Command::Report{"Ada"}); }},
             {"addNetworkBuddy",
              [this] {
@@ -332,7 +321,7 @@ protected:
         }
         const QPoint at = middleOf(*found);
         if (!eventually([&] { return windowAt(at) == &sheet; })) {
-            ADD_FAILURE() << "the button " << way << " is under another window";
+            ADD_FAILURE() << "the button " << way << " is under another window: " << titleAt(at);
             return Closing::failed;
         }
         Click click(at);
@@ -438,6 +427,64 @@ TEST_F(UnderWindowManagerCloseThenClick, EveryCharacterTypedAfterASheetClosesLan
         std::cout << " " << way << ";";
     }
     std::cout << "\n";
+}
+
+// Every row again, each closed six times, the ways to close it taken in turn, then left for another
+// program: its field clicked into at each moment a hand-back could strike, up to the three seconds the
+// window manager is given to settle a sheet's going, and typed into through the X server. Every
+// character lands there, and the desktop still has that program active after.
+TEST_F(UnderWindowManagerCloseThenClick, EveryCharacterTypedInAnotherProgramAfterASheetClosesLandsThere) {
+    const QRect screen = main->screen()->availableGeometry();
+    main->move(screen.topLeft());
+    testing::AnotherProgram other(screen.bottomRight() - QPoint(420, 120));
+    ASSERT_TRUE(other.started());
+    constexpr std::array delaysMs = {0, 100, 500, 1000, 2000, 2900};
+    std::string typed;
+    std::size_t turn = 0;
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.kind);
+        std::vector<std::string> ways;
+        for (const int delay : delaysMs) {
+            SCOPED_TRACE("clicked away from " + std::to_string(delay) + " ms after it closed");
+            // What the last answer opened (a group chat, a conversation) would cover the next sheet.
+            for (WindowRegistry* registry : {windows.get(), outside.get()}) {
+                for (QWidget* window : registry->windows()) {
+                    if (window != main) {
+                        window->close();
+                    }
+                }
+            }
+            ASSERT_TRUE(testing::activateFromTheTaskbar(*main));
+            ASSERT_TRUE(eventually([&] { return hasKeys(main); })) << keysAt();
+            ASSERT_TRUE(other.lostKeys());
+            // Raised, too, before its sheet comes up over it.
+            settle();
+            QDialog* sheet = bringUp(row);
+            ASSERT_NE(sheet, nullptr);
+            if (ways.empty()) {
+                ways = waysToClose(*sheet);
+            }
+            const std::string way = ways[turn++ % ways.size()];
+            SCOPED_TRACE("closed by " + way);
+            const Closing closing = close(*sheet, way);
+            ASSERT_NE(closing, Closing::failed);
+            if (closing == Closing::staysUp) {
+                // Escape closes what that way left up: the close this trial follows.
+                dismiss(row);
+            }
+            QTest::qWait(delay);
+            ASSERT_TRUE(other.click());
+            ASSERT_TRUE(other.hasKeys()) << keysAt();
+            testing::XTyping keys("keys", 100);
+            ASSERT_TRUE(keys.done());
+            typed += "keys";
+            EXPECT_TRUE(eventually([&] { return other.text() == typed; }, 3000))
+                << "the other program has " << other.text() << "; " << keysAt();
+            settle();
+            EXPECT_TRUE(other.activeOnDesktop()) << keysAt();
+            typed = other.text();
+        }
+    }
 }
 
 } // namespace

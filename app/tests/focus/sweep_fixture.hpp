@@ -2,6 +2,8 @@
 // The sheets the focus sweeps walk, found in the project's own tables: every row of the main window's
 // and the buddy list's sheet tables, with how the session brings up each row it puts up, so that a new
 // row is covered without being listed and a row the sweep can't bring up fails it.
+#include "app/appearance/gallery_sheet.hpp"
+#include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/shell/main_window.hpp"
@@ -65,6 +67,11 @@ protected:
                                                      .code = ErrorCode::operatorNotice});
               },
               [this] { grace->operators().setOperatorNotice(std::nullopt); }}},
+            // Handed over by another program, as a second start hands its links to the running client.
+            {"handedAdd",
+             {[this] { handOver("velmorin://add/Moss"); }, [this] { withdraw<AddBuddySheet>(); }}},
+            {"gallery",
+             {[this] { handOver("velmorin://gallery/abcdefgh"); }, [this] { withdraw<GallerySheet>(); }}},
             {"trust", {{}, {}, "it asks during a sign-on over TLS to a server whose certificate changed"}},
         };
     }
@@ -92,6 +99,21 @@ protected:
             }
         }
         return found;
+    }
+
+    // What a later start of the program does with a link it was given: the running client's main window
+    // comes forward without the keys and takes the link.
+    void handOver(const char* link) {
+        windows->open("main", std::nullopt, WindowOpening::bySession);
+        main->findChild<MainWindow*>()->openURL(QUrl(QString::fromLatin1(link)));
+    }
+
+    // A sheet of a link handed over has nothing of the session's to withdraw: it goes as the member's
+    // Cancel would, shown or still waiting.
+    template <typename Sheet> void withdraw() {
+        if (auto* sheet = qobject_cast<Sheet*>(list().sheets().sheet())) {
+            sheet->reject();
+        }
     }
 
     // Where the keys are, for a failure to say.

@@ -11,8 +11,11 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <algorithm>
@@ -118,6 +121,20 @@ inline std::string draftOf(QWidget* window) {
         return im->compose().draft();
     }
     return "(no IM window)";
+}
+
+// What a field holds.
+inline std::string textOf(const QWidget* field) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(field)) {
+        return line->text().toStdString();
+    }
+    if (const auto* text = qobject_cast<const QTextEdit*>(field)) {
+        return text->toPlainText().toStdString();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field)) {
+        return plain->toPlainText().toStdString();
+    }
+    return "(not a field)";
 }
 
 class UnderWindowManager : public TwoMembersTest {

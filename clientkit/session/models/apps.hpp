@@ -7,6 +7,7 @@
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/live_alert.hpp"
 #include "clientkit/session/session_state.hpp"
+#include "clientkit/session/window_opening.hpp"
 #include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/apps/app_records.hpp"
 #include "protocol/records/sentence.hpp"
@@ -106,8 +107,10 @@ public:
     void openApp(const std::optional<std::string>& app, const std::optional<std::string>& link);
     // "velmorin://room/<name>", "find", "rules" and "add/<name>"; anything else is refused in lastError.
     void openVelmorinLink(std::string_view link);
-    // A gallery link or an add-buddy link from outside; anything else is refused in lastError.
-    void openAddLink(std::string_view link);
+    // A gallery link or an add-buddy link from outside; anything else is refused in lastError. One the
+    // member followed brings the application forward; one another program handed over waits for the
+    // member, the application left where it is.
+    void openAddLink(std::string_view link, WindowOpening opening = WindowOpening::byMember);
     void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
     // Takes its own copy: the invite may be one of challengeInvites(), which this changes. Those that
     // ran out behind it go with it, unanswered.

@@ -150,9 +150,18 @@ void Apps::openRulesPage() {
     }
 }
 
-void Apps::openAddLink(std::string_view link) {
+void Apps::openAddLink(std::string_view link, WindowOpening opening) {
+    const auto cameForward = [opening] {
+        switch (opening) {
+        case WindowOpening::byMember:
+            activateApplication();
+            return;
+        case WindowOpening::bySession:
+            return;
+        }
+    };
     if (const auto share = Gallery::share(link)) {
-        activateApplication();
+        cameForward();
         session_.setPendingGalleryShare(*share);
         return;
     }
@@ -161,8 +170,8 @@ void Apps::openAddLink(std::string_view link) {
         session_.setLastError(*refusal);
         return;
     }
-    activateApplication();
-    session_.setPendingAdd(std::get<std::string>(std::move(name)));
+    cameForward();
+    session_.setPendingAdd(PendingAdd{.name = std::get<std::string>(std::move(name)), .opening = opening});
 }
 
 void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {

@@ -6,6 +6,7 @@
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
+#include "clientkit/session/records/pending_add.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
@@ -39,7 +40,7 @@ struct SessionValues {
     std::vector<std::string> serverCapabilities{};
     std::optional<PublicStats> stats{};
     bool inBackground{};
-    std::optional<std::string> pendingAdd{};
+    std::optional<PendingAdd> pendingAdd{};
     std::optional<std::string> pendingGalleryShare{};
     std::optional<int64_t> tourStep{};
     std::optional<CodeRequest> codeRequest{};
