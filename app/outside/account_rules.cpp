@@ -26,8 +26,8 @@ std::optional<QString> DedeSite::host() {
 
 // The pane.
 
-std::string AccountRules::statusLine(const NetworkConnection::State* state, bool autoSignOn, bool invisible,
-                                     const std::optional<std::string>& away) {
+Sentence AccountRules::statusLine(const NetworkConnection::State* state, bool autoSignOn, bool invisible,
+                                  const std::optional<std::string>& away) {
     using Kind = NetworkConnection::State::Kind;
     const Kind kind = state != nullptr ? state->kind : Kind::offline;
     switch (kind) {
@@ -45,7 +45,7 @@ std::string AccountRules::statusLine(const NetworkConnection::State* state, bool
     return {};
 }
 
-std::string AccountRules::statusLine(const NetworkAccount& account, const NetworkConnection* connection) {
+Sentence AccountRules::statusLine(const NetworkAccount& account, const NetworkConnection* connection) {
     if (connection == nullptr) {
         return statusLine(nullptr, account.autoSignOn, false, std::nullopt);
     }

@@ -23,9 +23,9 @@ std::optional<QString> host();
 namespace AccountRules {
 
 // The row's state line; `state` is none for an account without a connection.
-std::string statusLine(const NetworkConnection::State* state, bool autoSignOn, bool invisible,
-                       const std::optional<std::string>& away);
-std::string statusLine(const NetworkAccount& account, const NetworkConnection* connection);
+Sentence statusLine(const NetworkConnection::State* state, bool autoSignOn, bool invisible,
+                    const std::optional<std::string>& away);
+Sentence statusLine(const NetworkAccount& account, const NetworkConnection* connection);
 // "Sign Off" while signed on or trying, else "Sign On".
 bool offersSignOff(const NetworkConnection* connection);
 

@@ -7,6 +7,7 @@
 #include "app/outside/network_badge.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/networks.hpp"
 
@@ -105,7 +106,7 @@ public:
                                       : account_.screenName;
         name_->setText(qs(name));
         fitName();
-        status_->setText(qs(AccountRules::statusLine(account_, connection)));
+        PlainByDefault::setMixedText(*status_, AccountRules::statusLine(account_, connection));
         signOnOff_->setText(AccountRules::offersSignOff(connection) ? QStringLiteral("Sign Off")
                                                                     : QStringLiteral("Sign On"));
         QTimer::singleShot(0, &pane_, &AccountsSettingsView::fitHeight);

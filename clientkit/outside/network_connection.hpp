@@ -64,15 +64,16 @@ struct NetworkConnectionState {
     enum class Kind { connecting, failed, offline, online };
 
     Kind kind = Kind::offline;
-    // The progress text while connecting, the reason of a failure.
-    std::string text;
+    // The progress text while connecting, the reason of a failure: the session's words, with the names
+    // and the server's own words in them as outside pieces.
+    Sentence text;
     // When a failed account signs on again by itself.
     std::optional<Date> retryAt;
 
-    static NetworkConnectionState connecting(std::string text) {
+    static NetworkConnectionState connecting(Sentence text) {
         return {Kind::connecting, std::move(text), {}};
     }
-    static NetworkConnectionState failed(std::string reason, std::optional<Date> retryAt = std::nullopt) {
+    static NetworkConnectionState failed(Sentence reason, std::optional<Date> retryAt = std::nullopt) {
         return {Kind::failed, std::move(reason), retryAt};
     }
     static NetworkConnectionState offline() { return {}; }
@@ -83,7 +84,7 @@ struct NetworkConnectionState {
 // One Get Info request: loaded, unavailable with why, or still loading.
 struct NetworkInfo {
     struct Unavailable {
-        std::string reason;
+        Sentence reason;
         bool operator==(const Unavailable&) const = default;
     };
     struct Loading {
@@ -133,7 +134,7 @@ public:
     const std::map<std::string, OSCARBuddy>& buddies() const { return buddies_; }
     const std::map<std::string, std::vector<ChatLine>>& conversations() const { return conversations_; }
     const std::set<std::string>& typing() const { return typing_; }
-    const std::optional<std::string>& problem() const { return problem_; }
+    const std::optional<Sentence>& problem() const { return problem_; }
     const std::optional<std::string>& awayMessage() const { return awayMessage_; }
     bool invisible() const { return invisible_; }
     // Icon files by key.
@@ -185,7 +186,7 @@ public:
     void setOnline(bool online);
     void setGroups(std::vector<OSCARGroup> groups);
     void setBuddies(std::map<std::string, OSCARBuddy> buddies);
-    void showProblem(std::string problem) { setProblem(std::move(problem)); }
+    void showProblem(Sentence problem) { setProblem(std::move(problem)); }
 
 signals:
     void accountChanged();
@@ -249,7 +250,7 @@ private:
     // (Re)starts the sign-on's deadline while the session is not online yet.
     void armSignOnDeadline();
     void signOnTimedOut();
-    void signedOff(const std::optional<std::string>& reason);
+    void signedOff(const std::optional<Sentence>& reason);
     void stop();
     // Runs a buddy-list edit of the session; an edit too large to write becomes the problem.
     void edit(const std::function<Outputs(AIMSession&)>& call);
@@ -275,11 +276,11 @@ private:
     Transcripts::IM logOf(const std::string& key) const;
     void play(SoundEvent sound);
     void setState(State state);
-    void setProblem(std::optional<std::string> problem);
+    void setProblem(std::optional<Sentence> problem);
     void setTypingEntry(const std::string& key, bool typing);
     void setIconFile(const std::string& key, std::optional<QString> file);
     void setInfo(const std::string& key, Info info);
-    std::string notSignedOnText() const;
+    Sentence notSignedOnText() const;
 
     QUuid id_;
     NetworkAccount account_;
@@ -297,7 +298,7 @@ private:
     std::map<std::string, std::vector<Date>> inLogOnly_;
     RecentKeys inLogOrder_;
     std::set<std::string> typing_;
-    std::optional<std::string> problem_;
+    std::optional<Sentence> problem_;
     std::optional<std::string> awayMessage_;
     bool invisible_ = false;
     std::map<std::string, QString> icons_;

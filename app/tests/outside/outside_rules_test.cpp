@@ -430,8 +430,9 @@ TEST(AccountRules, TheRowsStateLine) {
         {State::online(), true, false, {}, "Signed on"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AccountRules::statusLine(c.state ? &*c.state : nullptr, c.autoSignOn, c.invisible, c.away),
-                  c.line);
+        EXPECT_EQ(
+            AccountRules::statusLine(c.state ? &*c.state : nullptr, c.autoSignOn, c.invisible, c.away).sent(),
+            c.line);
     }
     EXPECT_FALSE(AccountRules::offersSignOff(nullptr));
 }
