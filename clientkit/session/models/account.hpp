@@ -9,7 +9,6 @@
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
-#include "protocol/records/sentence.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "crypto/bytes.hpp"
@@ -18,6 +17,7 @@
 #include "protocol/records/members/buddy_summary.hpp"
 #include "protocol/records/members/message_policy.hpp"
 #include "protocol/records/presence.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QObject>
 

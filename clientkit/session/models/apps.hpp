@@ -6,10 +6,10 @@
 // their answers and the requests for a member's app records.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/live_alert.hpp"
-#include "protocol/records/sentence.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/apps/app_records.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QObject>
 #include <QUuid>

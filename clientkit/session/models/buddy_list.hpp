@@ -6,13 +6,13 @@
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
-#include "protocol/records/sentence.hpp"
 #include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/members/blocked_member.hpp"
 #include "protocol/records/members/buddy_group.hpp"
 #include "protocol/records/members/buddy_request.hpp"
 #include "protocol/records/members/member_summary.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QObject>
 

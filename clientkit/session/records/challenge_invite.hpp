@@ -1,8 +1,8 @@
 #pragma once
 // An incoming invitation to play a game; its identity is the server's challenge id.
 #include "clientkit/session/records/date.hpp"
-#include "protocol/records/sentence.hpp"
 #include "protocol/records/outside_words.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <cstdint>
 #include <optional>

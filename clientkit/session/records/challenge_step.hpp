@@ -1,8 +1,8 @@
 #pragma once
 // What one update of a game challenge means for the member: whether the challenge stays open, the
 // line noted in the conversation with the other player, and whether the game table is to be opened.
-#include "protocol/records/sentence.hpp"
 #include "protocol/records/apps/im_action.hpp"
+#include "protocol/records/sentence.hpp"
 #include "protocol/wire/challenge_state.hpp"
 
 #include <optional>

@@ -2,10 +2,10 @@
 // One line of an instant-message conversation, a room log or a group chat, as the session keeps it
 // for the windows. Its identity in lists is `id`; equality covers every field, `id` included.
 #include "clientkit/session/records/date.hpp"
-#include "protocol/records/sentence.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/media/report_proof.hpp"
 #include "protocol/records/outside_words.hpp"
+#include "protocol/records/sentence.hpp"
 #include "protocol/records/text/text_style.hpp"
 
 #include <cstdint>
