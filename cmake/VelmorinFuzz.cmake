@@ -110,7 +110,35 @@ function(velmorin_fuzz_build)
                    # clang's precompiled headers hold this build's paths and times, which the compiler cache
                    # cannot see past; the few libraries here compile in unity batches without them.
                    -DVELMORIN_PRECOMPILE_HEADERS=OFF
-        BUILD_COMMAND ${CMAKE_COMMAND} --build ${VELMORIN_FUZZ_FOLDER} --target ${targets} -j 2
+        # Its own Ninja runs inside one job of this build, beside the others: started alongside them it
+        # would run more compilers than the jobs asked for. So it starts once everything else is built,
+        # and then takes the whole level, which `cmake --build` reads from CMAKE_BUILD_PARALLEL_LEVEL
+        # (tools/test exports it).
+        BUILD_COMMAND ${CMAKE_COMMAND} --build ${VELMORIN_FUZZ_FOLDER} --target ${targets}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON)
+    velmorin_built_targets(${PROJECT_SOURCE_DIR} built)
+    if(built)
+        add_dependencies(velmorin_fuzz_build ${built})
+    endif()
+endfunction()
+
+# The programs and libraries the default build makes, in `directory` and below.
+function(velmorin_built_targets directory out)
+    set(found)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+        if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+           AND NOT excluded)
+            list(APPEND found ${target})
+        endif()
+    endforeach()
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory ${subdirectories})
+        velmorin_built_targets(${subdirectory} below)
+        list(APPEND found ${below})
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
 endfunction()

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -297,6 +298,18 @@ QPushButton* destructive(const QString& title, const QString& name) {
     button->setObjectName(name);
     PaletteRules::role(*button, QPalette::ButtonText, &AdminLook::destructive);
     return button;
+}
+
+QPushButton* approveButton(QLineEdit& reason) {
+    auto* approve = new QPushButton(QStringLiteral("Approve"));
+    approve->setObjectName(QStringLiteral("approve"));
+    approve->setDefault(true);
+    QObject::connect(&reason, &QLineEdit::returnPressed, approve, [&reason, approve] {
+        if (reason.text().isEmpty()) {
+            approve->click();
+        }
+    });
+    return approve;
 }
 
 QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column) {

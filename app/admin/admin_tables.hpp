@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -58,6 +59,9 @@ QPushButton* linkButton(const Sentence& title, const QString& name);
 QString shownTitle(const QPushButton& link);
 // A button in the destructive red.
 QPushButton* destructive(const QString& title, const QString& name);
+// "Approve", the default button beside the field for a reason, which Return clicks only while no reason
+// is typed: a reason is for turning down, and Return would publish what the operator meant to refuse.
+QPushButton* approveButton(QLineEdit& reason);
 // A detail's scrolling column, inset 16 with `spacing` between its items; the scroll area owns it.
 QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column);
 // The status word in bold in its colour, on an opaque capsule of the palette's ground tinted 15% with it.

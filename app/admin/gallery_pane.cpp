@@ -196,18 +196,9 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
             connect(turnDown, &QPushButton::clicked, this,
                     [this, chosen] { actWithReason(AdminGalleryRules::reject(chosen, reason_)); });
             buttons->addWidget(turnDown);
-            auto* approve = new QPushButton(QStringLiteral("Approve"));
-            approve->setObjectName("approve");
-            approve->setDefault(true);
+            QPushButton* approve = AdminTables::approveButton(*reason);
             connect(approve, &QPushButton::clicked, this,
                     [this, chosen] { act(AdminGalleryRules::approve(chosen)); });
-            // Return approves, but not once a reason is typed: a reason is for turning down, and Return
-            // would publish what the operator meant to refuse.
-            connect(reason, &QLineEdit::returnPressed, approve, [this, approve] {
-                if (reason_.empty()) {
-                    approve->click();
-                }
-            });
             buttons->addWidget(approve);
         } else {
             QPushButton* takeDown = AdminTables::destructive(QStringLiteral("Take Down from Every Locker"),

@@ -197,18 +197,9 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
                 [this, chosen] { actWithReason(AdminPicturesRules::reject(chosen, reason_)); });
         buttons->addWidget(turnDown);
         if (AdminPicturesRules::isPending(media.info)) {
-            auto* approve = new QPushButton(QStringLiteral("Approve"));
-            approve->setObjectName("approve");
-            approve->setDefault(true);
+            QPushButton* approve = AdminTables::approveButton(*reason);
             const AdminAction action = AdminPicturesRules::approve(media);
             connect(approve, &QPushButton::clicked, this, [this, action] { act(action); });
-            // Return approves, but not once a reason is typed: a reason is for turning down, and Return
-            // would publish what the operator meant to refuse.
-            connect(reason, &QLineEdit::returnPressed, approve, [this, approve] {
-                if (reason_.empty()) {
-                    approve->click();
-                }
-            });
             buttons->addWidget(approve);
         }
         boxColumn->addLayout(buttons);

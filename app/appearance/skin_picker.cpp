@@ -118,8 +118,10 @@ protected:
         }
         painter.setPen(palette().color(QPalette::WindowText));
         const QRectF line(0, frame.bottom() + nameGap, width(), fontMetrics().height());
+        // The skin's name in its own shape, as its Remove button reads it: a right-to-left name reads
+        // and ends (its ellipsis) on its own side.
         painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
-                         fontMetrics().elidedText(name_, Qt::ElideRight, width()));
+                         OutsideTextItems::fitted(name_, fontMetrics(), width()));
     }
 
 private:

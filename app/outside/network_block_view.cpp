@@ -129,13 +129,12 @@ bool NetworkBlockView::show(const NetworkSections::Block& block) {
         return false;
     }
     block_ = block;
-    const QString text = qs(block.text);
     if (problem_ != nullptr) {
-        FailureLine::show(*problem_, text, FailureLine::Visibility::kept);
-        setToolTip(text);
+        FailureLine::show(*problem_, block.problem, FailureLine::Visibility::kept);
+        setToolTip(FailureLine::tip(block.problem));
     }
     if (name_ != nullptr) {
-        PlainByDefault::setCutText(*name_, text, OutsideText::Shape::line, OutsideText::lineBounds);
+        PlainByDefault::setCutText(*name_, qs(block.text), OutsideText::Shape::line, OutsideText::lineBounds);
     }
     if (badge_ != nullptr && badge_->name() != qs(block.badge)) {
         auto* badge = new NetworkBadge(qs(block.badge));

@@ -186,7 +186,7 @@ void NetworkInfoWindow::showInfo() {
                 pages_->setCurrentIndex(2);
             } else if constexpr (std::is_same_v<T, NetworkInfo::Unavailable>) {
                 // Why the server couldn't say: a refusal, cut to a few lines with the whole in its tooltip.
-                FailureLine::show(*unavailableText_, qs(value.reason), FailureLine::Visibility::kept);
+                FailureLine::show(*unavailableText_, value.reason, FailureLine::Visibility::kept);
                 pages_->setCurrentIndex(1);
             } else {
                 pages_->setCurrentIndex(0);

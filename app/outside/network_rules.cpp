@@ -122,13 +122,16 @@ std::string NetworkBarRules::stateText(const NetworkConnection::State& state, bo
         std::holds_alternative<NetworkStatus::Velmorin>(status.value()) ? " (as on Velmorin)" : "";
     switch (state.kind) {
     case Kind::connecting:
-        return state.text;
+        return OutsideText::shownSentenceUtf8(state.text);
     case Kind::failed:
         if (state.retryAt) {
-            return OutsideText::shownSentenceUtf8(Sentence::of("%1 Trying again at ", {state.text}) +
-                                                  Sentence::words(time(*state.retryAt).toStdString() + "."));
+            // The session's sentence, its pieces kept, and the app's words after it.
+            Sentence line = state.text;
+            line += " Trying again at ";
+            line += Sentence::words(time(*state.retryAt).toStdString() + ".");
+            return OutsideText::shownSentenceUtf8(line);
         }
-        return state.text;
+        return OutsideText::shownSentenceUtf8(state.text);
     case Kind::offline:
         return "Signed off";
     case Kind::online:
@@ -231,7 +234,7 @@ std::vector<NetworkSections::Block> NetworkSections::blocks(const std::vector<Ne
             made.push_back({Block::Kind::addBuddy, connection, connection->screenName(), badge});
         }
         if (connection->problem()) {
-            made.push_back({Block::Kind::problem, connection, *connection->problem(), badge});
+            made.push_back({Block::Kind::problem, connection, {}, badge, *connection->problem()});
         }
     }
     return made;

@@ -106,9 +106,11 @@ struct Block {
     };
     Kind kind;
     NetworkConnection* connection;
-    // The header's name, or the problem.
+    // The header's name.
     std::string text;
     std::string badge;
+    // The problem, in the session's words.
+    Sentence problem;
 };
 // In the order of the active connections; an online account without groups can have a problem too.
 std::vector<Block> blocks(const std::vector<NetworkConnection*>& active);

@@ -88,7 +88,7 @@ void NetworkStatusRow::refresh() {
     signOn_->setVisible(!connecting);
     if (connecting || failed) {
         // The server's words, as they are: cut to a few lines, the whole in the tooltip.
-        FailureLine::show(*text_, qs(state.text), FailureLine::Visibility::kept);
+        FailureLine::show(*text_, state.text, FailureLine::Visibility::kept);
     } else {
         text_->setText(QStringLiteral("Signed off"));
         text_->setToolTip(QString());

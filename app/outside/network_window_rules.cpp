@@ -55,7 +55,7 @@ std::string NetworkIMRules::statusText(const NetworkConnectionState& state, cons
     // Signing on, the window says how far it got in the session's own words, as the account's row does: a
     // server that floods IMs ahead of the buddy list opens windows before the account is online.
     if (state.kind == Kind::connecting) {
-        return state.text;
+        return OutsideText::shownSentenceUtf8(state.text);
     }
     if (state.kind != Kind::online) {
         return "You're signed off " + serviceName;

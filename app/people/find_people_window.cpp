@@ -243,8 +243,8 @@ void FindPeopleWindow::showResults() {
                                                 .onlineOnly = onlineOnly_->isChecked()});
     switch (panel) {
     case Panel::cantSearch:
-        empty_->show("exclamationmark.triangle", QStringLiteral("Can't Search"),
-                     OutsideText::cutParagraph(qs(*error_)));
+        empty_->showReason("exclamationmark.triangle", QStringLiteral("Can't Search"),
+                           Sentence::said(*error_));
         break;
     case Panel::nobodyFound:
         empty_->show("magnifyingglass", QStringLiteral("Nobody Found"),

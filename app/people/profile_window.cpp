@@ -209,14 +209,16 @@ void ProfileWindow::rebuild() {
     header_->setSubtitle(subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt);
     const auto errors = models_.buddyList.profileErrors();
     const auto error = errors.find(key_);
-    std::optional<std::string> why = error != errors.end() ? std::optional(error->second) : std::nullopt;
+    // The server's reason is its own words; the app's own reason is its words.
+    std::optional<Sentence> why =
+        error != errors.end() ? std::optional(Sentence::said(error->second)) : std::nullopt;
     if (const std::optional<int64_t> number = ProfileRules::openedNumber(name_); number && !why) {
-        why = ProfileRules::unavailableByNumber(*number);
+        why = Sentence::words(ProfileRules::unavailableByNumber(*number));
     }
     // The server's answer for the name is another account's than the one the name is known for.
     if (const std::optional<int64_t> account = models_.buddyList.accountOf(key_);
         shown == nullptr && !why && account && models_.buddyList.profiles().contains(key_)) {
-        why = ProfileRules::unavailableByNumber(*account);
+        why = Sentence::words(ProfileRules::unavailableByNumber(*account));
     }
     switch (ProfileRules::shows(shown != nullptr, why.has_value())) {
     case ProfileRules::Shows::profile: {
@@ -231,7 +233,7 @@ void ProfileWindow::rebuild() {
         break;
     }
     case ProfileRules::Shows::noProfile:
-        empty_->show("person.crop.circle.badge.questionmark", QStringLiteral("No Profile"), qs(*why));
+        empty_->showReason("person.crop.circle.badge.questionmark", QStringLiteral("No Profile"), *why);
         pages_->setCurrentIndex(1);
         break;
     case ProfileRules::Shows::loading:

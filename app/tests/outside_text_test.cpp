@@ -588,9 +588,12 @@ TEST(OutsideText, ALongTextIsCutWithAnEllipsisAndCopiesWhole) {
         {QStringLiteral("a\nb\nc"), Shape::paragraph, QStringLiteral("a\nb") + ellipsis},
         {QStringLiteral("a\r\nb\r\nc"), Shape::paragraph, QStringLiteral("a\r\nb") + ellipsis},
         {QStringLiteral("a\nb\nc"), Shape::line, QStringLiteral("a b c")},
-        // What is kept shows as outside text always does.
+        // What is kept shows as outside text always does; a right-to-left text's ellipsis is within its
+        // isolate, where the text ends: on its left.
         {QStringLiteral("\u05D3\u05D5\u05D3\u05D5\u05D3\u05D5"), Shape::line,
-         fsi + QStringLiteral("\u05D3\u05D5\u05D3\u05D5") + pdi + ellipsis},
+         fsi + QStringLiteral("\u05D3\u05D5\u05D3\u05D5") + ellipsis + pdi},
+        {QStringLiteral("ab\n\u05D3\u05D5\u05D3\u05D5\u05D3\u05D5"), Shape::paragraph,
+         QStringLiteral("ab\n") + fsi + QStringLiteral("\u05D3") + ellipsis + pdi},
         {QStringLiteral("Ad\u009Camson"), Shape::line,
          QStringLiteral("Ad") + mark + QStringLiteral("a") + ellipsis},
     };

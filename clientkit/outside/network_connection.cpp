@@ -174,11 +174,11 @@ void NetworkConnection::signOff() {
 }
 
 void NetworkConnection::needsPassword() {
-    setState(State::failed(std::string(needsPasswordText)));
+    setState(State::failed(Sentence::words(needsPasswordText)));
 }
 
 void NetworkConnection::passwordUnreadable() {
-    setState(State::failed(std::string(keyringUnreadableText)));
+    setState(State::failed(Sentence::words(keyringUnreadableText)));
 }
 
 void NetworkConnection::setStatus(const std::optional<std::string>& away, bool invisible) {
@@ -441,7 +441,7 @@ void NetworkConnection::signOnTimedOut() {
     perform(session_->connectionClosed(std::string(signOnTimedOutText)));
 }
 
-void NetworkConnection::signedOff(const std::optional<std::string>& reason) {
+void NetworkConnection::signedOff(const std::optional<Sentence>& reason) {
     // Read before stop() drops the session.
     const bool canRetry = session_ && session_->canRetry();
     stop();
@@ -449,7 +449,7 @@ void NetworkConnection::signedOff(const std::optional<std::string>& reason) {
         setState(State::offline());
         return;
     }
-    Log::connection().info("AIM: signed off from " + account_.host + ": " + *reason);
+    Log::connection().info("AIM: signed off from " + account_.host + ": " + reason->sent());
     if (canRetry && !password_.empty() && retry_) {
         const auto delay = retryDelay(retryAttempt_);
         ++retryAttempt_;
@@ -523,7 +523,7 @@ void NetworkConnection::edit(const std::function<Outputs(AIMSession&)>& call) {
         outputs = call(*session_);
     } catch (const std::length_error&) {
         // A server list so large that the edit cannot be written in one frame.
-        setProblem("The buddy list is too large to change.");
+        setProblem(Sentence("The buddy list is too large to change."));
         return;
     }
     perform(outputs);
@@ -554,7 +554,7 @@ void NetworkConnection::setState(State state) {
     }
 }
 
-void NetworkConnection::setProblem(std::optional<std::string> problem) {
+void NetworkConnection::setProblem(std::optional<Sentence> problem) {
     if (problem_ != problem) {
         problem_ = std::move(problem);
         emit problemChanged();

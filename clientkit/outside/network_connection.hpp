@@ -65,15 +65,16 @@ struct NetworkConnectionState {
     enum class Kind { connecting, failed, offline, online };
 
     Kind kind = Kind::offline;
-    // The progress text while connecting, the reason of a failure.
-    std::string text;
+    // The progress text while connecting, the reason of a failure: the session's words, with the names
+    // and the server's own words in them as outside pieces.
+    Sentence text;
     // When a failed account signs on again by itself.
     std::optional<Date> retryAt;
 
-    static NetworkConnectionState connecting(std::string text) {
+    static NetworkConnectionState connecting(Sentence text) {
         return {Kind::connecting, std::move(text), {}};
     }
-    static NetworkConnectionState failed(std::string reason, std::optional<Date> retryAt = std::nullopt) {
+    static NetworkConnectionState failed(Sentence reason, std::optional<Date> retryAt = std::nullopt) {
         return {Kind::failed, std::move(reason), retryAt};
     }
     static NetworkConnectionState offline() { return {}; }
@@ -84,7 +85,7 @@ struct NetworkConnectionState {
 // One Get Info request: loaded, unavailable with why, or still loading.
 struct NetworkInfo {
     struct Unavailable {
-        std::string reason;
+        Sentence reason;
         bool operator==(const Unavailable&) const = default;
     };
     struct Loading {
@@ -118,7 +119,7 @@ public:
     // (outside_requests.hpp); the info and the IM then say so.
     static constexpr std::chrono::seconds answerTimeout = OutsideRequests::answerTimeout;
     // Why a request the network never answered ended: "No answer from DEDE in 60 seconds."
-    std::string noAnswerText() const;
+    Sentence noAnswerText() const;
     // What a socket may hold of ours that the other side hasn't taken. A server that reads none of it
     // (while it floods us with IMs to answer, say) is let go past it, with this as the problem line.
     static constexpr qint64 writeBufferMost = 4 * 1024 * 1024;
@@ -144,7 +145,7 @@ public:
     const std::map<std::string, OSCARBuddy>& buddies() const { return buddies_; }
     const std::map<std::string, std::vector<ChatLine>>& conversations() const { return conversations_; }
     const std::set<std::string>& typing() const { return typing_; }
-    const std::optional<std::string>& problem() const { return problem_; }
+    const std::optional<Sentence>& problem() const { return problem_; }
     const std::optional<std::string>& awayMessage() const { return awayMessage_; }
     bool invisible() const { return invisible_; }
     // Icon files by key.
@@ -196,7 +197,7 @@ public:
     void setOnline(bool online);
     void setGroups(std::vector<OSCARGroup> groups);
     void setBuddies(std::map<std::string, OSCARBuddy> buddies);
-    void showProblem(std::string problem) { setProblem(std::move(problem)); }
+    void showProblem(Sentence problem) { setProblem(std::move(problem)); }
 
 signals:
     void accountChanged();
@@ -266,7 +267,7 @@ private:
     // (Re)starts the sign-on's deadline while the session is not online yet.
     void armSignOnDeadline();
     void signOnTimedOut();
-    void signedOff(const std::optional<std::string>& reason);
+    void signedOff(const std::optional<Sentence>& reason);
     void stop();
     // Runs a buddy-list edit of the session; an edit too large to write becomes the problem.
     void edit(const std::function<Outputs(AIMSession&)>& call);
@@ -292,13 +293,13 @@ private:
     Transcripts::IM logOf(const std::string& key) const;
     void play(SoundEvent sound);
     void setState(State state);
-    void setProblem(std::optional<std::string> problem);
+    void setProblem(std::optional<Sentence> problem);
     void setTypingEntry(const std::string& key, bool typing);
     void setIconFile(const std::string& key, std::optional<QString> file);
     void setInfo(const std::string& key, Info info);
     // A request the network gave no answer to in time: the window that asked says so.
     void requestRanOut(const OutsideRequests::Request& request);
-    std::string notSignedOnText() const;
+    Sentence notSignedOnText() const;
 
     QUuid id_;
     NetworkAccount account_;
@@ -316,7 +317,7 @@ private:
     std::map<std::string, std::vector<Date>> inLogOnly_;
     RecentKeys inLogOrder_;
     std::set<std::string> typing_;
-    std::optional<std::string> problem_;
+    std::optional<Sentence> problem_;
     std::optional<std::string> awayMessage_;
     bool invisible_ = false;
     std::map<std::string, QString> icons_;

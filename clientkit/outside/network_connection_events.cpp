@@ -15,7 +15,7 @@ constexpr auto firstMessageSilence = std::chrono::seconds(900);
 constexpr auto quietAfterSignOn = std::chrono::seconds(5);
 
 constexpr std::string_view storedNote = "saved for delivery when they sign on";
-constexpr std::string_view notDeliveredNote = "not delivered: ";
+constexpr const char* notDeliveredNote = "not delivered: ";
 
 QString qkey(const std::string& key) {
     return QString::fromStdString(key);
@@ -64,9 +64,8 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 if (!pending) {
                     return;
                 }
-                setDelivery(ChatLine::Delivery::failed(e.reason), pending->key, pending->line);
-                ChatLine note = ChatLine::system(Sentence::words(std::string(notDeliveredNote)) +
-                                                 Sentence::outside(e.reason));
+                setDelivery(ChatLine::Delivery::failed(e.reason.sent()), pending->key, pending->line);
+                ChatLine note = ChatLine::system(notDeliveredNote + e.reason);
                 note.time = now();
                 record(note, pending->key);
             } else if constexpr (std::is_same_v<T, OSCAREvent::AutoResponseSent>) {
@@ -229,7 +228,7 @@ void NetworkConnection::sendIM(const std::string& key, const std::string& text) 
         perform(sent.outputs);
         return;
     }
-    line.delivery = ChatLine::Delivery::failed(notSignedOnText());
+    line.delivery = ChatLine::Delivery::failed(notSignedOnText().sent());
     append(key, std::move(line));
 }
 
@@ -393,9 +392,8 @@ void NetworkConnection::requestRanOut(const OutsideRequests::Request& request) {
         return;
     case OutsideRequests::Kind::message:
         if (const auto pending = settle(std::stoull(request.key))) {
-            setDelivery(ChatLine::Delivery::failed(noAnswerText()), pending->key, pending->line);
-            ChatLine note = ChatLine::system(Sentence::words(std::string(notDeliveredNote)) +
-                                             Sentence::outside(noAnswerText()));
+            setDelivery(ChatLine::Delivery::failed(noAnswerText().sent()), pending->key, pending->line);
+            ChatLine note = ChatLine::system(Sentence::words(std::string(notDeliveredNote)) + noAnswerText());
             note.time = now();
             record(note, pending->key);
         }
@@ -407,13 +405,13 @@ void NetworkConnection::requestRanOut(const OutsideRequests::Request& request) {
     }
 }
 
-std::string NetworkConnection::noAnswerText() const {
-    return "No answer from " + account_.serviceName() + " in " + std::to_string(answerTimeout.count()) +
-           " seconds.";
+Sentence NetworkConnection::noAnswerText() const {
+    return Sentence::of("No answer from %1 in ", {account_.serviceName()}) +
+           Sentence::words(std::to_string(answerTimeout.count())) + " seconds.";
 }
 
-std::string NetworkConnection::notSignedOnText() const {
-    return "You're not signed on to " + account_.serviceName() + ".";
+Sentence NetworkConnection::notSignedOnText() const {
+    return Sentence::of("You're not signed on to %1.", {account_.serviceName()});
 }
 
 } // namespace velmorin

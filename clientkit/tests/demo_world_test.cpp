@@ -319,7 +319,7 @@ TEST_F(DemoWorldProgram, TheOutsideAccountSignsOnToBothNetworksAndItsBuddiesAnsw
         networks.velmorinDidSignOn();
         NetworkConnection& connection =
             *networks.connection(QUuid::fromString(QString::fromStdString(account.id)));
-        ASSERT_TRUE(eventually([&] { return connection.isOnline(); })) << connection.state().text;
+        ASSERT_TRUE(eventually([&] { return connection.isOnline(); })) << connection.state().text.sent();
         ASSERT_TRUE(eventually(
             [&] { return connection.buddies().contains("ada") && connection.buddies().at("ada").online; }));
 

@@ -1,7 +1,10 @@
 #pragma once
 // The contract between an outside-network driver and its protocol engine: the engine is fed calls and
-// bytes, and returns the outputs (connections to make, bytes to send, events to show) in order.
+// bytes, and returns the outputs (connections to make, bytes to send, events to show) in order. What an
+// engine says to the member (progress, a problem, why a message or a profile didn't come, why it signed
+// off) is a Sentence, with each name and each of the server's own words in it as an outside piece.
 #include "oscar/session/aim_values.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <iterator>
 #include <map>
@@ -12,7 +15,7 @@ namespace velmorin {
 
 struct OSCAREvent {
     struct Progress {
-        std::string text;
+        Sentence text;
         bool operator==(const Progress&) const = default;
     };
     struct SignedOn {
@@ -43,7 +46,7 @@ struct OSCAREvent {
     };
     struct NotSent {
         uint64_t id;
-        std::string reason;
+        Sentence reason;
         bool operator==(const NotSent&) const = default;
     };
     struct AutoResponseSent {
@@ -57,7 +60,7 @@ struct OSCAREvent {
     };
     struct InfoUnavailable {
         std::string name;
-        std::string reason;
+        Sentence reason;
         bool operator==(const InfoUnavailable&) const = default;
     };
     struct BuddyIcon {
@@ -67,7 +70,7 @@ struct OSCAREvent {
         bool operator==(const BuddyIcon&) const = default;
     };
     struct Problem {
-        std::string text;
+        Sentence text;
         bool operator==(const Problem&) const = default;
     };
     struct Miss {
@@ -81,7 +84,7 @@ struct OSCAREvent {
         bool operator==(const ListFull&) const = default;
     };
     struct SignedOff {
-        std::optional<std::string> reason;
+        std::optional<Sentence> reason;
         bool operator==(const SignedOff&) const = default;
     };
 

@@ -38,8 +38,9 @@ public:
         if (phase_ == Phase::idle || phase_ == Phase::signedOff) {
             return {};
         }
-        Outputs out = fail(
-            error ? "Couldn't reach the server: " + *error : "The connection to the server was lost.", false);
+        Outputs out = fail(error ? "Couldn't reach the server: " + Sentence::said(*error)
+                                 : Sentence("The connection to the server was lost."),
+                           false);
         canRetry_ = true;
         return out;
     }
@@ -78,7 +79,7 @@ protected:
         return bytes;
     }
 
-    Outputs fail(std::string reason, bool close) {
+    Outputs fail(Sentence reason, bool close) {
         if (phase_ == Phase::signedOff) {
             return {};
         }
@@ -130,9 +131,21 @@ protected:
 
     // The member's own add at the cap: said in the account's window, as every refused request is.
     static Outputs listFullForAdd() {
-        return {
-            event(OSCAREvent::Problem{"The buddy list is full: it holds at most " +
-                                      std::to_string(maxListEntries) + " entries, so no buddy was added."})};
+        return {event(OSCAREvent::Problem{Sentence::words("The buddy list is full: it holds at most " +
+                                                          std::to_string(maxListEntries) +
+                                                          " entries, so no buddy was added.")})};
+    }
+
+    // Bytes the engine couldn't read end the sign-on with what was wrong in them.
+    static Sentence unreadableReason(const OSCARWireError& error) {
+        return Sentence::words("The server sent something Velmorin couldn't read (" + error.description +
+                               ").");
+    }
+
+    // A warning the server gave, at the level it says.
+    static Outputs warnedTo(int64_t percent) {
+        return {event(OSCAREvent::Problem{Sentence::words("You've been warned. Your warning level is now " +
+                                                          std::to_string(percent) + "%.")})};
     }
 
     Phase phase_ = Phase::idle;

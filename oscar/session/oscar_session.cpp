@@ -55,10 +55,6 @@ std::optional<uint16_t> parsePort(std::string_view text) {
     return static_cast<uint16_t>(value);
 }
 
-std::string unreadableReason(const OSCARWireError& error) {
-    return "The server sent something Velmorin couldn't read (" + error.description + ").";
-}
-
 } // namespace
 
 OSCARSession::OSCARSession(Account account, Client client, RandomSource random)
@@ -270,10 +266,13 @@ Outputs OSCARSession::signOffFrame(const FLAPFrame& flap) {
         list.clear();
     }
     if (tlvs::has(list, OSCAR::Login::errorSubcode)) {
-        return fail(OSCAR::loginError(tlvs::u16(list, OSCAR::Login::errorSubcode).value_or(0)), true);
+        return fail(
+            Sentence::words(OSCAR::loginError(tlvs::u16(list, OSCAR::Login::errorSubcode).value_or(0))),
+            true);
     }
     if (tlvs::has(list, OSCAR::Login::disconnectReason)) {
-        return fail(OSCAR::disconnectReason(tlvs::u16(list, OSCAR::Login::disconnectReason).value_or(0)),
+        return fail(Sentence::words(
+                        OSCAR::disconnectReason(tlvs::u16(list, OSCAR::Login::disconnectReason).value_or(0))),
                     true);
     }
     return fail("The server signed you off.", true);
@@ -304,7 +303,9 @@ Outputs OSCARSession::challengeResponse(const SNAC& message) {
 Outputs OSCARSession::loginResponse(const SNAC& message) {
     const TLVs list = message.reader().tlvsToEnd();
     if (tlvs::has(list, OSCAR::Login::errorSubcode)) {
-        return fail(OSCAR::loginError(tlvs::u16(list, OSCAR::Login::errorSubcode).value_or(0)), true);
+        return fail(
+            Sentence::words(OSCAR::loginError(tlvs::u16(list, OSCAR::Login::errorSubcode).value_or(0))),
+            true);
     }
     const auto address = tlvs::string(list, OSCAR::Login::reconnectHere);
     const auto cookie = tlvs::bytes(list, OSCAR::Login::authorizationCookie);

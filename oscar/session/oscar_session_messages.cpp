@@ -10,8 +10,8 @@
 namespace velmorin {
 namespace {
 
-constexpr std::string_view notSignedOn = "You're not signed on to AIM.";
-constexpr std::string_view tooLong = "That message is too long to send. Try sending it in parts.";
+constexpr const char* notSignedOn = "You're not signed on to AIM.";
+constexpr const char* tooLong = "That message is too long to send. Try sending it in parts.";
 bool fitsOneFrame(const Bytes& body) {
     return body.size() <= SNAC::maxBody;
 }
@@ -50,7 +50,7 @@ SentIM OSCARSession::sendIM(std::string_view to, std::string_view text) {
 SentIM OSCARSession::sendIMHTML(std::string_view to, std::string_view html) {
     const uint64_t id = drawMessageID(random_);
     if (phase_ != Phase::online) {
-        return {id, {event(OSCAREvent::NotSent{id, std::string(notSignedOn)})}};
+        return {id, {event(OSCAREvent::NotSent{id, notSignedOn})}};
     }
     const auto buddy = buddies_.find(OSCAR::normalize(to));
     const bool stored = buddy != buddies_.end() && !buddy->second.online;
@@ -62,7 +62,7 @@ SentIM OSCARSession::sendIMHTML(std::string_view to, std::string_view html) {
     const Bytes body = im(id, to, list);
     // A text the fragment or frame lengths cannot say is refused rather than cut into a corrupt frame.
     if (fragments.size() > 0xFFFF || !fitsOneFrame(body)) {
-        return {id, {event(OSCAREvent::NotSent{id, std::string(tooLong)})}};
+        return {id, {event(OSCAREvent::NotSent{id, tooLong})}};
     }
     Outputs out{snac(OSCAR::FoodGroup::icbm, OSCAR::ICBM::channelMsgToHost, body)};
     pendingIMs_[lastRequestID_] = PendingIM{id, stored};
@@ -81,7 +81,7 @@ Outputs OSCARSession::icbmAnswer(const SNAC& message, bool accepted) {
     }
     OSCARReader reader = message.reader();
     const uint16_t code = reader.remaining() >= 2 ? reader.u16() : 0;
-    return {event(OSCAREvent::NotSent{im.id, OSCAR::messageError(code)})};
+    return {event(OSCAREvent::NotSent{im.id, Sentence::words(OSCAR::messageError(code))})};
 }
 
 Outputs OSCARSession::incomingIM(const SNAC& message) {
@@ -315,7 +315,7 @@ Outputs OSCARSession::fetchAwayMessage(std::string_view name) {
 
 Outputs OSCARSession::fetchInfo(std::string_view name) {
     if (phase_ != Phase::online) {
-        return {event(OSCAREvent::InfoUnavailable{std::string(name), std::string(notSignedOn)})};
+        return {event(OSCAREvent::InfoUnavailable{std::string(name), notSignedOn})};
     }
     Outputs out{
         snac(OSCAR::FoodGroup::locate, OSCAR::Locate::userInfoQuery,
@@ -369,14 +369,13 @@ Outputs OSCARSession::locateError(const SNAC& message) {
     infoRequests_.erase(request);
     OSCARReader reader = message.reader();
     const uint16_t code = reader.remaining() >= 2 ? reader.u16() : 0;
-    return {event(OSCAREvent::InfoUnavailable{name, code == 4 ? name + " isn't signed on."
-                                                              : OSCAR::messageError(code)})};
+    return {event(OSCAREvent::InfoUnavailable{name, code == 4 ? Sentence::of("%1 isn't signed on.", {name})
+                                                              : Sentence::words(OSCAR::messageError(code))})};
 }
 
 Outputs OSCARSession::warned(const SNAC& message) {
     const uint16_t level = message.reader().u16();
-    return {event(OSCAREvent::Problem{"You've been warned. Your warning level is now " +
-                                      std::to_string(level / 10) + "%."})};
+    return warnedTo(level / 10);
 }
 
 } // namespace velmorin

@@ -223,8 +223,9 @@ TEST_F(OSCARMessages, GetInfoAnswersAndFailures) {
         eventsOf<OSCAREvent::Info>(session.received(serverSNAC(2, 6, reply.bytes, query.requestID))).empty());
 
     const SNAC second = snacs(session.fetchInfo("Zed")).at(0);
-    EXPECT_EQ(session.received(serverSNAC(2, 1, hex("0004"), second.requestID)),
-              (Outputs{event(OSCAREvent::InfoUnavailable{"Zed", "Zed isn't signed on."})}));
+    EXPECT_EQ(
+        session.received(serverSNAC(2, 1, hex("0004"), second.requestID)),
+        (Outputs{event(OSCAREvent::InfoUnavailable{"Zed", Sentence::of("%1 isn't signed on.", {"Zed"})})}));
     const SNAC third = snacs(session.fetchInfo("Zed")).at(0);
     EXPECT_EQ(session.received(serverSNAC(2, 1, hex("00"), third.requestID)),
               (Outputs{event(OSCAREvent::InfoUnavailable{"Zed", "The server refused it (error 0)."})}));

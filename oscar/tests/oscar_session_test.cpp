@@ -186,7 +186,7 @@ TEST_F(OSCARSignOn, FailuresEndTheSession) {
         fresh.start();
         const Outputs out = fresh.received(c.chunk);
         ASSERT_FALSE(out.empty());
-        EXPECT_EQ(out.back(), event(OSCAREvent::SignedOff{c.reason}));
+        EXPECT_EQ(out.back(), event(OSCAREvent::SignedOff{Sentence::words(c.reason)}));
         EXPECT_EQ(std::count(out.begin(), out.end(), OSCAROutput(OSCAROutput::Close{})), c.close ? 1 : 0);
         EXPECT_FALSE(fresh.canRetry());
         EXPECT_EQ(fresh.phase(), OSCARSession::Phase::signedOff);
@@ -203,7 +203,9 @@ TEST_F(OSCARSignOn, FailuresEndTheSession) {
 TEST_F(OSCARSignOn, LostConnectionAllowsARetryAndSignOffDoesNot) {
     session.start();
     Outputs out = session.connectionClosed("refused");
-    EXPECT_EQ(out, (Outputs{event(OSCAREvent::SignedOff{"Couldn't reach the server: refused"})}));
+    EXPECT_EQ(
+        out,
+        (Outputs{event(OSCAREvent::SignedOff{"Couldn't reach the server: " + Sentence::said("refused")})}));
     EXPECT_TRUE(session.canRetry());
     session.start();
     EXPECT_FALSE(session.canRetry());

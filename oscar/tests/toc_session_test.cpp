@@ -49,13 +49,53 @@ TEST(TOCStatics, RoastLoginCodeAndEscape) {
     EXPECT_EQ(TOCSession::loginCode("", "x"), 0);
     EXPECT_EQ(TOCSession::loginCode("x", ""), 0);
     EXPECT_EQ(TOCSession::escape("a{b}$c\\d'e"), "a\\{b\\}\\$c\\\\d'e");
-    EXPECT_EQ(TOCSession::error("989", "17"), "That account is suspended.");
-    EXPECT_EQ(TOCSession::error("989", "5"), "The server wouldn't let you sign on (error 989:5).");
-    EXPECT_EQ(TOCSession::error("912", ""), "The server couldn't do that (error 912).");
-    EXPECT_EQ(TOCSession::error("42", ""), "The server said error 42.");
-    EXPECT_EQ(TOCSession::error("42", "x"), "The server said error 42 (x).");
     EXPECT_EQ(TOCSession::profile("<html>head<BR><br><b>Hi</b> there</BODY>tail"), "Hi there");
     EXPECT_FALSE(TOCSession::profile("<b></b>"));
+}
+
+// Each run of a sentence: its text, and whether it came from the server.
+std::vector<std::pair<std::string, bool>> runsOf(const Sentence& sentence) {
+    std::vector<std::pair<std::string, bool>> runs;
+    for (const Sentence::Piece& piece : sentence.pieces()) {
+        runs.emplace_back(piece.text, piece.outside);
+    }
+    return runs;
+}
+
+// The server's code and argument are pieces of the sentence, never its words: a right-to-left name
+// can't turn the words around it, and a "%1" in it is never read as a mark.
+TEST(TOCStatics, ErrorsCarryTheServersWordsAsPieces) {
+    using Runs = std::vector<std::pair<std::string, bool>>;
+    const std::string rtl = "\u05E9\u05DC\u05D5\u05DD";
+    const struct {
+        std::string code, argument;
+        Runs runs;
+    } cases[] = {
+        {"989", "17", {{"That account is suspended.", false}}},
+        {"989",
+         "5",
+         {{"The server wouldn't let you sign on (error 989:", false}, {"5", true}, {").", false}}},
+        {"901", rtl, {{rtl, true}, {" isn't signed on.", false}}},
+        {"961",
+         "%1 \u202Eme",
+         {{"You missed an IM from ", false}, {"%1 \u202Eme", true}, {" because it was too big.", false}}},
+        {"962",
+         rtl,
+         {{"You missed an IM from ", false}, {rtl, true}, {" because it was sent too fast.", false}}},
+        {"912", "", {{"The server couldn't do that (error ", false}, {"912", true}, {").", false}}},
+        {"42", "", {{"The server said error ", false}, {"42", true}, {".", false}}},
+        {"4\u202E2",
+         "x",
+         {{"The server said error ", false}, {"4\u202E2", true}, {" (", false}, {"x", true}, {").", false}}},
+    };
+    for (const auto& c : cases) {
+        const Sentence said = TOCSession::error(c.code, c.argument);
+        EXPECT_EQ(runsOf(said), c.runs) << c.code << ":" << c.argument;
+    }
+    // What the server said after the code may wrap where it is shown; a name stays on its line.
+    const std::vector<Sentence::Piece> pieces = TOCSession::error("42", "x").pieces();
+    EXPECT_TRUE(pieces.at(3).said);
+    EXPECT_FALSE(TOCSession::error("901", rtl).pieces().at(0).said);
 }
 
 TEST_F(TOC, SignsOnWithGreetingFrameAndLogin) {
@@ -195,7 +235,7 @@ TEST_F(TOC, ServerLines) {
     EXPECT_EQ(session.received(line("EVILED:25::x")),
               (Outputs{event(OSCAREvent::Problem{"You've been warned. Your warning level is now 25%."})}));
     EXPECT_EQ(session.received(line("ERROR:901:Zed")),
-              (Outputs{event(OSCAREvent::Problem{"Zed isn't signed on."})}));
+              (Outputs{event(OSCAREvent::Problem{Sentence::of("%1 isn't signed on.", {"Zed"})})}));
     EXPECT_EQ(session.received(line("MYSTERY:1")).size(), 1u);
     EXPECT_TRUE(session.received(line("MYSTERY:2")).empty());
     EXPECT_EQ(eventsOf<OSCAREvent::Miss>(session.received(line("lower:1"))).at(0).miss.command, "<other>");
@@ -296,8 +336,9 @@ TEST_F(TOC, ProfilePages) {
     EXPECT_EQ(eventsOf<OSCAREvent::Info>(out).at(0).info.profile, "Hello");
     EXPECT_EQ(eventsOf<OSCAREvent::Info>(out).at(0).info.name, "Ann");
 
-    for (const auto& [reply, reason] : {std::pair{"HTTP/1.0 404 Not Found\r\n\r\n", "Ann isn't signed on."},
-                                        {"HTTP/1.0 200 OK\r\n", "Couldn't get Ann's profile."}}) {
+    for (const auto& [reply, reason] :
+         {std::pair{"HTTP/1.0 404 Not Found\r\n\r\n", Sentence::of("%1 isn't signed on.", {"Ann"})},
+          {"HTTP/1.0 200 OK\r\n", Sentence::of("Couldn't get %1's profile.", {"Ann"})}}) {
         session.fetchInfo("Ann");
         out = session.received(line("GOTO_URL:profile:info?user=ann"));
         const LinkID id = std::get<OSCAROutput::OpenLink>(out.at(0).value).id;

@@ -21,9 +21,9 @@ namespace {
 using toc_text::quoted;
 
 using namespace flap_channels;
-constexpr std::string_view tocNotSignedOn = "You're not signed on to AIM.";
-constexpr std::string_view tocTooLong = "That's too long for TOC. Try sending it in parts.";
-constexpr std::string_view badName = "That screen name can't be used on TOC.";
+constexpr const char* tocNotSignedOn = "You're not signed on to AIM.";
+constexpr const char* tocTooLong = "That's too long for TOC. Try sending it in parts.";
+constexpr const char* badName = "That screen name can't be used on TOC.";
 
 using text_trim::nonBlank;
 
@@ -78,8 +78,8 @@ int64_t TOCSession::loginCode(std::string_view screenName, std::string_view pass
     return 7696 * first * second;
 }
 
-std::string TOCSession::error(std::string_view code, std::string_view argument) {
-    const std::string arg(argument);
+// The code and its argument are the server's: each stands in the sentence as an outside piece.
+Sentence TOCSession::error(std::string_view code, std::string_view argument) {
     if (code == "980")
         return "That screen name or password isn't right.";
     if (code == "981")
@@ -95,23 +95,24 @@ std::string TOCSession::error(std::string_view code, std::string_view argument) 
             return "That account is suspended.";
         if (argument == "0")
             return "You signed on too soon after signing off. Wait a moment and try again.";
-        return "The server wouldn't let you sign on (error 989:" + arg + ").";
+        return Sentence::of("The server wouldn't let you sign on (error 989:%1).", {argument});
     }
     if (code == "901")
-        return arg + " isn't signed on.";
+        return Sentence::of("%1 isn't signed on.", {argument});
     if (code == "903" || code == "960")
         return "You're sending messages too fast. Slow down for a moment.";
     if (code == "961")
-        return "You missed an IM from " + arg + " because it was too big.";
+        return Sentence::of("You missed an IM from %1 because it was too big.", {argument});
     if (code == "962")
-        return "You missed an IM from " + arg + " because it was sent too fast.";
+        return Sentence::of("You missed an IM from %1 because it was sent too fast.", {argument});
     if (code == "911" || code == "912" || code == "913" || code == "914") {
-        return "The server couldn't do that (error " + std::string(code) + ").";
+        return Sentence::of("The server couldn't do that (error %1).", {code});
     }
     if (argument.empty()) {
-        return "The server said error " + std::string(code) + ".";
+        return Sentence::of("The server said error %1.", {code});
     }
-    return "The server said error " + std::string(code) + " (" + arg + ").";
+    // What follows the code is the server's own words.
+    return Sentence::of("The server said error %1 (", {code}) + Sentence::said(argument) + ").";
 }
 
 // Sending ---------------------------------------------------------------------------------------------
@@ -165,9 +166,7 @@ Outputs TOCSession::received(std::span<const uint8_t> bytes) {
             next = decoder_.next();
         } catch (const OSCARWireError& failure) {
             append(out, miss(OSCARMiss::Kind::malformed, "flap"));
-            append(out,
-                   fail("The server sent something Velmorin couldn't read (" + failure.description + ").",
-                        true));
+            append(out, fail(unreadableReason(failure), true));
             return out;
         }
         if (!next) {
@@ -221,7 +220,7 @@ Outputs TOCSession::signOnFrame() {
     const std::string name = OSCAR::normalize(account_.screenName);
     // The name stands bare in the login command: one that would shift its arguments is refused.
     if (!toc_text::isBareSafe(name)) {
-        return fail(std::string(badName), true);
+        return fail(badName, true);
     }
     Outputs out{event(OSCAREvent::Progress{"Signing on\u2026"})};
     out.push_back(OSCAROutput::Send{frame(channelSignOn, OSCARWriter().u32(1).u16(1).string16(name).bytes)});
@@ -265,9 +264,7 @@ Outputs TOCSession::handleLine(std::string_view line) {
     if (word == "EVILED") {
         std::vector<std::string> parts = toc_text::fields(rest);
         std::erase(parts, "");
-        const int64_t level = parts.empty() ? 0 : toc_text::integer(parts[0]).value_or(0);
-        return {event(OSCAREvent::Problem{"You've been warned. Your warning level is now " +
-                                          std::to_string(level) + "%."})};
+        return warnedTo(parts.empty() ? 0 : toc_text::integer(parts[0]).value_or(0));
     }
     if (word == "ERROR")
         return serverError(rest);
@@ -429,19 +426,19 @@ Outputs TOCSession::serverError(std::string_view rest) {
     const std::string_view code = rest.substr(0, colon);
     const std::string_view argument =
         colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    const std::string sentence = error(code, argument);
+    Sentence sentence = error(code, argument);
     // A profile asked of someone who isn't signed on is refused with 901: the answer to that request.
     if (code == "901" && phase_ == Phase::online) {
         if (const auto asked = infoAsked_.find(OSCAR::normalize(argument)); asked != infoAsked_.end()) {
             const std::string name = asked->second.name;
             infoAsked_.erase(asked);
-            return {event(OSCAREvent::InfoUnavailable{name, name + " isn't signed on."})};
+            return {event(OSCAREvent::InfoUnavailable{name, Sentence::of("%1 isn't signed on.", {name})})};
         }
     }
     if (phase_ == Phase::online) {
-        return {event(OSCAREvent::Problem{sentence})};
+        return {event(OSCAREvent::Problem{std::move(sentence)})};
     }
-    return fail(sentence, true);
+    return fail(std::move(sentence), true);
 }
 
 // Member's settings and messages ----------------------------------------------------------------------
@@ -449,15 +446,15 @@ Outputs TOCSession::serverError(std::string_view rest) {
 SentIM TOCSession::sendIM(std::string_view to, std::string_view text) {
     const uint64_t id = drawMessageID(random_);
     if (phase_ != Phase::online) {
-        return {id, {event(OSCAREvent::NotSent{id, std::string(tocNotSignedOn)})}};
+        return {id, {event(OSCAREvent::NotSent{id, tocNotSignedOn})}};
     }
     const std::string name = OSCAR::normalize(to);
     if (!toc_text::isBareSafe(name)) {
-        return {id, {event(OSCAREvent::NotSent{id, std::string(badName)})}};
+        return {id, {event(OSCAREvent::NotSent{id, badName})}};
     }
     auto sent = command("toc2_send_im_enc " + name + " \"F\" U en " + quoted(OSCARText::html(text)));
     if (!sent) {
-        return {id, {event(OSCAREvent::NotSent{id, std::string(tocTooLong)})}};
+        return {id, {event(OSCAREvent::NotSent{id, tocTooLong})}};
     }
     return {id, {std::move(*sent), event(OSCAREvent::Sent{id, false})}};
 }

@@ -50,7 +50,7 @@ public:
     static std::string escape(std::string_view text);
     static std::string roast(std::string_view password);
     static int64_t loginCode(std::string_view screenName, std::string_view password);
-    static std::string error(std::string_view code, std::string_view argument);
+    static Sentence error(std::string_view code, std::string_view argument);
     static std::optional<std::string> profile(std::string_view page);
     // The authorizer that "toc2_login" names: the build's setting, or the host the session connects to
     // when the build sets none, so that the field is never empty.

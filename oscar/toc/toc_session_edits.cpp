@@ -397,15 +397,15 @@ Outputs TOCSession::linkClosed(LinkID id, std::optional<std::string> failure) {
         }
         return {event(OSCAREvent::Info{std::move(info)})};
     }
-    std::string reason;
+    Sentence reason;
     if (status == "404") {
-        reason = page.name + " isn't signed on.";
+        reason = Sentence::of("%1 isn't signed on.", {page.name});
     } else if (failure) {
-        reason = "Couldn't get " + page.name + "'s profile: " + *failure;
+        reason = Sentence::of("Couldn't get %1's profile: ", {page.name}) + Sentence::said(*failure);
     } else {
-        reason = "Couldn't get " + page.name + "'s profile.";
+        reason = Sentence::of("Couldn't get %1's profile.", {page.name});
     }
-    return {event(OSCAREvent::InfoUnavailable{page.name, reason})};
+    return {event(OSCAREvent::InfoUnavailable{page.name, std::move(reason)})};
 }
 
 std::optional<std::string> TOCSession::profile(std::string_view page) {

@@ -143,7 +143,7 @@ TEST_F(OutsideBar, TheStatusRowCountsDownToTheRetryAndSignsOn) {
     EXPECT_EQ(row.text(), "Signed off");
     ann.networks->signOn(ann.id());
     ASSERT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.state().retryAt.has_value(); }))
-        << ann.connection().state().text;
+        << ann.connection().state().text.sent();
     EXPECT_FALSE(row.text().isEmpty());
     ASSERT_TRUE(row.countdown().startsWith("Trying again in ")) << row.countdown().toStdString();
     const int64_t left = NetworkBarRules::secondsUntil(*ann.connection().state().retryAt, now);
@@ -160,7 +160,7 @@ TEST_F(OutsideBar, TheStatusRowCountsDownToTheRetryAndSignsOn) {
     ASSERT_TRUE(oscar.restart());
     child<QPushButton>(row, "signOn")->click();
     EXPECT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.isOnline(); }))
-        << ann.connection().state().text;
+        << ann.connection().state().text.sent();
 }
 
 } // namespace

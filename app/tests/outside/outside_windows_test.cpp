@@ -1,10 +1,13 @@
 // The outside networks' windows on real stores signed on to the loopback OSCAR and TOC servers: the
 // Accounts pane and its sheet, the IM and info windows, and the main window's hook for incoming IMs.
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/outside/accounts_settings_view.hpp"
 #include "app/outside/add_network_buddy_sheet.hpp"
 #include "app/outside/network_account_sheet.hpp"
+#include "app/outside/network_block_view.hpp"
 #include "app/outside/network_im_window.hpp"
 #include "app/outside/network_info_window.hpp"
 #include "app/shell/main_window.hpp"
@@ -14,6 +17,8 @@
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
 #include "app/widgets/controls/header_strip.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/text_direction.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "oscar/oscar.hpp"
@@ -27,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace velmorin {
 namespace {
@@ -61,7 +67,7 @@ TEST_F(OutsideWindows, ThePaneSignsOnAndOffAndHidesItsAccountsWhenTurnedOff) {
     EXPECT_EQ(button->text(), "Sign On");
     button->click();
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }))
-        << ann->connection().state().text;
+        << ann->connection().state().text.sent();
     EXPECT_TRUE(eventually([&] { return rowStatus(pane, ann->account) == "Signed on"; }));
     EXPECT_EQ(button->text(), "Sign Off");
     button->click();
@@ -321,7 +327,7 @@ TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
     toc.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}});
     toc.addAccount("Ron Toc", "ron-pass", {{"Pals", {"Tia Toc"}}}, "Ron's TOC profile");
     testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass");
-    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text;
+    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text.sent();
     auto client = makeClient();
     WindowRegistry windows(*client, *defaults, *tia.networks);
     NetworkIMWindow im(*tia.networks, client->conversations(), *defaults, windows, targetFor(tia, "Ron Toc"));
@@ -357,7 +363,7 @@ TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
     testing::OutsideMember ron("Ron Toc", AIMProtocol::toc, toc.port(), "ron-pass");
     ASSERT_TRUE(ron.signOn());
     testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass", {.timers = &timers});
-    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text;
+    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text.sent();
     auto client = makeClient();
     WindowRegistry windows(*client, *defaults, *tia.networks);
     NetworkInfoWindow info(*tia.networks, windows, targetFor(tia, "Ron Toc"));
@@ -369,7 +375,7 @@ TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
     timers.advance(NetworkConnection::answerTimeout);
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(child<QLabel>(info, "noProfile")->text(), QStringLiteral("No Profile"));
-    EXPECT_EQ(child<QLabel>(info, "unavailableText")->text(),
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text,
               QStringLiteral("No answer from 127.0.0.1 in 60 seconds."));
 
     // Shown again, it asks again, of a server that answers now.
@@ -379,6 +385,68 @@ TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
     EXPECT_EQ(pages->currentIndex(), 0);
     ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
     EXPECT_TRUE(child<QLabel>(info, "profile")->text().contains("Ron's TOC profile"));
+}
+
+// A sentence an engine wrote around a name, as a label shows it: the name where it stands (isolated,
+// when it reads right to left), the app's words after it, the whole in the app's direction, a control
+// shown as a mark; a copy gives what was sent.
+void expectNameBeforeWords(const QLabel& label, const QString& name, const QString& shownName) {
+    const QString words = QStringLiteral(" isn't signed on.");
+    const QString shown = label.text();
+    EXPECT_TRUE(shown.endsWith(shownName + words)) << shown.toStdString();
+    EXPECT_EQ(TextDirection::firstStrong(shown), Qt::LeftToRight) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x01))) << shown.toStdString();
+    EXPECT_EQ(PlainByDefault::sentText(label).text, name + words);
+}
+
+// The engines' problem and refusal lines carry the server's name as a piece of their sentence: a
+// right-to-left name can't turn "isn't signed on." around, through TOC's problem line in the buddy
+// list and OSCAR's "No Profile" alike.
+TEST_F(OutsideWindows, AnEnginesSentenceKeepsTheAppsWordsAroundARightToLeftName) {
+    const QString rtl = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD");
+    const QString isolated = QChar(0x2068) + rtl + QChar(0x2069);
+
+    aimtest::LoopbackTOCServer toc;
+    ASSERT_TRUE(toc.start());
+    toc.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}});
+    testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass");
+    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text.sent();
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults);
+    BuddyListWindow list(SessionModels::buddyListWindow(*client), *tia.networks, *defaults, windows);
+    list.resize(300, 520);
+    list.show();
+    const auto problemLabel = [&]() -> QLabel* {
+        auto* tree = list.findChild<QTreeView*>("buddyTree");
+        BuddyListModel& model = list.model();
+        for (int i = 0; i < model.rowCount(); ++i) {
+            if (auto* view = qobject_cast<NetworkBlockView*>(tree->indexWidget(model.index(i, 0)))) {
+                if (auto* label = view->findChild<QLabel*>("networkProblem")) {
+                    return label;
+                }
+            }
+        }
+        return nullptr;
+    };
+    // A control character shows as a mark, so its name ends with the letter after it.
+    for (const auto& [name, shownEnd] :
+         {std::pair{rtl, isolated}, {QStringLiteral("Zed\x01x"), QStringLiteral("x")}}) {
+        toc.inject("Tia Toc", "ERROR:901:" + name.toStdString());
+        ASSERT_TRUE(eventually([&] {
+            QLabel* label = problemLabel();
+            return label != nullptr && PlainByDefault::sentText(*label).text.startsWith(name);
+        }));
+        expectNameBeforeWords(*problemLabel(), name, shownEnd);
+    }
+
+    auto ann = member("Ann Example", "ann-pass");
+    ASSERT_TRUE(ann->signOn());
+    WindowRegistry annWindows(*client, *defaults, *ann->networks);
+    NetworkInfoWindow info(*ann->networks, annWindows, targetFor(*ann, rtl.toStdString()));
+    info.show();
+    auto* pages = child<QStackedWidget>(info, "infoPages");
+    ASSERT_TRUE(eventually([&] { return pages->currentIndex() == 1; }));
+    expectNameBeforeWords(*child<QLabel>(info, "unavailableText"), rtl, isolated);
 }
 
 // A TOC server that sends strangers' IMs ahead of the buddy list opens their windows while the account

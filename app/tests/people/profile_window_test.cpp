@@ -9,6 +9,8 @@
 #include "app/tests/people/people_test_support.hpp"
 #include "app/widgets/controls/empty_state.hpp"
 #include "app/widgets/controls/header_strip.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/text_direction.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
 #include "app/widgets/time/screen_clock.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -147,6 +149,21 @@ TEST_F(ProfileWindowTest, ARefusedProfileShowsTheServersText) {
     // The name as it was opened by, not the key that finds it.
     EXPECT_EQ(empty->description(), QStringLiteral("There's no member called Nobody."));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Nobody: Info"));
+}
+
+// A right-to-left refusal reads as "Not delivered" shows one: isolated in the app's paragraph, whose
+// direction stays the app's, and copied as sent.
+TEST_F(ProfileWindowTest, ARightToLeftRefusalReadsInTheAppsParagraph) {
+    const QString reason = QStringLiteral("\u05D0\u05D9\u05DF \u05E4\u05E8\u05D5\u05E4\u05D9\u05DC!");
+    server.refuseNext<client::GetProfile>(reason.toStdString());
+    auto window = open(ada, "Grace");
+    ASSERT_TRUE(eventually([&] { return page(*window) == 1; }));
+    auto* description = window->findChild<QLabel*>(QStringLiteral("emptyDescription"));
+    ASSERT_NE(description, nullptr);
+    const QString shown = description->text();
+    EXPECT_TRUE(shown.contains(QChar(0x2068) + reason + QChar(0x2069))) << shown.toStdString();
+    EXPECT_EQ(TextDirection::firstStrong(shown), Qt::LeftToRight) << shown.toStdString();
+    EXPECT_EQ(PlainByDefault::sentText(*description).text, reason);
 }
 
 // A member who never saved a profile has the empty one of a new account: who they are, "No profile

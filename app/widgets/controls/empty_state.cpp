@@ -4,6 +4,8 @@
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -53,6 +55,18 @@ void EmptyState::show(std::string_view symbol, const QString& title, const QStri
     // The title is the server's words where a load failed: cut to a few lines, the whole its tooltip.
     FailureLine::show(*title_, title, FailureLine::Visibility::kept);
     description_->setText(description);
+}
+
+void EmptyState::showReason(std::string_view symbol, const QString& title, const Sentence& description) {
+    show(symbol, title, QString());
+    const std::vector<Sentence::Piece> pieces = description.pieces();
+    if (pieces.size() == 1 && pieces.front().outside) {
+        // The server's reason alone: its paragraph isolated in the app's, as a reason among words is.
+        PlainByDefault::setCutText(*description_, qs(description.sent()), OutsideText::Shape::paragraph,
+                                   OutsideText::paragraphBounds);
+    } else {
+        PlainByDefault::setMixedText(*description_, description);
+    }
 }
 
 QString EmptyState::title() const {

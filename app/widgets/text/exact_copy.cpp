@@ -125,7 +125,7 @@ void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat&
     const qsizetype cut = OutsideText::sentSlice(parts, 0, static_cast<int>(kept)).size();
     parts = OutsideText::parts(text.left(cut), OutsideText::Shape::line);
     // The ellipsis stands for the rest, so that a copy still gives the whole text.
-    parts.push_back({.shown = QString(QChar(0x2026)), .sent = text.mid(cut), .changed = true});
+    OutsideText::endWithEllipsis(parts, text.mid(cut));
     insertParts(cursor, parts, format);
 }
 

@@ -20,7 +20,12 @@ void show(QLabel& line, const QString& failure, Visibility visibility) {
     }
     // Only a cut line has a tooltip: one that shows whole would say it twice.
     const std::vector<OutsideText::Part> parts = PlainByDefault::sentText(line).parts;
-    const bool cut = !parts.empty() && parts.back().changed && parts.back().shown == QString(QChar(0x2026));
+    // The ellipsis of a cut ends the parts, or the isolate a right-to-left cut ends in.
+    const bool cut =
+        std::any_of(parts.rbegin(), parts.rbegin() + std::min<std::ptrdiff_t>(2, std::ssize(parts)),
+                    [](const OutsideText::Part& part) {
+                        return part.changed && !part.sent.isEmpty() && part.shown == QString(QChar(0x2026));
+                    });
     line.setToolTip(cut ? failure : QString());
     if (visibility == Visibility::follows) {
         line.setVisible(!failure.isEmpty());
@@ -81,14 +86,40 @@ QString tip(const Sentence& failure) {
     return shown(least);
 }
 
-void show(SentenceLabel& line, const Sentence& failure, Visibility visibility) {
-    line.setMostLines(bounds.lines);
-    line.setSentence(failure);
+namespace {
+
+// A sentence long enough to be cut somewhere has its whole words in the tooltip.
+void tipAndShow(QLabel& line, const Sentence& failure, Visibility visibility) {
     const qsizetype length = qs(failure.sent()).size();
     line.setToolTip(length > shortestCut ? tip(failure) : QString());
     if (visibility == Visibility::follows) {
         line.setVisible(length > 0);
     }
+}
+
+} // namespace
+
+void show(SentenceLabel& line, const Sentence& failure, Visibility visibility) {
+    line.setMostLines(bounds.lines);
+    line.setSentence(failure);
+    tipAndShow(line, failure, visibility);
+}
+
+void show(QLabel& line, const Sentence& failure, Visibility visibility) {
+    if (auto* sentenceLine = qobject_cast<SentenceLabel*>(&line)) {
+        show(*sentenceLine, failure, visibility);
+        return;
+    }
+    // The server's words alone read as a paragraph of theirs.
+    if (oneOutsidePiece(failure)) {
+        show(line, qs(failure.sent()), visibility);
+        return;
+    }
+    PlainByDefault::setMixedText(line, failure);
+    if (auto* wrapping = qobject_cast<WrappingLabel*>(&line)) {
+        wrapping->setMostLines(bounds.lines);
+    }
+    tipAndShow(line, failure, visibility);
 }
 
 } // namespace velmorin::FailureLine

@@ -36,6 +36,8 @@ void show(QLabel& line, const std::optional<std::string>& failure,
 // piece is cut on its own, at the line's width and in its tooltip, so that the app's words show whole
 // and in order however long the name. A sentence that is one outside piece shows as the server's words.
 void show(SentenceLabel& line, const Sentence& failure, Visibility visibility = Visibility::follows);
+// The same in a label the member can select and copy from (a wrapping one keeps to the few lines).
+void show(QLabel& line, const Sentence& failure, Visibility visibility = Visibility::follows);
 // What the tooltip of a failure says: the words whole, each outside piece cut to share a tooltip's room.
 QString tip(const Sentence& failure);
 

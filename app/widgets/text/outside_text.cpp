@@ -437,8 +437,16 @@ std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds, Isol
         return parts(text, shape, isolation);
     }
     std::vector<Part> result = parts(text.left(at), shape, isolation);
-    result.push_back(Part{.shown = QString(QChar(0x2026)), .sent = text.mid(at), .changed = true});
+    endWithEllipsis(result, text.mid(at));
     return result;
+}
+
+void endWithEllipsis(std::vector<Part>& parts, const QString& rest) {
+    // The isolate the shaping closed the text with, which stands for nothing that was sent.
+    const bool closed = !parts.empty() && parts.back().changed && parts.back().sent.isEmpty() &&
+                        parts.back().shown == QString(QChar(popDirectionalIsolate));
+    const auto at = closed ? std::prev(parts.end()) : parts.end();
+    parts.insert(at, Part{.shown = QString(QChar(0x2026)), .sent = rest, .changed = true});
 }
 
 QString cutLine(const QString& text, Bounds bounds) {

@@ -97,8 +97,12 @@ enum class Isolation { isolated, none };
 std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation = Isolation::isolated);
 
 // As `parts`, within the bounds: past them, a last piece "\u2026" stands for the rest of the text.
+// The ellipsis ends the cut text where its own direction ends it: within the isolate the text stands in,
+// so that a right-to-left name cut among left-to-right words ends on its left.
 std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds,
                            Isolation isolation = Isolation::isolated);
+// Ends the shown pieces of a cut text with the ellipsis that stands for `rest`, as `cutParts` does.
+void endWithEllipsis(std::vector<Part>& parts, const QString& rest);
 
 // The part of a sent text that positions [from, to) of its shown form stand for.
 QString sentSlice(const QString& sent, Shape shape, int from, int to);

@@ -57,7 +57,8 @@ TEST_F(BesideSession, SignsOnFollowsAndSignsOffWithTheSession) {
     ASSERT_TRUE(eventually([&] { return bobConnection.isOnline(); }));
 
     signOnToVelmorin();
-    ASSERT_TRUE(eventually([&] { return annConnection().isOnline(); })) << annConnection().state().text;
+    ASSERT_TRUE(eventually([&] { return annConnection().isOnline(); }))
+        << annConnection().state().text.sent();
     ASSERT_TRUE(eventually([&] {
         return bobConnection.buddies().contains("annexample") &&
                bobConnection.buddies().at("annexample").online;

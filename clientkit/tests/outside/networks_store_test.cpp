@@ -54,7 +54,7 @@ TEST_F(NetworksStore, SignOnOrderAndTheMissingPassword) {
     const NetworkAccount bo = added("Bo", "aim.example", std::nullopt);
     networks().signOn(id(bo));
     answered();
-    EXPECT_EQ(connectionOf(bo).state(), State::failed(std::string(NetworkConnection::needsPasswordText)));
+    EXPECT_EQ(connectionOf(bo).state(), State::failed(Sentence::words(NetworkConnection::needsPasswordText)));
     EXPECT_EQ(sessionsMade.size(), 1U);
 
     networks().setAimEnabled(false);
@@ -204,7 +204,7 @@ TEST_F(NetworksStore, ALockedKeyringNeverLosesThePassword) {
     networks().signOn(id(ann));
     answered();
     EXPECT_EQ(connectionOf(ann).state(),
-              State::failed(std::string(NetworkConnection::keyringUnreadableText)));
+              State::failed(Sentence::words(NetworkConnection::keyringUnreadableText)));
     keyring->locked = false;
     EXPECT_EQ(keyring->find(Keychain::passwordService, ann.keychainAccount()), "first")
         << "a move that could not read the password keeps the old item";

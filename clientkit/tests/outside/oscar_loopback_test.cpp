@@ -50,7 +50,7 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
     auto bob = member("Bob Smith", "bob-pass");
     ann->networks->velmorinDidSignOn();
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }))
-        << ann->connection().state().text;
+        << ann->connection().state().text.sent();
     EXPECT_EQ(ann->connection().groups(), (std::vector<OSCARGroup>{{"Buddies", {"Bob Smith"}}}));
     EXPECT_EQ(ann->connection().screenName(), "Ann Example");
 
@@ -195,7 +195,7 @@ TEST_F(OSCARLoopback, RetriesWhileTheServerIsDown) {
         timers.advance(delay);
         ASSERT_TRUE(ann->waitFor([&](NetworkConnection& c) {
             return c.state().retryAt && *c.state().retryAt == now + 2 * delay;
-        })) << ann->connection().state().text;
+        })) << ann->connection().state().text.sent();
     }
     ASSERT_TRUE(server.restart());
     timers.advance(60s);
@@ -228,7 +228,7 @@ TEST_F(OSCARLoopback, ASilentServerFailsTheSignOnAfterAMinuteAndIsRetried) {
         EXPECT_EQ(ann.connection().state().kind, State::Kind::connecting);
         timers.advance(1s);
         ASSERT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.state().kind == State::Kind::failed; }));
-        EXPECT_EQ(ann.connection().state().text, "Couldn't reach the server: No answer in 60 seconds");
+        EXPECT_EQ(ann.connection().state().text.sent(), "Couldn't reach the server: No answer in 60 seconds");
         EXPECT_EQ(ann.connection().state().retryAt, now + retryDelay);
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return taken.back()->state() != QAbstractSocket::ConnectedState; }, waitMs))

@@ -40,7 +40,7 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     auto ron = member("Ron Toc", "ron-pass");
     tia->networks->velmorinDidSignOn();
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }))
-        << tia->connection().state().text;
+        << tia->connection().state().text.sent();
     EXPECT_EQ(tia->connection().groups(), (std::vector<OSCARGroup>{{"Pals", {"Ron Toc"}}}));
     EXPECT_EQ(tia->connection().screenName(), "Tia Toc");
     timers.advance(6s);
@@ -192,11 +192,12 @@ TEST_F(TOCLoopback, ASignOnBehindAFloodIsNotGivenUpWhileTheServerKeepsSending) {
     while (!tia->connection().isOnline()) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return heard() >= seen + 2'000 || tia->connection().isOnline(); },
                                     tocWaitMs))
-            << heard() << " heard; " << tia->connection().state().text;
+            << heard() << " heard; " << tia->connection().state().text.sent();
         seen = heard();
         timers.advance(40s);
         ++steps;
-        ASSERT_NE(tia->connection().state().kind, State::Kind::failed) << tia->connection().state().text;
+        ASSERT_NE(tia->connection().state().kind, State::Kind::failed)
+            << tia->connection().state().text.sent();
     }
     EXPECT_GE(steps, 3) << "the sign-on was still waiting past the first minute";
     EXPECT_EQ(heard(), static_cast<std::size_t>(early));

@@ -77,7 +77,7 @@ TEST(NetworksKeyringLocked, ALockedKeyringKeepsTheOldItem) {
     networks.signOn(id);
     KeychainQueue::sync([] {});
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(networks.connection(id)->state().text, NetworkConnection::keyringUnreadableText);
+    EXPECT_EQ(networks.connection(id)->state().text.sent(), NetworkConnection::keyringUnreadableText);
 }
 
 } // namespace
