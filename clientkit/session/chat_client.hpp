@@ -676,7 +676,7 @@ private:
     ReceivedBacklog backlog_;
     bool sliceAsked_ = false;
     bool inSlice_ = false;
-    std::map<int64_t, PendingReply> pendingReplies_;
+    Keeping::MemberKeyed<std::map<int64_t, PendingReply>> pendingReplies_;
     int64_t serverProtocolVersion_ = 1;
     std::optional<Credentials> credentials_;
     // Counts sign-ons, so that keyring answers for an earlier one are told apart.

@@ -6,7 +6,6 @@
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
-#include "protocol/records/sentence.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
@@ -17,6 +16,7 @@
 #include "protocol/records/rooms/prop.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 #include "protocol/records/rooms/room_info.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QDateTime>
 
@@ -36,7 +36,7 @@ struct SessionValues {
     // The moment of the next attempt on the session's continuous clock (its timers).
     std::optional<std::chrono::nanoseconds> nextReconnectAt{};
     bool isEncrypted = false;
-    std::vector<std::string> serverCapabilities{};
+    Keeping::ReplacedWhole<std::vector<std::string>> serverCapabilities{};
     std::optional<PublicStats> stats{};
     bool inBackground{};
     std::optional<std::string> pendingAdd{};
