@@ -497,8 +497,7 @@ void RoomWindow::moveTo(Lifecycle next) {
 }
 
 void RoomWindow::setAside() {
-    const auto closed = models_.rooms.roomClosed().find(roomKey_);
-    setAsideReason_ = closed != models_.rooms.roomClosed().end() ? closed->second : std::string();
+    setAsideReason_ = models_.rooms.roomClosed().valueOr(roomKey_, std::string());
     // Nothing the session does to rooms reaches this window again.
     moveTo(Lifecycle::setAside);
     refresh();
@@ -554,7 +553,7 @@ void RoomWindow::showLifecycle() {
         break;
     }
     case RoomWindowRules::Shown::closed:
-        ui_.closedReason->setText(qs(models_.rooms.roomClosed().at(key)));
+        ui_.closedReason->setText(qs(models_.rooms.roomClosed().valueOr(key, std::string())));
         // A join refused doesn't read as a room left.
         if (lifecycle_ == Lifecycle::entering) {
             ui_.closedTitle->setText(qs(RoomWindowRules::notEnteredTitle));

@@ -9,7 +9,7 @@
 
 namespace velmorin::RoomWindowRules {
 
-Shown shown(const JoinedRooms& rooms, const KeyedText& closed, const std::string& key) {
+Shown shown(const JoinedRooms& rooms, const ClosedRooms& closed, const std::string& key) {
     if (rooms.contains(key)) {
         return Shown::room;
     }

@@ -26,7 +26,7 @@ inline constexpr std::string_view declineLabel = "No Thanks";
 
 // The room while the member is in it; why it closed; or the wait for the server's answer.
 enum class Shown { room, closed, entering };
-Shown shown(const JoinedRooms& rooms, const KeyedText& closed, const std::string& key);
+Shown shown(const JoinedRooms& rooms, const ClosedRooms& closed, const std::string& key);
 
 // "Den — Games".
 Sentence title(const RoomInfo& info);

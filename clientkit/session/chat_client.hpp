@@ -679,7 +679,7 @@ private:
     bool inSlice_ = false;
     // Reading waits for the chat logs to catch up.
     bool waitingForLogs_ = false;
-    std::map<int64_t, PendingReply> pendingReplies_;
+    Keeping::MemberKeyed<std::map<int64_t, PendingReply>> pendingReplies_;
     int64_t serverProtocolVersion_ = 1;
     std::optional<Credentials> credentials_;
     // Counts sign-ons, so that keyring answers for an earlier one are told apart.

@@ -339,7 +339,7 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
         // The member's own messages from another device belong to the conversation they were sent to.
         const std::string with = me && message.fromNumber == *me ? message.to : message.from;
         const std::string key = unicode::lowercased(with);
-        if (encryption_->toldWaiting_.insert(key).second) {
+        if (encryption_->toldWaiting_.insert(key)) {
             conversations_->appendLine(key,
                                        noteLine("Encrypted messages with " + Sentence::outside(with) +
                                                     " are waiting until encryption runs on this computer.",

@@ -74,10 +74,8 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     }
 
     if (conversations_->state().typing.contains(oldKey)) {
-        KeySet typing = conversations_->state().typing;
-        typing.erase(oldKey);
-        typing.insert(newKey);
-        conversations_->setTyping(typing);
+        conversations_->setTypingOf(oldKey, false);
+        conversations_->setTypingOf(newKey, true);
     }
 
     std::vector<std::string> renamedIn;

@@ -104,13 +104,13 @@ std::optional<int64_t> IMRules::nextHistorySince(int64_t lastAt, std::optional<i
     return lastAt + 1;
 }
 
-bool IMRules::raiseMark(std::map<std::string, int64_t>& marks, const std::string& key, int64_t through) {
-    const auto found = marks.find(key);
-    const int64_t current = found != marks.end() ? found->second : 0;
-    if (found != marks.end() && through <= current) {
+bool IMRules::raiseMark(Keeping::KeptMap<std::string, int64_t>& marks, const std::string& key,
+                        int64_t through) {
+    const int64_t* found = marks.find(key);
+    if (found != nullptr && through <= *found) {
         return false;
     }
-    marks[key] = std::max(through, current);
+    marks.put(key, through);
     return true;
 }
 

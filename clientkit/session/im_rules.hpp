@@ -3,6 +3,7 @@
 // is a repeat, which sound an IM plays, the texts the member is shown, and how the history catch-up
 // pages forward.
 #include "clientkit/session/records/chat_line.hpp"
+#include "protocol/keeping/kept.hpp"
 #include "protocol/packages/sounds/sound_event.hpp"
 #include "protocol/records/members/former_name_hint.hpp"
 
@@ -62,7 +63,8 @@ struct IMRules {
     // Nothing when the server went back before what was asked.
     static std::optional<int64_t> nextHistorySince(int64_t lastAt, std::optional<int64_t> askedSince);
     // Moves a read mark forward; it never moves back. True when it moved.
-    static bool raiseMark(std::map<std::string, int64_t>& marks, const std::string& key, int64_t through);
+    static bool raiseMark(Keeping::KeptMap<std::string, int64_t>& marks, const std::string& key,
+                          int64_t through);
 };
 
 } // namespace velmorin

@@ -6,6 +6,7 @@
 #include "clientkit/session/records/chat_line.hpp"
 #include "clientkit/session/records/joined_room.hpp"
 #include "clientkit/session/window_opening.hpp"
+#include "protocol/keeping/kept.hpp"
 #include "protocol/records/admin/host_inbox.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 #include "protocol/records/coding/record.hpp"
@@ -104,6 +105,12 @@ using GroupChatsByID = std::map<std::string, GroupChat>;
 using GroupChatTypers = std::map<std::string, std::set<std::string>>;
 using JoinedRooms = std::map<std::string, JoinedRoom>;
 using RoomPeopleLists = std::map<std::string, RoomPeople>;
+// Whoever the other side says is typing, and how far it says each talk was read: by names it chooses,
+// so the newest are kept.
+using TypingPeers = Keeping::KeptSet<std::string>;
+using ReadMarks = Keeping::KeptMap<std::string, int64_t>;
+// Why rooms ended, by key: the server may close any name it likes.
+using ClosedRooms = Keeping::KeptMap<std::string, std::string>;
 using Interests = std::vector<std::string>;
 using WindowOpener = std::function<void(const std::string&, WindowOpening)>;
 using FirstSignOnHook = std::function<void()>;

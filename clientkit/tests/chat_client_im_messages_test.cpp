@@ -170,7 +170,7 @@ TEST_F(ChatClientIMMessagesTest, LiveIMsAreShownOnceWithTheirSoundLogLineAndWind
     EXPECT_TRUE(server.receivedOf<client::AckOffline>().empty());
 
     deliver(server::Typing{.from = "Cy", .isTyping = true});
-    EXPECT_EQ(client->conversations().typing(), KeySet{"cy"});
+    EXPECT_EQ(client->conversations().typing().keys(), std::vector<std::string>{"cy"});
     deliver(server::Typing{.from = "CY", .isTyping = false});
     EXPECT_TRUE(client->conversations().typing().empty());
 }
@@ -403,7 +403,7 @@ TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeat
     EXPECT_EQ(sinces, (std::vector<int64_t>{2000, 3000, 3001}));
     EXPECT_EQ(texts("bob"), (std::vector<std::string>{"h1", "shown already", "h2", "h3", "h4", "h5", "h6"}));
     EXPECT_EQ(lines("bob")[5].from, "Ada");
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), 1200);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("bob", -1), 1200);
     EXPECT_EQ(logs->recorded.front(), "unless logged Ada/Bob: h1");
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(opened.empty());
@@ -419,18 +419,18 @@ TEST_F(ChatClientIMMessagesTest, IMsFromAnotherDeviceAndReadMarks) {
     EXPECT_EQ(lines("bob")[0].from, "Ada");
     EXPECT_EQ(lines("bob")[0].delivery, ChatLineDelivery::stored());
     EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada/Bob: sent elsewhere"});
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), at);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("bob", -1), at);
     EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), bob);
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(opened.empty());
 
     deliver(server::SentIM{.to = "Bob", .text = "older", .id = "s0", .at = at - 10});
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), at);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("bob", -1), at);
     EXPECT_EQ(lines("bob")[1].delivery, ChatLineDelivery::delivered());
     deliver(server::Read{.with = "BOB", .through = at - 5});
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), at);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("bob", -1), at);
     deliver(server::Read{.with = "BOB", .through = at + 5});
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), at + 5);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("bob", -1), at + 5);
 }
 
 // An own line from another device goes to the talk with the account it reached. With Bob's
@@ -767,7 +767,7 @@ TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups
     EXPECT_EQ(client->buddyList().buddies().at("robert").name, "Robert");
     EXPECT_FALSE(client->buddyList().buddies().contains("bob"));
     EXPECT_EQ(client->buddyList().groups()[0].members, (std::vector<std::string>{"Cy", "Robert"}));
-    EXPECT_EQ(client->conversations().typing(), KeySet{"robert"});
+    EXPECT_EQ(client->conversations().typing().keys(), std::vector<std::string>{"robert"});
     EXPECT_EQ(client->buddyList().profiles().size(), 1U);
     EXPECT_EQ(client->buddyList().knownNumbers().at("robert"), bob);
     EXPECT_EQ(logs->renames, std::vector<std::string>{"Ada: Bob -> Robert #" + std::to_string(bob)});

@@ -67,7 +67,7 @@ TEST_F(IMRequestTest, TheServersAnswerMovesTheLineAndTheChatLog) {
         EXPECT_EQ(roundedMilliseconds(line.time), at);
         EXPECT_FALSE(line.encrypted);
         // The member's own message never counts as unread.
-        EXPECT_EQ(client->conversations().markedRead().at("bob smith"), at);
+        EXPECT_EQ(client->conversations().markedRead().valueOr("bob smith", -1), at);
         EXPECT_EQ(client->conversations().unreadCount("bob smith"), 0);
         EXPECT_EQ(transcripts->imLines, cases[i].logged);
     }

@@ -55,7 +55,7 @@ TEST_F(ReadMarkTest, UnreadCountsTheirMessagesSinceTheMarkUntilTheMembersOwn) {
     receive("b", 2000);
     EXPECT_EQ(client->conversations().unreadCount("bob"), 2);
     client->conversations().markRead("bob");
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), 2000);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("bob", -1), 2000);
     EXPECT_EQ(client->conversations().unreadCount("bob"), 0);
     receive("c", 3000);
     EXPECT_EQ(client->conversations().unreadCount("bob"), 1);
@@ -83,7 +83,7 @@ TEST_F(ReadMarkTest, MarksReachTheServerOnlyWhereAnotherDeviceOrKeptHistoryNeeds
     // Not a buddy: named as the newest line from them writes it.
     EXPECT_EQ(mark.with, "BOB");
     EXPECT_EQ(mark.through, 1500);
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), 1500);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("bob", -1), 1500);
     // Nothing newer: no second mark.
     client->conversations().markRead("bob");
     EXPECT_EQ(count<client::MarkRead>(), 1U);

@@ -161,12 +161,15 @@ TEST(IMRulesTest, IdentityNotes) {
 }
 
 TEST(IMRulesTest, ReadMarksOnlyMoveForward) {
-    std::map<std::string, int64_t> marks{{"bob", 500}};
+    Keeping::KeptMap<std::string, int64_t> marks;
+    marks.put("bob", 500);
     EXPECT_FALSE(IMRules::raiseMark(marks, "bob", 400));
     EXPECT_FALSE(IMRules::raiseMark(marks, "bob", 500));
     EXPECT_TRUE(IMRules::raiseMark(marks, "bob", 600));
     EXPECT_TRUE(IMRules::raiseMark(marks, "cy", 0));
-    EXPECT_EQ(marks, (std::map<std::string, int64_t>{{"bob", 600}, {"cy", 0}}));
+    EXPECT_EQ(*marks.find("bob"), 600);
+    EXPECT_EQ(*marks.find("cy"), 0);
+    EXPECT_EQ(marks.size(), 2U);
 }
 
 TEST(IMRulesTest, HistoryPagingAlwaysMovesForward) {

@@ -6,6 +6,7 @@
 // `refresh` does, for a holder whose news should keep an entry kept. A collection keyed by what the
 // member listed needs no bound and is a plain container; everything else is one of these, so that the
 // bound is in the type and a flood of new keys costs bounded memory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,11 +14,20 @@
 #include <list>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace velmorin::Keeping {
 
 // How many of each kind are kept, unless a kind names its own bound.
 inline constexpr std::size_t kept = 256;
+
+// A collection keyed by what the member listed (their buddies, the rooms they asked to enter, the windows
+// they opened): its size follows what the member did, so it needs no bound of its own. Written in the
+// member's declaration, it says so where the source check over the session reads it.
+template <class Collection> using MemberKeyed = Collection;
+// A collection that one message replaces whole and nothing adds to (a directory, a list of devices): it
+// costs in step with that message, which the line codec already bounds.
+template <class Collection> using ReplacedWhole = Collection;
 
 template <class Key, class Value, class Hash = std::hash<Key>, class Equal = std::equal_to<Key>>
 class KeptMap {
@@ -54,6 +64,10 @@ public:
     const Value* find(const Key& key) const {
         const auto found = byKey_.find(key);
         return found == byKey_.end() ? nullptr : &found->second->second;
+    }
+    Value valueOr(const Key& key, Value otherwise) const {
+        const Value* found = find(key);
+        return found != nullptr ? *found : std::move(otherwise);
     }
 
     // The entry under `key`, made newest; a new one is made from `value`, the oldest past the bound
@@ -116,6 +130,11 @@ public:
         order_.clear();
     }
 
+    // Equal when they hold the same entries in the same order.
+    friend bool operator==(const KeptMap& one, const KeptMap& other) {
+        return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin());
+    }
+
     // Oldest first.
     iterator begin() { return order_.begin(); }
     iterator end() { return order_.end(); }
@@ -127,11 +146,13 @@ private:
 
     template <class LetGo> Value& added(const Key& key, Value value, LetGo&& letGo) {
         while (byKey_.size() >= most_) {
-            auto oldest = order_.begin();
-            letGo(oldest->first, oldest->second);
-            byKey_.erase(oldest->first);
-            order_.erase(oldest);
+            // Out of the collection before it is handed over, so that `letGo` may look at or change the
+            // collection (forget the key again, say) without meeting the entry it is given.
+            std::list<Entry> oldest;
+            oldest.splice(oldest.end(), order_, order_.begin());
+            byKey_.erase(oldest.front().first);
             ++letGoCount_;
+            letGo(oldest.front().first, oldest.front().second);
         }
         order_.emplace_back(key, std::move(value));
         const auto placed = std::prev(order_.end());
@@ -153,7 +174,9 @@ private:
 
 // The keys alone, by the same rule.
 template <class Key, class Hash = std::hash<Key>, class Equal = std::equal_to<Key>> class KeptSet {
-    struct Nothing {};
+    struct Nothing {
+        bool operator==(const Nothing&) const = default;
+    };
 
 public:
     explicit KeptSet(std::size_t most = kept) : keys_(most) {}
@@ -163,13 +186,16 @@ public:
     bool empty() const { return keys_.empty(); }
     uint64_t letGo() const { return keys_.letGo(); }
     bool contains(const Key& key) const { return keys_.contains(key); }
-    // Adds the key as the newest (letting the oldest go past the bound); whether it was new.
-    bool insert(const Key& key) {
+    // Adds the key as the newest, the oldest past the bound handed to `letGo(key)`; whether it was new.
+    template <class LetGo> bool insert(const Key& key, LetGo&& letGo) {
         if (keys_.refresh(key)) {
             return false;
         }
-        keys_.put(key, Nothing{});
+        keys_.put(key, Nothing{}, [&](const Key& oldest, const Nothing&) { letGo(oldest); });
         return true;
+    }
+    bool insert(const Key& key) {
+        return insert(key, [](const Key&) {});
     }
     bool erase(const Key& key) { return keys_.erase(key); }
     void clear() { keys_.clear(); }
@@ -180,6 +206,14 @@ public:
             visit(entry.first);
         }
     }
+    std::vector<Key> keys() const {
+        std::vector<Key> all;
+        all.reserve(size());
+        forEach([&](const Key& key) { all.push_back(key); });
+        return all;
+    }
+
+    friend bool operator==(const KeptSet& one, const KeptSet& other) { return one.keys_ == other.keys_; }
 
 private:
     KeptMap<Key, Nothing, Hash, Equal> keys_;

@@ -45,7 +45,8 @@ TEST(Kept, refreshingOrReplacingKeepsAnEntryAndLookupsDoNot) {
     map.put("b", 20); // a replacement is news
     map.at("d") += 1; // an entry already there keeps its place
     EXPECT_EQ(keysOf(map), (std::vector<std::string>{"d", "b"}));
-    EXPECT_EQ(*map.find("d"), 5);
+    EXPECT_EQ(map.valueOr("d", 0), 5);
+    EXPECT_EQ(map.valueOr("gone", -1), -1);
     EXPECT_FALSE(map.refresh("gone"));
 }
 
@@ -71,9 +72,45 @@ TEST(Kept, aSetKeepsItsNewestKeys) {
     EXPECT_TRUE(set.insert("a"));
     EXPECT_TRUE(set.insert("b"));
     EXPECT_FALSE(set.insert("a")); // seen again: newest now
-    EXPECT_TRUE(set.insert("c"));
+    std::vector<std::string> handedOver;
+    EXPECT_TRUE(set.insert("c", [&](const std::string& key) { handedOver.push_back(key); }));
     EXPECT_TRUE(set.contains("a") && set.contains("c") && !set.contains("b"));
     EXPECT_EQ(set.letGo(), 1U);
+    EXPECT_EQ(handedOver, std::vector<std::string>{"b"});
+    EXPECT_EQ(set.keys(), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST(Kept, whatIsLetGoIsOutOfTheCollectionWhenHandedOver) {
+    KeptSet<std::string> set(2);
+    set.insert("a");
+    set.insert("b");
+    bool stillThere = true;
+    set.insert("c", [&](const std::string& key) {
+        stillThere = set.contains(key);
+        set.erase(key); // forgetting it again, as a holder does, is harmless
+    });
+    EXPECT_FALSE(stillThere);
+    EXPECT_EQ(set.keys(), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(Kept, equalCollectionsHoldTheSameEntriesInTheSameOrder) {
+    KeptMap<std::string, int> one;
+    KeptMap<std::string, int> other;
+    one.put("a", 1);
+    one.put("b", 2);
+    other.put("b", 2);
+    other.put("a", 1);
+    EXPECT_FALSE(one == other) << "the order is what the next one let go would be";
+    other.refresh("b");
+    EXPECT_TRUE(one == other);
+    other.put("b", 3);
+    EXPECT_FALSE(one == other);
+    KeptSet<std::string> keys;
+    KeptSet<std::string> same;
+    keys.insert("a");
+    EXPECT_FALSE(keys == same);
+    same.insert("a");
+    EXPECT_TRUE(keys == same);
 }
 
 } // namespace

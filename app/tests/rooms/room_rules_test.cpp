@@ -18,7 +18,8 @@ RoomInfo room(std::string name, std::string category = "Chat") {
 TEST(RoomWindowRules, StateTitleAndBanner) {
     JoinedRooms rooms;
     rooms.emplace("den", JoinedRoom(room("Den", "Games"), {}));
-    const KeyedText closed{{"attic", "You were removed."}};
+    ClosedRooms closed;
+    closed.put("attic", "You were removed.");
     EXPECT_EQ(RoomWindowRules::shown(rooms, closed, "den"), RoomWindowRules::Shown::room);
     EXPECT_EQ(RoomWindowRules::shown(rooms, closed, "attic"), RoomWindowRules::Shown::closed);
     EXPECT_EQ(RoomWindowRules::shown(rooms, closed, "cellar"), RoomWindowRules::Shown::entering);

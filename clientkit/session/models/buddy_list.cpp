@@ -186,6 +186,7 @@ void BuddyList::apply(const server::Buddies& message) {
         // A later entry under the same key wins.
         buddies.insert_or_assign(unicode::lowercased(presence.name), presence);
     }
+    addedByPresence_.clear();
     setBuddies(buddies);
     for (const Presence& presence : message.list) {
         if (presence.number) {
@@ -196,12 +197,30 @@ void BuddyList::apply(const server::Buddies& message) {
 
 void BuddyList::apply(const server::BuddyGroups& message) {
     setGroups(message.list);
+    // A name that only a group listed, and that a presence then added, is no buddy once no group lists
+    // it: kept, a server changing its groups to new names, each with a presence, would grow the list.
+    std::vector<std::string> ungrouped;
+    for (const std::string& key : addedByPresence_) {
+        if (!isGrouped(key)) {
+            ungrouped.push_back(key);
+        }
+    }
+    if (ungrouped.empty()) {
+        return;
+    }
+    Buddies buddies = state_.buddies;
+    for (const std::string& key : ungrouped) {
+        addedByPresence_.erase(key);
+        buddies.erase(key);
+    }
+    setBuddies(buddies);
 }
 
 bool BuddyList::isListed(const std::string& key) {
-    if (state_.buddies.contains(key)) {
-        return true;
-    }
+    return state_.buddies.contains(key) || isGrouped(key);
+}
+
+bool BuddyList::isGrouped(const std::string& key) {
     if (!groupedKeys_) {
         groupedKeys_.emplace();
         for (const BuddyGroup& group : state_.groups) {
@@ -235,6 +254,9 @@ void BuddyList::apply(const server::PresenceMessage& message) {
     }
     // Changed in place: a presence costs the same however long the list is.
     const auto [entry, added] = state_.buddies.try_emplace(key, buddy);
+    if (added) {
+        addedByPresence_.insert(key);
+    }
     const bool wasOff = added || entry->second.status == Status::offline;
     const bool same = !added && entry->second == buddy;
     entry->second = buddy;

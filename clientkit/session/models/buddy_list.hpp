@@ -39,12 +39,12 @@ struct ProfileMessage;
 } // namespace server
 
 struct BuddyListState {
-    Buddies buddies;
-    std::vector<BuddyGroup> groups;
+    Keeping::MemberKeyed<Buddies> buddies;
+    Keeping::ReplacedWhole<std::vector<BuddyGroup>> groups;
     Profiles profiles;
     // Why a profile asked for did not come, by the member's key.
     KeyedText profileErrors;
-    std::vector<BlockedMember> blocked;
+    Keeping::ReplacedWhole<std::vector<BlockedMember>> blocked;
     std::vector<BuddyRequest> buddyRequests;
     // The numbers behind the names this session met.
     KeyedNumber numbers;
@@ -248,6 +248,7 @@ private:
     std::optional<std::vector<std::string>> swapGroup(const std::string& name, int64_t offset);
     // Whether the lower-cased name is a buddy or in one of the groups.
     bool isListed(const std::string& key);
+    bool isGrouped(const std::string& key);
 
     ChatClient& session_;
     UserDefaults& defaults_;
@@ -278,7 +279,7 @@ private:
     std::optional<int64_t> buddyNumber(const std::string& key) const;
     // Profiles the server sent that nobody asked for are kept by name key, the most recent few; those
     // asked for, and the member's own, stay.
-    std::set<std::string> askedProfiles_;
+    Keeping::MemberKeyed<std::set<std::string>> askedProfiles_;
     std::unordered_map<std::string, std::string> heard_;
     RecentKeys heardOrder_;
     std::map<uint64_t, std::string> unaskedByTurn_;
@@ -288,10 +289,12 @@ private:
     // The lower-cased names of every group's members, worked out on the first presence after the
     // groups change: a flood of presences costs one look-up each, not a pass over the groups.
     std::optional<std::set<std::string>> groupedKeys_;
+    // The buddies a presence added, for a name a group listed and the server's list didn't.
+    Keeping::MemberKeyed<std::set<std::string>> addedByPresence_;
     // The block list's caseless name keys and numbers, made again on every change of the list, so that
     // every message from anyone is checked against it with one look-up.
-    std::set<std::string> blockedKeys_;
-    std::set<int64_t> blockedNumbers_;
+    Keeping::ReplacedWhole<std::set<std::string>> blockedKeys_;
+    Keeping::ReplacedWhole<std::set<int64_t>> blockedNumbers_;
     void indexBlocked();
 };
 

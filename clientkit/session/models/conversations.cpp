@@ -77,7 +77,14 @@ void Conversations::buzzesEnded() {
 }
 
 void Conversations::setTypingOf(const std::string& key, bool typing) {
-    const bool changed = typing ? state_.typing.insert(key).second : state_.typing.erase(key) > 0;
+    // Someone let go past the bound stopped typing as far as the member can tell.
+    std::optional<std::string> stopped;
+    const bool changed = typing
+                             ? state_.typing.insert(key, [&](const std::string& oldest) { stopped = oldest; })
+                             : state_.typing.erase(key);
+    if (stopped) {
+        emit peerTypingChanged(*stopped);
+    }
     if (changed) {
         emit peerTypingChanged(key);
     }

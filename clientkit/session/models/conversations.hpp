@@ -41,9 +41,9 @@ class UserDefaults;
 struct ConversationsState {
     // By the other member's name in lower case.
     LinesByKey conversations{};
-    KeySet typing{};
+    TypingPeers typing{};
     // How far each conversation was read, in milliseconds since 1970.
-    KeyedNumber markedRead{};
+    ReadMarks markedRead{};
     KeyedNumber buzzes{};
     // Where a renamed member's conversation went, by the old key.
     KeyedText renamedKeys{};
@@ -57,9 +57,9 @@ struct ConversationsState {
     std::optional<int64_t> newestIMAt{};
     // The conversations already prefilled from the chat logs.
     KeySet recentLinesAdded{};
-    KeySet openIMs{};
+    Keeping::MemberKeyed<KeySet> openIMs{};
     // The outside networks' IM windows open now, by the names their windows are kept under.
-    KeySet openOutsideIMs{};
+    Keeping::MemberKeyed<KeySet> openOutsideIMs{};
     // Conversations and group chats whose window the session would have opened (news came, or the
     // window was open at the last quit) but did not, because too many were open; until the member opens them.
     WaitingConversations waiting{};
@@ -67,7 +67,7 @@ struct ConversationsState {
     // menu says "and 12,345 more".
     uint64_t waitingDropped{};
     // The accounts with saved IM windows that this run reopened.
-    KeySet reopenedIMs{};
+    Keeping::MemberKeyed<KeySet> reopenedIMs{};
     // The account the saved IM windows are filed under: "name@host".
     std::string imAccount{};
 
@@ -77,8 +77,8 @@ struct ConversationsState {
 class Conversations : public QObject, public StateHolder<Conversations, ConversationsState> {
     Q_OBJECT
     Q_PROPERTY(LinesByKey conversations READ conversations NOTIFY conversationsChanged)
-    Q_PROPERTY(KeySet typing READ typing NOTIFY typingChanged)
-    Q_PROPERTY(KeyedNumber markedRead READ markedRead NOTIFY markedReadChanged)
+    Q_PROPERTY(TypingPeers typing READ typing NOTIFY typingChanged)
+    Q_PROPERTY(ReadMarks markedRead READ markedRead NOTIFY markedReadChanged)
     Q_PROPERTY(KeyedNumber buzzes READ buzzes NOTIFY buzzesChanged)
     Q_PROPERTY(KeyedText renamedKeys READ renamedKeys NOTIFY renamedKeysChanged)
     Q_PROPERTY(bool loadsRecentIMs READ loadsRecentIMs NOTIFY loadsRecentIMsChanged)
@@ -91,8 +91,8 @@ public:
     static const std::vector<Lived<Conversations>>& lifetimes();
 
     const LinesByKey& conversations() const { return state_.conversations; }
-    const KeySet& typing() const { return state_.typing; }
-    const KeyedNumber& markedRead() const { return state_.markedRead; }
+    const TypingPeers& typing() const { return state_.typing; }
+    const ReadMarks& markedRead() const { return state_.markedRead; }
     const KeyedNumber& buzzes() const { return state_.buzzes; }
     const KeyedText& renamedKeys() const { return state_.renamedKeys; }
     // The name the last rename to `key` gave, when a rename led a conversation there.
@@ -206,9 +206,15 @@ public:
     void reopenIMs();
 
     // Changed by the session's IM flows; windows and tests set them as well.
-    void setTyping(const KeySet& value) { assign(&State::typing, value, &Conversations::typingChanged); }
+    void setTyping(const KeySet& value) {
+        TypingPeers typing;
+        for (const std::string& key : value) {
+            typing.insert(key);
+        }
+        assign(&State::typing, typing, &Conversations::typingChanged);
+    }
     void setTypingOf(const std::string& key, bool typing);
-    void setMarkedRead(const KeyedNumber& value) {
+    void setMarkedRead(const ReadMarks& value) {
         assign(&State::markedRead, value, &Conversations::markedReadChanged);
     }
     // Moves the read mark of `key` forward to `at`; never back.
@@ -308,8 +314,8 @@ private:
     std::unordered_map<std::string, std::string> packed_;
     RecentKeys packedOrder_;
     // The open IM windows' names lower-cased, and the names they were made from.
-    mutable KeySet openKeys_;
-    mutable KeySet openKeysOf_;
+    mutable Keeping::MemberKeyed<KeySet> openKeys_;
+    mutable Keeping::MemberKeyed<KeySet> openKeysOf_;
     bool saveQueued_ = false;
     bool letGoQueued_ = false;
 };

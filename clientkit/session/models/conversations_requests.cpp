@@ -76,8 +76,7 @@ void Conversations::markRead(const std::string& key) {
         return;
     }
     const int64_t through = roundedMilliseconds(newest->time);
-    const auto mark = state_.markedRead.find(key);
-    if (through <= (mark != state_.markedRead.end() ? mark->second : 0)) {
+    if (through <= state_.markedRead.valueOr(key, 0)) {
         return;
     }
     // Read marks matter when another device shows the same talk, or when history comes back at sign-on.
@@ -108,8 +107,7 @@ int64_t Conversations::unreadCount(const std::string& key) const {
     if (conversation == state_.conversations.end()) {
         return 0;
     }
-    const auto mark = state_.markedRead.find(key);
-    const int64_t readThrough = mark != state_.markedRead.end() ? mark->second : 0;
+    const int64_t readThrough = state_.markedRead.valueOr(key, 0);
     const std::string& me = session_.account().state().screenName;
     int64_t unread = 0;
     for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {

@@ -8,6 +8,7 @@
 // Light on purpose: windows include it, so it names neither the message sets nor the client.
 #include "clientkit/e2e/client/e2e_states.hpp"
 #include "clientkit/session/models/lifetime.hpp"
+#include "protocol/keeping/kept.hpp"
 
 #include <QObject>
 
@@ -163,8 +164,8 @@ private:
     void runWaiting(bool signedOn);
     // Conversations (by key) the member chose to write to in the clear while encryption could not run,
     // and those already told that encrypted messages wait for it; both for one sign-on.
-    std::set<std::string> plainAllowed_;
-    std::set<std::string> toldWaiting_;
+    Keeping::MemberKeyed<std::set<std::string>> plainAllowed_;
+    Keeping::KeptSet<std::string> toldWaiting_;
 };
 
 } // namespace velmorin

@@ -43,6 +43,7 @@ GroupChats::~GroupChats() {
 const std::vector<Lived<GroupChats>>& GroupChats::lifetimes() {
     static const std::vector<Lived<GroupChats>> table{
         lived<&State::groupChats>(Lifetime::signOn, &GroupChats::groupChatsChanged),
+        lived<&State::unaskedChats, GroupChats>(Lifetime::signOn, nullptr),
         lived<&State::groupChatInvites>(Lifetime::signOn, &GroupChats::groupChatInvitesChanged),
         // The lines of this account's chats: the same account coming back finds its open windows full.
         lived<&State::groupChatLines>(Lifetime::account, &GroupChats::groupChatLinesChanged),
@@ -60,6 +61,8 @@ void GroupChats::apply(const server::GroupChats& message) {
     for (const GroupChat& chat : message.list) {
         chats.insert_or_assign(chat.id, chat);
     }
+    // The list is the member's chats: none of them is unasked now.
+    state_.unaskedChats.clear();
     setGroupChats(chats);
     std::vector<GroupChatInvite> invites;
     for (const GroupChat& chat : message.invitations) {
@@ -150,14 +153,19 @@ void GroupChats::apply(const server::GroupChatLeft& message) {
     if (state_.groupChats.contains(message.chat)) {
         logMarks_.forget(session_.account().screenName(), message.chat);
     }
-    removeChat(message.chat);
-    dropLines(message.chat);
-    if (state_.groupChatTypers.erase(message.chat) > 0) {
-        emit typersChanged(message.chat);
-    }
+    forgetChat(message.chat);
     dropInvite(message.chat);
-    // A chat left while its news waited is no longer the member's to open.
-    session_.conversations().stopWaiting({WaitingConversation::Kind::groupChat, message.chat});
+}
+
+void GroupChats::forgetChat(const std::string& id) {
+    state_.unaskedChats.forget(id);
+    removeChat(id);
+    dropLines(id);
+    if (state_.groupChatTypers.erase(id) > 0) {
+        emit typersChanged(id);
+    }
+    // A chat gone while its news waited is no longer the member's to open.
+    session_.conversations().stopWaiting({WaitingConversation::Kind::groupChat, id});
 }
 
 void GroupChats::apply(const server::GroupChatHistory& message) {
@@ -208,10 +216,24 @@ void GroupChats::changeTypers(const std::string& chat, const std::string& name, 
 void GroupChats::storeChat(const GroupChat& chat) {
     const auto known = state_.groupChats.find(chat.id);
     if (known == state_.groupChats.end()) {
+        // Added as the member's chat; but the server chooses how many it tells of unasked, so past the
+        // bound the oldest of those goes.
+        state_.unaskedChats.arrived(chat.id, [this](const std::string& oldest) {
+            if (state_.unaskedChats.letGo() == 1) {
+                Log::session().info("group chats told of unasked are let go past the newest " +
+                                    std::to_string(keptUnaskedChats));
+            }
+            forgetChat(oldest);
+        });
         memberKeys_.erase(chat.id);
         state_.groupChats.emplace(chat.id, chat);
         emit groupChatAdded(chat.id);
-    } else if (!(known->second == chat)) {
+        return;
+    }
+    if (state_.unaskedChats.awaits(chat.id)) {
+        state_.unaskedChats.owned(chat.id);
+    }
+    if (!(known->second == chat)) {
         memberKeys_.erase(chat.id);
         known->second = chat;
         emit groupChatChanged(chat.id);
@@ -312,6 +334,9 @@ void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>&
     const std::string& me = session_.account().screenName();
     const std::vector<GroupChatMessage> fresh = logMarks_.toLog(me, id, records, arrival);
     if (fresh.empty()) {
+        return;
+    }
+    if (state_.unaskedChats.isUnasked(id) && !unaskedLogged_.admits(id, std::chrono::system_clock::now())) {
         return;
     }
     std::vector<ChatLine> lines;
@@ -500,8 +525,10 @@ std::vector<ReportedLine> GroupChats::groupChatEvidence(const std::string& chat,
 void GroupChats::request(const ClientMessage& message, GroupChatDone done, OtherAnswer other) {
     session_.request(
         message,
-        [done, other](const ServerMessage& reply) {
+        [this, done, other](const ServerMessage& reply) {
             if (const auto* state = std::get_if<server::GroupChatState>(&reply)) {
+                // The member's answer, which the dispatcher stores next: their chat.
+                state_.unaskedChats.expect(state->chat.id);
                 if (done) {
                     done(std::optional<GroupChat>(state->chat));
                 }

@@ -10,6 +10,8 @@
 #include "clientkit/session/models/group_chat_log_marks.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
+#include "clientkit/session/records/unasked_keys.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/text/text_style.hpp"
@@ -46,13 +48,16 @@ struct GroupChats;
 } // namespace server
 
 struct GroupChatsState {
-    GroupChatsByID groupChats{};
+    // The server's list at sign-on, the chats the member started, joined or changed, and the newest of
+    // those the server told of unasked (`unaskedChats`).
+    Keeping::MemberKeyed<GroupChatsByID> groupChats{};
+    UnaskedKeys unaskedChats{};
     std::vector<GroupChatInvite> groupChatInvites{};
     // By chat id: only the chats whose window asked for their history keep lines.
-    LinesByKey groupChatLines{};
+    Keeping::MemberKeyed<LinesByKey> groupChatLines{};
     GroupChatTypers groupChatTypers{};
     // The chats whose window is on screen: their news counts as read at once.
-    KeySet visibleGroupChats{};
+    Keeping::MemberKeyed<KeySet> visibleGroupChats{};
 
     bool operator==(const GroupChatsState&) const = default;
 };
@@ -73,12 +78,18 @@ public:
 
     // How many invitations may wait for an answer at once; later ones are dropped unheard.
     static constexpr std::size_t maxWaitingInvites = 20;
+    // Of the chats the server tells of unasked (neither in its list nor an answer to the member), the
+    // newest this many are kept; one more lets the oldest go. The chat log takes the lines of as many
+    // new ones a day.
+    static constexpr std::size_t keptUnaskedChats = Keeping::kept;
     // The least time between two saves of the chat-log marks.
     static constexpr std::chrono::seconds logMarksSaveInterval{1};
 
     static const std::vector<Lived<GroupChats>>& lifetimes();
 
     const GroupChatsByID& groupChats() const { return state_.groupChats; }
+    // How many chats told of unasked were let go by the bound.
+    uint64_t unaskedChatsLetGo() const { return state_.unaskedChats.letGo(); }
     const std::vector<GroupChatInvite>& groupChatInvites() const { return state_.groupChatInvites; }
     const LinesByKey& groupChatLines() const { return state_.groupChatLines; }
     const GroupChatTypers& groupChatTypers() const { return state_.groupChatTypers; }
@@ -167,6 +178,8 @@ private:
     // `change` edits the chat in place and says whether it changed anything.
     void changeChat(const std::string& id, const std::function<bool(GroupChat&)>& change);
     void removeChat(const std::string& id);
+    // The chat is no longer the member's to see: it goes with its lines, typers and waiting window.
+    void forgetChat(const std::string& id);
     void dropLines(const std::string& id);
     // Takes the invitation to the chat out of groupChatInvites(), announcing it when it was there; the id
     // is its own copy, as it may name one of the invitations.
@@ -210,8 +223,9 @@ private:
     // does: a crowd's typing notices each cost one look-up, not a pass over the members.
     std::map<std::string, std::map<std::string, GroupChatMember>> memberKeys_;
     // The chats whose mark waits for the end of this event-loop turn.
-    std::set<std::string> markedSoon_;
+    Keeping::MemberKeyed<std::set<std::string>> markedSoon_;
     GroupChatLogMarks logMarks_;
+    StrangerKeeping::LogBudget unaskedLogged_{keptUnaskedChats};
     bool logMarksSaveQueued_ = false;
     // Made at the first save that has to wait for its second.
     std::unique_ptr<Timer> logMarksSave_;

@@ -26,7 +26,7 @@ bool leaveEveryRoom(RoomsState& state) {
         return false;
     }
     for (const auto& [key, room] : state.rooms) {
-        state.roomClosed.insert_or_assign(key, std::string(Rooms::signedOffReason));
+        state.roomClosed.put(key, std::string(Rooms::signedOffReason));
     }
     state.rooms.clear();
     return true;
@@ -66,6 +66,7 @@ const std::vector<Lived<Rooms>>& Rooms::lifetimes() {
         lived<&State::directory>(Lifetime::signOn, &Rooms::directoryChanged),
         lived<&State::topicCategories>(Lifetime::signOn, &Rooms::topicCategoriesChanged),
         Lived<Rooms>{Lifetime::signOn, &leaveEveryRoom, &Rooms::everyRoomLeft},
+        lived<&State::unaskedRooms, Rooms>(Lifetime::signOn, nullptr),
         lived<&State::walkedTo>(Lifetime::signOn, &Rooms::walkedToChanged),
         // Kept across a sign-off, which adds to it: the next sign-on of the account still tells why.
         lived<&State::roomClosed>(Lifetime::account, &Rooms::roomClosedChanged),
@@ -104,11 +105,18 @@ void Rooms::apply(const server::RoomState& message) {
         }
         announce(key, RoomPart::occupants);
     } else {
+        // Taken like an asked room, as the member may be meant to be there; but the server chooses how
+        // many, so past the bound the oldest unasked one goes.
+        state_.unaskedRooms.arrived(key, [this](const std::string& oldest) {
+            if (state_.unaskedRooms.letGo() == 1) {
+                Log::session().info("rooms entered unasked are let go past the newest " +
+                                    std::to_string(keptUnaskedRooms));
+            }
+            forgetRoom(oldest);
+        });
         state_.rooms.emplace(key, JoinedRoom(message.room, occupants));
         emit roomAdded(key);
-        KeyedText closed = state_.roomClosed;
-        closed.erase(key);
-        setRoomClosed(closed);
+        closeRoom(key, std::nullopt);
         KeyedText walked = state_.walkedTo;
         walked.erase(key);
         setWalkedTo(walked);
@@ -224,6 +232,7 @@ void Rooms::apply(const server::RoomRenamed& message) {
     }
     if (before != after) {
         if (auto joined = state_.rooms.extract(before)) {
+            state_.unaskedRooms.renamed(before, after);
             joined.key() = after;
             state_.rooms.insert_or_assign(after, std::move(joined.mapped()));
             emit roomRenamed(before, after);
@@ -234,11 +243,7 @@ void Rooms::apply(const server::RoomRenamed& message) {
             walked.erase(after);
             setWalkedTo(walked);
             // The name is a room the member is in again: an earlier room of that name no longer ended.
-            if (state_.roomClosed.contains(after)) {
-                KeyedText closed = state_.roomClosed;
-                closed.erase(after);
-                setRoomClosed(closed);
-            }
+            closeRoom(after, std::nullopt);
             // An offer made in the room goes with it, so that the room's end or the member's leaving
             // takes it away, and no offer is answered for a room of the old name.
             for (PropOffer& offer : state_.propOffers) {
@@ -273,9 +278,8 @@ void Rooms::apply(const server::RoomRenamed& message) {
 void Rooms::apply(const server::RoomClosed& message) {
     const std::string key = lowercased(message.room);
     forgetRoom(key);
-    KeyedText closed = state_.roomClosed;
-    closed.insert_or_assign(key, message.reason);
-    setRoomClosed(closed);
+    state_.unaskedRooms.answered(key);
+    closeRoom(key, message.reason);
     Log::session().info("left " + message.room + ": " + message.reason);
 }
 
@@ -320,6 +324,19 @@ void Rooms::apply(const server::PropOffered& message) {
 
 void Rooms::apply(const server::Wardrobe& message) {
     setWardrobe(message.items);
+}
+
+void Rooms::closeRoom(const std::string& key, std::optional<std::string> reason) {
+    if (!reason) {
+        if (state_.roomClosed.erase(key)) {
+            emit roomClosedChanged();
+        }
+        return;
+    }
+    if (state_.roomClosed.valueOr(key, {}) != *reason || !state_.roomClosed.contains(key)) {
+        state_.roomClosed.put(key, std::move(*reason));
+        emit roomClosedChanged();
+    }
 }
 
 void Rooms::everyRoomLeft() {
@@ -386,6 +403,7 @@ void Rooms::setOccupants(const std::string& key, std::map<std::string, Occupant>
 }
 
 void Rooms::forgetRoom(const std::string& key) {
+    state_.unaskedRooms.forget(key);
     if (state_.rooms.erase(key) > 0) {
         emit roomRemoved(key);
     }
@@ -409,9 +427,17 @@ void Rooms::appendToRoom(std::string_view name, ChatLine line) {
     if (room == state_.rooms.end()) {
         return;
     }
-    const Transcripts::Room where{.me = session_.account().screenName(), .room = room->second.info.name};
+    const std::string key = room->first;
     appendRow(room, line);
-    transcripts_->record(line, where);
+    record(room->second, key, line);
+}
+
+void Rooms::record(const JoinedRoom& room, const std::string& key, const ChatLine& line) {
+    if (state_.unaskedRooms.isUnasked(key) && !unaskedLogged_.admits(key, line.time)) {
+        return;
+    }
+    transcripts_->record(line,
+                         Transcripts::Room{.me = session_.account().screenName(), .room = room.info.name});
 }
 
 void Rooms::appendRow(JoinedRooms::iterator room, ChatLine line) {
@@ -457,6 +483,7 @@ ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
                 // Any other case fails the join with the session's "couldn't read" sentence.
                 return Reply::unexpected;
             }
+            expectRoom(unicode::lowercased(state->room.name));
             noteWalk(requestedKey, unicode::lowercased(state->room.name));
             if (done) {
                 done(std::nullopt);
@@ -467,6 +494,8 @@ ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
 
 void Rooms::createRoom(const std::string& name, const std::string& topic, const std::string& scene,
                        const std::optional<std::string>& category, RefusalDone done) {
+    // Its roomState comes unasked, after the answer.
+    expectRoom(unicode::lowercased(unicode::trimmedBlanks(name)));
     roomRequest(
         client::CreateRoom{
             .name = unicode::trimmedBlanks(name), .topic = topic, .scene = scene, .category = category},
@@ -517,6 +546,7 @@ void Rooms::walk(const std::string& room, const Door& door) {
             }
             if (const auto* state = std::get_if<server::RoomState>(&reply)) {
                 // Before the dispatcher sets up the destination from the same message.
+                expectRoom(unicode::lowercased(state->room.name));
                 noteWalk(unicode::lowercased(room), unicode::lowercased(state->room.name));
                 return Reply::shared;
             }
@@ -700,9 +730,9 @@ void Rooms::noteInRoom(const std::string& room, Sentence text) {
         return;
     }
     const ChatLine line = ChatLine::system(std::move(text));
-    const std::string name = joined->second.info.name;
+    const std::string key = joined->first;
     appendRow(joined, line);
-    transcripts_->record(line, Transcripts::Room{.me = session_.account().screenName(), .room = name});
+    record(joined->second, key, line);
 }
 
 void Rooms::showInRoom(const std::string& key, ChatLine line) {
@@ -724,11 +754,13 @@ void Rooms::join(const std::string& room, JoinDone done) {
     }
     // A refusal, or a connection lost before the answer, ends the wait: a window opened for the room
     // says why instead of entering for good.
+    expectRoom(key);
     JoinDone ended = [this, key, done = std::move(done)](const std::optional<std::string>& refusal) {
+        if (refusal) {
+            state_.unaskedRooms.answered(key);
+        }
         if (refusal && !state_.rooms.contains(key)) {
-            KeyedText closed = state_.roomClosed;
-            closed.insert_or_assign(key, *refusal);
-            setRoomClosed(closed);
+            closeRoom(key, *refusal);
         }
         if (done) {
             done(refusal);
@@ -736,6 +768,14 @@ void Rooms::join(const std::string& room, JoinDone done) {
     };
     ChatClient::LostHandler onLost = lostHandler(ended);
     session_.request(client::Join{.room = room}, joinReply(key, std::move(ended)), std::move(onLost));
+}
+
+void Rooms::expectRoom(const std::string& key) {
+    if (state_.rooms.contains(key)) {
+        state_.unaskedRooms.owned(key);
+    } else {
+        state_.unaskedRooms.expect(key);
+    }
 }
 
 void Rooms::rejoin() {

@@ -11,6 +11,8 @@
 // lifetime, setRooms(), changeRooms()) and for a room's description, which the readers of the whole
 // list (the backdrop settings) follow through it.
 #include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
+#include "clientkit/session/records/unasked_keys.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/messages/reported_line.hpp"
@@ -56,18 +58,20 @@ struct Wardrobe;
 } // namespace server
 
 struct RoomsState {
-    std::vector<RoomInfo> directory{};
-    std::vector<std::string> topicCategories{};
-    // The rooms the member is in, by key.
-    JoinedRooms rooms{};
+    Keeping::ReplacedWhole<std::vector<RoomInfo>> directory{};
+    Keeping::ReplacedWhole<std::vector<std::string>> topicCategories{};
+    // The rooms the member is in, by key: those they asked to enter, and the newest of those the server
+    // put them in unasked (`unaskedRooms`).
+    Keeping::MemberKeyed<JoinedRooms> rooms{};
+    UnaskedKeys unaskedRooms{};
     // Where the member went from a room key (a walk, a rename): windows follow.
     KeyedText walkedTo{};
     // Why a room the member was in closed, by key.
-    KeyedText roomClosed{};
+    ClosedRooms roomClosed{};
     RoomPeopleLists roomPeople{};
-    std::vector<Prop> myProps{};
+    Keeping::ReplacedWhole<std::vector<Prop>> myProps{};
     std::vector<PropOffer> propOffers{};
-    std::vector<WardrobeItem> wardrobe{};
+    Keeping::ReplacedWhole<std::vector<WardrobeItem>> wardrobe{};
 
     bool operator==(const RoomsState&) const = default;
 };
@@ -78,7 +82,7 @@ class Rooms : public QObject, public StateHolder<Rooms, RoomsState> {
     Q_PROPERTY(std::vector<std::string> topicCategories READ topicCategories NOTIFY topicCategoriesChanged)
     Q_PROPERTY(JoinedRooms rooms READ rooms NOTIFY roomsChanged)
     Q_PROPERTY(KeyedText walkedTo READ walkedTo NOTIFY walkedToChanged)
-    Q_PROPERTY(KeyedText roomClosed READ roomClosed NOTIFY roomClosedChanged)
+    Q_PROPERTY(ClosedRooms roomClosed READ roomClosed NOTIFY roomClosedChanged)
     Q_PROPERTY(RoomPeopleLists roomPeople READ roomPeople NOTIFY roomPeopleChanged)
     Q_PROPERTY(std::vector<Prop> myProps READ myProps NOTIFY myPropsChanged)
     Q_PROPERTY(std::vector<PropOffer> propOffers READ propOffers NOTIFY propOffersChanged)
@@ -90,6 +94,10 @@ public:
 
     // How many prop offers may wait for an answer at once; later ones are dropped unheard.
     static constexpr std::size_t maxWaitingOffers = 20;
+    // Of the rooms the server puts the member in unasked, the newest this many are kept (and rejoined
+    // after a reconnect); one more lets the oldest go. The chat log takes the lines of as many new ones a
+    // day, so that Save chat rooms makes no folder for each room of a flood.
+    static constexpr std::size_t keptUnaskedRooms = Keeping::kept;
 
     static const std::vector<Lived<Rooms>>& lifetimes();
     // Why the member is no longer in the rooms they were in when the session signed off.
@@ -98,8 +106,10 @@ public:
     const std::vector<RoomInfo>& directory() const { return state_.directory; }
     const std::vector<std::string>& topicCategories() const { return state_.topicCategories; }
     const JoinedRooms& rooms() const { return state_.rooms; }
+    // How many rooms the server put the member in unasked were let go by the bound.
+    uint64_t unaskedRoomsLetGo() const { return state_.unaskedRooms.letGo(); }
     const KeyedText& walkedTo() const { return state_.walkedTo; }
-    const KeyedText& roomClosed() const { return state_.roomClosed; }
+    const ClosedRooms& roomClosed() const { return state_.roomClosed; }
     const RoomPeopleLists& roomPeople() const { return state_.roomPeople; }
     const std::vector<Prop>& myProps() const { return state_.myProps; }
     const std::vector<PropOffer>& propOffers() const { return state_.propOffers; }
@@ -248,9 +258,8 @@ private:
     void setTopicCategories(const std::vector<std::string>& value) {
         assign(&State::topicCategories, value, &Rooms::topicCategoriesChanged);
     }
-    void setRoomClosed(const KeyedText& value) {
-        assign(&State::roomClosed, value, &Rooms::roomClosedChanged);
-    }
+    // The reason the room under `key` ended, or none; announced when it changed.
+    void closeRoom(const std::string& key, std::optional<std::string> reason);
     // The sign-off took the member out of every room: the rooms went and each has a reason.
     void everyRoomLeft();
     // What a change of a joined room touched, for its announcement.
@@ -269,18 +278,24 @@ private:
     // The member is no longer in the room: it goes, with the offers made in it.
     void forgetRoom(const std::string& key);
     void appendToRoom(std::string_view name, ChatLine line);
+    // Offers a joined room's line to the chat log: every line of a room the member asked for, and of the
+    // day's first unasked rooms.
+    void record(const JoinedRoom& room, const std::string& key, const ChatLine& line);
     // One line at the end of a joined room's log, which keeps only its newest lines.
     void appendRow(JoinedRooms::iterator room, ChatLine line);
     void roomRequest(const ClientMessage& message, RefusalDone done);
     // The reply handler of joining a room asked for under `requestedKey`: a room of another name
     // counts as a walk there.
     ReplyHandler joinReply(std::string requestedKey, RefusalDone done);
+    // The member asked to be in the room under `key`: it is theirs, now or when its state comes.
+    void expectRoom(const std::string& key);
     // Wears one more prop at the first free spot.
     void putOn(Prop prop);
 
     ChatClient& session_;
     std::shared_ptr<SoundPlayer> sounds_;
     std::shared_ptr<Transcripts> transcripts_;
+    StrangerKeeping::LogBudget unaskedLogged_{keptUnaskedRooms};
 };
 
 } // namespace velmorin

@@ -37,7 +37,7 @@ struct SessionValues {
     // The moment of the next attempt on the session's continuous clock (its timers).
     std::optional<std::chrono::nanoseconds> nextReconnectAt{};
     bool isEncrypted = false;
-    std::vector<std::string> serverCapabilities{};
+    Keeping::ReplacedWhole<std::vector<std::string>> serverCapabilities{};
     std::optional<PublicStats> stats{};
     bool inBackground{};
     std::optional<PendingAdd> pendingAdd{};

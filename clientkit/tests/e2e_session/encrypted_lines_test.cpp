@@ -24,7 +24,7 @@ TEST_F(EncryptedLinesTest, APlaceholderWithTheSameServerIDGivesWayQuietly) {
     EXPECT_TRUE(shown[0].encrypted);
     EXPECT_EQ(shown[0].serverID, "m1");
     EXPECT_EQ(shown[1].text, "later");
-    EXPECT_EQ(client->conversations().markedRead().at("grace"), at);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("grace", -1), at);
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(windows.empty());
     EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada with Grace: hello"});
@@ -91,10 +91,10 @@ TEST_F(EncryptedLinesTest, TheMembersOwnMessageFromAnotherDeviceIsReadAlready) {
     ASSERT_EQ(lines("grace").size(), 1U);
     EXPECT_FALSE(lines("grace")[0].arrivedOffline);
     EXPECT_EQ(lines("grace")[0].from, "Ada");
-    EXPECT_EQ(client->conversations().markedRead().at("grace"), at);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("grace", -1), at);
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(windows.empty());
-    EXPECT_EQ(client->conversations().typing(), KeySet{"grace"});
+    EXPECT_EQ(client->conversations().typing().keys(), std::vector<std::string>{"grace"});
     EXPECT_EQ(logs->unlessLogged, std::vector<std::string>{"Ada with Grace: sent elsewhere"});
 }
 

@@ -226,7 +226,7 @@ TEST_F(SessionEncryptionTest, SyncedEntriesAreShownQuietlyOnlyWhenRecentAndWante
     EXPECT_FALSE(client->conversations().conversations().contains("closed"));
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(windows.empty());
-    EXPECT_EQ(client->conversations().markedRead().at("open"), now - 60'000);
+    EXPECT_EQ(client->conversations().markedRead().valueOr("open", -1), now - 60'000);
     EXPECT_EQ(logs->unlessLogged,
               (std::vector<std::string>{"Ada with Open: recent in open talk", "Ada with Open: too old",
                                         "Ada with Closed: recent in closed talk"}));

@@ -1,0 +1,200 @@
+// A server flooding the session with things under names it makes up, over a real socket: rooms and
+// group chats the member never asked for, their own lines "from another device" to new names, new
+// names typing, encrypted IMs from new senders while encryption can't run, and groups of new buddies.
+// Each keeps only what the one keeping rule keeps, and says how many it let go.
+#include "clientkit/session/models/encryption.hpp"
+#include "clientkit/tests/signed_on_session.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/line_codec.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using unicode::lowercased;
+
+constexpr int floodSize = 100'000;
+constexpr std::size_t kept = Keeping::kept;
+
+std::string nameOf(int i) {
+    return "Flood " + std::to_string(i);
+}
+
+// The key of the newest name of a flood.
+const std::string newest = unicode::lowercased(nameOf(floodSize - 1));
+
+class SessionFloodsTest : public testing::SignedOnSession {
+protected:
+    // Writes the messages to Ada's connection in one go, as a flooding server would, and waits until
+    // the session has applied every one of them: the ping asked after them is answered after them.
+    void flood(const std::function<ServerMessage(int)>& message, int count = floodSize) {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i) {
+            const std::string line = LineCodec::encode(message(i));
+            bytes.append(line.data(), static_cast<qsizetype>(line.size()));
+        }
+        server.sendRawToNewest(bytes);
+        bool answered = false;
+        client->ask(client::Ping{}, [&](const std::optional<ServerMessage>&) { answered = true; });
+        ASSERT_TRUE(eventually([&] { return answered; }, 240'000));
+        ASSERT_EQ(client->state(), ChatClient::State::signedOn);
+    }
+
+    std::set<std::string> loggedRooms() const {
+        std::set<std::string> rooms;
+        for (const auto& [line, where] : logs->recorded) {
+            if (const auto* room = std::get_if<Transcripts::Room>(&where)) {
+                rooms.insert(room->room);
+            }
+        }
+        return rooms;
+    }
+};
+
+// The Part takes an unasked room as one the member is in; the room the member asked for stays
+// whatever comes after it, of the others the newest are kept, and a reconnect rejoins only those.
+TEST_F(SessionFloodsTest, RoomsEnteredUnaskedKeepTheNewestAndTheOneAskedFor) {
+    server.addRoom("Tea Room");
+    client->rooms().join("Tea Room");
+    ASSERT_TRUE(eventually([&] { return client->rooms().rooms().contains("tea room"); }));
+
+    flood([](int i) -> ServerMessage {
+        return server::RoomState{.room = RoomInfo{.name = nameOf(i), .topic = "unasked"}, .occupants = {}};
+    });
+    const JoinedRooms& rooms = client->rooms().rooms();
+    EXPECT_EQ(rooms.size(), kept + 1);
+    EXPECT_TRUE(rooms.contains("tea room")) << "the room the member asked for was let go";
+    EXPECT_TRUE(rooms.contains(newest));
+    EXPECT_FALSE(rooms.contains("flood 0"));
+    EXPECT_EQ(client->rooms().unaskedRoomsLetGo(), floodSize - kept);
+    // Save chat rooms makes a folder for the day's first unasked rooms only.
+    EXPECT_EQ(loggedRooms().size(), kept + 1);
+    EXPECT_TRUE(loggedRooms().contains("Tea Room"));
+
+    // Closing the kept ones after more never there: the newest reasons are kept.
+    constexpr int closures = 4 * static_cast<int>(kept);
+    flood(
+        [](int i) -> ServerMessage {
+            return server::RoomClosed{.room = nameOf(floodSize - closures + i), .reason = "gone"};
+        },
+        closures);
+    EXPECT_EQ(rooms.size(), 1U);
+    EXPECT_EQ(client->rooms().roomClosed().size(), kept);
+    EXPECT_EQ(client->rooms().roomClosed().valueOr(newest, ""), "gone");
+
+    flood(
+        [](int i) -> ServerMessage {
+            return server::RoomState{.room = RoomInfo{.name = nameOf(i), .topic = "again"}, .occupants = {}};
+        },
+        closures);
+    const std::size_t joinsBefore = server.receivedOf<client::Join>().size();
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    timers.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    settle();
+    std::set<std::string> rejoined;
+    const auto joins = server.receivedOf<client::Join>();
+    for (std::size_t at = joinsBefore; at < joins.size(); ++at) {
+        rejoined.insert(lowercased(joins[at].room));
+    }
+    std::set<std::string> held;
+    for (const auto& [key, room] : client->rooms().rooms()) {
+        held.insert(key);
+    }
+    EXPECT_EQ(rejoined.size(), kept + 1);
+    EXPECT_EQ(rejoined, held);
+}
+
+// A chat the member started stays; of the chats the server tells of unasked, the newest are kept.
+TEST_F(SessionFloodsTest, GroupChatsToldOfUnaskedKeepTheNewestAndTheMembersOwn) {
+    server.addAccount("Bob", "builder");
+    std::optional<std::string> started;
+    client->groupChats().createGroupChat("Ours", {"Bob"}, [&](const auto& answer) {
+        if (const auto* chat = std::get_if<std::optional<GroupChat>>(&answer); chat && *chat) {
+            started = (*chat)->id;
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return started.has_value(); }));
+
+    flood([](int i) -> ServerMessage {
+        return server::GroupChatState{.chat =
+                                          GroupChat{.id = "flood-" + std::to_string(i), .name = nameOf(i)}};
+    });
+    const GroupChatsByID& chats = client->groupChats().groupChats();
+    EXPECT_EQ(chats.size(), kept + 1);
+    EXPECT_TRUE(chats.contains(*started)) << "the chat the member started was let go";
+    EXPECT_TRUE(chats.contains("flood-" + std::to_string(floodSize - 1)));
+    EXPECT_EQ(client->groupChats().unaskedChatsLetGo(), floodSize - kept);
+}
+
+// The member's own lines to new names and new names typing: the conversations, read marks and typers
+// held stay at the keeping rule's bound.
+TEST_F(SessionFloodsTest, OwnLinesToNewNamesAndNewTypersStayBounded) {
+    flood([](int i) -> ServerMessage {
+        return server::SentIM{.to = nameOf(i), .text = "hi", .id = "s" + std::to_string(i), .at = 1'000 + i};
+    });
+    const Conversations& talks = client->conversations();
+    // Let go at the end of the event-loop turn.
+    EXPECT_TRUE(eventually([&] { return talks.conversations().size() <= Conversations::keptUnseen; }));
+    EXPECT_TRUE(talks.conversations().contains(newest));
+    EXPECT_EQ(talks.markedRead().size(), kept);
+    EXPECT_EQ(talks.markedRead().valueOr(newest, 0), 1'000 + floodSize - 1);
+
+    flood([](int i) -> ServerMessage { return server::Typing{.from = nameOf(i), .isTyping = true}; });
+    EXPECT_EQ(talks.typing().size(), kept);
+    EXPECT_TRUE(talks.typing().contains(newest));
+    EXPECT_FALSE(talks.typing().contains("flood 0"));
+    EXPECT_LE(talks.conversations().size(), Conversations::keptUnseen + kept + 1)
+        << "a conversation whose peer types is kept, so the typers bound it too";
+}
+
+// Encrypted IMs stay with the server while encryption can't run; each conversation hears so once,
+// and the names told are kept by the same rule.
+TEST_F(SessionFloodsTest, EncryptedIMsFromNewSendersWhileEncryptionIsntRunningStayBounded) {
+    ASSERT_FALSE(client->encryption().running());
+    flood([](int i) -> ServerMessage {
+        return server::EncryptedIM{.message = E2EMessage{.id = "e" + std::to_string(i),
+                                                         .at = 1'000,
+                                                         .from = nameOf(i),
+                                                         .fromNumber = 5'000 + i,
+                                                         .to = "Ada",
+                                                         .toNumber = 1}};
+    });
+    EXPECT_TRUE(eventually(
+        [&] { return client->conversations().conversations().size() <= Conversations::keptUnseen; }));
+    const std::vector<ChatLine>& told = client->conversations().linesOf(newest);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0].text, "Encrypted messages with " + nameOf(floodSize - 1) +
+                                " are waiting until encryption runs on this computer.");
+    EXPECT_TRUE(server.receivedOf<client::AckEncrypted>().empty());
+}
+
+// A server changing the groups to a new name each time, with a presence for it: the buddy list holds
+// the names grouped now and the server's list, not every name ever grouped.
+TEST_F(SessionFloodsTest, GroupsOfEverNewBuddiesLeaveOnlyTheBuddiesGroupedNow) {
+    deliver(server::Buddies{.list = {Presence{.name = "Grace", .status = Status::online}}});
+    flood(
+        [](int i) -> ServerMessage {
+            if (i % 2 == 0) {
+                return server::BuddyGroups{
+                    .list = {BuddyGroup{.name = "Friends", .members = {nameOf(i / 2)}}}};
+            }
+            return server::PresenceMessage{.buddy =
+                                               Presence{.name = nameOf(i / 2), .status = Status::online}};
+        },
+        2 * floodSize);
+    const Buddies& buddies = client->buddyList().buddies();
+    EXPECT_EQ(buddies.size(), 2U);
+    EXPECT_TRUE(buddies.contains("grace")) << "the server's own list stays";
+    EXPECT_TRUE(buddies.contains(newest));
+}
+
+} // namespace
+} // namespace velmorin
