@@ -32,10 +32,9 @@ Sentence AccountRules::statusLine(const NetworkConnection::State* state, bool au
     const Kind kind = state != nullptr ? state->kind : Kind::offline;
     switch (kind) {
     case Kind::connecting:
-        return Sentence::words(state->text);
     case Kind::failed:
-        // What the network said (a sign-off's reason among it): its words, a piece of their own.
-        return Sentence::said(state->text);
+        // The connection's own sentence, what the network said (a sign-off's reason) a piece of it.
+        return state->text;
     case Kind::offline:
         return autoSignOn ? "Signs on with Velmorin" : "Signed off";
     case Kind::online:

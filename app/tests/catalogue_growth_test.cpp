@@ -24,14 +24,7 @@ namespace {
 
 using bench::Senders;
 
-// The kinds whose bound another branch brings (the session's own collections): until it is merged their
-// rows grow, so they are skipped here. Empty this list once it is.
-const std::pair<std::string_view, std::optional<Senders>> boundElsewhere[] = {
-    {"roomState", std::nullopt}, {"groupChat", std::nullopt},        {"sentIM", std::nullopt},
-    {"typing", std::nullopt},    {"encryptedIM", Senders::newNames}, {"buddyGroups", std::nullopt},
-};
-
-// Rows this table found still growing past its warm-up that no branch bounds yet: each is a collection
+// Rows this table found still growing past its warm-up that nothing bounds yet: each is a collection
 // to bound (or a bound larger than the short form reaches). Skipped so that they are seen, not hidden;
 // a row leaves the list once its kind is bounded.
 const std::pair<std::string_view, std::optional<Senders>> foundGrowing[] = {
@@ -78,11 +71,8 @@ protected:
 TEST_P(CatalogueGrowth, AFloodLeavesNothingLastingPastItsWarmUp) {
     const auto [index, senders] = GetParam();
     const bench::ServerKind& kind = bench::serverKinds().at(index);
-    if (listed(boundElsewhere, kind.name, senders)) {
-        GTEST_SKIP() << kind.name << " is bounded by another branch";
-    }
     if (listed(foundGrowing, kind.name, senders)) {
-        GTEST_SKIP() << kind.name << " still grows: no branch bounds it yet";
+        GTEST_SKIP() << kind.name << " still grows: nothing bounds it yet";
     }
     const bench::GrowthRow row = kind.row(*world, senders, bench::Mode::ordinary, warm, measured);
     // A sanitized build with windows open leaves more noise than the benchmark's bound: a collection

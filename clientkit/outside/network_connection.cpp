@@ -264,7 +264,7 @@ void NetworkConnection::send(const Bytes& bytes) {
     if (session_) {
         perform(session_->connectionClosed(std::string(notReadingText)));
     }
-    setProblem(std::string(notReadingText));
+    setProblem(Sentence::words(notReadingText));
 }
 
 void NetworkConnection::sendLink(LinkID link, const Bytes& bytes) {

@@ -19,7 +19,9 @@ namespace {
 using testing::eventually;
 using unicode::lowercased;
 
-constexpr int floodSize = 100'000;
+// Many times the bound, so that a collection keeping what each message brings can't pass, yet quick
+// enough for a sanitized build on two cores; the benches flood for a minute.
+constexpr int floodSize = 20'000;
 constexpr std::size_t kept = Keeping::kept;
 
 std::string nameOf(int i) {

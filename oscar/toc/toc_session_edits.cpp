@@ -330,7 +330,7 @@ Outputs TOCSession::gotoURL(std::string_view rest) {
         Outputs out = miss(OSCARMiss::Kind::malformed, "GOTO_URL");
         if (const auto name = takeEarliestInfo()) {
             out.push_back(event(OSCAREvent::InfoUnavailable{
-                *name, "Couldn't get " + *name + "'s profile: the server's answer couldn't be read."}));
+                *name, Sentence::of("Couldn't get %1's profile: the server's answer couldn't be read.", {*name})}));
         }
         return out;
     }

@@ -262,7 +262,8 @@ TEST_F(Connection, AServerThatReadsNothingIsLetGoWithAProblemLine) {
         NetworkConnectionProbe::perform(connection, {OSCAROutput::Send{piece}});
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(connection.problem(), std::string(NetworkConnection::notReadingText));
+    ASSERT_TRUE(connection.problem());
+    EXPECT_EQ(connection.problem()->sent(), std::string(NetworkConnection::notReadingText));
     const auto calls = takeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "connectionClosed"), calls.end());
 }

@@ -26,7 +26,7 @@ std::optional<std::string> unavailableReason(NetworkConnection& connection, cons
         return std::nullopt;
     }
     const auto* unavailable = std::get_if<NetworkInfo::Unavailable>(&info->value);
-    return unavailable ? std::optional(unavailable->reason) : std::nullopt;
+    return unavailable ? std::optional(unavailable->reason.sent()) : std::nullopt;
 }
 
 bool isLoading(NetworkConnection& connection, const std::string& key) {
