@@ -1,9 +1,9 @@
 #pragma once
 // The buddy list window's own rules: the pending add, which newcomer sheet comes first, and the
 // statistics line.
-#include "protocol/records/sentence.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QString>
 
