@@ -3,6 +3,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/widgets/controls/busy_spinner.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -41,7 +42,7 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
     column->addWidget(about);
 
     waiting_->setObjectName("waiting");
-    waiting_->setMinimumHeight(80);
+    LeastSize::atLeast(*waiting_, {0, 80});
     auto* spin = new QHBoxLayout(waiting_);
     spin->addWidget(new BusySpinner(24), 0, Qt::AlignCenter);
     column->addWidget(waiting_);
@@ -60,7 +61,7 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
     inner->addLayout(allowanceRow);
     auto* scroller = new QScrollArea;
     scroller->setObjectName("inviteList");
-    scroller->setMinimumHeight(160);
+    LeastSize::atLeast(*scroller, {0, 160});
     scroller->setWidgetResizable(true);
     auto* rowsHolder = new QWidget;
     rows_ = new QVBoxLayout(rowsHolder);
@@ -69,7 +70,7 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
     inner->addWidget(list_);
     empty_->setObjectName("noInvites");
     empty_->setAlignment(Qt::AlignCenter);
-    empty_->setMinimumHeight(60);
+    LeastSize::atLeast(*empty_, {0, 60});
     empty_->setForegroundRole(QPalette::PlaceholderText);
     inner->addWidget(empty_);
     column->addWidget(content_);

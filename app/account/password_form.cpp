@@ -21,7 +21,8 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, She
     outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* widget = new QWidget;
     widget->setObjectName("asking");
-    FaceSizes::hold(*widget, {.fixedWidth = width - 40});
+    const int columnWidth = width - 40;
+    FaceSizes::hold(*widget, {.fixedWidth = columnWidth});
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -29,9 +30,12 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, She
     QLabel* explanation = SheetLook::wrappingLabel(intro, TextRole::body);
     explanation->setObjectName("intro");
     column->addWidget(explanation);
-    PasswordForm form{widget, SheetLook::secureField(QStringLiteral("Password"), "password"),
+    PasswordForm form{widget,
+                      SheetLook::secureField(QStringLiteral("Password"), "password"),
                       new SignInCodeField(QStringLiteral("Code from your authenticator")),
-                      SheetLook::errorLine(), nullptr};
+                      SheetLook::errorLine(),
+                      nullptr,
+                      columnWidth};
     column->addWidget(form.password);
     column->addWidget(form.code);
     column->addWidget(form.error);
@@ -55,7 +59,8 @@ void PasswordForm::refresh(const Account& account, bool working) const {
 void PasswordForm::replaceWith(QDialog& sheet, QWidget* shown, QPushButton* defaultButton) const {
     widget->hide();
     sheet.layout()->removeWidget(widget);
-    shown->setFixedWidth(sheet.width() - 40);
+    // The form's column in the face the sheet wears, not the sheet's width less its margins by number.
+    FaceSizes::hold(*shown, {.fixedWidth = columnWidth});
     sheet.layout()->addWidget(shown);
     action->setDefault(false);
     defaultButton->setDefault(true);

@@ -27,6 +27,8 @@ struct PasswordForm {
     SignInCodeField* code;
     QLabel* error;
     QPushButton* action;
+    // The column's width in the standard face, which what replaces the form keeps.
+    int columnWidth = 0;
 
     // Lays the form out in `sheet`, `width` wide; `refresh` runs on every change of the fields or of
     // whether codes are on.

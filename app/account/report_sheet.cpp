@@ -164,7 +164,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     noteLabel->setForegroundRole(QPalette::PlaceholderText);
     noteColumn->addWidget(noteLabel);
     note_->setObjectName("note");
-    note_->setFixedHeight(60);
+    FaceSizes::hold(*note_, {.minimumHeight = 60, .maximumHeight = 60});
     note_->setTabChangesFocus(true);
     noteColumn->addWidget(note_);
     column->addLayout(noteColumn);

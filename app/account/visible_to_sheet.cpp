@@ -5,6 +5,7 @@
 #include "app/widgets/pictures/avatar_icon.hpp"
 #include "app/widgets/pictures/emoji_picture.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -50,7 +51,7 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
 
     auto* list = new QScrollArea;
     list->setObjectName("visibleToList");
-    list->setMinimumHeight(140);
+    LeastSize::atLeast(*list, {0, 140});
     list->setWidgetResizable(true);
     auto* content = new QWidget;
     rows_ = new QVBoxLayout(content);

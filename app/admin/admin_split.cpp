@@ -3,6 +3,7 @@
 #include "app/admin/members_pane_list.hpp"
 #include "app/widgets/controls/empty_state.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 
 #include <QListView>
 #include <QScrollArea>
@@ -38,7 +39,6 @@ Parts make(const Shape& shape, QWidget* aboveList, QListView& list,
     split->addWidget(listColumn);
 
     auto* detailColumn = new QWidget;
-    FaceSizes::windowColumn(*detailColumn, shape.detailWidth);
     parts.detailStack = new QStackedLayout(detailColumn);
     parts.nothingChosen = new EmptyState;
     parts.nothingChosen->setObjectName("noSelection");
@@ -49,8 +49,10 @@ Parts make(const Shape& shape, QWidget* aboveList, QListView& list,
     parts.scroll->setWidgetResizable(true);
     parts.scroll->setFrameShape(QFrame::NoFrame);
     parts.scroll->setVerticalScrollBarPolicy(shape.detailScrollBar);
-    parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LeastSize::widthOfContents(*parts.scroll);
     parts.detailStack->addWidget(parts.scroll);
+    // Its own least width as a floor under what the chosen row's detail needs.
+    LeastSize::atLeast(*detailColumn, {shape.detailWidth, 0});
     split->addWidget(detailColumn);
     split->setStretchFactor(1, 1);
     split->setSizes({shape.listShare, shape.detailShare});

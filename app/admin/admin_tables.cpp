@@ -7,6 +7,7 @@
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/pictures/remote_image.hpp"
 #include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -323,6 +324,7 @@ QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column) {
     (*column)->setContentsMargins(16, 16, 16, 16);
     (*column)->setSpacing(spacing);
     scroll->setWidget(content);
+    LeastSize::widthOfContents(*scroll);
     return scroll;
 }
 

@@ -4,6 +4,7 @@
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -21,7 +22,7 @@ namespace velmorin {
 AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent), models_(models) {
     setObjectName("adminWindow");
     setWindowTitle(QStringLiteral("Velmorin Admin"));
-    setMinimumSize(820, 520);
+    LeastSize::atLeast(*this, {820, 520});
     stack_ = new QStackedLayout(this);
 
     closed_ = new QWidget;

@@ -4,6 +4,7 @@
 #include "app/admin/host_chat_rules.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/widgets/controls/header_strip.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/failure_line.hpp"
@@ -32,7 +33,7 @@ HostChatWindow::HostChatWindow(Models models, std::string member, QWidget* paren
     : QWidget(parent), operators_(models.operators), name_(std::move(member)),
       member_(unicode::lowercased(name_)) {
     setObjectName(QStringLiteral("hostChatWindow"));
-    setMinimumSize(360, 320);
+    LeastSize::atLeast(*this, {360, 320});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -13,6 +13,7 @@
 #include "app/widgets/desktop/secret_clipboard.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/outside_text.hpp"
@@ -167,12 +168,13 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
     splitter->addWidget(left);
 
     auto* right = new QWidget;
-    FaceSizes::windowColumn(*right, 300);
     right_ = new QStackedLayout(right);
     placeholder_ = new EmptyState;
     placeholder_->setObjectName("noRoom");
     right_->addWidget(placeholder_);
     right_->addWidget(makeDetail());
+    // Its own least width as a floor under what the room's detail needs.
+    LeastSize::atLeast(*right, {300, 0});
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     setBody(splitter);
@@ -455,7 +457,7 @@ void AdminRoomsPane::openCategories() {
     auto* editor = new ExactPlainTextEdit;
     editor->setObjectName("categoryText");
     editor->setExactText(qs(AdminRoomsRules::categoryText(categories_)));
-    editor->setFixedHeight(220);
+    FaceSizes::hold(*editor, {.minimumHeight = 220, .maximumHeight = 220});
     column->addWidget(editor);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -3,6 +3,7 @@
 #include "app/appearance/colorway_swatch.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/controls/prefilled_field.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -71,7 +72,7 @@ Colorway ColorwayEditing::withColor(const Colorway& base, std::string Palette::*
 ColorWell::ColorWell(const QString& title, QWidget* parent) : QPushButton(parent), title_(title) {
     setAccessibleName(title);
     setToolTip(title);
-    setFixedSize(44, 22);
+    LeastSize::picture(*this, {44, 22});
     connect(this, &QPushButton::clicked, this, &ColorWell::choose);
 }
 

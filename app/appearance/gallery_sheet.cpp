@@ -6,6 +6,7 @@
 #include "app/widgets/pictures/remote_image.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -134,13 +135,13 @@ void GallerySheet::fill() {
         item.kind == Locker::skin && page ? LockerSync::previewAddress(*page, item.share) : std::nullopt;
     if (preview) {
         auto* placeholder = new QWidget;
-        placeholder->setFixedSize(360, 240);
+        LeastSize::picture(*placeholder, {360, 240});
         PaletteRules::ground(*placeholder, [](const QPalette& around) {
             return PaletteRules::tinted(around, around.color(QPalette::WindowText), 0.1);
         });
         auto* picture = new RemoteImage(preview, PictureFit::fit, placeholder, content_);
         picture->setObjectName("preview");
-        picture->setFixedSize(360, 240);
+        LeastSize::picture(*picture, {360, 240});
         // Cut to a rounded rectangle of radius 6, the picture and its stand-in alike.
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(0, 0, 360, 240), 6, 6);

@@ -11,6 +11,7 @@
 #include "app/widgets/controls/busy_spinner.hpp"
 #include "app/widgets/pictures/avatar_icon.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -75,7 +76,7 @@ QWidget* AvatarPicker::makeChoiceFace() {
         cell->setObjectName(QStringLiteral("emoji%1").arg(i));
         cell->setAccessibleName(qs(emoji));
         cell->setFlat(true);
-        cell->setFixedSize(30, 30);
+        LeastSize::picture(*cell, {30, 30});
         QFont font = cell->font();
         font.setPixelSize(22);
         cell->setFont(font);

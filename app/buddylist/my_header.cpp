@@ -10,6 +10,7 @@
 #include "app/widgets/layout/popup_placement.hpp"
 #include "app/widgets/pictures/avatar_icon.hpp"
 #include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/sentence_label.hpp"
@@ -49,7 +50,7 @@ MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSou
     avatar_->setAutoRaise(true);
     avatar_->setToolTip(QStringLiteral("Change your emoji"));
     avatar_->setAccessibleName(QStringLiteral("Change your emoji"));
-    avatar_->setFixedSize(36, 36);
+    LeastSize::picture(*avatar_, {36, 36});
     auto* face = new QHBoxLayout(avatar_);
     face->setContentsMargins(0, 0, 0, 0);
     avatarIcon_ = new AvatarIcon(Avatar{});
@@ -152,6 +153,9 @@ void MyHeader::fitStatus() {
     const int around = status_->sizeHint().width();
     const QString shown = WordElision::elided(statusLine_, std::max(0, column - around), metrics);
     status_->setText(PlainText::command(shown));
+    // The line is cut to the header, so the button asks for no more than its chevron: a least width of
+    // the words it shows now would hold the window at whatever width it last had.
+    status_->setMinimumWidth(around);
 }
 
 void MyHeader::showStatusMenu() {

@@ -5,6 +5,7 @@
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -64,7 +65,7 @@ DevicesSheet::DevicesSheet(Account& account, QWidget* parent) : QDialog(parent),
 
     auto* list = new QScrollArea(this);
     list->setObjectName(QStringLiteral("deviceList"));
-    list->setMinimumHeight(160);
+    LeastSize::atLeast(*list, {0, 160});
     // Long device names wrap inside the list rather than widen the sheet.
     FaceSizes::hold(*list, {.fixedWidth = fixedWidth - 40});
     list->setWidgetResizable(true);

@@ -40,6 +40,7 @@ public:
         }
         text_ = std::move(text);
         setAccessibleName(text_);
+        showWholeWhereCut();
         updateGeometry();
         update();
     }
@@ -57,6 +58,8 @@ public:
     QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).lineSpacing()}; }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { showWholeWhereCut(); }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
@@ -70,6 +73,15 @@ protected:
     }
 
 private:
+    // Cut to its lines, the whole text is its tooltip.
+    void showWholeWhereCut() {
+        const bool cut = LiveBannerText::clamped(text_, font(), width(), maxLines_ + 1).size() > maxLines_;
+        const QString tip = cut ? text_ : QString();
+        if (toolTip() != tip) {
+            setToolTip(tip);
+        }
+    }
+
     QString text_;
     int maxLines_;
 };
@@ -131,6 +143,8 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     headline_->setObjectName("liveHeadline");
+    // The name line is never limited: a long name wraps rather than being cut.
+    headline_->setMostLines(SentenceLabel::everyLine);
     TextStyles::give(*headline_, TextRole::callout);
     detail_->setObjectName("liveDetail");
     TextStyles::give(*detail_, TextRole::caption);

@@ -72,7 +72,9 @@ ReconnectingBanner::ReconnectingBanner(const ConnectionStatus& connection, Sessi
     });
     connect(signOff, &QPushButton::clicked, this, [this] { controls_.signOff(); });
     row->addWidget(signOff, 0, Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its wrapped title needs at the width it is given: a fixed height, taken at its widest,
+    // would cut the words at the window's narrowest.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     connect(&connection_, &ConnectionStatus::reconnectReasonChanged, this, &ReconnectingBanner::refresh);
     connect(&connection_, &ConnectionStatus::nextReconnectAtChanged, this, &ReconnectingBanner::refresh);

@@ -2,6 +2,7 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/wrapping_item_delegate.hpp"
@@ -31,7 +32,7 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     layout->addWidget(empty_);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("pickerList"));
-    list_->setFixedHeight(180);
+    FaceSizes::hold(*list_, {.minimumHeight = 180, .maximumHeight = 180});
     list_->setWordWrap(true);
     list_->setItemDelegate(new WrappingItemDelegate(list_, WrappingItemDelegate::nameLines));
     // A long buddy list is measured a hundred rows a turn, so the sheet opens without a stall.

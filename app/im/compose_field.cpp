@@ -8,6 +8,7 @@
 #include "app/im/rich_field.hpp"
 #include "app/widgets/layout/flow_layout.hpp"
 #include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -253,7 +254,7 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
     // letter. The divider before them is the bar's own, which leaves it out at a row's edge.
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
-    divider->setFixedHeight(14);
+    FaceSizes::hold(*divider, {.minimumHeight = 14, .maximumHeight = 14});
     bar->addWidget(divider);
     auto* emphasisGroup = new QWidget(this);
     emphasisGroup->setObjectName(QStringLiteral("emphasisGroup"));

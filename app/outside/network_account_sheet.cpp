@@ -93,7 +93,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
 
     profile_->setObjectName(QStringLiteral("profile"));
     profile_->setExactText(qs(account_.profile));
-    profile_->setFixedHeight(70);
+    FaceSizes::hold(*profile_, {.minimumHeight = 70, .maximumHeight = 70});
     TextStyles::give(*profile_, TextRole::body);
     const QString profileHelp = QStringLiteral("What AIM users see when they Get Info on you");
     profile_->setToolTip(profileHelp);

@@ -10,6 +10,7 @@
 #include "app/widgets/controls/busy_spinner.hpp"
 #include "app/widgets/controls/header_strip.hpp"
 #include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/plain_text.hpp"
@@ -80,7 +81,7 @@ NetworkConnection* NetworkInfoWindow::connection() const {
 }
 
 void NetworkInfoWindow::build() {
-    setMinimumSize(320, 320);
+    LeastSize::atLeast(*this, {320, 320});
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     header_ = new HeaderStrip({}, std::nullopt);
     layout->addWidget(header_);

@@ -7,6 +7,7 @@
 #include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/controls/wrapping_check_box.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/failure_line.hpp"
@@ -129,7 +130,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     about_ = new ExactPlainTextEdit;
     about_->setObjectName(QStringLiteral("about"));
     TextStyles::give(*about_, TextRole::body);
-    about_->setMinimumHeight(110);
+    LeastSize::atLeast(*about_, {0, 110});
     column->addWidget(about_);
     auto* counts = new QHBoxLayout;
     aboutCount_ = new QLabel;

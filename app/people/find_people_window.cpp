@@ -14,6 +14,7 @@
 #include "app/widgets/layout/popup_placement.hpp"
 #include "app/widgets/layout/wrapping_row.hpp"
 #include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -46,7 +47,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
       preview_(std::move(preview)) {
     setObjectName(QStringLiteral("findPeopleWindow"));
     setWindowTitle(QStringLiteral("Find People"));
-    setMinimumSize(420, 480);
+    LeastSize::atLeast(*this, {420, 480});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -88,7 +89,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     column->addLayout(searchRow);
 
     resultsArea_ = new QStackedWidget;
-    resultsArea_->setMinimumHeight(200);
+    LeastSize::atLeast(*resultsArea_, {0, 200});
     model_ = new MemberListModel(this);
     list_ = new QListView;
     list_->setObjectName(QStringLiteral("results"));
@@ -167,9 +168,6 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     hint_->setForegroundRole(QPalette::PlaceholderText);
     randomColumn->addWidget(hint_);
     column->addWidget(random);
-
-    // Never narrower than the search row: its field shows its placeholder whole.
-    setMinimumWidth(std::max(minimumWidth(), column->totalMinimumSize().width()));
 
     connect(&models_.buddyList, &BuddyList::profilesChanged, this, &FindPeopleWindow::updateHint);
     connect(&models_.buddyList, &BuddyList::profileChanged, this, [this](const std::string& key) {

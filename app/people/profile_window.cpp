@@ -18,6 +18,7 @@
 #include "app/widgets/pictures/avatar_icon.hpp"
 #include "app/widgets/pictures/emoji_picture.hpp"
 #include "app/widgets/pictures/symbols.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
@@ -90,7 +91,7 @@ QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& 
 QLabel* symbolIcon(std::string_view symbol, PaletteRules::Rule ink) {
     auto* icon = new QLabel;
     PaletteRules::symbol(*icon, symbol, 14, std::move(ink));
-    icon->setFixedSize(16, 18);
+    LeastSize::picture(*icon, {16, 18});
     icon->setAlignment(Qt::AlignCenter);
     return icon;
 }
@@ -109,7 +110,7 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     : QWidget(parent), models_(std::move(models)), open_(std::move(open)), report_(std::move(report)),
       name_(key), key_(ProfileRules::key(key)) {
     setObjectName(QStringLiteral("profileWindow"));
-    setMinimumSize(340, 360);
+    LeastSize::atLeast(*this, {340, 360});
     links_ = new LinkWarning(this, models_.server);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/wire/capability.hpp"
@@ -201,7 +202,7 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
     if (slot.prop.media) {
         auto* picture = new PropPreview(slot.prop, *requests_, cache_, row);
         picture->setObjectName("slotPicture" + number);
-        picture->setFixedSize(60, pictureFrameHeight);
+        LeastSize::picture(*picture, {60, pictureFrameHeight});
         line->addWidget(picture);
     } else {
         auto* emoji = cutField(

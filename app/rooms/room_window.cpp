@@ -16,6 +16,7 @@
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
@@ -274,7 +275,7 @@ QWidget* RoomWindow::buildScenePane(Widgets& ui, QWidget* parent) {
                                              },
                                          .onDraw = [this](const QRectF& rect) { drawDoor(rect); }},
                       top);
-    ui.scene->setMinimumHeight(240);
+    LeastSize::atLeast(*ui.scene, {0, 240});
     ui.scene->setHidden([this](const std::string& name) { return blocked(name); });
     topLayout->addWidget(ui.scene, 1);
     return top;
@@ -282,7 +283,6 @@ QWidget* RoomWindow::buildScenePane(Widgets& ui, QWidget* parent) {
 
 QWidget* RoomWindow::buildConversationPane(Widgets& ui, QWidget* parent) {
     auto* bottom = new QWidget(parent);
-    bottom->setMinimumHeight(150);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(0);
@@ -308,6 +308,8 @@ QWidget* RoomWindow::buildConversationPane(Widgets& ui, QWidget* parent) {
     ui.send->setEnabled(false);
     composeLayout->addWidget(ui.compose);
     bottomLayout->addWidget(composeArea);
+    // At least the pane's own height, and more as the draft grows lines: the field never runs past it.
+    LeastSize::atLeast(*bottom, {0, 150}, LeastSize::Wrapping::asLaidOut);
     return bottom;
 }
 

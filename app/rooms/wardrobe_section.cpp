@@ -12,6 +12,7 @@
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/logging/log.hpp"
@@ -78,7 +79,7 @@ public:
         placeholder->setFont(emoji);
         EmojiPicture::onGround(*placeholder);
         placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setFixedSize(48, 48);
+        LeastSize::picture(*placeholder, {48, 48});
         std::optional<QUrl> address;
         if (const auto where = WardrobeRules::pictureAddress(item)) {
             if (QUrl url(qs(*where)); url.isValid() && !url.isEmpty()) {
@@ -87,7 +88,7 @@ public:
         }
         auto* picture = new RemoteImage(address, PictureFit::fit, placeholder, this, cache);
         picture->setObjectName("wardrobePicture");
-        picture->setFixedSize(48, 48);
+        LeastSize::picture(*picture, {48, 48});
         const bool wearable = WardrobeRules::wearable(item);
         if (!wearable) {
             auto* faded = new QGraphicsOpacityEffect(picture);
@@ -203,7 +204,7 @@ QWidget* PropsSheet::makeNewPropRow() {
     line->setSpacing(8);
     preview_ = new QLabel(row);
     preview_->setObjectName("newPropPreview");
-    preview_->setFixedSize(44, 44);
+    LeastSize::picture(*preview_, {44, 44});
     preview_->setAlignment(Qt::AlignCenter);
     line->addWidget(preview_);
     name_ = cutField(

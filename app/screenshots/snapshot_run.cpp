@@ -7,6 +7,7 @@
 #include "app/screenshots/snapshots.hpp"
 #include "app/shell/command_line.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -107,13 +108,16 @@ QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
     window->setAttribute(Qt::WA_DontShowOnScreen);
     window->setObjectName(qs(scene.id));
     // As wide as the scene in the looks' own face, and wider under a skin's larger one, as the sheet or
-    // pane it shows then is; never narrower than the scene, whose windows keep their least widths.
-    window->setFixedSize(std::max(scene.size.width(), FaceSizes::width(*window, scene.size.width())),
-                         scene.size.height());
+    // pane it shows then is; never narrower than the scene, whose windows keep their least widths, nor
+    // than what the window shows needs in the state the scene puts it in, as a window opens on screen.
+    const QSize wanted(std::max(scene.size.width(), FaceSizes::width(*window, scene.size.width())),
+                       scene.size.height());
     window->setAutoFillBackground(scene.backing);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ColorwayFrame(view));
+    window->resize(wanted);
+    LeastSize::atLeast(*window, wanted);
     window->move(-20000, -20000);
     window->show();
     return window;

@@ -14,6 +14,7 @@
 #include "app/shell/trust_sheet.hpp"
 #include "app/widgets/desktop/link_warning.hpp"
 #include "app/widgets/desktop/secret_clipboard.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/store_notices.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -32,7 +33,8 @@ MainWindow::MainWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows),
       layout_(new QVBoxLayout(this)), networks_(windows.networks()) {
     setObjectName("mainContent");
-    setMinimumSize(240, 420);
+    // The window's own least size is a floor: the sign-up page and a banner above it need more.
+    LeastSize::atLeast(*this, {240, 420});
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     // Above whatever the window shows: the member hears of changes that can't be saved before signing on too.

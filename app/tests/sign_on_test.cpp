@@ -10,6 +10,7 @@
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/least_size_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/tests/shown_windows.hpp"
@@ -17,6 +18,7 @@
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "clientkit/net/server_trust.hpp"
+#include "clientkit/platform/store_notices.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -476,6 +478,33 @@ TEST_F(SignOnTest, RegisteringNeedsMatchingPasswordsAndTheAgreement) {
     EXPECT_NE(server.account("Newbie"), nullptr);
 }
 
+// The main window taken to its least size in each page of the form, with and without the notice of a
+// damaged settings file above it: every field, box and line of words has the room it asks for, inside
+// the window. A least size fixed by number crushed the sign-up page's agreement and cut its boxes' words.
+TEST_F(SignOnTest, AtItsLeastSizeTheMainWindowHoldsEveryPageWhole) {
+    LoopbackServer server;
+    open(server, false);
+    const auto whole = [&](const char* page) {
+        testing::atLeastSize(*window);
+        EXPECT_EQ(testing::crushedOrCut(*window, *main), QStringList()) << page;
+    };
+    whole("sign on");
+    child<QLabel>(*form(), "modeLink")->linkActivated("#");
+    whole("get a screen name");
+    StoreNotices::shared().setAsideAtStart(
+        {.file = "/home/ada/.config/Velmorin/settings.json",
+         .keptAs = "/home/ada/.config/Velmorin/settings.json.damaged-20261225-083000"});
+    ASSERT_TRUE(eventually([&] {
+        const auto* notice = main->findChild<QLabel*>("storeNoticeText");
+        return notice != nullptr && notice->isVisibleTo(window);
+    }));
+    whole("get a screen name under the notice");
+    child<QLabel>(*form(), "modeLink")->linkActivated("#");
+    whole("sign on under the notice");
+    testing::saveScreenshots(*window, QStringLiteral("main-least-size-notice"));
+    StoreNotices::shared().dismiss(StoreNotices::Kind::setAside);
+}
+
 TEST_F(SignOnTest, ADroppedConnectionShowsTheBannerAndSignOffSendsNothing) {
     LoopbackServer server;
     signOnPlain(server);
@@ -493,6 +522,8 @@ TEST_F(SignOnTest, ADroppedConnectionShowsTheBannerAndSignOffSendsNothing) {
     EXPECT_TRUE(server.receivedOf<client::SignOff>().empty());
 }
 
+// An announced restart counts down from two seconds, in a banner whose words stay whole at the window's
+// least size.
 TEST_F(SignOnTest, AnAnnouncedRestartCountsDownFromTwoSeconds) {
     LoopbackServer server;
     signOnPlain(server);
@@ -501,6 +532,9 @@ TEST_F(SignOnTest, AnAnnouncedRestartCountsDownFromTwoSeconds) {
     auto* banner = main->findChild<QWidget*>("reconnectingBanner");
     EXPECT_EQ(child<QLabel>(*banner, "reconnectTitle")->text(), "The server is restarting.");
     EXPECT_EQ(child<QLabel>(*banner, "reconnectDetail")->text(), "Trying again in 2s");
+    // At the window's narrowest the reason wraps, and the banner is as tall as its lines.
+    testing::atLeastSize(*window);
+    EXPECT_EQ(testing::crushedOrCut(*window, *banner), QStringList());
     testing::saveScreenshots(*window, QStringLiteral("main-reconnecting"));
     ASSERT_TRUE(eventually([&] { return client->state() == State::signedOn; }));
     EXPECT_EQ(main->findChild<QWidget*>("reconnectingBanner"), nullptr);
@@ -599,8 +633,8 @@ TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {
 }
 
 // Two banners, one for a buddy with a 10,000-character name live on a source that turns: each headline
-// is one line within its banner, the long name cut after a piece of it, " is live on " whole and a
-// piece of the source after it; a plain one reads whole. A copy gives what was sent.
+// is within its banner, at most a screenful of lines, the long name cut after a piece of it, " is live
+// on " whole and a piece of the source after it; a plain one reads whole. A copy gives what was sent.
 TEST_F(SignOnTest, LiveBannerHeadlinesKeepTheirWordsWhateverTheNames) {
     LoopbackServer server;
     signOnPlain(server);
@@ -615,8 +649,9 @@ TEST_F(SignOnTest, LiveBannerHeadlinesKeepTheirWordsWhateverTheNames) {
         auto* headline = child<SentenceLabel>(*banner, "liveHeadline");
         const QString drawn = headline->drawnText();
         SCOPED_TRACE(drawn.left(60).toStdString());
-        EXPECT_LE(headline->height(), 2 * headline->fontMetrics().lineSpacing());
+        EXPECT_LE(headline->height(), SentenceLabel::everyLine * headline->fontMetrics().lineSpacing());
         EXPECT_LE(headline->geometry().right(), banner->width());
+        EXPECT_LE(headline->geometry().bottom(), banner->height());
         EXPECT_FALSE(testing::leavesDirectionOpen(drawn));
         const std::string sent = PlainByDefault::sentText(*headline).text.toStdString();
         if (sent.starts_with("Joan")) {
@@ -631,6 +666,44 @@ TEST_F(SignOnTest, LiveBannerHeadlinesKeepTheirWordsWhateverTheNames) {
             << "and of the source";
     }
     testing::saveScreenshots(*window, QStringLiteral("main-live-banners-long-name"));
+}
+
+// The name line is not limited: a buddy's 40-character name wraps whole within its banner, at the
+// window's first width and at its least, and the banner grows to hold its lines; the stream's title,
+// limited to two lines, is cut there and whole in its tooltip.
+TEST_F(SignOnTest, ALongNameInALiveBannerWrapsWhole) {
+    LoopbackServer server;
+    signOnPlain(server);
+    const std::string name = "xXx_TheVeryLongestStreamerNameEverSeen_x";
+    ASSERT_EQ(name.size(), 40U);
+    std::string title = "Any%";
+    for (int word = 0; word < 9; ++word) {
+        title += " glitchless";
+    }
+    title += " finale";
+    client->apps().setLiveAlerts({LiveAlert::make(
+        name, Activity{.title = title, .source = "Glimmer", .url = "https://glimmer.example/x"})});
+    for (const bool least : {false, true}) {
+        SCOPED_TRACE(least ? "least size" : "first size");
+        if (least) {
+            testing::atLeastSize(*window);
+        }
+        QCoreApplication::processEvents();
+        auto* banner = main->findChild<LiveBanner*>("liveBanner");
+        ASSERT_NE(banner, nullptr);
+        auto* headline = child<SentenceLabel>(*banner, "liveHeadline");
+        const QString drawn = headline->drawnText();
+        EXPECT_TRUE(drawn.contains(QString::fromStdString(name) + QStringLiteral(" is live on ")))
+            << drawn.toStdString();
+        EXPECT_TRUE(drawn.contains(QStringLiteral("Glimmer"))) << drawn.toStdString();
+        EXPECT_FALSE(drawn.contains(QChar(0x2026))) << "nothing cut";
+        EXPECT_GE(headline->height(), 2 * headline->fontMetrics().lineSpacing()) << "it wraps";
+        // The title is limited to two lines: cut, it is whole in the tooltip.
+        EXPECT_TRUE(
+            child<QWidget>(*banner, "liveDetail")->toolTip().contains(QStringLiteral("glitchless finale")));
+        EXPECT_EQ(testing::crushedOrCut(*window, *banner), QStringList());
+    }
+    testing::saveScreenshots(*window, QStringLiteral("main-live-banner-wrapped-name"));
 }
 
 TEST_F(SignOnTest, TheTourWalksItsStepsAndLightsTheirTargets) {

@@ -14,6 +14,7 @@
 #include "app/admin/rooms_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
+#include "app/tests/least_size_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/widgets/controls/empty_state.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QToolTip>
 
@@ -147,6 +149,39 @@ TEST_F(ContentPanesTest, RoomsFilterSelectionAndDetail) {
     ASSERT_TRUE(testing::eventually([&] { return queries().size() == before + 1; }));
     settle();
     EXPECT_EQ(pane.selection(), "tabletop");
+}
+
+// The panel at its least size with a member's and a room's detail open: each detail is as wide as its
+// fields ask (a Reason field's prompt whole), so it never slides sideways nor cuts a field at its edge.
+TEST_F(ContentPanesTest, AtItsLeastSizeThePanelHoldsEachDetailWhole) {
+    memberRoom("Tabletop", "Games", "Dice and boards");
+    signOn(ada, "Ada", "op-secret-7");
+    AdminWindow window(ada.models());
+    window.resize(980, 640);
+    window.show();
+    const auto whole = [&](const char* detailName) {
+        QLineEdit* reason = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            reason = window.detail() != nullptr ? window.detail()->findChild<QLineEdit*>("reason") : nullptr;
+            return reason != nullptr && reason->isVisibleTo(&window);
+        })) << detailName;
+        settle();
+        testing::atLeastSize(window);
+        settle();
+        QScrollArea* scroll = nullptr;
+        for (QWidget* up = reason->parentWidget(); up != nullptr && scroll == nullptr;
+             up = up->parentWidget()) {
+            scroll = qobject_cast<QScrollArea*>(up);
+        }
+        ASSERT_NE(scroll, nullptr) << detailName;
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width())
+            << detailName << " scrolls sideways";
+        EXPECT_GE(reason->width(), reason->minimumSizeHint().width()) << detailName << "'s Reason is cut";
+    };
+    window.showMember("Grace");
+    whole("the member");
+    window.select(AdminPane::rooms);
+    whole("the room");
 }
 
 TEST_F(ContentPanesTest, RoomActionsReachTheMemberInIt) {

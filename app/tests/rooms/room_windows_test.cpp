@@ -7,6 +7,7 @@
 #include "app/im/chat_log_model.hpp"
 #include "app/im/chat_log_row.hpp"
 #include "app/im/compose_field.hpp"
+#include "app/im/rich_field.hpp"
 #include "app/rooms/directory_window.hpp"
 #include "app/rooms/door_sheet.hpp"
 #include "app/rooms/people_column.hpp"
@@ -15,6 +16,7 @@
 #include "app/rooms/room_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/least_size_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
 #include "app/tests/rooms/room_windows_fixture.hpp"
@@ -196,6 +198,31 @@ TEST_F(RoomWindowsTest, TalkingInBalloonsThatExpireAtTheFirstTickOfTheirEighthSe
     ada.timers.advance(1s);
     EXPECT_FALSE(window->scene().balloonOf("Ada").text);
     EXPECT_TRUE(window->scene().balloonOf("Grace").text);
+}
+
+// A draft of several lines typed into a window at its least size: the conversation pane's least height
+// grows with the field, so the field stays whole inside the window with every line shown. A pane held
+// to a number cut the draft's second line in half.
+TEST_F(RoomWindowsTest, AtItsLeastSizeTheWindowHoldsEveryLineOfTheDraft) {
+    auto window = enter("Den");
+    ASSERT_EQ(page(*window), "roomPage");
+    testing::atLeastSize(*window);
+    auto* field = window->compose().findChild<RichField*>();
+    auto* view = field->findChild<QTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    const int oneLine = field->height();
+    QTest::keyClicks(view,
+                     QStringLiteral("A draft long enough for a few lines of the window at its least size, "
+                                    "with some words to spare and then some more words after those, "
+                                    "and a few more still"));
+    ASSERT_TRUE(eventually([&] {
+        testing::atLeastSize(*window);
+        return field->height() > oneLine &&
+               view->document()->size().height() <= view->viewport()->height() + 1;
+    })) << "the draft's lines";
+    const QRect inWindow(field->mapTo(window.get(), QPoint(0, 0)), field->size());
+    EXPECT_TRUE(window->rect().contains(inWindow))
+        << inWindow.bottom() << " in a window " << window->height() << " high";
 }
 
 TEST_F(RoomWindowsTest, AClickAsksToMoveAndTheAvatarMovesWhenTheServerSaysSo) {

@@ -40,7 +40,7 @@ std::vector<QFontMetrics> SentenceLabel::pieceMetrics() const {
 
 QStringList SentenceLabel::drawnPieces() const {
     if (mostLines_ > 1) {
-        return {wrappedFit(contentsRect().width())};
+        return wrappedFit(contentsRect().width());
     }
     return OutsideTextItems::fittedPieces(sentence_, pieceMetrics(), contentsRect().width());
 }
@@ -67,18 +67,35 @@ int layOutWrapped(QTextLayout& layout, int width, int lines, Qt::Alignment align
 
 } // namespace
 
-QString SentenceLabel::wrappedFit(int width) const {
+int SentenceLabel::layOutPieces(QTextLayout& layout, const QStringList& pieces, int width) const {
+    QList<QTextLayout::FormatRange> bold;
+    int start = 0;
+    for (qsizetype at = 0; at < pieces.size(); ++at) {
+        const auto length = static_cast<int>(pieces[at].size());
+        if (std::find(bold_.begin(), bold_.end(), static_cast<std::size_t>(at)) != bold_.end()) {
+            QTextCharFormat format;
+            format.setFontWeight(QFont::Bold);
+            bold.append({start, length, format});
+        }
+        start += length;
+    }
+    layout.setFormats(bold);
+    return layOutWrapped(layout, width, mostLines_, alignment());
+}
+
+QStringList SentenceLabel::wrappedFit(int width) const {
     // As much as the lines hold, a character's room short at each line's end, where the sentence fills
     // them (a long word wraps anywhere); else as much as half their room, which holds it whatever its
     // words.
     const int room = mostLines_ * (width - 2 * fontMetrics().averageCharWidth());
-    QString fitted = OutsideTextItems::fittedSentence(sentence_, fontMetrics(), std::max(room, 1));
-    QTextLayout layout(fitted, font());
-    layOutWrapped(layout, width, mostLines_);
+    const std::vector<QFontMetrics> metrics = pieceMetrics();
+    QStringList fitted = OutsideTextItems::fittedPieces(sentence_, metrics, std::max(room, 1));
+    QTextLayout layout(fitted.join(QString()), font());
+    layOutPieces(layout, fitted, width);
     if (!TextLines::cut(layout)) {
         return fitted;
     }
-    return OutsideTextItems::fittedSentence(sentence_, fontMetrics(), width, mostLines_);
+    return OutsideTextItems::fittedPieces(sentence_, metrics, std::max(mostLines_ * width / 2, 1));
 }
 
 bool SentenceLabel::hasHeightForWidth() const {
@@ -91,8 +108,9 @@ int SentenceLabel::heightForWidth(int width) const {
     }
     const QMargins margins = contentsMargins();
     const int inside = std::max(width - margins.left() - margins.right(), 1);
-    QTextLayout layout(wrappedFit(inside), font());
-    return layOutWrapped(layout, inside, mostLines_) + margins.top() + margins.bottom();
+    const QStringList pieces = wrappedFit(inside);
+    QTextLayout layout(pieces.join(QString()), font());
+    return layOutPieces(layout, pieces, inside) + margins.top() + margins.bottom();
 }
 
 QString SentenceLabel::drawnText() const {
@@ -100,9 +118,18 @@ QString SentenceLabel::drawnText() const {
 }
 
 QSize SentenceLabel::minimumSizeHint() const {
+    const QMargins margins = contentsMargins();
+    if (mostLines_ == everyLine) {
+        // Unlimited, it wraps at any width: a few letters' width keeps it from a column of single
+        // letters without widening a narrow window, and its height comes from the width it is given.
+        constexpr int fewCharacters = 8;
+        const int least = std::min(OutsideTextItems::leastWidth(sentence_, pieceMetrics()),
+                                   fontMetrics().averageCharWidth() * fewCharacters);
+        return {least + margins.left() + margins.right() + 1,
+                fontMetrics().height() + margins.top() + margins.bottom()};
+    }
     // Wrapped, the words whole and the least of each piece share the lines.
     const int least = OutsideTextItems::leastWidth(sentence_, pieceMetrics()) / mostLines_;
-    const QMargins margins = contentsMargins();
     const int width = least + margins.left() + margins.right() + 1;
     return {width, mostLines_ > 1 ? heightForWidth(width) : QLabel::minimumSizeHint().height()};
 }
@@ -128,7 +155,7 @@ void SentenceLabel::paintEvent(QPaintEvent*) {
     const QStringList pieces = drawnPieces();
     if (mostLines_ > 1) {
         QTextLayout layout(pieces.join(QString()), font());
-        layOutWrapped(layout, contentsRect().width(), mostLines_, alignment());
+        layOutPieces(layout, pieces, contentsRect().width());
         TextLines::draw(painter, layout, contentsRect().topLeft());
         return;
     }

@@ -7,6 +7,7 @@
 #include "app/widgets/text/outside_text.hpp"
 
 #include <QLabel>
+#include <QTextLayout>
 
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     // Wraps to at most this many lines, each outside piece cut so that the sentence fits them
     // (OutsideTextItems::fittedSentence): a card's paragraph whose words must all show. One by default.
     void setMostLines(int lines);
+    // As many lines as the sentence needs, for a line whose length nothing limits (a banner's name): up
+    // to a paragraph's lines, past which only a hostile name goes, and is cut.
+    static constexpr int everyLine = OutsideText::paragraphBounds.lines;
     // What it draws at its width now.
     QString drawnText() const;
 
@@ -41,8 +45,10 @@ private:
     std::vector<QFontMetrics> pieceMetrics() const;
     QFont pieceFont(std::size_t piece) const;
     QStringList drawnPieces() const;
-    // The sentence as it shows on its most lines at `width`.
-    QString wrappedFit(int width) const;
+    // The sentence's pieces as they show on its most lines at `width`.
+    QStringList wrappedFit(int width) const;
+    // The pieces laid out on the most lines at `width`, the bold ones in bold; gives back their height.
+    int layOutPieces(QTextLayout& layout, const QStringList& pieces, int width) const;
 
     Sentence sentence_;
     std::vector<std::size_t> bold_;
