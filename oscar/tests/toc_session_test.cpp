@@ -413,7 +413,8 @@ TEST_F(TOCInfo, AnAddressNotEncodedIsFetchedSafelyUnderTheNameAsSent) {
                              "close\r\n\r\n")}}));
     session.linkReceived(1, bytesOf("HTTP/1.0 404 Not Found\r\n\r\n"));
     EXPECT_EQ(session.linkClosed(1, std::nullopt),
-              (Outputs{event(OSCAREvent::InfoUnavailable{"Ann Lee", "Ann Lee isn't signed on."})}));
+              (Outputs{event(OSCAREvent::InfoUnavailable{
+                  "Ann Lee", Sentence::of("%1 isn't signed on.", {"Ann Lee"})})}));
 }
 
 TEST_F(TOCInfo, AnAnswerThatNamesNobodyEndsTheEarliestRequestWithWhy) {
@@ -423,7 +424,8 @@ TEST_F(TOCInfo, AnAnswerThatNamesNobodyEndsTheEarliestRequestWithWhy) {
     EXPECT_EQ(eventsOf<OSCAREvent::Miss>(out).size(), 1u);
     EXPECT_EQ(eventsOf<OSCAREvent::InfoUnavailable>(out),
               (std::vector<OSCAREvent::InfoUnavailable>{
-                  {"Ann Lee", "Couldn't get Ann Lee's profile: the server's answer couldn't be read."}}));
+                  {"Ann Lee", Sentence::of("Couldn't get %1's profile: the server's answer couldn't be read.",
+                                           {"Ann Lee"})}}));
     // Bob's request still waits for its own answer, which opens its page.
     EXPECT_EQ(session.received(line("GOTO_URL:profile:info?user=bob")),
               (Outputs{OSCAROutput::OpenLink{1, "toc.test", 9898}}));
@@ -434,7 +436,8 @@ TEST_F(TOCInfo, AnAnswerThatNamesNobodyEndsTheEarliestRequestWithWhy) {
 TEST_F(TOCInfo, ARefusalForSomeoneOfflineAnswersTheirRequest) {
     session.fetchInfo("Ann Lee");
     EXPECT_EQ(session.received(line("ERROR:901:annlee")),
-              (Outputs{event(OSCAREvent::InfoUnavailable{"Ann Lee", "Ann Lee isn't signed on."})}));
+              (Outputs{event(OSCAREvent::InfoUnavailable{
+                  "Ann Lee", Sentence::of("%1 isn't signed on.", {"Ann Lee"})})}));
     // Another 901, as for an IM, is the problem it always was.
     EXPECT_EQ(eventsOf<OSCAREvent::Problem>(session.received(line("ERROR:901:annlee"))).size(), 1u);
 }

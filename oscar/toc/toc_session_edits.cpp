@@ -330,7 +330,8 @@ Outputs TOCSession::gotoURL(std::string_view rest) {
         Outputs out = miss(OSCARMiss::Kind::malformed, "GOTO_URL");
         if (const auto name = takeEarliestInfo()) {
             out.push_back(event(OSCAREvent::InfoUnavailable{
-                *name, Sentence::of("Couldn't get %1's profile: the server's answer couldn't be read.", {*name})}));
+                *name,
+                Sentence::of("Couldn't get %1's profile: the server's answer couldn't be read.", {*name})}));
         }
         return out;
     }

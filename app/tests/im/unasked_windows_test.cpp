@@ -452,10 +452,11 @@ GroupChatMessage lineIn(const std::string& chat, std::size_t i) {
             .at = 1'700'000'000'000};
 }
 
-// Lines in five thousand chats the member is in take the same places as strangers' IMs: one bound for
-// both kinds. The rest wait, reached from the Window menu; a buddy's IM still opens.
+// Lines in as many chats as the session keeps of those the server puts the member in unasked take the
+// same places as strangers' IMs: one bound for both kinds. The rest wait, reached from the Window menu; a
+// buddy's IM still opens. (Chats past the keeping bound are let go; the session's floods test that.)
 TEST_F(UnaskedWindowsTest, AFloodOfGroupChatsSharesTheOneBoundWithIMs) {
-    constexpr std::size_t chats = 5'000;
+    constexpr std::size_t chats = Keeping::kept;
     for (std::size_t i = 0; i < chats; ++i) {
         const std::string id = "chat-" + std::to_string(i);
         server.send(
@@ -464,7 +465,6 @@ TEST_F(UnaskedWindowsTest, AFloodOfGroupChatsSharesTheOneBoundWithIMs) {
                 .chat = {.id = id, .members = {{.name = "Ada"}, {.name = "Stranger" + std::to_string(i)}}}});
         server.send("Ada", server::GroupChatMessageMessage{.message = lineIn(id, i)});
     }
-    // Five thousand chats take ~16 s in the sanitizer build; the wait is for the count, not a time limit.
     ASSERT_TRUE(eventually(
         [&] { return waiting(Kind::groupChat) == chats - Conversations::strangersWindows; }, 90'000));
     QCoreApplication::processEvents();

@@ -290,8 +290,9 @@ TEST_F(Connection, DeliveryOfSentMessages) {
     EXPECT_EQ(connection.conversations().at("bob").back().delivery,
               ChatLine::Delivery::failed("You're not signed on to aim.example."));
     connection.fetchInfo("bob");
-    EXPECT_EQ(connection.infos().at("bob"),
-              NetworkInfo{NetworkInfo::Unavailable{"You're not signed on to aim.example."}});
+    EXPECT_EQ(
+        connection.infos().at("bob"),
+        NetworkInfo{NetworkInfo::Unavailable{Sentence::of("You're not signed on to %1.", {"aim.example"})}});
     EXPECT_EQ(transcripts->lines.size(), 5U);
 }
 
