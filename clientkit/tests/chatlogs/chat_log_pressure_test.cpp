@@ -52,8 +52,8 @@ TEST_F(ChatLogPressure, HoldsTooMuchWhileTheDiskIsBehindAndCallsBackOnceCaughtUp
 }
 
 // Thousands of new conversations, each a folder and a file to make, handed over at once and the writer
-// ended at once: it ends within a second, long before they could all be placed, and the next start
-// places every line once.
+// ended at once: it ends within a second, whatever it could place by then, and the next start places
+// every line once.
 TEST_F(ChatLogPressure, EndingLeavesTheJournaledLinesForTheNextStart) {
     const Date at = localTime(2026, 3, 7);
     constexpr int conversations = 2'000;
@@ -65,12 +65,8 @@ TEST_F(ChatLogPressure, EndingLeavesTheJournaledLinesForTheNextStart) {
     QElapsedTimer ending;
     ending.start();
     logs.reset();
+    // How many were placed before the end depends on the machine; that it ends in time does not.
     const qint64 took = ending.elapsed();
-    int placed = 0;
-    for (int n = 0; n < conversations; ++n) {
-        placed += fs::exists(imFile(buddy(n), at)) ? 1 : 0;
-    }
-    EXPECT_LT(placed, conversations) << "ending placed the whole backlog first, in " << took << " ms";
     EXPECT_LT(took, 1'000) << "a quit ends within a second";
 
     FileTranscripts next(*defaults);
