@@ -79,3 +79,18 @@ function(velmorin_window_manager_test name program filter)
     # Its cases run in one process, for minutes (the focus tests about three).
     velmorin_start_early(${name} 1000)
 endfunction()
+
+# velmorin_source_check(name script cases expected unexpected [-Dextra=…]) — a check that reads the
+# module's own sources (tests/<script>), run over the module and over fixture twins of its own
+# (tests/source_checks/<cases>): it finds every EXPECTED line there and none of the UNEXPECTED ones.
+# The tests are <module>.<name> and <module>.<name>Cases; extra definitions go to the run over the module.
+function(velmorin_source_check name script cases expected unexpected)
+    get_filename_component(module ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    add_test(NAME ${module}.${name} COMMAND ${CMAKE_COMMAND} -DAPP=${CMAKE_CURRENT_SOURCE_DIR} -DROOT=${PROJECT_SOURCE_DIR}
+             ${ARGN} -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/${script})
+    add_test(NAME ${module}.${name}Cases COMMAND ${CMAKE_COMMAND} -DCHECK=${CMAKE_CURRENT_SOURCE_DIR}/tests/${script}
+             -DAPP=${CMAKE_CURRENT_SOURCE_DIR}/tests/source_checks/${cases} -DROOT=${PROJECT_SOURCE_DIR}
+             "-DEXPECTED=${expected}" "-DUNEXPECTED=${unexpected}"
+             -P ${PROJECT_SOURCE_DIR}/app/tests/source_checks/expect_faults.cmake)
+    set_tests_properties(${module}.${name} ${module}.${name}Cases PROPERTIES LABELS ${module})
+endfunction()
