@@ -8,8 +8,7 @@
 # them, and only test programs precompile them too.
 #
 # Headers are named as the code includes them (<QObject>, "protocol/records/coding/json_coding.hpp"),
-# never by their path: the generated header then reads the same in every checkout, and the compiler
-# cache, told to accept precompiled headers (CMakeLists.txt), hits from another folder too.
+# never by their path: the generated header then reads the same in every checkout.
 
 # Measured one file at a time without the compiler cache: a session test file spends about 11 of its 25 s
 # reading the session's, Qt's and GoogleTest's headers, and takes 13.6 s with them precompiled (the set is
@@ -39,6 +38,33 @@ set(VELMORIN_HEADERS_STD
     <string> <string_view> <unordered_map> <utility> <variant> <vector>)
 set(VELMORIN_HEADERS_RECORDS [["protocol/records/coding/record.hpp"]] [["protocol/unicode/unicode.hpp"]])
 set(VELMORIN_HEADERS_JSON <nlohmann/json.hpp> [["protocol/records/coding/json_coding.hpp"]])
+
+# A set made in one checkout and taken from the compiler cache by another holds the first one's headers by their
+# full path: a `#pragma once` there would not know the second checkout's copy of the same header and let
+# it be read again (a redefinition). Include guards are macros, which the set carries, so each of our
+# headers a set reaches keeps one; the configure step refuses a set that reaches one without.
+function(velmorin_check_guards)
+    set(waiting ${ARGN})
+    set(seen "")
+    while(waiting)
+        list(POP_FRONT waiting header)
+        if(header IN_LIST seen OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
+            continue()
+        endif()
+        list(APPEND seen ${header})
+        file(STRINGS ${PROJECT_SOURCE_DIR}/${header} lines REGEX "^#(pragma once|ifndef|include \")")
+        if(lines MATCHES "#pragma once" OR NOT lines MATCHES "^#ifndef")
+            message(FATAL_ERROR "${header} is in a precompiled set: it needs an include guard, not #pragma once")
+        endif()
+        string(REGEX MATCHALL "#include \"[^\"]+\"" included "${lines}")
+        foreach(include IN LISTS included)
+            string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" include "${include}")
+            list(APPEND waiting ${include})
+        endforeach()
+    endwhile()
+endfunction()
+velmorin_check_guards(protocol/records/coding/record.hpp protocol/unicode/unicode.hpp
+                      protocol/records/coding/json_coding.hpp)
 set(VELMORIN_HEADERS_GTEST <gtest/gtest.h>)
 set(VELMORIN_HEADERS_QT_CORE <QByteArray> <QHash> <QList> <QObject> <QPointer> <QString> <QTimer> <QUrl> <QVariant>)
 set(VELMORIN_HEADERS_QT_WIDGETS <QApplication> <QHBoxLayout> <QLabel> <QPainter> <QPushButton> <QVBoxLayout>

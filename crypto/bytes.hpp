@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VELMORIN_CRYPTO_BYTES_HPP
+#define VELMORIN_CRYPTO_BYTES_HPP
 // Byte strings as the cryptography passes them around.
 #include <array>
 #include <cstddef>
@@ -17,3 +18,5 @@ inline ByteView asBytes(std::string_view text) {
 }
 
 } // namespace velmorin::crypto
+
+#endif // VELMORIN_CRYPTO_BYTES_HPP

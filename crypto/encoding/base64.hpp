@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VELMORIN_CRYPTO_ENCODING_BASE64_HPP
+#define VELMORIN_CRYPTO_ENCODING_BASE64_HPP
 // Standard base64 (RFC 4648 section 4) in its one canonical form: padded, no line breaks.
 #include "crypto/bytes.hpp"
 
@@ -16,3 +17,5 @@ std::string base64Encode(ByteView bytes);
 std::optional<Bytes> base64Decode(std::string_view text);
 
 } // namespace velmorin::crypto
+
+#endif // VELMORIN_CRYPTO_ENCODING_BASE64_HPP

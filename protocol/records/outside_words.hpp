@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VELMORIN_PROTOCOL_RECORDS_OUTSIDE_WORDS_HPP
+#define VELMORIN_PROTOCOL_RECORDS_OUTSIDE_WORDS_HPP
 // Text that came from outside the program: from the server, another member or an outside network (a
 // name, a topic, a message, a profile's words). A record's field of such text is OutsideWords rather
 // than a plain std::string, so the program's logic reads it as the UTF-8 it is (it is a std::string)
@@ -22,3 +23,5 @@ public:
 } // namespace velmorin
 
 template <> struct std::hash<velmorin::OutsideWords> : std::hash<std::string> {};
+
+#endif // VELMORIN_PROTOCOL_RECORDS_OUTSIDE_WORDS_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VELMORIN_PROTOCOL_UNICODE_UNICODE_HPP
+#define VELMORIN_PROTOCOL_UNICODE_UNICODE_HPP
 // Unicode services shared by the records and everything above them: the three length units
 // (UTF-16 code units, grapheme clusters, scalars), normalisation, categories and case.
 #include <cstddef>
@@ -88,3 +89,5 @@ std::string caseFolded(std::string_view text);
 bool caseInsensitiveEqual(std::string_view a, std::string_view b);
 
 } // namespace velmorin::unicode
+
+#endif // VELMORIN_PROTOCOL_UNICODE_UNICODE_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VELMORIN_PROTOCOL_RECORDS_CODING_DECODE_ERROR_HPP
+#define VELMORIN_PROTOCOL_RECORDS_CODING_DECODE_ERROR_HPP
 // Why a JSON value failed to decode into a record: the kind, the path of member names and array
 // positions from the outermost value, and a short description.
 #include <cstddef>
@@ -42,3 +43,5 @@ public:
 };
 
 } // namespace velmorin
+
+#endif // VELMORIN_PROTOCOL_RECORDS_CODING_DECODE_ERROR_HPP

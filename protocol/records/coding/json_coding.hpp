@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VELMORIN_PROTOCOL_RECORDS_CODING_JSON_CODING_HPP
+#define VELMORIN_PROTOCOL_RECORDS_CODING_JSON_CODING_HPP
 // JSON coding of records, derived from their field tables. Kept out of record headers so that
 // only protocol code sees the JSON library.
 //
@@ -316,3 +317,5 @@ template <Record R> R decodeRecord(const nlohmann::json& value) {
 }
 
 } // namespace velmorin
+
+#endif // VELMORIN_PROTOCOL_RECORDS_CODING_JSON_CODING_HPP

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef VELMORIN_PROTOCOL_RECORDS_CODING_RECORD_HPP
+#define VELMORIN_PROTOCOL_RECORDS_CODING_RECORD_HPP
 // The record mechanism: a record is a plain struct that lists its fields once, in declaration order,
 //
 //     struct Presence {
@@ -263,3 +264,5 @@ template <Record R> std::size_t recordHash(const R& value) {
 template <velmorin::Record R> struct std::hash<R> {
     std::size_t operator()(const R& value) const { return velmorin::recordHash(value); }
 };
+
+#endif // VELMORIN_PROTOCOL_RECORDS_CODING_RECORD_HPP
