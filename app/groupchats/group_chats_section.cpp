@@ -13,6 +13,7 @@
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/command_menu.hpp"
 #include "app/widgets/layout/popup_placement.hpp"
+#include "app/widgets/layout/wrapping_row.hpp"
 #include "app/widgets/pictures/emoji_picture.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
@@ -347,12 +348,14 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
                                           const Sentence& from) {
     auto* row = new QWidget(content_);
     row->setObjectName(QStringLiteral("invitationRow"));
-    auto* layout = new QHBoxLayout(row);
+    // The chat's name on its one line whole beside the buttons, which keep their words whole; where a
+    // narrow list or a large face leaves it too little room, the buttons go under it instead of cutting
+    // it, and only a name wider than the list is cut.
+    auto* layout = new WrappingRow(6, row, WrappingRow::FirstGroup::whole);
     layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(6);
-    layout->addWidget(leadingEmoji(QStringLiteral("\U0001F4E8"), row));
-    // The names give way to the buttons, which keep their words whole: in a narrow list under a large
-    // face the lines take only what the buttons leave them.
+    auto* named = new QHBoxLayout;
+    named->setSpacing(6);
+    named->addWidget(leadingEmoji(QStringLiteral("\U0001F4E8"), row));
     auto* texts = new QWidget(row);
     texts->setMinimumWidth(1);
     auto* lines = new QVBoxLayout(texts);
@@ -373,13 +376,16 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     TextStyles::give(*by, TextRole::caption2);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
-    layout->addWidget(texts, 1);
+    named->addWidget(texts, 1);
+    layout->addGroup(named);
+    auto* answers = new QHBoxLayout;
+    answers->setSpacing(6);
     auto* join = new QPushButton(QStringLiteral("Join"), row);
     join->setObjectName(QStringLiteral("joinButton"));
     AppStyle::smallControlSize(*join);
     join->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(join, &QPushButton::clicked, this, [this, chat] { chats_.answerGroupChatInvite(chat, true); });
-    layout->addWidget(join);
+    answers->addWidget(join);
     auto* no = new QPushButton(QStringLiteral("No Thanks"), row);
     no->setObjectName(QStringLiteral("noThanksButton"));
     AppStyle::smallControlSize(*no);
@@ -388,7 +394,8 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     // Flat, its words lie straight on the list's surface, not on a button's face.
     SkinDressing::flatInk(*no, SkinSurfaceKind::buddyList);
     connect(no, &QPushButton::clicked, this, [this, chat] { chats_.answerGroupChatInvite(chat, false); });
-    layout->addWidget(no);
+    answers->addWidget(no);
+    layout->addGroup(answers);
     return row;
 }
 

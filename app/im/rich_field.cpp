@@ -75,6 +75,12 @@ RichField::RichField(MessageBox& box, QWidget* parent)
     highlighter_ = new StyleHighlighter(*this, view_->document());
     box_.setView(view_);
     connect(view_->document(), &QTextDocument::contentsChanged, this, &RichField::contentsChanged);
+    // The height is measured from the document as it is laid out, whenever it is laid out anew: for an
+    // edit or a new style, and for a new width (a narrowed window wraps the draft to more lines), which
+    // the view gives its document only as it takes its own new size. A measure on a resize of the field
+    // read the document at the width it had before, so the two ways measured apart.
+    connect(view_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &RichField::publishHeight);
     const auto noteSelection = [this] {
         const QTextCursor cursor = view_->textCursor();
         const TextRange range{cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
@@ -260,8 +266,12 @@ QTextCharFormat RichField::drawn(const QTextCharFormat& attributes) const {
 
 void RichField::restyle() {
     drawnFormats_.clear();
-    view_->document()->setDefaultFont(StyledText::nsFont(style_ ? style_->font : std::nullopt,
-                                                         baseSize * (style_ ? style_->scale() : 1.0)));
+    // The view's own font too: a text edit gives its document its font at every change of it, and one
+    // taken from the window would put a new look's face under the draft (and its measure) after a switch.
+    const QFont base =
+        StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * (style_ ? style_->scale() : 1.0));
+    view_->setFont(base);
+    view_->document()->setDefaultFont(base);
     highlighter_->rehighlight();
     publishHeight();
 }
@@ -285,8 +295,8 @@ double RichField::measure() const {
 }
 
 void RichField::publishHeight() {
-    const double wanted = measure();
-    QTimer::singleShot(0, &box_, [box = &box_, wanted] { box->noteHeight(wanted); });
+    // At once: a height noted a turn later left the window's least size a turn behind its draft.
+    box_.noteHeight(measure());
 }
 
 } // namespace velmorin

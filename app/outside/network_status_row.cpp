@@ -42,6 +42,8 @@ NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& networ
     TextStyles::give(*text_, TextRole::caption);
     texts->addWidget(text_);
     countdown_->setObjectName(QStringLiteral("countdown"));
+    // "Trying again in …" takes a second line where a narrow list beside the Sign On button would cut it.
+    countdown_->setWordWrap(true);
     TextStyles::give(*countdown_, TextRole::caption2);
     countdown_->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(countdown_);

@@ -265,44 +265,13 @@ const std::string longName = "Grace Brewster Murray Hopper of Arlington";
 
 // The cases of the smallest-size reading that other work on the least sizes mends, each with the looks
 // it fails in (none named: every look) and why, by the start of the case's name: a case named here may
-// fail, and one that no longer fails in its looks says so, to be taken off the list.
+// fail, and one that no longer fails in its looks says so, to be taken off the list. None is left.
 struct ExpectedCase {
     QString start;
     std::vector<std::string> looks;
     const char* why;
 };
-const std::vector<ExpectedCase> expectedAtSmallest{
-    {"room:workshop with a draft of",
-     {},
-     "the room window's least height is fixed, so its draft grows past the window's bottom"},
-    {"main with settings set aside",
-     {},
-     "the main window's least size is fixed by number, below the buddy list with a banner"},
-    {"main with a 40-character name in its banners",
-     {},
-     "the live banner's headline never wraps the name, and the main window's least size is fixed by number"},
-    {"main at its smallest",
-     {},
-     "the main window's least size is fixed by number, below the buddy list with its tour card, an "
-     "invitation and an outside account counting down (a skin's larger face)"},
-    {"main one step above its smallest", {"skin", "skin-dark"}, "as \"main at its smallest\""},
-    {"admin:Members",
-     {},
-     "the operators' panel keeps the least size it had before the Members detail opened, which is now as "
-     "wide as its fields"},
-    {"main with a badge of", {}, "as \"main at its smallest\""},
-    {"main:reconnecting",
-     {},
-     "the reconnecting banner clips its words at the main window's narrowest width, whose least size is "
-     "fixed by number"},
-    {"admin:Invites",
-     {"skin", "skin-dark"},
-     "the operators' panel at its least size, under a skin's larger face, cuts the welcome field's prompt"},
-    {"groupchat:crew with a draft of",
-     {},
-     "a compose field measures its lines when its text changes, not when its window is narrowed: its "
-     "draft's lines grow past the window at its least size"},
-};
+const std::vector<ExpectedCase> expectedAtSmallest{};
 
 // Whether a problem is of a case the list above expects, and which.
 std::optional<QString> expectedCase(const QString& problem) {
@@ -767,8 +736,7 @@ protected:
             const QString smallest = state + QStringLiteral(" at its smallest, ") + look;
             found << crowded(smallest, window) << cut(smallest, window);
             window.resize(window.size() + QSize(1, 1));
-            testing::settle();
-            layOut(window);
+            holdStill(window);
             const QString above = state + QStringLiteral(" one step above its smallest, ") + look;
             found << crowded(above, window) << cut(above, window);
         };
@@ -892,19 +860,45 @@ protected:
         return found;
     }
 
+    // Where the window and each of its parts are, and the least size it allows.
+    static std::vector<QRect> placesOf(QWidget& window) {
+        std::vector<QRect> places{window.geometry(), QRect(QPoint(), window.minimumSize())};
+        for (const QWidget* part : window.findChildren<QWidget*>()) {
+            places.push_back(part->isVisibleTo(&window) ? part->geometry() : QRect());
+        }
+        return places;
+    }
+
+    // The window as its layouts leave it once no request is on its way through them: a part's new need
+    // climbs through its layouts' requests, a level of them an event-loop pass (a detail in a scroll area
+    // in a split in a pane, a list's rows measured at its new width), so it is laid out once a pass moves
+    // nothing in it. `sized` gives it the size wanted (its least, which a pass may raise) as it goes.
+    static void holdStill(QWidget& window, const std::function<void()>& sized = {}) {
+        std::optional<std::vector<QRect>> before;
+        EXPECT_TRUE(testing::eventually([&] {
+            layOut(window);
+            if (sized) {
+                sized();
+                layOut(window);
+            }
+            std::vector<QRect> now = placesOf(window);
+            const bool held = before == now;
+            before = std::move(now);
+            return held;
+        })) << testing::describe(&window).toStdString()
+            << " never held still";
+    }
+
     // The window at the least size it allows, once its parts have said what they need at that width:
     // a part that wraps needs more height the narrower it is.
     static void toSmallest(QWidget& window) {
-        for (int turn = 0; turn < 5; ++turn) {
-            layOut(window);
+        holdStill(window, [&window] {
             const QSize least =
                 window.minimumSize().isEmpty() ? window.minimumSizeHint() : window.minimumSize();
-            if (window.size() == least && turn > 0) {
-                return;
+            if (window.size() != least) {
+                window.resize(least);
             }
-            window.resize(least);
-            testing::settle();
-        }
+        });
     }
 
     // Whether `widget` is placed by a layout of its parent's (its own, or one inside it).

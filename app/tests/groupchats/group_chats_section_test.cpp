@@ -16,9 +16,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 namespace velmorin {
 namespace {
@@ -253,12 +255,23 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
         ASSERT_NE(by, nullptr);
         const QString drawn = by->drawnText();
         EXPECT_TRUE(drawn.endsWith(QStringLiteral(" invited you"))) << drawn.toStdString();
-        // On one line, or two where the row's buttons leave the words too little room.
+        // On one line, or two where the row leaves the words too little room: wrapped as the label wraps
+        // them, between words where it can and inside a name too long for a line.
         const auto fits = [by](const QString& text) {
-            const QRect wrapped = by->fontMetrics().boundingRect(
-                QRect(0, 0, by->contentsRect().width(), 1000), Qt::TextWordWrap, text);
-            return wrapped.width() <= by->contentsRect().width() &&
-                   wrapped.height() <= by->contentsRect().height();
+            QTextLayout layout(text, by->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            qreal height = 0;
+            qreal widest = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(by->contentsRect().width());
+                height += line.height();
+                widest = std::max(widest, line.naturalTextWidth());
+            }
+            layout.endLayout();
+            return widest <= by->contentsRect().width() && std::ceil(height) <= by->contentsRect().height();
         };
         EXPECT_TRUE(fits(drawn)) << drawn.toStdString() << " in " << by->contentsRect().width() << "×"
                                  << by->contentsRect().height();
@@ -286,39 +299,57 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
     }
 }
 
+// The section in the buddy list's viewport at the list's width (280 px, its default and its narrowest,
+// less the list's scroll bar), which gives the section its width whatever the section asks for; an
+// invitation's row laid out in the look's font or under a skin's larger face.
+class InvitationInTheList : public ::testing::Test {
+protected:
+    InvitationInTheList() {
+        list_.resize(266, 300);
+        list_.show();
+    }
+    ~InvitationInTheList() override { LookSource::shared().setLook(before_); }
+
+    // The row, laid out in the look's font (no skin) or the skin's face.
+    QWidget* rowIn(const std::shared_ptr<SkinInUse>& skin) {
+        LookSource::shared().setLook(Look{.skin = skin});
+        // The window's frame gives its parts the skin's face, the buttons among them.
+        list_.setFont(skin ? *skin->font(SkinFontRole::ui, 13) : QFont());
+        QTest::qWait(20);
+        section_->setGeometry(0, 0, 266,
+                              section_->hasHeightForWidth() ? section_->heightForWidth(266)
+                                                            : section_->sizeHint().height());
+        section_->layout()->activate();
+        auto* row = section_->content().findChild<QWidget*>(QStringLiteral("invitationRow"));
+        if (row != nullptr) {
+            row->layout()->activate();
+        }
+        return row;
+    }
+
+    testing::Member ada;
+    // A 15-point face where the look's body is 13, each role in proportion.
+    const std::shared_ptr<SkinInUse> large = skinFace(QStringLiteral("DejaVu Sans"), 15.0 / 13);
+    const Look before_ = LookSource::shared().look();
+    QWidget list_;
+    GroupChatsSection* section_ = new GroupChatsSection(
+        ada->groupChats(), ada->buddyList(), *ada.defaults,
+        {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }},
+        &list_);
+};
+
 // An invitation's row in the buddy list at its narrowest (280 px, less the list's scroll bar), in the
 // look's font and under a skin's larger face: "Join" and "No Thanks" keep their words whole, and the
 // names give way to them.
-TEST(GroupChatsSectionRows, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowest) {
-    testing::Member ada;
-    // The list's viewport, which gives the section its width whatever the section asks for.
-    QWidget list;
-    list.resize(266, 300);
-    auto* section = new GroupChatsSection(
-        ada->groupChats(), ada->buddyList(), *ada.defaults,
-        {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }},
-        &list);
-    list.show();
-    const Look before = LookSource::shared().look();
-    // A 15-point face where the look's body is 13, each role in proportion.
-    const auto large = skinFace(QStringLiteral("DejaVu Sans"), 15.0 / 13);
+TEST_F(InvitationInTheList, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowest) {
     GroupChat invited = chat(1, 5);
     invited.name = "Friday Party at the Old Computer Museum";
     ada->handle(server::GroupChatInvite{.chat = invited, .from = "Grace Brewster Murray Hopper"});
     for (const auto& [look, skin] :
          {std::pair{"the look's font", std::shared_ptr<SkinInUse>()}, std::pair{"a large face", large}}) {
         SCOPED_TRACE(look);
-        LookSource::shared().setLook(Look{.skin = skin});
-        // The window's frame gives its parts the skin's face, the buttons among them.
-        list.setFont(skin ? *skin->font(SkinFontRole::ui, 13) : QFont());
-        QTest::qWait(20);
-        section->setGeometry(0, 0, 266,
-                             section->hasHeightForWidth() ? section->heightForWidth(266)
-                                                          : section->sizeHint().height());
-        section->layout()->activate();
-        auto* row = section->content().findChild<QWidget*>(QStringLiteral("invitationRow"));
+        QWidget* row = rowIn(skin);
         ASSERT_NE(row, nullptr);
-        row->layout()->activate();
         for (const char* name : {"joinButton", "noThanksButton"}) {
             auto* button = row->findChild<QPushButton*>(QString::fromLatin1(name));
             ASSERT_NE(button, nullptr);
@@ -338,9 +369,41 @@ TEST(GroupChatsSectionRows, AnInvitationRowKeepsItsButtonsWholeAtTheListsNarrowe
         EXPECT_FALSE(title->showsWhole(title->text()));
         EXPECT_EQ(title->toolTip().toStdString(), invited.name);
         testing::saveLightAndDarkScreenshots(
-            *section, QStringLiteral("group-chats-invitation-at-280-%1").arg(skin ? "large-face" : "plain"));
+            *section_, QStringLiteral("group-chats-invitation-at-280-%1").arg(skin ? "large-face" : "plain"));
     }
-    LookSource::shared().setLook(before);
+}
+
+// An invitation to a chat with a short name in the buddy list at its default width (280 px, less the
+// list's scroll bar), in the look's font and under a skin's larger face: the name shows whole on its one
+// line, beside the buttons where they leave it room and above them where they don't, never cut by them.
+TEST_F(InvitationInTheList, AShortChatNameShowsWholeAtTheListsDefaultWidth) {
+    GroupChat invited = chat(1, 5);
+    invited.name = "Engine Club";
+    ada->handle(server::GroupChatInvite{.chat = invited, .from = "Ada"});
+    for (const auto& [look, skin, beside] :
+         {std::tuple{"the look's font", std::shared_ptr<SkinInUse>(), true},
+          std::tuple{"a large face", large, false}}) {
+        SCOPED_TRACE(look);
+        QWidget* row = rowIn(skin);
+        ASSERT_NE(row, nullptr);
+        auto* title = row->findChild<WrappingLabel*>(QStringLiteral("invitationTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->showsWhole(title->text())) << title->width() << " px";
+        EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
+        const QRect named(title->mapTo(row, QPoint()), title->size());
+        for (const char* name : {"joinButton", "noThanksButton"}) {
+            auto* button = row->findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            EXPECT_LE(button->geometry().right(), row->contentsRect().right()) << name;
+            EXPECT_FALSE(button->geometry().intersects(named)) << name;
+            // Beside the name in the look's own font; under the large face the row is too narrow for both.
+            EXPECT_EQ(button->geometry().top() < named.bottom(), beside) << name;
+        }
+        EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+        testing::saveLightAndDarkScreenshots(
+            *section_, QStringLiteral("group-chats-short-invitation-%1").arg(skin ? "large-face" : "plain"));
+    }
 }
 
 } // namespace

@@ -14,12 +14,15 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velmorin {
 namespace {
@@ -60,7 +63,7 @@ protected:
         settle();
     }
 
-    // Selection and height reach the box one turn later.
+    // The selection reaches the box one turn later.
     static void settle() { QTest::qWait(5); }
 
     QWidget window;
@@ -313,6 +316,47 @@ protected:
     QWidget window;
     ComposeField* compose = nullptr;
 };
+
+// Whether the field shows every line of its draft: the view as tall as its document laid out at the
+// view's width.
+bool showsEveryLine(const RichField& field) {
+    const QTextEdit& view = *field.view();
+    return view.viewport()->height() >= static_cast<int>(std::ceil(view.document()->size().height())) &&
+           view.document()->textWidth() == view.viewport()->width();
+}
+
+// A draft of a few lines, its window narrowed and widened again with no key pressed: the field is as tall
+// as the lines the draft wraps to at each width, never only as it was when the last key was typed.
+TEST_F(ComposeTest, ANarrowedWindowsFieldGrowsToTheLinesItsDraftWrapsTo) {
+    RichField& field = compose->field();
+    QTest::keyClicks(field.view(), QStringLiteral("a draft of a few words that takes a line or so"));
+    ASSERT_TRUE(testing::eventually([&] { return showsEveryLine(field); }));
+    const int wide = field.height();
+    window.resize(200, window.height());
+    ASSERT_TRUE(testing::eventually([&] { return showsEveryLine(field) && field.height() > wide; }))
+        << field.height() << " px for a document of " << field.view()->document()->size().height();
+    window.resize(460, window.height());
+    EXPECT_TRUE(testing::eventually([&] { return showsEveryLine(field) && field.height() == wide; }))
+        << field.height() << " px where it was " << wide;
+}
+
+// The window's face changes (a skin's larger one): the draft keeps the member's own face and the height
+// it measures in it, as a field made under the new face has.
+TEST_F(ComposeTest, TheDraftKeepsItsOwnFaceWhenTheWindowsChanges) {
+    RichField& field = compose->field();
+    QTest::keyClicks(field.view(), QStringLiteral("a draft"));
+    ASSERT_TRUE(testing::eventually([&] { return showsEveryLine(field); }));
+    const int before = field.height();
+    const QFont own = field.view()->document()->defaultFont();
+    QFont larger = window.font();
+    larger.setPixelSize(24);
+    // Given to every part at once; what they post in turn is delivered here.
+    window.setFont(larger);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(field.view()->document()->defaultFont(), own);
+    EXPECT_EQ(field.height(), before);
+    EXPECT_TRUE(showsEveryLine(field));
+}
 
 TEST_F(ComposeTest, WithoutASelectionTheBarEditsTheStoredStyle) {
     auto* clear = find<QToolButton>("clearButton");

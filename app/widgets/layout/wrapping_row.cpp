@@ -5,15 +5,16 @@
 namespace velmorin {
 namespace {
 
-// The first group's least width, the others' natural ones: what one row needs.
-int oneRowWidth(const std::vector<QLayoutItem*>& items, int spacing) {
+// The first group's least (or natural) width, the others' natural ones: what one row needs.
+int oneRowWidth(const std::vector<QLayoutItem*>& items, int spacing, WrappingRow::FirstGroup first) {
     int width = 0;
     int shown = 0;
     for (std::size_t index = 0; index < items.size(); ++index) {
         if (items[index]->isEmpty()) {
             continue;
         }
-        width += index == 0 ? items[index]->minimumSize().width() : items[index]->sizeHint().width();
+        const bool least = index == 0 && first == WrappingRow::FirstGroup::atLeast;
+        width += least ? items[index]->minimumSize().width() : items[index]->sizeHint().width();
         ++shown;
     }
     return width + std::max(0, shown - 1) * spacing;
@@ -25,7 +26,8 @@ int itemHeight(QLayoutItem* item, int width) {
 
 } // namespace
 
-WrappingRow::WrappingRow(int spacing, QWidget* parent) : ItemListLayout(parent), spacing_(spacing) {}
+WrappingRow::WrappingRow(int spacing, QWidget* parent, FirstGroup first)
+    : ItemListLayout(parent), spacing_(spacing), first_(first) {}
 
 void WrappingRow::addGroup(QLayout* group) {
     addChildLayout(group);
@@ -34,7 +36,7 @@ void WrappingRow::addGroup(QLayout* group) {
 
 bool WrappingRow::fitsInOneRow(int width) const {
     const QMargins margins = contentsMargins();
-    return oneRowWidth(items(), spacing_) <= width - margins.left() - margins.right();
+    return oneRowWidth(items(), spacing_, first_) <= width - margins.left() - margins.right();
 }
 
 int WrappingRow::heightForWidth(int width) const {

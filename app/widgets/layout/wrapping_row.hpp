@@ -11,7 +11,11 @@ class WrappingRow : public ItemListLayout {
     Q_OBJECT
 
 public:
-    explicit WrappingRow(int spacing, QWidget* parent = nullptr);
+    // What the first group needs to stay beside the others: its least width (a field that can narrow), or
+    // its natural one (a line that shows a name whole: rather under its buttons than cut beside them).
+    enum class FirstGroup { atLeast, whole };
+
+    explicit WrappingRow(int spacing, QWidget* parent = nullptr, FirstGroup first = FirstGroup::atLeast);
 
     // A group of controls, laid out on its own (the field with its picker, the toggle with its button).
     void addGroup(QLayout* group);
@@ -30,6 +34,7 @@ public:
 
 private:
     int spacing_;
+    FirstGroup first_;
 };
 
 } // namespace velmorin
