@@ -151,7 +151,7 @@ void NetworkIMWindow::build() {
         }
     });
     for (auto signal : {&NetworkConnection::stateChanged, &NetworkConnection::accountChanged,
-                        &NetworkConnection::buddiesChanged}) {
+                        &NetworkConnection::buddiesChanged, &NetworkConnection::keepsForOfflineChanged}) {
         connect(&connection, signal, this, [this] {
             refreshHeader();
             refreshTyping();
@@ -188,8 +188,10 @@ void NetworkIMWindow::refreshHeader() {
     const std::string name = connection.displayName(split_.key);
     header_->setTitle(qs(name));
     header_->setSubtitle(OutsideText::shownSentence(NetworkIMRules::subtitle(
-        NetworkIMRules::statusText(connection.state(), service, connection.account().kind, found,
-                                   ScreenClock::now()),
+        NetworkIMRules::statusText(connection.state(), service,
+                                   connection.keepsForOffline() ? NetworkIMRules::OfflineIMs::kept
+                                                                : NetworkIMRules::OfflineIMs::notKept,
+                                   found, ScreenClock::now()),
         service)));
     const auto icon = connection.icons().find(split_.key);
     icon_->setVisible(icon != connection.icons().end());

@@ -378,6 +378,20 @@ TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
     EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text,
               QStringLiteral("No answer from 127.0.0.1 in 60 seconds."));
 
+    // "No Profile" keeps Refresh, as the member clicks it: it asks again, and ends again unanswered.
+    auto* refresh = child<QPushButton>(info, "refresh");
+    ASSERT_TRUE(refresh->isVisible());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    ASSERT_TRUE(eventually(
+        [&] { return std::count(toc.commands().begin(), toc.commands().end(), "toc_get_info") == 2; }));
+    timers.advance(NetworkConnection::answerTimeout - std::chrono::seconds(1));
+    EXPECT_EQ(pages->currentIndex(), 0) << "a new request has its own minute";
+    timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text,
+              QStringLiteral("No answer from 127.0.0.1 in 60 seconds."));
+
     // Shown again, it asks again, of a server that answers now.
     toc.answerInfoWith({});
     info.hide();
@@ -385,6 +399,7 @@ TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
     EXPECT_EQ(pages->currentIndex(), 0);
     ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
     EXPECT_TRUE(child<QLabel>(info, "profile")->text().contains("Ron's TOC profile"));
+    EXPECT_TRUE(refresh->isVisible()) << "beside the profile too";
 }
 
 // A sentence an engine wrote around a name, as a label shows it: the name where it stands (isolated,

@@ -296,6 +296,31 @@ TEST_F(Connection, DeliveryOfSentMessages) {
     EXPECT_EQ(transcripts->lines.size(), 5U);
 }
 
+// Only the server's own word that it kept an IM for an offline buddy lets the windows promise delivery;
+// a refusal of one takes the promise back, and a new sign-on starts without it.
+TEST_F(Connection, OnlyAServerThatKeptAnIMForAnOfflineBuddyIsSaidToKeepThem) {
+    NetworkConnection& connection = online(added("Ann"));
+    event(connection, OSCAREvent::Buddy{{.name = "Bob", .online = false}});
+    EXPECT_FALSE(connection.keepsForOffline()) << "nothing said yet";
+    connection.sendIM("stranger", "one");
+    event(connection, OSCAREvent::NotSent{1, "They're not signed on."});
+    EXPECT_FALSE(connection.keepsForOffline());
+    connection.sendIM("bob", "two");
+    event(connection, OSCAREvent::Sent{2, true});
+    EXPECT_TRUE(connection.keepsForOffline());
+    connection.sendIM("stranger", "three");
+    event(connection, OSCAREvent::NotSent{3, "They're not signed on."});
+    EXPECT_TRUE(connection.keepsForOffline()) << "an IM not sent for keeping says nothing of keeping";
+    connection.sendIM("bob", "four");
+    event(connection, OSCAREvent::NotSent{4, "They're not signed on."});
+    EXPECT_FALSE(connection.keepsForOffline());
+    connection.sendIM("bob", "five");
+    event(connection, OSCAREvent::Sent{5, true});
+    ASSERT_TRUE(connection.keepsForOffline());
+    connection.signOff();
+    EXPECT_FALSE(connection.keepsForOffline());
+}
+
 TEST_F(Connection, ArrivalSoundsWaitForTheQuietPeriod) {
     const NetworkAccount ann = added("Ann");
     NetworkConnection& connection = online(ann);
@@ -305,7 +330,7 @@ TEST_F(Connection, ArrivalSoundsWaitForTheQuietPeriod) {
     event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = true}});
     event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = true, .away = true, .awayMessage = "out"}});
     event(connection, OSCAREvent::Typing{"Cy", OSCARTyping::typing});
-    EXPECT_EQ(connection.typing(), std::set<std::string>{"cy"});
+    EXPECT_EQ(connection.typing().keys(), std::vector<std::string>{"cy"});
     event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = false}});
     EXPECT_TRUE(connection.typing().empty());
     EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::doorOpen, SoundEvent::doorClose}));
@@ -372,7 +397,12 @@ TEST_F(Connection, StopKeepsConversationsIconsAndInfos) {
     NetworkConnection& connection = online(ann);
     event(connection, OSCAREvent::BuddyList{{{"Friends", {"Bob"}}}});
     event(connection, OSCAREvent::Message{{.from = "Bob", .text = "hi"}});
+    connection.fetchInfo("bob");
     event(connection, OSCAREvent::Info{{.name = "Bob", .profile = "p"}});
+    // An answer for somebody nobody asked about is not kept.
+    event(connection, OSCAREvent::Info{{.name = "Mallory", .profile = "m"}});
+    event(connection, OSCAREvent::InfoUnavailable{"Trudy", "no"});
+    EXPECT_EQ(connection.infos().size(), 1U);
     event(connection, OSCAREvent::Problem{"trouble"});
     connection.startConversation("bob");
     connection.signOff();
