@@ -321,6 +321,52 @@ TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
     EXPECT_EQ(ann->connection().problem(), std::nullopt);
 }
 
+// An offline buddy's header promises delivery only once the server has kept an IM for one, and not
+// after it refused to: a buddy with no account on the server can't be kept for, and the promise goes.
+TEST_F(OutsideWindows, AnOfflineBuddysHeaderPromisesDeliveryOnlyWhileTheServerKeepsIMs) {
+    oscar.addAccount("Dee Offline", "dee-pass", {{"Pals", {"Kept Buddy", "Ghost Buddy"}}});
+    oscar.addAccount("Kept Buddy", "kept-pass", {{"Pals", {"Dee Offline"}}});
+    auto dee = member("Dee Offline", "dee-pass");
+    ASSERT_TRUE(dee->signOn());
+    ASSERT_TRUE(dee->waitFor([](NetworkConnection& c) { return c.buddies().contains("ghostbuddy"); }));
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *dee->networks);
+    const auto subtitleOf = [](const NetworkIMWindow& window) {
+        QStringList texts;
+        for (QLabel* label : window.findChild<HeaderStrip*>()->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        return texts.join(u'|');
+    };
+    const QString offline = QStringLiteral("Offline · AIM on 127.0.0.1");
+    const QString promised =
+        QStringLiteral("Offline · messages will be delivered when they sign on · AIM on 127.0.0.1");
+    NetworkIMWindow kept(*dee->networks, client->conversations(), *defaults, windows,
+                         targetFor(*dee, "Kept Buddy"));
+    kept.show();
+    EXPECT_TRUE(eventually([&] { return subtitleOf(kept).contains(offline); }))
+        << subtitleOf(kept).toStdString();
+    QTest::keyClicks(&kept.draft(), "for later");
+    QTest::keyClick(&kept.draft(), Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return subtitleOf(kept).contains(promised); }))
+        << subtitleOf(kept).toStdString();
+    EXPECT_EQ(oscar.storedFor("Kept Buddy"), 1U);
+
+    NetworkIMWindow ghost(*dee->networks, client->conversations(), *defaults, windows,
+                          targetFor(*dee, "Ghost Buddy"));
+    ghost.show();
+    EXPECT_TRUE(subtitleOf(ghost).contains(promised)) << subtitleOf(ghost).toStdString();
+    QTest::keyClicks(&ghost.draft(), "hello?");
+    QTest::keyClick(&ghost.draft(), Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return subtitleOf(ghost).contains(offline); }))
+        << subtitleOf(ghost).toStdString();
+    EXPECT_TRUE(subtitleOf(kept).contains(offline)) << "the server's refusal holds for the whole network";
+    const auto& lines = dee->connection().conversations().at("ghostbuddy");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().delivery.state(), ChatLine::Delivery::State::failed)
+        << "and the line says it wasn't delivered";
+}
+
 TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
     aimtest::LoopbackTOCServer toc;
     ASSERT_TRUE(toc.start());
