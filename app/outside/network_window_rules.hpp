@@ -31,7 +31,7 @@ namespace NetworkIMRules {
 
 inline constexpr std::string_view goneText = "That AIM account isn't in Settings → Accounts anymore.";
 
-// Whether the account's server has shown that it keeps IMs for buddies who are offline
+// Whether the account's server has shown that it keeps IMs for this buddy while offline
 // (NetworkConnection::keepsForOffline).
 enum class OfflineIMs { notKept, kept };
 

@@ -500,7 +500,11 @@ void NetworkConnection::stop() {
     }
     setProblem(std::nullopt);
     // The next sign-on's server says again whether it keeps IMs for offline buddies.
-    setKeepsForOffline(false);
+    if (keepsForOffline_ || !refusedKeeping_.empty()) {
+        keepsForOffline_ = false;
+        refusedKeeping_.clear();
+        emit keepsForOfflineChanged();
+    }
     const auto pending = std::exchange(sending_, {});
     for (const auto& [message, entry] : pending) {
         setDelivery(ChatLine::Delivery::failed(std::string(signedOffText)), entry.key, entry.line);

@@ -155,10 +155,13 @@ public:
     int retryAttempt() const { return retryAttempt_; }
 
     bool isOnline() const { return state_.kind == State::Kind::online; }
-    // Whether this sign-on's server has kept an IM for a buddy who is offline, and refused none since: only
-    // then may a window say that messages will be delivered when they sign on. A server may refuse to
-    // keep them (TOC never does), so the promise waits for the server's own word.
-    bool keepsForOffline() const { return keepsForOffline_; }
+    // Whether this sign-on's server has kept an IM for a buddy who is offline, and has not refused to keep
+    // the last one for this buddy: only then may a window say that messages will be delivered when they
+    // sign on. A server may refuse to keep them (TOC never does; a name with no account can't be kept
+    // for), so the promise waits for the server's own word.
+    bool keepsForOffline(const std::string& key) const {
+        return keepsForOffline_ && !refusedKeeping_.contains(key);
+    }
     // Connecting, online, or failed with an automatic sign-on pending.
     bool isSignedOnOrTrying() const;
 
@@ -307,7 +310,8 @@ private:
     void setInfo(const std::string& key, Info info);
     // The network's answer to a Get Info: kept only under a key that was asked about.
     void answerInfo(const std::string& key, Info info);
-    void setKeepsForOffline(bool keeps);
+    // The server's word on an IM sent for keeping to the buddy under `key`.
+    void keptForOffline(const std::string& key, bool kept);
     // A request the network gave no answer to in time: the window that asked says so.
     void requestRanOut(const OutsideRequests::Request& request);
     Sentence notSignedOnText() const;
@@ -361,6 +365,8 @@ private:
     // The member's IMs waiting for the server's word, each ended by its wait at the latest.
     Keeping::MemberKeyed<std::map<uint64_t, Pending>> sending_;
     bool keepsForOffline_ = false;
+    // Buddies whose last IM sent for keeping the server refused: keyed by the member's own sends.
+    Keeping::MemberKeyed<std::set<std::string>> refusedKeeping_;
     std::optional<Date> idleSince_;
     std::optional<QByteArray> myIcon_;
     // Icon hashes asked for this sign-on (as bytes in a string), one request each: the newest kept.

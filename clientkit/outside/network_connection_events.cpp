@@ -54,7 +54,7 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 setDelivery(e.stored ? ChatLine::Delivery::stored() : ChatLine::Delivery::delivered(),
                             pending->key, pending->line);
                 if (e.stored) {
-                    setKeepsForOffline(true);
+                    keptForOffline(pending->key, true);
                 }
                 if (e.stored) {
                     record(
@@ -69,7 +69,7 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 }
                 setDelivery(ChatLine::Delivery::failed(e.reason.sent()), pending->key, pending->line);
                 if (pending->forOffline) {
-                    setKeepsForOffline(false);
+                    keptForOffline(pending->key, false);
                 }
                 ChatLine note = ChatLine::system(notDeliveredNote + e.reason);
                 note.time = now();
@@ -401,9 +401,15 @@ void NetworkConnection::answerInfo(const std::string& key, Info info) {
     setInfo(key, std::move(info));
 }
 
-void NetworkConnection::setKeepsForOffline(bool keeps) {
-    if (keepsForOffline_ != keeps) {
-        keepsForOffline_ = keeps;
+void NetworkConnection::keptForOffline(const std::string& key, bool kept) {
+    bool changed = false;
+    if (kept) {
+        changed = !std::exchange(keepsForOffline_, true);
+        changed = refusedKeeping_.erase(key) > 0 || changed;
+    } else {
+        changed = refusedKeeping_.insert(key).second;
+    }
+    if (changed) {
         emit keepsForOfflineChanged();
     }
 }

@@ -321,8 +321,8 @@ TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
     EXPECT_EQ(ann->connection().problem(), std::nullopt);
 }
 
-// An offline buddy's header promises delivery only once the server has kept an IM for one, and not
-// after it refused to: a buddy with no account on the server can't be kept for, and the promise goes.
+// An offline buddy's header promises delivery only once the server has kept an IM for one, and not for
+// a buddy it refused to keep one for: a name with no account on the server can't be kept for.
 TEST_F(OutsideWindows, AnOfflineBuddysHeaderPromisesDeliveryOnlyWhileTheServerKeepsIMs) {
     oscar.addAccount("Dee Offline", "dee-pass", {{"Pals", {"Kept Buddy", "Ghost Buddy"}}});
     oscar.addAccount("Kept Buddy", "kept-pass", {{"Pals", {"Dee Offline"}}});
@@ -360,7 +360,7 @@ TEST_F(OutsideWindows, AnOfflineBuddysHeaderPromisesDeliveryOnlyWhileTheServerKe
     QTest::keyClick(&ghost.draft(), Qt::Key_Return);
     EXPECT_TRUE(eventually([&] { return subtitleOf(ghost).contains(offline); }))
         << subtitleOf(ghost).toStdString();
-    EXPECT_TRUE(subtitleOf(kept).contains(offline)) << "the server's refusal holds for the whole network";
+    EXPECT_TRUE(subtitleOf(kept).contains(promised)) << "a refusal for one buddy is that buddy's";
     const auto& lines = dee->connection().conversations().at("ghostbuddy");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().delivery.state(), ChatLine::Delivery::State::failed)

@@ -297,28 +297,33 @@ TEST_F(Connection, DeliveryOfSentMessages) {
 }
 
 // Only the server's own word that it kept an IM for an offline buddy lets the windows promise delivery;
-// a refusal of one takes the promise back, and a new sign-on starts without it.
+// its refusal to keep one for a buddy takes the promise back for that buddy, and a new sign-on starts
+// without it.
 TEST_F(Connection, OnlyAServerThatKeptAnIMForAnOfflineBuddyIsSaidToKeepThem) {
     NetworkConnection& connection = online(added("Ann"));
     event(connection, OSCAREvent::Buddy{{.name = "Bob", .online = false}});
-    EXPECT_FALSE(connection.keepsForOffline()) << "nothing said yet";
+    event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = false}});
+    EXPECT_FALSE(connection.keepsForOffline("bob")) << "nothing said yet";
     connection.sendIM("stranger", "one");
     event(connection, OSCAREvent::NotSent{1, "They're not signed on."});
-    EXPECT_FALSE(connection.keepsForOffline());
+    EXPECT_FALSE(connection.keepsForOffline("bob"));
     connection.sendIM("bob", "two");
     event(connection, OSCAREvent::Sent{2, true});
-    EXPECT_TRUE(connection.keepsForOffline());
+    EXPECT_TRUE(connection.keepsForOffline("bob"));
+    EXPECT_TRUE(connection.keepsForOffline("cy")) << "the server keeps them";
     connection.sendIM("stranger", "three");
     event(connection, OSCAREvent::NotSent{3, "They're not signed on."});
-    EXPECT_TRUE(connection.keepsForOffline()) << "an IM not sent for keeping says nothing of keeping";
-    connection.sendIM("bob", "four");
+    EXPECT_TRUE(connection.keepsForOffline("stranger"))
+        << "an IM not sent for keeping says nothing of keeping";
+    connection.sendIM("cy", "four");
     event(connection, OSCAREvent::NotSent{4, "They're not signed on."});
-    EXPECT_FALSE(connection.keepsForOffline());
-    connection.sendIM("bob", "five");
+    EXPECT_FALSE(connection.keepsForOffline("cy"));
+    EXPECT_TRUE(connection.keepsForOffline("bob"));
+    connection.sendIM("cy", "five");
     event(connection, OSCAREvent::Sent{5, true});
-    ASSERT_TRUE(connection.keepsForOffline());
+    ASSERT_TRUE(connection.keepsForOffline("cy"));
     connection.signOff();
-    EXPECT_FALSE(connection.keepsForOffline());
+    EXPECT_FALSE(connection.keepsForOffline("bob"));
 }
 
 TEST_F(Connection, ArrivalSoundsWaitForTheQuietPeriod) {
