@@ -34,7 +34,6 @@ namespace velmorin::outside_catalogue {
 
 using aimtest::Writer;
 
-
 inline constexpr const char* member = "Bench Mark";
 inline constexpr const char* password = "bench-pass";
 inline constexpr const char* buddy = "Listed Pal";
@@ -242,7 +241,6 @@ struct OutsideWorld {
     }
     static QString logFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Velmorin Logs"; }
 };
-
 
 inline aimtest::LoopbackOSCARServer& oscarServer() {
     static aimtest::LoopbackOSCARServer* server = [] {

@@ -29,10 +29,9 @@ using bench::Senders;
 // open window's chat view, not in the connection. The list inserts grow the list towards its cap of
 // 5,000 entries, past what the short form sends.
 constexpr std::string_view foundGrowing[] = {
-    "oscar IM new name",      "oscar offline IM new name", "oscar auto response",
-    "oscar IM listed buddy",  "toc IM_IN2 new name",       "toc IM_IN new name",
-    "toc IM_IN_ENC2 new name", "toc IM_IN2 listed buddy",  "oscar list insert",
-    "toc INSERTED2 new name",
+    "oscar IM new name",   "oscar offline IM new name", "oscar auto response",     "oscar IM listed buddy",
+    "toc IM_IN2 new name", "toc IM_IN new name",        "toc IM_IN_ENC2 new name", "toc IM_IN2 listed buddy",
+    "oscar list insert",   "toc INSERTED2 new name",
 };
 
 constexpr int64_t warm = 750;
