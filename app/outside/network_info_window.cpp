@@ -130,7 +130,9 @@ void NetworkInfoWindow::build() {
 
     // Beneath every page, so that an info that couldn't be had ("No Profile", a request that ran out)
     // can be asked for again as a loaded one can.
-    auto* buttons = new QHBoxLayout;
+    // A row of its own, so that its buttons take the style's spacing rather than the stack's none.
+    auto* buttonRow = new QWidget;
+    auto* buttons = new QHBoxLayout(buttonRow);
     buttons->setContentsMargins(16, 8, 16, 16);
     auto* send = new QPushButton(QStringLiteral("Send Message"));
     send->setObjectName(QStringLiteral("sendMessage"));
@@ -141,7 +143,7 @@ void NetworkInfoWindow::build() {
     buttons->addWidget(send);
     buttons->addWidget(again);
     buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addWidget(buttonRow);
 
     const QString key = qs(split_.key);
     connect(connection_, &NetworkConnection::infoChanged, this, [this, key](const QString& changed) {
