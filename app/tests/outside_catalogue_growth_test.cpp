@@ -24,10 +24,12 @@ namespace {
 using bench::Senders;
 
 // Kinds this table found still growing past its warm-up, skipped so that they are seen, not hidden; a
-// kind leaves the list once it is bounded. Every IM kind grows by kilobytes a message while the IM
-// windows it opened are open, and is flat with no window behind the account: the growth is in the
-// open window's chat view, not in the connection. The list inserts grow the list towards its cap of
-// 5,000 entries, past what the short form sends.
+// kind leaves the list once it is bounded, or the short form reaches its bound. The IM kinds grow by
+// kilobytes a message while the IM windows they opened are open, and are flat with no window behind
+// the account. Warmed up with 3,000 instead, OSCAR's level off (a bound past this warm-up: the open
+// windows' chat views), but an auto-response to the member's own name still grows, and so does every
+// TOC IM from new names, by about 4 KB a message: those are still to be traced. The list inserts grow
+// the list towards its cap of 5,000 entries, past what the short form sends.
 constexpr std::string_view foundGrowing[] = {
     "oscar IM new name",   "oscar offline IM new name", "oscar auto response",     "oscar IM listed buddy",
     "toc IM_IN2 new name", "toc IM_IN new name",        "toc IM_IN_ENC2 new name", "toc IM_IN2 listed buddy",
