@@ -10,6 +10,7 @@
 
 #include <QDirIterator>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -84,6 +85,13 @@ inline void nameSenders(OpenPlaces& places, Senders senders, const std::string& 
     }
     for (const char* field : senderFields) {
         places.byField.try_emplace(field, senders == Senders::oneName ? std::string(oneSender) : member);
+    }
+}
+
+// Points the chat logs, settings and caches a run writes at a folder of its own.
+inline void useHome(const QTemporaryDir& home) {
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toUtf8());
     }
 }
 

@@ -2,6 +2,7 @@
 // What the catalogue benchmarks share around their kinds: numbers set from the environment, and the run
 // itself: a home of its own for the chat logs, settings and caches a kind writes, the offscreen platform,
 // an in-memory keyring, and Google Benchmark over the arguments the catalogue left.
+#include "bench/catalogue_growth.hpp"
 #include "clientkit/keychain/keychain.hpp"
 
 #include <QApplication>
@@ -24,9 +25,7 @@ inline int64_t fromEnvironment(const char* name, int64_t fallback) {
 // Registers the kinds with `registerKinds` and runs those the arguments pick.
 inline void runCatalogue(std::vector<char*> args, const std::function<void()>& registerKinds) {
     QTemporaryDir home;
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toUtf8());
-    }
+    useHome(home);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int count = static_cast<int>(args.size());
     QApplication application(count, args.data());

@@ -1,9 +1,9 @@
 #include "app/buddylist/add_buddy_sheet.hpp"
 
-#include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "clientkit/buddylist/buddy_name_rule.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
 #include <QComboBox>
@@ -44,7 +44,10 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
     buttons->addWidget(cancel);
     buttons->addWidget(add_);
     column->addLayout(buttons);
-    const auto update = [this] { add_->setEnabled(CustomStatusRules::canSet(name_->text().toStdString())); };
+    // The rule an add link follows too: a name one of them takes, the other takes.
+    const auto update = [this] {
+        add_->setEnabled(BuddyNameRule::addable(name_->text().toStdString()).has_value());
+    };
     connect(name_, &QLineEdit::textChanged, this, update);
     update();
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -151,7 +151,7 @@ void NetworkIMWindow::build() {
         }
     });
     for (auto signal : {&NetworkConnection::stateChanged, &NetworkConnection::accountChanged,
-                        &NetworkConnection::buddiesChanged}) {
+                        &NetworkConnection::buddiesChanged, &NetworkConnection::keepsForOfflineChanged}) {
         connect(&connection, signal, this, [this] {
             refreshHeader();
             refreshTyping();
@@ -187,10 +187,13 @@ void NetworkIMWindow::refreshHeader() {
     const OSCARBuddy* found = buddy != connection.buddies().end() ? &buddy->second : nullptr;
     const std::string name = connection.displayName(split_.key);
     header_->setTitle(qs(name));
-    header_->setSubtitle(OutsideText::shownSentence(NetworkIMRules::subtitle(
-        NetworkIMRules::statusText(connection.state(), service, connection.account().kind, found,
-                                   ScreenClock::now()),
-        service)));
+    header_->setSubtitle(OutsideText::shownSentence(
+        NetworkIMRules::subtitle(NetworkIMRules::statusText(connection.state(), service,
+                                                            connection.keepsForOffline(split_.key)
+                                                                ? NetworkIMRules::OfflineIMs::kept
+                                                                : NetworkIMRules::OfflineIMs::notKept,
+                                                            found, ScreenClock::now()),
+                                 service)));
     const auto icon = connection.icons().find(split_.key);
     icon_->setVisible(icon != connection.icons().end());
     icon_->setFile(icon != connection.icons().end() ? std::optional(icon->second) : std::nullopt);

@@ -128,6 +128,23 @@ void NetworkInfoWindow::build() {
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pages_->addWidget(scroller);
 
+    // Beneath every page, so that an info that couldn't be had ("No Profile", a request that ran out)
+    // can be asked for again as a loaded one can.
+    // A row of its own, so that its buttons take the style's spacing rather than the stack's none.
+    auto* buttonRow = new QWidget;
+    auto* buttons = new QHBoxLayout(buttonRow);
+    buttons->setContentsMargins(16, 8, 16, 16);
+    auto* send = new QPushButton(QStringLiteral("Send Message"));
+    send->setObjectName(QStringLiteral("sendMessage"));
+    connect(send, &QPushButton::clicked, this, [this] { windows_.open("aim", target_); });
+    auto* again = new QPushButton(QStringLiteral("Refresh"));
+    again->setObjectName(QStringLiteral("refresh"));
+    connect(again, &QPushButton::clicked, this, &NetworkInfoWindow::refresh);
+    buttons->addWidget(send);
+    buttons->addWidget(again);
+    buttons->addStretch();
+    layout->addWidget(buttonRow);
+
     const QString key = qs(split_.key);
     connect(connection_, &NetworkConnection::infoChanged, this, [this, key](const QString& changed) {
         if (changed == key) {
@@ -255,21 +272,9 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
     inside->addWidget(profile);
     column->addWidget(profileBox);
 
-    auto* buttons = new QHBoxLayout;
-    auto* send = new QPushButton(QStringLiteral("Send Message"));
-    send->setObjectName(QStringLiteral("sendMessage"));
-    connect(send, &QPushButton::clicked, this, [this] { windows_.open("aim", target_); });
-    auto* again = new QPushButton(QStringLiteral("Refresh"));
-    again->setObjectName(QStringLiteral("refresh"));
-    connect(again, &QPushButton::clicked, this, &NetworkInfoWindow::refresh);
-    buttons->addWidget(send);
-    buttons->addWidget(again);
-    buttons->addStretch();
-    column->addLayout(buttons);
     column->addStretch();
 
     auto* scroller = qobject_cast<QScrollArea*>(pages_->widget(2));
-    // The old panel goes a turn later: its Refresh button may be the one that asked.
     if (QWidget* old = scroller->takeWidget()) {
         old->deleteLater();
     }

@@ -50,7 +50,7 @@ NetworkTarget NetworkTarget::split(std::string_view target) {
 // The IM window.
 
 std::string NetworkIMRules::statusText(const NetworkConnectionState& state, const std::string& serviceName,
-                                       AIMProtocol kind, const OSCARBuddy* buddy, Date now) {
+                                       OfflineIMs offline, const OSCARBuddy* buddy, Date now) {
     using Kind = NetworkConnectionState::Kind;
     // Signing on, the window says how far it got in the session's own words, as the account's row does: a
     // server that floods IMs ahead of the buddy list opens windows before the account is online.
@@ -64,10 +64,10 @@ std::string NetworkIMRules::statusText(const NetworkConnectionState& state, cons
         return "Not on your buddy list";
     }
     if (!buddy->online) {
-        switch (kind) {
-        case AIMProtocol::toc:
+        switch (offline) {
+        case OfflineIMs::notKept:
             return "Offline";
-        case AIMProtocol::oscar:
+        case OfflineIMs::kept:
             return "Offline · messages will be delivered when they sign on";
         }
     }

@@ -31,10 +31,14 @@ namespace NetworkIMRules {
 
 inline constexpr std::string_view goneText = "That AIM account isn't in Settings → Accounts anymore.";
 
+// Whether the account's server has shown that it keeps IMs for this buddy while offline
+// (NetworkConnection::keepsForOffline).
+enum class OfflineIMs { notKept, kept };
+
 // The buddy's state in one line, or the account's while it isn't online; `buddy` is none when the buddy
-// is not on the buddy list.
-std::string statusText(const NetworkConnectionState& state, const std::string& serviceName, AIMProtocol kind,
-                       const OSCARBuddy* buddy, Date now);
+// is not on the buddy list. An offline buddy's line promises delivery only where the server keeps IMs.
+std::string statusText(const NetworkConnectionState& state, const std::string& serviceName,
+                       OfflineIMs offline, const OSCARBuddy* buddy, Date now);
 Sentence subtitle(const std::string& status, const std::string& serviceName);
 Sentence title(const std::string& displayName, const std::string& serviceName);
 Sentence typingLine(const std::string& displayName);

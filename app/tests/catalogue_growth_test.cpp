@@ -52,10 +52,7 @@ class CatalogueGrowth : public ::testing::TestWithParam<std::tuple<std::size_t, 
 protected:
     static void SetUpTestSuite() {
         home = std::make_unique<QTemporaryDir>();
-        for (const char* variable :
-             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-            qputenv(variable, home->filePath(QString::fromLatin1(variable)).toUtf8());
-        }
+        bench::useHome(*home);
         Keychain::setBackend(makeMemoryKeychain());
         world = std::make_unique<bench::GrowthWorld>(bench::Mode::ordinary);
     }

@@ -493,11 +493,18 @@ void NetworkConnection::stop() {
         buddies_.clear();
         emit buddiesChanged();
     }
-    const auto typing = std::exchange(typing_, {});
+    const std::vector<std::string> typing = typing_.keys();
+    typing_.clear();
     for (const std::string& key : typing) {
         emit typingChanged(QString::fromStdString(key));
     }
     setProblem(std::nullopt);
+    // The next sign-on's server says again whether it keeps IMs for offline buddies.
+    if (keepsForOffline_ || !refusedKeeping_.empty()) {
+        keepsForOffline_ = false;
+        refusedKeeping_.clear();
+        emit keepsForOfflineChanged();
+    }
     const auto pending = std::exchange(sending_, {});
     for (const auto& [message, entry] : pending) {
         setDelivery(ChatLine::Delivery::failed(std::string(signedOffText)), entry.key, entry.line);

@@ -10,6 +10,7 @@
 #include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "oscar/session/aim_session.hpp"
+#include "protocol/keeping/kept.hpp"
 #include "protocol/packages/sounds/sound_event.hpp"
 #include "protocol/records/outside/network_account.hpp"
 
@@ -144,7 +145,7 @@ public:
     const std::vector<OSCARGroup>& groups() const { return groups_; }
     const std::map<std::string, OSCARBuddy>& buddies() const { return buddies_; }
     const std::map<std::string, std::vector<ChatLine>>& conversations() const { return conversations_; }
-    const std::set<std::string>& typing() const { return typing_; }
+    const Keeping::KeptSet<std::string>& typing() const { return typing_; }
     const std::optional<Sentence>& problem() const { return problem_; }
     const std::optional<std::string>& awayMessage() const { return awayMessage_; }
     bool invisible() const { return invisible_; }
@@ -154,6 +155,13 @@ public:
     int retryAttempt() const { return retryAttempt_; }
 
     bool isOnline() const { return state_.kind == State::Kind::online; }
+    // Whether this sign-on's server has kept an IM for a buddy who is offline, and has not refused to keep
+    // the last one for this buddy: only then may a window say that messages will be delivered when they
+    // sign on. A server may refuse to keep them (TOC never does; a name with no account can't be kept
+    // for), so the promise waits for the server's own word.
+    bool keepsForOffline(const std::string& key) const {
+        return keepsForOffline_ && !refusedKeeping_.contains(key);
+    }
     // Connecting, online, or failed with an automatic sign-on pending.
     bool isSignedOnOrTrying() const;
 
@@ -218,6 +226,7 @@ signals:
     void invisibleChanged();
     void iconChanged(const QString& key);
     void infoChanged(const QString& key);
+    void keepsForOfflineChanged();
 
 private:
     // The most read from a socket at once.
@@ -232,6 +241,8 @@ private:
     struct Pending {
         std::string key;
         QUuid line;
+        // Sent for a buddy on the list who is offline: its answer says whether the server keeps such IMs.
+        bool forOffline = false;
     };
     // The main connection ended behind the outputs read before the end.
     struct Ended {
@@ -297,6 +308,10 @@ private:
     void setTypingEntry(const std::string& key, bool typing);
     void setIconFile(const std::string& key, std::optional<QString> file);
     void setInfo(const std::string& key, Info info);
+    // The network's answer to a Get Info: kept only under a key that was asked about.
+    void answerInfo(const std::string& key, Info info);
+    // The server's word on an IM sent for keeping to the buddy under `key`.
+    void keptForOffline(const std::string& key, bool kept);
     // A request the network gave no answer to in time: the window that asked says so.
     void requestRanOut(const OutsideRequests::Request& request);
     Sentence notSignedOnText() const;
@@ -305,23 +320,27 @@ private:
     NetworkAccount account_;
     State state_;
     std::string screenName_;
-    std::vector<OSCARGroup> groups_;
-    std::map<std::string, OSCARBuddy> buddies_;
+    // The member's server-side list, replaced whole as the session reads it (its length bounded there).
+    Keeping::ReplacedWhole<std::vector<OSCARGroup>> groups_;
+    Keeping::MemberKeyed<std::map<std::string, OSCARBuddy>> buddies_;
     std::map<std::string, std::vector<ChatLine>> conversations_;
     // Keys whose conversation a window shows.
-    std::set<std::string> shown_;
+    Keeping::MemberKeyed<std::set<std::string>> shown_;
     // Strangers' conversations in memory that no window shows, by their newest news.
     RecentKeys strangers_;
     // Let-go conversations and the times of their lines, which name the day files they went to, and
     // the order they were let go in.
     std::map<std::string, std::vector<Date>> inLogOnly_;
     RecentKeys inLogOrder_;
-    std::set<std::string> typing_;
+    // Typing from strangers as well as buddies: the newest kept.
+    Keeping::KeptSet<std::string> typing_;
     std::optional<Sentence> problem_;
     std::optional<std::string> awayMessage_;
     bool invisible_ = false;
-    std::map<std::string, QString> icons_;
-    std::map<std::string, Info> infos_;
+    // Icon files of the list's buddies, and the infos the member asked for (an answer nobody asked
+    // for is dropped).
+    Keeping::MemberKeyed<std::map<std::string, QString>> icons_;
+    Keeping::MemberKeyed<std::map<std::string, Info>> infos_;
 
     QPointer<Networks> networks_;
     std::shared_ptr<const NetworkServices> services_;
@@ -343,10 +362,15 @@ private:
     int retryAttempt_ = 0;
     // Held in memory for automatic sign-ons; never logged.
     std::string password_;
-    std::map<uint64_t, Pending> sending_;
+    // The member's IMs waiting for the server's word, each ended by its wait at the latest.
+    Keeping::MemberKeyed<std::map<uint64_t, Pending>> sending_;
+    bool keepsForOffline_ = false;
+    // Buddies whose last IM sent for keeping the server refused: keyed by the member's own sends.
+    Keeping::MemberKeyed<std::set<std::string>> refusedKeeping_;
     std::optional<Date> idleSince_;
     std::optional<QByteArray> myIcon_;
-    std::set<Bytes> iconsAsked_;
+    // Icon hashes asked for this sign-on (as bytes in a string), one request each: the newest kept.
+    Keeping::KeptSet<std::string> iconsAsked_;
     // On the timers' continuous clock: arrival sounds stay silent until then.
     std::optional<Timers::Duration> quietUntil_;
 };

@@ -54,6 +54,9 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 setDelivery(e.stored ? ChatLine::Delivery::stored() : ChatLine::Delivery::delivered(),
                             pending->key, pending->line);
                 if (e.stored) {
+                    keptForOffline(pending->key, true);
+                }
+                if (e.stored) {
                     record(
                         ChatLine::make(
                             {.text = std::string(storedNote), .kind = ChatLine::Kind::system, .time = now()}),
@@ -65,6 +68,9 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                     return;
                 }
                 setDelivery(ChatLine::Delivery::failed(e.reason.sent()), pending->key, pending->line);
+                if (pending->forOffline) {
+                    keptForOffline(pending->key, false);
+                }
                 ChatLine note = ChatLine::system(notDeliveredNote + e.reason);
                 note.time = now();
                 record(note, pending->key);
@@ -77,9 +83,9 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 record(line, key);
                 append(key, std::move(line));
             } else if constexpr (std::is_same_v<T, OSCAREvent::Info>) {
-                setInfo(OSCAR::normalize(e.info.name), Info{e.info});
+                answerInfo(OSCAR::normalize(e.info.name), Info{e.info});
             } else if constexpr (std::is_same_v<T, OSCAREvent::InfoUnavailable>) {
-                setInfo(OSCAR::normalize(e.name), Info{Info::Unavailable{e.reason}});
+                answerInfo(OSCAR::normalize(e.name), Info{Info::Unavailable{e.reason}});
             } else if constexpr (std::is_same_v<T, OSCAREvent::BuddyIcon>) {
                 iconArrived(e.hash, e.data);
             } else if constexpr (std::is_same_v<T, OSCAREvent::Problem>) {
@@ -185,8 +191,8 @@ void NetworkConnection::lookUpIcon(const OSCARBuddy& buddy) {
         return;
     }
     // One request per hash and sign-on, however many buddies share it.
-    if (session_ && session_->canShowIcons() && !iconsAsked_.contains(*buddy.iconHash)) {
-        iconsAsked_.insert(*buddy.iconHash);
+    if (session_ && session_->canShowIcons() && !iconsAsked_.contains(iconKey(*buddy.iconHash))) {
+        iconsAsked_.insert(iconKey(*buddy.iconHash));
         requests_.asked({OutsideRequests::Kind::icon, iconKey(*buddy.iconHash)});
         perform(session_->fetchIcon(buddy.name, *buddy.iconHash));
     }
@@ -218,11 +224,13 @@ void NetworkConnection::sendIM(const std::string& key, const std::string& text) 
                                     .time = now(),
                                     .delivery = ChatLine::Delivery::sending()});
     if (session_ && isOnline()) {
+        const auto buddy = buddies_.find(key);
+        const bool forOffline = buddy != buddies_.end() && !buddy->second.online;
         SentIM sent = session_->sendIM(name, text);
         const QUuid lineID = line.id;
         record(line, key);
         append(key, std::move(line));
-        sending_[sent.id] = Pending{key, lineID};
+        sending_[sent.id] = Pending{key, lineID, forOffline};
         requests_.asked({OutsideRequests::Kind::message, std::to_string(sent.id)});
         play(SoundEvent::imSent);
         perform(sent.outputs);
@@ -345,7 +353,12 @@ void NetworkConnection::setTypingEntry(const std::string& key, bool typing) {
     if (typing && !buddies_.contains(key) && !conversations_.contains(key) && !shown_.contains(key)) {
         return;
     }
-    const bool changed = typing ? typing_.insert(key).second : typing_.erase(key) > 0;
+    std::optional<std::string> letGo;
+    const bool changed =
+        typing ? typing_.insert(key, [&](const std::string& oldest) { letGo = oldest; }) : typing_.erase(key);
+    if (letGo) {
+        emit typingChanged(qkey(*letGo));
+    }
     if (changed) {
         emit typingChanged(qkey(key));
     }
@@ -380,6 +393,27 @@ void NetworkConnection::setInfo(const std::string& key, Info info) {
     }
 }
 
+void NetworkConnection::answerInfo(const std::string& key, Info info) {
+    // Only an info the member asked for is kept: a server naming somebody else each time fills nothing.
+    if (!infos_.contains(key)) {
+        return;
+    }
+    setInfo(key, std::move(info));
+}
+
+void NetworkConnection::keptForOffline(const std::string& key, bool kept) {
+    bool changed = false;
+    if (kept) {
+        changed = !std::exchange(keepsForOffline_, true);
+        changed = refusedKeeping_.erase(key) > 0 || changed;
+    } else {
+        changed = refusedKeeping_.insert(key).second;
+    }
+    if (changed) {
+        emit keepsForOfflineChanged();
+    }
+}
+
 void NetworkConnection::requestRanOut(const OutsideRequests::Request& request) {
     Log::connection().info("AIM: " + account_.host + " gave no answer to a request in " +
                            std::to_string(answerTimeout.count()) + "s");
@@ -400,7 +434,7 @@ void NetworkConnection::requestRanOut(const OutsideRequests::Request& request) {
         return;
     case OutsideRequests::Kind::icon:
         // No window waits on an icon: it may be asked for again at the buddy's next news.
-        iconsAsked_.erase(Bytes(request.key.begin(), request.key.end()));
+        iconsAsked_.erase(request.key);
         return;
     }
 }

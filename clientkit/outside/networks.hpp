@@ -8,6 +8,8 @@
 #include "clientkit/outside/network_connection.hpp"
 #include "clientkit/session/session_services.hpp"
 
+#include "protocol/keeping/kept.hpp"
+
 #include <QObject>
 #include <QUrl>
 #include <QUuid>
@@ -140,15 +142,17 @@ private:
     std::shared_ptr<NetworkServices> services_;
     RemoteImages* images_;
 
-    std::vector<NetworkAccount> accounts_;
-    std::map<QUuid, NetworkConnection*> connections_;
+    // The accounts the member added, and their connections.
+    Keeping::MemberKeyed<std::vector<NetworkAccount>> accounts_;
+    Keeping::MemberKeyed<std::map<QUuid, NetworkConnection*>> connections_;
     // Counts each connection's password look-ups, so that only the latest answer signs it on.
-    std::map<QUuid, int> passwordLookups_;
-    std::vector<NetworkConnection*> active_;
+    Keeping::MemberKeyed<std::map<QUuid, int>> passwordLookups_;
+    Keeping::MemberKeyed<std::vector<NetworkConnection*>> active_;
     bool aimEnabled_ = true;
     OpenIM openIM_;
     MissReporter reportMisses_;
-    std::map<std::string, std::vector<NetworkMiss>> unreported_;
+    // By the member's accounts' networks; each list holds at most maxWaiting, the rest dropped.
+    Keeping::MemberKeyed<std::map<std::string, std::vector<NetworkMiss>>> unreported_;
     std::unique_ptr<Timer> reportLater_;
     bool velmorinSignedOn_ = false;
     std::optional<std::string> awayMessage_;

@@ -93,6 +93,8 @@ Outputs OSCARSession::start() {
     buddies_.clear();
     groups_.clear();
     feedbag_.clear();
+    listChanged_ = false;
+    touched_.clear();
     pendingIMs_.clear();
     awayAsked_.clear();
     infoRequests_.clear();
@@ -132,6 +134,9 @@ Outputs OSCARSession::received(std::span<const uint8_t> bytes) {
             break;
         }
     }
+    // The list the read's pushes changed, told once for all of them: a flood of pushes costs one
+    // rebuild a read, not one a push.
+    appendFrame(out, flushListChanges());
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "oscar/wire/feedbag_item.hpp"
 #include "oscar/wire/snac.hpp"
 #include "oscar/wire/user_info.hpp"
+#include "protocol/keeping/kept.hpp"
 
 #include <set>
 
@@ -138,6 +139,9 @@ private:
     // Server-side buddy list.
     Outputs feedbagReply(const SNAC& snac);
     Outputs feedbagPushed(const SNAC& snac);
+    // What the pushes of one read changed, told once at its end: the names they unlisted lose their
+    // presence, and the list goes out whole. A read of many pushes costs one rebuild, not one each.
+    Outputs flushListChanges();
     Outputs feedbagStatus(const SNAC& snac);
     Outputs feedbagArrived();
     void rebuildGroups();
@@ -182,13 +186,22 @@ private:
     std::vector<FeedbagItem> feedbag_;
     std::vector<FeedbagItem> feedbagParts_;
     bool hasFeedbag_ = false;
-    std::map<uint32_t, PendingIM> pendingIMs_;
-    std::set<std::string> awayAsked_;
-    std::map<uint32_t, std::string> infoRequests_;
+    // Pushes applied to feedbag_ whose consequences wait for flushListChanges, and the names the items
+    // they replaced listed; emptied at each, so it holds at most what one read brought.
+    bool listChanged_ = false;
+    std::vector<std::string> touched_;
+    // Answers the server owes, by request id: auto-responses to a flood of strangers ask for them too,
+    // so they are kept by the one rule. One let go was never answered; the connection's own wait for it
+    // ends it (outside_requests.hpp).
+    Keeping::KeptMap<uint32_t, PendingIM> pendingIMs_;
+    // Buddies of the list whose away message was asked.
+    Keeping::MemberKeyed<std::set<std::string>> awayAsked_;
+    Keeping::KeptMap<uint32_t, std::string> infoRequests_;
     std::optional<BARTLink> bart_;
     FLAPDecoder bartDecoder_;
     uint16_t bartSequence_ = 0;
-    std::vector<IconRequest> iconQueue_;
+    // One waiting request a buddy of the list (fetchIcon).
+    Keeping::MemberKeyed<std::vector<IconRequest>> iconQueue_;
     bool uploadNeeded_ = false;
     bool noBART_ = false;
 };

@@ -112,10 +112,10 @@ Outputs OSCARSession::feedbagArrived() {
 
 Outputs OSCARSession::feedbagPushed(const SNAC& message) {
     OSCARReader reader = message.reader();
-    // The names whose listing may have changed: those pushed, and those of the items they replace.
-    std::vector<std::string> touched;
     std::size_t kept = 0;
     std::size_t dropped = 0;
+    // Only what the push names is worked on here: identities compared, the item put in place. What follows
+    // from it for the whole list waits for flushListChanges, once a read.
     while (!reader.isAtEnd()) {
         const FeedbagItem item = FeedbagItem::read(reader);
         const bool adds = message.subGroup != OSCAR::Feedbag::deleteItem;
@@ -124,47 +124,55 @@ Outputs OSCARSession::feedbagPushed(const SNAC& message) {
             continue;
         }
         ++kept;
+        // The names the items it replaces listed: whether another item still lists them is asked once
+        // for the whole read.
         for (const FeedbagItem& existing : feedbag_) {
             if (sameIdentity(existing, item) && existing.classID == OSCAR::Feedbag::classBuddy) {
-                touched.push_back(existing.name);
+                touched_.push_back(existing.name);
             }
         }
         std::erase_if(feedbag_, [&](const FeedbagItem& existing) { return sameIdentity(existing, item); });
         if (adds) {
             feedbag_.push_back(item);
         }
-        if (item.classID == OSCAR::Feedbag::classBuddy) {
-            touched.push_back(item.name);
+        // A buddy listed from elsewhere has a presence from now on, so that its arrival later in the same
+        // read is taken.
+        if (adds && item.classID == OSCAR::Feedbag::classBuddy) {
+            buddies_.try_emplace(OSCAR::normalize(item.name), OSCARBuddy{.name = item.name});
         }
     }
-    Outputs out = dropped > 0 ? droppedPastCap() : Outputs{};
-    // A push the cap turned away whole changes nothing, and costs nothing more.
-    if (kept == 0 && dropped > 0) {
-        return out;
+    if (kept > 0) {
+        listChanged_ = true;
     }
-    // A buddy listed from elsewhere has a presence from now on; one no longer listed has none.
-    if (!touched.empty()) {
+    return dropped > 0 ? droppedPastCap() : Outputs{};
+}
+
+Outputs OSCARSession::flushListChanges() {
+    if (!listChanged_) {
+        return {};
+    }
+    listChanged_ = false;
+    // A buddy no longer listed has no presence.
+    if (!touched_.empty()) {
         std::unordered_set<std::string> listed;
         for (const FeedbagItem& item : feedbag_) {
             if (item.classID == OSCAR::Feedbag::classBuddy) {
                 listed.insert(OSCAR::normalize(item.name));
             }
         }
-        for (const std::string& name : touched) {
+        for (const std::string& name : touched_) {
             const std::string key = OSCAR::normalize(name);
-            if (listed.contains(key)) {
-                buddies_.try_emplace(key, OSCARBuddy{.name = name});
-            } else {
+            if (!listed.contains(key)) {
                 buddies_.erase(key);
             }
         }
+        touched_.clear();
     }
     if (phase_ != Phase::online) {
-        return out;
+        return {};
     }
     rebuildGroups();
-    out.push_back(event(OSCAREvent::BuddyList{groups_}));
-    return out;
+    return {event(OSCAREvent::BuddyList{groups_})};
 }
 
 Outputs OSCARSession::feedbagStatus(const SNAC& message) {

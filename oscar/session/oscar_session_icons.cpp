@@ -111,11 +111,14 @@ Outputs OSCARSession::fetchIcon(std::string_view name, const Bytes& hash) {
     if (phase_ != Phase::online || hash.empty() || hash.size() > 0xFF || isClearHash(hash) || noBART_) {
         return {};
     }
+    // One request a buddy: a newer hash replaces the one still waiting, so the queue stays as long as the
+    // list however often the server changes a buddy's icon before the icon server is reached.
     const std::string wanted = OSCAR::normalize(name);
-    const bool queued = std::any_of(iconQueue_.begin(), iconQueue_.end(), [&](const IconRequest& request) {
-        return request.hash == hash && OSCAR::normalize(request.name) == wanted;
+    const auto queued = std::find_if(iconQueue_.begin(), iconQueue_.end(), [&](const IconRequest& request) {
+        return OSCAR::normalize(request.name) == wanted;
     });
-    if (queued) {
+    if (queued != iconQueue_.end()) {
+        queued->hash = hash;
         return {};
     }
     iconQueue_.push_back(IconRequest{std::string(name), hash});

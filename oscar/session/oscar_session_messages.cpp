@@ -65,17 +65,17 @@ SentIM OSCARSession::sendIMHTML(std::string_view to, std::string_view html) {
         return {id, {event(OSCAREvent::NotSent{id, tooLong})}};
     }
     Outputs out{snac(OSCAR::FoodGroup::icbm, OSCAR::ICBM::channelMsgToHost, body)};
-    pendingIMs_[lastRequestID_] = PendingIM{id, stored};
+    pendingIMs_.put(lastRequestID_, PendingIM{id, stored});
     return {id, std::move(out)};
 }
 
 Outputs OSCARSession::icbmAnswer(const SNAC& message, bool accepted) {
-    const auto pending = pendingIMs_.find(message.requestID);
-    if (pending == pendingIMs_.end()) {
+    const PendingIM* pending = pendingIMs_.find(message.requestID);
+    if (pending == nullptr) {
         return {};
     }
-    const PendingIM im = pending->second;
-    pendingIMs_.erase(pending);
+    const PendingIM im = *pending;
+    pendingIMs_.erase(message.requestID);
     if (accepted) {
         return {event(OSCAREvent::Sent{im.id, im.stored})};
     }
@@ -320,7 +320,7 @@ Outputs OSCARSession::fetchInfo(std::string_view name) {
     Outputs out{
         snac(OSCAR::FoodGroup::locate, OSCAR::Locate::userInfoQuery,
              OSCARWriter().u16(OSCAR::Locate::typeSig | OSCAR::Locate::typeUnavailable).string8(name))};
-    infoRequests_[lastRequestID_] = std::string(name);
+    infoRequests_.put(lastRequestID_, std::string(name));
     return out;
 }
 
@@ -338,13 +338,15 @@ Outputs OSCARSession::userInfoReply(const SNAC& message) {
         buddy->second.awayMessage = awayText;
         out.push_back(event(OSCAREvent::Buddy{buddy->second}));
     }
-    const auto request = infoRequests_.find(message.requestID);
-    if (request == infoRequests_.end()) {
+    const std::string* request = infoRequests_.find(message.requestID);
+    if (request == nullptr) {
         return out;
     }
-    const std::string asked = request->second;
-    infoRequests_.erase(request);
-    OSCARInfo answer{.name = info.screenName.empty() ? asked : info.screenName};
+    const std::string asked = *request;
+    infoRequests_.erase(message.requestID);
+    // The answer is to the request: a reply naming somebody else still answers the name asked.
+    const bool sameName = OSCAR::normalize(info.screenName) == OSCAR::normalize(asked);
+    OSCARInfo answer{.name = sameName && !info.screenName.empty() ? info.screenName : asked};
     if (tlvs::has(list, OSCAR::Locate::tlvSigData)) {
         answer.profile = nonBlank(decodeMimeText(list, OSCAR::Locate::tlvSigData, OSCAR::Locate::tlvSigMime));
     }
@@ -361,12 +363,12 @@ Outputs OSCARSession::userInfoReply(const SNAC& message) {
 }
 
 Outputs OSCARSession::locateError(const SNAC& message) {
-    const auto request = infoRequests_.find(message.requestID);
-    if (request == infoRequests_.end()) {
+    const std::string* request = infoRequests_.find(message.requestID);
+    if (request == nullptr) {
         return {};
     }
-    const std::string name = request->second;
-    infoRequests_.erase(request);
+    const std::string name = *request;
+    infoRequests_.erase(message.requestID);
     OSCARReader reader = message.reader();
     const uint16_t code = reader.remaining() >= 2 ? reader.u16() : 0;
     return {event(OSCAREvent::InfoUnavailable{name, code == 4 ? Sentence::of("%1 isn't signed on.", {name})

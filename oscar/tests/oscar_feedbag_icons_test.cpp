@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 namespace velmorin {
 namespace {
 
@@ -155,6 +158,66 @@ TEST_F(Feedbag, ChangesReadTogetherGiveOneWholeList) {
         session.received(concat({serverSNAC(0x13, 0x08, first.bytes), serverSNAC(0x13, 0x08, second.bytes)}));
     EXPECT_EQ(eventsOf<OSCAREvent::BuddyList>(out),
               (std::vector<OSCAREvent::BuddyList>{{{{"G", {"Ann", "Bob"}}}}}));
+}
+
+// A server pushing a long list one insert at a time (names of 1,000 bytes, none in the group's order,
+// so each is placed by its lower-cased name): the read is worked out once, so the pushes cost about what
+// the same items cost read as the list itself, not a rebuild of the whole list for each.
+TEST_F(Feedbag, AReadOfManyPushesCostsInStepWithItsSize) {
+    constexpr uint16_t count = 1'000;
+    const std::string padding(995, 'x');
+    std::vector<FeedbagItem> items{group("G", 1)};
+    Bytes pushes;
+    for (uint16_t id = 1; id <= count; ++id) {
+        items.push_back(buddy(std::to_string(id) + padding, 1, id));
+        OSCARWriter body;
+        items.back().write(body);
+        const Bytes frame = serverSNAC(0x13, 0x08, body.bytes);
+        pushes.insert(pushes.end(), frame.begin(), frame.end());
+    }
+    // The list whole, in parts a frame can carry.
+    std::vector<Bytes> parts;
+    for (std::size_t start = 0; start < items.size(); start += 50) {
+        const auto end = std::min(items.size(), start + 50);
+        parts.push_back(serverSNAC(0x13, 6,
+                                   feedbagBody({items.begin() + static_cast<std::ptrdiff_t>(start),
+                                                items.begin() + static_cast<std::ptrdiff_t>(end)}),
+                                   0, end < items.size() ? 0x0001 : 0));
+    }
+    // The quickest of three runs, each on a session signed on with one group.
+    const auto quickest = [](const std::function<Outputs(OSCARSession&)>& run, Outputs& said) {
+        auto best = std::chrono::steady_clock::duration::max();
+        for (int round = 0; round < 3; ++round) {
+            OSCARSession fresh{testAccount(), testClient(), countingRandom()};
+            signOn(fresh, {group("G", 1)});
+            const auto start = std::chrono::steady_clock::now();
+            said = run(fresh);
+            best = std::min(best, std::chrono::steady_clock::now() - start);
+        }
+        return best;
+    };
+    Outputs whole;
+    const auto asList = quickest(
+        [&](OSCARSession& fresh) {
+            Outputs out;
+            for (const Bytes& part : parts) {
+                append(out, fresh.received(part));
+            }
+            return out;
+        },
+        whole);
+    Outputs pushed;
+    const auto asPushes = quickest([&](OSCARSession& fresh) { return fresh.received(pushes); }, pushed);
+
+    const auto lists = eventsOf<OSCAREvent::BuddyList>(pushed);
+    ASSERT_EQ(lists.size(), 1u) << "told once for the read";
+    EXPECT_EQ(lists[0], eventsOf<OSCAREvent::BuddyList>(whole).at(0));
+    EXPECT_EQ(lists[0].groups.at(0).buddies.size(), count);
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    EXPECT_LT(asPushes, 8 * asList + milliseconds(50))
+        << duration_cast<milliseconds>(asPushes).count() << " ms as pushes, "
+        << duration_cast<milliseconds>(asList).count() << " ms as the list";
 }
 
 class Icons : public ::testing::Test {

@@ -98,9 +98,10 @@ private:
     OSCARSession::Client client_;
     RandomSource random_;
 
-    std::map<std::string, InfoAsked> infoAsked_;
+    // By the key of the buddy the member asked about; a page for each answered one.
+    Keeping::MemberKeyed<std::map<std::string, InfoAsked>> infoAsked_;
     uint64_t infoOrder_ = 0;
-    std::map<LinkID, Page> pages_;
+    Keeping::MemberKeyed<std::map<LinkID, Page>> pages_;
 };
 
 } // namespace velmorin

@@ -22,6 +22,7 @@
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/text_lines.hpp"
+#include "clientkit/buddylist/buddy_name_rule.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
@@ -360,7 +361,19 @@ TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
     ASSERT_NE(sheet, nullptr);
     auto* add = child<QPushButton>(*sheet, "add");
     EXPECT_FALSE(add->isEnabled());
-    QTest::keyClicks(child<QLineEdit>(*sheet, "buddyName"), "  Zed \t");
+    // The rule a handed add link follows: names of every script, not past the longest.
+    auto* field = child<QLineEdit>(*sheet, "buddyName");
+    // Letters no key of the test's keyboard names, typed as a keyboard of their own sends them.
+    for (const QChar letter : QString::fromUtf8("\u05E9\u05E8\u05D4")) {
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    }
+    EXPECT_TRUE(add->isEnabled());
+    field->selectAll();
+    QTest::keyClicks(field, QString(static_cast<qsizetype>(BuddyNameRule::longest) + 1, u'z'));
+    EXPECT_FALSE(add->isEnabled());
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, "  Zed \t");
     child<QComboBox>(*sheet, "buddyGroup")->setCurrentIndex(1);
     testing::saveScreenshots(*sheet, "add-buddy-sheet");
     add->click();

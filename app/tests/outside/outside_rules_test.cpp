@@ -81,31 +81,33 @@ TEST(NetworkIMRules, StatusLinesInTheirOrder) {
 
     using State = NetworkConnection::State;
     const State online = State::online();
+    using enum NetworkIMRules::OfflineIMs;
     struct Case {
         State state;
-        AIMProtocol kind;
+        NetworkIMRules::OfflineIMs offline;
         const OSCARBuddy* buddy;
         std::string line;
     };
     const std::vector<Case> cases{
-        {State::offline(), AIMProtocol::oscar, &phone, "You're signed off DEDE"},
-        {State::failed("Wrong password"), AIMProtocol::oscar, &phone, "You're signed off DEDE"},
-        {State::failed("Lost", now + 30s), AIMProtocol::toc, &phone, "You're signed off DEDE"},
+        {State::offline(), kept, &phone, "You're signed off DEDE"},
+        {State::failed("Wrong password"), kept, &phone, "You're signed off DEDE"},
+        {State::failed("Lost", now + 30s), notKept, &phone, "You're signed off DEDE"},
         // Signing on, whatever is known of the buddy: a flood can open a window before the buddy list.
-        {State::connecting("Signing on…"), AIMProtocol::toc, nullptr, "Signing on…"},
-        {State::connecting("Connecting…"), AIMProtocol::oscar, &phone, "Connecting…"},
-        {online, AIMProtocol::oscar, nullptr, "Not on your buddy list"},
-        {online, AIMProtocol::toc, &offline, "Offline"},
-        {online, AIMProtocol::oscar, &offline, "Offline · messages will be delivered when they sign on"},
-        {online, AIMProtocol::oscar, &away, "Away"},
-        {online, AIMProtocol::oscar, &awayBlank, "Away: "},
-        {online, AIMProtocol::oscar, &awayWith, "Away: <b>out</b>"},
-        {online, AIMProtocol::oscar, &phone, "Online, on their phone"},
-        {online, AIMProtocol::oscar, &idle, "Idle for 1 hour 1 minute"},
-        {online, AIMProtocol::oscar, &idleNew, "Idle for less than a minute"},
+        {State::connecting("Signing on…"), notKept, nullptr, "Signing on…"},
+        {State::connecting("Connecting…"), kept, &phone, "Connecting…"},
+        {online, kept, nullptr, "Not on your buddy list"},
+        // The promise only where the server has kept an IM for an offline buddy.
+        {online, notKept, &offline, "Offline"},
+        {online, kept, &offline, "Offline · messages will be delivered when they sign on"},
+        {online, kept, &away, "Away"},
+        {online, kept, &awayBlank, "Away: "},
+        {online, kept, &awayWith, "Away: <b>out</b>"},
+        {online, kept, &phone, "Online, on their phone"},
+        {online, kept, &idle, "Idle for 1 hour 1 minute"},
+        {online, kept, &idleNew, "Idle for less than a minute"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NetworkIMRules::statusText(c.state, "DEDE", c.kind, c.buddy, now), c.line);
+        EXPECT_EQ(NetworkIMRules::statusText(c.state, "DEDE", c.offline, c.buddy, now), c.line);
     }
     EXPECT_EQ(NetworkIMRules::subtitle("You're signed off DEDE", "DEDE").sent(),
               "You're signed off DEDE · AIM on DEDE");

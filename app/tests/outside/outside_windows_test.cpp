@@ -321,6 +321,52 @@ TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
     EXPECT_EQ(ann->connection().problem(), std::nullopt);
 }
 
+// An offline buddy's header promises delivery only once the server has kept an IM for one, and not for
+// a buddy it refused to keep one for: a name with no account on the server can't be kept for.
+TEST_F(OutsideWindows, AnOfflineBuddysHeaderPromisesDeliveryOnlyWhileTheServerKeepsIMs) {
+    oscar.addAccount("Dee Offline", "dee-pass", {{"Pals", {"Kept Buddy", "Ghost Buddy"}}});
+    oscar.addAccount("Kept Buddy", "kept-pass", {{"Pals", {"Dee Offline"}}});
+    auto dee = member("Dee Offline", "dee-pass");
+    ASSERT_TRUE(dee->signOn());
+    ASSERT_TRUE(dee->waitFor([](NetworkConnection& c) { return c.buddies().contains("ghostbuddy"); }));
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *dee->networks);
+    const auto subtitleOf = [](const NetworkIMWindow& window) {
+        QStringList texts;
+        for (QLabel* label : window.findChild<HeaderStrip*>()->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        return texts.join(u'|');
+    };
+    const QString offline = QStringLiteral("Offline · AIM on 127.0.0.1");
+    const QString promised =
+        QStringLiteral("Offline · messages will be delivered when they sign on · AIM on 127.0.0.1");
+    NetworkIMWindow kept(*dee->networks, client->conversations(), *defaults, windows,
+                         targetFor(*dee, "Kept Buddy"));
+    kept.show();
+    EXPECT_TRUE(eventually([&] { return subtitleOf(kept).contains(offline); }))
+        << subtitleOf(kept).toStdString();
+    QTest::keyClicks(&kept.draft(), "for later");
+    QTest::keyClick(&kept.draft(), Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return subtitleOf(kept).contains(promised); }))
+        << subtitleOf(kept).toStdString();
+    EXPECT_EQ(oscar.storedFor("Kept Buddy"), 1U);
+
+    NetworkIMWindow ghost(*dee->networks, client->conversations(), *defaults, windows,
+                          targetFor(*dee, "Ghost Buddy"));
+    ghost.show();
+    EXPECT_TRUE(subtitleOf(ghost).contains(promised)) << subtitleOf(ghost).toStdString();
+    QTest::keyClicks(&ghost.draft(), "hello?");
+    QTest::keyClick(&ghost.draft(), Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return subtitleOf(ghost).contains(offline); }))
+        << subtitleOf(ghost).toStdString();
+    EXPECT_TRUE(subtitleOf(kept).contains(promised)) << "a refusal for one buddy is that buddy's";
+    const auto& lines = dee->connection().conversations().at("ghostbuddy");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().delivery.state(), ChatLine::Delivery::State::failed)
+        << "and the line says it wasn't delivered";
+}
+
 TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
     aimtest::LoopbackTOCServer toc;
     ASSERT_TRUE(toc.start());
@@ -378,6 +424,20 @@ TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
     EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text,
               QStringLiteral("No answer from 127.0.0.1 in 60 seconds."));
 
+    // "No Profile" keeps Refresh, as the member clicks it: it asks again, and ends again unanswered.
+    auto* refresh = child<QPushButton>(info, "refresh");
+    ASSERT_TRUE(refresh->isVisible());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    ASSERT_TRUE(eventually(
+        [&] { return std::count(toc.commands().begin(), toc.commands().end(), "toc_get_info") == 2; }));
+    timers.advance(NetworkConnection::answerTimeout - std::chrono::seconds(1));
+    EXPECT_EQ(pages->currentIndex(), 0) << "a new request has its own minute";
+    timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text,
+              QStringLiteral("No answer from 127.0.0.1 in 60 seconds."));
+
     // Shown again, it asks again, of a server that answers now.
     toc.answerInfoWith({});
     info.hide();
@@ -385,6 +445,7 @@ TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
     EXPECT_EQ(pages->currentIndex(), 0);
     ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
     EXPECT_TRUE(child<QLabel>(info, "profile")->text().contains("Ron's TOC profile"));
+    EXPECT_TRUE(refresh->isVisible()) << "beside the profile too";
 }
 
 // A sentence an engine wrote around a name, as a label shows it: the name where it stands (isolated,

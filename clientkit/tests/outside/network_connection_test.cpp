@@ -296,6 +296,36 @@ TEST_F(Connection, DeliveryOfSentMessages) {
     EXPECT_EQ(transcripts->lines.size(), 5U);
 }
 
+// Only the server's own word that it kept an IM for an offline buddy lets the windows promise delivery;
+// its refusal to keep one for a buddy takes the promise back for that buddy, and a new sign-on starts
+// without it.
+TEST_F(Connection, OnlyAServerThatKeptAnIMForAnOfflineBuddyIsSaidToKeepThem) {
+    NetworkConnection& connection = online(added("Ann"));
+    event(connection, OSCAREvent::Buddy{{.name = "Bob", .online = false}});
+    event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = false}});
+    EXPECT_FALSE(connection.keepsForOffline("bob")) << "nothing said yet";
+    connection.sendIM("stranger", "one");
+    event(connection, OSCAREvent::NotSent{1, "They're not signed on."});
+    EXPECT_FALSE(connection.keepsForOffline("bob"));
+    connection.sendIM("bob", "two");
+    event(connection, OSCAREvent::Sent{2, true});
+    EXPECT_TRUE(connection.keepsForOffline("bob"));
+    EXPECT_TRUE(connection.keepsForOffline("cy")) << "the server keeps them";
+    connection.sendIM("stranger", "three");
+    event(connection, OSCAREvent::NotSent{3, "They're not signed on."});
+    EXPECT_TRUE(connection.keepsForOffline("stranger"))
+        << "an IM not sent for keeping says nothing of keeping";
+    connection.sendIM("cy", "four");
+    event(connection, OSCAREvent::NotSent{4, "They're not signed on."});
+    EXPECT_FALSE(connection.keepsForOffline("cy"));
+    EXPECT_TRUE(connection.keepsForOffline("bob"));
+    connection.sendIM("cy", "five");
+    event(connection, OSCAREvent::Sent{5, true});
+    ASSERT_TRUE(connection.keepsForOffline("cy"));
+    connection.signOff();
+    EXPECT_FALSE(connection.keepsForOffline("bob"));
+}
+
 TEST_F(Connection, ArrivalSoundsWaitForTheQuietPeriod) {
     const NetworkAccount ann = added("Ann");
     NetworkConnection& connection = online(ann);
@@ -305,7 +335,7 @@ TEST_F(Connection, ArrivalSoundsWaitForTheQuietPeriod) {
     event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = true}});
     event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = true, .away = true, .awayMessage = "out"}});
     event(connection, OSCAREvent::Typing{"Cy", OSCARTyping::typing});
-    EXPECT_EQ(connection.typing(), std::set<std::string>{"cy"});
+    EXPECT_EQ(connection.typing().keys(), std::vector<std::string>{"cy"});
     event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = false}});
     EXPECT_TRUE(connection.typing().empty());
     EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::doorOpen, SoundEvent::doorClose}));
@@ -372,7 +402,12 @@ TEST_F(Connection, StopKeepsConversationsIconsAndInfos) {
     NetworkConnection& connection = online(ann);
     event(connection, OSCAREvent::BuddyList{{{"Friends", {"Bob"}}}});
     event(connection, OSCAREvent::Message{{.from = "Bob", .text = "hi"}});
+    connection.fetchInfo("bob");
     event(connection, OSCAREvent::Info{{.name = "Bob", .profile = "p"}});
+    // An answer for somebody nobody asked about is not kept.
+    event(connection, OSCAREvent::Info{{.name = "Mallory", .profile = "m"}});
+    event(connection, OSCAREvent::InfoUnavailable{"Trudy", "no"});
+    EXPECT_EQ(connection.infos().size(), 1U);
     event(connection, OSCAREvent::Problem{"trouble"});
     connection.startConversation("bob");
     connection.signOff();
