@@ -160,7 +160,8 @@ TEST_F(UnderWindowManagerLateAnswers, AHandedSkinsAlertWaitsWhileTheMemberTypesI
     QMessageBox* alert = nullptr;
     ASSERT_TRUE(eventually(
         [&] {
-            alert = qobject_cast<QMessageBox*>(main->findChild<QMessageBox*>(QStringLiteral("skinInstalled")));
+            alert =
+                qobject_cast<QMessageBox*>(main->findChild<QMessageBox*>(QStringLiteral("skinInstalled")));
             return alert != nullptr && alert->isVisible();
         },
         10'000));
