@@ -6,9 +6,12 @@
 
 namespace velmorin::PageReach {
 
-void check(const QUrl& page, QObject* context, std::function<void(const QString& host, int port)> unanswered) {
+void check(const QUrl& page, QObject* context,
+           std::function<void(const QString& host, int port)> unanswered) {
     const QString scheme = page.scheme().toLower();
-    const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+    const int defaultPort = scheme == QLatin1String("https")  ? 443
+                            : scheme == QLatin1String("http") ? 80
+                                                              : -1;
     const QString host = page.host();
     if (defaultPort < 0 || host.isEmpty() || context == nullptr) {
         return;
