@@ -583,6 +583,7 @@ private:
     // is the window asked again: gone to another program, or where the desktop can't say, they are the
     // member's. Named to a window of ours that Qt hasn't heard of yet, its activation ends it (above).
     void keysMoved(const QWindow* keys) {
+        // The keys gone to another program are the member moving on, for what an answer brings up.
         const DesktopKeys::Holder holder =
             keys != nullptr ? DesktopKeys::Holder::thisProgram : DesktopKeys::holder();
         if (holder == DesktopKeys::Holder::anotherProgram) {
