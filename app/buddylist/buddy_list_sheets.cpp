@@ -133,7 +133,10 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this](QWidget* host, const std::string&) {
              return new NewGroupChatSheet(
                  models_.groupChats, models_.buddyList,
-                 {.openChat = [&windows = windows_](const std::string& id) { windows.open("groupchat", id); },
+                 {.openChat =
+                      [&windows = windows_](const std::string& id, WindowOpening opening) {
+                          windows.open("groupchat", id, opening);
+                      },
                   .setLastError =
                       [&session = models_.session](const std::string& text) {
                           session.setLastError(Sentence::words(text));

@@ -16,6 +16,7 @@
 #include "app/buddylist/toolbar_rules.hpp"
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
+#include "app/frame/member_request.hpp"
 #include "app/frame/reconnecting_banner.hpp"
 #include "app/frame/server_capabilities.hpp"
 #include "app/frame/sheet_table.hpp"
@@ -756,12 +757,13 @@ void BuddyListWindow::handlePendingAdd() {
         models_.session.setLastError(std::move(*said));
         return;
     }
-    switch (pending->opening) {
+    switch (MemberRequest::judged(pending->opening)) {
     case WindowOpening::byMember:
         addPrefill_ = std::get<std::string>(std::move(prefill));
         sheets_->ask("addBuddy");
         return;
     case WindowOpening::bySession:
+    case WindowOpening::byAnswer:
         handedAddPrefill_ = std::get<std::string>(std::move(prefill));
         sheets_->ask("handedAdd");
         return;

@@ -1,5 +1,6 @@
 #include "app/frame/keyboard_focus.hpp"
 
+#include "app/frame/member_request.hpp"
 #include "app/frame/quiet_sheet.hpp"
 #include "app/frame/sheet_beside.hpp"
 #include "app/platform/desktop_keys.hpp"
@@ -144,6 +145,20 @@ bool hostShowsAnother(const QWidget& host, const QWidget& sheet) {
 // Set on a sheet put up for the member, who asked for it; and on one found unasked as it showed.
 constexpr const char* askedSheet = "velmorinAsked";
 constexpr const char* unaskedThisTime = "velmorinUnaskedThisTime";
+
+// What the member did to the keys so far: keys and presses, windows gone to, another program taking them.
+unsigned& moveCount() {
+    static unsigned moves = 0;
+    return moves;
+}
+
+// The member going from one of these windows to the other is not going elsewhere: a sheet and its
+// window, or two sheets of one window.
+bool belongTogether(const QWidget& one, const QWidget& other) {
+    const QWidget* oneHost = isSheet(one) ? hostOf(one) : &one;
+    const QWidget* otherHost = isSheet(other) ? hostOf(other) : &other;
+    return oneHost != nullptr && oneHost == otherHost;
+}
 
 // When the member last pressed a mouse button anywhere in the application.
 QElapsedTimer& lastMousePress() {
@@ -326,6 +341,7 @@ protected:
             return keyArrives(*widget, static_cast<QKeyEvent&>(*event));
         case QEvent::MouseButtonPress:
             lastMousePress().start();
+            ++moveCount();
             // A click is the member choosing where the keys go.
             handBack_ = {};
             // A click anywhere in a sheet that waits for the member is the member going to it.
@@ -343,6 +359,9 @@ protected:
             if (widget->isWindow()) {
                 for (QWidget* sheet : unaskedSheetsOf(*widget)) {
                     raiseUnderTheKeys(*sheet);
+                }
+                if (active_ && !belongTogether(*active_, *widget)) {
+                    ++moveCount();
                 }
                 active_ = widget;
                 if (!QuietSheet::waitsForMember(*widget)) {
@@ -372,6 +391,7 @@ private:
     bool keyArrives(QWidget& receiver, const QKeyEvent& key) {
         if (key.type() == QEvent::KeyPress) {
             lastKeyPress().start();
+            ++moveCount();
             // The member types where the keys are now: nothing is handed back over that.
             handBack_ = {};
         }
@@ -563,6 +583,12 @@ private:
     // is the window asked again: gone to another program, or where the desktop can't say, they are the
     // member's. Named to a window of ours that Qt hasn't heard of yet, its activation ends it (above).
     void keysMoved(const QWindow* keys) {
+        // The keys gone to another program are the member moving on, for what an answer brings up.
+        const DesktopKeys::Holder holder =
+            keys != nullptr ? DesktopKeys::Holder::thisProgram : DesktopKeys::holder();
+        if (holder == DesktopKeys::Holder::anotherProgram) {
+            ++moveCount();
+        }
         // What the window manager does this long after the sheet went is the member's doing.
         constexpr int settlesWithinMs = 3000;
         if (!handBack_.host || handBack_.since.elapsed() > settlesWithinMs) {
@@ -572,7 +598,7 @@ private:
         if (keys != nullptr) {
             return;
         }
-        switch (DesktopKeys::holder()) {
+        switch (holder) {
         case DesktopKeys::Holder::noWindow:
             QTimer::singleShot(0, this, [this] { askBack(); });
             return;
@@ -638,12 +664,13 @@ void install() {
 
 void present(QDialog& sheet, WindowOpening opening) {
     install();
-    switch (opening) {
+    switch (MemberRequest::judged(opening)) {
     case WindowOpening::byMember:
         sheet.setProperty(askedSheet, true);
         sheet.open();
         return;
     case WindowOpening::bySession:
+    case WindowOpening::byAnswer:
         break;
     }
     sheet.setProperty(unaskedSheet, true);
@@ -659,7 +686,12 @@ bool memberIsTyping() {
     return pressed.isValid() && pressed.elapsed() < typingPauseMs;
 }
 
+unsigned memberMoves() {
+    return moveCount();
+}
+
 void activate(QWidget& window) {
+    ++moveCount();
     lastWindowAskedFor().start();
     windowAskedFor() = &window;
     ++windowsAskedFor();

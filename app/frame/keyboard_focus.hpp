@@ -35,6 +35,11 @@ bool memberIsTyping();
 inline constexpr int typingPauseMs = 1200;
 inline constexpr int firstMomentMs = 1000;
 
+// What the member did to the keys so far, counted: a key, a press, a window they went to, another program
+// taking the keys. What an answer to their request opens is theirs only while the count stands
+// (MemberRequest).
+unsigned memberMoves();
+
 // The window the member asked for: shown, restored, in front and given the keyboard.
 void activate(QWidget& window);
 // A window the session brought up: shown and in front of the others but under the window that has the

@@ -3,6 +3,7 @@
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/window_dressing.hpp"
 #include "app/frame/keyboard_focus.hpp"
+#include "app/frame/member_request.hpp"
 #include "app/frame/session_bound.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -183,12 +184,13 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
         return nullptr;
     }
     const std::optional<std::string> key = kind->keyFor(value);
-    const auto show = [opening](QWidget& window) {
+    const auto show = [opening = MemberRequest::judged(opening)](QWidget& window) {
         switch (opening) {
         case WindowOpening::byMember:
             KeyboardFocus::activate(window);
             return;
         case WindowOpening::bySession:
+        case WindowOpening::byAnswer:
             KeyboardFocus::bringForward(window);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/frame/member_request.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/people_picker.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
@@ -94,9 +95,10 @@ void NewGroupChatSheet::confirm() {
         return;
     }
     const QPointer<NewGroupChatSheet> self(this);
+    const MemberRequest request = MemberRequest::now();
     chats_.createGroupChat(
         name_->text().toStdString(), members,
-        [self, members, effects = effects_](const Answer<std::optional<GroupChat>>& answer) {
+        [self, members, request, effects = effects_](const Answer<std::optional<GroupChat>>& answer) {
             if (const std::string* refusal = refusalOf(answer)) {
                 if (self) {
                     self->showError(*refusal);
@@ -109,7 +111,7 @@ void NewGroupChatSheet::confirm() {
                         GroupChatRules::shortfall(GroupChatRules::notInvited(members, *made))) {
                     effects.setLastError(*missing);
                 }
-                effects.openChat(made->id);
+                effects.openChat(made->id, request.opening());
             }
             if (self) {
                 self->accept();

@@ -3,6 +3,7 @@
 // each press sends again, and an answer may come after the sheet closed, when only its effects on
 // the session remain (the shortfall, the chat's window).
 #include "app/widgets/sheets/sheet_look.hpp"
+#include "clientkit/session/window_opening.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 
 #include <QDialog>
@@ -50,7 +51,8 @@ class NewGroupChatSheet : public GroupChatSheet {
 public:
     // What happens on the session's side once a chat is made, also after the sheet closed.
     struct Effects {
-        std::function<void(const std::string& id)> openChat;
+        // How it opens is judged as the answer comes (MemberRequest).
+        std::function<void(const std::string& id, WindowOpening opening)> openChat;
         std::function<void(const std::string& text)> setLastError;
     };
 

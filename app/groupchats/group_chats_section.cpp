@@ -7,6 +7,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/buddylist/buddy_sections.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/frame/member_request.hpp"
 #include "app/groupchats/group_chat_menu.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
@@ -384,7 +385,11 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     join->setObjectName(QStringLiteral("joinButton"));
     AppStyle::smallControlSize(*join);
     join->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(join, &QPushButton::clicked, this, [this, chat] { chats_.answerGroupChatInvite(chat, true); });
+    // The chat's window opens with the answer: the member's, unless they moved on meanwhile.
+    connect(join, &QPushButton::clicked, this, [this, chat] {
+        MemberRequest::now();
+        chats_.answerGroupChatInvite(chat, true);
+    });
     answers->addWidget(join);
     auto* no = new QPushButton(QStringLiteral("No Thanks"), row);
     no->setObjectName(QStringLiteral("noThanksButton"));

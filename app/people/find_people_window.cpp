@@ -1,4 +1,6 @@
 #include "app/people/find_people_window.hpp"
+
+#include "app/frame/member_request.hpp"
 #include "app/widgets/layout/spanning_rows.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 
@@ -100,7 +102,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const MemberSummary* member = model_->member(index)) {
-            open_("profile", unicode::lowercased(member->name));
+            open_("profile", unicode::lowercased(member->name), WindowOpening::byMember);
         }
     });
     connect(list_, &QListView::customContextMenuRequested, this, &FindPeopleWindow::openMenu);
@@ -265,9 +267,10 @@ void FindPeopleWindow::findSomeone() {
     matchMessage_->hide();
     const std::string interest = unicode::trimmedBlanks(interest_->text().toStdString());
     QPointer<FindPeopleWindow> self(this);
+    const MemberRequest request = MemberRequest::now();
     models_.buddyList.findRandomPartner(
         interest.empty() ? std::nullopt : std::optional<std::string>(interest),
-        [self](const Answer<MemberSummary>& answer) {
+        [self, request](const Answer<MemberSummary>& answer) {
             if (!self) {
                 return;
             }
@@ -282,7 +285,7 @@ void FindPeopleWindow::findSomeone() {
             const auto& partner = std::get<MemberSummary>(answer);
             self->matchMessage_->setText(qs(FindPeopleRules::matched(partner)));
             self->matchMessage_->show();
-            self->open_("im", unicode::lowercased(partner.name));
+            self->open_("im", unicode::lowercased(partner.name), request.opening());
         });
 }
 
@@ -308,12 +311,13 @@ void FindPeopleWindow::openMenu(const QPoint& at) {
         // By name the server gives whoever holds the name now, by number only what the client holds:
         // the number where the name is known to lead to another account.
         const std::optional<int64_t> leadsTo = models_.buddyList.accountOf(key);
-        open_("profile", leadsTo && *leadsTo != number ? ProfileRules::numberKey(number) : key);
+        open_("profile", leadsTo && *leadsTo != number ? ProfileRules::numberKey(number) : key,
+              WindowOpening::byMember);
     });
     menu->addAction(QStringLiteral("Send Message"), this, [this, name, number] {
         const std::string conversation = models_.conversations.conversationWith(name, number);
         // The name's own conversation opens titled as the result spells the name.
-        open_("im", conversation == unicode::lowercased(name) ? name : conversation);
+        open_("im", conversation == unicode::lowercased(name) ? name : conversation, WindowOpening::byMember);
     });
     if (!models_.buddyList.buddies().contains(key)) {
         menu->addAction(QStringLiteral("Add Buddy"), this,

@@ -2,6 +2,7 @@
 // The White Pages and Random Chat: searches the members who list themselves, by name, place or
 // interest, in one country or anywhere, online only or not; and pairs the member with a random member
 // who opted in, opening an IM with them. Only the newest search's answer is shown.
+#include "clientkit/session/window_opening.hpp"
 #include "protocol/records/members/member_summary.hpp"
 
 #include <QWidget>
@@ -36,7 +37,10 @@ public:
         Account& account;
         Conversations& conversations;
     };
-    using Opener = std::function<void(const std::string& kind, const std::optional<std::string>& value)>;
+    // Opens a window of a kind with a value: one the member asks for now, or one an answer brings
+    // (how it opens judged as it comes, MemberRequest).
+    using Opener = std::function<void(const std::string& kind, const std::optional<std::string>& value,
+                                      WindowOpening opening)>;
 
     // `preview`: results to show instead of searching (screenshots).
     FindPeopleWindow(Models models, Opener open, std::string initialQuery,

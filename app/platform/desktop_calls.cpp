@@ -1,5 +1,8 @@
 #include "app/platform/desktop_calls.hpp"
 
+#include "app/frame/keyboard_focus.hpp"
+#include "app/frame/member_request.hpp"
+#include "app/platform/page_reach.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "clientkit/logging/log.hpp"
@@ -36,8 +39,10 @@ QString& rememberedFolder() {
     return folder;
 }
 
-// What couldn't be opened, and why, on the window that asked; the address can be copied from it.
-void sayFailed(QWidget* asking, const Sentence& title, const Sentence& why, const QString& address) {
+// What couldn't be opened, and why, on the window that asked; the address can be copied from it. Said
+// as the call fails, or later, as the answer to the member's request (MemberRequest) comes.
+void sayFailed(QWidget* asking, const Sentence& title, const Sentence& why, const QString& address,
+               WindowOpening opening = WindowOpening::byMember) {
     QWidget* window = askingWindow(asking);
     if (window == nullptr) {
         return;
@@ -58,7 +63,7 @@ void sayFailed(QWidget* asking, const Sentence& title, const Sentence& why, cons
                      [address] { QGuiApplication::clipboard()->setText(address); });
     alert->setWindowModality(Qt::WindowModal);
     failure() = alert;
-    alert->open();
+    KeyboardFocus::present(*alert, opening);
 }
 
 // Qt says on the terminal which address it found no browser for, whole, and the desktop's launcher may
@@ -164,6 +169,17 @@ bool openPage(const QUrl& page, QWidget* asking) {
         opened = QDesktopServices::openUrl(page);
     }
     if (opened) {
+        // The browser took it; whether anything serves it is asked beside, and said when nothing does.
+        const MemberRequest request = MemberRequest::now();
+        QPointer<QWidget> window = askingWindow(asking);
+        PageReach::check(page, window, [window, address, request](const QString& host, int port) {
+            Log::app().info("nothing answered where a page handed to the browser lives");
+            sayFailed(window, Sentence("Couldn't reach the page"),
+                      Sentence::of("Nothing answers at %1 on port %2, so the browser can't show %3. The "
+                                   "server doesn't serve its pages there.",
+                                   {host.toStdString(), std::to_string(port), address.toStdString()}),
+                      address, request.opening());
+        });
         return true;
     }
     Log::app().info("no handler on this desktop opened a " + page.scheme().toStdString() + " address");

@@ -309,11 +309,13 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     newRoom_ = new QPushButton(QStringLiteral("New Room\u2026"), row);
     newRoom_->setObjectName(QStringLiteral("newRoomButton"));
     connect(newRoom_, &QPushButton::clicked, this, [this] {
-        RoomSheets::newRoom(
-            {.rooms = models_.rooms,
-             .server = ServerCapabilities::of(models_.connection),
-             .openRoom = [windows = &windows_](const std::string& key) { windows->open("room", key); }},
-            this)
+        RoomSheets::newRoom({.rooms = models_.rooms,
+                             .server = ServerCapabilities::of(models_.connection),
+                             .openRoom =
+                                 [windows = &windows_](const std::string& key, WindowOpening opening) {
+                                     windows->open("room", key, opening);
+                                 }},
+                            this)
             ->open();
     });
     rowLayout->addWidget(newRoom_);

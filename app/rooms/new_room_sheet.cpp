@@ -1,5 +1,6 @@
 #include "app/rooms/new_room_sheet.hpp"
 
+#include "app/frame/member_request.hpp"
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/category_picker_rules.hpp"
@@ -104,10 +105,11 @@ void CreateRoomSheet::create() {
         return;
     }
     const QPointer<CreateRoomSheet> self(this);
+    const MemberRequest request = MemberRequest::now();
     models_.rooms.createRoom(name, topic_->text().toStdString(),
                              scene_->currentData().toString().toStdString(),
                              NewRoomRules::categorySent(category_),
-                             [self, openRoom = models_.openRoom,
+                             [self, request, openRoom = models_.openRoom,
                               key = NewRoomRules::roomKey(name)](const std::optional<std::string>& error) {
                                  if (error) {
                                      if (self) {
@@ -116,7 +118,7 @@ void CreateRoomSheet::create() {
                                      return;
                                  }
                                  // The room is the member's now, whether or not the sheet is still open.
-                                 openRoom(key);
+                                 openRoom(key, request.opening());
                                  if (self) {
                                      self->accept();
                                  }

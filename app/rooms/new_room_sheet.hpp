@@ -3,6 +3,7 @@
 // servers with topic rooms, the category. It states the service's limits and leaves them to the
 // server; once the room is made it opens the room's window, whose room the server's answer fills.
 #include "app/frame/server_capabilities.hpp"
+#include "clientkit/session/window_opening.hpp"
 
 #include <QDialog>
 
@@ -26,8 +27,8 @@ public:
     struct Models {
         Rooms& rooms;
         ServerCapabilities server;
-        // Opens the room window under a room key.
-        std::function<void(const std::string& key)> openRoom;
+        // Opens the room window under a room key, as the answer says (MemberRequest).
+        std::function<void(const std::string& key, WindowOpening opening)> openRoom;
     };
 
     explicit CreateRoomSheet(Models models, QWidget* parent = nullptr);

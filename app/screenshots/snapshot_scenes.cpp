@@ -272,8 +272,9 @@ std::vector<SnapshotScene> scenes() {
                  std::vector<std::string>& interests = row.interests;
                  std::transform(interests.begin(), interests.end(), interests.begin(), sampleText);
              }
-             return new FindPeopleWindow(SessionModels::findPeopleWindow(*s.session), openNothingWithValue,
-                                         "BBS", results);
+             return new FindPeopleWindow(
+                 SessionModels::findPeopleWindow(*s.session),
+                 [](const std::string&, const std::optional<std::string>&, WindowOpening) {}, "BBS", results);
          }},
         {"14-impersonation-warning",
          {440, 300},

@@ -90,8 +90,11 @@ QWidget* profileContent(WindowContext& context, const std::optional<std::string>
 
 // Without a value the search starts from an empty text.
 QWidget* findContent(WindowContext& context, const std::optional<std::string>& query) {
-    return new FindPeopleWindow(SessionModels::findPeopleWindow(context.client), opener(context.windows),
-                                query.value_or(""));
+    return new FindPeopleWindow(
+        SessionModels::findPeopleWindow(context.client),
+        [&windows = context.windows](const std::string& kind, const std::optional<std::string>& value,
+                                     WindowOpening opening) { windows.open(kind, value, opening); },
+        query.value_or(""));
 }
 
 // One window per chat id; without an id there is nothing to show.

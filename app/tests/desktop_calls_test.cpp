@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace velmorin {
@@ -110,6 +112,46 @@ TEST_F(BareDesktop, APageNothingOpensIsSaidInTheWindowThatAskedWithItsAddressToC
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(catcher.opened, std::vector<QUrl>{rules});
     EXPECT_FALSE(DesktopCalls::lastFailure() != nullptr && DesktopCalls::lastFailure()->isVisible());
+}
+
+// A page the browser takes but whose host has nothing answering on its port (a server's pages on 443,
+// which its owner may not have) is said in the window that asked; one that is served says nothing.
+TEST_F(BareDesktop, APageWhereNothingAnswersIsSaidInTheWindowThatAsked) {
+    PageCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QTcpServer serving;
+    ASSERT_TRUE(serving.listen(QHostAddress::LocalHost));
+    quint16 nobody = 0;
+    {
+        QTcpServer had;
+        ASSERT_TRUE(had.listen(QHostAddress::LocalHost));
+        nobody = had.serverPort();
+    }
+    const auto page = [](quint16 port, const QString& rest) {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1/rules%2").arg(port).arg(rest));
+    };
+
+    EXPECT_TRUE(DesktopCalls::openPage(page(serving.serverPort(), {}), &window_));
+    ASSERT_TRUE(eventually([&] { return serving.hasPendingConnections(); }));
+    // Its check ends once it connected, saying nothing.
+    ASSERT_TRUE(eventually([&] { return window_.findChildren<QTcpSocket*>().isEmpty(); }));
+    EXPECT_EQ(DesktopCalls::lastFailure(), nullptr);
+
+    EXPECT_TRUE(DesktopCalls::openPage(page(nobody, QStringLiteral("#ticket=T0K")), &window_));
+    QMessageBox* alert = alertOnWindow();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(catcher.opened.size(), 2U);
+    EXPECT_EQ(PlainText::sentText(*alert), QStringLiteral("Couldn't reach the page"));
+    const QString address = page(nobody, {}).toString();
+    EXPECT_EQ(
+        PlainText::sentInformativeText(*alert),
+        QStringLiteral("Nothing answers at 127.0.0.1 on port %1, so the browser can't show %2. The server "
+                       "doesn't serve its pages there.")
+            .arg(nobody)
+            .arg(address));
+    QTest::keyClick(alert, Qt::Key_Escape);
+    EXPECT_TRUE(eventually([&] { return DesktopCalls::lastFailure() == nullptr; }));
 }
 
 TEST_F(BareDesktop, AFolderNoFileManagerShowsAndOneThatIsntThereAreSaid) {

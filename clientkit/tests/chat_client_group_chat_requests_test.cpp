@@ -118,7 +118,7 @@ TEST_F(GroupChatRequestTest, APongForAnAnswerFailsEveryRequestThatWaitsForTheCha
 TEST_F(GroupChatRequestTest, AnsweringAnInvitationRemovesItAtOnceAndOpensOnlyAReturnedChat) {
     std::vector<std::string> opened;
     client->setOpenGroupChatWindow([&](const std::string& id, WindowOpening opening) {
-        EXPECT_EQ(opening, WindowOpening::byMember) << "the member accepted";
+        EXPECT_EQ(opening, WindowOpening::byAnswer) << "the member accepted, and may have moved on since";
         opened.push_back(id);
     });
     client->groupChats().setGroupChatInvites({{.chat = chat("g1"), .from = "Bob"},

@@ -101,6 +101,18 @@ bool XTyping::done() {
            xdotool_.exitStatus() == QProcess::NormalExit && xdotool_.exitCode() == 0;
 }
 
+bool pressThroughX(const QString& key) {
+    QProcess xdotool;
+    return ran(xdotool, {QStringLiteral("key"), key});
+}
+
+bool clickThroughX(const QWidget& widget) {
+    const QPoint at = widget.mapToGlobal(widget.rect().center());
+    QProcess xdotool;
+    return ran(xdotool, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")});
+}
+
 bool activateFromTheTaskbar(const QWidget& window) {
     QProcess xdotool;
     return ran(xdotool, {QStringLiteral("windowactivate"), QString::number(window.winId())});

@@ -51,6 +51,11 @@ private:
     QProcess xdotool_;
 };
 
+// A key pressed and released through the X server (an X key name: "F6", "Escape"), to whichever window
+// the desktop gave the keyboard; and a click through it at the middle of a widget, as a member's.
+bool pressThroughX(const QString& key);
+bool clickThroughX(const QWidget& widget);
+
 // The desktop's active window becomes this one, as a member's click on it in the taskbar does.
 bool activateFromTheTaskbar(const QWidget& window);
 

@@ -139,6 +139,10 @@ inline std::string textOf(const QWidget* field) {
 
 class UnderWindowManager : public TwoMembersTest {
 protected:
+    UnderWindowManager() = default;
+    // A server offering more, such as group chats.
+    explicit UnderWindowManager(LoopbackServerOptions options) : TwoMembersTest(std::move(options)) {}
+
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("VELMORIN_WINDOW_MANAGER")) {
             GTEST_SKIP()

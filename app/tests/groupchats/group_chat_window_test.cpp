@@ -76,9 +76,9 @@ protected:
         auto* sheet = new NewGroupChatSheet(
             ada->groupChats(), ada->buddyList(),
             {.openChat =
-                 [&](const std::string& id) {
+                 [&](const std::string& id, WindowOpening opening) {
                      opened = id;
-                     adaWindows->open("groupchat", id);
+                     adaWindows->open("groupchat", id, opening);
                  },
              .setLastError = [&](const std::string& text) { ada->setLastError(Sentence::words(text)); }});
         sheet->show();

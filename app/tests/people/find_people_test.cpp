@@ -167,7 +167,7 @@ protected:
     std::unique_ptr<FindPeopleWindow> open(const std::string& query) {
         auto window = std::make_unique<FindPeopleWindow>(
             SessionModels::findPeopleWindow(*ada),
-            [this](const std::string& kind, const std::optional<std::string>& value) {
+            [this](const std::string& kind, const std::optional<std::string>& value, WindowOpening) {
                 opened.emplace_back(kind, value);
             },
             query);
@@ -502,7 +502,7 @@ TEST_F(FindPeopleTest, PicturesLightAndDark) {
         [&]() -> std::unique_ptr<QWidget> {
             auto window = std::make_unique<FindPeopleWindow>(
                 SessionModels::findPeopleWindow(*ada),
-                [](const std::string&, const std::optional<std::string>&) {}, "", preview);
+                [](const std::string&, const std::optional<std::string>&, WindowOpening) {}, "", preview);
             window->resize(470, 560);
             return window;
         },

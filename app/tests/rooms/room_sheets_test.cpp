@@ -416,7 +416,7 @@ TEST_F(RoomSheetsTest, ALongCategoryArrivingWhileTheNewRoomSheetIsOpenLeavesItsW
     QPointer<CreateRoomSheet> sheet =
         new CreateRoomSheet({.rooms = ada->rooms(),
                              .server = ServerCapabilities::of(ada->connectionStatus()),
-                             .openRoom = [](const std::string&) {}},
+                             .openRoom = [](const std::string&, WindowOpening) {}},
                             &host);
     sheet->open();
     ASSERT_TRUE(eventually([&] { return sheet->categoryPicker()->count() == 4; }));
@@ -437,11 +437,11 @@ TEST_F(RoomSheetsTest, ALongCategoryArrivingWhileTheNewRoomSheetIsOpenLeavesItsW
 
 TEST_F(RoomSheetsTest, ANewRoomIsMadeAndItsWindowOpensUnderItsKey) {
     std::vector<std::string> opened;
-    QPointer<CreateRoomSheet> sheet =
-        new CreateRoomSheet({.rooms = ada->rooms(),
-                             .server = ServerCapabilities::of(ada->connectionStatus()),
-                             .openRoom = [&](const std::string& key) { opened.push_back(key); }},
-                            &host);
+    QPointer<CreateRoomSheet> sheet = new CreateRoomSheet(
+        {.rooms = ada->rooms(),
+         .server = ServerCapabilities::of(ada->connectionStatus()),
+         .openRoom = [&](const std::string& key, WindowOpening) { opened.push_back(key); }},
+        &host);
     sheet->open();
     EXPECT_EQ(sheet->width(), 380);
     EXPECT_EQ(items(sheet->backdropPicker()),
@@ -609,7 +609,7 @@ TEST_F(RoomSheetsTest, Pictures) {
     QPointer<CreateRoomSheet> newRoom =
         new CreateRoomSheet({.rooms = ada->rooms(),
                              .server = ServerCapabilities::of(ada->connectionStatus()),
-                             .openRoom = [](const std::string&) {}},
+                             .openRoom = [](const std::string&, WindowOpening) {}},
                             &host);
     newRoom->open();
     ASSERT_TRUE(eventually([&] { return newRoom->categoryPicker()->count() == 4; }));

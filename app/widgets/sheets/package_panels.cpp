@@ -1,4 +1,5 @@
 #include "app/widgets/sheets/package_panels.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/plain_text.hpp"
@@ -43,7 +44,9 @@ QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome
     if (auto* text = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         FaceSizes::hold(*text, {.minimumWidth = informativeWidth});
     }
-    alert->open();
+    // A package comes from a file handed over by another program, where the member may still be typing:
+    // its alert waits beside its window, as whatever else arrives does.
+    KeyboardFocus::present(*alert, WindowOpening::bySession);
     return alert;
 }
 

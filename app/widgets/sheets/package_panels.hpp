@@ -22,7 +22,8 @@ struct Outcome {
     QString text;
     enum class Kind { installed, failed } kind = Kind::installed;
 };
-// Opens the alert (plain text; a warning for a failure), deleted once closed.
+// Puts up the alert (plain text; a warning for a failure) as what arrives is put up, quietly, without
+// the keys; deleted once closed.
 QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome);
 
 } // namespace velmorin::PackagePanels

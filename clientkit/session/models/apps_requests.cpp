@@ -157,6 +157,7 @@ void Apps::openAddLink(std::string_view link, WindowOpening opening) {
             activateApplication();
             return;
         case WindowOpening::bySession:
+        case WindowOpening::byAnswer:
             return;
         }
     };

@@ -585,7 +585,7 @@ void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
             const auto& joined = std::get<std::optional<GroupChat>>(answer);
             if (accept && joined) {
                 if (const WindowOpener& open = session_.openGroupChatWindow()) {
-                    open(joined->id, WindowOpening::byMember);
+                    open(joined->id, WindowOpening::byAnswer);
                 }
             }
         },
