@@ -79,16 +79,13 @@ std::optional<std::string> BuddyList::spelling(const std::string& key) const {
     if (const auto profile = state_.profiles.find(key); profile != state_.profiles.end()) {
         return profile->second.name;
     }
-    const auto heard = heard_.find(key);
-    return heard != heard_.end() ? std::optional(heard->second) : std::nullopt;
+    const std::string* heard = heard_.find(key);
+    return heard != nullptr ? std::optional(*heard) : std::nullopt;
 }
 
 void BuddyList::hearName(const std::string& name) {
     const std::string key = unicode::lowercased(name);
-    heard_.insert_or_assign(key, name);
-    if (heardOrder_.use(key) && heardOrder_.size() > heardNames) {
-        heard_.erase(*heardOrder_.takeOldest());
-    }
+    heard_.put(key, name);
 }
 
 std::optional<int64_t> BuddyList::number(const std::string& key) const {

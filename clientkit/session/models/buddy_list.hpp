@@ -281,8 +281,7 @@ private:
     // most recent few; those asked for, and the member's own, stay.
     Keeping::MemberKeyed<std::set<std::string>> askedProfiles_;
     Keeping::KeptSet<std::string> unaskedProfiles_{2 * unaskedProfilesKept};
-    std::unordered_map<std::string, std::string> heard_;
-    RecentKeys heardOrder_;
+    Keeping::KeptMap<std::string, std::string> heard_{heardNames};
     void keepUnasked(const std::string& key);
     void eraseProfile(const std::string& key);
     // The lower-cased names of every group's members, worked out on the first presence after the
