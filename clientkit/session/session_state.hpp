@@ -114,6 +114,9 @@ using ClosedRooms = Keeping::KeptMap<std::string, std::string>;
 // rooms by key: the server names the rooms, so the newest are kept.
 using WalkedRooms = Keeping::KeptMap<std::string, std::string>;
 using RoomPeopleLists = Keeping::KeptMap<std::string, RoomPeople>;
+// Where a renamed member's conversation went, and the names renames gave: a server may rename a member
+// on and on, so the newest are kept.
+using RenamedKeys = Keeping::KeptMap<std::string, std::string>;
 using Interests = std::vector<std::string>;
 using WindowOpener = std::function<void(const std::string&, WindowOpening)>;
 using FirstSignOnHook = std::function<void()>;

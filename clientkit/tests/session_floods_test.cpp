@@ -211,6 +211,23 @@ TEST_F(SessionFloodsTest, PeopleListsWalksAndProfilesOfNamesTheServerMakesUpStay
     EXPECT_TRUE(profiles.contains(std::to_string(50'000 + floodSize - 1)));
 }
 
+// A stranger renamed on and on: their conversation follows to the newest name, and the links from
+// the names before it are kept by the keeping rule.
+TEST_F(SessionFloodsTest, AConversationRenamedOnAndOnKeepsTheNewestLinks) {
+    constexpr int64_t number = 9'000;
+    deliver(server::Im{.from = nameOf(0), .text = "hi", .id = "r0", .fromNumber = number});
+    flood(
+        [](int i) -> ServerMessage {
+            return server::Renamed{.number = number, .from = nameOf(i), .to = nameOf(i + 1)};
+        },
+        floodSize - 1);
+    const Conversations& talks = client->conversations();
+    EXPECT_EQ(talks.renamedKeys().size(), kept);
+    EXPECT_EQ(talks.currentKey(lowercased(nameOf(floodSize - 2))), newest);
+    EXPECT_EQ(talks.renamedName(newest), nameOf(floodSize - 1));
+    EXPECT_TRUE(talks.conversations().contains(newest));
+}
+
 // A server changing the groups to a new name each time, with a presence for it: the buddy list holds
 // the names grouped now and the server's list, not every name ever grouped.
 TEST_F(SessionFloodsTest, GroupsOfEverNewBuddiesLeaveOnlyTheBuddiesGroupedNow) {
