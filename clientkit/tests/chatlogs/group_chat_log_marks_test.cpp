@@ -15,7 +15,8 @@ namespace velmorin {
 namespace {
 
 GroupChatMessage line(int64_t seq, const std::string& chat) {
-    return GroupChatMessage{.id = "m" + std::to_string(seq), .seq = seq, .chat = chat, .from = "Bob", .text = "hi"};
+    return GroupChatMessage{
+        .id = "m" + std::to_string(seq), .seq = seq, .chat = chat, .from = "Bob", .text = "hi"};
 }
 
 std::string chatOf(std::size_t i) {
@@ -35,8 +36,8 @@ TEST(GroupChatLogMarks, AChatLetGoPastTheBoundWritesItsMarkAndIsKnownByItWhenItC
     }
     EXPECT_EQ(defaults->integer(Transcripts::Keys::groupChatSeq("Ada", chatOf(0))), 5);
 
-    const std::vector<GroupChatMessage> again =
-        marks.toLog("Ada", chatOf(0), {line(4, chatOf(0)), line(5, chatOf(0)), line(6, chatOf(0))}, Arrival::history);
+    const std::vector<GroupChatMessage> again = marks.toLog(
+        "Ada", chatOf(0), {line(4, chatOf(0)), line(5, chatOf(0)), line(6, chatOf(0))}, Arrival::history);
     ASSERT_EQ(again.size(), 1U) << "a history sent again was logged twice";
     EXPECT_EQ(again.front().seq, 6);
     marks.save();
