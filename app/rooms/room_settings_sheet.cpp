@@ -271,13 +271,12 @@ void RoomSettingsSheet::refreshAdd() {
 void RoomSettingsSheet::refreshPeople() {
     SheetLook::clear(*lists_);
     const RoomPeopleLists& all = models_.rooms.roomPeople();
-    const auto people = all.find(models_.rooms.currentRoomKey(unicode::lowercased(room_.name)));
-    if (people == all.end()) {
+    const RoomPeople* people = all.find(models_.rooms.currentRoomKey(unicode::lowercased(room_.name)));
+    if (people == nullptr) {
         return;
     }
     const QFont caption = TextStyles::font(TextRole::caption);
-    for (const RoomSettingsRules::PeopleList& list :
-         RoomSettingsRules::peopleLists(people->second, ownerPowers_)) {
+    for (const RoomSettingsRules::PeopleList& list : RoomSettingsRules::peopleLists(*people, ownerPowers_)) {
         auto* block = new QWidget(this);
         block->setObjectName(QStringLiteral("peopleList"));
         auto* rows = new QVBoxLayout(block);

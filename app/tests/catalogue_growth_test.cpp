@@ -27,13 +27,9 @@ using bench::Senders;
 // Rows this table found still growing past its warm-up that nothing bounds yet: each is a collection
 // to bound (or a bound larger than the short form reaches). Skipped so that they are seen, not hidden;
 // a row leaves the list once its kind is bounded.
-const std::pair<std::string_view, std::optional<Senders>> foundGrowing[] = {
-    {"read", Senders::newNames},           {"groupChatMessage", Senders::oneName},
-    {"renamed", Senders::oneName},         {"roomChanged", Senders::newNames},
-    {"roomChanged", Senders::oneName},     {"profile", std::nullopt},
-    {"buddyRequests", std::nullopt},       {"buddyLive", Senders::newNames},
-    {"offlineMessages", Senders::oneName},
-};
+// buddyRequests: the session keeps one list, replaced whole; what grows is in the sheet the main window
+// makes for each new request, not yet found.
+const std::pair<std::string_view, std::optional<Senders>> foundGrowing[] = {{"buddyRequests", std::nullopt}};
 
 template <std::size_t N>
 bool listed(const std::pair<std::string_view, std::optional<Senders>> (&list)[N], std::string_view kind,

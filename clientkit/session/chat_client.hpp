@@ -554,7 +554,7 @@ private:
     // older logs too when it `ownsName`, as decided before the list followed the rename) and a line that
     // says so; whether it linked the old key to the new in `renamed`.
     bool moveConversation(int64_t number, bool ownsName, const std::string& from, const std::string& to,
-                          KeyedText& renamed);
+                          RenamedKeys& renamed);
     // Warns, in the name's conversation, of a sender who is another account than `knownFor`, the one
     // the name is known for, and turns the conversation to the sender's number; the warning stands at
     // the sender's `stamp` when given, now otherwise.

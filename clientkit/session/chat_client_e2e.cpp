@@ -325,7 +325,7 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
         return;
     }
     if (encryption_->starting_) {
-        encryption_->waiting_.push_back([this, messages, live](bool signedOn) {
+        encryption_->waitForStart([this, messages, live](bool signedOn) {
             if (signedOn) {
                 receiveEncrypted(messages, live);
             }

@@ -27,7 +27,7 @@ void ChatClient::sendSealed(const OutgoingIM& im) {
     const std::shared_ptr<EncryptionLink> link = environment_.services.encryption;
     if (!link->running()) {
         if (encryption_->starting_) {
-            encryption_->waiting_.push_back([this, im](bool signedOn) {
+            encryption_->waitingSends_.push_back([this, im](bool signedOn) {
                 if (signedOn) {
                     sendSealed(im);
                 } else {

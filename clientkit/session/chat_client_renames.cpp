@@ -60,13 +60,13 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     if (oldKey != newKey) {
         // The new name is this member's now: a link left from when another member had it would lead
         // this member's conversation, and its drafts, to that other one.
-        KeyedText renamed = conversations_->state().renamedKeys;
-        bool relinked = renamed.erase(newKey) > 0;
+        RenamedKeys renamed = conversations_->state().renamedKeys;
+        bool relinked = renamed.erase(newKey);
         if (reach.talk) {
             relinked |= moveConversation(number, ownsOld, from, to, renamed);
         }
         if (relinked) {
-            conversations_->setRenamedKeys(renamed);
+            conversations_->setRenamedKeys(std::move(renamed));
         }
     }
     if (!reach.talk) {
@@ -105,7 +105,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
 }
 
 bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::string& from,
-                                  const std::string& to, KeyedText& renamed) {
+                                  const std::string& to, RenamedKeys& renamed) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
     bool relinked = false;
@@ -126,7 +126,7 @@ bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::strin
             lines.insert(lines.end(), target.begin(), target.end());
             target = std::move(lines);
         });
-        renamed[oldKey] = newKey;
+        renamed.put(oldKey, newKey);
         relinked = true;
     }
     // A conversation let go from memory while it waited has its lines in the log alone: they follow
@@ -283,9 +283,9 @@ void ChatClient::noteNameHolder(const std::string& name, int64_t number) {
         buddyList_->knownNumber(conversations_->currentKey(key)) == number) {
         return;
     }
-    KeyedText renamed = conversations_->state().renamedKeys;
+    RenamedKeys renamed = conversations_->state().renamedKeys;
     renamed.erase(key);
-    conversations_->setRenamedKeys(renamed);
+    conversations_->setRenamedKeys(std::move(renamed));
     // Known from here on even when only an unlisted presence said so: the newcomer's window is headed
     // with their number.
     buddyList_->remember(name, number);

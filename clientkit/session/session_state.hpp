@@ -104,13 +104,19 @@ using ChallengeGames = std::map<std::string, ChallengeGame>;
 using GroupChatsByID = std::map<std::string, GroupChat>;
 using GroupChatTypers = std::map<std::string, std::set<std::string>>;
 using JoinedRooms = std::map<std::string, JoinedRoom>;
-using RoomPeopleLists = std::map<std::string, RoomPeople>;
 // Whoever the other side says is typing, and how far it says each talk was read: by names it chooses,
 // so the newest are kept.
 using TypingPeers = Keeping::KeptSet<std::string>;
 using ReadMarks = Keeping::KeptMap<std::string, int64_t>;
 // Why rooms ended, by key: the server may close any name it likes.
 using ClosedRooms = Keeping::KeptMap<std::string, std::string>;
+// Where the member went from a room key (a walk, the server's rename of a room), and the people lists of
+// rooms by key: the server names the rooms, so the newest are kept.
+using WalkedRooms = Keeping::KeptMap<std::string, std::string>;
+using RoomPeopleLists = Keeping::KeptMap<std::string, RoomPeople>;
+// Where a renamed member's conversation went, and the names renames gave: a server may rename a member
+// on and on, so the newest are kept.
+using RenamedKeys = Keeping::KeptMap<std::string, std::string>;
 using Interests = std::vector<std::string>;
 using WindowOpener = std::function<void(const std::string&, WindowOpening)>;
 using FirstSignOnHook = std::function<void()>;

@@ -762,7 +762,9 @@ TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups
     EXPECT_EQ(texts("robert"),
               (std::vector<std::string>{"old name", "already here", "Bob is now known as Robert."}));
     EXPECT_EQ(lines("robert").back().kind, ChatLine::Kind::system);
-    EXPECT_EQ(client->conversations().renamedKeys(), (KeyedText{{"bob", "robert"}}));
+    EXPECT_EQ(
+        KeyedText(client->conversations().renamedKeys().begin(), client->conversations().renamedKeys().end()),
+        (KeyedText{{"bob", "robert"}}));
     EXPECT_EQ(client->conversations().currentKey("bob"), "robert");
     EXPECT_EQ(client->buddyList().buddies().at("robert").name, "Robert");
     EXPECT_FALSE(client->buddyList().buddies().contains("bob"));

@@ -160,9 +160,12 @@ TEST_F(RoomMessagesTest, RenamesMoveTheRoomItsPeopleAndItsDirectoryEntry) {
     EXPECT_EQ(texts(hall.log),
               (std::vector<std::string>{"You are in The Lobby. Say hi", "This room is now called the LOBBY.",
                                         "This room is now called Main Hall."}));
-    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"the lobby", "main hall"}}));
-    EXPECT_EQ(client->rooms().roomPeople().at("main hall").coOwners, std::vector<std::string>{"Bob"});
-    EXPECT_EQ(client->rooms().roomPeople().at("back garden").allowed, std::vector<std::string>{"Carol"});
+    EXPECT_EQ(KeyedText(client->rooms().walkedTo().begin(), client->rooms().walkedTo().end()),
+              (KeyedText{{"the lobby", "main hall"}}));
+    EXPECT_EQ(client->rooms().roomPeople().valueOr("main hall", {}).coOwners,
+              std::vector<std::string>{"Bob"});
+    EXPECT_EQ(client->rooms().roomPeople().valueOr("back garden", {}).allowed,
+              std::vector<std::string>{"Carol"});
     EXPECT_FALSE(client->rooms().roomPeople().contains("garden"));
     // A list without categories keeps the known ones.
     EXPECT_EQ(client->rooms().topicCategories(), std::vector<std::string>{"Chat"});

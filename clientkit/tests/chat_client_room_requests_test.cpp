@@ -88,14 +88,16 @@ TEST_F(RoomRequestTest, WalkingThroughADoorFollowsTheMemberIntoTheDestination) {
     EXPECT_EQ(walk.door, "d1");
     answer(server::RoomState{.room = RoomInfo{.name = "Roof"}}, *tag);
     EXPECT_FALSE(client->rooms().rooms().contains("lobby"));
-    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"lobby", "roof"}}));
+    EXPECT_EQ(KeyedText(client->rooms().walkedTo().begin(), client->rooms().walkedTo().end()),
+              (KeyedText{{"lobby", "roof"}}));
     EXPECT_EQ(client->rooms().currentRoomKey("lobby"), "roof");
 
     // A walk that ends where it began, letter case aside, records nothing.
     client->rooms().walk("Roof", Door{.id = "d2"});
     answer(server::RoomState{.room = RoomInfo{.name = "ROOF"}}, tagOf<client::Walk>(2));
     EXPECT_TRUE(client->rooms().rooms().contains("roof"));
-    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"lobby", "roof"}}));
+    EXPECT_EQ(KeyedText(client->rooms().walkedTo().begin(), client->rooms().walkedTo().end()),
+              (KeyedText{{"lobby", "roof"}}));
 }
 
 TEST_F(RoomRequestTest, AJoinForgetsTheOldWalkFromItsKeyAndFailsOnAnAnswerOfAnotherCase) {
@@ -104,7 +106,8 @@ TEST_F(RoomRequestTest, AJoinForgetsTheOldWalkFromItsKeyAndFailsOnAnAnswerOfAnot
     client->rooms().setWalkedTo({{"den", "lobby"}, {"attic", "lobby"}});
     client->rooms().join("Den", collect());
     EXPECT_EQ(client->rooms().currentRoomKey("den"), "den");
-    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"attic", "lobby"}}));
+    EXPECT_EQ(KeyedText(client->rooms().walkedTo().begin(), client->rooms().walkedTo().end()),
+              (KeyedText{{"attic", "lobby"}}));
     EXPECT_EQ(sent<client::Join>().first.room, "Den");
 
     answer(server::Pong{}, tagOf<client::Join>());

@@ -557,7 +557,8 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
     EXPECT_EQ(results[1], std::nullopt);
     // The error was the join's alone; the room it led to is noted.
     EXPECT_FALSE(client->lastError());
-    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"lobby", "the lobby"}}));
+    EXPECT_EQ(KeyedText(client->rooms().walkedTo().begin(), client->rooms().walkedTo().end()),
+              (KeyedText{{"lobby", "the lobby"}}));
 }
 
 TEST_F(SignOnTest, OutsideNetworkMissesGoOutOnlyToASignedOnServerThatCollectsThem) {

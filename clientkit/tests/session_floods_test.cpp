@@ -2,6 +2,7 @@
 // group chats the member never asked for, their own lines "from another device" to new names, new
 // names typing, encrypted IMs from new senders while encryption can't run, and groups of new buddies.
 // Each keeps only what the one keeping rule keeps, and says how many it let go.
+#include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -176,6 +177,55 @@ TEST_F(SessionFloodsTest, EncryptedIMsFromNewSendersWhileEncryptionIsntRunningSt
     EXPECT_EQ(told[0].text, "Encrypted messages with " + nameOf(floodSize - 1) +
                                 " are waiting until encryption runs on this computer.");
     EXPECT_TRUE(server.receivedOf<client::AckEncrypted>().empty());
+}
+
+// Rooms' people lists for new rooms, a room the member is in renamed on and on, and profiles pushed
+// under one name with a new number each time (a stranger's and the member's own): each keeps the
+// newest, and what the member looks at now stays whole.
+TEST_F(SessionFloodsTest, PeopleListsWalksAndProfilesOfNamesTheServerMakesUpStayBounded) {
+    flood([](int i) -> ServerMessage {
+        return server::RoomPeopleMessage{.room = nameOf(i), .people = RoomPeople{.allowed = {"Bob"}}};
+    });
+    EXPECT_EQ(client->rooms().roomPeople().size(), kept);
+    EXPECT_EQ(client->rooms().roomPeople().valueOr(newest, {}).allowed, std::vector<std::string>{"Bob"});
+
+    server.addRoom("Tea Room");
+    client->rooms().join("Tea Room");
+    ASSERT_TRUE(eventually([&] { return client->rooms().rooms().contains("tea room"); }));
+    flood([](int i) -> ServerMessage {
+        return server::RoomRenamed{.from = i == 0 ? "Tea Room" : nameOf(i - 1), .to = nameOf(i)};
+    });
+    EXPECT_EQ(client->rooms().walkedTo().size(), kept);
+    EXPECT_TRUE(client->rooms().rooms().contains(newest));
+    EXPECT_EQ(client->rooms().currentRoomKey(lowercased(nameOf(floodSize - 2))), newest);
+
+    flood([](int i) -> ServerMessage {
+        return server::ProfileMessage{
+            .info = Profile{.name = i % 2 == 0 ? "Mallory" : "Ada", .number = 50'000 + i, .about = "pushed"}};
+    });
+    const Profiles& profiles = client->buddyList().profiles();
+    EXPECT_LE(profiles.size(), 2 * BuddyList::unaskedProfilesKept + 2)
+        << "a profile stayed behind under each number the name was given";
+    EXPECT_EQ(profiles.at("mallory").number, 50'000 + floodSize - 2);
+    EXPECT_EQ(profiles.at("ada").number, 50'000 + floodSize - 1);
+    EXPECT_TRUE(profiles.contains(std::to_string(50'000 + floodSize - 1)));
+}
+
+// A stranger renamed on and on: their conversation follows to the newest name, and the links from
+// the names before it are kept by the keeping rule.
+TEST_F(SessionFloodsTest, AConversationRenamedOnAndOnKeepsTheNewestLinks) {
+    constexpr int64_t number = 9'000;
+    deliver(server::Im{.from = nameOf(0), .text = "hi", .id = "r0", .fromNumber = number});
+    flood(
+        [](int i) -> ServerMessage {
+            return server::Renamed{.number = number, .from = nameOf(i), .to = nameOf(i + 1)};
+        },
+        floodSize - 1);
+    const Conversations& talks = client->conversations();
+    EXPECT_EQ(talks.renamedKeys().size(), kept);
+    EXPECT_EQ(talks.currentKey(lowercased(nameOf(floodSize - 2))), newest);
+    EXPECT_EQ(talks.renamedName(newest), nameOf(floodSize - 1));
+    EXPECT_TRUE(talks.conversations().contains(newest));
 }
 
 // A server changing the groups to a new name each time, with a presence for it: the buddy list holds

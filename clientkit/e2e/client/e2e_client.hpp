@@ -12,6 +12,7 @@
 #include "clientkit/e2e/device/e2e_device.hpp"
 #include "clientkit/e2e/store/e2e_claim.hpp"
 #include "clientkit/e2e/store/e2e_store.hpp"
+#include "protocol/keeping/kept.hpp"
 #include "protocol/records/encryption/e2e_keys.hpp"
 #include "protocol/records/encryption/e2e_message.hpp"
 #include "protocol/records/encryption/e2e_payload.hpp"
@@ -257,16 +258,27 @@ private:
     const crypto::Bytes identityPublic_;
     E2EStore::Clock clock_;
 
-    std::map<int64_t, std::vector<E2EDeviceKeys>> keys_;
-    std::map<int64_t, std::string> names_;
-    std::set<int64_t> stale_;
+    // The keys last listed for an account, its name as the listing spelt it, and whether a change of
+    // its devices was heard since, when its keys are asked for again.
+    struct ListedKeys {
+        std::vector<E2EDeviceKeys> devices;
+        std::string name;
+        bool stale = false;
+    };
+    // The member's own account's stay; of the others, which any sender can add to, the newest are kept
+    // and an older one is asked for again.
+    std::optional<ListedKeys> ownKeys_;
+    Keeping::KeptMap<int64_t, ListedKeys> othersKeys_;
+    ListedKeys* listed(int64_t number);
+    const ListedKeys* listed(int64_t number) const;
+    void markStale(int64_t number);
     // The safety number computed last for each account, with the identities it came from.
     struct SafetyMemo {
         std::set<crypto::Bytes> mine;
         std::vector<crypto::Bytes> theirs;
         std::string number;
     };
-    std::map<int64_t, SafetyMemo> safetyMemos_;
+    Keeping::KeptMap<int64_t, SafetyMemo> safetyMemos_;
     // Batches wait here for the one before them to be opened and acknowledged.
     std::vector<std::shared_ptr<ReceiveBatch>> receiving_;
     bool syncsHistory_ = false;

@@ -6,6 +6,8 @@
 #include "clientkit/logging/log.hpp"
 #include "crypto/encoding/base64.hpp"
 
+#include <utility>
+
 namespace velmorin {
 namespace {
 
@@ -105,9 +107,12 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
             done(LookupFailure{.kind = LookupFailure::Kind::otherAccount, .listed = keys->number});
             return;
         }
-        keys_[keys->number] = keys->devices;
-        names_[keys->number] = keys->name;
-        stale_.erase(keys->number);
+        ListedKeys fresh{.devices = keys->devices, .name = keys->name};
+        if (keys->number == account_) {
+            ownKeys_ = std::move(fresh);
+        } else {
+            othersKeys_.put(keys->number, std::move(fresh));
+        }
         struct Applied {
             bool hadRecords = false;
             std::vector<E2EDevice::Change> changes;
@@ -155,33 +160,49 @@ void E2EClient::fetchKeys(const std::string& name, std::optional<int64_t> number
 
 void E2EClient::currentKeys(const std::string& name, std::optional<int64_t> number,
                             std::function<void(Looked)> done) {
-    if (number && !stale_.contains(*number)) {
-        if (const auto cached = keys_.find(*number); cached != keys_.end()) {
-            done(Lookup{.keys = {.number = *number, .devices = cached->second}});
-            return;
-        }
+    if (const ListedKeys* cached = number ? listed(*number) : nullptr; cached != nullptr && !cached->stale) {
+        done(Lookup{.keys = {.number = *number, .devices = cached->devices}});
+        return;
     }
     lookUp(name, {.number = number}, std::move(done));
 }
 
 void E2EClient::devicesChanged(int64_t number) {
-    stale_.insert(number);
+    markStale(number);
+}
+
+const E2EClient::ListedKeys* E2EClient::listed(int64_t number) const {
+    if (number == account_) {
+        return ownKeys_ ? &*ownKeys_ : nullptr;
+    }
+    return othersKeys_.find(number);
+}
+
+E2EClient::ListedKeys* E2EClient::listed(int64_t number) {
+    return const_cast<ListedKeys*>(std::as_const(*this).listed(number));
+}
+
+void E2EClient::markStale(int64_t number) {
+    // Keys not held are asked for anyway.
+    if (ListedKeys* held = listed(number)) {
+        held->stale = true;
+    }
 }
 
 std::optional<std::string> E2EClient::safetyNumber(int64_t with) {
-    const auto theirs = keys_.find(with);
-    if (theirs == keys_.end() || theirs->second.empty()) {
+    const ListedKeys* theirs = listed(with);
+    if (theirs == nullptr || theirs->devices.empty()) {
         return std::nullopt;
     }
     std::set<crypto::Bytes> mine{identityPublic_};
-    if (const auto own = keys_.find(account_); own != keys_.end()) {
-        for (crypto::Bytes& identity : identitiesOf(own->second)) {
+    if (ownKeys_) {
+        for (crypto::Bytes& identity : identitiesOf(ownKeys_->devices)) {
             mine.insert(std::move(identity));
         }
     }
-    std::vector<crypto::Bytes> their = identitiesOf(theirs->second);
+    std::vector<crypto::Bytes> their = identitiesOf(theirs->devices);
     // The number takes a thousand hash rounds per key; views ask on every draw.
-    SafetyMemo& memo = safetyMemos_[with];
+    SafetyMemo& memo = safetyMemos_.at(with);
     if (memo.number.empty() || memo.mine != mine || memo.theirs != their) {
         memo = SafetyMemo{.mine = mine,
                           .theirs = their,
@@ -191,11 +212,11 @@ std::optional<std::string> E2EClient::safetyNumber(int64_t with) {
 }
 
 E2EStatus E2EClient::status(int64_t number) const {
-    const auto cached = keys_.find(number);
-    if (cached == keys_.end() || stale_.contains(number)) {
+    const ListedKeys* cached = listed(number);
+    if (cached == nullptr || cached->stale) {
         return E2EStatus::unknown;
     }
-    return cached->second.empty() ? E2EStatus::plain : E2EStatus::encrypted;
+    return cached->devices.empty() ? E2EStatus::plain : E2EStatus::encrypted;
 }
 
 } // namespace velmorin

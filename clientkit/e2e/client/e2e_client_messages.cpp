@@ -110,8 +110,8 @@ void E2EClient::sealAndSend(std::shared_ptr<SendPlan> plan, const Lookup& theirs
         plan->done(failedWith(badKeysText));
         return;
     }
-    const auto spelled = names_.find(theirs.keys.number);
-    const std::string name = spelled != names_.end() ? spelled->second : plan->to;
+    const ListedKeys* spelled = listed(theirs.keys.number);
+    const std::string name = spelled != nullptr ? spelled->name : plan->to;
     const int64_t theirNumber = theirs.keys.number;
     transact<E2ESend>(
         [payload = plan->payload, name, devices](E2EDevice& device, E2EStore::Extras&) {
@@ -119,8 +119,8 @@ void E2EClient::sealAndSend(std::shared_ptr<SendPlan> plan, const Lookup& theirs
         },
         [this, plan, theirNumber](Transacted<E2ESend> sealed) {
             if (!sealed.value) {
-                stale_.insert(theirNumber);
-                stale_.insert(account_);
+                markStale(theirNumber);
+                markStale(account_);
                 if (std::exchange(plan->retryLeft, false)) {
                     attemptSend(plan);
                 } else {
@@ -137,8 +137,8 @@ void E2EClient::sealAndSend(std::shared_ptr<SendPlan> plan, const Lookup& theirs
                     const auto* error = std::get_if<server::Error>(&*reply);
                     if (error != nullptr && error->code == ErrorCode::e2eDevicesChanged && plan->retryLeft) {
                         plan->retryLeft = false;
-                        stale_.insert(theirNumber);
-                        stale_.insert(account_);
+                        markStale(theirNumber);
+                        markStale(account_);
                         attemptSend(plan);
                         return;
                     }

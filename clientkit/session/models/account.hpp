@@ -66,10 +66,10 @@ struct AccountState {
     std::optional<Activity> myAppActivity{};
     std::optional<CustomStatus> myCustomStatus{};
     bool invisible = false;
-    std::vector<BuddySummary> visibleTo{};
+    Keeping::ReplacedWhole<std::vector<BuddySummary>> visibleTo{};
     bool isIdle{};
     std::optional<MediaInfo> myIcon{};
-    std::vector<Device> devices{};
+    Keeping::ReplacedWhole<std::vector<Device>> devices{};
     std::optional<std::string> newDeviceNotice{};
     std::optional<TwoFactorInfo> twoFactor{};
     std::optional<std::string> recoveryCodeToShow{};

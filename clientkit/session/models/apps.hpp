@@ -43,7 +43,7 @@ struct Challenged;
 } // namespace server
 
 struct AppsState {
-    std::vector<AppInfo> apps{};
+    Keeping::ReplacedWhole<std::vector<AppInfo>> apps{};
     // The challenges in progress, by id.
     ChallengeGames challengeGames{};
     std::vector<ChallengeInvite> challengeInvites{};

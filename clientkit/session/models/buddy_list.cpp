@@ -44,8 +44,7 @@ BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_pt
     // A whole replacement (sign-off) starts the profiles afresh.
     connect(this, &BuddyList::profilesChanged, this, [this] {
         askedProfiles_.clear();
-        unaskedByTurn_.clear();
-        unaskedTurns_.clear();
+        unaskedProfiles_.clear();
     });
 }
 
@@ -80,16 +79,13 @@ std::optional<std::string> BuddyList::spelling(const std::string& key) const {
     if (const auto profile = state_.profiles.find(key); profile != state_.profiles.end()) {
         return profile->second.name;
     }
-    const auto heard = heard_.find(key);
-    return heard != heard_.end() ? std::optional(heard->second) : std::nullopt;
+    const std::string* heard = heard_.find(key);
+    return heard != nullptr ? std::optional(*heard) : std::nullopt;
 }
 
 void BuddyList::hearName(const std::string& name) {
     const std::string key = unicode::lowercased(name);
-    heard_.insert_or_assign(key, name);
-    if (heardOrder_.use(key) && heardOrder_.size() > heardNames) {
-        heard_.erase(*heardOrder_.takeOldest());
-    }
+    heard_.put(key, name);
 }
 
 std::optional<int64_t> BuddyList::number(const std::string& key) const {
@@ -279,36 +275,35 @@ void BuddyList::apply(const server::PresenceMessage& message) {
 void BuddyList::apply(const server::ProfileMessage& message) {
     const std::string byName = unicode::lowercased(message.info.name);
     const std::string byNumber = std::to_string(message.info.number);
+    const auto before = state_.profiles.find(byName);
+    const std::optional<int64_t> earlier =
+        before != state_.profiles.end() ? std::optional(before->second.number) : std::nullopt;
     state_.profiles.insert_or_assign(byName, message.info);
     state_.profiles.insert_or_assign(byNumber, message.info);
     emit profileChanged(byName);
     emit profileChanged(byNumber);
-    if (!askedProfiles_.contains(byName) && !askedProfiles_.contains(byNumber) &&
-        byName != unicode::lowercased(session_.account().screenName())) {
+    const bool mine = byName == unicode::lowercased(session_.account().screenName());
+    if (!askedProfiles_.contains(byName) && !askedProfiles_.contains(byNumber) && !mine) {
         keepUnasked(byName);
+        keepUnasked(byNumber);
+        return;
+    }
+    // A name that stays keeps the profile under its newest number; one under an earlier number the
+    // name isn't known for was the server's choice, and may have been new each time: it goes as the
+    // unasked do.
+    const std::optional<int64_t> known = mine ? session_.account().state().accountNumber : accountOf(byName);
+    if (earlier && *earlier != message.info.number && earlier != known &&
+        !askedProfiles_.contains(std::to_string(*earlier))) {
+        keepUnasked(std::to_string(*earlier));
     }
 }
 
 void BuddyList::keepUnasked(const std::string& key) {
-    const auto [turn, met] = unaskedTurns_.try_emplace(key, turn_);
-    if (!met) {
-        unaskedByTurn_.erase(turn->second);
-        turn->second = turn_;
-    }
-    unaskedByTurn_.emplace(turn_++, key);
-    while (unaskedByTurn_.size() > unaskedProfilesKept) {
-        const std::string oldest = unaskedByTurn_.begin()->second;
-        unaskedByTurn_.erase(unaskedByTurn_.begin());
-        unaskedTurns_.erase(oldest);
-        const auto found = state_.profiles.find(oldest);
-        if (found != state_.profiles.end()) {
-            const std::string byNumber = std::to_string(found->second.number);
-            if (!askedProfiles_.contains(byNumber)) {
-                eraseProfile(byNumber);
-            }
+    unaskedProfiles_.insert(key, [this](const std::string& oldest) {
+        if (!askedProfiles_.contains(oldest)) {
             eraseProfile(oldest);
         }
-    }
+    });
 }
 
 void BuddyList::eraseProfile(const std::string& key) {

@@ -43,9 +43,9 @@ struct BuddyListState {
     Keeping::ReplacedWhole<std::vector<BuddyGroup>> groups;
     Profiles profiles;
     // Why a profile asked for did not come, by the member's key.
-    KeyedText profileErrors;
+    Keeping::MemberKeyed<KeyedText> profileErrors;
     Keeping::ReplacedWhole<std::vector<BlockedMember>> blocked;
-    std::vector<BuddyRequest> buddyRequests;
+    Keeping::ReplacedWhole<std::vector<BuddyRequest>> buddyRequests;
     // The numbers behind the names this session met.
     KeyedNumber numbers;
     // The numbers behind names, kept across runs for the impersonation check.
@@ -277,13 +277,11 @@ private:
     void keepKnown(const std::string& key, int64_t number, bool checked);
     // The number a buddy is known by: the list's, else the one kept from earlier runs.
     std::optional<int64_t> buddyNumber(const std::string& key) const;
-    // Profiles the server sent that nobody asked for are kept by name key, the most recent few; those
-    // asked for, and the member's own, stay.
+    // Profiles the server sent that nobody asked for are kept under their name and number keys, the
+    // most recent few; those asked for, and the member's own, stay.
     Keeping::MemberKeyed<std::set<std::string>> askedProfiles_;
-    std::unordered_map<std::string, std::string> heard_;
-    RecentKeys heardOrder_;
-    std::map<uint64_t, std::string> unaskedByTurn_;
-    std::map<std::string, uint64_t> unaskedTurns_;
+    Keeping::KeptSet<std::string> unaskedProfiles_{2 * unaskedProfilesKept};
+    Keeping::KeptMap<std::string, std::string> heard_{heardNames};
     void keepUnasked(const std::string& key);
     void eraseProfile(const std::string& key);
     // The lower-cased names of every group's members, worked out on the first presence after the

@@ -47,10 +47,7 @@ void BuddyList::addBuddy(const std::string& name, const std::optional<std::strin
 void BuddyList::loadProfile(const std::string& name) {
     const std::string key = unicode::lowercased(name);
     askedProfiles_.insert(key);
-    if (const auto unasked = unaskedTurns_.find(key); unasked != unaskedTurns_.end()) {
-        unaskedByTurn_.erase(unasked->second);
-        unaskedTurns_.erase(unasked);
-    }
+    unaskedProfiles_.erase(key);
     setProfileError(key, std::nullopt);
     session_.request(
         client::GetProfile{.name = name},

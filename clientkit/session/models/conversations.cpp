@@ -388,11 +388,11 @@ bool Conversations::holdsServerID(const std::string& key, const std::string& id)
 std::string Conversations::currentKey(std::string_view key) const {
     std::string current(key);
     for (int moves = 0; moves < renameBudget; ++moves) {
-        const auto next = state_.renamedKeys.find(current);
-        if (next == state_.renamedKeys.end() || next->second == current) {
+        const std::string* next = state_.renamedKeys.find(current);
+        if (next == nullptr || *next == current) {
             break;
         }
-        current = next->second;
+        current = *next;
     }
     return current;
 }
@@ -516,12 +516,12 @@ void Conversations::stopWaiting(const WaitingConversation& conversation) {
 void Conversations::nameRenamed(const std::string& from, const std::string& name) {
     // One entry for each conversation however often its member renames.
     state_.renamedNames.erase(from);
-    state_.renamedNames.insert_or_assign(unicode::lowercased(name), name);
+    state_.renamedNames.put(unicode::lowercased(name), name);
 }
 
 std::optional<std::string> Conversations::renamedName(const std::string& key) const {
-    const auto found = state_.renamedNames.find(key);
-    return found != state_.renamedNames.end() ? std::optional(found->second) : std::nullopt;
+    const std::string* found = state_.renamedNames.find(key);
+    return found != nullptr ? std::optional(*found) : std::nullopt;
 }
 
 void Conversations::renameWaiting(const std::string& from, const std::string& to, const std::string& name) {

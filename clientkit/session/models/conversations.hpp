@@ -46,10 +46,10 @@ struct ConversationsState {
     ReadMarks markedRead{};
     KeyedNumber buzzes{};
     // Where a renamed member's conversation went, by the old key.
-    KeyedText renamedKeys{};
+    RenamedKeys renamedKeys{};
     // The name a renamed member's conversation goes by, as the rename spelt it, by the new key: until
     // they write, nothing else in the session spells a stranger's new name.
-    KeyedText renamedNames{};
+    RenamedKeys renamedNames{};
     // Whether the newest IMs are asked of the server at sign-on.
     bool loadsRecentIMs{};
     // The `since` of the last history page asked for, so that a page that gets no further ends paging.
@@ -80,7 +80,7 @@ class Conversations : public QObject, public StateHolder<Conversations, Conversa
     Q_PROPERTY(TypingPeers typing READ typing NOTIFY typingChanged)
     Q_PROPERTY(ReadMarks markedRead READ markedRead NOTIFY markedReadChanged)
     Q_PROPERTY(KeyedNumber buzzes READ buzzes NOTIFY buzzesChanged)
-    Q_PROPERTY(KeyedText renamedKeys READ renamedKeys NOTIFY renamedKeysChanged)
+    Q_PROPERTY(RenamedKeys renamedKeys READ renamedKeys NOTIFY renamedKeysChanged)
     Q_PROPERTY(bool loadsRecentIMs READ loadsRecentIMs NOTIFY loadsRecentIMsChanged)
     Q_PROPERTY(WaitingConversations waiting READ waiting NOTIFY waitingChanged)
 
@@ -94,7 +94,7 @@ public:
     const TypingPeers& typing() const { return state_.typing; }
     const ReadMarks& markedRead() const { return state_.markedRead; }
     const KeyedNumber& buzzes() const { return state_.buzzes; }
-    const KeyedText& renamedKeys() const { return state_.renamedKeys; }
+    const RenamedKeys& renamedKeys() const { return state_.renamedKeys; }
     // The name the last rename to `key` gave, when a rename led a conversation there.
     std::optional<std::string> renamedName(const std::string& key) const;
     bool loadsRecentIMs() const { return state_.loadsRecentIMs; }
@@ -222,7 +222,14 @@ public:
     void setBuzzes(const KeyedNumber& value) { assign(&State::buzzes, value, &Conversations::buzzesChanged); }
     void addBuzz(const std::string& key);
     void setRenamedKeys(const KeyedText& value) {
-        assign(&State::renamedKeys, value, &Conversations::renamedKeysChanged);
+        RenamedKeys keys;
+        for (const auto& [from, to] : value) {
+            keys.put(from, to);
+        }
+        setRenamedKeys(std::move(keys));
+    }
+    void setRenamedKeys(RenamedKeys value) {
+        assign(&State::renamedKeys, std::move(value), &Conversations::renamedKeysChanged);
     }
     // The conversation under `from` goes on under `name`'s key, spelt as `name`.
     void nameRenamed(const std::string& from, const std::string& name);

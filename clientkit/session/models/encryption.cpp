@@ -1,5 +1,6 @@
 #include "clientkit/session/models/encryption.hpp"
 
+#include "clientkit/logging/log.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/encryption/e2e_keys.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -162,10 +163,26 @@ void Encryption::setProblem(std::optional<std::string> value) {
     assign(&State::problem, std::move(value), &Encryption::problemChanged);
 }
 
+void Encryption::waitForStart(WaitingStep batch) {
+    waitingBatches_.put(batchesWaited_++, std::move(batch), [this](uint64_t, const WaitingStep&) {
+        if (waitingBatches_.letGo() == 1) {
+            Log::session().info("encrypted batches waiting for encryption to start are left to the server "
+                                "past the newest " +
+                                std::to_string(waitingBatches_.most()));
+        }
+    });
+}
+
 void Encryption::runWaiting(bool signedOn) {
     starting_ = false;
-    for (const std::function<void(bool)>& step : std::exchange(waiting_, {})) {
-        step(signedOn);
+    // Taken first: a step may start encryption again, and what it queues waits for that start.
+    const auto batches = std::exchange(waitingBatches_, Keeping::KeptMap<uint64_t, WaitingStep>());
+    const std::vector<WaitingStep> sends = std::exchange(waitingSends_, {});
+    for (const auto& [number, batch] : batches) {
+        batch(signedOn);
+    }
+    for (const WaitingStep& send : sends) {
+        send(signedOn);
     }
 }
 

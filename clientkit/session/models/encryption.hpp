@@ -155,10 +155,16 @@ private:
     // Which start of encryption is current; a client made for an older one is dropped.
     uint64_t starts_ = 0;
     bool signedOn_ = false;
-    // While the account's client is being made, sends and delivered batches wait for it here, and run
-    // again once it runs or failed to start (`signedOn` true), or end with the sign-on (false).
+    // While the account's client is being made, the member's sends and the batches the server delivers
+    // wait for it here, and run again once it runs or failed to start (`signedOn` true), or end with the
+    // sign-on (false). Of the batches the newest are kept: one let go stays unacknowledged, so the
+    // server keeps it and delivers it again.
     bool starting_ = false;
-    std::vector<std::function<void(bool signedOn)>> waiting_;
+    using WaitingStep = std::function<void(bool signedOn)>;
+    Keeping::MemberKeyed<std::vector<WaitingStep>> waitingSends_;
+    Keeping::KeptMap<uint64_t, WaitingStep> waitingBatches_;
+    uint64_t batchesWaited_ = 0;
+    void waitForStart(WaitingStep batch);
     // The keyring account of the name typed that the running client's store was shown to be opened under.
     std::string openedFor_;
     void runWaiting(bool signedOn);

@@ -9,14 +9,13 @@
 namespace velmorin {
 
 GroupChatLogMarks::Chat& GroupChatLogMarks::chat(const std::string& key) {
-    const auto [found, added] = chats_.try_emplace(key);
-    if (added) {
-        const int64_t stored = defaults_.integer(key).value_or(0);
-        found->second.trusted = stored;
-        found->second.highest = stored;
-        found->second.stored = stored;
+    if (Chat* known = chats_.find(key)) {
+        return *known;
     }
-    return found->second;
+    Chat seen;
+    seen.stored = seen.highest = seen.trusted = defaults_.integer(key).value_or(0);
+    return chats_.put(key, std::move(seen),
+                      [this](const std::string& oldest, Chat& let) { save(oldest, let); });
 }
 
 bool GroupChatLogMarks::firstTime(Chat& chat, const GroupChatMessage& record) {
@@ -25,14 +24,7 @@ bool GroupChatLogMarks::firstTime(Chat& chat, const GroupChatMessage& record) {
     if (record.id.empty() && record.seq <= 0) {
         return true;
     }
-    const std::string key = record.seq > 0 ? "#" + std::to_string(record.seq) : record.id;
-    if (!chat.logged.use(key)) {
-        return false;
-    }
-    if (chat.logged.size() > rememberedLines) {
-        chat.logged.takeOldest();
-    }
-    return true;
+    return chat.logged.insert(record.seq > 0 ? "#" + std::to_string(record.seq) : record.id);
 }
 
 std::vector<GroupChatMessage> GroupChatLogMarks::toLog(const std::string& me, const std::string& id,
@@ -63,25 +55,30 @@ std::vector<GroupChatMessage> GroupChatLogMarks::toLog(const std::string& me, co
     for (const GroupChatMessage& record : fresh) {
         known.highest = std::max(known.highest, record.seq);
     }
-    if (known.highest != known.stored) {
-        unsaved_.insert_or_assign(key, &known);
-    }
     return fresh;
 }
 
+bool GroupChatLogMarks::unsaved() const {
+    return std::any_of(chats_.begin(), chats_.end(),
+                       [](const auto& entry) { return entry.second.highest != entry.second.stored; });
+}
+
 void GroupChatLogMarks::save() {
-    for (const auto& [key, chat] : std::exchange(unsaved_, {})) {
-        if (chat->highest != chat->stored) {
-            defaults_.set(key, chat->highest);
-            chat->stored = chat->highest;
-        }
+    for (auto& [key, chat] : chats_) {
+        save(key, chat);
+    }
+}
+
+void GroupChatLogMarks::save(const std::string& key, Chat& chat) {
+    if (chat.highest != chat.stored) {
+        defaults_.set(key, chat.highest);
+        chat.stored = chat.highest;
     }
 }
 
 void GroupChatLogMarks::forget(const std::string& me, const std::string& id) {
     const std::string key = Transcripts::Keys::groupChatSeq(me, id);
     chats_.erase(key);
-    unsaved_.erase(key);
     defaults_.remove(key);
 }
 

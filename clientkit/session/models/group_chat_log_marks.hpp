@@ -9,12 +9,13 @@
 // The marks are kept here and written to the settings by `save`, which the holder calls once a turn
 // and at the end: a burst costs one settings save a turn, not one a line. A line is handed to the
 // logs before its mark is saved, so a kill in between costs a line logged twice, never a line lost.
+// A run that lasts for days meets as many chats as the server names: the newest are kept, and a chat
+// let go writes its mark first, so that its next sight reads it back as the trusted one.
 #include "protocol/records/chats/group_chat_message.hpp"
 
-#include "clientkit/platform/recent_keys.hpp"
+#include "protocol/keeping/kept.hpp"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     std::vector<GroupChatMessage> toLog(const std::string& me, const std::string& chat,
                                         const std::vector<GroupChatMessage>& records, Arrival arrival);
     // Whether a mark changed since the last save.
-    bool unsaved() const { return !unsaved_.empty(); }
+    bool unsaved() const;
     // Writes the marks that changed.
     void save();
     // The member left the chat: its mark goes from memory and from the settings.
@@ -50,17 +51,17 @@ private:
         // The highest number logged, which is stored, and the number the settings hold.
         int64_t highest = 0;
         int64_t stored = 0;
-        RecentKeys logged;
+        Keeping::KeptSet<std::string> logged{rememberedLines};
     };
     Chat& chat(const std::string& key);
     // Takes the record as logged in this run; false when it already was.
     static bool firstTime(Chat& chat, const GroupChatMessage& record);
+    // Writes the chat's mark when it changed.
+    void save(const std::string& key, Chat& chat);
 
     UserDefaults& defaults_;
     // By settings key, so that each of the member's accounts keeps its own.
-    std::map<std::string, Chat> chats_;
-    // The chats whose mark changed, by settings key.
-    std::map<std::string, Chat*> unsaved_;
+    Keeping::KeptMap<std::string, Chat> chats_;
 };
 
 } // namespace velmorin

@@ -117,9 +117,7 @@ void Rooms::apply(const server::RoomState& message) {
         state_.rooms.emplace(key, JoinedRoom(message.room, occupants));
         emit roomAdded(key);
         closeRoom(key, std::nullopt);
-        KeyedText walked = state_.walkedTo;
-        walked.erase(key);
-        setWalkedTo(walked);
+        forgetWalkFrom(key);
         appendToRoom(message.room.name,
                      ChatLine::system("You are in " + Sentence::outside(message.room.name) + ". " +
                                       Sentence::said(message.room.topic)));
@@ -216,9 +214,12 @@ void Rooms::apply(const server::RoomChanged& message) {
 }
 
 void Rooms::apply(const server::RoomPeopleMessage& message) {
-    RoomPeopleLists people = state_.roomPeople;
-    people.insert_or_assign(lowercased(message.room), message.people);
-    setRoomPeople(people);
+    const std::string key = lowercased(message.room);
+    if (const RoomPeople* held = state_.roomPeople.find(key); held != nullptr && *held == message.people) {
+        return;
+    }
+    state_.roomPeople.put(key, message.people);
+    emit roomPeopleChanged();
 }
 
 void Rooms::apply(const server::RoomRenamed& message) {
@@ -238,10 +239,9 @@ void Rooms::apply(const server::RoomRenamed& message) {
             emit roomRenamed(before, after);
             emit roomRemoved(before);
             emit roomAdded(after);
-            KeyedText walked = state_.walkedTo;
-            walked.insert_or_assign(before, after);
-            walked.erase(after);
-            setWalkedTo(walked);
+            state_.walkedTo.put(before, after);
+            state_.walkedTo.erase(after);
+            emit walkedToChanged();
             // The name is a room the member is in again: an earlier room of that name no longer ended.
             closeRoom(after, std::nullopt);
             // An offer made in the room goes with it, so that the room's end or the member's leaving
@@ -255,12 +255,11 @@ void Rooms::apply(const server::RoomRenamed& message) {
         }
     }
     mutateRoom(after, RoomPart::info, [&](JoinedRoom& room) { room.info.name = message.to; });
-    if (const auto people = state_.roomPeople.find(before);
-        people != state_.roomPeople.end() && before != after) {
-        RoomPeopleLists lists = state_.roomPeople;
-        lists.insert_or_assign(after, lists.at(before));
-        lists.erase(before);
-        setRoomPeople(lists);
+    if (const RoomPeople* people = state_.roomPeople.find(before); people != nullptr && before != after) {
+        RoomPeople moved = *people;
+        state_.roomPeople.erase(before);
+        state_.roomPeople.put(after, std::move(moved));
+        emit roomPeopleChanged();
     }
     std::vector<RoomInfo> directory = state_.directory;
     const auto listed = std::find_if(directory.begin(), directory.end(),
@@ -581,12 +580,18 @@ void Rooms::noteWalk(const std::string& from, const std::string& to) {
         return;
     }
     forgetRoom(from);
-    KeyedText walked = state_.walkedTo;
-    walked[from] = to;
-    setWalkedTo(walked);
+    if (const std::string* held = state_.walkedTo.find(from); held == nullptr || *held != to) {
+        state_.walkedTo.put(from, to);
+        emit walkedToChanged();
+    }
     // A window already showing the destination stays where it is.
-    walked.erase(to);
-    setWalkedTo(walked);
+    forgetWalkFrom(to);
+}
+
+void Rooms::forgetWalkFrom(const std::string& key) {
+    if (state_.walkedTo.erase(key)) {
+        emit walkedToChanged();
+    }
 }
 
 // Props: worn at once, before the server hears of it; offered to others; offers answered; and the
@@ -705,11 +710,11 @@ void Rooms::getWardrobe() {
 std::string Rooms::currentRoomKey(std::string_view key) const {
     std::string current(key);
     for (int moves = 0; moves < 20; ++moves) {
-        const auto next = state_.walkedTo.find(current);
-        if (next == state_.walkedTo.end() || next->second == current) {
+        const std::string* next = state_.walkedTo.find(current);
+        if (next == nullptr || *next == current) {
             break;
         }
-        current = next->second;
+        current = *next;
     }
     return current;
 }
@@ -747,11 +752,7 @@ void Rooms::join(const std::string& room, JoinDone done) {
     const std::string key = unicode::lowercased(room);
     // Asking for the room again ends where an earlier walk led from it, so the window opened for the
     // key waits for this answer instead of following the old walk.
-    if (state_.walkedTo.contains(key)) {
-        KeyedText walked = state_.walkedTo;
-        walked.erase(key);
-        setWalkedTo(walked);
-    }
+    forgetWalkFrom(key);
     // A refusal, or a connection lost before the answer, ends the wait: a window opened for the room
     // says why instead of entering for good.
     expectRoom(key);

@@ -65,7 +65,7 @@ struct RoomsState {
     Keeping::MemberKeyed<JoinedRooms> rooms{};
     UnaskedKeys unaskedRooms{};
     // Where the member went from a room key (a walk, a rename): windows follow.
-    KeyedText walkedTo{};
+    WalkedRooms walkedTo{};
     // Why a room the member was in closed, by key.
     ClosedRooms roomClosed{};
     RoomPeopleLists roomPeople{};
@@ -81,7 +81,7 @@ class Rooms : public QObject, public StateHolder<Rooms, RoomsState> {
     Q_PROPERTY(std::vector<RoomInfo> directory READ directory NOTIFY directoryChanged)
     Q_PROPERTY(std::vector<std::string> topicCategories READ topicCategories NOTIFY topicCategoriesChanged)
     Q_PROPERTY(JoinedRooms rooms READ rooms NOTIFY roomsChanged)
-    Q_PROPERTY(KeyedText walkedTo READ walkedTo NOTIFY walkedToChanged)
+    Q_PROPERTY(WalkedRooms walkedTo READ walkedTo NOTIFY walkedToChanged)
     Q_PROPERTY(ClosedRooms roomClosed READ roomClosed NOTIFY roomClosedChanged)
     Q_PROPERTY(RoomPeopleLists roomPeople READ roomPeople NOTIFY roomPeopleChanged)
     Q_PROPERTY(std::vector<Prop> myProps READ myProps NOTIFY myPropsChanged)
@@ -108,7 +108,7 @@ public:
     const JoinedRooms& rooms() const { return state_.rooms; }
     // How many rooms the server put the member in unasked were let go by the bound.
     uint64_t unaskedRoomsLetGo() const { return state_.unaskedRooms.letGo(); }
-    const KeyedText& walkedTo() const { return state_.walkedTo; }
+    const WalkedRooms& walkedTo() const { return state_.walkedTo; }
     const ClosedRooms& roomClosed() const { return state_.roomClosed; }
     const RoomPeopleLists& roomPeople() const { return state_.roomPeople; }
     const std::vector<Prop>& myProps() const { return state_.myProps; }
@@ -208,9 +208,12 @@ public:
     void setDirectory(const std::vector<RoomInfo>& value) {
         assign(&State::directory, value, &Rooms::directoryChanged);
     }
-    void setWalkedTo(const KeyedText& value) { assign(&State::walkedTo, value, &Rooms::walkedToChanged); }
-    void setRoomPeople(const RoomPeopleLists& value) {
-        assign(&State::roomPeople, value, &Rooms::roomPeopleChanged);
+    void setWalkedTo(const KeyedText& value) {
+        WalkedRooms walked;
+        for (const auto& [from, to] : value) {
+            walked.put(from, to);
+        }
+        assign(&State::walkedTo, std::move(walked), &Rooms::walkedToChanged);
     }
     void setPropOffers(const std::vector<PropOffer>& value) {
         assign(&State::propOffers, value, &Rooms::propOffersChanged);
@@ -277,6 +280,8 @@ private:
     void announce(const std::string& key, RoomPart part);
     // The member is no longer in the room: it goes, with the offers made in it.
     void forgetRoom(const std::string& key);
+    // Windows no longer follow a walk from the room key.
+    void forgetWalkFrom(const std::string& key);
     void appendToRoom(std::string_view name, ChatLine line);
     // Offers a joined room's line to the chat log: every line of a room the member asked for, and of the
     // day's first unasked rooms.
