@@ -44,7 +44,7 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
     buttons->addWidget(cancel);
     buttons->addWidget(add_);
     column->addLayout(buttons);
-    // The rule an add link follows too: a name one of them takes, the other takes.
+    // Names of every script, as typed; nothing that turns the text round or breaks it.
     const auto update = [this] {
         add_->setEnabled(BuddyNameRule::addable(name_->text().toStdString()).has_value());
     };

@@ -1,8 +1,8 @@
 #pragma once
-// What a name may be to be added to the buddy list: the one rule of the Add a Buddy sheet and of an add
-// link handed over by another program, so that a name one of them takes the other takes too. Names are
-// in every script; what no name holds is refused: controls, line and paragraph breaks, the characters
-// that turn a text's direction round, and more than `longest` characters.
+// What a name the member types into Add a Buddy may be. Names are in every script; what no name holds is
+// refused: controls, line and paragraph breaks, the characters that turn a text's direction round, and
+// more than `longest` characters. A link handed over by another program is stricter (LinkRules): a page
+// can't offer a name that only looks like another.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -196,9 +196,9 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
     EXPECT_EQ(client->lastError(), "Velmorin can't open this link: you aren't signed on to a server.");
 }
 
-// A link from another program adds a name the Add a Buddy sheet would take or opens a gallery share; any
-// other is refused in words, once, with what it carried shown as outside text however hostile or long.
-TEST_F(AppRequestTest, AddLinksTakeTheSheetsNamesAndGalleryLinksTheirShareAndSayWhyNot) {
+// A link from another program adds a plain screen name or opens a gallery share; any other is refused
+// in words, once, with what it carried shown as outside text however hostile or long.
+TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShareAndSayWhyNot) {
     struct Case {
         std::string link;
         std::optional<std::string> pendingAdd;
@@ -216,10 +216,8 @@ TEST_F(AppRequestTest, AddLinksTakeTheSheetsNamesAndGalleryLinksTheirShareAndSay
         {"velmorin://add/Moss_2", "Moss_2", "", ""},
         {"Velmorin://ADD/%20Moss%09", "Moss", "", ""},
         {"velmorin://add/" + longest, longest, "", ""},
-        // Names of every script the Add a Buddy sheet takes (BuddyNameRule's own table has the rest).
-        {"velmorin://add/moss-1", "moss-1", "", ""},
-        {"velmorin://add/M%C3%B6ss", "M\u00F6ss", "", ""},
-        {"velmorin://add/%D7%A9%D7%A8%D7%94", "\u05E9\u05E8\u05D4", "", ""},
+        {"velmorin://add/moss-1", {}, refused + "moss-1" + notAName, "moss-1"},
+        {"velmorin://add/M%C3%B6ss", {}, refused + "M\u00F6ss" + notAName, "M\u00F6ss"},
         {"velmorin://add/" + tooLong, {}, refused + tooLong + notAName, tooLong},
         {"velmorin://add/" + huge, {}, refused + huge + notAName, huge},
         {"velmorin://add/Ev%E2%80%AEil", {}, refused + "Ev\u202Eil" + notAName, "Ev\u202Eil"},

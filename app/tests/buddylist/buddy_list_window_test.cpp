@@ -361,7 +361,7 @@ TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
     ASSERT_NE(sheet, nullptr);
     auto* add = child<QPushButton>(*sheet, "add");
     EXPECT_FALSE(add->isEnabled());
-    // The rule a handed add link follows: names of every script, not past the longest.
+    // Names of every script, not past the longest.
     auto* field = child<QLineEdit>(*sheet, "buddyName");
     // Letters no key of the test's keyboard names, typed as a keyboard of their own sends them.
     for (const QChar letter : QString::fromUtf8("\u05E9\u05E8\u05D4")) {

@@ -1,10 +1,11 @@
 #include "clientkit/session/models/link_rules.hpp"
 
-#include "clientkit/buddylist/buddy_name_rule.hpp"
 #include "protocol/unicode/blanks.hpp"
 
 #include <QFileInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace velmorin::LinkRules {
 
@@ -16,6 +17,13 @@ std::string firstPathItem(const QUrl& url) {
     return url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts).value(0).toStdString();
 }
 
+bool isAddName(std::string_view name) {
+    return !name.empty() && name.size() <= longestAddName &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+           });
+}
+
 std::variant<std::string, Sentence> addName(std::string_view link) {
     const QUrl url = parsed(link);
     if (url.isLocalFile()) {
@@ -25,16 +33,14 @@ std::variant<std::string, Sentence> addName(std::string_view link) {
         url.host().compare(u"add", Qt::CaseInsensitive) != 0) {
         return notTaken(link);
     }
-    const std::string item = firstPathItem(url);
-    switch (BuddyNameRule::judge(item)) {
-    case BuddyNameRule::Verdict::addable:
-        return unicode::trimmedBlanks(item);
-    case BuddyNameRule::Verdict::empty:
+    std::string name = unicode::trimmedBlanks(firstPathItem(url));
+    if (name.empty()) {
         return refused("it names nobody to add.");
-    case BuddyNameRule::Verdict::notAName:
-        return refused(Sentence::outside(unicode::trimmedBlanks(item)) + " isn't a screen name.");
     }
-    return refused("it names nobody to add.");
+    if (!isAddName(name)) {
+        return refused(Sentence::outside(name) + " isn't a screen name.");
+    }
+    return name;
 }
 
 Sentence refused(const Sentence& why) {

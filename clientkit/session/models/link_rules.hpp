@@ -13,11 +13,17 @@ class QUrl;
 namespace velmorin::LinkRules {
 
 inline constexpr std::string_view ownScheme = "velmorin";
+// The longest screen name an add link may carry.
+inline constexpr std::size_t longestAddName = 32;
+
 QUrl parsed(std::string_view text);
 // The first item of the path after the root, decoded; empty when there is none.
 std::string firstPathItem(const QUrl& url);
-// The screen name an add-buddy link from another program adds (by the Add a Buddy sheet's own rule,
-// BuddyNameRule), or why the link is refused. Of the
+// Letters, digits and underscores, 1 to longestAddName of them: a name a page offers is plain ASCII, so it
+// can't pass for another member's look-alike name in another script.
+bool isAddName(std::string_view name);
+
+// The screen name an add-buddy link from another program adds, or why the link is refused. Of the
 // service's own links only add links (and gallery links, looked at first) come from outside.
 std::variant<std::string, Sentence> addName(std::string_view link);
 

@@ -1,4 +1,4 @@
-// The one rule for a name to add, which the Add a Buddy sheet and a handed add link both follow.
+// The rule for a name typed into Add a Buddy.
 #include "clientkit/buddylist/buddy_name_rule.hpp"
 
 #include <gtest/gtest.h>
