@@ -31,8 +31,7 @@ namespace NetworkIMRules {
 
 inline constexpr std::string_view goneText = "That AIM account isn't in Settings → Accounts anymore.";
 
-// Whether the account's server has shown that it keeps IMs for this buddy while offline
-// (NetworkConnection::keepsForOffline).
+// Whether the account's server keeps IMs for this buddy while offline (NetworkConnection::keepsForOffline).
 enum class OfflineIMs { notKept, kept };
 
 // The buddy's state in one line, or the account's while it isn't online; `buddy` is none when the buddy

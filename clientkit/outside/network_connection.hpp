@@ -155,12 +155,11 @@ public:
     int retryAttempt() const { return retryAttempt_; }
 
     bool isOnline() const { return state_.kind == State::Kind::online; }
-    // Whether this sign-on's server has kept an IM for a buddy who is offline, and has not refused to keep
-    // the last one for this buddy: only then may a window say that messages will be delivered when they
-    // sign on. A server may refuse to keep them (TOC never does; a name with no account can't be kept
-    // for), so the promise waits for the server's own word.
+    // Whether a window may say that messages to this offline buddy will be delivered when they sign on:
+    // an OSCAR server keeps them (a TOC one only once it has kept one), until it refuses to keep the last
+    // one sent for this buddy (a name with no account can't be kept for).
     bool keepsForOffline(const std::string& key) const {
-        return keepsForOffline_ && !refusedKeeping_.contains(key);
+        return (keepsForOffline_ || account_.kind == AIMProtocol::oscar) && !refusedKeeping_.contains(key);
     }
     // Connecting, online, or failed with an automatic sign-on pending.
     bool isSignedOnOrTrying() const;

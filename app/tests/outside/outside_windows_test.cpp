@@ -321,8 +321,8 @@ TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
     EXPECT_EQ(ann->connection().problem(), std::nullopt);
 }
 
-// An offline buddy's header promises delivery only once the server has kept an IM for one, and not for
-// a buddy it refused to keep one for: a name with no account on the server can't be kept for.
+// An offline buddy's header on OSCAR promises delivery, but not for a buddy the server refused to keep an
+// IM for: a name with no account on the server can't be kept for.
 TEST_F(OutsideWindows, AnOfflineBuddysHeaderPromisesDeliveryOnlyWhileTheServerKeepsIMs) {
     oscar.addAccount("Dee Offline", "dee-pass", {{"Pals", {"Kept Buddy", "Ghost Buddy"}}});
     oscar.addAccount("Kept Buddy", "kept-pass", {{"Pals", {"Dee Offline"}}});
@@ -344,13 +344,12 @@ TEST_F(OutsideWindows, AnOfflineBuddysHeaderPromisesDeliveryOnlyWhileTheServerKe
     NetworkIMWindow kept(*dee->networks, client->conversations(), *defaults, windows,
                          targetFor(*dee, "Kept Buddy"));
     kept.show();
-    EXPECT_TRUE(eventually([&] { return subtitleOf(kept).contains(offline); }))
+    EXPECT_TRUE(eventually([&] { return subtitleOf(kept).contains(promised); }))
         << subtitleOf(kept).toStdString();
     QTest::keyClicks(&kept.draft(), "for later");
     QTest::keyClick(&kept.draft(), Qt::Key_Return);
-    EXPECT_TRUE(eventually([&] { return subtitleOf(kept).contains(promised); }))
-        << subtitleOf(kept).toStdString();
-    EXPECT_EQ(oscar.storedFor("Kept Buddy"), 1U);
+    EXPECT_TRUE(eventually([&] { return oscar.storedFor("Kept Buddy") == 1U; }));
+    EXPECT_TRUE(subtitleOf(kept).contains(promised)) << subtitleOf(kept).toStdString();
 
     NetworkIMWindow ghost(*dee->networks, client->conversations(), *defaults, windows,
                           targetFor(*dee, "Ghost Buddy"));

@@ -296,34 +296,40 @@ TEST_F(Connection, DeliveryOfSentMessages) {
     EXPECT_EQ(transcripts->lines.size(), 5U);
 }
 
-// Only the server's own word that it kept an IM for an offline buddy lets the windows promise delivery;
-// its refusal to keep one for a buddy takes the promise back for that buddy, and a new sign-on starts
-// without it.
-TEST_F(Connection, OnlyAServerThatKeptAnIMForAnOfflineBuddyIsSaidToKeepThem) {
+// An OSCAR server keeps IMs for offline buddies, so the windows promise delivery, until it refuses to
+// keep one for a buddy: the promise goes for that buddy alone, comes back once one is kept, and a new
+// sign-on starts afresh. A TOC server promises only once it has kept one.
+TEST_F(Connection, TheOfflinePromiseHoldsUntilTheServerRefusesToKeepAnIMForThatBuddy) {
     NetworkConnection& connection = online(added("Ann"));
     event(connection, OSCAREvent::Buddy{{.name = "Bob", .online = false}});
     event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = false}});
-    EXPECT_FALSE(connection.keepsForOffline("bob")) << "nothing said yet";
+    EXPECT_TRUE(connection.keepsForOffline("bob")) << "an OSCAR server keeps them";
     connection.sendIM("stranger", "one");
     event(connection, OSCAREvent::NotSent{1, "They're not signed on."});
-    EXPECT_FALSE(connection.keepsForOffline("bob"));
-    connection.sendIM("bob", "two");
-    event(connection, OSCAREvent::Sent{2, true});
-    EXPECT_TRUE(connection.keepsForOffline("bob"));
-    EXPECT_TRUE(connection.keepsForOffline("cy")) << "the server keeps them";
-    connection.sendIM("stranger", "three");
-    event(connection, OSCAREvent::NotSent{3, "They're not signed on."});
-    EXPECT_TRUE(connection.keepsForOffline("stranger"))
-        << "an IM not sent for keeping says nothing of keeping";
+    EXPECT_TRUE(connection.keepsForOffline("bob")) << "an IM not sent for keeping says nothing of keeping";
+    connection.sendIM("cy", "two");
+    event(connection, OSCAREvent::NotSent{2, "They're not signed on."});
+    EXPECT_FALSE(connection.keepsForOffline("cy"));
+    EXPECT_TRUE(connection.keepsForOffline("bob")) << "a refusal for one buddy is that buddy's";
+    connection.sendIM("cy", "three");
+    event(connection, OSCAREvent::Sent{3, true});
+    EXPECT_TRUE(connection.keepsForOffline("cy"));
     connection.sendIM("cy", "four");
     event(connection, OSCAREvent::NotSent{4, "They're not signed on."});
-    EXPECT_FALSE(connection.keepsForOffline("cy"));
-    EXPECT_TRUE(connection.keepsForOffline("bob"));
-    connection.sendIM("cy", "five");
-    event(connection, OSCAREvent::Sent{5, true});
-    ASSERT_TRUE(connection.keepsForOffline("cy"));
+    ASSERT_FALSE(connection.keepsForOffline("cy"));
     connection.signOff();
-    EXPECT_FALSE(connection.keepsForOffline("bob"));
+    EXPECT_TRUE(connection.keepsForOffline("cy")) << "a new sign-on starts afresh";
+
+    NetworkAccount dee = NetworkAccount::make("Dee");
+    dee.host = "toc.example";
+    dee.kind = AIMProtocol::toc;
+    networks().save(dee, std::string("secret"));
+    NetworkConnection& toc = online(dee);
+    event(toc, OSCAREvent::Buddy{{.name = "Bob", .online = false}});
+    EXPECT_FALSE(toc.keepsForOffline("bob")) << "nothing said yet";
+    toc.sendIM("bob", "one");
+    event(toc, OSCAREvent::Sent{1, true});
+    EXPECT_TRUE(toc.keepsForOffline("bob"));
 }
 
 TEST_F(Connection, ArrivalSoundsWaitForTheQuietPeriod) {
