@@ -57,10 +57,15 @@ protected:
             qputenv(variable, home->filePath(QString::fromLatin1(variable)).toUtf8());
         }
         Keychain::setBackend(makeMemoryKeychain());
+        world = std::make_unique<bench::GrowthWorld>(bench::Mode::ordinary);
     }
-    static void TearDownTestSuite() { home.reset(); }
+    static void TearDownTestSuite() {
+        world.reset();
+        home.reset();
+    }
 
     static inline std::unique_ptr<QTemporaryDir> home;
+    static inline std::unique_ptr<bench::GrowthWorld> world;
 };
 
 TEST_P(CatalogueGrowth, AFloodLeavesNothingLastingPastItsWarmUp) {
@@ -69,10 +74,7 @@ TEST_P(CatalogueGrowth, AFloodLeavesNothingLastingPastItsWarmUp) {
     if (listed(foundGrowing, kind.name, senders)) {
         GTEST_SKIP() << kind.name << " still grows: nothing bounds it yet";
     }
-    // A world of its own, as the benchmark gives each row: a shared one would carry what an earlier kind
-    // left (a welcome for another account, a sign-off) into the rows after it.
-    bench::GrowthWorld world(bench::Mode::ordinary);
-    const bench::GrowthRow row = kind.row(world, senders, bench::Mode::ordinary, warm, measured);
+    const bench::GrowthRow row = kind.row(*world, senders, bench::Mode::ordinary, warm, measured);
     // A sanitized build with windows open leaves more noise than the benchmark's bound: a collection
     // that keeps what each message brings costs far more than this all the same.
     const bench::GrowthBounds bounds{.memoryBytesPerMessage = 160};
