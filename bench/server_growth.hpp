@@ -3,6 +3,7 @@
 // loopback server with her usual windows (signed_on_world.hpp), in the row's mode, each message of the
 // kind handed to her session with its senders named as the row says.
 #include "bench/catalogue_growth.hpp"
+#include "bench/quiet_world.hpp"
 #include "bench/signed_on_world.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -45,6 +46,7 @@ GrowthRow serverGrowth(std::string_view kind, GrowthWorld& in, Senders senders, 
     OpenPlaces places = world.places;
     nameSenders(places, senders, "Ada");
     ChatClient& client = *world.session.client;
+    bool settled = true;
     measureGrowth(
         row, GrowthWorld::logFolder(),
         [&](int64_t n) {
@@ -55,12 +57,18 @@ GrowthRow serverGrowth(std::string_view kind, GrowthWorld& in, Senders senders, 
             world.server.forgetReceived();
         },
         [&] {
-            if (world.session.logs) {
-                world.session.logs->flush();
-            }
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settled = settleUntilQuiet([&] {
+                          if (world.session.logs) {
+                              world.session.logs->flush();
+                          }
+                      }) &&
+                      settled;
+            // What the client answered is the server's to keep, not the client's growth.
+            world.server.forgetReceived();
         });
+    if (!settled) {
+        row.unfinished = "the world didn't settle within 10 s";
+    }
     return row;
 }
 

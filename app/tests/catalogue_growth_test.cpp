@@ -71,6 +71,7 @@ TEST_P(CatalogueGrowth, AFloodLeavesNothingLastingPastItsWarmUp) {
     // A sanitized build with windows open leaves more noise than the benchmark's bound: a collection
     // that keeps what each message brings costs far more than this all the same.
     const bench::GrowthBounds bounds{.memoryBytesPerMessage = 160};
+    EXPECT_FALSE(row.unfinished) << row.name() << ": " << row.unfinished.value_or("");
     EXPECT_LE(row.memoryBytes, bounds.memoryBytesPerMessage) << row.name();
     EXPECT_LE(row.diskBytes, bounds.diskBytesPerMessage) << row.name();
 }
