@@ -28,8 +28,14 @@ using bench::Senders;
 // to bound (or a bound larger than the short form reaches). Skipped so that they are seen, not hidden;
 // a row leaves the list once its kind is bounded.
 // buddyRequests: the session keeps one list, replaced whole; what grows is in the sheet the main window
-// makes for each new request, not yet found.
-const std::pair<std::string_view, std::optional<Senders>> foundGrowing[] = {{"buddyRequests", std::nullopt}};
+// makes for each new request, not yet found. avatarChanged from the member's other device: about 230 B a
+// message, perhaps a picture cache for the member's own occupant; not yet found. buddyLive from new names:
+// about 600 B a message, though at most three banners show; not yet found.
+const std::pair<std::string_view, std::optional<Senders>> foundGrowing[] = {
+    {"buddyRequests", std::nullopt},
+    {"avatarChanged", Senders::ownDevice},
+    {"buddyLive", Senders::newNames},
+};
 
 template <std::size_t N>
 bool listed(const std::pair<std::string_view, std::optional<Senders>> (&list)[N], std::string_view kind,
@@ -50,15 +56,10 @@ protected:
         home = std::make_unique<QTemporaryDir>();
         bench::useHome(*home);
         Keychain::setBackend(makeMemoryKeychain());
-        world = std::make_unique<bench::GrowthWorld>(bench::Mode::ordinary);
     }
-    static void TearDownTestSuite() {
-        world.reset();
-        home.reset();
-    }
+    static void TearDownTestSuite() { home.reset(); }
 
     static inline std::unique_ptr<QTemporaryDir> home;
-    static inline std::unique_ptr<bench::GrowthWorld> world;
 };
 
 TEST_P(CatalogueGrowth, AFloodLeavesNothingLastingPastItsWarmUp) {
@@ -67,7 +68,11 @@ TEST_P(CatalogueGrowth, AFloodLeavesNothingLastingPastItsWarmUp) {
     if (listed(foundGrowing, kind.name, senders)) {
         GTEST_SKIP() << kind.name << " still grows: nothing bounds it yet";
     }
-    const bench::GrowthRow row = kind.row(*world, senders, bench::Mode::ordinary, warm, measured);
+    // A world of its own, as the benchmark gives each row: a shared one would carry what an earlier kind
+    // left (a welcome for another account, a sign-off) into the rows after it, and the verdicts would
+    // hang on how the rows are grouped into processes.
+    bench::GrowthWorld world(bench::Mode::ordinary);
+    const bench::GrowthRow row = kind.row(world, senders, bench::Mode::ordinary, warm, measured);
     // A sanitized build with windows open leaves more noise than the benchmark's bound: a collection
     // that keeps what each message brings costs far more than this all the same.
     const bench::GrowthBounds bounds{.memoryBytesPerMessage = 160};

@@ -500,8 +500,7 @@ void NetworkConnection::stop() {
     }
     setProblem(std::nullopt);
     // The next sign-on's server says again whether it keeps IMs for offline buddies.
-    if (keepsForOffline_ || !refusedKeeping_.empty()) {
-        keepsForOffline_ = false;
+    if (!refusedKeeping_.empty()) {
         refusedKeeping_.clear();
         emit keepsForOfflineChanged();
     }

@@ -156,10 +156,10 @@ public:
 
     bool isOnline() const { return state_.kind == State::Kind::online; }
     // Whether a window may say that messages to this offline buddy will be delivered when they sign on:
-    // an OSCAR server keeps them (a TOC one only once it has kept one), until it refuses to keep the last
-    // one sent for this buddy (a name with no account can't be kept for).
+    // an OSCAR server keeps them (a TOC one never does), unless it refused to keep the last one sent for
+    // this buddy (a name with no account can't be kept for).
     bool keepsForOffline(const std::string& key) const {
-        return (keepsForOffline_ || account_.kind == AIMProtocol::oscar) && !refusedKeeping_.contains(key);
+        return account_.kind == AIMProtocol::oscar && !refusedKeeping_.contains(key);
     }
     // Connecting, online, or failed with an automatic sign-on pending.
     bool isSignedOnOrTrying() const;
@@ -363,7 +363,6 @@ private:
     std::string password_;
     // The member's IMs waiting for the server's word, each ended by its wait at the latest.
     Keeping::MemberKeyed<std::map<uint64_t, Pending>> sending_;
-    bool keepsForOffline_ = false;
     // Buddies whose last IM sent for keeping the server refused: keyed by the member's own sends.
     Keeping::MemberKeyed<std::set<std::string>> refusedKeeping_;
     std::optional<Date> idleSince_;

@@ -402,13 +402,7 @@ void NetworkConnection::answerInfo(const std::string& key, Info info) {
 }
 
 void NetworkConnection::keptForOffline(const std::string& key, bool kept) {
-    bool changed = false;
-    if (kept) {
-        changed = !std::exchange(keepsForOffline_, true);
-        changed = refusedKeeping_.erase(key) > 0 || changed;
-    } else {
-        changed = refusedKeeping_.insert(key).second;
-    }
+    const bool changed = kept ? refusedKeeping_.erase(key) > 0 : refusedKeeping_.insert(key).second;
     if (changed) {
         emit keepsForOfflineChanged();
     }

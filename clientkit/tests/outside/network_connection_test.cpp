@@ -298,7 +298,7 @@ TEST_F(Connection, DeliveryOfSentMessages) {
 
 // An OSCAR server keeps IMs for offline buddies, so the windows promise delivery, until it refuses to
 // keep one for a buddy: the promise goes for that buddy alone, comes back once one is kept, and a new
-// sign-on starts afresh. A TOC server promises only once it has kept one.
+// sign-on starts afresh. A TOC server never keeps them.
 TEST_F(Connection, TheOfflinePromiseHoldsUntilTheServerRefusesToKeepAnIMForThatBuddy) {
     NetworkConnection& connection = online(added("Ann"));
     event(connection, OSCAREvent::Buddy{{.name = "Bob", .online = false}});
@@ -326,10 +326,7 @@ TEST_F(Connection, TheOfflinePromiseHoldsUntilTheServerRefusesToKeepAnIMForThatB
     networks().save(dee, std::string("secret"));
     NetworkConnection& toc = online(dee);
     event(toc, OSCAREvent::Buddy{{.name = "Bob", .online = false}});
-    EXPECT_FALSE(toc.keepsForOffline("bob")) << "nothing said yet";
-    toc.sendIM("bob", "one");
-    event(toc, OSCAREvent::Sent{1, true});
-    EXPECT_TRUE(toc.keepsForOffline("bob"));
+    EXPECT_FALSE(toc.keepsForOffline("bob"));
 }
 
 TEST_F(Connection, ArrivalSoundsWaitForTheQuietPeriod) {
