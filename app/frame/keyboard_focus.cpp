@@ -364,6 +364,10 @@ protected:
                     ++moveCount();
                 }
                 active_ = widget;
+                // A waiting sheet that has the keys is gone to, however the member reached it: a click on
+                // its title or frame, Alt+Tab or the taskbar reach it through the window manager alone,
+                // with no click that Qt sees. Keys from before still don't answer it (its first moment).
+                goTo(*widget);
                 if (!QuietSheet::waitsForMember(*widget)) {
                     lastUsed_ = widget;
                 }

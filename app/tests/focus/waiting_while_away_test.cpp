@@ -1,0 +1,222 @@
+// Sheets the session put up while the member typed in another program, under a real window manager:
+// two wait on the main window, the member comes back by one ordinary means or another (a click in the
+// sheet, a click on its title, the taskbar and the window's go-to key, a click in the window under it),
+// and each in turn takes the keys typed in its field and closes on Escape, the next coming up quietly.
+// Another program's field is the oracle of where the keys went while the member was there.
+#include "app/frame/keyboard_focus.hpp"
+#include "app/frame/quiet_sheet.hpp"
+#include "app/shell/trust_sheet.hpp"
+#include "app/tests/focus/another_program.hpp"
+#include "app/tests/focus/sweep_fixture.hpp"
+
+#include <QApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTreeView>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::hasKeys;
+using testing::settle;
+using testing::textOf;
+
+bool clickThroughXAt(const QPoint& at) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
+    return xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit &&
+           xdotool.exitCode() == 0;
+}
+
+// On the window manager's title bar, where the member raises or drags a window: Qt sees no click.
+bool clickTitleBar(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const int titleHeight = window.geometry().top() - frame.top();
+    return titleHeight > 0 &&
+           clickThroughXAt({frame.left() + frame.width() / 3, frame.top() + titleHeight / 2});
+}
+
+// The way back to a waiting sheet from another program.
+struct GoingTo {
+    const char* how;
+    std::function<void(QWidget& main, QWidget& sheet)> go;
+};
+
+std::vector<GoingTo> waysBack() {
+    const auto goToKeyIn = [](QWidget& main) {
+        ASSERT_TRUE(eventually([&] { return hasKeys(&main); }));
+        ASSERT_TRUE(testing::pressThroughX(QStringLiteral("F6")));
+    };
+    return {
+        // In its margin, clear of its buttons and fields.
+        {"a click in it",
+         [](QWidget&, QWidget& sheet) { ASSERT_TRUE(clickThroughXAt(sheet.mapToGlobal(QPoint(6, 6)))); }},
+        {"a click on its title", [](QWidget&, QWidget& sheet) { ASSERT_TRUE(clickTitleBar(sheet)); }},
+        {"the taskbar, then the go-to key",
+         [goToKeyIn](QWidget& main, QWidget&) {
+             ASSERT_TRUE(testing::activateFromTheTaskbar(main));
+             goToKeyIn(main);
+         }},
+        {"a click in the window under it, then the go-to key",
+         [goToKeyIn](QWidget& main, QWidget&) {
+             QTreeView* tree = main.findChild<QTreeView*>();
+             ASSERT_NE(tree, nullptr);
+             ASSERT_TRUE(testing::clickThroughX(*tree));
+             goToKeyIn(main);
+         }},
+    };
+}
+
+class UnderWindowManagerWaitingWhileAway : public testing::UnderWindowManagerSheets {
+protected:
+    void SetUp() override {
+        UnderWindowManagerSheets::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const QRect screen = main->screen()->availableGeometry();
+        other_ = std::make_unique<testing::AnotherProgram>(screen.bottomRight() - QPoint(420, 120));
+        ASSERT_TRUE(other_->started());
+    }
+
+    void TearDown() override {
+        other_.reset();
+        UnderWindowManagerSheets::TearDown();
+    }
+
+    // The sheet on screen over the main window that waits for the member.
+    QDialog* waitingSheet() const {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (dialog != nullptr && dialog->isVisible() && dialog->parentWidget() != nullptr &&
+                dialog->parentWidget()->window() == main && QuietSheet::waitsForMember(*dialog)) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    // The member is in the other program, typing there as the first sheet and then the second arrive.
+    void awayWhile(const std::function<void()>& first, const std::function<void()>& second) {
+        ASSERT_TRUE(other_->click());
+        ASSERT_TRUE(other_->hasKeys());
+        typedAway_ += "ab";
+        testing::XTyping typing("ab", 150);
+        first();
+        ASSERT_TRUE(eventually([&] { return waitingSheet() != nullptr; }, 5000)) << keysAt();
+        second();
+        ASSERT_TRUE(typing.done());
+        settle();
+        EXPECT_EQ(other_->text(), typedAway_) << "the keys left the other program";
+    }
+
+    // The next waiting sheet comes up quietly; the member goes to it, types in its field, and Escape
+    // closes it. What the other program holds stays as typed there.
+    void goToTypeAndEscape(const GoingTo& way) {
+        QPointer<QDialog> sheet;
+        ASSERT_TRUE(eventually([&] { return (sheet = waitingSheet()) != nullptr; }, 5000))
+            << "no sheet came up waiting; " << keysAt();
+        SCOPED_TRACE(sheet->objectName().toStdString());
+        settle();
+        EXPECT_FALSE(hasKeys(sheet)) << "it came up with the keys";
+        way.go(*main, *sheet);
+        ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << "the keys never reached it; " << keysAt();
+        EXPECT_FALSE(QuietSheet::waitsForMember(*sheet)) << "gone to, it still waits";
+        QWidget* field = sheet->focusWidget();
+        if (field != nullptr && KeyboardFocus::isTypingField(*field)) {
+            const std::string before = textOf(field);
+            testing::XTyping typed("x");
+            ASSERT_TRUE(typed.done());
+            EXPECT_TRUE(eventually([&] { return textOf(field) != before; })) << "typed keys went nowhere";
+        }
+        // Past its first moment, when keys from before it no longer count.
+        QTest::qWait(KeyboardFocus::firstMomentMs);
+        ASSERT_TRUE(testing::pressThroughX(QStringLiteral("Escape")));
+        EXPECT_TRUE(eventually([&] { return sheet.isNull() || !sheet->isVisible(); }))
+            << "Escape didn't close it";
+        if (sheet && sheet->isVisible()) {
+            sheet->reject();
+        }
+        EXPECT_EQ(other_->text(), typedAway_) << "keys meant for the sheet reached the other program";
+    }
+
+    // Nothing left waiting, the keys back in the list, for the next case.
+    void leaveNothingWaiting() {
+        grace->buddyList().setBuddyRequests({});
+        for (int left = 0; left < 3 && waitingSheet() != nullptr; ++left) {
+            waitingSheet()->reject();
+            QTest::qWait(KeyboardFocus::typingPauseMs);
+        }
+        ASSERT_TRUE(testing::activateFromTheTaskbar(*main));
+        ASSERT_TRUE(eventually([&] { return hasKeys(main); }));
+        QTest::qWait(KeyboardFocus::typingPauseMs);
+    }
+
+    void buddyRequest() {
+        server.send("Grace", server::BuddyRequests{.list = {{.name = "Linus", .number = 7}}});
+    }
+
+    std::unique_ptr<testing::AnotherProgram> other_;
+    std::string typedAway_;
+};
+
+TEST_F(UnderWindowManagerWaitingWhileAway, ABuddyRequestAndTheAddLinkBehindItTakeKeysAndEscapeWhenGoneTo) {
+    for (const GoingTo& way : waysBack()) {
+        SCOPED_TRACE(way.how);
+        const size_t answered = server.receivedOf<client::AnswerBuddyRequest>().size();
+        awayWhile([this] { buddyRequest(); }, [this] { handOver("velmorin://add/Moss"); });
+        goToTypeAndEscape(way);
+        EXPECT_TRUE(eventually([&] {
+            return server.receivedOf<client::AnswerBuddyRequest>().size() == answered + 1;
+        })) << "Escape didn't deny it";
+        goToTypeAndEscape(way);
+        leaveNothingWaiting();
+    }
+}
+
+// Every row the session puts up on the main window and the buddy list, and every alert that comes up
+// quietly, each with an add link waiting behind it (a buddy request behind an add link), the ways back
+// taken in turn.
+TEST_F(UnderWindowManagerWaitingWhileAway, EveryQuietSheetTakesKeysAndEscapeWhenGoneToAndSoDoesTheNext) {
+    struct Arriving {
+        std::string kind;
+        std::function<void()> arrive;
+    };
+    std::vector<Arriving> sheets;
+    const auto table = arrivals();
+    for (const SessionSheet& row : sessionSheets(table)) {
+        sheets.push_back({row.kind, row.arrival->arrive});
+    }
+    // What a handed package file says, quietly.
+    sheets.push_back({"skin alert", [this] { handOver("file:///nowhere/Missing.velskin"); }});
+    sheets.push_back({"sound-pack alert", [this] { handOver("file:///nowhere/Missing.velsounds"); }});
+    // The trust question comes during a sign-on over TLS; its sheet is put up as its row puts it up.
+    sheets.push_back({"trust", [this] {
+                          auto* sheet = new TrustSheet(
+                              TrustPrompt("127.0.0.1:5190", "AB:CD", std::nullopt, [](bool) {}), main);
+                          sheet->setAttribute(Qt::WA_DeleteOnClose);
+                          KeyboardFocus::present(*sheet, WindowOpening::bySession);
+                      }});
+    const std::vector<GoingTo> ways = waysBack();
+    for (size_t at = 0; at < sheets.size(); ++at) {
+        const Arriving& first = sheets[at];
+        SCOPED_TRACE(first.kind);
+        const auto behind = first.kind == "handedAdd" ? std::function<void()>([this] { buddyRequest(); })
+                                                      : [this] { handOver("velmorin://add/Moss"); };
+        awayWhile(first.arrive, behind);
+        goToTypeAndEscape(ways[at % ways.size()]);
+        goToTypeAndEscape(ways[(at + 1) % ways.size()]);
+        leaveNothingWaiting();
+    }
+}
+
+} // namespace
+} // namespace velmorin
