@@ -324,13 +324,15 @@ protected:
             ADD_FAILURE() << "the button " << way << " is under another window: " << titleAt(at);
             return Closing::failed;
         }
+        // Judged from when the click has reached the X server: on a loaded machine starting xdotool
+        // alone can take longer than the sheet takes to close, and a click that lands after the sheet
+        // was taken for one that stays up would land on whatever the trial put there next.
         Click click(at);
-        const bool closed = gone(closesWithinMs);
         if (!click.done()) {
             ADD_FAILURE() << "the click on " << way << " failed";
             return Closing::failed;
         }
-        return closed ? Closing::closed : Closing::staysUp;
+        return gone(closesWithinMs) ? Closing::closed : Closing::staysUp;
     }
 
     // Takes down what a way that left the sheet up may have opened over it, and the sheet.

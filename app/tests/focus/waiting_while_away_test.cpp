@@ -115,7 +115,8 @@ protected:
         second();
         ASSERT_TRUE(typing.done());
         settle();
-        EXPECT_EQ(other_->text(), typedAway_) << "the keys left the other program";
+        EXPECT_TRUE(eventually([&] { return other_->text() == typedAway_; }))
+            << "the keys left the other program: it has " << other_->text();
     }
 
     // The next waiting sheet comes up quietly; the member goes to it, types in its field, and Escape
