@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImageReader>
@@ -385,6 +386,46 @@ TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
     ASSERT_TRUE(eventually([&] { return child<QWidget>(*list, "errorStrip")->isVisible(); }));
     EXPECT_EQ(child<QLabel>(*list, "errorText")->text(), "There's no member called Zed.");
     EXPECT_EQ(client->buddyList().buddies().size(), 4U);
+}
+
+// A grey "Add" says why beside the name, for a name pasted with a character no name holds or one too
+// long; the words go once the name can be added, and an empty field is left to its prompt.
+TEST_F(BuddyListWindowTest, AGreyAddSaysWhyBesideTheName) {
+    child<QToolButton>(*list->toolbar().current(), "addBuddy")->click();
+    QWidget* sheet = sheetOf<AddBuddySheet>();
+    ASSERT_NE(sheet, nullptr);
+    auto* add = child<QPushButton>(*sheet, "add");
+    auto* field = child<QLineEdit>(*sheet, "buddyName");
+    auto* refusal = child<QLabel>(*sheet, "nameRefusal");
+    EXPECT_FALSE(refusal->isVisibleTo(sheet));
+    struct Pasted {
+        const char* what;
+        QString name;
+        bool why;
+    };
+    const std::vector<Pasted> cases{
+        {"an override", QString::fromUtf8("Ev\u202Eil"), true},
+        {"a bell", QStringLiteral("Ding\aDong"), true},
+        {"one too many", QString(static_cast<qsizetype>(BuddyNameRule::longest) + 1, u'z'), true},
+        {"a name", QStringLiteral("Moss"), false},
+    };
+    for (const Pasted& pasted : cases) {
+        SCOPED_TRACE(pasted.what);
+        QApplication::clipboard()->setText(pasted.name);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(field->text(), pasted.name);
+        EXPECT_EQ(add->isEnabled(), !pasted.why);
+        EXPECT_EQ(refusal->isVisibleTo(sheet), pasted.why);
+        EXPECT_EQ(refusal->text().isEmpty(), !pasted.why) << refusal->text().toStdString();
+        if (&pasted == &cases.front()) {
+            testing::saveScreenshots(*sheet, "add-buddy-sheet-refused");
+        }
+    }
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_FALSE(refusal->isVisibleTo(sheet));
 }
 
 // What the server said in error wraps inside a 100,000-character word and ends in an ellipsis after a
