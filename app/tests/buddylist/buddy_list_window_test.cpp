@@ -767,6 +767,34 @@ TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
     EXPECT_TRUE(client->currentTourStep().has_value());
 }
 
+// The interests a newcomer is offered come up once: going past them to a sheet of the member's own
+// (Add a Buddy, as often as they like) answers them, as Skip does, and they don't come back after it.
+TEST_F(BuddyListWindowTest, TheNewcomersInterestsPassedByForAnotherSheetDontComeBack) {
+    server.send(member, server::FirstSignOn{.interests = {"chess"}});
+    // On screen, not only waiting to come up: one the member never saw comes up after their sheet.
+    ASSERT_TRUE(eventually([&] {
+        return list->sheet() != nullptr && list->sheet()->objectName() == "interestsSheet" &&
+               list->sheet()->isVisible();
+    }));
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE(time);
+        child<QToolButton>(*list->toolbar().current(), "addBuddy")->click();
+        QWidget* sheet = sheetOf<AddBuddySheet>();
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClick(child<QLineEdit>(*sheet, "buddyName"), Qt::Key_Escape);
+        // Answered, and the table's next look at what is wanted puts nothing up.
+        ASSERT_TRUE(eventually(
+            [&] { return list->sheet() == nullptr && !client->account().firstSignOnInterests(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list->sheet(), nullptr) << list->sheet()->objectName().toStdString();
+    }
+    // A reconnect's sign-on that sends them again doesn't put them up either.
+    server.send(member, server::FirstSignOn{.interests = {"chess"}});
+    roundTrip();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->sheet(), nullptr);
+}
+
 TEST_F(BuddyListWindowTest, AGalleryLinkOpensTheGallerySheetAndClosingItClearsTheShare) {
     // The process's locker, here on the test's settings and with no session of its own.
     struct SharedLocker {
