@@ -60,8 +60,8 @@ protected:
     }
 };
 
-// The Part takes an unasked room as one the member is in; the room the member asked for stays
-// whatever comes after it, of the others the newest are kept, and a reconnect rejoins only those.
+// An unasked room is taken as one the member is in; the room the member asked for stays whatever
+// comes after it, of the others the newest are kept, and a reconnect rejoins only the member's own.
 TEST_F(SessionFloodsTest, RoomsEnteredUnaskedKeepTheNewestAndTheOneAskedFor) {
     server.addRoom("Tea Room");
     client->rooms().join("Tea Room");
@@ -111,8 +111,10 @@ TEST_F(SessionFloodsTest, RoomsEnteredUnaskedKeepTheNewestAndTheOneAskedFor) {
     for (const auto& [key, room] : client->rooms().rooms()) {
         held.insert(key);
     }
-    EXPECT_EQ(rejoined.size(), kept + 1);
-    EXPECT_EQ(rejoined, held);
+    EXPECT_EQ(rejoined, std::set<std::string>{"tea room"});
+    EXPECT_EQ(held, std::set<std::string>{"tea room"}) << "a room not rejoined still shows as joined";
+    EXPECT_EQ(client->rooms().roomClosed().valueOr(lowercased(nameOf(closures - 1)), ""),
+              Rooms::signedOffReason);
 }
 
 // A chat the member started stays; of the chats the server tells of unasked, the newest are kept.
