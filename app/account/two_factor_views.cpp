@@ -166,9 +166,8 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
         open->setObjectName("openSetupLink");
         open->setAutoDefault(false);
         open->setFlat(true);
-        // A link to another app, drawn as one: its words in the link colour, the hand over it.
+        // A link to another app, drawn as one: its words in the link colour, underlined, the hand over it.
         PaletteRules::linkText(*open);
-        open->setCursor(Qt::PointingHandCursor);
         // Measured below in the font it is drawn in, a skin's larger face too: it has no window yet
         // to take that font from.
         TextStyles::give(*open, TextRole::body);

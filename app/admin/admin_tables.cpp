@@ -288,7 +288,6 @@ QPushButton* linkButton(const Sentence& title, const QString& name) {
     auto* button = new LinkButton(title);
     button->setObjectName(name);
     button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
     PaletteRules::linkText(*button);
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 4px; border: none; }"));
     return button;

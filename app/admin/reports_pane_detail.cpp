@@ -128,7 +128,6 @@ QWidget* AdminReportDetail::facts() {
     auto* view = new QPushButton(QStringLiteral("View Member"));
     view->setObjectName("viewMember");
     view->setFlat(true);
-    view->setCursor(Qt::PointingHandCursor);
     // Reads as a link on whatever it stands on: a skin's paper too.
     PaletteRules::linkText(*view);
     const int64_t number = report_.target;

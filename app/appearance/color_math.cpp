@@ -3,6 +3,7 @@
 #include "protocol/records/text/readable_color.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace velmorin::ColorMath {
 
@@ -107,6 +108,33 @@ QColor secondary(const QColor& ink, const QColor& window, const QColor& base) {
                               ? mix(base, opaque, secondaryStrength(opaque, base))
                               : readableOn(onWindow, base);
     return contrast(onBoth, window) >= textContrast ? onBoth : readableOn(onBoth, window);
+}
+
+namespace {
+
+// How coloured an ink is: its strongest channel less its weakest, 0 for a grey, 1 for a pure hue.
+double chroma(const QColor& color) {
+    const float red = color.redF();
+    const float green = color.greenF();
+    const float blue = color.blueF();
+    return std::max({red, green, blue}) - std::min({red, green, blue});
+}
+
+} // namespace
+
+bool hueApart(const QColor& ink, const QColor& words) {
+    // A fifth of the way from a grey to a pure hue shows as a colour at a text's size; the hues of two
+    // colours a twelfth of the circle apart are told apart.
+    constexpr double coloured = 0.2;
+    constexpr int hues = 30;
+    if (chroma(ink) < coloured) {
+        return false;
+    }
+    if (chroma(words) < coloured) {
+        return true;
+    }
+    const int apart = std::abs(ink.hsvHue() - words.hsvHue());
+    return std::min(apart, 360 - apart) >= hues;
 }
 
 } // namespace velmorin::ColorMath

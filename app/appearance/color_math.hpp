@@ -40,5 +40,9 @@ double secondaryStrength(const QColor& ink, const QColor& ground);
 // read at 4.5:1 on the fields' and lists' `base` too. Each look's palette carries it as its
 // placeholder colour, the one secondary role every window draws secondary text in.
 QColor secondary(const QColor& ink, const QColor& window, const QColor& base);
+// Whether `ink` has a hue of its own beside `words`: a colour, not a grey (which reads as words, or as
+// secondary words), and where the words are coloured themselves, another hue. What tells a link's ink
+// from the text around it, where its underline is not all there is.
+bool hueApart(const QColor& ink, const QColor& words);
 
 } // namespace velmorin::ColorMath

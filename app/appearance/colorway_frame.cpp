@@ -95,15 +95,28 @@ ColorwayDressing ColorwayDressing::wear(QWidget& widget) {
     // A link is text: the tint in a shade that reads on the fields' and the window's colours; under a
     // skin, on the skin's window surface, which may be light while the desktop is dark. That surface is
     // known by its average, and a gradient's darker end lies under it: the link keeps a margin there.
+    // A tint that reads as the words around it (High Contrast's near-black, which dark turns grey;
+    // Graphite's grey) gives way to the desktop's link colour, so a link's colour tells it apart.
     PaletteRules::role(widget, QPalette::Link, [](const QPalette& around) {
-        const QColor tint = ColorwayDressing::of(Theme::current())
-                                .tint.value_or(QApplication::palette().color(QPalette::Link));
-        if (const auto surface = skinGround(SkinSurfaceKind::window)) {
-            constexpr double gradientMargin = 1.3;
-            return ColorMath::readableOn(tint, *surface, Theme::bodyContrast * gradientMargin);
+        const auto readable = [&around](const QColor& tint) {
+            if (const auto surface = skinGround(SkinSurfaceKind::window)) {
+                constexpr double gradientMargin = 1.3;
+                return ColorMath::readableOn(tint, *surface, Theme::bodyContrast * gradientMargin);
+            }
+            // On the grounds this frame draws (a colorway's paper and card, which a fixed dark colorway
+            // keeps dark on a light desktop), not the desktop's under them.
+            return ColorMath::readableOn(ColorMath::readableOn(tint, listGround(around, QPalette::Active)),
+                                         frameWindow());
+        };
+        const QColor desktop = readable(QApplication::palette().color(QPalette::Link));
+        const std::optional<QColor> tint = ColorwayDressing::of(Theme::current()).tint;
+        if (!tint) {
+            return desktop;
         }
-        return ColorMath::readableOn(ColorMath::readableOn(tint, around.color(QPalette::Base)),
-                                     around.color(QPalette::Window));
+        const QColor own = readable(*tint);
+        const QColor words =
+            SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active, QPalette::WindowText);
+        return ColorMath::hueApart(own, words) ? own : desktop;
     });
     PaletteRules::role(widget, QPalette::Window, [](const QPalette&) { return frameWindow(); });
     // Secondary text, the one role every window draws it in: the look's text (a skin's ink on its

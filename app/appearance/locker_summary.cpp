@@ -44,7 +44,6 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
     link_ = new QPushButton(qs(GalleryText::galleryLink), gallery_);
     link_->setObjectName("galleryLink");
     link_->setFlat(true);
-    link_->setCursor(Qt::PointingHandCursor);
     TextStyles::give(*link_, TextRole::caption);
     PaletteRules::linkText(*link_);
     link_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; border: none; }"));

@@ -25,6 +25,10 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));
     name_->setText(qs(prefill));
     column->addWidget(name_);
+    // Why "Add" is grey for a name typed: the name rule's words, beside the field.
+    QLabel* refusal = SheetLook::errorLine();
+    refusal->setObjectName("nameRefusal");
+    column->addWidget(refusal);
     if (!buddies_.groups().empty()) {
         group_ = new QComboBox;
         group_->setObjectName("buddyGroup");
@@ -45,8 +49,10 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
     buttons->addWidget(add_);
     column->addLayout(buttons);
     // Names of every script, as typed; nothing that turns the text round or breaks it.
-    const auto update = [this] {
-        add_->setEnabled(BuddyNameRule::addable(name_->text().toStdString()).has_value());
+    const auto update = [this, refusal] {
+        const BuddyNameRule::Verdict verdict = BuddyNameRule::judge(name_->text().toStdString());
+        add_->setEnabled(verdict == BuddyNameRule::Verdict::addable);
+        SheetLook::showError(*refusal, BuddyNameRule::refusal(verdict));
     };
     connect(name_, &QLineEdit::textChanged, this, update);
     update();

@@ -170,7 +170,9 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          },
          [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); },
          WindowOpening::bySession},
-        {"interests", 60, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::interests); },
+        {"interests",
+         60,
+         [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::interests); },
          [this, &account](QWidget* host, const std::string&) {
              return new InterestsSheet(models_.buddyList, account, models_.operators,
                                        account.firstSignOnInterests().value_or(Interests{}), host);
@@ -179,7 +181,10 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              account.answerFirstSignOnInterests();
              models_.session.startTourIfNew();
          },
-         WindowOpening::bySession},
+         WindowOpening::bySession,
+         {},
+         // Offered once: a newcomer who goes past it to a sheet of their own has answered it.
+         SheetRow::PassedBy::dismissed},
         addBuddyRow("addBuddy", 70, addPrefill_, WindowOpening::byMember),
         // An add link another program handed over: it waits beside the window for the member, who may
         // be typing there or in that program. So does a gallery share, which only comes that way.

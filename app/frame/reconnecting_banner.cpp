@@ -1,6 +1,7 @@
 #include "app/frame/reconnecting_banner.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/widgets/colour/link_ink.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/busy_spinner.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
@@ -62,11 +63,11 @@ ReconnectingBanner::ReconnectingBanner(const ConnectionStatus& connection, Sessi
     auto* signOff = new QPushButton(QStringLiteral("Sign Off"));
     signOff->setObjectName("reconnectSignOff");
     signOff->setFlat(true);
-    signOff->setCursor(Qt::PointingHandCursor);
-    TextStyles::give(*signOff, TextRole::caption, [](QFont& font) { font.setUnderline(true); });
+    PaletteRules::linkText(*signOff);
+    TextStyles::give(*signOff, TextRole::caption);
     signOff->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
     signOff->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The link's colour on the banner's own ground.
+    // The link's colour on the banner's own ground, in place of the window's.
     PaletteRules::role(*signOff, QPalette::ButtonText, [](const QPalette& around) {
         return ColorMath::readableOn(PaletteRules::color(PaletteRules::Ink::link, around), ground(around));
     });

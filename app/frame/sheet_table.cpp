@@ -64,6 +64,18 @@ const SheetRow* SheetTable::wantedRow(std::string& identity) const {
     return nullptr;
 }
 
+void SheetTable::passBy(const SheetRow& row, const std::string& identity) {
+    if (row.passedBy != SheetRow::PassedBy::dismissed || !row.closed) {
+        return;
+    }
+    // After this update: what it writes back changes what the rows want, and asks for another.
+    QTimer::singleShot(0, this, [this, kind = row.kind, identity] {
+        if (const SheetRow* passed = rowOf(kind); passed != nullptr && passed->wanted() == identity) {
+            passed->closed(identity);
+        }
+    });
+}
+
 const SheetRow* SheetTable::rowOf(const std::string& kind) const {
     const auto found =
         std::find_if(rows_.begin(), rows_.end(), [&](const SheetRow& row) { return row.kind == kind; });
@@ -90,6 +102,7 @@ void SheetTable::update() {
         const SheetRow* mine =
             row != nullptr && QuietSheet::waitsForMember(*sheet_) ? wantedRow(asked) : nullptr;
         if (mine != nullptr && mine->opening == WindowOpening::byMember) {
+            passBy(*row, identity);
             row = mine;
             identity = std::move(asked);
         }

@@ -37,6 +37,11 @@ struct SheetRow {
     WindowOpening opening = WindowOpening::byMember;
     // Shows another identity on the row's sheet already made, in place of a new sheet, when set.
     std::function<void(QDialog& sheet, const std::string& identity)> refresh = {};
+    // A sheet the session puts up once (a newcomer's interests): when the member opens a sheet of their
+    // own over it while it waits, they passed it by, and it is dismissed (`closed` runs) rather than
+    // coming back after.
+    enum class PassedBy { waits, dismissed };
+    PassedBy passedBy = PassedBy::waits;
 };
 
 class SheetTable : public QObject {
@@ -64,6 +69,8 @@ public:
 private:
     const SheetRow* wantedRow(std::string& identity) const;
     const SheetRow* rowOf(const std::string& kind) const;
+    // The member opened their own sheet over the row's, which waited for them.
+    void passBy(const SheetRow& row, const std::string& identity);
     void takeDown();
 
     QWidget& owner_;

@@ -107,7 +107,6 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
         siteLink_ = new QPushButton(QStringLiteral("Get a DEDE screen name at ") + site->host());
         siteLink_->setObjectName(QStringLiteral("dedeSite"));
         siteLink_->setFlat(true);
-        siteLink_->setCursor(Qt::PointingHandCursor);
         TextStyles::give(*siteLink_, TextRole::caption);
         PaletteRules::linkText(*siteLink_);
         siteLink_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));

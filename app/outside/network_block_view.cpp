@@ -73,7 +73,6 @@ NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Bl
         auto* link = new QPushButton(QStringLiteral("Add a Buddy…"));
         link->setObjectName(QStringLiteral("addABuddy"));
         link->setFlat(true);
-        link->setCursor(Qt::PointingHandCursor);
         TextStyles::give(*link, TextRole::caption);
         PaletteRules::linkText(*link);
         link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));

@@ -7,6 +7,7 @@
 #include "app/people/head_to_head_row.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"
+#include "app/widgets/colour/link_ink.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/busy_spinner.hpp"
 #include "app/widgets/controls/classic_badge.hpp"
@@ -329,10 +330,9 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         auto* link = new QPushButton(QStringLiteral("\U0001F3E0 View Page"));
         link->setObjectName(QStringLiteral("viewPage"));
         link->setFlat(true);
-        link->setCursor(Qt::PointingHandCursor);
+        PaletteRules::linkText(*link);
         link->setToolTip(qs(*page));
-        link->setStyleSheet(
-            QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
+        link->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; }"));
         connect(link, &QPushButton::clicked, this, [this, address = *page] { links_->handle(address); });
         facts->addWidget(link, 0, Qt::AlignLeft);
     }

@@ -2,9 +2,11 @@
 // How the contrast checks read a window's pixels: each text's box and each symbol's, drawn at a scale,
 // measured as the commonest ink against the commonest ground of the box, and held to 4.5:1 for body
 // text and 3:1 for large text and symbols.
+#include "app/appearance/color_math.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/tests/scene_test_support.hpp"
+#include "app/widgets/colour/link_ink.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 
 #include <QAbstractButton>
@@ -307,6 +309,22 @@ inline QRect symbolBoxOf(const QAbstractButton& shown) {
     return box.isEmpty() ? box : box.adjusted(-1, -1, 1, 1);
 }
 
+// What the window shows of a box of the widget, in the window's points: a box inside a scrolled view is
+// cut by the view. Cut by every widget around it rather than by what is visible now, which is nothing
+// while the window is drawn off the screen. Nothing for a box the view's edge leaves less than half of
+// (the next row of a scrolled page, under its end): it shows a sliver of its ground and hardly any of
+// its ink, and a member scrolls to read it.
+inline std::optional<QRect> shownBox(const QWidget& window, const QWidget& widget, const QRect& local) {
+    QRect box(widget.mapTo(&window, local.topLeft()), local.size());
+    for (const QWidget* at = &widget; at != nullptr && at != &window; at = at->parentWidget()) {
+        box = box.intersected(QRect(at->mapTo(&window, QPoint(0, 0)), at->size()));
+    }
+    if (box.isEmpty() || 2 * box.height() < local.height()) {
+        return std::nullopt;
+    }
+    return box;
+}
+
 // Every shown text and symbol of a window: labels (one disabled on its own is measured too: secondary
 // text is never made by disabling; one inside a part that can't be used now may be faint), the titles of
 // controls that can be used and the symbols beside them, the placeholders of empty fields that can be,
@@ -316,17 +334,8 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
     const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required,
                          bool band = false) {
-        QRect box(widget->mapTo(&window, local.topLeft()), local.size());
-        // Only what the window shows of it: a box inside a scrolled view is cut by the view. Cut by
-        // every widget around it rather than by what is visible now, which is nothing while the
-        // window is drawn off the screen.
-        for (const QWidget* at = widget; at != nullptr && at != &window; at = at->parentWidget()) {
-            box = box.intersected(QRect(at->mapTo(&window, QPoint(0, 0)), at->size()));
-        }
-        // A place the view's edge leaves less than half of (the next row of a scrolled page, under its
-        // end) shows a sliver of its ground and hardly any of its ink: a member scrolls to read it.
-        if (!box.isEmpty() && 2 * box.height() >= local.height()) {
-            places.push_back({what, widget, box, required, band});
+        if (const auto box = shownBox(window, *widget, local)) {
+            places.push_back({what, widget, *box, required, band});
         }
     };
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
@@ -488,6 +497,91 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
         add('"' + button->text().left(40) + '"', button, box, requiredFor(button->font()));
     }
     return places;
+}
+
+namespace reading {
+
+// Whether the box holds a line of ink under its words: a row of the box where pixels as strong as half
+// the ink's contrast run along most of the width the ink spans. No letter of a word draws one.
+inline bool underlined(const QImage& picture, const QRect& box, const Reading& reading) {
+    const QRect area = box.intersected(picture.rect());
+    const double strong = std::sqrt(reading.ratio);
+    int left = area.right() + 1;
+    int right = area.left() - 1;
+    int longest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        int run = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (contrast(QColor(line[x] | 0xff000000U), reading.ground) >= strong) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                longest = std::max(longest, ++run);
+            } else {
+                run = 0;
+            }
+        }
+    }
+    constexpr double mostOfTheWidth = 0.6;
+    return right > left && longest >= mostOfTheWidth * (right - left + 1);
+}
+
+} // namespace reading
+
+// Every link the window shows (a control made a link, a label of rich text with links) as drawn at a
+// scale: it reads at what its font needs on its ground, its ink has a hue apart from the words around it
+// (the window's words for a control, the label's own for a label's links), and a line runs under it.
+// A link that reads as the words around it is a fault in any look.
+inline QStringList linksLikeWords(const QString& what, const QWidget& window, const QImage& picture,
+                                  int scale) {
+    QStringList found;
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->window() != &window || !widget->isVisibleTo(&window) || widget->size().isEmpty() ||
+            !widget->isEnabled() || inDimmedPart(*widget, window)) {
+            continue;
+        }
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        const bool labelLinks = label != nullptr && label->textFormat() != Qt::PlainText &&
+                                label->text().contains(QStringLiteral("<a "));
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        const bool linkControl =
+            button != nullptr && PaletteRules::isLink(*button) && hasWords(button->text());
+        if (!labelLinks && !linkControl) {
+            continue;
+        }
+        const std::optional<QRect> shown =
+            shownBox(window, *widget, labelLinks ? label->contentsRect() : widget->rect());
+        if (!shown) {
+            continue;
+        }
+        const QRect box(shown->topLeft() * scale, shown->size() * scale);
+        const Reading read = readBox(picture, box);
+        const QWidget* around =
+            labelLinks || widget->parentWidget() == nullptr ? widget : widget->parentWidget();
+        const QColor words = around->palette().color(QPalette::WindowText);
+        // On a skin's textured surface at 2x no colour of the ground may outnumber the link's own ink,
+        // which the box then reads as its ground: its ink can't be read from the box there.
+        if (contrast(read.ground, around->palette().color(QPalette::Window)) >= 1.5) {
+            continue;
+        }
+        const QString name = QStringLiteral("%1 %2x: link \"%3\"")
+                                 .arg(what)
+                                 .arg(scale)
+                                 .arg((labelLinks ? label->text() : button->text()).left(60));
+        if (read.ratio < requiredFor(widget->font())) {
+            found << name + QStringLiteral(" reads at %1:1 (%2 on %3)")
+                                .arg(read.ratio, 0, 'f', 2)
+                                .arg(read.ink.name(), read.ground.name());
+        }
+        if (!ColorMath::hueApart(read.ink, words)) {
+            found << name + QStringLiteral(" is drawn in %1, as the words %2 around it")
+                                .arg(read.ink.name(), words.name());
+        }
+        if (!reading::underlined(picture, box, read)) {
+            found << name + QStringLiteral(" has no line under it");
+        }
+    }
+    return found;
 }
 
 } // namespace velmorin::testing

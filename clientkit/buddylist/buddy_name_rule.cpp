@@ -26,7 +26,7 @@ bool refused(char32_t scalar) {
 Verdict judge(std::string_view typed) {
     // Cheap bounds first: a pasted megabyte is refused without reading it as characters.
     if (typed.size() > longestBytes * 4) {
-        return Verdict::notAName;
+        return Verdict::tooLong;
     }
     // Read as it came: trimming would mend broken bytes into replacement characters.
     if (!unicode::isValidUtf8(typed)) {
@@ -37,13 +37,31 @@ Verdict judge(std::string_view typed) {
         return Verdict::empty;
     }
     if (name.size() > longestBytes) {
-        return Verdict::notAName;
+        return Verdict::tooLong;
     }
     const std::u32string scalars = unicode::scalars(name);
-    if (std::any_of(scalars.begin(), scalars.end(), refused) || unicode::graphemeCount(name) > longest) {
+    if (std::any_of(scalars.begin(), scalars.end(), refused)) {
         return Verdict::notAName;
     }
+    if (unicode::graphemeCount(name) > longest) {
+        return Verdict::tooLong;
+    }
     return Verdict::addable;
+}
+
+std::optional<std::string> refusal(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::addable:
+    case Verdict::empty:
+        return std::nullopt;
+    case Verdict::tooLong:
+        static_assert(longest == 32, "the words name the longest");
+        return "A screen name is at most 32 characters.";
+    case Verdict::notAName:
+        return "A screen name can't hold control characters, line breaks or marks that turn the text "
+               "around.";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> addable(std::string_view typed) {

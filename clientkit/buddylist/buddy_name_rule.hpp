@@ -13,10 +13,15 @@ namespace velmorin::BuddyNameRule {
 inline constexpr std::size_t longest = 32;
 inline constexpr std::size_t longestBytes = 255;
 
-enum class Verdict { addable, empty, notAName };
+// `tooLong`: more than `longest` characters or `longestBytes` bytes; `notAName`: a character no name
+// holds, or bytes that are no text.
+enum class Verdict { addable, empty, tooLong, notAName };
 
 // The name as typed, judged after the blanks at either end are trimmed.
 Verdict judge(std::string_view typed);
+// Why a name typed can't be added, in words for beside the field; nothing for a name that can be, or
+// for an empty field, whose prompt says what it waits for.
+std::optional<std::string> refusal(Verdict verdict);
 // The trimmed name when it is addable.
 std::optional<std::string> addable(std::string_view typed);
 

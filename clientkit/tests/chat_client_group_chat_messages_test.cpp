@@ -336,14 +336,68 @@ TEST(GroupChatLines, MergingKeepsSequenceOrderWithUnnumberedLinesLast) {
         {"overlapping page", {five}, {record("m6", 6), record("m5", 5), record("m4", 4)}, {"m4", "m5", "m6"}},
         {"repeats in one page", {}, {record("m2", 2), record("m2", 2), record("m1", 1)}, {"m1", "m2"}},
         {"unnumbered stay last in order", {unsent, waiting}, {record("m1", 1)}, {"m1", "-", "w"}},
-        {"a waiting line takes its number", {unsent, waiting, five}, {record("w", 3)}, {"w", "m5", "-"}},
+        {"a waiting line takes its number", {five, unsent, waiting}, {record("w", 3)}, {"w", "m5", "-"}},
+        {"its own number comes before a new claim to it",
+         {waiting},
+         {record("new", 3), record("w", 3)},
+         {"w"}},
         {"equal numbers keep the older line first", {sameNumber}, {record("m5", 5)}, {"m5b"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(idsOf(GroupChatLines::merged(c.existing, c.records)), c.ids) << c.name;
+        std::vector<ChatLine> lines = c.existing;
+        GroupChatLines::LineIDs ids = GroupChatLines::idsOf(lines);
+        GroupChatLines::merge(lines, ids, c.records);
+        EXPECT_EQ(idsOf(lines), c.ids) << c.name;
     }
     EXPECT_EQ(GroupChatLines::newestSeq({unsent, five}), 5);
     EXPECT_EQ(GroupChatLines::newestSeq({unsent}), std::nullopt);
+}
+
+// What a merge tells the windows: rows at the end as appended, a line numbered in its place as that
+// row's change, anything that shifts rows as a replacement, a repeat as nothing.
+TEST(GroupChatLines, AMergeSaysWhichRowsItChanged) {
+    using Kind = GroupChatLines::Difference::Kind;
+    const ChatLine one = GroupChatLines::line(record("m1", 1));
+    const ChatLine three = GroupChatLines::line(record("m3", 3));
+    struct Case {
+        std::string name;
+        std::vector<ChatLine> existing;
+        GroupChatMessage record;
+        Kind kind;
+        std::optional<int> changed;
+        std::optional<int> appended;
+    };
+    const Case cases[] = {
+        {"after every line", {one, three}, record("m4", 4), Kind::rows, std::nullopt, 2},
+        {"between two", {one, three}, record("m2", 2), Kind::replaced, std::nullopt, std::nullopt},
+        {"before a waiting line",
+         {one, pending("w", "mine")},
+         record("m2", 2),
+         Kind::replaced,
+         std::nullopt,
+         std::nullopt},
+        {"a waiting line numbered where it is",
+         {one, pending("w", "mine")},
+         record("w", 2),
+         Kind::rows,
+         1,
+         std::nullopt},
+        {"a repeat", {one, three}, record("m3", 3), Kind::none, std::nullopt, std::nullopt},
+        {"a number shown under another id",
+         {one, three},
+         record("m1-again", 1),
+         Kind::none,
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<ChatLine> lines = c.existing;
+        GroupChatLines::LineIDs ids = GroupChatLines::idsOf(lines);
+        const GroupChatLines::Difference difference = GroupChatLines::merge(lines, ids, {c.record});
+        EXPECT_EQ(difference.kind, c.kind) << c.name;
+        EXPECT_EQ(difference.changedFirst, c.changed) << c.name;
+        EXPECT_EQ(difference.appendedFirst, c.appended) << c.name;
+    }
 }
 
 } // namespace

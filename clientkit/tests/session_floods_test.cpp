@@ -1,15 +1,20 @@
 // A server flooding the session with things under names it makes up, over a real socket: rooms and
 // group chats the member never asked for, their own lines "from another device" to new names, new
 // names typing, encrypted IMs from new senders while encryption can't run, and groups of new buddies.
-// Each keeps only what the one keeping rule keeps, and says how many it let go.
+// Each keeps only what the one keeping rule keeps, and says how many it let go. And what each message
+// costs stays in step with what it touches, not with what the session holds.
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/line_codec.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <string>
@@ -31,6 +36,18 @@ std::string nameOf(int i) {
 
 // The key of the newest name of a flood.
 const std::string newest = unicode::lowercased(nameOf(floodSize - 1));
+
+// The processor time the session's thread has spent: the work a flood costs, whatever else the machine
+// runs meanwhile.
+std::chrono::nanoseconds processorTime() {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec);
+}
+
+// Far above what a flood in step with its size costs on a loaded machine in a sanitized build, far
+// below what one costing a pass over what the session holds does.
+constexpr std::chrono::seconds costBound{10};
 
 class SessionFloodsTest : public testing::SignedOnSession {
 protected:
@@ -60,8 +77,8 @@ protected:
     }
 };
 
-// The Part takes an unasked room as one the member is in; the room the member asked for stays
-// whatever comes after it, of the others the newest are kept, and a reconnect rejoins only those.
+// An unasked room is taken as one the member is in; the room the member asked for stays whatever
+// comes after it, of the others the newest are kept, and a reconnect rejoins only the member's own.
 TEST_F(SessionFloodsTest, RoomsEnteredUnaskedKeepTheNewestAndTheOneAskedFor) {
     server.addRoom("Tea Room");
     client->rooms().join("Tea Room");
@@ -111,8 +128,10 @@ TEST_F(SessionFloodsTest, RoomsEnteredUnaskedKeepTheNewestAndTheOneAskedFor) {
     for (const auto& [key, room] : client->rooms().rooms()) {
         held.insert(key);
     }
-    EXPECT_EQ(rejoined.size(), kept + 1);
-    EXPECT_EQ(rejoined, held);
+    EXPECT_EQ(rejoined, std::set<std::string>{"tea room"});
+    EXPECT_EQ(held, std::set<std::string>{"tea room"}) << "a room not rejoined still shows as joined";
+    EXPECT_EQ(client->rooms().roomClosed().valueOr(lowercased(nameOf(closures - 1)), ""),
+              Rooms::signedOffReason);
 }
 
 // A chat the member started stays; of the chats the server tells of unasked, the newest are kept.
@@ -135,6 +154,50 @@ TEST_F(SessionFloodsTest, GroupChatsToldOfUnaskedKeepTheNewestAndTheMembersOwn) 
     EXPECT_TRUE(chats.contains(*started)) << "the chat the member started was let go";
     EXPECT_TRUE(chats.contains("flood-" + std::to_string(floodSize - 1)));
     EXPECT_EQ(client->groupChats().unaskedChatsLetGo(), floodSize - kept);
+}
+
+// Lines out of order and numbers repeated under new ids, into a chat whose window holds many lines:
+// each finds its place by its number, none copies or sorts the chat, and the order holds.
+TEST_F(SessionFloodsTest, GroupChatLinesOutOfOrderCostOneLookUpEach) {
+    GroupChat friends{.id = "g1", .name = "Friends", .members = {{.name = "Bob", .number = 2002}}};
+    deliver(server::GroupChats{.list = {friends}});
+    client->groupChats().setGroupChatLines({{"g1", {}}});
+    const auto line = [](int64_t seq, std::string id) -> ServerMessage {
+        return server::GroupChatMessageMessage{.message = GroupChatMessage{
+                                                   .id = std::move(id),
+                                                   .seq = seq,
+                                                   .chat = "g1",
+                                                   .kind = "message",
+                                                   .from = "Bob",
+                                                   .fromNumber = 2002,
+                                                   .text = "again",
+                                                   .at = 1'700'000'000'000 + seq,
+                                               }};
+    };
+    constexpr int held = static_cast<int>(KeptLines::keptLines);
+    flood([&](int i) { return line(2 * (i + 1), "m" + std::to_string(i)); }, held);
+
+    const auto before = processorTime();
+    // Half fill the gaps from the newest down, half repeat shown numbers under new ids.
+    constexpr int lines = 3'000;
+    flood(
+        [&](int i) {
+            return i % 2 == 0 ? line(2 * held - 1 - i, "gap" + std::to_string(i))
+                              : line(2 * held - 2 * (i % held), "again" + std::to_string(i));
+        },
+        lines);
+    EXPECT_LT(processorTime() - before, costBound);
+
+    const std::vector<ChatLine>& shown = client->groupChats().linesOf("g1");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.size(), KeptLines::keptLines + KeptLines::trimmedLines);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(),
+                               [](const ChatLine& a, const ChatLine& b) { return *a.seq < *b.seq; }));
+    EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(),
+                                   [](const ChatLine& a, const ChatLine& b) { return a.seq == b.seq; }) ==
+                shown.end())
+        << "a number repeated under a new id was shown twice";
+    EXPECT_EQ(shown.back().seq, 2 * held);
 }
 
 // The member's own lines to new names and new names typing: the conversations, read marks and typers

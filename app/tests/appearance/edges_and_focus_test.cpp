@@ -1,7 +1,8 @@
 // The style's edges and keyboard ring on a form of every kind of control that takes input, in each
 // look whose edges went missing once: light, dark, and High Contrast light and dark, where the fields
 // share the window's colour. Every edge stands out from the window at 3:1, and the keys on each control
-// change its ring by 3:1, a default button's too. The windows' own reading is the look-switch check's.
+// change its ring by 3:1, a default button's too. And a link reads as one in every colorway. The
+// windows' own reading is the look-switch check's.
 #include "app/appearance/app_style.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
@@ -12,9 +13,11 @@
 #include "app/tests/edges_and_focus.hpp"
 #include "app/widgets/colour/link_ink.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/colour/rich_text_ink.hpp"
 #include "app/widgets/controls/command_menu.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/tests/eventually.hpp"
 
 #include <QCheckBox>
@@ -37,7 +40,8 @@ namespace {
 // A look by its name: its colorway, drawn light or dark.
 using Worn = std::pair<const char*, Look>;
 
-class EdgesAndFocus : public ::testing::TestWithParam<Worn> {
+// A test in a look of its own, which puts the application's look back after it.
+class WearingLooks : public ::testing::TestWithParam<Worn> {
 protected:
     void TearDown() override {
         QApplication::setPalette(QApplication::style()->standardPalette());
@@ -52,6 +56,8 @@ protected:
 
     Look before_ = LookSource::shared().look();
 };
+
+class EdgesAndFocus : public WearingLooks {};
 
 TEST_P(EdgesAndFocus, EveryControlsEdgeAndRingStandOut) {
     const auto& [name, look] = GetParam();
@@ -318,6 +324,99 @@ INSTANTIATE_TEST_SUITE_P(
                       Worn{"contrastLight", Look{.colorway = Colorway::highContrast()}},
                       Worn{"contrastDark", Look{.colorway = Colorway::highContrast(), .isDark = true}}),
     [](const ::testing::TestParamInfo<Worn>& info) { return std::string(info.param.first); });
+
+// A link reads as a link in every look: every built-in colorway, light and dark. Its ink reads at 4.5:1,
+// has a hue apart from the words beside it (High Contrast's tint is the words' own black, and a grey in
+// dark), a line runs under it whatever order its font and its link look were given in, and the keys
+// show on it; so after a switch of look too.
+// Every built-in colorway, light and dark.
+std::vector<Worn> everyColorway() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> named;
+        for (const Colorway& colorway : Colorway::builtIn()) {
+            named.push_back(colorway.id + "Light");
+            named.push_back(colorway.id + "Dark");
+        }
+        return named;
+    }();
+    std::vector<Worn> worn;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        worn.emplace_back(names[index].c_str(),
+                          Look{.colorway = Colorway::builtIn()[index / 2], .isDark = index % 2 == 1});
+    }
+    return worn;
+}
+
+class LinkLook : public WearingLooks {
+protected:
+    static QPushButton* link(const QString& text) {
+        auto* button = new QPushButton(text);
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        return button;
+    }
+};
+
+TEST_P(LinkLook, ALinkStandsApartFromTheWordsBesideItAndShowsTheKeys) {
+    wear(GetParam().second);
+    QCoreApplication::processEvents();
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->addWidget(new QLabel(QStringLiteral("Scan the code with your password app")));
+    // The link look first and the text style after, as a sheet that measures the link does; the other
+    // way round; and a font set by hand after both.
+    QPushButton* styledAfter = link(QStringLiteral("Open in Password App"));
+    PaletteRules::linkText(*styledAfter);
+    TextStyles::give(*styledAfter, TextRole::body);
+    column->addWidget(styledAfter, 0, Qt::AlignLeft);
+    QPushButton* styledBefore = link(QStringLiteral("Get a screen name there"));
+    TextStyles::give(*styledBefore, TextRole::caption);
+    PaletteRules::linkText(*styledBefore);
+    column->addWidget(styledBefore, 0, Qt::AlignLeft);
+    QPushButton* byHand = link(QStringLiteral("View Member"));
+    PaletteRules::linkText(*byHand);
+    QFont bold = byHand->font();
+    bold.setBold(true);
+    byHand->setFont(bold);
+    column->addWidget(byHand, 0, Qt::AlignLeft);
+    auto* inText = new QLabel(QStringLiteral("<a href=\"#\">Read the house rules</a>"));
+    PlainByDefault::allowRichText(*inText);
+    RichTextInk::follow(*inText);
+    column->addWidget(inText, 0, Qt::AlignLeft);
+    ColorwayFrame window(form);
+    window.resize(window.sizeHint());
+    KeyboardFocus::activate(window);
+    ASSERT_TRUE(testing::eventually([&] { return window.isActiveWindow(); }));
+
+    const auto problems = [&window](const QString& what) {
+        // Read without the keys on any: the ring is read on its own below.
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        QStringList found;
+        for (const int scale : {1, 2}) {
+            testing::drawn(window, scale);
+            found << testing::linksLikeWords(what, window, testing::drawn(window, scale), scale);
+        }
+        return found;
+    };
+    const QString name = QString::fromLatin1(GetParam().first);
+    QStringList found = problems(name);
+    // Into another look and back, live: every font is given again.
+    wear(Look{.colorway = Colorway::highContrast(), .isDark = !GetParam().second.isDark});
+    wear(GetParam().second);
+    QCoreApplication::processEvents();
+    found << problems(name + QStringLiteral(" after a switch"));
+    found << testing::focusUnseen(name, window);
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+    EXPECT_TRUE(byHand->font().bold());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryColorway, LinkLook, ::testing::ValuesIn(everyColorway()),
+                         [](const ::testing::TestParamInfo<Worn>& info) {
+                             return std::string(info.param.first);
+                         });
 
 } // namespace
 } // namespace velmorin

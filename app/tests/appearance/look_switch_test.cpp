@@ -1244,7 +1244,8 @@ protected:
         return found;
     }
 
-    // Texts and symbols below their ratios, and what is cut or runs past its window.
+    // Texts and symbols below their ratios, links that read as the words around them, and what is cut
+    // or runs past its window.
     static QStringList unreadable(const QString& what, QWidget& window) {
         QStringList found;
         // Read where the texts stand once laid out and drawn once: the first paint gives outside
@@ -1254,6 +1255,7 @@ protected:
         const std::vector<testing::Measured> places = testing::measuredPlaces(window);
         for (const int scale : {1, 2}) {
             const QImage picture = testing::drawn(window, scale);
+            found << testing::linksLikeWords(what, window, picture, scale);
             for (const testing::Measured& place : places) {
                 if (const auto reading = testing::shortfall(picture, place, scale);
                     reading && !allowed(place)) {
@@ -2152,7 +2154,10 @@ TEST_F(LookSwitch, EveryEdgeAndKeyboardPlaceShowsInEveryLook) {
             const QString what = kind + QStringLiteral(", in ") + look.name;
             layOut(*window);
             for (const int scale : {1, 2}) {
-                problems << testing::edgesApart(what, *window, testing::drawn(*window, scale), scale);
+                const QImage picture = testing::drawn(*window, scale);
+                problems << testing::edgesApart(what, *window, picture, scale);
+                // High Contrast's links too, which the looks above don't wear.
+                problems << testing::linksLikeWords(what, *window, picture, scale);
             }
             if (window->windowType() == Qt::Popup) {
                 continue;

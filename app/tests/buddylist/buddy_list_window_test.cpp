@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImageReader>
@@ -387,6 +388,46 @@ TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
     EXPECT_EQ(client->buddyList().buddies().size(), 4U);
 }
 
+// A grey "Add" says why beside the name, for a name pasted with a character no name holds or one too
+// long; the words go once the name can be added, and an empty field is left to its prompt.
+TEST_F(BuddyListWindowTest, AGreyAddSaysWhyBesideTheName) {
+    child<QToolButton>(*list->toolbar().current(), "addBuddy")->click();
+    QWidget* sheet = sheetOf<AddBuddySheet>();
+    ASSERT_NE(sheet, nullptr);
+    auto* add = child<QPushButton>(*sheet, "add");
+    auto* field = child<QLineEdit>(*sheet, "buddyName");
+    auto* refusal = child<QLabel>(*sheet, "nameRefusal");
+    EXPECT_FALSE(refusal->isVisibleTo(sheet));
+    struct Pasted {
+        const char* what;
+        QString name;
+        bool why;
+    };
+    const std::vector<Pasted> cases{
+        {"an override", QString::fromUtf8("Ev\u202Eil"), true},
+        {"a bell", QStringLiteral("Ding\aDong"), true},
+        {"one too many", QString(static_cast<qsizetype>(BuddyNameRule::longest) + 1, u'z'), true},
+        {"a name", QStringLiteral("Moss"), false},
+    };
+    for (const Pasted& pasted : cases) {
+        SCOPED_TRACE(pasted.what);
+        QApplication::clipboard()->setText(pasted.name);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(field->text(), pasted.name);
+        EXPECT_EQ(add->isEnabled(), !pasted.why);
+        EXPECT_EQ(refusal->isVisibleTo(sheet), pasted.why);
+        EXPECT_EQ(refusal->text().isEmpty(), !pasted.why) << refusal->text().toStdString();
+        if (&pasted == &cases.front()) {
+            testing::saveScreenshots(*sheet, "add-buddy-sheet-refused");
+        }
+    }
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_FALSE(refusal->isVisibleTo(sheet));
+}
+
 // What the server said in error wraps inside a 100,000-character word and ends in an ellipsis after a
 // few lines, rather than being clipped mid-letter or growing the list: cut before it is laid out, so
 // that it costs a few lines, with the whole of it in the tooltip (itself a tooltip's few lines) and in
@@ -724,6 +765,34 @@ TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
     qobject_cast<QDialog*>(list->sheet())->reject();
     EXPECT_FALSE(client->account().firstSignOnInterests());
     EXPECT_TRUE(client->currentTourStep().has_value());
+}
+
+// The interests a newcomer is offered come up once: going past them to a sheet of the member's own
+// (Add a Buddy, as often as they like) answers them, as Skip does, and they don't come back after it.
+TEST_F(BuddyListWindowTest, TheNewcomersInterestsPassedByForAnotherSheetDontComeBack) {
+    server.send(member, server::FirstSignOn{.interests = {"chess"}});
+    // On screen, not only waiting to come up: one the member never saw comes up after their sheet.
+    ASSERT_TRUE(eventually([&] {
+        return list->sheet() != nullptr && list->sheet()->objectName() == "interestsSheet" &&
+               list->sheet()->isVisible();
+    }));
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE(time);
+        child<QToolButton>(*list->toolbar().current(), "addBuddy")->click();
+        QWidget* sheet = sheetOf<AddBuddySheet>();
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClick(child<QLineEdit>(*sheet, "buddyName"), Qt::Key_Escape);
+        // Answered, and the table's next look at what is wanted puts nothing up.
+        ASSERT_TRUE(eventually(
+            [&] { return list->sheet() == nullptr && !client->account().firstSignOnInterests(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list->sheet(), nullptr) << list->sheet()->objectName().toStdString();
+    }
+    // A reconnect's sign-on that sends them again doesn't put them up either.
+    server.send(member, server::FirstSignOn{.interests = {"chess"}});
+    roundTrip();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->sheet(), nullptr);
 }
 
 TEST_F(BuddyListWindowTest, AGalleryLinkOpensTheGallerySheetAndClosingItClearsTheShare) {

@@ -5,6 +5,7 @@
 #include "app/widgets/pictures/emoji_picture.hpp"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QWidget>
 
@@ -79,11 +80,33 @@ QFont TextStyles::standard(TextRole style) {
 
 namespace {
 
+constexpr const char* underlinedProperty = "textStylesUnderlined";
+
+bool keptUnderlined(const QWidget& widget) {
+    return widget.property(underlinedProperty).toBool();
+}
+
 // The role a widget's font is given in, applied again whenever the look changes.
 class FontKeeper : public QObject {
 public:
     static FontKeeper& of(QWidget& widget) {
         return keptChild<FontKeeper>(widget, [&widget] { return new FontKeeper(widget); });
+    }
+    static FontKeeper* find(const QWidget& widget) {
+        for (QObject* child : widget.children()) {
+            if (auto* keeper = dynamic_cast<FontKeeper*>(child); keeper != nullptr) {
+                return keeper;
+            }
+        }
+        return nullptr;
+    }
+
+    // Given again as it is now: the widget's wishes (an underline) changed.
+    void again() {
+        if (given_ && given_->resolve(widget_.font()) == widget_.font()) {
+            given_.reset();
+            apply();
+        }
     }
 
     void set(TextRole style, std::function<void(QFont&)> adjust) {
@@ -109,6 +132,9 @@ private:
         if (adjust_) {
             adjust_(font);
         }
+        if (keptUnderlined(widget_)) {
+            font.setUnderline(true);
+        }
         if (!widget_.testAttribute(Qt::WA_SetFont) || widget_.font() != font) {
             widget_.setFont(font);
         }
@@ -121,10 +147,56 @@ private:
     std::optional<QFont> given_;
 };
 
+// Underlines a font the widget is given other than by its role: one set by hand, or none of its own.
+class Underline : public QObject {
+public:
+    static void keep(QWidget& widget) {
+        keptChild<Underline>(widget, [&widget] { return new Underline(widget); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &widget_ && event->type() == QEvent::FontChange) {
+            underline();
+        }
+        return false;
+    }
+
+private:
+    explicit Underline(QWidget& widget) : QObject(&widget), widget_(widget) {
+        widget.installEventFilter(this);
+        underline();
+    }
+
+    void underline() {
+        if (widget_.font().underline()) {
+            return;
+        }
+        // With no font of its own the widget still takes the rest of its window's (a skin's face, at
+        // every change of look): only the underline is its own.
+        QFont font;
+        if (widget_.testAttribute(Qt::WA_SetFont)) {
+            font = widget_.font();
+        }
+        font.setUnderline(true);
+        widget_.setFont(font);
+    }
+
+    QWidget& widget_;
+};
+
 } // namespace
 
 void TextStyles::give(QWidget& widget, TextRole style, std::function<void(QFont&)> adjust) {
     FontKeeper::of(widget).set(style, std::move(adjust));
+}
+
+void TextStyles::keepUnderlined(QWidget& widget) {
+    widget.setProperty(underlinedProperty, true);
+    if (FontKeeper* keeper = FontKeeper::find(widget)) {
+        keeper->again();
+    }
+    Underline::keep(widget);
 }
 
 QFont TextStyles::scaled(QFont font, double factor) {

@@ -33,6 +33,9 @@ struct TextStyles {
     // in for it, at its own size); `adjust` (bold, a larger size) is applied to it each time. A later
     // role for the same widget replaces this one, and a font set on the widget by hand ends it.
     static void give(QWidget& widget, TextRole style, std::function<void(QFont&)> adjust = {});
+    // The widget's font underlined from now on, whatever font it is given after or before: its role's
+    // (at every change of look), the one it takes from its window, or one set by hand. A link's cue.
+    static void keepUnderlined(QWidget& widget);
     // A monospaced face at a pixel size.
     static QFont monospaced(int pixelSize);
     // The font at `factor` times its size, in the unit it was set in: a font set in pixels has no

@@ -5,6 +5,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
+#include "clientkit/session/records/line_order.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -24,6 +25,8 @@ GroupChats::GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_
     // A chat's members change only as a whole list arrives or a chat is stored or removed, never with a
     // line's time and count: a crowd's lines keep the member keys worked out for its typing notices.
     connect(this, &GroupChats::groupChatsChanged, this, [this] { memberKeys_.clear(); });
+    // Every chat's lines replaced (set whole, or their lifetime ended): each is indexed again.
+    connect(this, &GroupChats::groupChatLinesChanged, this, [this] { lineIDs_.clear(); });
     // Quitting may end the event loop before a waiting save runs; signing off keeps none waiting either.
     if (QCoreApplication::instance() != nullptr) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -281,6 +284,7 @@ void GroupChats::removeChat(const std::string& id) {
 }
 
 void GroupChats::dropLines(const std::string& id) {
+    lineIDs_.erase(id);
     if (state_.groupChatLines.erase(id) > 0) {
         emit linesReplaced(id);
     }
@@ -382,24 +386,22 @@ void GroupChats::saveLogMarks() {
 
 void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage>& records) {
     std::vector<ChatLine>& lines = state_.groupChatLines[id];
-    // The common case, a new line after every numbered one, costs no copy of the chat.
-    if (const std::optional<std::size_t> at = GroupChatLines::appendedAt(lines, records)) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*at), GroupChatLines::line(records.front()));
-        const int row = static_cast<int>(*at);
-        if (announcedTrim(id, lines)) {
-            return;
+    auto ids = lineIDs_.find(id);
+    bool reordered = false;
+    if (ids == lineIDs_.end()) {
+        // Lines set from outside a merge are put in order once; merges keep it.
+        reordered = !LineOrder::inGroupChatOrder(lines);
+        if (reordered) {
+            LineOrder::sortGroupChat(lines);
         }
-        if (*at + 1 == lines.size()) {
-            emit linesAppended(id, row, row);
-        } else {
-            emit linesReplaced(id);
-        }
+        ids = lineIDs_.emplace(id, GroupChatLines::idsOf(lines)).first;
+    }
+    const GroupChatLines::Difference difference = GroupChatLines::merge(lines, ids->second, records);
+    if (announcedTrim(id, lines)) {
         return;
     }
-    std::vector<ChatLine> merged = GroupChatLines::merged(lines, records);
-    const GroupChatLines::Difference difference = GroupChatLines::difference(lines, merged);
-    lines = std::move(merged);
-    if (announcedTrim(id, lines)) {
+    if (reordered) {
+        emit linesReplaced(id);
         return;
     }
     switch (difference.kind) {
@@ -423,6 +425,7 @@ bool GroupChats::announcedTrim(const std::string& id, std::vector<ChatLine>& lin
     if (!KeptLines::trimmed(lines)) {
         return false;
     }
+    lineIDs_.erase(id);
     emit linesReplaced(id);
     return true;
 }
@@ -430,6 +433,7 @@ bool GroupChats::announcedTrim(const std::string& id, std::vector<ChatLine>& lin
 void GroupChats::changeLine(const std::string& chat, std::size_t row,
                             const std::function<void(ChatLine&)>& change) {
     change(state_.groupChatLines[chat][row]);
+    lineIDs_.erase(chat);
     emit linesChanged(chat, static_cast<int>(row), static_cast<int>(row));
 }
 

@@ -10,6 +10,7 @@
 #include "clientkit/session/models/group_chat_log_marks.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
+#include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/records/unasked_keys.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -222,6 +223,9 @@ private:
     // Each chat's member names case-folded, worked out once after the chat changes and dropped when it
     // does: a crowd's typing notices each cost one look-up, not a pass over the members.
     std::map<std::string, std::map<std::string, GroupChatMember>> memberKeys_;
+    // The server ids of each held chat's lines: built at the chat's first merge, kept up by merges and
+    // dropped by any other change of its lines, so that a line costs a look-up, not a pass over the chat.
+    Keeping::MemberKeyed<std::map<std::string, GroupChatLines::LineIDs>> lineIDs_;
     // The chats whose mark waits for the end of this event-loop turn.
     Keeping::MemberKeyed<std::set<std::string>> markedSoon_;
     GroupChatLogMarks logMarks_;

@@ -780,8 +780,20 @@ void Rooms::expectRoom(const std::string& key) {
 }
 
 void Rooms::rejoin() {
+    // Only the rooms the member entered are asked for again: the server chose the others, and as many
+    // joins as it put the member in rooms would be its flood sent back to it. Those are left as a
+    // sign-off leaves every room, so that a window showing one says why.
+    std::vector<std::string> unasked;
     for (const auto& [key, room] : state_.rooms) {
-        session_.send(client::Join{.room = room.info.name});
+        if (state_.unaskedRooms.isUnasked(key)) {
+            unasked.push_back(key);
+        } else {
+            session_.send(client::Join{.room = room.info.name});
+        }
+    }
+    for (const std::string& key : unasked) {
+        forgetRoom(key);
+        closeRoom(key, std::string(signedOffReason));
     }
 }
 

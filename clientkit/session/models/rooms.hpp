@@ -94,9 +94,10 @@ public:
 
     // How many prop offers may wait for an answer at once; later ones are dropped unheard.
     static constexpr std::size_t maxWaitingOffers = 20;
-    // Of the rooms the server puts the member in unasked, the newest this many are kept (and rejoined
-    // after a reconnect); one more lets the oldest go. The chat log takes the lines of as many new ones a
-    // day, so that Save chat rooms makes no folder for each room of a flood.
+    // Of the rooms the server puts the member in unasked, the newest this many are kept (until a
+    // reconnect, which rejoins only the rooms the member entered); one more lets the oldest go. The chat log
+    // takes the lines of as many new ones a day, so that Save chat rooms makes no folder for each room of a
+    // flood.
     static constexpr std::size_t keptUnaskedRooms = Keeping::kept;
 
     static const std::vector<Lived<Rooms>>& lifetimes();
@@ -174,7 +175,8 @@ public:
     // A line in a joined room's log, by its key, that stays out of its chat log; open windows show it at
     // once.
     void showInRoom(const std::string& key, ChatLine line);
-    // Joins again every room the member was in, after a reconnect.
+    // Joins again every room the member entered, after a reconnect; the rooms the server put them in
+    // unasked are left.
     void rejoin();
 
     // Worn at once in every room, before the server hears of it.

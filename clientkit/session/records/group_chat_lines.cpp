@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
-#include <string>
 
 namespace velmorin::GroupChatLines {
 namespace {
@@ -48,85 +46,119 @@ ChatLine line(const GroupChatMessage& record) {
     return shown;
 }
 
-std::vector<ChatLine> merged(std::vector<ChatLine> existing, const std::vector<GroupChatMessage>& records) {
-    std::set<std::string> known;
-    for (const ChatLine& shown : existing) {
+LineIDs idsOf(const std::vector<ChatLine>& lines) {
+    LineIDs ids;
+    for (const ChatLine& shown : lines) {
         if (shown.serverID) {
-            known.insert(*shown.serverID);
+            ids.insert(*shown.serverID);
         }
     }
-    std::vector<ChatLine> fresh;
-    for (const GroupChatMessage& record : records) {
-        if (!known.contains(record.id)) {
-            fresh.push_back(line(record));
-            continue;
-        }
-        const auto waiting = std::find_if(existing.begin(), existing.end(), [&](const ChatLine& shown) {
-            return shown.serverID == record.id && !shown.seq;
-        });
-        if (waiting != existing.end()) {
-            waiting->seq = record.seq;
-        }
-    }
-    // A record repeated within one page, or a number already shown under another id, is shown once.
-    std::set<int64_t> numbered;
-    for (const ChatLine& shown : existing) {
-        if (shown.seq) {
-            numbered.insert(*shown.seq);
-        }
-    }
-    std::set<std::string> added;
-    for (ChatLine& shown : fresh) {
-        if (numbered.insert(*shown.seq).second && added.insert(*shown.serverID).second) {
-            existing.push_back(std::move(shown));
-        }
-    }
-    std::stable_sort(existing.begin(), existing.end(), [](const ChatLine& a, const ChatLine& b) {
-        constexpr int64_t last = std::numeric_limits<int64_t>::max();
-        return a.seq.value_or(last) < b.seq.value_or(last);
-    });
-    return existing;
+    return ids;
 }
 
-std::optional<std::size_t> appendedAt(const std::vector<ChatLine>& existing,
-                                      const std::vector<GroupChatMessage>& records) {
-    if (records.size() != 1) {
-        return std::nullopt;
-    }
-    const GroupChatMessage& record = records.front();
-    std::size_t at = existing.size();
-    while (at > 0 && !existing[at - 1].seq) {
-        --at;
-    }
-    if (at > 0 && *existing[at - 1].seq >= record.seq) {
-        return std::nullopt;
-    }
-    const bool known = std::any_of(existing.begin(), existing.end(),
-                                   [&](const ChatLine& shown) { return shown.serverID == record.id; });
-    return known ? std::nullopt : std::optional<std::size_t>(at);
+namespace {
+
+using Lines = std::vector<ChatLine>;
+
+// The order's key: a line without a number counts as the largest.
+int64_t orderOf(const ChatLine& shown) {
+    return shown.seq.value_or(std::numeric_limits<int64_t>::max());
 }
 
-Difference difference(const std::vector<ChatLine>& before, const std::vector<ChatLine>& after) {
-    if (after.size() < before.size()) {
-        return {.kind = Difference::Kind::replaced};
+bool keyBefore(const ChatLine& shown, int64_t seq) {
+    return orderOf(shown) < seq;
+}
+
+bool seqBefore(int64_t seq, const ChatLine& shown) {
+    return seq < orderOf(shown);
+}
+
+// The changes of one merge, as rows of the lines after it.
+class Changes {
+public:
+    explicit Changes(std::size_t before) : before_(before) {}
+
+    void changed(std::size_t row) {
+        first_ = std::min(first_.value_or(row), row);
+        last_ = std::max(last_.value_or(row), row);
     }
-    Difference found{.kind = Difference::Kind::rows};
-    for (std::size_t row = 0; row < before.size(); ++row) {
-        if (before[row].id != after[row].id) {
+    // A new line at `row` of `size` lines: only one at the very end keeps every row's place.
+    void added(std::size_t row, std::size_t size) { moved_ = moved_ || row + 1 != size; }
+    void moved() { moved_ = true; }
+
+    Difference difference(std::size_t after) const {
+        if (moved_) {
             return {.kind = Difference::Kind::replaced};
         }
-        if (!(before[row] == after[row])) {
-            found.changedFirst = found.changedFirst.value_or(static_cast<int>(row));
-            found.changedLast = static_cast<int>(row);
+        Difference found{.kind = Difference::Kind::rows};
+        if (first_) {
+            found.changedFirst = static_cast<int>(*first_);
+            found.changedLast = static_cast<int>(*last_);
+        }
+        if (after > before_) {
+            found.appendedFirst = static_cast<int>(before_);
+        }
+        if (!found.changedFirst && !found.appendedFirst) {
+            found.kind = Difference::Kind::none;
+        }
+        return found;
+    }
+
+private:
+    std::size_t before_;
+    std::optional<std::size_t> first_;
+    std::optional<std::size_t> last_;
+    bool moved_ = false;
+};
+
+// The member's line waiting under the record's id takes its number and moves to it, after the lines
+// numbered as far.
+void numberWaiting(Lines& lines, const GroupChatMessage& record, Changes& changes) {
+    const auto unnumbered =
+        std::lower_bound(lines.begin(), lines.end(), std::numeric_limits<int64_t>::max(), keyBefore);
+    const auto waiting = std::find_if(unnumbered, lines.end(), [&](const ChatLine& shown) {
+        return !shown.seq && shown.serverID == record.id;
+    });
+    if (waiting == lines.end()) {
+        return;
+    }
+    waiting->seq = record.seq;
+    const auto place = std::upper_bound(lines.begin(), waiting, record.seq, seqBefore);
+    std::rotate(place, waiting, waiting + 1);
+    if (place == waiting) {
+        changes.changed(static_cast<std::size_t>(place - lines.begin()));
+    } else {
+        changes.moved();
+    }
+}
+
+} // namespace
+
+Difference merge(Lines& lines, LineIDs& ids, const std::vector<GroupChatMessage>& records) {
+    Changes changes(lines.size());
+    // The numbers first, as every record is merged at once: a line's own number comes before a new
+    // record's claim to it.
+    std::vector<const GroupChatMessage*> fresh;
+    for (const GroupChatMessage& record : records) {
+        if (ids.contains(record.id)) {
+            numberWaiting(lines, record, changes);
+        } else {
+            fresh.push_back(&record);
         }
     }
-    if (after.size() > before.size()) {
-        found.appendedFirst = static_cast<int>(before.size());
+    for (const GroupChatMessage* record : fresh) {
+        const auto equal = std::lower_bound(lines.begin(), lines.end(), record->seq, keyBefore);
+        const auto place = std::upper_bound(equal, lines.end(), record->seq, seqBefore);
+        const bool shown =
+            std::any_of(equal, place, [&](const ChatLine& line) { return line.seq == record->seq; });
+        if (shown || !ids.insert(record->id).second) {
+            continue;
+        }
+        const auto row = static_cast<std::size_t>(place - lines.begin());
+        lines.insert(place, line(*record));
+        changes.added(row, lines.size());
     }
-    if (!found.changedFirst && !found.appendedFirst) {
-        found.kind = Difference::Kind::none;
-    }
-    return found;
+    return changes.difference(lines.size());
 }
 
 std::optional<int64_t> newestSeq(const std::vector<ChatLine>& lines) {

@@ -5,6 +5,8 @@
 #include "protocol/records/chats/group_chat_message.hpp"
 
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace velmorin::GroupChatLines {
@@ -12,19 +14,12 @@ namespace velmorin::GroupChatLines {
 // The line shown for a record: a "message" as said, every other kind as a system line about `from`.
 ChatLine line(const GroupChatMessage& record);
 
-// The existing lines with the records they do not hold yet (by server id) added, sorted stably by
-// `seq` with lines still lacking one last. A line shown before the server numbered it takes the
-// number of the record that brings its id back.
-std::vector<ChatLine> merged(std::vector<ChatLine> existing, const std::vector<GroupChatMessage>& records);
+// The server ids of a chat's lines, so that a record already shown is told in one look-up.
+using LineIDs = std::unordered_set<std::string>;
+LineIDs idsOf(const std::vector<ChatLine>& lines);
 
-// Where `merged` would put the one record of `records` when that is all it would do (a new line
-// numbered after every numbered line): the row before the lines still lacking a number. None when
-// the merge is anything else.
-std::optional<std::size_t> appendedAt(const std::vector<ChatLine>& existing,
-                                      const std::vector<GroupChatMessage>& records);
-
-// How the lines after a merge differ from those before, by line id: the same rows with some changed
-// and perhaps new ones at the end, or anything else (read afresh).
+// How the lines changed in a merge: the same rows with some changed and perhaps new ones at the end,
+// or anything else (read afresh).
 struct Difference {
     enum class Kind { none, rows, replaced };
     Kind kind = Kind::none;
@@ -32,7 +27,14 @@ struct Difference {
     std::optional<int> changedLast;
     std::optional<int> appendedFirst;
 };
-Difference difference(const std::vector<ChatLine>& before, const std::vector<ChatLine>& after);
+
+// Merges the records into `lines`, which are in sequence order with the lines still lacking a number
+// last, keeping that order; `ids` are the lines' server ids and are kept up. A record whose id is
+// shown adds nothing, but gives its number to the member's line still waiting under that id, which
+// moves into place; a new record whose number is already shown (under another id, or repeated within
+// the page) is shown once. Each record costs a search by its number and the move of the lines after
+// its place, never a copy or a sort of the chat.
+Difference merge(std::vector<ChatLine>& lines, LineIDs& ids, const std::vector<GroupChatMessage>& records);
 
 // The highest sequence number among the lines; none when no line has one.
 std::optional<int64_t> newestSeq(const std::vector<ChatLine>& lines);

@@ -9,6 +9,7 @@ namespace velmorin::LineOrder {
 
 // A group chat's lines by the server's sequence number; lines without one come after all numbered ones.
 void sortGroupChat(std::vector<ChatLine>& lines);
+bool inGroupChatOrder(const std::vector<ChatLine>& lines);
 // A conversation's lines by time.
 void sortConversation(std::vector<ChatLine>& lines);
 

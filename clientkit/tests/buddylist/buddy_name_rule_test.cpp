@@ -40,11 +40,11 @@ TEST(BuddyNameRule, NamesOfEveryScriptUpToTheLongestWithoutControls) {
         {repeated("e\u0301", 32), Verdict::addable},
         {std::string(32, 'a'), Verdict::addable},
         {repeated("\u05E9", 32), Verdict::addable},
-        {std::string(33, 'a'), Verdict::notAName},
-        {repeated("\u674E", 33), Verdict::notAName},
+        {std::string(33, 'a'), Verdict::tooLong},
+        {repeated("\u674E", 33), Verdict::tooLong},
         // One character may not hide a megabyte of marks.
-        {"a" + repeated("\u0301", 200), Verdict::notAName},
-        {std::string(1'000'000, 'g'), Verdict::notAName},
+        {"a" + repeated("\u0301", 200), Verdict::tooLong},
+        {std::string(1'000'000, 'g'), Verdict::tooLong},
         {"", Verdict::empty},
         {" \t ", Verdict::empty},
         {"a\nb", Verdict::notAName},
@@ -62,6 +62,9 @@ TEST(BuddyNameRule, NamesOfEveryScriptUpToTheLongestWithoutControls) {
         SCOPED_TRACE(c.typed.substr(0, 40));
         EXPECT_EQ(BuddyNameRule::judge(c.typed), c.verdict);
         EXPECT_EQ(BuddyNameRule::addable(c.typed).has_value(), c.verdict == Verdict::addable);
+        // Every name refused says why; an empty one waits for its prompt.
+        EXPECT_EQ(BuddyNameRule::refusal(c.verdict).has_value(),
+                  c.verdict != Verdict::addable && c.verdict != Verdict::empty);
     }
     EXPECT_EQ(BuddyNameRule::addable(" \t\u05E9\u05E8\u05D4 "), "\u05E9\u05E8\u05D4");
 }
