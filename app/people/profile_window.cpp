@@ -332,7 +332,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         link->setFlat(true);
         PaletteRules::linkText(*link);
         link->setToolTip(qs(*page));
-        link->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; }"));
+        link->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; border: none; }"));
         connect(link, &QPushButton::clicked, this, [this, address = *page] { links_->handle(address); });
         facts->addWidget(link, 0, Qt::AlignLeft);
     }
