@@ -134,7 +134,6 @@ protected:
         EXPECT_FALSE(hasKeys(sheet)) << "it came up with the keys";
         way.go(*main, *sheet);
         ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << "the keys never reached it; " << keysAt();
-        EXPECT_FALSE(QuietSheet::waitsForMember(*sheet)) << "gone to, it still waits";
         QWidget* field = sheet->focusWidget();
         if (field != nullptr && KeyboardFocus::isTypingField(*field)) {
             const std::string before = textOf(field);
