@@ -237,6 +237,8 @@ public:
         pressed_.clear();
     }
 
+    bool heldPastFirstMoment() const { return since_.isValid() && since_.elapsed() >= firstMomentMs; }
+
     bool stops(const QKeyEvent& event, const QWidget& receiver) {
         const int key = event.key();
         if (event.type() == QEvent::KeyRelease) {
@@ -364,10 +366,6 @@ protected:
                     ++moveCount();
                 }
                 active_ = widget;
-                // A waiting sheet that has the keys is gone to, however the member reached it: a click on
-                // its title or frame, Alt+Tab or the taskbar reach it through the window manager alone,
-                // with no click that Qt sees. Keys from before still don't answer it (its first moment).
-                goTo(*widget);
                 if (!QuietSheet::waitsForMember(*widget)) {
                     lastUsed_ = widget;
                 }
@@ -415,11 +413,18 @@ private:
         if (!window->property(unaskedSheet).toBool()) {
             return false;
         }
+        KeyGuard* guard = partOf<KeyGuard>(*window);
+        // A waiting sheet that has had the keys past its first moment is gone to at the member's next
+        // key, however they reached it: a click on its title or frame, Alt+Tab or the taskbar reach it
+        // through the window manager alone, with no click that Qt sees.
+        if (press && guard != nullptr && guard->heldPastFirstMoment() &&
+            QApplication::activeWindow() == window) {
+            goTo(*window);
+        }
         // Moving between its controls is going to it too.
         if (press && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)) {
             goTo(*window);
         }
-        KeyGuard* guard = partOf<KeyGuard>(*window);
         return guard != nullptr && guard->stops(key, receiver);
     }
 

@@ -38,6 +38,10 @@ bool clickThroughXAt(const QPoint& at) {
 
 // On the window manager's title bar, where the member raises or drags a window: Qt sees no click.
 bool clickTitleBar(const QWidget& window) {
+    // A window just shown learns its frame from the window manager a moment later.
+    if (!eventually([&] { return testing::decorated(&window); })) {
+        return false;
+    }
     const QRect frame = window.frameGeometry();
     const int titleHeight = window.geometry().top() - frame.top();
     return titleHeight > 0 &&
@@ -130,7 +134,6 @@ protected:
         EXPECT_FALSE(hasKeys(sheet)) << "it came up with the keys";
         way.go(*main, *sheet);
         ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << "the keys never reached it; " << keysAt();
-        EXPECT_FALSE(QuietSheet::waitsForMember(*sheet)) << "gone to, it still waits";
         QWidget* field = sheet->focusWidget();
         if (field != nullptr && KeyboardFocus::isTypingField(*field)) {
             const std::string before = textOf(field);
