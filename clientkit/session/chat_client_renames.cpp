@@ -60,14 +60,10 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     if (oldKey != newKey) {
         // The new name is this member's now: a link left from when another member had it would lead
         // this member's conversation, and its drafts, to that other one.
-        RenamedKeys renamed = conversations_->state().renamedKeys;
-        bool relinked = renamed.erase(newKey);
-        if (reach.talk) {
-            relinked |= moveConversation(number, ownsOld, from, to, renamed);
-        }
-        if (relinked) {
-            conversations_->setRenamedKeys(std::move(renamed));
-        }
+        conversations_->changeRenamedKeys([&](RenamedKeys& renamed) {
+            const bool unlinked = renamed.erase(newKey);
+            return (reach.talk && moveConversation(number, ownsOld, from, to, renamed)) || unlinked;
+        });
     }
     if (!reach.talk) {
         return;
@@ -119,13 +115,7 @@ bool ChatClient::moveConversation(int64_t number, bool ownsOld, const std::strin
     if (const auto moved = conversations_->state().conversations.find(oldKey);
         moved != conversations_->state().conversations.end()) {
         conversations_->markPrefilled(newKey);
-        conversations_->changeConversations([&](LinesByKey& conversations) {
-            std::vector<ChatLine> lines = std::move(conversations[oldKey]);
-            conversations.erase(oldKey);
-            std::vector<ChatLine>& target = conversations[newKey];
-            lines.insert(lines.end(), target.begin(), target.end());
-            target = std::move(lines);
-        });
+        conversations_->moveLines(oldKey, newKey);
         renamed.put(oldKey, newKey);
         relinked = true;
     }
@@ -283,9 +273,7 @@ void ChatClient::noteNameHolder(const std::string& name, int64_t number) {
         buddyList_->knownNumber(conversations_->currentKey(key)) == number) {
         return;
     }
-    RenamedKeys renamed = conversations_->state().renamedKeys;
-    renamed.erase(key);
-    conversations_->setRenamedKeys(std::move(renamed));
+    conversations_->changeRenamedKeys([&](RenamedKeys& renamed) { return renamed.erase(key); });
     // Known from here on even when only an unlisted presence said so: the newcomer's window is headed
     // with their number.
     buddyList_->remember(name, number);

@@ -275,15 +275,18 @@ TEST_F(SessionFloodsTest, PeopleListsWalksAndProfilesOfNamesTheServerMakesUpStay
 }
 
 // A stranger renamed on and on: their conversation follows to the newest name, and the links from
-// the names before it are kept by the keeping rule.
+// the names before it are kept by the keeping rule. Each rename costs what it moves, not a copy of
+// every link kept.
 TEST_F(SessionFloodsTest, AConversationRenamedOnAndOnKeepsTheNewestLinks) {
     constexpr int64_t number = 9'000;
     deliver(server::Im{.from = nameOf(0), .text = "hi", .id = "r0", .fromNumber = number});
+    const auto before = processorTime();
     flood(
         [](int i) -> ServerMessage {
             return server::Renamed{.number = number, .from = nameOf(i), .to = nameOf(i + 1)};
         },
         floodSize - 1);
+    EXPECT_LT(processorTime() - before, 2 * costBound);
     const Conversations& talks = client->conversations();
     EXPECT_EQ(talks.renamedKeys().size(), kept);
     EXPECT_EQ(talks.currentKey(lowercased(nameOf(floodSize - 2))), newest);

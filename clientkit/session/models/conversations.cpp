@@ -135,6 +135,31 @@ void Conversations::changeConversations(const std::function<void(LinesByKey&)>& 
     addRecentLines();
 }
 
+void Conversations::moveLines(const std::string& from, const std::string& to) {
+    const auto moved = state_.conversations.find(from);
+    if (moved == state_.conversations.end()) {
+        return;
+    }
+    std::vector<ChatLine> lines = std::move(moved->second);
+    state_.conversations.erase(moved);
+    serverIDs_.erase(from);
+    const bool added = putBefore(to, std::move(lines));
+    emit conversationRemoved(from);
+    if (added) {
+        emit conversationAdded(to);
+    }
+    emit linesReplaced(to);
+}
+
+bool Conversations::putBefore(const std::string& key, std::vector<ChatLine> lines) {
+    serverIDs_.erase(key);
+    const auto [entry, added] = state_.conversations.try_emplace(key);
+    lines.insert(lines.end(), std::make_move_iterator(entry->second.begin()),
+                 std::make_move_iterator(entry->second.end()));
+    entry->second = std::move(lines);
+    return added;
+}
+
 void Conversations::appendLine(const std::string& key, const ChatLine& line) {
     bringBack(key);
     const auto [entry, added] = state_.conversations.try_emplace(key);
@@ -244,12 +269,7 @@ void Conversations::bringBack(const std::string& key) {
     // Its lines are all here: the log is not read for them, and it is packed again when let go.
     state_.recentLinesAdded.insert(key);
     unlogged_.insert(key);
-    serverIDs_.erase(key);
-    const auto [entry, added] = state_.conversations.try_emplace(key);
-    lines.insert(lines.end(), std::make_move_iterator(entry->second.begin()),
-                 std::make_move_iterator(entry->second.end()));
-    entry->second = std::move(lines);
-    if (added) {
+    if (putBefore(key, std::move(lines))) {
         emit conversationAdded(key);
     } else {
         emit linesReplaced(key);

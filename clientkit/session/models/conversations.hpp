@@ -231,6 +231,16 @@ public:
     void setRenamedKeys(RenamedKeys value) {
         assign(&State::renamedKeys, std::move(value), &Conversations::renamedKeysChanged);
     }
+    // Changes the links from former names in place; `change` says whether it changed them, and only
+    // then are they announced: a rename costs what it touches, not a copy of every link.
+    void changeRenamedKeys(const std::function<bool(RenamedKeys&)>& change) {
+        if (change(state_.renamedKeys)) {
+            emit renamedKeysChanged();
+        }
+    }
+    // The lines under `from` go on under `to`, before any `to` already had: the one conversation that
+    // changed is announced, not every conversation.
+    void moveLines(const std::string& from, const std::string& to);
     // The conversation under `from` goes on under `name`'s key, spelt as `name`.
     void nameRenamed(const std::string& from, const std::string& name);
     void setLoadsRecentIMs(bool value) {
@@ -264,6 +274,8 @@ signals:
     void waitingChanged();
 
 private:
+    // The lines go before those the conversation under `key` holds; whether it is new.
+    bool putBefore(const std::string& key, std::vector<ChatLine> lines);
     // Recent lines for one conversation met for the first time, or for those keys not given them yet.
     void addRecentLinesTo(const std::string& key);
     void fillRecentLines(std::vector<std::string> fresh);
