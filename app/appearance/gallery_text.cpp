@@ -71,7 +71,7 @@ std::string GalleryText::getNote(bool hasGetLabel) {
 }
 
 Sentence GalleryText::reportTitle(const std::optional<GalleryItem>& item) {
-    return Sentence::of("Report \u201C%1\u201D?", {item ? item->name.utf8() : std::string()});
+    return Sentence::of("Report \u201C%1\u201D?", {item ? item->name : OutsideWords()});
 }
 
 std::optional<std::string> GalleryText::note(const std::string& typed) {

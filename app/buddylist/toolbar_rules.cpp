@@ -71,7 +71,7 @@ std::string badgeText(const AdminWaiting& waiting) {
 
 std::string appTooltip(const AppInfo& app) {
     const std::string title = app.buttonTitle();
-    return title == app.name ? app.name.utf8() : title + " (" + app.name + ")";
+    return title == app.name ? std::string(app.name) : title + " (" + app.name + ")";
 }
 
 std::vector<MenuItem> addMenu(const ToolbarFacts& facts) {

@@ -28,7 +28,7 @@ constexpr OutsideText::Bounds emojiBounds{.characters = 3, .lines = 1};
 } // namespace
 
 std::string gameLabel(const AppGame& game) {
-    return game.emoji ? *game.emoji + " " + game.name : game.name.utf8();
+    return game.emoji ? *game.emoji + " " + game.name : std::string(game.name);
 }
 
 std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChallenges) {

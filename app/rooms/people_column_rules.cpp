@@ -55,10 +55,11 @@ std::vector<Offer> offers(const std::vector<Prop>& worn, const std::vector<Wardr
     std::vector<Offer> pictures;
     for (const WardrobeItem& item : wardrobe) {
         if (item.media.status == "approved") {
-            pictures.push_back(Offer{.title = item.emoji + " " +
-                                              (item.name.empty() ? std::string("Picture") : item.name.utf8()),
-                                     .emoji = item.emoji,
-                                     .media = item.media.id});
+            pictures.push_back(
+                Offer{.title = item.emoji + " " +
+                               (item.name.empty() ? std::string("Picture") : std::string(item.name)),
+                      .emoji = item.emoji,
+                      .media = item.media.id});
         }
     }
     if (!emoji.empty() && !pictures.empty()) {

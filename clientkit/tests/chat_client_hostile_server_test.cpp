@@ -185,7 +185,8 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
     std::vector<std::string> answers;
     auto record = [&](const ServerMessage& reply) {
         const auto* error = std::get_if<server::Error>(&reply);
-        answers.push_back(error != nullptr ? error->message.utf8() : std::string(ServerCases::nameOf(reply)));
+        answers.push_back(error != nullptr ? std::string(error->message)
+                                           : std::string(ServerCases::nameOf(reply)));
         return Reply::taken;
     };
     client->request(client::Ping{}, record, ChatClient::nothingWaits());

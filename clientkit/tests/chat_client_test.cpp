@@ -332,7 +332,7 @@ TEST_F(ChatClientTest, AfterTheServerStartsAgainEmptyAnInvitationShowsOnce) {
     const auto invitations = [&] {
         std::vector<std::string> names;
         for (const GroupChatInvite& invite : client->groupChats().groupChatInvites()) {
-            names.push_back(invite.chat.name.utf8());
+            names.push_back(std::string(invite.chat.name));
         }
         return names;
     };

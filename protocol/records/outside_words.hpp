@@ -4,7 +4,8 @@
 // name, a topic, a message, a profile's words). A record's field of such text is OutsideWords rather
 // than a plain std::string, so the program's logic reads it as the UTF-8 it is (it is a std::string)
 // while the application can't turn it into a QString by accident: the app's `qs()` is deleted for it,
-// and app/widgets/text/ is where it is shown, in its shape (a line, a paragraph, a piece of a sentence).
+// it hands out no C string or buffer, a sentence takes it only as an outside piece, and
+// app/widgets/text/ is where it is shown, in its shape (a line, a paragraph, a piece of a sentence).
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,7 +18,9 @@ public:
     OutsideWords() = default;
     OutsideWords(std::string text) : std::string(std::move(text)) {} // NOLINT(google-explicit-constructor)
 
-    const std::string& utf8() const { return *this; }
+    // Not a C string nor a buffer for a widget's text: shown, it takes its shape (app/widgets/text/).
+    const char* c_str() const = delete;
+    const char* data() const = delete;
 };
 
 } // namespace velmorin

@@ -10,11 +10,14 @@
 //   ChatLine::system(Sentence::outside(name) + " has joined the room")
 //   Sentence::of("Delete %1?", {room.name})
 #include "protocol/records/coding/record.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace velmorin {
@@ -45,6 +48,10 @@ struct Sentence {
     // The client's own words, as written in the code.
     Sentence(const char* words) : text(words) {} // NOLINT(google-explicit-constructor): literals are words
     static Sentence words(std::string_view made);
+    // A record's text is outside words, never the code's own: it is a piece (`outside`, `said`, `of`).
+    template <class Field, class = std::enable_if_t<std::is_same_v<Field, OutsideWords> ||
+                                                    std::is_same_v<Field, std::optional<OutsideWords>>>>
+    static Sentence words(const Field&) = delete;
     static Sentence outside(std::string_view sent);
     // Outside words that are said rather than named: a reason the server gave, a room's topic.
     static Sentence said(std::string_view sent);

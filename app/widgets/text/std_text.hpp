@@ -27,7 +27,8 @@ namespace velmorin::OutsideText {
 // Outside text exactly as it was sent, for a place that keeps it rather than shows it: a field the member
 // edits, a value a list is searched or sorted by, a copy. What shows it takes its shape (outside_text.hpp).
 inline QString sent(const OutsideWords& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const std::string& bytes = text;
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace velmorin::OutsideText

@@ -26,7 +26,7 @@ protected:
             };
             device.link->onDelivered = [this](const E2EReceived& received) {
                 events.push_back("opened " +
-                                 (received.control ? std::string("a control") : received.text.utf8()));
+                                 (received.control ? std::string("a control") : std::string(received.text)));
             };
         }
     };
