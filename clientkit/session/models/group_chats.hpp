@@ -55,7 +55,8 @@ struct GroupChatsState {
     std::vector<GroupChatInvite> groupChatInvites{};
     // By chat id: only the chats whose window asked for their history keep lines.
     Keeping::MemberKeyed<LinesByKey> groupChatLines{};
-    GroupChatTypers groupChatTypers{};
+    // Only members of a chat `groupChats` holds are heard typing, and only there.
+    Keeping::MemberKeyed<GroupChatTypers> groupChatTypers{};
     // The chats whose window is on screen: their news counts as read at once.
     Keeping::MemberKeyed<KeySet> visibleGroupChats{};
 
@@ -221,7 +222,8 @@ private:
     std::shared_ptr<Transcripts> transcripts_;
     // Each chat's member names case-folded, worked out once after the chat changes and dropped when it
     // does: a crowd's typing notices each cost one look-up, not a pass over the members.
-    std::map<std::string, std::map<std::string, GroupChatMember>> memberKeys_;
+    // Only for chats `groupChats` holds.
+    Keeping::MemberKeyed<std::map<std::string, std::map<std::string, GroupChatMember>>> memberKeys_;
     // The chats whose mark waits for the end of this event-loop turn.
     Keeping::MemberKeyed<std::set<std::string>> markedSoon_;
     GroupChatLogMarks logMarks_;
