@@ -327,10 +327,9 @@ private:
     Keeping::MemberKeyed<std::set<std::string>> shown_;
     // Strangers' conversations in memory that no window shows, by their newest news.
     RecentKeys strangers_;
-    // Let-go conversations and the times of their lines, which name the day files they went to, and
-    // the order they were let go in.
-    std::map<std::string, std::vector<Date>> inLogOnly_;
-    RecentKeys inLogOrder_;
+    // Let-go conversations and the times of their lines, which name the day files they went to, the
+    // newest let go kept: an older one is found in the chat-log browser.
+    Keeping::KeptMap<std::string, std::vector<Date>> inLogOnly_{keptStrangers};
     // Typing from strangers as well as buddies: the newest kept.
     Keeping::KeptSet<std::string> typing_;
     std::optional<Sentence> problem_;
@@ -351,7 +350,8 @@ private:
     bool sliceAsked_ = false;
     bool inSlice_ = false;
     bool waitingForLogs_ = false;
-    std::map<LinkID, Socket> links_;
+    // The engine opens a link only for what the member asked (a profile's page) or its one icon service.
+    Keeping::MemberKeyed<std::map<LinkID, Socket>> links_;
     uint64_t serials_ = 0;
     std::unique_ptr<Timer> keepAlive_;
     std::unique_ptr<Timer> retry_;

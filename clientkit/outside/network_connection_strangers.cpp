@@ -49,15 +49,11 @@ bool NetworkConnection::letGo(const std::string& key) {
         times.push_back(line.time);
     }
     // Let go before and written to again since: the earlier lines' days are still to be read back.
-    std::vector<Date>& kept = inLogOnly_[key];
+    std::vector<Date>& kept = inLogOnly_.at(key);
+    inLogOnly_.refresh(key);
     kept.insert(kept.end(), times.begin(), times.end());
     if (kept.size() > KeptLines::keptLines) {
         kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(KeptLines::keptLines));
-    }
-    // Where the let-go ones' lines are is kept for as many: an older one is found in the chat-log browser.
-    inLogOrder_.use(key);
-    while (inLogOrder_.size() > keptStrangers) {
-        inLogOnly_.erase(*inLogOrder_.takeOldest());
     }
     conversations_.erase(conversation);
     typing_.erase(key);
@@ -65,16 +61,15 @@ bool NetworkConnection::letGo(const std::string& key) {
 }
 
 void NetworkConnection::readBack(const std::string& key) {
-    const auto found = inLogOnly_.find(key);
+    const std::vector<Date>* found = inLogOnly_.find(key);
     std::vector<Date> days;
-    for (const Date time : found->second) {
+    for (const Date time : *found) {
         if (const std::optional<Date> day = services_->transcripts->logDay(time);
             day && std::find(days.begin(), days.end(), *day) == days.end()) {
             days.push_back(*day);
         }
     }
-    inLogOnly_.erase(found);
-    inLogOrder_.forget(key);
+    inLogOnly_.erase(key);
     services_->transcripts->recentInBackground(
         Transcripts::IM{.me = account_.logName(), .buddy = key}, static_cast<int64_t>(KeptLines::keptLines),
         1, QDateTime::currentDateTimeUtc(), days,

@@ -479,7 +479,7 @@ private:
     void connectionSignedOn();
     // Whether the server's bytes are waiting to be read or handled; a heartbeat verdict waits for them.
     bool inputWaiting() const;
-    void judgeHeartbeat(const std::shared_ptr<bool>& answered, uint64_t probed);
+    void judgeHeartbeat(uint64_t window, const std::shared_ptr<bool>& answered, uint64_t probed);
     void judgeDeferredHeartbeats();
     void tearDownConnection();
     static std::string describe(const ConnectionError& error);
@@ -689,15 +689,17 @@ private:
     bool serverIsRestarting_ = false;
     std::unique_ptr<Timer> heartbeat_;
     std::unique_ptr<Timer> statsRefresh_;
-    // Open heartbeat answer windows by number; each only acts on the connection it was opened for.
-    std::map<uint64_t, std::unique_ptr<Timer>> answerWindows_;
+    // Open heartbeat answer windows by number; each only acts on the connection it was opened for. The
+    // session's own heartbeat opens one a period, each ending within seconds: a handful at most.
+    Keeping::KeptMap<uint64_t, std::unique_ptr<Timer>> answerWindows_;
     uint64_t nextAnswerWindow_ = 0;
     std::unique_ptr<Timer> signOnDeadline_;
     std::unique_ptr<Timer> steadyConnection_;
     // Chunks the connection handed on that the session has not read yet (the backlog holds those read).
     int64_t chunksWaiting_ = 0;
-    // Heartbeat answer windows that ended while the server's bytes were still unread.
-    std::vector<std::pair<std::shared_ptr<bool>, uint64_t>> deferredHeartbeats_;
+    // Heartbeat answer windows that ended while the server's bytes were still unread, by window, with
+    // whether the ping was answered and the connection it probed.
+    Keeping::KeptMap<uint64_t, std::pair<std::shared_ptr<bool>, uint64_t>> deferredHeartbeats_;
     UndecodableLineLog undecodableLines_;
     // Tells connections apart: callbacks of a connection that is no longer current do nothing.
     uint64_t connectionSerial_ = 0;

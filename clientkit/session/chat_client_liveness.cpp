@@ -63,19 +63,19 @@ void ChatClient::checkConnection() {
         // An earlier verdict may still wait on input that turned out to hold no chunk (a TLS record
         // of its own): it is due now as well.
         judgeDeferredHeartbeats();
-        judgeHeartbeat(answered, probed);
+        judgeHeartbeat(window, answered, probed);
     });
-    answerWindows_[window] = std::move(timer);
+    answerWindows_.put(window, std::move(timer));
 }
 
-void ChatClient::judgeHeartbeat(const std::shared_ptr<bool>& answered, uint64_t probed) {
+void ChatClient::judgeHeartbeat(uint64_t window, const std::shared_ptr<bool>& answered, uint64_t probed) {
     if (*answered || probed != connectionSerial_ || connection_ == nullptr || state_ != State::signedOn) {
         return;
     }
     if (inputWaiting()) {
         // The answer may have arrived behind a backlog the session has not read yet: the verdict
         // waits until what has arrived is read.
-        deferredHeartbeats_.emplace_back(answered, probed);
+        deferredHeartbeats_.put(window, {answered, probed});
         return;
     }
     Log::connection().error("no answer to heartbeat in 10s; treating the connection as dead");
@@ -86,13 +86,14 @@ void ChatClient::judgeDeferredHeartbeats() {
     if (deferredHeartbeats_.empty() || inputWaiting()) {
         return;
     }
-    const auto due = std::exchange(deferredHeartbeats_, {});
+    const auto due = std::move(deferredHeartbeats_);
+    deferredHeartbeats_.clear();
     const uint64_t serial = connectionSerial_;
-    for (const auto& [answered, probed] : due) {
+    for (const auto& [window, verdict] : due) {
         if (serial != connectionSerial_) {
             return;
         }
-        judgeHeartbeat(answered, probed);
+        judgeHeartbeat(window, verdict.first, verdict.second);
     }
 }
 

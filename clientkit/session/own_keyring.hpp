@@ -8,6 +8,8 @@
 //
 // Read on the keyring's worker only, in the jobs' order: a rename's move changes which account the
 // typed password lives under, and every later job of the sign-on sees the change in turn.
+#include "protocol/keeping/kept.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +34,8 @@ public:
 
 private:
     std::shared_ptr<std::string> typed_ = std::make_shared<std::string>();
-    std::vector<std::string> others_;
+    // The welcome's names for the account, given whole at the sign-on.
+    Keeping::ReplacedWhole<std::vector<std::string>> others_;
 };
 
 } // namespace velmorin

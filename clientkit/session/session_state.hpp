@@ -100,7 +100,6 @@ using KeyedNumber = std::map<std::string, int64_t>;
 using Buddies = std::map<std::string, Presence>;
 using Profiles = std::map<std::string, Profile>;
 using HostChats = std::map<std::string, std::vector<HostMessage>>;
-using ChallengeGames = std::map<std::string, ChallengeGame>;
 using GroupChatsByID = std::map<std::string, GroupChat>;
 using GroupChatTypers = std::map<std::string, std::set<std::string>>;
 using JoinedRooms = std::map<std::string, JoinedRoom>;
@@ -108,6 +107,9 @@ using JoinedRooms = std::map<std::string, JoinedRoom>;
 // so the newest are kept.
 using TypingPeers = Keeping::KeptSet<std::string>;
 using ReadMarks = Keeping::KeptMap<std::string, int64_t>;
+// The challenges in progress, by the id the server gave each: accepted ones wait for their table, so
+// the newest are kept.
+using ChallengeGames = Keeping::KeptMap<std::string, ChallengeGame>;
 // Why rooms ended, by key: the server may close any name it likes.
 using ClosedRooms = Keeping::KeptMap<std::string, std::string>;
 // Where the member went from a room key (a walk, the server's rename of a room), and the people lists of

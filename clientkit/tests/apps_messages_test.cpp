@@ -254,7 +254,10 @@ TEST_F(AppMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
         {AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
     const ChallengeGame toBob{
         .with = "Bob", .conversation = "bob", .gameLabel = ChallengeGame::labelOf("Go", false), .sent = true};
-    client->apps().setChallengeGames({{"c1", toBob}, {"c2", toBob}});
+    ChallengeGames games;
+    games.put("c1", toBob);
+    games.put("c2", toBob);
+    client->apps().setChallengeGames(games);
     server.setStalled(true);
     deliver(std::vector<ServerMessage>{
         server::ChallengeUpdate{

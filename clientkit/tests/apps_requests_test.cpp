@@ -284,7 +284,7 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     EXPECT_EQ(rated.rated, std::optional<bool>(true));
     answer(server::ChallengeSent{.id = "c9", .expiresAt = 5}, tagOf<client::Challenge>());
     ASSERT_TRUE(client->apps().challengeGames().contains("c9"));
-    const ChallengeGame& game = client->apps().challengeGames().at("c9");
+    const ChallengeGame& game = *client->apps().challengeGames().find("c9");
     EXPECT_EQ(game.with, "Moss");
     EXPECT_EQ(game.gameLabel, "rated " + Sentence::outside("Blitz"));
     EXPECT_TRUE(game.sent);

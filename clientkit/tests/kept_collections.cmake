@@ -9,19 +9,29 @@
 # An alias (`using X = …`) declared in the folders read counts as what it names. A type alias is the
 # marker, not a comment, because it is read where the member's type is and can't drift from it.
 # Members are read at a class's own indentation (four spaces, as clang-format lays them out), so an
-# inline function's locals are left alone; a line with "(" declares a function. The members listed in
-# PENDING (one "path: name" a line) are older ones still bounded by hand, to become keeping types; a
+# inline function's locals are left alone; a line with "(" declares a function, and a function at
+# namespace scope is read past whole. The members listed in PENDING (one "path: name" a line) are older
+# ones still bounded by hand, to become keeping types; a
 # line there that names no such member fails too, so the list only shrinks.
-# Run as a script: cmake -DAPP=<clientkit folder> -DROOT=<the project's folder> [-DPENDING=<file>]
-#   -P kept_collections.cmake
+# Run as a script: cmake -DAPP=<clientkit folder> -DROOT=<the project's folder> [-DENGINES=<oscar folder>]
+#   [-DPENDING=<file>] -P kept_collections.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${ROOT}/app/tests/forbidden_lines.cmake)
 
-# The session's own headers and its models; the encryption client and the outside networks whole. The
-# session's records are values a message carries, bounded by the message.
+# The session's own headers and its models; the encryption client and the outside networks whole; the
+# OSCAR and TOC engines' sessions (ENGINES, the oscar folder, which the outside networks drive). The
+# session's records and the engines' values are values a message carries, bounded by the message.
+if(NOT ENGINES)
+    set(ENGINES "${APP}/oscar")
+endif()
 file(GLOB headers "${APP}/session/*.hpp")
 foreach(folder IN ITEMS session/models e2e outside)
     file(GLOB_RECURSE found "${APP}/${folder}/*.hpp")
+    list(APPEND headers ${found})
+endforeach()
+foreach(folder IN ITEMS session toc)
+    file(GLOB found "${ENGINES}/${folder}/*.hpp")
+    list(FILTER found EXCLUDE REGEX "_values\\.hpp$")
     list(APPEND headers ${found})
 endforeach()
 
@@ -55,11 +65,41 @@ set(listed "")
 set(faults "")
 foreach(header IN LISTS headers)
     file(RELATIVE_PATH relative "${APP}" "${header}")
+    if(header MATCHES "^${ENGINES}/")
+        file(RELATIVE_PATH relative "${ENGINES}/.." "${header}")
+    endif()
     if(relative MATCHES "^tests/")
         continue()
     endif()
-    file(STRINGS "${header}" members REGEX "^    (mutable )?(${typed})[^(]*;[ ]*(//.*)?$")
-    foreach(line IN LISTS members)
+    file(STRINGS "${header}" lines)
+    set(inFunction OFF)
+    set(inSignature OFF)
+    foreach(line IN LISTS lines)
+        # A function at namespace scope (a template's, say) is laid out at the indentation of a class's
+        # members: its body, from its signature to its closing brace, declares locals, not members.
+        if(inFunction)
+            if(line MATCHES "^}")
+                set(inFunction OFF)
+            endif()
+            continue()
+        endif()
+        if(NOT inSignature AND line MATCHES "^[A-Za-z].*\\("
+           AND NOT line MATCHES "^(template <[^>]*> )?(class|struct|union|enum|namespace|using|typedef) "
+           AND NOT line MATCHES "^[A-Z0-9_]+\\(")
+            set(inSignature ON)
+        endif()
+        if(inSignature)
+            if(line MATCHES "}[ ]*(//.*)?$" OR line MATCHES ";[ ]*(//.*)?$")
+                set(inSignature OFF)
+            elseif(line MATCHES "{[ ]*$")
+                set(inSignature OFF)
+                set(inFunction ON)
+            endif()
+            continue()
+        endif()
+        if(NOT line MATCHES "^    (mutable )?(${typed})[^(]*;[ ]*(//.*)?$")
+            continue()
+        endif()
         string(REGEX REPLACE "[ ]*//.*$" "" line "${line}")
         string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)[ ]*(\\{[^}]*\\}|=[^;]*)?;$" declared "${line}")
         set(key "${relative}: ${CMAKE_MATCH_1}")

@@ -3,6 +3,7 @@
 // names typing, encrypted IMs from new senders while encryption can't run, and groups of new buddies.
 // Each keeps only what the one keeping rule keeps, and says how many it let go. And what each message
 // costs stays in step with what it touches, not with what the session holds.
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
@@ -219,6 +220,29 @@ TEST_F(SessionFloodsTest, OwnLinesToNewNamesAndNewTypersStayBounded) {
     EXPECT_FALSE(talks.typing().contains("flood 0"));
     EXPECT_LE(talks.conversations().size(), Conversations::keptUnseen + kept + 1)
         << "a conversation whose peer types is kept, so the typers bound it too";
+}
+
+// Challenges under new ids, each accepted at once, wait for their tables: the newest are kept, and one
+// let go ends with nothing left of it.
+TEST_F(SessionFloodsTest, ChallengesAcceptedUnderNewIDsKeepTheNewest) {
+    const auto id = [](int n) { return "c" + std::to_string(n); };
+    flood([&](int i) -> ServerMessage {
+        if (i % 2 == 1) {
+            return server::ChallengeUpdate{.id = id(i / 2), .state = ChallengeState::accepted};
+        }
+        return server::Challenged{.id = id(i / 2),
+                                  .from = nameOf(i / 2),
+                                  .fromNumber = 5'000 + i / 2,
+                                  .app = "chess",
+                                  .game = "blitz",
+                                  .gameName = "Blitz",
+                                  .expiresAt = 1'900'000'000'000};
+    });
+    const ChallengeGames& games = client->apps().challengeGames();
+    EXPECT_EQ(games.size(), kept);
+    EXPECT_TRUE(games.contains(id(floodSize / 2 - 1)));
+    EXPECT_FALSE(games.contains(id(0)));
+    EXPECT_TRUE(client->apps().challengeInvites().empty());
 }
 
 // Encrypted IMs stay with the server while encryption can't run; each conversation hears so once,

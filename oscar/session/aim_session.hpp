@@ -4,6 +4,7 @@
 // engine says to the member (progress, a problem, why a message or a profile didn't come, why it signed
 // off) is a Sentence, with each name and each of the server's own words in it as an outside piece.
 #include "oscar/session/aim_values.hpp"
+#include "protocol/keeping/kept.hpp"
 #include "protocol/records/sentence.hpp"
 
 #include <iterator>
@@ -151,7 +152,8 @@ inline void append(Outputs& to, Outputs from) {
 
 struct SentIM {
     uint64_t id = 0;
-    Outputs outputs;
+    // What the one IM sent makes.
+    Keeping::ReplacedWhole<Outputs> outputs;
 };
 
 // Implemented by the OSCAR and the TOC engine. Every operation returns outputs for the driver to carry

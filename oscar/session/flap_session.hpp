@@ -150,8 +150,9 @@ protected:
 
     Phase phase_ = Phase::idle;
     std::string screenName_;
-    std::map<std::string, OSCARBuddy> buddies_;
-    std::vector<OSCARGroup> groups_;
+    // The member's server-side list, at most maxListEntries (a server sending more is told of once).
+    Keeping::MemberKeyed<std::map<std::string, OSCARBuddy>> buddies_;
+    Keeping::ReplacedWhole<std::vector<OSCARGroup>> groups_;
     std::optional<std::string> awayMessage_;
     std::optional<std::string> profile_;
     bool canRetry_ = false;

@@ -2,9 +2,11 @@
 // Misses reported once per sign-on, and the message ids both engines draw.
 #include "oscar/session/aim_session.hpp"
 
+#include "protocol/keeping/kept.hpp"
+
 #include <cstddef>
 #include <functional>
-#include <set>
+#include <string>
 
 namespace velmorin {
 
@@ -13,13 +15,22 @@ struct MissLog {
     // reported this far and no further, so it cannot make the set grow for as long as it likes.
     static constexpr std::size_t mostKept = 256;
 
-    std::set<OSCARMiss> seen;
+    struct Hash {
+        std::size_t operator()(const OSCARMiss& miss) const {
+            return std::hash<std::string>{}(miss.command + '\n' + miss.phase) ^
+                   static_cast<std::size_t>(miss.kind);
+        }
+    };
 
-    // The event for a miss not reported yet in this sign-on, or nothing.
+    Keeping::KeptSet<OSCARMiss, Hash> seen{mostKept};
+
+    // The event for a miss not reported yet in this sign-on, or nothing. Past the bound nothing more
+    // is kept, so that an old miss coming again isn't reported twice.
     Outputs report(OSCARMiss miss) {
-        if (seen.size() >= mostKept || !seen.insert(miss).second) {
+        if (seen.contains(miss) || seen.size() >= seen.most()) {
             return {};
         }
+        seen.insert(miss);
         return {event(OSCAREvent::Miss{std::move(miss)})};
     }
 };

@@ -182,14 +182,17 @@ private:
     std::optional<Icon> icon_;
     uint32_t lastRequestID_ = 0;
     Bytes cookie_;
-    std::vector<uint16_t> hostFoodGroups_;
-    std::vector<FeedbagItem> feedbag_;
-    std::vector<FeedbagItem> feedbagParts_;
+    // The food groups of the server's one host-online message.
+    Keeping::ReplacedWhole<std::vector<uint16_t>> hostFoodGroups_;
+    // The member's server-side list and the parts of it still arriving: each holds at most
+    // maxListEntries, past which the server's entries and the member's adds are refused, said once.
+    Keeping::MemberKeyed<std::vector<FeedbagItem>> feedbag_;
+    Keeping::MemberKeyed<std::vector<FeedbagItem>> feedbagParts_;
     bool hasFeedbag_ = false;
     // Pushes applied to feedbag_ whose consequences wait for flushListChanges, and the names the items
     // they replaced listed; emptied at each, so it holds at most what one read brought.
     bool listChanged_ = false;
-    std::vector<std::string> touched_;
+    Keeping::ReplacedWhole<std::vector<std::string>> touched_;
     // Answers the server owes, by request id: auto-responses to a flood of strangers ask for them too,
     // so they are kept by the one rule. One let go was never answered; the connection's own wait for it
     // ends it (outside_requests.hpp).

@@ -283,10 +283,12 @@ private:
     std::vector<std::shared_ptr<ReceiveBatch>> receiving_;
     bool syncsHistory_ = false;
     bool holdsHistoryKey_ = false;
-    // Grants received from a listed own device, by their key text, with that device's name.
-    std::map<std::string, std::string> grants_;
+    // Grants received from a listed own device, by their key text, with that device's name: a device
+    // may send grant after grant, so the newest are kept.
+    Keeping::KeptMap<std::string, std::string> grants_;
     std::optional<std::string> historyKeyFrom_;
-    std::vector<std::string> setAsideAtStart_;
+    // Filled once, as the documents are read at the start.
+    Keeping::ReplacedWhole<std::vector<std::string>> setAsideAtStart_;
 
     std::unique_ptr<QObject> context_;
     std::unique_ptr<SerialQueue> worker_;

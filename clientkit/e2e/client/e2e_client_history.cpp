@@ -140,14 +140,14 @@ void E2EClient::apply(const E2EControl& control, std::function<void()> done) {
         finish();
         return;
     }
-    const auto giver = grants_.find(*control.historyKey);
-    if (giver == grants_.end()) {
+    const std::string* giver = grants_.find(*control.historyKey);
+    if (giver == nullptr) {
         Log::session().error("encryption: a history key that no listed own device sent was ignored");
         finish();
         return;
     }
-    const std::string from = giver->second;
-    grants_.erase(giver);
+    const std::string from = *giver;
+    grants_.erase(*control.historyKey);
     auto key = crypto::base64Decode(*control.historyKey);
     if (!key || key->size() != historyKeyBytes) {
         finish();

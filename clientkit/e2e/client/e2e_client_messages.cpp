@@ -310,7 +310,7 @@ void E2EClient::checkGrant(const E2EMessage& message, const E2EReceived& receive
             finish(Outcome::ignored, std::nullopt);
             return;
         }
-        grants_[*received.control->historyKey] = giver->name.empty() ? giver->device : giver->name;
+        grants_.put(*received.control->historyKey, giver->name.empty() ? giver->device : giver->name);
         finish(Outcome::delivered, received);
     });
 }

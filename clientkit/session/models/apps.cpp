@@ -14,13 +14,13 @@ namespace velmorin {
 namespace {
 
 constexpr std::chrono::seconds liveAlertLifetime{900};
-constexpr std::size_t liveAlertsShown = 3;
 
 } // namespace
 
 Apps::Apps(ChatClient& session, UserDefaults& defaults, Timers& timers, std::shared_ptr<SoundPlayer> sounds,
            QObject* parent)
-    : QObject(parent), session_(session), defaults_(defaults), timers_(timers), sounds_(std::move(sounds)) {}
+    : QObject(parent), session_(session), defaults_(defaults), timers_(timers), sounds_(std::move(sounds)),
+      liveAlertExpiries_(liveAlertsShown) {}
 
 Apps::~Apps() = default;
 
@@ -98,12 +98,11 @@ void Apps::apply(const server::BuddyLive& message) {
     // Expiries that have run are dropped here rather than inside their own callback, and so are those
     // of alerts pushed out by the bound or by the buddy's newer one: a stream of buddies going live
     // keeps one timer for each alert shown, not one for every alert of the last fifteen minutes.
-    std::erase_if(liveAlertExpiries_, [&alerts](const auto& entry) {
-        return !entry.second->isActive() ||
-               std::none_of(alerts.begin(), alerts.end(),
-                            [&](const LiveAlert& shown) { return shown.id == entry.first; });
+    liveAlertExpiries_.eraseIf([&alerts](const QUuid& id, const std::unique_ptr<Timer>& expiry) {
+        return !expiry->isActive() || std::none_of(alerts.begin(), alerts.end(),
+                                                   [&](const LiveAlert& shown) { return shown.id == id; });
     });
-    std::unique_ptr<Timer>& expiry = liveAlertExpiries_[alert.id];
+    std::unique_ptr<Timer>& expiry = liveAlertExpiries_.at(alert.id);
     expiry = timers_.make();
     expiry->start(liveAlertLifetime, [this, id = alert.id] { dismissLiveAlert(id); });
 }

@@ -75,6 +75,8 @@ public:
     static constexpr std::chrono::seconds challengeEndGrace{2};
     // Defaults key of the settings window: whether buddies going live are shown.
     static constexpr std::string_view liveAlertsKey = "alerts.buddyLive";
+    // How many buddies going live show at once, the newest.
+    static constexpr std::size_t liveAlertsShown = 3;
 
     Apps(ChatClient& session, UserDefaults& defaults, Timers& timers, std::shared_ptr<SoundPlayer> sounds,
          QObject* parent = nullptr);
@@ -181,18 +183,24 @@ private:
     // server's own word comes first) when that lies ahead within reason, else the client's own. What is
     // still in progress then ran out, and its conversation says so as the server's "expired" would.
     void endChallengeAt(const std::string& id, int64_t expiresAt);
+    // A challenge in progress from now on, the oldest past the bound let go with its end.
+    void keepChallengeGame(const std::string& id, ChallengeGame game);
     // Opens a ready game table with the member's ticket, and only at an https address that the app
     // offering the game owns: the ticket identifies the member to whatever page receives it.
     void openGameTable(const std::string& app, const std::string& url);
+
+    struct AlertIDHash {
+        std::size_t operator()(const QUuid& id) const { return qHash(id); }
+    };
 
     ChatClient& session_;
     UserDefaults& defaults_;
     Timers& timers_;
     std::shared_ptr<SoundPlayer> sounds_;
-    // The fifteen-minute expiry of each live alert, by the alert's id.
-    std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
-    // The end of each challenge in progress, by the challenge's id.
-    std::map<std::string, std::unique_ptr<Timer>> challengeEnds_;
+    // The fifteen-minute expiry of each live alert shown, by the alert's id.
+    Keeping::KeptMap<QUuid, std::unique_ptr<Timer>, AlertIDHash> liveAlertExpiries_;
+    // The end of each challenge in progress, by the challenge's id: as many as `challengeGames` keeps.
+    Keeping::KeptMap<std::string, std::unique_ptr<Timer>> challengeEnds_;
 };
 
 } // namespace velmorin

@@ -48,7 +48,7 @@ void Apps::apply(const server::Challenged& message) {
     const std::string conversation =
         session_.conversationFrom({.name = message.from, .number = message.fromNumber});
     const Sentence label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
-    state_.challengeGames.insert_or_assign(
+    keepChallengeGame(
         message.id,
         ChallengeGame{.with = message.from, .conversation = conversation, .gameLabel = label, .sent = false});
     emit challengeGameChanged(message.id);
@@ -123,14 +123,14 @@ void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
         dropRunOutInvites(now, "passed with the one on the sheet");
     }
 
-    const auto found = state_.challengeGames.find(id);
-    if (found == state_.challengeGames.end()) {
+    const ChallengeGame* found = state_.challengeGames.find(id);
+    if (found == nullptr) {
         return;
     }
-    const ChallengeGame game = found->second;
+    const ChallengeGame game = *found;
     const ChallengeStep step = ChallengeStep::of(state, game, url, app, message);
     if (!step.keepsChallenge) {
-        state_.challengeGames.erase(found);
+        state_.challengeGames.erase(id);
         challengeEnds_.erase(id);
         emit challengeGameChanged(id);
     } else {
@@ -147,6 +147,13 @@ void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
     }
 }
 
+void Apps::keepChallengeGame(const std::string& id, ChallengeGame game) {
+    // One let go by the bound ends here, unheard: its end goes with it.
+    state_.challengeGames.put(id, std::move(game), [this](const std::string& gone, const ChallengeGame&) {
+        challengeEnds_.erase(gone);
+    });
+}
+
 void Apps::endChallengeAt(const std::string& id, int64_t expiresAt) {
     using std::chrono::milliseconds;
     const auto ahead = std::chrono::duration_cast<milliseconds>(dateFromMilliseconds(expiresAt) -
@@ -154,7 +161,7 @@ void Apps::endChallengeAt(const std::string& id, int64_t expiresAt) {
     const milliseconds wait = ahead > milliseconds::zero() && ahead <= longestChallengeEnd
                                   ? ahead + challengeEndGrace
                                   : milliseconds(ownChallengeEnd);
-    std::unique_ptr<Timer>& end = challengeEnds_[id];
+    std::unique_ptr<Timer>& end = challengeEnds_.at(id);
     if (!end) {
         end = timers_.make();
     }

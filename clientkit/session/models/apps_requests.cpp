@@ -186,11 +186,10 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
                 return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
-                state_.challengeGames.insert_or_assign(
-                    sent->id, ChallengeGame{.with = name,
-                                            .conversation = unicode::lowercased(name),
-                                            .gameLabel = label,
-                                            .sent = true});
+                keepChallengeGame(sent->id, ChallengeGame{.with = name,
+                                                          .conversation = unicode::lowercased(name),
+                                                          .gameLabel = label,
+                                                          .sent = true});
                 emit challengeGameChanged(sent->id);
                 endChallengeAt(sent->id, sent->expiresAt);
                 session_.conversations().note(name, "You challenged " + Sentence::outside(name) + " to " +
@@ -219,7 +218,7 @@ void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
         // Turned down, it is over here: neither the server's word of it nor its end coming by is told
         // after the member's own line.
         challengeEnds_.erase(invite.id);
-        if (state_.challengeGames.erase(invite.id) > 0) {
+        if (state_.challengeGames.erase(invite.id)) {
             emit challengeGameChanged(invite.id);
         }
         session_.conversations().note(invite.from, "You turned down " + Sentence::outside(invite.from) +

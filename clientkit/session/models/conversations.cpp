@@ -65,9 +65,7 @@ void Conversations::conversationsEnded() {
     byNews_.clear();
     unlogged_.clear();
     readBackOn_.clear();
-    readBackOrder_.clear();
     packed_.clear();
-    packedOrder_.clear();
     emit conversationsChanged();
 }
 
@@ -117,7 +115,6 @@ void Conversations::setConversations(const LinesByKey& value) {
     if (state_.conversations != value || !packed_.empty()) {
         state_.conversations = value;
         packed_.clear();
-        packedOrder_.clear();
         serverIDs_.clear();
         emit conversationsChanged();
     }
@@ -211,15 +208,12 @@ void Conversations::letGoUnseen() {
         const auto found = state_.conversations.find(key);
         const bool drops = letGo->packs && !transcripts_->showsRecent();
         if (letGo->packs && !drops) {
-            packed_.insert_or_assign(key, PackedLines::packed(found->second));
-            packedOrder_.use(key);
+            // Past the bound the oldest packed is dropped, and stops waiting.
+            packed_.put(key, PackedLines::packed(found->second),
+                        [this](const std::string& oldest, const std::string&) { dropped(oldest); });
         } else if (!letGo->alsoOn.empty()) {
-            readBackOn_.insert_or_assign(key, std::move(letGo->alsoOn));
             // Where as many let go are read back from is kept; an older one reads the recent days alone.
-            readBackOrder_.use(key);
-            while (readBackOrder_.size() > keptUnseen) {
-                readBackOn_.erase(*readBackOrder_.takeOldest());
-            }
+            readBackOn_.put(key, std::move(letGo->alsoOn));
         }
         state_.conversations.erase(found);
         state_.recentLinesAdded.erase(key);
@@ -228,11 +222,6 @@ void Conversations::letGoUnseen() {
         emit conversationRemoved(key);
         if (drops) {
             dropped(key);
-        }
-        while (packedOrder_.size() > keptUnseen) {
-            const std::string oldest = *packedOrder_.takeOldest();
-            packed_.erase(oldest);
-            dropped(oldest);
         }
     }
 }
@@ -251,21 +240,18 @@ void Conversations::boundWaiting() {
         ++state_.waitingDropped;
         // Packed lines go too; lines let go to the log stay there.
         if (oldest.kind == WaitingConversation::Kind::im) {
-            if (packedOrder_.forget(oldest.key)) {
-                packed_.erase(oldest.key);
-            }
+            packed_.erase(oldest.key);
         }
     }
 }
 
 void Conversations::bringBack(const std::string& key) {
-    const auto found = packed_.find(key);
-    if (found == packed_.end()) {
+    const std::string* found = packed_.find(key);
+    if (found == nullptr) {
         return;
     }
-    std::vector<ChatLine> lines = PackedLines::unpacked(found->second);
-    packed_.erase(found);
-    packedOrder_.forget(key);
+    std::vector<ChatLine> lines = PackedLines::unpacked(*found);
+    packed_.erase(key);
     // Its lines are all here: the log is not read for them, and it is packed again when let go.
     state_.recentLinesAdded.insert(key);
     unlogged_.insert(key);
@@ -478,10 +464,9 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
         // unless it was closed or another account signed on meanwhile.
         const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
         std::vector<Date> alsoOn;
-        if (const auto further = readBackOn_.find(key); further != readBackOn_.end()) {
-            alsoOn = std::move(further->second);
-            readBackOn_.erase(further);
-            readBackOrder_.forget(key);
+        if (std::vector<Date>* further = readBackOn_.find(key)) {
+            alsoOn = std::move(*further);
+            readBackOn_.erase(key);
         }
         // With the account the conversation is with: another's lines under the name stay out of it.
         logs.recentInBackground(

@@ -326,12 +326,11 @@ private:
     // Conversations that had a line while the chat logs didn't keep IMs, or that came back from being
     // packed: the log may lack their lines, so they are packed when let go.
     KeySet unlogged_;
-    // Conversations let go with lines outside the days opening one reads back: the days those lines went to.
-    std::map<std::string, std::vector<Date>> readBackOn_;
-    RecentKeys readBackOrder_;
-    // The lines of the conversations let go packed, by key, and the order they were packed in.
-    std::unordered_map<std::string, std::string> packed_;
-    RecentKeys packedOrder_;
+    // Conversations let go with lines outside the days opening one reads back: the days those lines went
+    // to, for the newest let go.
+    Keeping::KeptMap<std::string, std::vector<Date>> readBackOn_{keptUnseen};
+    // The lines of the conversations let go packed, by key, the newest packed kept.
+    Keeping::KeptMap<std::string, std::string> packed_{keptUnseen};
     // The open IM windows' names lower-cased, and the names they were made from.
     mutable Keeping::MemberKeyed<KeySet> openKeys_;
     mutable Keeping::MemberKeyed<KeySet> openKeysOf_;

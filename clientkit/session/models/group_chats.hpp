@@ -56,7 +56,8 @@ struct GroupChatsState {
     std::vector<GroupChatInvite> groupChatInvites{};
     // By chat id: only the chats whose window asked for their history keep lines.
     Keeping::MemberKeyed<LinesByKey> groupChatLines{};
-    GroupChatTypers groupChatTypers{};
+    // Only members of a chat `groupChats` holds are heard typing, and only there.
+    Keeping::MemberKeyed<GroupChatTypers> groupChatTypers{};
     // The chats whose window is on screen: their news counts as read at once.
     Keeping::MemberKeyed<KeySet> visibleGroupChats{};
 
@@ -222,7 +223,8 @@ private:
     std::shared_ptr<Transcripts> transcripts_;
     // Each chat's member names case-folded, worked out once after the chat changes and dropped when it
     // does: a crowd's typing notices each cost one look-up, not a pass over the members.
-    std::map<std::string, std::map<std::string, GroupChatMember>> memberKeys_;
+    // Only for chats `groupChats` holds.
+    Keeping::MemberKeyed<std::map<std::string, std::map<std::string, GroupChatMember>>> memberKeys_;
     // The server ids of each held chat's lines: built at the chat's first merge, kept up by merges and
     // dropped by any other change of its lines, so that a line costs a look-up, not a pass over the chat.
     Keeping::MemberKeyed<std::map<std::string, GroupChatLines::LineIDs>> lineIDs_;

@@ -112,16 +112,7 @@ void Operators::followInInbox(const std::string& member, const HostMessage& mess
 }
 
 void Operators::hear(const std::string& member, const HostMessage& message) {
-    HeardHostMessages& heard = state_.heardHost;
-    const auto [found, first] = heard.byMember.try_emplace(member);
-    if (first) {
-        heard.order.push_back(member);
-        while (heard.order.size() > HeardHostMessages::most) {
-            heard.byMember.erase(heard.order.front());
-            heard.order.pop_front();
-        }
-    }
-    std::vector<HostMessage>& messages = found->second;
+    std::vector<HostMessage>& messages = state_.heardHost.byMember.at(member);
     if (std::none_of(messages.begin(), messages.end(),
                      [&](const HostMessage& kept) { return kept.id == message.id; })) {
         messages.push_back(message);
@@ -146,9 +137,9 @@ void Operators::openHostChat(const std::string& member, std::vector<HostMessage>
     if (const auto open = state_.hostChats.find(member); open != state_.hostChats.end()) {
         keep(open->second);
     }
-    if (const auto heard = state_.heardHost.byMember.find(member); heard != state_.heardHost.byMember.end()) {
-        keep(heard->second);
-        state_.heardHost.byMember.erase(heard);
+    if (const std::vector<HostMessage>* heard = state_.heardHost.byMember.find(member)) {
+        keep(*heard);
+        state_.heardHost.byMember.erase(member);
     }
     std::stable_sort(messages.begin(), messages.end(),
                      [](const HostMessage& a, const HostMessage& b) { return a.at < b.at; });

@@ -13,7 +13,6 @@
 
 #include <QObject>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -33,14 +32,12 @@ struct HostMessageMessage;
 } // namespace server
 
 // The server's pushes for members whose talk no window has opened, each member's kept by the lines'
-// bound, for the `most` members heard of last: a talk opened later shows them beside what it loads.
+// bound, for the `most` members heard of first among the newest: a talk opened later shows them beside
+// what it loads.
 struct HeardHostMessages {
     static constexpr std::size_t most = 1000;
 
-    HostChats byMember;
-    // The members in the order they were first heard of, the oldest first; a member whose talk opened
-    // since may still stand in it.
-    std::deque<std::string> order;
+    Keeping::KeptMap<std::string, std::vector<HostMessage>> byMember{most};
 
     bool operator==(const HeardHostMessages&) const = default;
 };
@@ -50,12 +47,12 @@ struct OperatorsState {
     AdminWaiting adminWaiting{};
     // The service's own account, from the server's `host` message.
     std::optional<HostAccount> host{};
-    // The operators' inbox talks that are open, by the member's key.
-    HostChats hostChats{};
+    // The operators' inbox talks that are open, by the member's key: the window opens each.
+    Keeping::MemberKeyed<HostChats> hostChats{};
     HeardHostMessages heardHost{};
     // The inbox as the server last listed it, in its order; a row's last message follows the server's
     // pushes until the next list.
-    std::vector<HostConversation> inbox{};
+    Keeping::ReplacedWhole<std::vector<HostConversation>> inbox{};
     // The operators' latest broadcast, until the member dismisses it.
     std::optional<std::string> operatorNotice{};
 
@@ -65,7 +62,7 @@ struct OperatorsState {
 // What an admin action did: the server's sentence, and the codes it made (invites, resets).
 struct AdminActionResult {
     std::string message;
-    std::vector<std::string> codes;
+    Keeping::ReplacedWhole<std::vector<std::string>> codes;
 
     bool operator==(const AdminActionResult&) const = default;
 };
@@ -161,10 +158,11 @@ private:
     void hear(const std::string& member, const HostMessage& message);
 
     ChatClient& session_;
-    std::map<std::string, std::unordered_set<int64_t>> heldIDs_;
+    // The ids each open talk holds, for the talks in `hostChats` only.
+    Keeping::MemberKeyed<std::map<std::string, std::unordered_set<int64_t>>> heldIDs_;
     // The inbox's rows by the member's key, made when first needed and dropped with each new list, so
     // that a flood of pushes finds its row without reading the list.
-    std::unordered_map<std::string, std::size_t> inboxRows_;
+    Keeping::ReplacedWhole<std::unordered_map<std::string, std::size_t>> inboxRows_;
 };
 
 } // namespace velmorin

@@ -38,4 +38,21 @@ private:
     static constexpr int limit = 3;
 };
 
+// A function at namespace scope declares locals at a member's indentation.
+template <class Keep>
+std::vector<std::string> keptNames(const std::vector<std::string>& names,
+                                   Keep keep) {
+    std::vector<std::string> foundNames;
+    for (const std::string& name : names) {
+        if (keep(name)) {
+            foundNames.push_back(name);
+        }
+    }
+    return foundNames;
+}
+
+struct AfterAFunction {
+    std::set<std::string> heardAfter;
+};
+
 } // namespace velmorin
