@@ -187,7 +187,7 @@ TEST(OnSessionBus, SIGTERMEndsTheProgramWithinASecondAfterAKeyringPromptAndAFloo
             const auto& conversations = program.app().client().conversations().conversations();
             const auto grace = conversations.find("grace");
             return grace != conversations.end() && !grace->second.empty() &&
-                   grace->second.back().text.utf8() == "line " + std::to_string(flood - 1);
+                   std::string(grace->second.back().text) == "line " + std::to_string(flood - 1);
         },
         60'000));
 

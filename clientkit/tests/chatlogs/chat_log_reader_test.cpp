@@ -66,7 +66,7 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
             GroupChatMessage record{.kind = std::string(kind), .from = tricky, .text = target.value_or("")};
             record.target = target;
             const ChatLine line = GroupChatLines::line(record);
-            written.push_back(Sentence::words(line.text));
+            written.push_back(Sentence::words(std::string(line.text)));
             written.back().spans = line.outside;
         }
     }
