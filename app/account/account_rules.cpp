@@ -39,7 +39,7 @@ std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked
     std::unordered_set<std::string> seen;
     seen.reserve(blocked.size());
     for (const BlockedMember& member : blocked) {
-        if (seen.insert(unicode::caselessKey(member.name)).second) {
+        if (seen.insert(unicode::caselessKey(OutsideText::bytes(member.name))).second) {
             rows.push_back(member);
         }
     }
@@ -209,14 +209,15 @@ std::vector<std::string> visibleToSuggestions(const std::map<std::string, Presen
                                               const std::function<bool(const std::string&)>& isHost) {
     std::vector<std::string> names;
     for (const auto& [key, presence] : buddies) {
-        if (presence.pending.value_or(false) || isHost(presence.name)) {
+        if (presence.pending.value_or(false) || isHost(OutsideText::bytes(presence.name))) {
             continue;
         }
         const bool listed = std::any_of(visibleTo.begin(), visibleTo.end(), [&](const BuddySummary& entry) {
-            return unicode::caseInsensitiveEqual(entry.name, presence.name);
+            return unicode::caseInsensitiveEqual(OutsideText::bytes(entry.name),
+                                                 OutsideText::bytes(presence.name));
         });
         if (!listed) {
-            names.push_back(presence.name);
+            names.push_back(OutsideText::bytes(presence.name));
         }
     }
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -45,7 +45,7 @@ public:
     // The row of a name compared without regard to case, or -1.
     int rowOf(const std::string& key) const {
         const auto found = std::find_if(rows_.begin(), rows_.end(), [&key](const BlockedMember& row) {
-            return unicode::caselessKey(row.name) == key;
+            return unicode::caselessKey(OutsideText::bytes(row.name)) == key;
         });
         return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
     }
@@ -259,7 +259,7 @@ void BlockedList::showBlocked() {
     // so that Delete pressed again goes on down the list.
     const BlockedMember* was = chosen();
     const bool hadChoice = was != nullptr;
-    const std::string key = hadChoice ? unicode::caselessKey(was->name) : std::string();
+    const std::string key = hadChoice ? unicode::caselessKey(OutsideText::bytes(was->name)) : std::string();
     const int row = hadChoice ? list_->selectionModel()->selectedRows().front().row() : -1;
     model_->setRows(AccountRules::blockedRows(blocked));
     const int count = model_->rowCount();
@@ -276,7 +276,7 @@ void BlockedList::showBlocked() {
 void BlockedList::unblockChosen() {
     if (const BlockedMember* member = chosen()) {
         // The row stays until the server's new block list arrives.
-        buddyList_.unblock(member->name);
+        buddyList_.unblock(OutsideText::bytes(member->name));
     }
 }
 

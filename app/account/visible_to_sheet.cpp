@@ -127,7 +127,8 @@ void VisibleToSheet::showList() {
         auto* remove = new QPushButton(QStringLiteral("Remove"));
         remove->setObjectName("remove");
         remove->setAutoDefault(false);
-        connect(remove, &QPushButton::clicked, this, [this, name = entry.name] { change(name, false); });
+        connect(remove, &QPushButton::clicked, this,
+                [this, name = entry.name] { change(OutsideText::bytes(name), false); });
         line->addWidget(remove);
         rows_->addWidget(row);
     }

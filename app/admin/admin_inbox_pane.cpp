@@ -54,7 +54,7 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
         const int row = list_->row(item);
         if (row >= 0 && row < static_cast<int>(conversations().size()) && models_.openChat) {
             // The name as sent; the window's kind finds an open talk by its lower case.
-            models_.openChat(conversations()[static_cast<std::size_t>(row)].name);
+            models_.openChat(OutsideText::bytes(conversations()[static_cast<std::size_t>(row)].name));
         }
     });
     pages_->addWidget(list_);

@@ -120,14 +120,14 @@ Editors refreshed(const Editors& current, const std::optional<AdminServerInfo>& 
                   const AdminServerInfo& fresh) {
     Editors out = current;
     if (current.motd.empty() || (old && current.motd == old->motd)) {
-        out.motd = fresh.motd;
+        out.motd = OutsideText::bytes(fresh.motd);
     }
     if (current.rules.empty() || (old && old->rules && current.rules == *old->rules)) {
-        out.rules = fresh.rules.value_or("");
+        out.rules = OutsideText::bytesOr(fresh.rules);
     }
     if (current.hostWelcome.empty() ||
         (old && old->hostWelcome && current.hostWelcome == *old->hostWelcome)) {
-        out.hostWelcome = fresh.hostWelcome.value_or("");
+        out.hostWelcome = OutsideText::bytesOr(fresh.hostWelcome);
     }
     return out;
 }
@@ -136,8 +136,9 @@ Editors fromPreview(const std::optional<AdminServerInfo>& preview) {
     if (!preview) {
         return {};
     }
-    return {
-        .motd = {}, .rules = preview->rules.value_or(""), .hostWelcome = preview->hostWelcome.value_or("")};
+    return {.motd = {},
+            .rules = OutsideText::bytesOr(preview->rules),
+            .hostWelcome = OutsideText::bytesOr(preview->hostWelcome)};
 }
 
 bool canSaveMotd(const std::string& motd, const AdminServerInfo& info) {

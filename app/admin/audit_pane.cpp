@@ -17,7 +17,8 @@ AdminAuditPane::AdminAuditPane(AdminModels models, QWidget* parent)
          {"Action", dragged(120), [](const AdminAuditEntry& entry, int) { return entry.action; }},
          {"Member", ColumnWidths::fixed(70),
           [](const AdminAuditEntry& entry, int) { return AdminAuditRules::member(entry); }},
-         {"Details", ColumnWidths::rest(), [](const AdminAuditEntry& entry, int) { return entry.detail; }}});
+         {"Details", ColumnWidths::rest(),
+          [](const AdminAuditEntry& entry, int) { return OutsideText::bytes(entry.detail); }}});
     setBody(table_->widget());
     load();
 }

@@ -1,6 +1,7 @@
 #include "app/admin/audit_pane_rules.hpp"
 
 #include "app/admin/admin_texts.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 namespace velmorin::AdminAuditRules {
 
@@ -9,7 +10,7 @@ AdminQuery query() {
 }
 
 std::string who(const AdminAuditEntry& entry) {
-    return entry.actor == "cli" ? "Command line" : entry.actor;
+    return entry.actor == "cli" ? "Command line" : OutsideText::bytes(entry.actor);
 }
 
 std::string member(const AdminAuditEntry& entry) {

@@ -125,7 +125,7 @@ void HostChatWindow::refresh() {
     header_->setTitle(HostChatRules::title(host, name_));
     header_->setSubtitle(OutsideText::shownSentence(HostChatRules::subtitle(host)));
     field_->setPlaceholderText(OutsideText::shownSentence(HostChatRules::placeholder(host)));
-    log_->setMe(host);
+    log_->setMe(OutsideText::bytes(host));
     refreshLog();
     refreshButton();
 }

@@ -50,7 +50,7 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
           [this](const AdminProblem& problem, int at) { return memberCell(problem, at); }},
          {"Details", ColumnWidths::rest(),
           [](const AdminProblem& problem, int) {
-              AdminCell details(problem.text);
+              AdminCell details(OutsideText::bytes(problem.text));
               details.item->setToolTip(OutsideText::sent(problem.text));
               return details;
           }}},

@@ -49,7 +49,8 @@ Sentence about(const AdminReport& report) {
 }
 
 std::optional<Sentence> reportedAs(const AdminReport& report) {
-    if (unicode::caseFolded(report.reportedAs) == unicode::caseFolded(report.targetName)) {
+    if (unicode::caseFolded(report.reportedAs) ==
+        unicode::caseFolded(OutsideText::bytes(report.targetName))) {
         return std::nullopt;
     }
     return "(reported as " + Sentence::outside(report.reportedAs) + ")";

@@ -157,11 +157,11 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
         {{"Room", stretched(), nameCell,
           [](QObject* parent) -> QAbstractItemDelegate* { return new RoomNameDelegate(parent); }},
          {"Category", stretched(), [](const AdminRoom& room, int) { return room.category; }},
-         {"Owner", stretched(), [](const AdminRoom& room, int) { return room.owner; }},
+         {"Owner", stretched(), [](const AdminRoom& room, int) { return OutsideText::bytes(room.owner); }},
          {"In", fixed(34), [](const AdminRoom& room, int) { return AdminTexts::decimal(room.count); }},
          {"Reports", fixed(80), reportsCell}},
         [this](const AdminRoom& room) {
-            rooms_.select(room.id());
+            rooms_.select(OutsideText::bytes(room.id()));
             showChosen();
         });
     leftColumn->addWidget(table_->widget(), 1);
@@ -364,7 +364,7 @@ void AdminRoomsPane::showChosen() {
     PlainByDefault::setCutText(*name_, OutsideText::sent(room->name), OutsideText::Shape::line,
                                OutsideText::lineBounds);
     const std::string values[rowCount] = {room->category,
-                                          room->topic,
+                                          OutsideText::bytes(room->topic),
                                           AdminRoomsRules::ownerText(*room),
                                           TimeTexts::dateTime(room->createdAt).toStdString(),
                                           AdminRoomsRules::nowText(*room),

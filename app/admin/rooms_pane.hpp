@@ -5,6 +5,7 @@
 #include "app/admin/admin_columns.hpp"
 #include "app/admin/admin_loading_pane.hpp"
 #include "app/admin/admin_rows.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_data.hpp"
 
@@ -63,7 +64,8 @@ private:
     AdminModels models_;
     std::function<void(const std::string&)> showMember_;
     AdminRows<AdminRoom, std::string> rooms_{
-        &AdminData::rooms, [](const AdminRoom& room) { return room.id(); }, AdminKeep::chosenOrFirst};
+        &AdminData::rooms, [](const AdminRoom& room) { return OutsideText::bytes(room.id()); },
+        AdminKeep::chosenOrFirst};
     std::vector<std::string> categories_;
     // The rooms' searched fields, case-folded once per load.
     std::vector<std::array<std::string, 4>> folded_;

@@ -21,8 +21,10 @@ std::vector<FoldedRoom> folded(const std::vector<AdminRoom>& rooms) {
     std::vector<FoldedRoom> fields;
     fields.reserve(rooms.size());
     for (const AdminRoom& room : rooms) {
-        fields.push_back({unicode::caselessKey(room.name), unicode::caselessKey(room.owner),
-                          unicode::caselessKey(room.category), unicode::caselessKey(room.topic)});
+        fields.push_back({unicode::caselessKey(OutsideText::bytes(room.name)),
+                          unicode::caselessKey(OutsideText::bytes(room.owner)),
+                          unicode::caselessKey(room.category),
+                          unicode::caselessKey(OutsideText::bytes(room.topic))});
     }
     return fields;
 }
@@ -63,7 +65,7 @@ bool reportsAlarming(const AdminRoom& room) {
 }
 
 std::string ownerText(const AdminRoom& room) {
-    return room.owner + "  #" + decimal(room.ownerNumber);
+    return OutsideText::bytes(room.owner) + "  #" + decimal(room.ownerNumber);
 }
 
 std::string nowText(const AdminRoom& room) {
@@ -112,8 +114,10 @@ std::string categoryText(const std::vector<std::string>& categories) {
 
 AdminAction act(std::string_view kind, const AdminRoom& room, std::optional<std::string> text,
                 std::optional<std::string> reason) {
-    return AdminAction{
-        .kind = std::string(kind), .target = room.name, .reason = std::move(reason), .text = std::move(text)};
+    return AdminAction{.kind = std::string(kind),
+                       .target = OutsideText::bytes(room.name),
+                       .reason = std::move(reason),
+                       .text = std::move(text)};
 }
 
 AdminAction toggleHidden(const AdminRoom& room) {

@@ -114,7 +114,8 @@ std::optional<Sentence> AppearancePane::schemeNote(const Colorway& effective, co
     }
     // Named by what fixes the scheme: the skin when its own colours do, else the colorway chosen
     // under a skin with none.
-    const std::string& name = loaded != nullptr && loaded->colorway ? loaded->name : effective.name;
+    const std::string& name = loaded != nullptr && loaded->colorway ? OutsideText::bytes(loaded->name)
+                                                                    : OutsideText::bytes(effective.name);
     return Sentence::of("%1 is always ", {name}) + Sentence::words(wordOf(*effective.scheme)) + ".";
 }
 
@@ -250,20 +251,20 @@ void AppearanceSettingsPane::showProblem(const std::optional<std::string>& probl
 
 void AppearanceSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    installSkinFile(QCoreApplication::instance(), file.toLocalFile(),
-                    [window](const SkinInstallResult& result) {
-                        QApplication::restoreOverrideCursor();
-                        if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
-                            PackagePanels::say(window, "skinInstalled",
-                                               {.title = AppearancePane::installedTitle(skin->name),
-                                                .text = qs(AppearancePane::installedText)});
-                        } else {
-                            PackagePanels::say(window, "skinInstalled",
-                                               {.title = Sentence::words(AppearancePane::failedTitle),
-                                                .text = qs(std::get<std::string>(result)),
-                                                .kind = PackagePanels::Outcome::Kind::failed});
-                        }
-                    });
+    installSkinFile(
+        QCoreApplication::instance(), file.toLocalFile(), [window](const SkinInstallResult& result) {
+            QApplication::restoreOverrideCursor();
+            if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
+                PackagePanels::say(window, "skinInstalled",
+                                   {.title = AppearancePane::installedTitle(OutsideText::bytes(skin->name)),
+                                    .text = qs(AppearancePane::installedText)});
+            } else {
+                PackagePanels::say(window, "skinInstalled",
+                                   {.title = Sentence::words(AppearancePane::failedTitle),
+                                    .text = qs(std::get<std::string>(result)),
+                                    .kind = PackagePanels::Outcome::Kind::failed});
+            }
+        });
 }
 
 } // namespace velmorin

@@ -55,11 +55,11 @@ std::optional<Colorway> ColorwayEditing::renamed(const Colorway& base, const QSt
 }
 
 Colorway ColorwayEditing::withMainColor(const Colorway& base, const std::string& accent) {
-    return Colorway::derived(base.name, accent, base.light.highlight);
+    return Colorway::derived(OutsideText::bytes(base.name), accent, base.light.highlight);
 }
 
 Colorway ColorwayEditing::withHighlight(const Colorway& base, const std::string& highlight) {
-    return Colorway::derived(base.name, base.light.accent, highlight);
+    return Colorway::derived(OutsideText::bytes(base.name), base.light.accent, highlight);
 }
 
 Colorway ColorwayEditing::withColor(const Colorway& base, std::string Palette::*field, bool dark,

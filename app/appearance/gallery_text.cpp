@@ -31,10 +31,10 @@ std::string GalleryText::status(const GalleryItem& item) {
                               : "In the gallery: " + std::to_string(item.gets) + " members have it";
     }
     if (item.status == Gallery::rejected) {
-        return withReason("Not approved for the gallery", item.reason);
+        return withReason("Not approved for the gallery", OutsideText::bytes(item.reason));
     }
     if (item.status == Gallery::removed) {
-        return withReason("Taken down from the gallery", item.reason);
+        return withReason("Taken down from the gallery", OutsideText::bytes(item.reason));
     }
     return {};
 }
@@ -59,7 +59,8 @@ bool GalleryText::isActive(const GalleryItem& item) {
 Sentence GalleryText::byline(const GalleryItem& item) {
     Sentence line = Sentence(item.kind == Locker::skin ? "Skin" : "Sound pack") +
                     Sentence::of(" \u00B7 shared by %1", {item.sharer});
-    if (item.author && !unicode::caseInsensitiveEqual(*item.author, item.sharer)) {
+    if (item.author &&
+        !unicode::caseInsensitiveEqual(OutsideText::bytes(*item.author), OutsideText::bytes(item.sharer))) {
         line += Sentence::of(" \u00B7 made by %1", {*item.author});
     }
     return line;

@@ -57,7 +57,7 @@ public:
     explicit SkinTile(std::optional<SkinStore::Installed> skin, QWidget* parent = nullptr)
         : QAbstractButton(parent), skin_(std::move(skin)) {
         setObjectName(skin_ ? QStringLiteral("skin:") + qs(skin_->id) : QStringLiteral("skin:none"));
-        name_ = skin_ ? qs(skin_->name) : qs(SkinPickerRules::noneName);
+        name_ = skin_ ? OutsideText::sent(skin_->name) : qs(SkinPickerRules::noneName);
         setAccessibleName(name_);
         setToolTip(skin_ ? OutsideText::shownSentence(SkinPickerRules::help(*skin_))
                          : qs(SkinPickerRules::ownLook));
@@ -311,7 +311,7 @@ void SkinPicker::refresh() {
                            SkinPickerRules::swatch(kind, appearance, effective, store_.isDark()));
     }
     if (const auto skin = SkinPickerRules::removable(skins_, loadedID)) {
-        const Sentence title = SkinPickerRules::removeTitle(skin->name);
+        const Sentence title = SkinPickerRules::removeTitle(OutsideText::bytes(skin->name));
         // A long name would widen the pane: the button shows what fits, its name cut, the tooltip the rest.
         removeButton_->setText(
             OutsideTextItems::fittedSentence(title, removeButton_->fontMetrics(), 260).replace('&', "&&"));
@@ -343,8 +343,8 @@ void SkinPicker::install(const QString& file) {
         installButton_->setEnabled(true);
         installButton_->setText(QStringLiteral("Install Skin\u2026"));
         if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
-            setNote(
-                SkinPickerRules::Note{.words = SkinPickerRules::installed(skin->name), .choice = skin->id});
+            setNote(SkinPickerRules::Note{.words = SkinPickerRules::installed(OutsideText::bytes(skin->name)),
+                                          .choice = skin->id});
         } else {
             const auto& loaded = store_.skin();
             setNote(SkinPickerRules::Note{.words = SkinPickerRules::failed(std::get<std::string>(result)),

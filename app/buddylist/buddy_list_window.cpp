@@ -442,8 +442,9 @@ void BuddyListWindow::applyChangedRows() {
             if (model_->updatePresence(buddy->second)) {
                 return true;
             }
-            moved = model_->moveBuddy(buddy->second,
-                                      BuddySections::onlinePlaces(source_->groups(), buddy->second.name));
+            moved = model_->moveBuddy(
+                buddy->second,
+                BuddySections::onlinePlaces(source_->groups(), OutsideText::bytes(buddy->second.name)));
             return moved;
         });
         if (inPlace) {
@@ -470,7 +471,7 @@ void BuddyListWindow::syncExpansion() {
 
 void BuddyListWindow::openRow(const QModelIndex& index) {
     if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
-        windows_.open("im", unicode::lowercased(row->presence()->name));
+        windows_.open("im", unicode::lowercased(OutsideText::bytes(row->presence()->name)));
     } else if (row != nullptr && row->outside() != nullptr) {
         windows_.open("aim", NetworkRowMenu::target(*row->outside()));
     }

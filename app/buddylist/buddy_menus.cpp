@@ -21,7 +21,9 @@ std::vector<MenuItem> moveToItems(const std::string& name, const MenuFacts& fact
     std::vector<MenuItem> items;
     for (const BuddyGroup& group : facts.groups) {
         const bool isCurrent = current != nullptr && current->name == group.name;
-        items.push_back(MenuItem::button(group.name, Command::MoveBuddy{name, group.name}, !isCurrent));
+        items.push_back(MenuItem::button(OutsideText::bytes(group.name),
+                                         Command::MoveBuddy{name, OutsideText::bytes(group.name)},
+                                         !isCurrent));
     }
     return items;
 }
@@ -29,7 +31,7 @@ std::vector<MenuItem> moveToItems(const std::string& name, const MenuFacts& fact
 } // namespace
 
 std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts) {
-    const std::string name = buddy.name;
+    const std::string name = OutsideText::bytes(buddy.name);
     const std::string key = unicode::lowercased(name);
     const bool offline = buddy.status == Status::offline;
     const bool pending = buddy.pending == true;
@@ -44,8 +46,9 @@ std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts) {
     }
     if (buddy.activity && buddy.activity->url && !offline) {
         const Activity& activity = *buddy.activity;
-        items.push_back(MenuItem::button(std::string(activity.actionTitle()) + " " + activity.title,
-                                         Command::OpenApp{activity.app, activity.url}));
+        items.push_back(
+            MenuItem::button(std::string(activity.actionTitle()) + " " + OutsideText::bytes(activity.title),
+                             Command::OpenApp{activity.app, activity.url}));
     }
     if (!facts.groups.empty()) {
         items.push_back(
@@ -72,7 +75,7 @@ std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts) {
 }
 
 std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const MenuFacts& facts) {
-    const std::string name = group.name;
+    const std::string name = OutsideText::bytes(group.name);
     const auto count = static_cast<int64_t>(facts.groups.size());
     std::vector<MenuItem> items;
     items.push_back(MenuItem::button("Rename Group\u2026", Command::RenameGroup{name}));

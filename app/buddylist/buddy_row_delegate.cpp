@@ -129,8 +129,8 @@ BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost
       icons_(icons) {}
 
 BuddyRowLook BuddyRowDelegate::lookOf(const Presence& buddy) const {
-    BuddyRowLook look = BuddyRowLook::of(buddy, isHost_ && isHost_(buddy.name));
-    look.waiting = waits_ && waits_(unicode::lowercased(buddy.name));
+    BuddyRowLook look = BuddyRowLook::of(buddy, isHost_ && isHost_(OutsideText::bytes(buddy.name)));
+    look.waiting = waits_ && waits_(unicode::lowercased(OutsideText::bytes(buddy.name)));
     return look;
 }
 

@@ -18,17 +18,17 @@ void secondaryLine(BuddyRowLook& look, const Presence& buddy, Date now) {
         look.secondary = "Waiting for them to accept";
     } else if (buddy.status == Status::away && buddy.awayMessage) {
         look.secondaryKind = Secondary::text;
-        look.secondary = *buddy.awayMessage;
+        look.secondary = OutsideText::bytes(*buddy.awayMessage);
     } else if (buddy.custom) {
         // Stops here even offline, where it shows nothing.
         if (!offline) {
             look.secondaryKind = Secondary::text;
-            look.secondary = shown(*buddy.custom);
+            look.secondary = OutsideText::bytes(shown(*buddy.custom));
         }
     } else if (buddy.activity) {
         if (!offline) {
             look.secondaryKind = Secondary::activity;
-            look.secondary = buddy.activity->shown();
+            look.secondary = OutsideText::bytes(buddy.activity->shown());
             if (buddy.activity->url) {
                 look.actionTitle = std::string(buddy.activity->actionTitle());
                 look.actionURL = buddy.activity->url;
@@ -77,12 +77,12 @@ BuddyRowLook BuddyRowLook::of(const Presence& buddy, bool isHost, Date now) {
     }
     std::vector<std::string> lines;
     if (buddy.awayMessage) {
-        lines.push_back(*buddy.awayMessage);
+        lines.push_back(OutsideText::bytes(*buddy.awayMessage));
     } else if (buddy.custom) {
-        lines.push_back(shown(*buddy.custom));
+        lines.push_back(OutsideText::bytes(shown(*buddy.custom)));
     }
     if (buddy.activity) {
-        lines.push_back(buddy.activity->shown() +
+        lines.push_back(OutsideText::bytes(buddy.activity->shown()) +
                         (buddy.activity->source ? " (" + *buddy.activity->source + ")" : ""));
     }
     look.tooltip = fmt::format("{}", fmt::join(lines, "\n"));

@@ -33,7 +33,8 @@ std::vector<ServiceEntry> serviceEntries(const SectionInput& input) {
     }
     for (std::size_t i = 0; i < input.groups.size(); ++i) {
         const BuddyGroup& group = input.groups[i];
-        ServiceEntry entry{group.name, MergedGroup::ServiceGroup{group, static_cast<int64_t>(i)},
+        ServiceEntry entry{OutsideText::bytes(group.name),
+                           MergedGroup::ServiceGroup{group, static_cast<int64_t>(i)},
                            online(group, input.buddies), static_cast<int64_t>(group.members.size())};
         if (i == 0) {
             std::vector<Presence> ungrouped = ungroupedOnline(input);
@@ -72,7 +73,7 @@ void fillFromService(MergedGroup& section, const std::vector<ServiceEntry>& entr
                 }
             }
             for (const Presence& presence : entry.people) {
-                counted.insert(ListRow::lowered(presence.name));
+                counted.insert(ListRow::lowered(OutsideText::bytes(presence.name)));
             }
             first = false;
             continue;
@@ -108,7 +109,7 @@ std::vector<Presence> sorted(std::vector<Presence> people) {
     std::vector<std::pair<std::string, Presence>> keyed;
     keyed.reserve(people.size());
     for (Presence& presence : people) {
-        keyed.emplace_back(ListRow::sortKey(presence.name), std::move(presence));
+        keyed.emplace_back(ListRow::sortKey(OutsideText::bytes(presence.name)), std::move(presence));
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -140,7 +141,7 @@ std::vector<Presence> ungroupedOnline(const SectionInput& input) {
     }
     std::vector<Presence> found;
     for (const auto& [key, presence] : input.buddies) {
-        if (isOnline(presence) && !grouped.contains(ListRow::lowered(presence.name))) {
+        if (isOnline(presence) && !grouped.contains(ListRow::lowered(OutsideText::bytes(presence.name)))) {
             found.push_back(presence);
         }
     }
@@ -224,11 +225,11 @@ OnlinePlaces onlinePlaces(const std::vector<BuddyGroup>& groups, std::string_vie
     std::vector<std::string> names;
     for (const BuddyGroup& group : groups) {
         if (std::any_of(group.members.begin(), group.members.end(), isKey)) {
-            names.push_back(group.name);
+            names.push_back(OutsideText::bytes(group.name));
         }
     }
     if (names.empty()) {
-        return {{groups.front().name}, true};
+        return {{OutsideText::bytes(groups.front().name)}, true};
     }
     return {names};
 }

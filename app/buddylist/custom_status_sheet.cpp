@@ -52,7 +52,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     for (std::size_t i = 0; i < list.size(); ++i) {
         const CustomStatus& preset = list[i];
         auto* button = new QPushButton(PlainText::command(shown(preset)));
-        button->setObjectName(qs("preset:" + preset.text));
+        button->setObjectName(qs("preset:" + OutsideText::bytes(preset.text)));
         // Its face is the sheet's, so that it follows the look and a skin's surface like the sheet's other
         // buttons; the style keeps its title at its start and a busy preset's mark at its end.
         AppStyle::titleAtStart(*button);

@@ -75,7 +75,8 @@ std::vector<MenuItem> statusMenu(const MyStatusFacts& facts) {
     items.push_back(MenuItem::button("Set a Status\u2026", Command::ShowSheet{Command::Sheet::customStatus}));
     const auto& presets = CustomStatus::presets;
     for (std::size_t i = 0; i < std::min<std::size_t>(4, presets.size()); ++i) {
-        items.push_back(MenuItem::button(shown(presets[i]), Command::SetCustomStatus{presets[i]}));
+        items.push_back(
+            MenuItem::button(OutsideText::bytes(shown(presets[i])), Command::SetCustomStatus{presets[i]}));
     }
     if (facts.myCustomStatus) {
         items.push_back(MenuItem::divider());

@@ -24,9 +24,10 @@ std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu) {
                          .objectName = "apps"};
         std::vector<std::string> titles;
         for (const AppInfo& app : facts.apps) {
-            titles.push_back(app.buttonTitle());
+            titles.push_back(OutsideText::bytes(app.buttonTitle()));
             menu.menu.push_back(
-                MenuItem::button((app.emoji ? *app.emoji + " " : std::string()) + app.buttonTitle(),
+                MenuItem::button((app.emoji ? OutsideText::bytes(*app.emoji) + " " : std::string()) +
+                                     OutsideText::bytes(app.buttonTitle()),
                                  Command::OpenApp{app.id, std::nullopt}));
         }
         menu.tooltip = fmt::format("{}", fmt::join(titles, ", "));
@@ -36,7 +37,7 @@ std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu) {
     for (const AppInfo& app : facts.apps) {
         items.push_back({.kind = ToolbarItem::Kind::appButton,
                          .symbol = app.emoji ? std::string() : std::string("dice"),
-                         .face = app.emoji.value_or(""),
+                         .face = OutsideText::bytesOr(app.emoji),
                          .tooltip = appTooltip(app),
                          .anchor = "app:" + app.id,
                          .objectName = "app:" + app.id,
@@ -70,8 +71,9 @@ std::string badgeText(const AdminWaiting& waiting) {
 }
 
 std::string appTooltip(const AppInfo& app) {
-    const std::string title = app.buttonTitle();
-    return title == app.name ? std::string(app.name) : title + " (" + app.name + ")";
+    const std::string title = OutsideText::bytes(app.buttonTitle());
+    return title == OutsideText::bytes(app.name) ? OutsideText::bytes(app.name)
+                                                 : title + " (" + OutsideText::bytes(app.name) + ")";
 }
 
 std::vector<MenuItem> addMenu(const ToolbarFacts& facts) {

@@ -226,8 +226,8 @@ void GroupChatsSection::refresh() {
     // Every row made here, invitations' included (they are made each time), is shown below.
     std::vector<QWidget*> made;
     for (const GroupChatInvite& invite : chats_.groupChatInvites()) {
-        wanted.push_back(
-            invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
+        wanted.push_back(invitationRow(invite.chat.id, OutsideText::bytes(chats_.title(invite.chat)),
+                                       GroupChatRules::invitedBy(invite)));
         made.push_back(wanted.back());
     }
     const std::vector<const GroupChat*> sorted = GroupChatRules::sortedChats(chats_.groupChats());
@@ -237,7 +237,7 @@ void GroupChatsSection::refresh() {
         if (shown.size() >= rowsLimit_) {
             break;
         }
-        std::string title = chats_.title(*chat);
+        std::string title = OutsideText::bytes(chats_.title(*chat));
         const auto kept = chatRows_.find(chat->id);
         bool keep = false;
         if (kept != chatRows_.end() && kept->second.row != nullptr && kept->second.title == title) {
@@ -422,8 +422,9 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F465"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(OutsideText::shownSentence(GroupChatRules::markedTitle(chats_.title(chat), chat)),
-                          TextRole::body, row, semibold));
+    lines->addWidget(line(
+        OutsideText::shownSentence(GroupChatRules::markedTitle(OutsideText::bytes(chats_.title(chat)), chat)),
+        TextRole::body, row, semibold));
     QLabel* counts =
         line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextRole::caption2, row);
     counts->setForegroundRole(QPalette::PlaceholderText);

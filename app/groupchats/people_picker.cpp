@@ -94,14 +94,15 @@ void PeoplePicker::rebuild() {
         // The avatar is its first character, whatever the server sent for it.
         const std::string icon = buddy.status == Status::offline ? std::string("\U0001F4A4")
                                                                  : unicode::graphemePrefix(buddy.avatar, 1);
-        labels << qs(icon + " " + buddy.name);
+        labels << qs(icon + " ") + OutsideText::line(buddy.name);
     }
     list_->addItems(labels);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         QListWidgetItem* item = list_->item(static_cast<int>(i));
         item->setData(Qt::UserRole, OutsideText::sent(shown[i].name));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(picked_.contains(shown[i].name) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(picked_.contains(OutsideText::bytes(shown[i].name)) ? Qt::Checked
+                                                                                : Qt::Unchecked);
     }
     empty_->setVisible(shown.empty());
     list_->setVisible(!shown.empty());

@@ -136,7 +136,7 @@ public:
     // on one line, what someone said within a few. A line cut for drawing keeps the pieces within what is
     // left.
     void noted(const ChatLine& line, const QTextCharFormat& format) {
-        const std::string_view all = line.text;
+        const std::string_view all = OutsideText::bytes(line.text);
         const auto size = static_cast<int64_t>(all.size());
         int64_t at = 0;
         for (const TextSpan& span : line.outside) {
@@ -208,19 +208,20 @@ private:
 };
 
 bool isOwn(const ChatLine& line, const ChatLogContext& context) {
-    return unicode::caseInsensitiveEqual(line.from, context.me);
+    return unicode::caseInsensitiveEqual(OutsideText::bytes(line.from), context.me);
 }
 
 void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& context) {
     const bool own = isOwn(line, context);
     const int start = out.position();
-    const std::optional<std::string> action = context.plainText ? std::nullopt : Emote::action(line.text);
+    const std::optional<std::string> action =
+        context.plainText ? std::nullopt : Emote::action(OutsideText::bytes(line.text));
     if (action) {
         const std::string emote = hexOf(ColorMath::readableOn(Theme::emote(), out.ground()));
         QTextCharFormat format = plain(systemFont(messageSize), QColor(qs(emote)));
         format.setFontItalic(true);
         out.text(QStringLiteral("* "), format);
-        out.name(line.from, format);
+        out.name(OutsideText::bytes(line.from), format);
         out.text(QStringLiteral(" "), format);
         std::vector<StyledText::Run> runs =
             StyledText::attributed(*action, Emote::actionStyle(line.style), out.options(own, emote));
@@ -233,7 +234,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         out.writtenFrom(written);
     } else {
         QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(own));
-        out.name(line.from, name);
+        out.name(OutsideText::bytes(line.from), name);
         if (const auto by = context.byline ? context.byline(line) : std::nullopt) {
             out.text(QStringLiteral(" "), name);
             out.sentence(*by, plain(systemFont(11), out.secondary()));
@@ -243,7 +244,8 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         if (context.plainText) {
             out.text(OutsideText::sent(line.text), plain(systemFont(messageSize), out.textColor()));
         } else {
-            out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
+            out.runs(StyledText::attributed(OutsideText::bytes(line.text), line.style, out.options(own)),
+                     QTextCharFormat());
         }
         out.restOfText();
         out.writtenFrom(written);
@@ -281,12 +283,12 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
 
 void writeAutoResponse(RowWriter& out, const ChatLine& line) {
     const QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(false));
-    out.name(line.from, name);
+    out.name(OutsideText::bytes(line.from), name);
     out.text(QStringLiteral(" "), name);
     out.text(qs(ChatLogTexts::autoResponse), plain(systemFont(10, QFont::Bold), out.secondary()));
     StyledText::Options options = out.options(false);
     const int written = out.position();
-    out.runs(StyledText::attributed(line.text, std::nullopt, options), QTextCharFormat());
+    out.runs(StyledText::attributed(OutsideText::bytes(line.text), std::nullopt, options), QTextCharFormat());
     out.restOfText();
     out.writtenFrom(written);
 }
@@ -308,7 +310,7 @@ void writeWarning(RowWriter& out, const ChatLine& line) {
 void writeBuzz(RowWriter& out, const ChatLine& line) {
     const QTextCharFormat format = plain(systemFont(14, QFont::Black), Theme::destructive(out.surface()));
     if (line.text == ChatLogTexts::buzz) {
-        out.name(line.from, format);
+        out.name(OutsideText::bytes(line.from), format);
         out.text(QStringLiteral(": "), format);
     }
     // The client's own buzz ("You buzzed Ada!") keeps its words however the name turns.
@@ -341,7 +343,7 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
     }
     RowWriter out(context, *row.document);
     if (cut) {
-        out.cutAway(whole.text.substr(cut->text.size()));
+        out.cutAway(OutsideText::bytes(whole.text).substr(cut->text.size()));
     }
     switch (line.kind) {
     case ChatLine::Kind::message:
@@ -370,7 +372,7 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
         row.action = line.action;
         row.actionTitle = line.actionOutside.empty()
                               ? Sentence::outside(line.action->label)
-                              : Sentence::noted(line.action->label, line.actionOutside);
+                              : Sentence::noted(OutsideText::bytes(line.action->label), line.actionOutside);
     }
     return row;
 }

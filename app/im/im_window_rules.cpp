@@ -13,7 +13,7 @@ Sentence baseStatusText(const Presence& presence, Date now) {
     }
     std::optional<std::string> activity;
     if (presence.status != Status::offline && presence.activity) {
-        activity = presence.activity->shown();
+        activity = OutsideText::bytes(presence.activity->shown());
     }
     if (presence.custom && (presence.status == Status::online || presence.status == Status::idle)) {
         Sentence text = Sentence::of("%1", {shown(*presence.custom)});
@@ -55,11 +55,11 @@ Sentence statusText(const Presence& presence, Date now) {
 std::string displayName(const std::string& key, const std::optional<Presence>& presence,
                         const std::vector<ChatLine>& lines, const std::string& shownBefore) {
     if (presence) {
-        return presence->name;
+        return OutsideText::bytes(presence->name);
     }
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        if (unicode::lowercased(line->from) == key) {
-            return line->from;
+        if (unicode::lowercased(OutsideText::bytes(line->from)) == key) {
+            return OutsideText::bytes(line->from);
         }
     }
     return unicode::lowercased(shownBefore) == key ? shownBefore : key;

@@ -28,7 +28,8 @@ constexpr OutsideText::Bounds emojiBounds{.characters = 3, .lines = 1};
 } // namespace
 
 std::string gameLabel(const AppGame& game) {
-    return game.emoji ? *game.emoji + " " + game.name : std::string(game.name);
+    return game.emoji ? OutsideText::bytes(*game.emoji) + " " + OutsideText::bytes(game.name)
+                      : OutsideText::bytes(game.name);
 }
 
 std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChallenges) {
@@ -40,7 +41,8 @@ std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChalleng
         if (games.empty()) {
             continue;
         }
-        Block block{.heading = games.size() >= 2 ? std::optional<std::string>(app.name) : std::nullopt,
+        Block block{.heading = games.size() >= 2 ? std::optional<std::string>(OutsideText::bytes(app.name))
+                                                 : std::nullopt,
                     .games = {}};
         for (const AppGame& game : games) {
             block.games.push_back({.label = gameLabel(game),

@@ -104,7 +104,7 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
         return;
     }
     const QPointer<ChallengeSheet> self(this);
-    apps_.appRecords(invite_.from, [self](const std::vector<AppRecords>& records) {
+    apps_.appRecords(OutsideText::bytes(invite_.from), [self](const std::vector<AppRecords>& records) {
         if (!self) {
             return;
         }
@@ -112,8 +112,8 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
         if (self->record_) {
             PlainByDefault::setMixedText(*self->record_line_,
                                          ChallengeRules::recordLine(*self->record_, self->invite_));
-            self->record_line_->setToolTip(
-                OutsideText::shownSentence(HeadToHead::longSentence(*self->record_, self->invite_.from)));
+            self->record_line_->setToolTip(OutsideText::shownSentence(
+                HeadToHead::longSentence(*self->record_, OutsideText::bytes(self->invite_.from))));
             self->record_line_->show();
         }
     });

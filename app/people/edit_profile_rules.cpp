@@ -13,8 +13,8 @@ constexpr double badgeAge = 1'814'400;
 
 Form from(const Profile& profile) {
     Form form;
-    form.about = profile.about;
-    form.location = profile.location;
+    form.about = OutsideText::bytes(profile.about);
+    form.location = OutsideText::bytes(profile.location);
     for (std::size_t i = 0; i < profile.interests.size(); ++i) {
         form.interests += (i == 0 ? "" : ", ") + profile.interests[i];
     }

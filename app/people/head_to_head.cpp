@@ -35,7 +35,7 @@ Sentence longSentence(const AppRecord& record, const std::string& against) {
 Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf) {
     Line result;
     for (const AppRecord& record : records.games) {
-        const std::string label = emojiOf(records.app, record.game).value_or(record.name);
+        const std::string label = emojiOf(records.app, record.game).value_or(OutsideText::bytes(record.name));
         if (!result.text.sent().empty()) {
             result.text += " \u00B7 ";
             result.help += "\n";

@@ -51,7 +51,7 @@ void HeadToHeadRow::showRecords(std::vector<AppRecords> records) {
     }
     const auto appName = [this](std::string_view id) -> std::optional<std::string> {
         const AppInfo* app = apps_.app(id);
-        return app != nullptr ? std::optional(app->name) : std::nullopt;
+        return app != nullptr ? std::optional(OutsideText::bytes(app->name)) : std::nullopt;
     };
     const auto emoji = [this](std::string_view app, std::string_view game) {
         return apps_.gameEmoji(app, game);

@@ -71,8 +71,8 @@ std::vector<MemberSummary> merge(const std::vector<MemberSummary>& people,
         byNumber.emplace(member.number, member);
     }
     for (const MemberSummary& member : found) {
-        if (unicode::lowercased(member.name) == myKey || (isHost && isHost(member.name)) ||
-            countIn(member, mine) == 0) {
+        if (unicode::lowercased(OutsideText::bytes(member.name)) == myKey ||
+            (isHost && isHost(OutsideText::bytes(member.name))) || countIn(member, mine) == 0) {
             continue;
         }
         byNumber.insert_or_assign(member.number, member);
@@ -89,7 +89,8 @@ std::vector<MemberSummary> merge(const std::vector<MemberSummary>& people,
             return sharedA > sharedB;
         }
         // UTF-8 byte order is code-point order.
-        return unicode::lowercased(a.name) < unicode::lowercased(b.name);
+        return unicode::lowercased(OutsideText::bytes(a.name)) <
+               unicode::lowercased(OutsideText::bytes(b.name));
     });
     return ranked;
 }

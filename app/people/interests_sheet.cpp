@@ -197,14 +197,14 @@ void InterestsSheet::showPeople() {
         interests->setText(interests->fontMetrics().elidedText(matching, Qt::ElideRight, 140));
         interests->setToolTip(matching);
         line->addWidget(interests, 1);
-        const bool wasAdded = added_.contains(member.name);
+        const bool wasAdded = added_.contains(OutsideText::bytes(member.name));
         auto* add = new QPushButton(wasAdded ? QStringLiteral("Added") : QStringLiteral("Add"));
         add->setObjectName(QStringLiteral("add"));
         add->setAutoDefault(false);
         add->setEnabled(!wasAdded);
         connect(add, &QPushButton::clicked, this, [this, name = member.name] {
-            buddyList_.addBuddy(name);
-            added_.insert(name);
+            buddyList_.addBuddy(OutsideText::bytes(name));
+            added_.insert(OutsideText::bytes(name));
             showPeople();
         });
         line->addWidget(add);

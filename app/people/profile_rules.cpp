@@ -54,8 +54,7 @@ std::string unavailableByNumber(int64_t number) {
 }
 
 Sentence title(const Profile* profile, const std::string& key) {
-    return Sentence::of("%1: Info",
-                        {profile != nullptr ? std::string_view(profile->name) : std::string_view(key)});
+    return Sentence::of("%1: Info", {profile != nullptr ? profile->name : OutsideWords(key)});
 }
 
 std::optional<std::string> subtitle(const Profile* profile) {
@@ -77,8 +76,9 @@ StatusLine status(const Profile& profile, const Presence* buddy, Date now, const
     const Status status = buddy != nullptr ? buddy->status : profile.status;
     switch (status) {
     case Status::away: {
-        const std::optional<std::string>& message =
-            buddy != nullptr && buddy->awayMessage ? buddy->awayMessage : profile.awayMessage;
+        const std::optional<std::string>& message = buddy != nullptr && buddy->awayMessage
+                                                        ? OutsideText::bytes(buddy->awayMessage)
+                                                        : OutsideText::bytes(profile.awayMessage);
         return {message ? Sentence::of("Away: %1", {*message}) : Sentence("Away"), "moon.fill", Tone::orange,
                 std::nullopt};
     }
@@ -152,7 +152,7 @@ std::string longDateTime(int64_t at, const std::string& locale) {
 }
 
 bool isOwn(const Profile& profile, const std::string& screenName) {
-    return unicode::caseInsensitiveEqual(profile.name, screenName);
+    return unicode::caseInsensitiveEqual(OutsideText::bytes(profile.name), screenName);
 }
 
 bool showsClassicBadge(const Profile& profile, const Presence* buddy) {
@@ -177,7 +177,7 @@ std::optional<std::string> pageLink(const std::optional<std::string>& page) {
 
 std::pair<std::string, bool> about(const Profile& profile, bool own) {
     if (!profile.about.empty()) {
-        return {profile.about, false};
+        return {OutsideText::bytes(profile.about), false};
     }
     return {own ? "Tell people a little about yourself." : "No profile yet.", true};
 }

@@ -154,7 +154,7 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     });
     connect(&models_.buddyList, &BuddyList::buddyChanged, this, [this](const std::string& changed) {
         if (const Profile* shown = profile();
-            shown != nullptr && unicode::lowercased(shown->name) == changed) {
+            shown != nullptr && unicode::lowercased(OutsideText::bytes(shown->name)) == changed) {
             rebuild();
         }
     });
@@ -177,7 +177,7 @@ const Presence* ProfileWindow::buddy() const {
         return nullptr;
     }
     const auto& buddies = models_.buddyList.buddies();
-    const auto found = buddies.find(unicode::lowercased(shown->name));
+    const auto found = buddies.find(unicode::lowercased(OutsideText::bytes(shown->name)));
     return found != buddies.end() ? &found->second : nullptr;
 }
 
@@ -268,7 +268,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     column->setSpacing(14);
     const Presence* presence = buddy();
     const bool own = ProfileRules::isOwn(profile, models_.account.screenName());
-    const bool host = models_.operators.isHost(profile.name);
+    const bool host = models_.operators.isHost(OutsideText::bytes(profile.name));
     const QPalette palette = this->palette();
     const PaletteRules::Rule windowText = [](const QPalette& around) {
         return around.color(QPalette::WindowText);
@@ -302,7 +302,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     }
     if (ProfileRules::showsHeadToHead(profile, own, host)) {
         if (headToHead_ == nullptr) {
-            headToHead_ = new HeadToHeadRow(models_.apps, profile.name);
+            headToHead_ = new HeadToHeadRow(models_.apps, OutsideText::bytes(profile.name));
         }
         facts->addWidget(headToHead_);
     }
@@ -416,14 +416,14 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         auto* send = new QPushButton(QStringLiteral("Send Message"));
         send->setObjectName(QStringLiteral("sendMessage"));
         connect(send, &QPushButton::clicked, this, [this, name = profile.name, number = profile.number] {
-            open_("im", models_.conversations.conversationWith(name, number));
+            open_("im", models_.conversations.conversationWith(OutsideText::bytes(name), number));
         });
         actions->addWidget(send);
         if (presence == nullptr) {
             auto* add = new QPushButton(QStringLiteral("Add Buddy"));
             add->setObjectName(QStringLiteral("addBuddy"));
             connect(add, &QPushButton::clicked, this,
-                    [this, name = profile.name] { models_.buddyList.addBuddy(name); });
+                    [this, name = profile.name] { models_.buddyList.addBuddy(OutsideText::bytes(name)); });
             actions->addWidget(add);
         }
         auto* more = new QToolButton;
@@ -457,7 +457,7 @@ void ProfileWindow::fillMenu() {
     if (shown == nullptr) {
         return;
     }
-    const std::string name = shown->name;
+    const std::string name = OutsideText::bytes(shown->name);
     const bool blocked = models_.buddyList.isBlocked(name);
     menu_->addAction(PlainText::command(ProfileRules::blockItem(name, blocked)), this, [this, name, blocked] {
         if (blocked) {

@@ -129,7 +129,8 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
 }
 
 const RoomInfo& BackdropSettings::live() const {
-    return liveRoom(rooms_.rooms(), rooms_.currentRoomKey(unicode::lowercased(room_.name)), room_);
+    return liveRoom(rooms_.rooms(),
+                    rooms_.currentRoomKey(unicode::lowercased(OutsideText::bytes(room_.name))), room_);
 }
 
 void BackdropSettings::refresh() {
@@ -170,7 +171,7 @@ void BackdropSettings::upload(const QString& path) {
     progress_ = 0;
     refresh();
     // The upload belongs to the session: it goes on, and sets the backdrop, after these rows close.
-    BackdropUpload* upload = BackdropUpload::start(rooms_, uploads_, path, live().name);
+    BackdropUpload* upload = BackdropUpload::start(rooms_, uploads_, path, OutsideText::bytes(live().name));
     connect(upload, &BackdropUpload::progressed, this, [this](double fraction) {
         progress_ = fraction;
         refresh();
@@ -186,12 +187,13 @@ void BackdropSettings::useBuiltIn() {
     problem_.reset();
     refresh();
     QPointer<BackdropSettings> guard(this);
-    rooms_.setBackdrop(std::nullopt, live().name, [guard](const std::optional<std::string>& refusal) {
-        if (guard) {
-            guard->problem_ = refusal;
-            guard->refresh();
-        }
-    });
+    rooms_.setBackdrop(std::nullopt, OutsideText::bytes(live().name),
+                       [guard](const std::optional<std::string>& refusal) {
+                           if (guard) {
+                               guard->problem_ = refusal;
+                               guard->refresh();
+                           }
+                       });
 }
 
 } // namespace velmorin

@@ -283,7 +283,7 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const RoomInfo* room = model_->room(index)) {
-            enter(room->name);
+            enter(OutsideText::bytes(room->name));
         }
     });
     connect(model_.get(), &QAbstractItemModel::modelReset, list_, &QTreeView::expandAll);

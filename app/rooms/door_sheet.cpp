@@ -64,14 +64,15 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
             refreshTarget();
         }
     });
-    destinations_ = DoorSheetRules::destinations(rooms_.directory(), live().name);
+    destinations_ = DoorSheetRules::destinations(rooms_.directory(), OutsideText::bytes(live().name));
     target_ = DoorSheetRules::startingTarget(door_, isNew_, destinations_);
     connect(&rooms_, &Rooms::directoryChanged, this, &DoorSheet::refreshDestinations);
     refreshDestinations();
 }
 
 const RoomInfo& DoorSheet::live() const {
-    return liveRoom(rooms_.rooms(), rooms_.currentRoomKey(unicode::lowercased(room_.name)), room_);
+    return liveRoom(rooms_.rooms(),
+                    rooms_.currentRoomKey(unicode::lowercased(OutsideText::bytes(room_.name))), room_);
 }
 
 void DoorSheet::showEvent(QShowEvent* event) {
@@ -105,7 +106,8 @@ void DoorSheet::roomChanged(const RoomInfo& now) {
 }
 
 void DoorSheet::refreshDestinations() {
-    std::vector<std::string> fresh = DoorSheetRules::destinations(rooms_.directory(), live().name);
+    std::vector<std::string> fresh =
+        DoorSheetRules::destinations(rooms_.directory(), OutsideText::bytes(live().name));
     if (fresh != destinations_) {
         destinations_ = std::move(fresh);
         target_ = DoorSheetRules::targetAfter(target_, destinations_);
@@ -139,7 +141,7 @@ void DoorSheet::remove() {
 }
 
 void DoorSheet::send(const std::vector<Door>& doors) {
-    rooms_.setDoors(doors, live().name, SheetLook::closeOrShowRefusal(*this, *error_));
+    rooms_.setDoors(doors, OutsideText::bytes(live().name), SheetLook::closeOrShowRefusal(*this, *error_));
 }
 
 } // namespace velmorin

@@ -2,6 +2,7 @@
 
 #include "app/widgets/text/outside_text.hpp"
 
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/canonical_order.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -13,8 +14,9 @@ namespace velmorin::DoorSheetRules {
 std::vector<std::string> destinations(const std::vector<RoomInfo>& directory, const std::string& room) {
     std::vector<std::string> names;
     for (const RoomInfo& listed : directory) {
-        if (listed.category != RoomInfo::userRooms && !unicode::caseInsensitiveEqual(listed.name, room)) {
-            names.push_back(listed.name);
+        if (listed.category != RoomInfo::userRooms &&
+            !unicode::caseInsensitiveEqual(OutsideText::bytes(listed.name), room)) {
+            names.push_back(OutsideText::bytes(listed.name));
         }
     }
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -67,7 +67,8 @@ public:
         for (const auto& [key, person] : people) {
             const auto kept = before.find(key);
             const bool same = kept != before.end() && kept->second.person == person;
-            const bool isBlocked = same && marks == Marks::kept ? kept->second.blocked : blocked(person.name);
+            const bool isBlocked = same && marks == Marks::kept ? kept->second.blocked
+                                                                : blocked(OutsideText::bytes(person.name));
             if (same && kept->second.blocked == isBlocked) {
                 rows.push_back(std::move(kept->second));
             } else {
@@ -103,7 +104,7 @@ public:
         }
         if (person != nullptr) {
             beginInsertRows({}, row, row);
-            rows_.insert(rows_.begin() + row, made(*person, blocked(person->name)));
+            rows_.insert(rows_.begin() + row, made(*person, blocked(OutsideText::bytes(person->name))));
             keys_.insert(keys_.begin() + row, key);
             endInsertRows();
         }
@@ -281,7 +282,7 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account,
     // Someone blocked or unblocked who is not in the room leaves the column alone.
     connect(&buddies_, &BuddyList::blockedChanged, this, [this] {
         for (int row = 0; row < model_->rowCount(); ++row) {
-            if (buddies_.isBlocked(model_->at(row).name) != model_->blocked(row)) {
+            if (buddies_.isBlocked(OutsideText::bytes(model_->at(row).name)) != model_->blocked(row)) {
                 refresh();
                 return;
             }
@@ -325,7 +326,7 @@ void PeopleColumn::refreshPerson(const std::string& person) {
 std::vector<std::string> PeopleColumn::names() const {
     std::vector<std::string> found;
     for (int row = 0; row < model_->rowCount(); ++row) {
-        found.push_back(model_->at(row).name);
+        found.push_back(OutsideText::bytes(model_->at(row).name));
     }
     return found;
 }
@@ -342,7 +343,7 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
         return menu;
     }
     const RoomInfo info = room->second.info;
-    const std::string name = model_->at(row).name;
+    const std::string name = OutsideText::bytes(model_->at(row).name);
     const bool blocked = model_->blocked(row);
     using Item = PeopleColumnRules::Item;
     const std::vector<PeopleColumnRules::Offer> offers =
@@ -365,7 +366,7 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
                 }
                 connect(sub->addAction(PlainText::command(offer.title)), &QAction::triggered, this,
                         [this, offer, name, room = info.name] {
-                            rooms_.offerProp(offer.emoji, offer.media, name, room);
+                            rooms_.offerProp(offer.emoji, offer.media, name, OutsideText::bytes(room));
                         });
             }
             continue;
@@ -383,8 +384,9 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
             connect(action, &QAction::triggered, this, [this, name] { buddies_.addBuddy(name); });
             break;
         case Item::removeFromRoom:
-            connect(action, &QAction::triggered, this,
-                    [this, name, room = info.name] { rooms_.roomAccess(room, name, "remove"); });
+            connect(action, &QAction::triggered, this, [this, name, room = info.name] {
+                rooms_.roomAccess(OutsideText::bytes(room), name, "remove");
+            });
             break;
         case Item::block:
             connect(action, &QAction::triggered, this, [this, name] { buddies_.block(name); });
@@ -395,8 +397,10 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
         case Item::report:
             connect(action, &QAction::triggered, this, [this, name, room = info.name] {
                 if (actions_.report) {
-                    actions_.report(ReportTarget{
-                        .name = name, .evidence = rooms_.roomEvidence(room, 20), .source = room});
+                    actions_.report(
+                        ReportTarget{.name = name,
+                                     .evidence = rooms_.roomEvidence(OutsideText::bytes(room), 20),
+                                     .source = OutsideText::bytes(room)});
                 }
             });
             break;
@@ -411,7 +415,7 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
 void PeopleColumn::leave() {
     const auto room = rooms_.rooms().find(key_());
     if (room != rooms_.rooms().end()) {
-        rooms_.leave(room->second.info.name);
+        rooms_.leave(OutsideText::bytes(room->second.info.name));
     }
     if (actions_.close) {
         actions_.close();

@@ -49,16 +49,17 @@ std::vector<Offer> offers(const std::vector<Prop>& worn, const std::vector<Wardr
     std::vector<Offer> emoji;
     for (const Prop& prop : worn) {
         if (!prop.media) {
-            emoji.push_back(Offer{.title = prop.emoji, .emoji = prop.emoji});
+            emoji.push_back(
+                Offer{.title = OutsideText::bytes(prop.emoji), .emoji = OutsideText::bytes(prop.emoji)});
         }
     }
     std::vector<Offer> pictures;
     for (const WardrobeItem& item : wardrobe) {
         if (item.media.status == "approved") {
             pictures.push_back(
-                Offer{.title = item.emoji + " " +
-                               (item.name.empty() ? std::string("Picture") : std::string(item.name)),
-                      .emoji = item.emoji,
+                Offer{.title = OutsideText::bytes(item.emoji) + " " +
+                               (item.name.empty() ? std::string("Picture") : OutsideText::bytes(item.name)),
+                      .emoji = OutsideText::bytes(item.emoji),
                       .media = item.media.id});
         }
     }

@@ -19,8 +19,8 @@ Sentence deleteTitle(const RoomInfo& room) {
 }
 
 Fields fieldsOf(const RoomInfo& room) {
-    return {.name = room.name,
-            .topic = room.topic,
+    return {.name = OutsideText::bytes(room.name),
+            .topic = OutsideText::bytes(room.topic),
             .scene = room.scene,
             .locked = room.locked.value_or(false),
             .category = room.category};
@@ -42,11 +42,14 @@ Fields followed(const Fields& typed, const Fields& was, const Fields& now) {
 }
 
 Save save(const RoomInfo& current, const Fields& fields, bool topicRooms) {
-    Save steps{.room = current.name, .topic = fields.topic, .scene = fields.scene, .locked = fields.locked};
+    Save steps{.room = OutsideText::bytes(current.name),
+               .topic = fields.topic,
+               .scene = fields.scene,
+               .locked = fields.locked};
     const std::string name = unicode::trimmedBlanks(fields.name);
     // Letter case counts: changing only the case is a rename.
     if (!name.empty() && name != current.name) {
-        steps.rename = Rename{.from = current.name, .to = name};
+        steps.rename = Rename{.from = OutsideText::bytes(current.name), .to = name};
         steps.room = name;
     }
     if (topicRooms && fields.category != current.category) {

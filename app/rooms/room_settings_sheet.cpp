@@ -139,7 +139,8 @@ QMessageBox* RoomSettingsSheet::deleteConfirmation() const {
 
 const RoomInfo& RoomSettingsSheet::live() const {
     const Rooms& rooms = models_.rooms;
-    return liveRoom(rooms.rooms(), rooms.currentRoomKey(unicode::lowercased(room_.name)), room_);
+    return liveRoom(rooms.rooms(), rooms.currentRoomKey(unicode::lowercased(OutsideText::bytes(room_.name))),
+                    room_);
 }
 
 std::string RoomSettingsSheet::scene() const {
@@ -153,7 +154,7 @@ void RoomSettingsSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!appeared_) {
         appeared_ = true;
-        models_.rooms.loadRoomPeople(live().name);
+        models_.rooms.loadRoomPeople(OutsideText::bytes(live().name));
     }
 }
 
@@ -213,7 +214,7 @@ void RoomSettingsSheet::save() {
 void RoomSettingsSheet::change(const std::string& name, const std::string& word) {
     showError(std::nullopt);
     const QPointer<RoomSettingsSheet> self(this);
-    models_.rooms.roomAccess(live().name, unicode::trimmedBlanks(name), word,
+    models_.rooms.roomAccess(OutsideText::bytes(live().name), unicode::trimmedBlanks(name), word,
                              [self](const std::optional<std::string>& error) {
                                  if (!self) {
                                      return;
@@ -250,8 +251,10 @@ void RoomSettingsSheet::confirmDelete() {
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    connect(remove, &QPushButton::clicked, this,
-            [this] { models_.rooms.deleteRoom(live().name, SheetLook::closeOrShowRefusal(*this, *error_)); });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        models_.rooms.deleteRoom(OutsideText::bytes(live().name),
+                                 SheetLook::closeOrShowRefusal(*this, *error_));
+    });
     confirmation_ = box;
     box->open();
 }
@@ -271,7 +274,8 @@ void RoomSettingsSheet::refreshAdd() {
 void RoomSettingsSheet::refreshPeople() {
     SheetLook::clear(*lists_);
     const RoomPeopleLists& all = models_.rooms.roomPeople();
-    const RoomPeople* people = all.find(models_.rooms.currentRoomKey(unicode::lowercased(room_.name)));
+    const RoomPeople* people =
+        all.find(models_.rooms.currentRoomKey(unicode::lowercased(OutsideText::bytes(room_.name))));
     if (people == nullptr) {
         return;
     }

@@ -29,10 +29,10 @@ ReportedLine reportEvidence(const RoomInfo& room) {
 }
 
 ReportTarget reportTarget(const RoomInfo& room) {
-    return ReportTarget{.name = room.owner.value_or(std::string()),
+    return ReportTarget{.name = OutsideText::bytesOr(room.owner),
                         .evidence = {reportEvidence(room)},
-                        .source = room.name,
-                        .room = room.name};
+                        .source = OutsideText::bytes(room.name),
+                        .room = OutsideText::bytes(room.name)};
 }
 
 } // namespace velmorin::RoomToolbarRules

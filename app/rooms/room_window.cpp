@@ -252,29 +252,29 @@ QWidget* RoomWindow::buildScenePane(Widgets& ui, QWidget* parent) {
             .report = [this](const ReportTarget& target) { report(target); }},
         top);
     topLayout->addWidget(ui.toolbar);
-    ui.scene =
-        new SceneView(JoinedRoom(RoomInfo{}, {}), models_.account.screenName(), models_.clock,
-                      SceneView::Actions{.onMove =
-                                             [this](double x, double y) {
-                                                 if (const JoinedRoom* room = currentRoom()) {
-                                                     models_.rooms.move(room->info.name, x, y);
-                                                 }
-                                             },
-                                         .onDoor =
-                                             [this](const Door& door) {
-                                                 const JoinedRoom* room = currentRoom();
-                                                 if (room == nullptr) {
-                                                     return;
-                                                 }
-                                                 if (editingDoors_) {
-                                                     openSheet(RoomSheets::door(models_.rooms, room->info,
-                                                                                door, false, this));
-                                                 } else {
-                                                     models_.rooms.walk(room->info.name, door);
-                                                 }
-                                             },
-                                         .onDraw = [this](const QRectF& rect) { drawDoor(rect); }},
-                      top);
+    ui.scene = new SceneView(
+        JoinedRoom(RoomInfo{}, {}), models_.account.screenName(), models_.clock,
+        SceneView::Actions{.onMove =
+                               [this](double x, double y) {
+                                   if (const JoinedRoom* room = currentRoom()) {
+                                       models_.rooms.move(OutsideText::bytes(room->info.name), x, y);
+                                   }
+                               },
+                           .onDoor =
+                               [this](const Door& door) {
+                                   const JoinedRoom* room = currentRoom();
+                                   if (room == nullptr) {
+                                       return;
+                                   }
+                                   if (editingDoors_) {
+                                       openSheet(
+                                           RoomSheets::door(models_.rooms, room->info, door, false, this));
+                                   } else {
+                                       models_.rooms.walk(OutsideText::bytes(room->info.name), door);
+                                   }
+                               },
+                           .onDraw = [this](const QRectF& rect) { drawDoor(rect); }},
+        top);
     LeastSize::atLeast(*ui.scene, {0, 240});
     ui.scene->setHidden([this](const std::string& name) { return blocked(name); });
     topLayout->addWidget(ui.scene, 1);
@@ -481,13 +481,13 @@ std::vector<std::string> RoomWindow::blockedHere() const {
     }
     const auto isBlocked = [this](const std::string& name) { return blocked(name); };
     for (const auto& [key, occupant] : room->occupants) {
-        if (isBlocked(occupant.name)) {
-            here.push_back(occupant.name);
+        if (isBlocked(OutsideText::bytes(occupant.name))) {
+            here.push_back(OutsideText::bytes(occupant.name));
         }
     }
     for (const ChatLine& line : room->log) {
         if (RoomWindowRules::hidesLine(line, isBlocked)) {
-            here.push_back(line.from);
+            here.push_back(OutsideText::bytes(line.from));
         }
     }
     return here;
@@ -642,7 +642,7 @@ void RoomWindow::say() {
     if (room == nullptr) {
         return;
     }
-    models_.rooms.say(room->info.name, draft,
+    models_.rooms.say(OutsideText::bytes(room->info.name), draft,
                       FormattingSettings::myStyle(defaults_, ui_.compose->spans(), draft));
     ui_.compose->setDraft({}, {});
 }

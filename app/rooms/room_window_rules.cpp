@@ -25,7 +25,7 @@ Sentence reconnectingText(const RoomInfo& info) {
 }
 
 std::string textOnlyKey(const RoomInfo& info) {
-    return unicode::lowercased(info.overflowOf.value_or(info.name));
+    return unicode::lowercased(info.overflowOf ? *info.overflowOf : OutsideText::bytes(info.name));
 }
 
 std::set<std::string> textOnlyKeys(const std::string& setting) {
@@ -109,12 +109,12 @@ ReportTarget followedReport(const ReportTarget& was, const RoomInfo& now) {
         return RoomToolbarRules::reportTarget(now);
     }
     ReportTarget followed = was;
-    followed.source = now.name;
+    followed.source = OutsideText::bytes(now.name);
     return followed;
 }
 
 bool hidesLine(const ChatLine& line, const std::function<bool(const std::string&)>& isBlocked) {
-    return line.kind == ChatLine::Kind::message && isBlocked(line.from);
+    return line.kind == ChatLine::Kind::message && isBlocked(OutsideText::bytes(line.from));
 }
 
 std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log,

@@ -48,14 +48,15 @@ bool drawsDoor(const QRectF& fractions) {
 
 ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const Occupant& occupant,
                         Date now, double lifetime, const std::function<bool(const std::string&)>& isBlocked) {
-    return balloonFor(balloons, unicode::lowercased(occupant.name), occupant, now, lifetime, isBlocked);
+    return balloonFor(balloons, unicode::lowercased(OutsideText::bytes(occupant.name)), occupant, now,
+                      lifetime, isBlocked);
 }
 
 ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const std::string& key,
                         const Occupant& occupant, Date now, double lifetime,
                         const std::function<bool(const std::string&)>& isBlocked) {
     const auto entry = balloons.find(key);
-    if (entry == balloons.end() || isBlocked(occupant.name)) {
+    if (entry == balloons.end() || isBlocked(OutsideText::bytes(occupant.name))) {
         return {};
     }
     const RoomBalloon& balloon = entry->second;

@@ -219,7 +219,7 @@ QImage PropPictures::picture(const Prop& prop) {
 namespace DoorView {
 
 std::string label(const Door& door) {
-    return door.label.value_or(door.target);
+    return door.label ? OutsideText::bytes(*door.label) : door.target;
 }
 
 std::string tooltip(const Door& door, bool editing) {
@@ -303,7 +303,8 @@ QRectF reach(const Prop& prop, double side, QPointF centre) {
 QString shows(const Prop& prop, PropPictures& pictures) {
     const qint64 picture = pictures.address(prop) ? pictures.picture(prop).cacheKey() : 0;
     return QStringLiteral("%1@%2,%3x%4:%5")
-        .arg(EmojiPicture::shown(prop.emoji), number(prop.x), number(prop.y), number(prop.size.value_or(1)))
+        .arg(EmojiPicture::shown(OutsideText::sent(prop.emoji)), number(prop.x), number(prop.y),
+             number(prop.size.value_or(1)))
         .arg(picture);
 }
 
@@ -359,7 +360,7 @@ Occupant drawnForm(const Occupant& occupant, const PropPictures& pictures) {
     if (occupant.props) {
         std::vector<Prop>& props = drawn.props.emplace();
         for (const Prop& worn : *occupant.props) {
-            Prop prop{.emoji = emojiStart(worn.emoji),
+            Prop prop{.emoji = emojiStart(OutsideText::bytes(worn.emoji)),
                       .x = worn.x,
                       .y = worn.y,
                       .size = worn.size,
@@ -395,7 +396,7 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
         covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
     // Named by what the block shows: the avatar, or the covering prop with the picture it has now.
     const QString shown = covering ? QStringLiteral("prop:%1:%2")
-                                         .arg(EmojiPicture::shown(covering->emoji))
+                                         .arg(EmojiPicture::shown(OutsideText::sent(covering->emoji)))
                                          .arg(pictures.picture(*covering).cacheKey())
                                    : QStringLiteral("emoji:") + emoji;
     paintShadow(painter, shadowed, shadow, radius, shown, drawBlock);

@@ -27,7 +27,7 @@ std::string tooltip(const WardrobeItem& item) {
 }
 
 std::string label(const WardrobeItem& item) {
-    return item.name.empty() ? item.emoji : item.name;
+    return item.name.empty() ? OutsideText::bytes(item.emoji) : OutsideText::bytes(item.name);
 }
 
 std::optional<std::string> pictureAddress(const WardrobeItem& item) {

@@ -38,7 +38,7 @@ WardrobeUpload* WardrobeUpload::start(Rooms& rooms, Uploads& uploads, const QByt
 
 void WardrobeUpload::uploaded(const Uploads::UploadResult& result) {
     if (const auto* failure = std::get_if<UploadFailure>(&result)) {
-        end(failure->message);
+        end(OutsideText::bytes(failure->message));
         return;
     }
     media_ = std::get<MediaInfo>(result);

@@ -267,8 +267,8 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) {
              std::vector<MemberSummary> results = Snapshots::demoResults();
              for (MemberSummary& row : results) {
-                 row.name = sampleText(row.name);
-                 row.location = sampleText(row.location);
+                 row.name = sampleText(OutsideText::bytes(row.name));
+                 row.location = sampleText(OutsideText::bytes(row.location));
                  std::vector<std::string>& interests = row.interests;
                  std::transform(interests.begin(), interests.end(), interests.begin(), sampleText);
              }

@@ -54,7 +54,8 @@ int64_t SignOnRules::numericCount(std::string_view text) {
 }
 
 bool SignOnRules::asksForCode(const SignOnFields& fields, const std::optional<CodeRequest>& request) {
-    return !fields.registering && request && equalIgnoringCase(request->name, fields.name) &&
+    return !fields.registering && request &&
+           equalIgnoringCase(OutsideText::bytes(request->name), fields.name) &&
            equalIgnoringCase(request->host, endpoint(fields.server).host);
 }
 

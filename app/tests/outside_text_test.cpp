@@ -345,7 +345,7 @@ TEST(OutsideText, ALineTheClientWroteIsolatesEachOutsidePieceAndCopiesWhatWasSen
                                                QStringLiteral(" invited Bob") + mark + u'.');
     QTextCursor whole(row.document.get());
     whole.select(QTextCursor::Document);
-    EXPECT_EQ(ExactCopy::selection(whole), QString::fromStdString(line.text));
+    EXPECT_EQ(ExactCopy::selection(whole), QString::fromStdString(OutsideText::bytes(line.text)));
 }
 
 // A speaker's name, and each outside piece of a line the client wrote, stands on one line of the row
@@ -392,7 +392,7 @@ TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
             whole.select(QTextCursor::Document);
             const QString copied = ExactCopy::selection(whole);
             if (c.line.kind == ChatLine::Kind::system) {
-                EXPECT_EQ(copied, QString::fromStdString(c.line.text));
+                EXPECT_EQ(copied, QString::fromStdString(OutsideText::bytes(c.line.text)));
             } else {
                 EXPECT_TRUE(copied.contains(QString::fromStdString(name)));
             }

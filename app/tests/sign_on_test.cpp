@@ -17,6 +17,7 @@
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/platform/store_notices.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -625,8 +626,7 @@ TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {
     for (std::size_t i = 0; i < alerts.size(); ++i) {
         const LiveBanner& banner = *shown[static_cast<qsizetype>(i)];
         EXPECT_EQ(banner.alertId(), alerts[i].id) << i;
-        EXPECT_TRUE(
-            child<QLabel>(banner, "liveHeadline")->text().contains(QString::fromStdString(alerts[i].name)))
+        EXPECT_TRUE(child<QLabel>(banner, "liveHeadline")->text().contains(OutsideText::sent(alerts[i].name)))
             << i;
         EXPECT_EQ(child<QPushButton>(banner, "watch")->isVisible(), alerts[i].activity.url.has_value()) << i;
     }

@@ -6,6 +6,7 @@
 #include "app/shell/start_up_rules.hpp"
 #include "app/shell/velmorin_app.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/platform/termination_signal.hpp"
@@ -187,7 +188,7 @@ TEST(OnSessionBus, SIGTERMEndsTheProgramWithinASecondAfterAKeyringPromptAndAFloo
             const auto& conversations = program.app().client().conversations().conversations();
             const auto grace = conversations.find("grace");
             return grace != conversations.end() && !grace->second.empty() &&
-                   std::string(grace->second.back().text) == "line " + std::to_string(flood - 1);
+                   OutsideText::bytes(grace->second.back().text) == "line " + std::to_string(flood - 1);
         },
         60'000));
 

@@ -8,6 +8,7 @@
 #include "clientkit/platform/file_names.hpp"
 #include "protocol/packages/skins/skin_manifest_text.hpp"
 #include "protocol/packages/skins/skins.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <QStandardPaths>
 
@@ -65,7 +66,8 @@ std::vector<SkinStore::Installed> SkinStore::installed(const fs::path& in) {
                 {.id = manifest->id, .name = manifest->name, .author = manifest->author, .folder = path});
         }
     }
-    return PackageFolders::inBrowserOrder(std::move(kept), [](const Installed& skin) { return skin.name; });
+    return PackageFolders::inBrowserOrder(std::move(kept),
+                                          [](const Installed& skin) { return utf8Of(skin.name); });
 }
 
 std::shared_ptr<LoadedSkin> SkinStore::load(const std::string& id, const fs::path& from) {

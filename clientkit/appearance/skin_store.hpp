@@ -4,6 +4,7 @@
 // Keeps no state but an optional folder override; everything is read from disk on each call.
 #include "clientkit/sounds/sound_board.hpp"
 #include "protocol/packages/bytes.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -21,8 +22,8 @@ struct SkinStore {
 
     struct Installed {
         std::string id;
-        std::string name;
-        std::optional<std::string> author;
+        OutsideWords name;
+        std::optional<OutsideWords> author;
         std::filesystem::path folder;
 
         // "preview.png" in the folder when there is one, looked up on every call.

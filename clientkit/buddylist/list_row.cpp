@@ -1,6 +1,7 @@
 #include "clientkit/buddylist/list_row.hpp"
 
 #include "clientkit/outside/networks.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ ListRow ListRow::aim(OSCARBuddy buddy, NetworkConnection& connection, std::strin
 
 ListRow::ListRow(std::variant<Presence, Outside> row) : row_(std::move(row)) {
     if (const Presence* presence = this->presence()) {
-        id_ = lowered(presence->name);
+        id_ = lowered(utf8Of(presence->name));
         sortKey_ = unicode::nfc(id_);
         return;
     }
@@ -47,7 +48,7 @@ std::string ListRow::lowered(std::string_view name) {
 
 const std::string& ListRow::name() const {
     if (const Presence* presence = this->presence()) {
-        return presence->name;
+        return utf8Of(presence->name);
     }
     return std::get<Outside>(row_).buddy.name;
 }

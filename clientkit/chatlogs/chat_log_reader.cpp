@@ -9,6 +9,7 @@
 #include "clientkit/chatlogs/system_line_shapes.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QString>
@@ -169,7 +170,7 @@ ChatLine lineOf(std::string_view rest, Date time, std::string_view me, std::stri
     // read back is cut and isolated from the client's words as it was live. They are found again in the
     // text as read: a break in a name no longer continued, the logged text's pieces stand elsewhere.
     if (!parts.outside.empty()) {
-        line.outside = SystemLineShapes::outsidePieces(line.text);
+        line.outside = SystemLineShapes::outsidePieces(utf8Of(line.text));
     }
     return line;
 }
@@ -390,13 +391,13 @@ std::vector<ChatLine> ChatLogReader::withoutReplacedPlaceholders(std::vector<Cha
     std::set<std::pair<std::string, int64_t>> real;
     for (const ChatLine& line : lines) {
         if (line.kind == ChatLine::Kind::message && line.text != placeholder) {
-            real.emplace(unicode::lowercased(line.from), wholeSeconds(line.time));
+            real.emplace(unicode::lowercased(utf8Of(line.from)), wholeSeconds(line.time));
         }
     }
     std::erase_if(lines, [&](const ChatLine& line) {
         return line.kind == ChatLine::Kind::message && !line.encrypted && !line.serverID &&
                line.text == placeholder &&
-               real.contains({unicode::lowercased(line.from), wholeSeconds(line.time)});
+               real.contains({unicode::lowercased(utf8Of(line.from)), wholeSeconds(line.time)});
     });
     return lines;
 }
@@ -405,7 +406,9 @@ std::vector<ChatLine> ChatLogReader::withoutRepeats(std::vector<ChatLine> lines)
     std::set<std::tuple<std::string, int64_t, std::string>> seen;
     std::erase_if(lines, [&](const ChatLine& line) {
         return line.kind == ChatLine::Kind::message &&
-               !seen.emplace(unicode::lowercased(line.from), wholeSeconds(line.time), line.text).second;
+               !seen.emplace(unicode::lowercased(utf8Of(line.from)), wholeSeconds(line.time),
+                             utf8Of(line.text))
+                    .second;
     });
     return lines;
 }

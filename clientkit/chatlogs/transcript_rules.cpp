@@ -6,6 +6,7 @@
 #include "clientkit/platform/file_names.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QDir>
@@ -194,12 +195,12 @@ std::string Transcripts::format(const ChatLine& line, bool timestamps) {
     // A break is kept as it was sent, so the line reads back as the one shown.
     using LineBreaks::marked;
     std::string out = timestamps ? "[" + LogTimes::clock(line.time) + "] " : std::string();
-    const std::string from = marked(line.from);
-    const std::string text = marked(line.text);
+    const std::string from = marked(utf8Of(line.from));
+    const std::string text = marked(utf8Of(line.text));
     switch (line.kind) {
     case ChatLine::Kind::message:
-        if (line.text.starts_with("/me ") && unicode::graphemeCount(line.text) > 4) {
-            out += "* " + from + " " + marked(std::string_view(line.text).substr(4));
+        if (utf8Of(line.text).starts_with("/me ") && unicode::graphemeCount(utf8Of(line.text)) > 4) {
+            out += "* " + from + " " + marked(std::string_view(utf8Of(line.text)).substr(4));
         } else {
             out += from + ": " + text;
         }

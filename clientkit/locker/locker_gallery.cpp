@@ -4,6 +4,7 @@
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/gallery/gallery.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <QPointer>
 
@@ -40,7 +41,7 @@ void LockerSync::textRequest(const ClientMessage& message, TextDone done,
         message,
         [finish, took](const ServerMessage& reply) mutable {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                finish(std::optional<std::string>(error->message));
+                finish(std::optional<std::string>(utf8Of(error->message)));
                 return Reply::taken;
             }
             if (const auto* answer = std::get_if<Success>(&reply)) {
@@ -95,7 +96,7 @@ void LockerSync::lookUp(const std::string& share, LookUpDone done) {
         client::GalleryItemMessage{.share = share},
         [finish](const ServerMessage& reply) mutable {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                finish(Answer<GalleryItem>(Refusal{error->message}));
+                finish(Answer<GalleryItem>(Refusal{utf8Of(error->message)}));
                 return Reply::taken;
             }
             if (const auto* found = std::get_if<server::GalleryItemMessage>(&reply)) {

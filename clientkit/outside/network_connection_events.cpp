@@ -6,6 +6,7 @@
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "oscar/oscar.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 namespace velmorin {
 namespace {
@@ -264,8 +265,8 @@ std::string NetworkConnection::displayName(const std::string& key) const {
     }
     if (const auto conversation = conversations_.find(key); conversation != conversations_.end()) {
         for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
-            if (OSCAR::normalize(line->from) == key) {
-                return line->from;
+            if (OSCAR::normalize(utf8Of(line->from)) == key) {
+                return utf8Of(line->from);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "oscar/oscar.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <QDateTime>
 #include <QPointer>
@@ -43,7 +44,7 @@ bool NetworkConnection::letGo(const std::string& key) {
     // delivery that lives only here. Their days are found when they are read back.
     std::vector<Date> times;
     for (const ChatLine& line : conversation->second) {
-        if (line.kind != ChatLine::Kind::message || OSCAR::normalize(line.from) != key) {
+        if (line.kind != ChatLine::Kind::message || OSCAR::normalize(utf8Of(line.from)) != key) {
             return false;
         }
         times.push_back(line.time);

@@ -3,6 +3,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ template <> void ChatClient::apply(const server::BuddyRequestAnswered& message) 
     if (message.accepted) {
         return;
     }
-    buddyList_->dropDeclined(message.name);
+    buddyList_->dropDeclined(utf8Of(message.name));
     setLastError(Sentence::outside(message.name) + " didn't accept your buddy request.");
 }
 

@@ -5,6 +5,7 @@
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/encryption/e2e_keys.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -229,12 +230,12 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     if (const auto found = conversations_->conversations().find(key);
         found != conversations_->conversations().end()) {
         const auto standsIn = [&](const ChatLine& line) {
-            return line.standsIn(received.id, received.from, time) ||
+            return line.standsIn(received.id, utf8Of(received.from), time) ||
                    (line.kind == ChatLine::Kind::system && line.serverID == received.id);
         };
         if (std::any_of(found->second.begin(), found->second.end(), standsIn)) {
             replaced = std::any_of(found->second.begin(), found->second.end(), [&](const ChatLine& line) {
-                return line.standsIn(received.id, received.from, time);
+                return line.standsIn(received.id, utf8Of(received.from), time);
             });
             conversations_->changeLines(
                 key, [&](std::vector<ChatLine>& lines) { std::erase_if(lines, standsIn); });
@@ -264,7 +265,8 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
         conversations_->appendLine(key, line);
     } else {
         const FiledLine filed = fileLineFrom(
-            {.name = received.from, .number = received.fromNumber, .formerly = received.formerly}, line);
+            {.name = utf8Of(received.from), .number = received.fromNumber, .formerly = received.formerly},
+            line);
         key = filed.key;
         sound = filed.sound;
     }
@@ -307,9 +309,10 @@ void ChatClient::noteUndecryptable(const E2EMessage& message) {
     // a buddy's name is pointed out and the note joins its conversation, not the buddy's.
     const std::optional<int64_t> me = account_->state().accountNumber;
     const bool mine = me && message.fromNumber == *me;
-    const std::string key = mine || message.fromNumber == 0
-                                ? unicode::lowercased(message.from)
-                                : conversationFrom({.name = message.from, .number = message.fromNumber});
+    const std::string key =
+        mine || message.fromNumber == 0
+            ? unicode::lowercased(utf8Of(message.from))
+            : conversationFrom({.name = utf8Of(message.from), .number = message.fromNumber});
     if (conversations_->holdsServerID(key, message.id)) {
         return;
     }
@@ -337,7 +340,7 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
     const std::optional<int64_t> me = account_->state().accountNumber;
     for (const E2EMessage& message : messages) {
         // The member's own messages from another device belong to the conversation they were sent to.
-        const std::string with = me && message.fromNumber == *me ? message.to : message.from;
+        const std::string with = me && message.fromNumber == *me ? message.to : utf8Of(message.from);
         const std::string key = unicode::lowercased(with);
         if (encryption_->toldWaiting_.insert(key)) {
             conversations_->appendLine(key,

@@ -2,6 +2,7 @@
 // between the member's own devices, own devices offered for approval, and showing synced entries.
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/encryption/e2e_keys.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -34,7 +35,7 @@ void ChatClient::applyControl(const E2EControl& control) {
     QPointer<ChatClient> self(this);
     if (control.wantsHistoryKey) {
         const std::string device = *control.wantsHistoryKey;
-        const std::string name = control.name.value_or(std::string(Encryption::unnamedDevice));
+        const std::string name = utf8Or(control.name, Encryption::unnamedDevice);
         link->holdsHistoryKey([self, link, device, name](bool held) {
             if (!self || !held || device == link->deviceID()) {
                 return;

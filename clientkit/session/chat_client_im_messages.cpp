@@ -4,6 +4,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QPointer>
@@ -112,7 +113,7 @@ std::string ChatClient::nameOf(const std::string& key) const {
     const auto theirs = std::find_if(lines.rbegin(), lines.rend(), [&](const ChatLine& line) {
         return line.kind == ChatLine::Kind::message && line.from != account_->state().screenName;
     });
-    return theirs != lines.rend() ? theirs->from : key;
+    return theirs != lines.rend() ? utf8Of(theirs->from) : key;
 }
 
 std::string ChatClient::conversationFor(const std::string& name, int64_t number) {
@@ -147,8 +148,8 @@ std::string ChatClient::conversationFrom(const LineSender& sender) {
 
 template <> void ChatClient::apply(const server::Im& im) {
     // A resend after a reconnect carries the identifier the first copy had.
-    if (im.id &&
-        conversations_->holdsServerID(conversations_->currentKey(unicode::lowercased(im.from)), *im.id)) {
+    if (im.id && conversations_->holdsServerID(
+                     conversations_->currentKey(unicode::lowercased(utf8Of(im.from))), *im.id)) {
         return;
     }
     const bool autoResponse = im.autoResponse.value_or(false);
@@ -157,7 +158,7 @@ template <> void ChatClient::apply(const server::Im& im) {
     // conversation to the name, as the server's rename would have, instead of starting a second one.
     // A name that another number held keeps that member's conversation, and the identity check warns of it.
     if (im.fromNumber && !im.formerly) {
-        const std::string key = unicode::lowercased(im.from);
+        const std::string key = unicode::lowercased(utf8Of(im.from));
         if (!buddyList_->knownNumber(key) && !holdsConversation(key)) {
             if (const std::optional<std::string> carried = conversationWithNumber(*im.fromNumber, key)) {
                 // Named as they were last shown or listed, never by the lower-cased key.
@@ -165,7 +166,7 @@ template <> void ChatClient::apply(const server::Im& im) {
                 if (!formerName) {
                     formerName = conversations_->waiting().listedName(*carried);
                 }
-                applyRename(*im.fromNumber, formerName.value_or(*carried), im.from);
+                applyRename(*im.fromNumber, formerName.value_or(*carried), utf8Of(im.from));
             }
         }
     }
@@ -186,11 +187,11 @@ template <> void ChatClient::apply(const server::Im& im) {
     // An away reply joins the name's conversation as any IM does, so who sent it is checked alike: a
     // stranger's "[away] it's me" under a buddy's name is pointed out too.
     const FiledLine filed =
-        fileLineFrom({.name = im.from, .number = im.fromNumber, .formerly = im.formerly}, line);
-    logIMLine(filed.key, line, im.from);
+        fileLineFrom({.name = utf8Of(im.from), .number = im.fromNumber, .formerly = im.formerly}, line);
+    logIMLine(filed.key, line, utf8Of(im.from));
     conversations_->setTypingOf(filed.key, false);
     environment_.services.sounds->play(filed.sound);
-    conversations_->openUnasked(im.from);
+    conversations_->openUnasked(utf8Of(im.from));
 }
 
 template <> void ChatClient::apply(const server::SentIM& sent) {
@@ -239,16 +240,16 @@ template <> void ChatClient::apply(const server::SentIM& sent) {
 template <> void ChatClient::apply(const server::Buzz& buzz) {
     // A buzz says who sent it as an IM does, so one from another account behind the name is pointed out
     // the same way rather than shown as part of the talk with whoever had it before.
-    const ChatLine line = ChatLine::now(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz);
-    const std::string key = fileLineFrom({.name = buzz.from, .number = buzz.fromNumber}, line).key;
-    logIMLine(key, line, buzz.from);
+    const ChatLine line = ChatLine::now(utf8Of(buzz.from), "BUZZ!!!", ChatLine::Kind::buzz);
+    const std::string key = fileLineFrom({.name = utf8Of(buzz.from), .number = buzz.fromNumber}, line).key;
+    logIMLine(key, line, utf8Of(buzz.from));
     environment_.services.sounds->play(SoundEvent::buzz);
-    conversations_->openUnasked(buzz.from);
+    conversations_->openUnasked(utf8Of(buzz.from));
     conversations_->addBuzz(key);
 }
 
 template <> void ChatClient::apply(const server::Typing& typing) {
-    const std::string key = unicode::lowercased(typing.from);
+    const std::string key = unicode::lowercased(utf8Of(typing.from));
     conversations_->setTypingOf(key, typing.isTyping);
 }
 
@@ -258,9 +259,9 @@ template <> void ChatClient::apply(const server::Read& read) {
 
 template <> void ChatClient::apply(const server::Renamed& renamed) {
     if (account_->state().accountNumber && *account_->state().accountNumber == renamed.number) {
-        applyMyRename(renamed.from, renamed.to);
+        applyMyRename(utf8Of(renamed.from), renamed.to);
     } else {
-        applyRename(renamed.number, renamed.from, renamed.to);
+        applyRename(renamed.number, utf8Of(renamed.from), renamed.to);
     }
 }
 
@@ -287,7 +288,7 @@ template <> void ChatClient::apply(const server::E2eDevicesChanged& changed) {
     }
     encryption_->raiseGeneration();
     if (account_->state().accountNumber && *account_->state().accountNumber == changed.number) {
-        checkE2E(changed.name);
+        checkE2E(utf8Of(changed.name));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -116,8 +117,9 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     }
     Transcripts& logs = *environment_.services.transcripts;
     if (const auto* error = std::get_if<server::Error>(&reply)) {
-        conversations_->changeLine(
-            key, line, [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
+        conversations_->changeLine(key, line, [&](ChatLine& own) {
+            own.delivery = ChatLineDelivery::failed(utf8Of(error->message));
+        });
         logs.record(ChatLine::system("not delivered: " + Sentence::said(error->message)), conversation);
         return true;
     }

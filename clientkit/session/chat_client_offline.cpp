@@ -5,6 +5,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -40,8 +41,7 @@ private:
     static std::size_t bucket(const ChatLine& line) {
         const auto second =
             std::chrono::duration_cast<std::chrono::seconds>(line.time.time_since_epoch()).count();
-        return std::hash<std::string>{}(line.text) ^
-               (std::hash<int64_t>{}(second)*31 + static_cast<std::size_t>(line.kind));
+        return line.text.hash() ^ (std::hash<int64_t>{}(second)*31 + static_cast<std::size_t>(line.kind));
     }
 
     // Lines appended since the last look are added; lines put anywhere else (the chat log's recent lines
@@ -79,7 +79,7 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
     std::vector<std::string> ids;
     for (const OfflineMessage& message : list) {
         ids.push_back(message.id);
-        const std::string key = unicode::lowercased(message.from);
+        const std::string key = unicode::lowercased(utf8Of(message.from));
         if (conversations_->holdsServerID(key, message.id)) {
             continue;
         }
@@ -91,13 +91,14 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
                                               .style = message.style,
                                               .action = message.action});
         const std::string filed =
-            fileLineFrom({.name = message.from, .number = message.fromNumber, .formerly = message.formerly},
-                         line)
+            fileLineFrom(
+                {.name = utf8Of(message.from), .number = message.fromNumber, .formerly = message.formerly},
+                line)
                 .key;
-        logIMLine(filed, line, message.from);
+        logIMLine(filed, line, utf8Of(message.from));
         noteIM(message.at);
-        if (named.insert(message.from).second) {
-            senders.push_back(message.from);
+        if (named.insert(utf8Of(message.from)).second) {
+            senders.push_back(utf8Of(message.from));
         }
     }
     Log::session().info("received " + std::to_string(list.size()) + " offline message(s)");
@@ -127,7 +128,7 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more,
         noteIM(message.at);
         const bool mine =
             account_->state().accountNumber && *account_->state().accountNumber == message.fromNumber;
-        const std::string& peer = mine ? message.to : message.from;
+        const std::string& peer = mine ? message.to : utf8Of(message.from);
         const int64_t peerNumber = mine ? message.toNumber : message.fromNumber;
         const std::string key = unicode::lowercased(peer);
         if (conversations_->holdsServerID(key, message.id)) {

@@ -7,6 +7,7 @@
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/saved_passwords.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -258,7 +259,7 @@ bool ChatClient::buddyWentBy(const std::string& key, const FormerNameHint& forme
     // The list must show the buddy under the new name the hint gives, and the session must have known
     // them under the sender's name: met under it, or followed from it by a rename.
     const Buddies& buddies = buddyList_->buddies();
-    const std::string now = unicode::lowercased(formerly.name);
+    const std::string now = unicode::lowercased(utf8Of(formerly.name));
     const auto buddy = buddies.find(now);
     if (now == key || buddy == buddies.end() || buddy->second.number != formerly.number) {
         return false;

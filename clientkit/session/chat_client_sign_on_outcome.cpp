@@ -5,6 +5,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/saved_passwords.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -35,8 +36,8 @@ template <> void ChatClient::apply(const server::Welcome& welcome) {
         connectStores(welcome.number);
     }
     forgetPreviousAccount(welcomed);
-    account_->setScreenName(welcome.name);
-    conversations_->setImAccount(unicode::lowercased(welcome.name) + "@" +
+    account_->setScreenName(utf8Of(welcome.name));
+    conversations_->setImAccount(unicode::lowercased(utf8Of(welcome.name)) + "@" +
                                  (credentials_ ? credentials_->host : std::string()));
     conversations_->addRecentLines();
     account_->setAccountNumber(std::optional<int64_t>(welcome.number));
@@ -45,7 +46,7 @@ template <> void ChatClient::apply(const server::Welcome& welcome) {
     assign(values_.serverVersion, welcome.server, &ChatClient::serverVersionChanged);
     defaults_.set("avatar", welcome.avatar);
     if (credentials_) {
-        credentials_->name = welcome.name;
+        credentials_->name = utf8Of(welcome.name);
     }
     if (renewing) {
         return;
@@ -184,7 +185,7 @@ template <> void ChatClient::apply(const server::Error& error) {
         return;
     }
     if (error.code && (*error.code == ErrorCode::operatorNotice || *error.code == ErrorCode::announcement)) {
-        operators_->setOperatorNotice(error.message);
+        operators_->setOperatorNotice(utf8Of(error.message));
         environment_.services.sounds->play(SoundEvent::alert);
         return;
     }

@@ -4,6 +4,7 @@
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/blanks.hpp"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function
     return [done = std::move(done), passOn, onSuccess = std::move(onSuccess)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             if (done) {
-                done(error->message);
+                done(utf8Of(error->message));
             }
             return Reply::taken;
         }
@@ -55,7 +56,7 @@ template <class Case, class Value, class Done, class Take>
 ChatClient::ReplyHandler answerOrRefusal(Done done, Take take) {
     return [done = std::move(done), take = std::move(take)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            done(Answer<Value>(Refusal{error->message}));
+            done(Answer<Value>(Refusal{utf8Of(error->message)}));
             return Reply::taken;
         }
         if (const auto* answer = std::get_if<Case>(&reply)) {

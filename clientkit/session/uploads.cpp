@@ -3,6 +3,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/wire/file_pieces.hpp"
 
 #include <utility>
@@ -58,7 +59,7 @@ void Uploads::sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int
         upload->pieces.picturePiece(index),
         [this, upload, index](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                upload->fail(error->message);
+                upload->fail(utf8Of(error->message));
             } else if (const auto* uploaded = std::get_if<server::MediaUploaded>(&reply)) {
                 upload->report(1.0);
                 upload->done(uploaded->media);

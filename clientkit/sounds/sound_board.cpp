@@ -3,6 +3,7 @@
 #include "clientkit/appearance/package_folder.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <QStandardPaths>
 #include <QString>
@@ -138,7 +139,8 @@ std::vector<SoundBoard::Pack> SoundBoard::installedPacks(const fs::path& folder)
         }
     }
     // The file browser's order: letters without regard to case, digit runs by their value.
-    return PackageFolders::inBrowserOrder(std::move(kept), [](const Pack& pack) { return pack.name; });
+    return PackageFolders::inBrowserOrder(std::move(kept),
+                                          [](const Pack& pack) { return utf8Of(pack.name); });
 }
 
 std::string SoundBoard::currentPack() {

@@ -5,6 +5,7 @@
 #include "protocol/packages/bytes.hpp"
 #include "protocol/packages/sounds/sound_event.hpp"
 #include "protocol/packages/sounds/sound_packs.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -23,8 +24,8 @@ struct SoundBoard {
 
     struct Pack {
         std::string id;
-        std::string name;
-        std::optional<std::string> author;
+        OutsideWords name;
+        std::optional<OutsideWords> author;
         std::optional<std::filesystem::path> folder; // absent for the built-in packs
         std::optional<std::map<SoundEvent, std::string>> files;
         double volume = 1.0;

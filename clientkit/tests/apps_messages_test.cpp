@@ -4,6 +4,7 @@
 #include "clientkit/tests/outside_pieces.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <QDateTime>
 
@@ -24,7 +25,7 @@ ChatLine said(std::string text) {
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
     std::vector<std::string> found;
     for (const ChatLine& line : lines) {
-        found.push_back(line.text);
+        found.push_back(utf8Of(line.text));
     }
     return found;
 }
@@ -101,9 +102,10 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
         }
         return out;
     };
-    EXPECT_EQ(pieces(lines[1].text, lines[1].outside), (std::vector<std::string>{"BOB", "Blitz"}));
-    EXPECT_EQ(pieces(lines[4].text, lines[4].outside), (std::vector<std::string>{"Blitz", "BOB"}));
-    EXPECT_EQ(pieces(lines[4].action->label, lines[4].actionOutside), std::vector<std::string>{"Blitz"});
+    EXPECT_EQ(pieces(utf8Of(lines[1].text), lines[1].outside), (std::vector<std::string>{"BOB", "Blitz"}));
+    EXPECT_EQ(pieces(utf8Of(lines[4].text), lines[4].outside), (std::vector<std::string>{"Blitz", "BOB"}));
+    EXPECT_EQ(pieces(utf8Of(lines[4].action->label), lines[4].actionOutside),
+              std::vector<std::string>{"Blitz"});
     EXPECT_TRUE(client->apps().challengeInvites().empty());
     EXPECT_TRUE(client->apps().challengeGames().empty());
 
@@ -293,7 +295,7 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
     const auto names = [&] {
         std::vector<std::string> found;
         for (const LiveAlert& alert : client.apps().liveAlerts()) {
-            found.push_back(alert.name);
+            found.push_back(utf8Of(alert.name));
         }
         return found;
     };

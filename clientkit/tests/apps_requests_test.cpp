@@ -2,6 +2,7 @@
 #include "clientkit/tests/request_fixture.hpp"
 
 #include "clientkit/session/models/link_rules.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 namespace velmorin {
 namespace {
@@ -296,7 +297,7 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     std::vector<std::string> lines;
     for (const ChatLine& line : client->conversations().conversations().at("moss")) {
         EXPECT_EQ(line.kind, ChatLine::Kind::system);
-        lines.push_back(line.text);
+        lines.push_back(utf8Of(line.text));
     }
     EXPECT_EQ(lines,
               (std::vector<std::string>{"You challenged Moss to rated Blitz. Waiting for an answer\u2026",
@@ -367,7 +368,7 @@ TEST_F(AppRequestTest, TheServersWordEndsAChallengeOnceAndItsOwnEndSaysNothingMo
     timers.advance(Apps::longestChallengeEnd);
     std::vector<std::string> lines;
     for (const ChatLine& line : client->conversations().conversations().at("moss")) {
-        lines.push_back(line.text);
+        lines.push_back(utf8Of(line.text));
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"You challenged Moss to Blitz. Waiting for an answer\u2026",
                                                "Moss said no to Blitz this time."}));
@@ -393,7 +394,7 @@ TEST_F(AppRequestTest, AChallengeTurnedDownIsNotLaterSaidToHaveRunOut) {
     timers.advance(Apps::longestChallengeEnd + Apps::challengeEndGrace);
     std::vector<std::string> lines;
     for (const ChatLine& line : client->conversations().conversations().at("moss")) {
-        lines.push_back(line.text);
+        lines.push_back(utf8Of(line.text));
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"Moss challenged you to Blitz.",
                                                "You turned down Moss's Blitz challenge."}));

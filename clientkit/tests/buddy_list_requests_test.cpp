@@ -2,6 +2,7 @@
 // warning a member.
 #include "clientkit/tests/outside_pieces.hpp"
 #include "clientkit/tests/request_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 namespace velmorin {
 namespace {
@@ -11,7 +12,7 @@ using testing::RequestTest;
 std::vector<std::string> names(const std::vector<BuddyGroup>& groups) {
     std::vector<std::string> out;
     for (const BuddyGroup& group : groups) {
-        out.push_back(group.name);
+        out.push_back(utf8Of(group.name));
     }
     return out;
 }

@@ -2,6 +2,8 @@
 // request takes, and the greeting a match leaves in the partner's conversation.
 #include "clientkit/tests/request_fixture.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
+
 namespace velmorin {
 namespace {
 
@@ -117,7 +119,7 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
                 }
                 for (const ChatLine& line :
                      client->conversations().conversations().at(unicode::lowercased(test.name))) {
-                    seenAtCompletion.push_back(line.text);
+                    seenAtCompletion.push_back(utf8Of(line.text));
                 }
             });
         const auto [message, tag] = sent<client::RandomPartner>(i + 1);

@@ -7,6 +7,7 @@
 #include "clientkit/tests/event_loop_turns.hpp"
 #include "clientkit/tests/raw_server.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <algorithm>
 #include <map>
@@ -64,7 +65,7 @@ protected:
     }
 
     void noteNewest(const std::string& key) {
-        shown.push_back(client->rooms().rooms().at(key).log.back().text);
+        shown.push_back(utf8Of(client->rooms().rooms().at(key).log.back().text));
         turnOfLine.push_back(turns ? turns->count() : 0);
     }
 

@@ -2,6 +2,8 @@
 // out, which answers a request keeps to itself, and the little state the session changes on its own.
 #include "clientkit/tests/request_fixture.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
+
 #include <QElapsedTimer>
 
 namespace velmorin {
@@ -137,7 +139,7 @@ TEST_F(BuddyRequestTest, TheBlockIndexFollowsTheListThroughEveryChange) {
         for (const std::string& name : probes) {
             const bool listed =
                 std::any_of(buddies.blocked().begin(), buddies.blocked().end(), [&](const BlockedMember& m) {
-                    return unicode::caseInsensitiveEqual(m.name, name);
+                    return unicode::caseInsensitiveEqual(utf8Of(m.name), name);
                 });
             EXPECT_EQ(buddies.isBlocked(name), listed) << name;
         }

@@ -2,6 +2,7 @@
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/wire/line_codec.hpp"
 
 #include <gtest/gtest.h>
@@ -301,8 +302,8 @@ TEST(GroupChatLines, EachKindReadsAsItsLineWithItsOutsidePiecesNoted) {
         EXPECT_EQ(line.text, c.shown) << c.kind;
         std::vector<std::string> outside;
         for (const TextSpan& span : line.outside) {
-            outside.push_back(line.text.substr(static_cast<std::size_t>(span.from),
-                                               static_cast<std::size_t>(span.to - span.from)));
+            outside.push_back(utf8Of(line.text).substr(static_cast<std::size_t>(span.from),
+                                                       static_cast<std::size_t>(span.to - span.from)));
         }
         EXPECT_EQ(outside, c.outside) << c.kind;
         EXPECT_EQ(line.from, "Bob");

@@ -6,6 +6,7 @@
 #include "clientkit/tests/diagnostic_log_text.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/wire/line_codec.hpp"
 
 #include <algorithm>
@@ -185,7 +186,7 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
     std::vector<std::string> answers;
     auto record = [&](const ServerMessage& reply) {
         const auto* error = std::get_if<server::Error>(&reply);
-        answers.push_back(error != nullptr ? std::string(error->message)
+        answers.push_back(error != nullptr ? utf8Of(error->message)
                                            : std::string(ServerCases::nameOf(reply)));
         return Reply::taken;
     };
@@ -352,8 +353,9 @@ TEST_F(HostileServerTest, ARequestThatCannotBeWrittenFailsAtOnce) {
     client->request(
         client::Join{.room = notUtf8},
         [&](const ServerMessage& reply) {
-            failed = std::get_if<server::Error>(&reply) != nullptr ? std::get<server::Error>(reply).message
-                                                                   : "other";
+            failed = std::get_if<server::Error>(&reply) != nullptr
+                         ? utf8Of(std::get<server::Error>(reply).message)
+                         : "other";
             return Reply::taken;
         },
         [&] { lost = true; });

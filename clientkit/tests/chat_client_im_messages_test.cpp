@@ -9,6 +9,7 @@
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -120,7 +121,7 @@ protected:
     std::vector<std::string> texts(const std::string& key) const {
         std::vector<std::string> found;
         for (const ChatLine& line : lines(key)) {
-            found.push_back(line.text);
+            found.push_back(utf8Of(line.text));
         }
         return found;
     }
@@ -623,7 +624,7 @@ TEST_F(ChatClientIMMessagesTest, TheNextRunStillKnowsABuddyByTheListedNumber) {
         std::vector<std::string> found;
         for (const ChatLine& line : lines("hedy")) {
             if (line.kind == ChatLine::Kind::warning) {
-                found.push_back(line.text);
+                found.push_back(utf8Of(line.text));
             }
         }
         return found;
@@ -860,7 +861,8 @@ TEST_F(ChatClientIMMessagesTest, ARenameMovesOnlyWhatIsWithTheNumberItNames) {
         EXPECT_EQ(room.occupants.contains(toKey), entry.talkMoves);
         EXPECT_EQ(room.occupants.contains(key), !entry.talkMoves);
         // A group chat's member is known by number: renamed wherever the rename is of that number.
-        const std::string member = client->groupChats().groupChats().at(key + "-chat").members.back().name;
+        const std::string member =
+            utf8Of(client->groupChats().groupChats().at(key + "-chat").members.back().name);
         const bool applied = entry.buddyMoves || entry.talkMoves;
         EXPECT_EQ(member, applied && entry.renamed == entry.talk.value_or(first) ? to : entry.name);
         EXPECT_EQ(list.number(toKey), applied ? std::optional(entry.renamed) : std::nullopt);

@@ -2,6 +2,7 @@
 // moving, renames and closures, the directory, props and offers; and the balloon rules underneath.
 #include "clientkit/tests/signed_on_session.hpp"
 #include "clientkit/text/balloon.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ Occupant occupant(std::string name, double x = 0.5) {
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
     std::vector<std::string> found;
     for (const ChatLine& line : lines) {
-        found.push_back(line.text);
+        found.push_back(utf8Of(line.text));
     }
     return found;
 }

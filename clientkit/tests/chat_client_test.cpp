@@ -7,6 +7,7 @@
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/session_environment.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -332,7 +333,7 @@ TEST_F(ChatClientTest, AfterTheServerStartsAgainEmptyAnInvitationShowsOnce) {
     const auto invitations = [&] {
         std::vector<std::string> names;
         for (const GroupChatInvite& invite : client->groupChats().groupChatInvites()) {
-            names.push_back(std::string(invite.chat.name));
+            names.push_back(utf8Of(invite.chat.name));
         }
         return names;
     };

@@ -26,6 +26,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/session_environment.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/wire/server_message.hpp"
 #include "testing/demo/demo_world.hpp"
 
@@ -238,9 +239,10 @@ TEST_F(DemoWorldProgram, TheEncryptedResidentAnswersEndToEndAndTheLockHasASafety
     EXPECT_TRUE(answer()->encrypted);
     // Joan's answer gives her side of the safety number, the same number the member's lock shows.
     ASSERT_TRUE(demo->encryption().safetyNumber("Joan").has_value());
-    EXPECT_NE(answer()->text.find(
-                  "safety number, as my side shows it: " + *demo->encryption().safetyNumber("Joan") + "."),
-              std::string::npos)
+    EXPECT_NE(
+        utf8Of(answer()->text)
+            .find("safety number, as my side shows it: " + *demo->encryption().safetyNumber("Joan") + "."),
+        std::string::npos)
         << answer()->text;
     const auto mine = std::ranges::find_if(demo->conversations().linesOf("joan"),
                                            [](const ChatLine& line) { return line.from != "Joan"; });

@@ -1,5 +1,7 @@
 #include "clientkit/session/records/line_order.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,7 +19,7 @@ ChatLine line(std::string text, std::optional<int64_t> seq, int64_t milliseconds
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
     std::vector<std::string> out;
     for (const ChatLine& line : lines) {
-        out.push_back(line.text);
+        out.push_back(utf8Of(line.text));
     }
     return out;
 }

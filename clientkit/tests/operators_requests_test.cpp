@@ -2,6 +2,7 @@
 // lines may back a report, what a report leaves out, and what each admin completion hears.
 #include "clientkit/tests/outside_pieces.hpp"
 #include "clientkit/tests/request_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ ReportProof proof(std::string id) {
 std::vector<std::string> texts(const std::vector<ReportedLine>& lines) {
     std::vector<std::string> found;
     for (const ReportedLine& reported : lines) {
-        found.push_back(reported.text);
+        found.push_back(utf8Of(reported.text));
     }
     return found;
 }

@@ -14,10 +14,11 @@ void RecordingSounds::play(SoundEvent event) {
 void RecordingTranscripts::record(const ChatLine& line, const Conversation& in) {
     recorded.push_back({line, in});
     if (const auto* room = std::get_if<Room>(&in)) {
-        roomLines.push_back(room->room + ": " + line.text);
+        roomLines.push_back((Sentence::words(room->room + ": ") + Sentence::outside(line.text)).sent());
     }
     if (const auto* im = std::get_if<IM>(&in)) {
-        imLines.push_back(im->me + " with " + im->buddy + ": " + line.text);
+        imLines.push_back(
+            (Sentence::words(im->me + " with " + im->buddy + ": ") + Sentence::outside(line.text)).sent());
     }
 }
 

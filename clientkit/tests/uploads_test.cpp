@@ -2,6 +2,8 @@
 // prepared.
 #include "clientkit/tests/request_fixture.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
+
 #include <QByteArray>
 #include <QRegularExpression>
 
@@ -39,7 +41,7 @@ struct Outcome {
         if (results.size() != 1 || !std::holds_alternative<UploadFailure>(results[0])) {
             return std::nullopt;
         }
-        return std::get<UploadFailure>(results[0]).message;
+        return utf8Of(std::get<UploadFailure>(results[0]).message);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "clientkit/text/message_cut.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -40,6 +41,10 @@ void toLongestMessage(std::string& text, std::optional<TextStyle>& style) {
     if (style) {
         style = style->cleaned(text);
     }
+}
+
+void toLongestMessage(OutsideWords& text, std::optional<TextStyle>& style) {
+    toLongestMessage(utf8Of(text), style);
 }
 
 } // namespace velmorin::MessageCut

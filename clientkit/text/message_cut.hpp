@@ -5,6 +5,7 @@
 // The drawn text is held to `mostDrawnBytes` as well: letters that carry dozens of combining marks each
 // fit the limit in characters and are still several times the text to break, shape and lay out.
 // The line as the session keeps and logs it is left whole; only what is drawn is cut.
+#include "protocol/records/outside_words.hpp"
 #include "protocol/records/text/text_style.hpp"
 #include "protocol/records/text_limits.hpp"
 
@@ -20,5 +21,6 @@ inline constexpr std::size_t mostDrawnBytes = 36 * static_cast<std::size_t>(Text
 
 // Cuts the text after the last whole character within both limits and keeps the style within what is left.
 void toLongestMessage(std::string& text, std::optional<TextStyle>& style);
+void toLongestMessage(OutsideWords& text, std::optional<TextStyle>& style);
 
 } // namespace velmorin::MessageCut

@@ -4,6 +4,7 @@
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/uploads.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -80,7 +81,7 @@ void BackdropUpload::prepared(const QByteArray& bytes) {
                 return;
             }
             if (const auto* failure = std::get_if<UploadFailure>(&result)) {
-                guard->end(failure->message);
+                guard->end(utf8Of(failure->message));
                 return;
             }
             guard->rooms_.setBackdrop(std::get<MediaInfo>(result).id, guard->room_,

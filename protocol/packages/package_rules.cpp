@@ -1,5 +1,6 @@
 #include "protocol/packages/package_rules.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -53,15 +54,16 @@ bool isOneLine(std::string_view text, int64_t limit) {
            TextLimits::isCleanLine(text);
 }
 
-std::optional<std::string> identityTextProblem(std::string_view owner, const std::string& name,
-                                               const std::optional<std::string>& author,
+std::optional<std::string> identityTextProblem(std::string_view owner, const OutsideWords& name,
+                                               const std::optional<OutsideWords>& author,
                                                const std::optional<std::string>& version) {
     const struct {
         std::string_view label;
         std::string text;
         int64_t limit;
-    } texts[] = {
-        {"name", name, 64}, {"author", author.value_or("-"), 64}, {"version", version.value_or("-"), 16}};
+    } texts[] = {{"name", utf8Of(name), 64},
+                 {"author", author ? utf8Of(*author) : "-", 64},
+                 {"version", version.value_or("-"), 16}};
     for (const auto& [label, text, limit] : texts) {
         if (!isOneLine(text, limit)) {
             return std::string(owner) + " " + std::string(label) + " is 1 to " + std::to_string(limit) +

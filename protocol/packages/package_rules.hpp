@@ -1,6 +1,8 @@
 #pragma once
 // Rules the skin and sound-pack readers share: which archive entries to ignore, what a plain file
 // name inside a package is, and how limits read in their sentences.
+#include "protocol/records/outside_words.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,8 +28,8 @@ bool isOneLine(std::string_view text, int64_t limit);
 
 // The first of name (64), author (64) and version (16) that is not one line of 1 to that many
 // characters, as "<owner> name is 1 to 64 characters on one line."; an absent author or version passes.
-std::optional<std::string> identityTextProblem(std::string_view owner, const std::string& name,
-                                               const std::optional<std::string>& author,
+std::optional<std::string> identityTextProblem(std::string_view owner, const OutsideWords& name,
+                                               const std::optional<OutsideWords>& author,
                                                const std::optional<std::string>& version);
 
 // A byte limit in whole millions, as the sentences show it ("8" for 8,000,000).

@@ -1,5 +1,6 @@
 #include "protocol/records/presence.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -51,6 +52,14 @@ std::optional<std::string> clip(const std::optional<std::string>& text) {
     return unicode::graphemePrefix(trimmed, static_cast<std::size_t>(Activity::maximumLength));
 }
 
+std::optional<OutsideWords> clip(const std::optional<OutsideWords>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    auto clean = clip(std::optional(utf8Of(*text)));
+    return clean ? std::optional<OutsideWords>(std::move(*clean)) : std::nullopt;
+}
+
 } // namespace
 
 std::string_view Activity::emoji() const {
@@ -78,20 +87,20 @@ std::string_view Activity::actionTitle() const {
     return "Open";
 }
 
-std::string Activity::shown() const {
-    std::string line = std::string(emoji()) + " " + title;
+OutsideWords Activity::shown() const {
+    std::string line = std::string(emoji()) + " " + utf8Of(title);
     if (detail) {
-        line += " \u2014 " + *detail;
+        line += " \u2014 " + utf8Of(*detail);
     }
     return line;
 }
 
 std::optional<Activity> Activity::cleaned() const {
-    auto cleanTitle = clip(title);
+    auto cleanTitle = clip(std::optional(utf8Of(title)));
     if (!cleanTitle) {
         return std::nullopt;
     }
-    auto cleanKind = clip(kind);
+    auto cleanKind = clip(std::optional(kind));
     if (!cleanKind) {
         return std::nullopt;
     }

@@ -64,7 +64,7 @@ struct Activity {
     // The title of the button that opens the link.
     std::string_view actionTitle() const;
     // The one-line description shown in lists and windows.
-    std::string shown() const;
+    OutsideWords shown() const;
     // A copy fit to be shown to others (one-line clean texts, an https link, no app), or nothing when
     // nothing worth showing is left.
     std::optional<Activity> cleaned() const;

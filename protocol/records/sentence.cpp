@@ -1,5 +1,7 @@
 #include "protocol/records/sentence.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
+
 #include <algorithm>
 
 namespace velmorin {
@@ -10,16 +12,16 @@ Sentence Sentence::words(std::string_view made) {
     return text;
 }
 
-Sentence Sentence::outside(std::string_view sent) {
+Sentence Sentence::outside(const OutsideWords& sent) {
     Sentence text;
-    text.text = std::string(sent);
+    text.text = utf8Of(sent);
     if (!sent.empty()) {
         text.spans.push_back({.from = 0, .to = static_cast<int64_t>(sent.size())});
     }
     return text;
 }
 
-Sentence Sentence::said(std::string_view sent) {
+Sentence Sentence::said(const OutsideWords& sent) {
     Sentence text = outside(sent);
     for (TextSpan& span : text.spans) {
         span.said = true;
@@ -27,14 +29,14 @@ Sentence Sentence::said(std::string_view sent) {
     return text;
 }
 
-Sentence Sentence::noted(std::string written, std::vector<TextSpan> spans) {
+Sentence Sentence::noted(const OutsideWords& written, std::vector<TextSpan> spans) {
     Sentence text;
-    text.text = std::move(written);
+    text.text = utf8Of(written);
     text.spans = std::move(spans);
     return text;
 }
 
-Sentence Sentence::of(std::string_view pattern, std::initializer_list<std::string_view> outside) {
+Sentence Sentence::of(std::string_view pattern, std::initializer_list<OutsideWords> outside) {
     Sentence made;
     std::size_t from = 0;
     for (std::size_t at = 0; at + 1 < pattern.size(); ++at) {

@@ -47,20 +47,17 @@ struct Sentence {
     Sentence() = default;
     // The client's own words, as written in the code.
     Sentence(const char* words) : text(words) {} // NOLINT(google-explicit-constructor): literals are words
-    static Sentence words(std::string_view made);
     // A record's text is outside words, never the code's own: it is a piece (`outside`, `said`, `of`).
-    template <class Field, class = std::enable_if_t<std::is_same_v<Field, OutsideWords> ||
-                                                    std::is_same_v<Field, std::optional<OutsideWords>>>>
-    static Sentence words(const Field&) = delete;
-    static Sentence outside(std::string_view sent);
+    static Sentence words(std::string_view made);
+    static Sentence outside(const OutsideWords& sent);
     // Outside words that are said rather than named: a reason the server gave, a room's topic.
-    static Sentence said(std::string_view sent);
+    static Sentence said(const OutsideWords& sent);
     // A text already written, with where its outside pieces stand, as a record keeps the two.
-    static Sentence noted(std::string written, std::vector<TextSpan> spans);
+    static Sentence noted(const OutsideWords& written, std::vector<TextSpan> spans);
     // The app's own words in which "%1" to "%9" stand for the outside pieces given, in their order: how
     // words are written around outside text whole, so that a long or right-to-left name stands where
     // the words say. A mark with no piece given stays as written.
-    static Sentence of(std::string_view pattern, std::initializer_list<std::string_view> outside);
+    static Sentence of(std::string_view pattern, std::initializer_list<OutsideWords> outside);
 
     // The words and the outside text as they were sent: what a copy gives.
     const std::string& sent() const { return text; }

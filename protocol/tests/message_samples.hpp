@@ -29,7 +29,10 @@ public:
 
     template <class T> T make() {
         ++counter_;
-        if constexpr (std::derived_from<T, std::string>) {
+        if constexpr (std::is_same_v<T, OutsideWords>) {
+            --counter_;
+            return OutsideWords(make<std::string>());
+        } else if constexpr (std::derived_from<T, std::string>) {
             if (text_) {
                 return text_(counter_);
             }

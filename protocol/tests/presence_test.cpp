@@ -1,4 +1,5 @@
 // Status presets and the activity functions.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/records/presence.hpp"
 #include "protocol/tests/round_trip.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -30,7 +31,7 @@ TEST(CustomStatus, PresetsInOrder) {
     int busy = 0;
     for (const auto& preset : presets) {
         EXPECT_FALSE(preset.until.has_value());
-        EXPECT_LE(unicode::graphemeCount(preset.text), CustomStatus::maximumLength);
+        EXPECT_LE(unicode::graphemeCount(utf8Of(preset.text)), CustomStatus::maximumLength);
         busy += preset.busy.value_or(false) ? 1 : 0;
     }
     EXPECT_EQ(busy, 4);

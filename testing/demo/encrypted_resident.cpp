@@ -6,6 +6,7 @@
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QCoreApplication>
@@ -120,12 +121,13 @@ void EncryptedResident::answer(const std::string& key, int first, int last) {
         // so that it answers each line once and never a whole backlog; nor an away message's automatic
         // answer, so that it never talks in a loop with a member who is away.
         if (line.kind != ChatLine::Kind::message || line.fromLog || line.arrivedOffline ||
-            unicode::caseInsensitiveEqual(line.from, name_)) {
+            unicode::caseInsensitiveEqual(utf8Of(line.from), name_)) {
             continue;
         }
         // The writer's devices are looked up meanwhile, for the safety number the answer gives.
-        session_->encryption().checkE2E(line.from);
-        QTimer::singleShot(answerDelayMs, this, [this, to = line.from] { answerWhenKnown(to, lookUpTries); });
+        session_->encryption().checkE2E(utf8Of(line.from));
+        QTimer::singleShot(answerDelayMs, this,
+                           [this, to = line.from] { answerWhenKnown(utf8Of(to), lookUpTries); });
         return;
     }
 }

@@ -1,6 +1,7 @@
 // The loopback server's side of the member's own account: the privacy fields of the profile, the
 // block list, reports, password and deletion, sign-in codes checked by RFC 6238, recovery and
 // classic-client passwords, the visible-to list and invite codes.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 #include "testing/server/totp.hpp"
@@ -66,7 +67,7 @@ bool LoopbackServer::block(Peer& peer, const Tag&, const client::Block& message)
     const Account* other = account(message.name);
     const bool listed =
         std::any_of(mine->blocked.begin(), mine->blocked.end(), [&](const BlockedMember& member) {
-            return unicode::caseInsensitiveEqual(member.name, message.name);
+            return unicode::caseInsensitiveEqual(utf8Of(member.name), message.name);
         });
     if (other != nullptr && !listed) {
         mine->blocked.push_back({.name = other->name, .number = other->number});
@@ -78,7 +79,7 @@ bool LoopbackServer::block(Peer& peer, const Tag&, const client::Block& message)
 bool LoopbackServer::unblock(Peer& peer, const Tag&, const client::Unblock& message) {
     Account* mine = me(peer);
     std::erase_if(mine->blocked, [&](const BlockedMember& member) {
-        return unicode::caseInsensitiveEqual(member.name, message.name);
+        return unicode::caseInsensitiveEqual(utf8Of(member.name), message.name);
     });
     tell(mine->name, server::Blocked{.list = mine->blocked});
     return false;

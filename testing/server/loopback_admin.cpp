@@ -2,6 +2,7 @@
 // revoking, the server settings the Server pane changes, and password checks. Members and reports
 // are in loopback_admin_members.cpp.
 #include "protocol/records/admin/approval_mode.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_audit.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -117,7 +118,7 @@ ServerMessage LoopbackServer::carryOut(Account& operatorAccount, const AdminActi
         return *reply;
     }
     const std::string& kind = action.kind;
-    const std::string text = action.text.value_or("");
+    const std::string text = utf8Or(action.text);
     AdminServerInfo& info = admin_.server;
     if (kind == "createInvites") {
         server::AdminDone made{.message = "Made the codes.", .codes = std::vector<std::string>{}};

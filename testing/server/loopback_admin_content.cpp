@@ -1,5 +1,6 @@
 // The loopback server's operator side for content: the "rooms", "media", "gallery", "problems" and
 // "audit" queries, and the actions on rooms, categories, pictures and gallery shares.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_audit.hpp"
@@ -61,7 +62,7 @@ void LoopbackServer::answerContent(const AdminQuery& query, AdminData& data) {
 std::optional<ServerMessage> LoopbackServer::carryOutContent(const Account& operatorAccount,
                                                              const AdminAction& action) {
     const std::string& kind = action.kind;
-    const std::string text = action.text.value_or("");
+    const std::string text = utf8Or(action.text);
     if (kind == "setCategories") {
         std::vector<std::string> categories;
         std::size_t from = 0;
@@ -104,14 +105,14 @@ std::optional<ServerMessage> LoopbackServer::carryOutContent(const Account& oper
             }
             info.owner = owner->name;
             info.ownerNumber = owner->number;
-            return server::AdminDone{.message = info.name + " is " + owner->name + "'s now."};
+            return server::AdminDone{.message = utf8Of(info.name) + " is " + owner->name + "'s now."};
         } else if (kind == "deleteRoom") {
-            const std::string name = info.name;
-            closeRoom(name, action.reason.value_or(""));
+            const std::string name = utf8Of(info.name);
+            closeRoom(name, utf8Or(action.reason));
             rooms_.erase(unicode::lowercased(name));
             return server::AdminDone{.message = "Deleted " + name + "."};
         }
-        return server::AdminDone{.message = "Done: " + kind + " " + info.name + "."};
+        return server::AdminDone{.message = "Done: " + kind + " " + utf8Of(info.name) + "."};
     }
 
     LoopbackContent& content = admin_.content;

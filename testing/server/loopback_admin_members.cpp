@@ -2,6 +2,7 @@
 // member (each carried out on the member's connection too: a kick, ban or suspension tells them why
 // and closes it, and a ban or suspension refuses their sign-on until it is lifted), reports filed with
 // "report" and their resolution, and an audit entry for every one of these actions.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_audit.hpp"
@@ -52,7 +53,7 @@ server::Error memberRefusal(std::string message, ErrorCode code = ErrorCode::bad
 
 std::optional<AdminData> LoopbackServer::memberData(const AdminQuery& query) {
     if (query.kind == "members") {
-        const std::string text = query.text.value_or("");
+        const std::string text = utf8Or(query.text);
         const std::optional<int64_t> number = numberIn(text);
         std::vector<AdminMember> found;
         for (const auto& [key, member] : accounts_) {
@@ -60,7 +61,7 @@ std::optional<AdminData> LoopbackServer::memberData(const AdminQuery& query) {
             const bool matches =
                 text.empty() || number == member.number || mentions(member.name, text) ||
                 std::any_of(moderation.formerNames.begin(), moderation.formerNames.end(),
-                            [&](const FormerName& former) { return mentions(former.name, text); });
+                            [&](const FormerName& former) { return mentions(utf8Of(former.name), text); });
             if (matches) {
                 found.push_back(adminMemberOf(member));
             }
@@ -203,7 +204,7 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
                                                    "testNotification",
                                                    "setInviteAllowance"};
     const std::string& kind = action.kind;
-    const std::string reason = action.reason.value_or("");
+    const std::string reason = utf8Or(action.reason);
     const std::optional<std::string> kept = reason.empty() ? std::nullopt : std::optional(reason);
     auto audit = [&](std::optional<int64_t> target, std::string detail) {
         appendAudit(admin_.audit, AdminAuditEntry{.at = stamp(),
@@ -257,7 +258,7 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
                 continue;
             }
             if (resolution == "warn") {
-                const std::string text = action.text.value_or("");
+                const std::string text = utf8Or(action.text);
                 notify(member,
                        text.empty() ? "An operator warned you. Please keep Velmorin friendly." : text);
             } else if (resolution != "dismiss" && (resolution != "kick" || isSignedOn(member.name))) {
@@ -317,7 +318,7 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
         return server::AdminDone{.message = name + " can sign on again."};
     }
     if (kind == "notice") {
-        const std::string text = action.text.value_or("");
+        const std::string text = utf8Or(action.text);
         if (text.empty()) {
             return memberRefusal("Write the notice first.");
         }
@@ -328,7 +329,7 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
                                                 : name + " will see the notice at their next sign-on."};
     }
     if (kind == "rename") {
-        const std::string to = action.text.value_or("");
+        const std::string to = utf8Or(action.text);
         if (unicode::trimmedBlanks(to).empty()) {
             return memberRefusal("Choose a screen name.", ErrorCode::invalidName);
         }

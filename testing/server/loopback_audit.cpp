@@ -1,6 +1,8 @@
 // The loopback server's audit log.
 #include "testing/server/loopback_audit.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
+
 #include <algorithm>
 
 namespace velmorin::testing {
@@ -27,8 +29,8 @@ void appendAudit(std::vector<AdminAuditEntry>& log, int64_t at, const std::strin
                  const AdminAction& action) {
     const std::optional<int64_t> number = memberNumber(action.target);
     std::string detail;
-    const std::optional<std::string> parts[] = {number ? std::nullopt : action.target, action.text,
-                                                action.reason};
+    const std::optional<std::string> parts[] = {number ? std::nullopt : action.target, utf8Of(action.text),
+                                                utf8Of(action.reason)};
     for (const std::optional<std::string>& part : parts) {
         if (part && !part->empty()) {
             detail += (detail.empty() ? "" : " \u00B7 ") + *part;

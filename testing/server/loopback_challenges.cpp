@@ -1,5 +1,6 @@
 // The loopback server's app services: challenges between signed-on members, the records a member
 // asks for, and the host account's inbox that operators read and answer.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -42,7 +43,7 @@ std::string LoopbackApps::gameName(const std::string& app, const std::string& ga
         }
         for (const AppGame& entry : info.games.value_or(std::vector<AppGame>{})) {
             if (entry.id == game) {
-                return entry.name;
+                return utf8Of(entry.name);
             }
         }
     }
@@ -164,7 +165,7 @@ bool LoopbackServer::hostInbox(Peer& peer, const Tag& tag, const client::AdminQu
         }
         data.inbox = std::move(inbox);
     } else {
-        const LoopbackApps::HostChat* chat = apps_.hostChat(message.query.text.value_or(""));
+        const LoopbackApps::HostChat* chat = apps_.hostChat(utf8Or(message.query.text));
         data.hostMessages = chat != nullptr ? chat->messages : std::vector<HostMessage>{};
     }
     answerAdmin(peer, tag, server::AdminDataMessage{.data = data});
@@ -182,7 +183,7 @@ bool LoopbackServer::hostReply(Peer& peer, const Tag& tag, const client::AdminAc
         return adminAction(peer, tag, message);
     }
     LoopbackApps::HostChat* chat = apps_.hostChat(message.action.target.value_or(""));
-    const std::string text = message.action.text.value_or("");
+    const std::string text = utf8Or(message.action.text);
     if (chat == nullptr || text.empty()) {
         answerAdmin(peer, tag, server::Error{.message = "There's no conversation with that member."});
         return true;

@@ -1,5 +1,6 @@
 // The loopback server's group-chat settings: a chat's name, which every member sees change with a
 // line, and the mute flag, which is each member's own.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -10,7 +11,7 @@ namespace {
 
 bool isChatMember(const GroupChat& chat, const std::string& name) {
     return std::any_of(chat.members.begin(), chat.members.end(), [&](const GroupChatMember& one) {
-        return unicode::caseInsensitiveEqual(one.name, name);
+        return unicode::caseInsensitiveEqual(utf8Of(one.name), name);
     });
 }
 

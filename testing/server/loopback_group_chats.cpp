@@ -1,5 +1,6 @@
 // The loopback server's group chats: starting one, invitations and their answers, lines with a
 // growing sequence number, typing, history and leaving.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -11,7 +12,8 @@ namespace velmorin::testing {
 namespace {
 
 auto named(const std::string& name) {
-    return [name](const GroupChatMember& one) { return unicode::caseInsensitiveEqual(one.name, name); };
+    return
+        [name](const GroupChatMember& one) { return unicode::caseInsensitiveEqual(utf8Of(one.name), name); };
 }
 
 bool isMember(const GroupChat& chat, const std::string& name) {
@@ -252,8 +254,8 @@ void LoopbackServer::post(GroupChatRecord& record, GroupChatMessage line) {
 void LoopbackServer::tellMembers(const GroupChatRecord& record, const ServerMessage& message,
                                  const std::string& except) {
     for (const GroupChatMember& member : record.chat.members) {
-        if (except.empty() || !unicode::caseInsensitiveEqual(member.name, except)) {
-            tell(member.name, message);
+        if (except.empty() || !unicode::caseInsensitiveEqual(utf8Of(member.name), except)) {
+            tell(utf8Of(member.name), message);
         }
     }
 }

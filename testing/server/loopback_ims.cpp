@@ -1,5 +1,6 @@
 // The loopback server's instant messages: routing with the tagged answer, IMs kept for a member who
 // is signed off, history with paging and read marks, typing notices and buzzes.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -140,11 +141,12 @@ bool LoopbackServer::imHistory(Peer& peer, const Tag& tag, const client::GetIMHi
         QDateTime::currentMSecsSinceEpoch() - HistoryIM::defaultDays * 24 * 60 * 60 * 1000;
     std::vector<HistoryIM> matching;
     for (const HistoryIM& kept : history_) {
-        const bool sent = unicode::caseInsensitiveEqual(kept.from, mine->name);
+        const bool sent = unicode::caseInsensitiveEqual(utf8Of(kept.from), mine->name);
         if (!sent && !unicode::caseInsensitiveEqual(kept.to, mine->name)) {
             continue;
         }
-        if (message.with && !unicode::caseInsensitiveEqual(sent ? kept.to : kept.from, *message.with)) {
+        if (message.with &&
+            !unicode::caseInsensitiveEqual(sent ? kept.to : utf8Of(kept.from), *message.with)) {
             continue;
         }
         if (kept.at <= message.since.value_or(recentFrom - 1) ||

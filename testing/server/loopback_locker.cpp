@@ -3,6 +3,7 @@
 // and the gallery's shares, which members look up and get into their own lockers.
 #include "crypto/encoding/base64.hpp"
 #include "protocol/records/gallery/gallery.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -39,7 +40,7 @@ server::LockerMessage LoopbackServer::lockerOf(const Account& account) const {
 server::GalleryShares LoopbackServer::sharesOf(const Account& account) const {
     server::GalleryShares mine;
     for (const GalleryShare& share : galleryShares_) {
-        if (unicode::caseInsensitiveEqual(share.item.sharer, account.name)) {
+        if (unicode::caseInsensitiveEqual(utf8Of(share.item.sharer), account.name)) {
             mine.items.push_back(share.item);
         }
     }
@@ -225,7 +226,7 @@ bool LoopbackServer::unshareFromGallery(Peer& peer, const Tag& tag,
     const Account& mine = *me(peer);
     std::erase_if(galleryShares_, [&](const GalleryShare& share) {
         return share.item.share == message.share &&
-               unicode::caseInsensitiveEqual(share.item.sharer, mine.name);
+               unicode::caseInsensitiveEqual(utf8Of(share.item.sharer), mine.name);
     });
     write(peer, sharesOf(mine), tag);
     return true;

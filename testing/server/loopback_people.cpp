@@ -1,6 +1,7 @@
 // The loopback server's profiles, renames, White Pages and Random Chat. Every member has a profile:
 // one who never saved one has the empty profile of a new account, and is not listed until they do;
 // a profile's privacy settings decide who is listed and who can be matched.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -134,8 +135,8 @@ bool LoopbackServer::searchMembers(Peer& peer, const Tag& tag, const client::Sea
         }
         const Profile profile = profileOf(member);
         const bool matches =
-            message.text.empty() || mentions(profile.name, message.text) ||
-            mentions(profile.location, message.text) ||
+            message.text.empty() || mentions(utf8Of(profile.name), message.text) ||
+            mentions(utf8Of(profile.location), message.text) ||
             std::any_of(profile.interests.begin(), profile.interests.end(),
                         [&](const std::string& interest) { return mentions(interest, message.text); });
         const bool online = profile.status != Status::offline;

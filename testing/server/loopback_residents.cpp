@@ -1,6 +1,7 @@
 // Residents, the members who are always there without a connection of their own: they step into rooms,
 // speak and move there, start group chats, and answer a member who speaks to them a moment later, as a
 // person would. Residents never answer each other, so two of them never talk in a loop.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -28,7 +29,7 @@ void LoopbackServer::residentEnters(const std::string& roomName, const std::stri
     }
     residentLeaves(roomName, resident);
     const Occupant occupant{.name = member->name, .avatar = member->avatar, .x = x, .y = y};
-    tellRoom(*entered, server::Entered{.room = entered->info.name, .occupant = occupant});
+    tellRoom(*entered, server::Entered{.room = utf8Of(entered->info.name), .occupant = occupant});
     entered->occupants.push_back(occupant);
 }
 
@@ -39,7 +40,7 @@ void LoopbackServer::residentSays(const std::string& roomName, const std::string
     if (spoken == nullptr || member == nullptr || text.empty()) {
         return;
     }
-    tellRoom(*spoken, server::Said{.room = spoken->info.name,
+    tellRoom(*spoken, server::Said{.room = utf8Of(spoken->info.name),
                                    .from = member->name,
                                    .text = text,
                                    .id = makeID("said"),
@@ -54,10 +55,11 @@ void LoopbackServer::residentMoves(const std::string& roomName, const std::strin
         return;
     }
     for (Occupant& occupant : moved->occupants) {
-        if (unicode::caseInsensitiveEqual(occupant.name, resident)) {
+        if (unicode::caseInsensitiveEqual(utf8Of(occupant.name), resident)) {
             occupant.x = x;
             occupant.y = y;
-            tellRoom(*moved, server::Moved{.room = moved->info.name, .name = occupant.name, .x = x, .y = y});
+            tellRoom(*moved,
+                     server::Moved{.room = utf8Of(moved->info.name), .name = occupant.name, .x = x, .y = y});
             return;
         }
     }
@@ -69,10 +71,10 @@ void LoopbackServer::residentLeaves(const std::string& roomName, const std::stri
         return;
     }
     const auto erased = std::erase_if(left->occupants, [&](const Occupant& one) {
-        return unicode::caseInsensitiveEqual(one.name, resident);
+        return unicode::caseInsensitiveEqual(utf8Of(one.name), resident);
     });
     if (erased > 0) {
-        tellRoom(*left, server::Left{.room = left->info.name, .name = resident});
+        tellRoom(*left, server::Left{.room = utf8Of(left->info.name), .name = resident});
     }
 }
 
@@ -131,8 +133,9 @@ bool LoopbackServer::residentOffersProp(const std::string& roomName, const std::
         return false;
     }
     const Occupant& from = *occupantOf(*offered, resident);
-    tell(member, server::PropOffered{
-                     .room = offered->info.name, .from = from.name, .emoji = emoji, .media = std::nullopt});
+    tell(member,
+         server::PropOffered{
+             .room = utf8Of(offered->info.name), .from = from.name, .emoji = emoji, .media = std::nullopt});
     return true;
 }
 
@@ -142,11 +145,13 @@ void LoopbackServer::residentsHear(const Room& heard, const std::string& from, c
         return;
     }
     for (const Occupant& occupant : heard.occupants) {
-        const Account* resident = account(occupant.name);
+        const Account* resident = account(utf8Of(occupant.name));
         if (resident != nullptr && resident->answers && named(text, resident->name)) {
-            QTimer::singleShot(answerDelayMs, this,
-                               [this, room = heard.info.name, name = resident->name,
-                                answer = resident->answers(text)] { residentSays(room, name, answer); });
+            QTimer::singleShot(
+                answerDelayMs, this,
+                [this, room = heard.info.name, name = resident->name, answer = resident->answers(text)] {
+                    residentSays(utf8Of(room), name, answer);
+                });
         }
     }
 }
@@ -160,7 +165,7 @@ void LoopbackServer::residentsHear(const GroupChatRecord& record, const std::str
     // The resident named in the line answers; otherwise the first resident of the chat does.
     const Account* answering = nullptr;
     for (const GroupChatMember& member : record.chat.members) {
-        const Account* resident = account(member.name);
+        const Account* resident = account(utf8Of(member.name));
         if (resident == nullptr || !resident->answers) {
             continue;
         }
@@ -181,11 +186,11 @@ void LoopbackServer::residentsWelcome(const Room& entered, const std::string& me
         return;
     }
     for (const Occupant& occupant : entered.occupants) {
-        const Account* resident = account(occupant.name);
+        const Account* resident = account(utf8Of(occupant.name));
         if (resident != nullptr && resident->answers) {
             QTimer::singleShot(answerDelayMs, this,
                                [this, room = entered.info.name, name = resident->name, member] {
-                                   residentSays(room, name, "Hi " + member + "!");
+                                   residentSays(utf8Of(room), name, "Hi " + member + "!");
                                });
             return;
         }

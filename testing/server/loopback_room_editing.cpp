@@ -3,6 +3,7 @@
 // follow), its people lists (answered with the changed `roomPeople`) and deleting it (everyone in it
 // is shown out, doors that led there go). The owner and operators may rename, make co-owners and
 // delete; co-owners may change the rest. A room the server has no record of gets the generic answer.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -68,7 +69,9 @@ bool LoopbackServer::updateRoom(Peer& peer, const Tag& tag, const client::Update
         return true;
     }
     RoomInfo& info = changed->info;
-    info.topic = message.topic.value_or(info.topic);
+    if (message.topic) {
+        info.topic = *message.topic;
+    }
     info.scene = message.scene.value_or(info.scene);
     info.locked = message.locked ? message.locked : info.locked;
     info.category = message.category.value_or(info.category);
@@ -92,7 +95,7 @@ bool LoopbackServer::renameRoom(Peer& peer, const Tag& tag, const client::Rename
               tag);
         return true;
     }
-    const std::string from = renamed->info.name;
+    const std::string from = utf8Of(renamed->info.name);
     Room moved = std::move(*renamed);
     rooms_.erase(unicode::lowercased(from));
     moved.info.name = message.to;
@@ -178,16 +181,17 @@ bool LoopbackServer::roomAccess(Peer& peer, const Tag& tag, const client::RoomAc
         unlist(people.allowed, name);
     } else if (message.change == "remove") {
         people.removed.insert_or_assign(name, stamp() + 600'000);
-        std::erase_if(changed->occupants,
-                      [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, name); });
-        tell(name, server::RoomClosed{.room = changed->info.name,
+        std::erase_if(changed->occupants, [&](const Occupant& one) {
+            return unicode::caseInsensitiveEqual(utf8Of(one.name), name);
+        });
+        tell(name, server::RoomClosed{.room = utf8Of(changed->info.name),
                                       .reason = "You were asked to leave this room for now."});
-        tellRoom(*changed, server::Left{.room = changed->info.name, .name = name});
+        tellRoom(*changed, server::Left{.room = utf8Of(changed->info.name), .name = name});
     } else if (message.change == "unremove") {
         std::erase_if(people.removed,
                       [&](const auto& entry) { return unicode::caseInsensitiveEqual(entry.first, name); });
     }
-    write(peer, server::RoomPeopleMessage{.room = changed->info.name, .people = people});
+    write(peer, server::RoomPeopleMessage{.room = utf8Of(changed->info.name), .people = people});
     write(peer, server::Ok{}, tag);
     return true;
 }
@@ -198,7 +202,8 @@ bool LoopbackServer::getRoomPeople(Peer& peer, const Tag& tag, const client::Get
         return false;
     }
     if (!refusedEdit(peer, tag, *asked, false)) {
-        write(peer, server::RoomPeopleMessage{.room = asked->info.name, .people = asked->people}, tag);
+        write(peer, server::RoomPeopleMessage{.room = utf8Of(asked->info.name), .people = asked->people},
+              tag);
     }
     return true;
 }
@@ -211,9 +216,9 @@ bool LoopbackServer::deleteRoom(Peer& peer, const Tag& tag, const client::Delete
     if (refusedEdit(peer, tag, *deleted, true)) {
         return true;
     }
-    const std::string name = deleted->info.name;
+    const std::string name = utf8Of(deleted->info.name);
     for (const Occupant& occupant : deleted->occupants) {
-        tell(occupant.name, server::RoomClosed{.room = name, .reason = "This room was deleted."});
+        tell(utf8Of(occupant.name), server::RoomClosed{.room = name, .reason = "This room was deleted."});
     }
     rooms_.erase(unicode::lowercased(name));
     for (auto& [key, other] : rooms_) {

@@ -1,5 +1,6 @@
 // The loopback server's rooms in motion: statistics, stepping about a room, walking through its doors
 // into another room, rooms closing or putting a member out, props worn and offered, and blocks.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -13,7 +14,7 @@ namespace velmorin::testing {
 
 Occupant* LoopbackServer::occupantOf(Room& room, const std::string& member) {
     const auto found = std::find_if(room.occupants.begin(), room.occupants.end(), [&](const Occupant& one) {
-        return unicode::caseInsensitiveEqual(one.name, member);
+        return unicode::caseInsensitiveEqual(utf8Of(one.name), member);
     });
     return found != room.occupants.end() ? &*found : nullptr;
 }
@@ -60,8 +61,9 @@ bool LoopbackServer::move(Peer& peer, const Tag&, const client::Move& message) {
     }
     occupant->x = message.x;
     occupant->y = message.y;
-    tellRoom(*moved,
-             server::Moved{.room = moved->info.name, .name = mine->name, .x = message.x, .y = message.y});
+    tellRoom(
+        *moved,
+        server::Moved{.room = utf8Of(moved->info.name), .name = mine->name, .x = message.x, .y = message.y});
     return false;
 }
 
@@ -85,8 +87,8 @@ bool LoopbackServer::walk(Peer& peer, const Tag& tag, const client::Walk& messag
     }
     const std::string name = mine->name;
     std::erase_if(from->occupants,
-                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, name); });
-    tellRoom(*from, server::Left{.room = from->info.name, .name = name});
+                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(utf8Of(one.name), name); });
+    tellRoom(*from, server::Left{.room = utf8Of(from->info.name), .name = name});
     enterRoom(peer, tag, *to);
     return true;
 }
@@ -96,7 +98,7 @@ void LoopbackServer::closeRoom(const std::string& name, const std::string& reaso
     if (closed == nullptr) {
         return;
     }
-    tellRoom(*closed, server::RoomClosed{.room = closed->info.name, .reason = reason});
+    tellRoom(*closed, server::RoomClosed{.room = utf8Of(closed->info.name), .reason = reason});
     closed->occupants.clear();
 }
 
@@ -106,10 +108,11 @@ void LoopbackServer::putOut(const std::string& roomName, const std::string& memb
     if (left == nullptr || occupantOf(*left, member) == nullptr) {
         return;
     }
-    std::erase_if(left->occupants,
-                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, member); });
-    tell(member, server::RoomClosed{.room = left->info.name, .reason = reason});
-    tellRoom(*left, server::Left{.room = left->info.name, .name = member});
+    std::erase_if(left->occupants, [&](const Occupant& one) {
+        return unicode::caseInsensitiveEqual(utf8Of(one.name), member);
+    });
+    tell(member, server::RoomClosed{.room = utf8Of(left->info.name), .reason = reason});
+    tellRoom(*left, server::Left{.room = utf8Of(left->info.name), .name = member});
 }
 
 bool LoopbackServer::setProps(Peer& peer, const Tag&, const client::SetProps& message) {
@@ -118,7 +121,7 @@ bool LoopbackServer::setProps(Peer& peer, const Tag&, const client::SetProps& me
         if (Occupant* occupant = occupantOf(worn, mine->name)) {
             occupant->props = message.props;
             tellRoom(worn, server::PropsChanged{
-                               .room = worn.info.name, .name = mine->name, .props = message.props});
+                               .room = utf8Of(worn.info.name), .name = mine->name, .props = message.props});
         }
     }
     return false;
@@ -139,7 +142,7 @@ bool LoopbackServer::offerProp(Peer& peer, const Tag&, const client::OfferProp& 
     }
     tell(message.to,
          server::PropOffered{
-             .room = offered->info.name, .from = mine->name, .emoji = message.emoji, .media = item});
+             .room = utf8Of(offered->info.name), .from = mine->name, .emoji = message.emoji, .media = item});
     return false;
 }
 

@@ -1,4 +1,5 @@
 // The loopback server's rooms: the directory, entering and leaving, and talking.
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -10,8 +11,9 @@ namespace velmorin::testing {
 namespace {
 
 bool holds(const LoopbackServer::Room& room, const std::string& name) {
-    return std::any_of(room.occupants.begin(), room.occupants.end(),
-                       [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, name); });
+    return std::any_of(room.occupants.begin(), room.occupants.end(), [&](const Occupant& one) {
+        return unicode::caseInsensitiveEqual(utf8Of(one.name), name);
+    });
 }
 
 } // namespace
@@ -73,14 +75,15 @@ bool LoopbackServer::join(Peer& peer, const Tag& tag, const client::Join& messag
 void LoopbackServer::enterRoom(Peer& peer, const Tag& tag, Room& entered) {
     const Account* mine = me(peer);
     // Joining again (a reconnect) replaces the member's place.
-    std::erase_if(entered.occupants,
-                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
+    std::erase_if(entered.occupants, [&](const Occupant& one) {
+        return unicode::caseInsensitiveEqual(utf8Of(one.name), mine->name);
+    });
     const Occupant occupant{.name = mine->name,
                             .avatar = mine->avatar,
                             .x = entryX,
                             .y = entryY,
                             .newMember = profileOf(*mine).newMember};
-    tellRoom(entered, server::Entered{.room = entered.info.name, .occupant = occupant});
+    tellRoom(entered, server::Entered{.room = utf8Of(entered.info.name), .occupant = occupant});
     entered.occupants.push_back(occupant);
     write(peer, server::RoomState{.room = counted(entered), .occupants = entered.occupants}, tag);
     residentsWelcome(entered, mine->name);
@@ -92,9 +95,10 @@ bool LoopbackServer::leave(Peer& peer, const Tag&, const client::Leave& message)
     if (left == nullptr || !holds(*left, mine->name)) {
         return false;
     }
-    std::erase_if(left->occupants,
-                  [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
-    tellRoom(*left, server::Left{.room = left->info.name, .name = mine->name});
+    std::erase_if(left->occupants, [&](const Occupant& one) {
+        return unicode::caseInsensitiveEqual(utf8Of(one.name), mine->name);
+    });
+    tellRoom(*left, server::Left{.room = utf8Of(left->info.name), .name = mine->name});
     return false;
 }
 
@@ -108,7 +112,7 @@ bool LoopbackServer::say(Peer& peer, const Tag&, const client::Say& message) {
         write(peer, server::Error{.message = "You're not in that room.", .code = ErrorCode::notInRoom});
         return false;
     }
-    tellRoom(*spoken, server::Said{.room = spoken->info.name,
+    tellRoom(*spoken, server::Said{.room = utf8Of(spoken->info.name),
                                    .from = mine->name,
                                    .text = message.text,
                                    .id = makeID("said"),
@@ -122,16 +126,16 @@ void LoopbackServer::leaveRooms(const std::string& member) {
     for (auto& [key, room] : rooms_) {
         if (holds(room, member)) {
             std::erase_if(room.occupants, [&](const Occupant& one) {
-                return unicode::caseInsensitiveEqual(one.name, member);
+                return unicode::caseInsensitiveEqual(utf8Of(one.name), member);
             });
-            tellRoom(room, server::Left{.room = room.info.name, .name = member});
+            tellRoom(room, server::Left{.room = utf8Of(room.info.name), .name = member});
         }
     }
 }
 
 void LoopbackServer::tellRoom(const Room& room, const ServerMessage& message) {
     for (const Occupant& occupant : room.occupants) {
-        tell(occupant.name, message);
+        tell(utf8Of(occupant.name), message);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "testing/server/totp.hpp"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(AccountRules, TheBlockListHasOneRowPerNameWhateverItsCaseTheFirstSpellingWi
     const auto rows = [](const std::vector<BlockedMember>& blocked) {
         std::vector<std::pair<std::string, int64_t>> shown;
         for (const BlockedMember& row : blockedRows(blocked)) {
-            shown.emplace_back(row.name, row.number);
+            shown.emplace_back(OutsideText::bytes(row.name), row.number);
         }
         return shown;
     };

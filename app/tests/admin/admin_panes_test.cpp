@@ -6,6 +6,7 @@
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/admin_server_pane.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -66,7 +67,8 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
     pane.show();
     ASSERT_TRUE(testing::eventually([&] { return pane.info().has_value(); }));
     settle();
-    EXPECT_EQ(pane.editors(), (AdminServerRules::Editors{served.motd, *served.rules, "Hi {name}!"}));
+    EXPECT_EQ(pane.editors(), (AdminServerRules::Editors{OutsideText::bytes(served.motd),
+                                                         OutsideText::bytes(*served.rules), "Hi {name}!"}));
     EXPECT_NE(shownText(pane.findChild<QLabel*>("summary")).find("up 3 days"), std::string::npos);
     testing::saveScreenshots(pane, "admin-server-pane");
 

@@ -8,6 +8,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QStyle>
@@ -85,7 +86,7 @@ TEST(AppearancePane, NotesAndTheModePickerFollowTheColorwayInEffect) {
         {following, nullptr, false, "Ocean is always system."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.effective.name);
+        SCOPED_TRACE(OutsideText::bytes(c.effective.name));
         EXPECT_EQ(AppearancePane::modePickerEnabled(c.effective), c.enabled);
         const auto note = AppearancePane::schemeNote(c.effective, c.loaded);
         EXPECT_EQ(note ? std::optional(note->sent()) : std::nullopt, c.note);
@@ -104,7 +105,7 @@ TEST(ColorwayEditing, TheStartAndEachEditMakeTheColorwayTheyShould) {
     EXPECT_EQ(ColorwayEditing::renamed(start, long45)->name, std::string(40, 'n'));
     EXPECT_EQ(ColorwayEditing::renamed(start, QStringLiteral("  Dusk ")).value().name, "  Dusk ");
     const QString flags = QString::fromUtf8("\U0001F1EB\U0001F1F7").repeated(41);
-    EXPECT_EQ(unicode::graphemeCount(ColorwayEditing::renamed(start, flags)->name), 40U);
+    EXPECT_EQ(unicode::graphemeCount(OutsideText::bytes(ColorwayEditing::renamed(start, flags)->name)), 40U);
     EXPECT_EQ(ColorwayEditing::renamed(start, QStringLiteral("   ")), std::nullopt);
     EXPECT_EQ(ColorwayEditing::renamed(start, QString()), std::nullopt);
     // Forty characters of spaces followed by a letter: the cut leaves only spaces.

@@ -9,6 +9,7 @@
 #include "app/buddylist/toolbar_rules.hpp"
 #include "app/buddylist/word_elision.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "oscar/oscar.hpp"
 
@@ -228,7 +229,8 @@ TEST_F(MenuFixture, BuddyMenuCommandsCarryTheNameAsGiven) {
           Report{"Cy"}, RemoveBuddy{"Cy"}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(commands(BuddyMenus::buddyMenu(c.buddy, facts())), c.asked) << c.buddy.name;
+        EXPECT_EQ(commands(BuddyMenus::buddyMenu(c.buddy, facts())), c.asked)
+            << OutsideText::bytes(c.buddy.name);
     }
 }
 

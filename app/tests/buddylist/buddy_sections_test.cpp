@@ -2,6 +2,7 @@
 // outside groups, and the collapsed sections.
 #include "app/buddylist/buddy_sections.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/buddylist/collapsed_sections.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -22,7 +23,7 @@ Presence person(std::string name, Status status = Status::online) {
 Buddies buddies(std::initializer_list<Presence> people) {
     Buddies table;
     for (const Presence& presence : people) {
-        table.insert_or_assign(unicode::lowercased(presence.name), presence);
+        table.insert_or_assign(unicode::lowercased(OutsideText::bytes(presence.name)), presence);
     }
     return table;
 }

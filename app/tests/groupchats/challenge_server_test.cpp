@@ -7,6 +7,7 @@
 #include "app/people/challenge_sheet.hpp"
 #include "app/people/head_to_head_row.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/time/time_texts.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -97,7 +98,8 @@ TEST_F(ServerAnswersTest, AChallengeFromTheMenuReachesTheOtherMemberWithTheirRec
     EXPECT_TRUE(testing::eventually([&] {
         const auto lines = ada.linesWith("grace");
         return std::any_of(lines.begin(), lines.end(), [](const ChatLine& line) {
-            return line.text.find("You challenged Grace to rated Blitz") != std::string::npos;
+            return OutsideText::bytes(line.text).find("You challenged Grace to rated Blitz") !=
+                   std::string::npos;
         });
     }));
     EXPECT_TRUE(testing::eventually([&] { return server.apps().challenges.empty(); }));

@@ -2,6 +2,7 @@
 // order of chats and buddies, the names a picker sends and the sheets' sums.
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(GroupChatRulesTest, PickerOrderAndNames) {
     const auto namesOf = [](const std::vector<Presence>& list) {
         std::vector<std::string> found;
         for (const Presence& presence : list) {
-            found.push_back(presence.name);
+            found.push_back(OutsideText::bytes(presence.name));
         }
         return found;
     };

@@ -12,6 +12,7 @@
 #include "app/tests/sentence_words.hpp"
 #include "app/widgets/controls/empty_state.hpp"
 #include "app/widgets/controls/header_strip.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
@@ -411,8 +412,10 @@ protected:
         ASSERT_NE(header, nullptr);
         const ChatLine warning = ada.linesWith("grace")[before];
         EXPECT_EQ(warning.kind, ChatLine::Kind::warning);
-        EXPECT_NE(warning.text.find("#" + std::to_string(other)), std::string::npos) << warning.text;
-        EXPECT_NE(warning.text.find("#" + std::to_string(real)), std::string::npos) << warning.text;
+        EXPECT_NE(OutsideText::bytes(warning.text).find("#" + std::to_string(other)), std::string::npos)
+            << OutsideText::bytes(warning.text);
+        EXPECT_NE(OutsideText::bytes(warning.text).find("#" + std::to_string(real)), std::string::npos)
+            << OutsideText::bytes(warning.text);
         EXPECT_TRUE(header->title().contains(QString::number(other))) << header->title().toStdString();
 
         const auto reply = [&](const std::string& text) {
@@ -432,7 +435,8 @@ protected:
         ASSERT_TRUE(bell->isEnabled());
         QTest::mouseClick(bell, Qt::LeftButton);
         ASSERT_TRUE(testing::eventually([&] {
-            return ada.linesWith("grace").back().text.find("#" + std::to_string(real)) != std::string::npos;
+            return OutsideText::bytes(ada.linesWith("grace").back().text).find("#" + std::to_string(real)) !=
+                   std::string::npos;
         }));
         // So do blocking and reporting, which by the name would reach the listed Grace.
         for (const QString& pattern : {QStringLiteral("Block "), QStringLiteral("Report ")}) {

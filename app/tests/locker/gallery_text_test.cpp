@@ -1,6 +1,7 @@
 // The wording of the gallery sheet and the locker summary, as tables.
 #include "app/appearance/gallery_text.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(GalleryText, TheStatusLineOfAShare) {
         {shareOf("archived"), ""},
     };
     for (const auto& [item, expected] : cases) {
-        SCOPED_TRACE(item.status);
+        SCOPED_TRACE(OutsideText::bytes(item.status));
         EXPECT_EQ(GalleryText::status(item), expected);
     }
     EXPECT_TRUE(GalleryText::isActive(shareOf("waiting")));

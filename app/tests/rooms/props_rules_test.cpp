@@ -166,7 +166,7 @@ TEST(WardrobeRules, CellsSayWhoseTheyAreAndWhetherTheyWait) {
     }
     WardrobeItem unnamed = item("o4", "approved", "own");
     EXPECT_EQ(WardrobeRules::label(unnamed), "Rose");
-    unnamed.name.clear();
+    unnamed.name = OutsideWords();
     EXPECT_EQ(WardrobeRules::label(unnamed), "\U0001F339");
     EXPECT_EQ(WardrobeRules::pictureAddress(unnamed), std::nullopt);
     unnamed.media.previewURL = "https://x/preview.png";

@@ -5,6 +5,7 @@
 #include "app/rooms/room_toolbar_rules.hpp"
 #include "app/rooms/room_window_rules.hpp"
 #include "app/tests/sentence_words.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(RoomWindowRules, OffersAreAskedInTheirRoomsWindowInQueueOrder) {
         .media = MediaInfo{.id = "m1", .status = "approved"}, .emoji = "\U0001F3A9", .name = "Hat"};
     const PropOffer named{
         .id = QUuid::createUuid(), .room = "Attic", .from = "Sam", .emoji = "x", .media = picture};
-    picture.name.clear();
+    picture.name = OutsideWords();
     const PropOffer unnamed{
         .id = QUuid::createUuid(), .room = "Attic", .from = "Sam", .emoji = "x", .media = picture};
 
@@ -148,7 +149,7 @@ TEST(DirectoryRules, CategoriesByTopicThenMemberRoomsThenName) {
     EXPECT_EQ(names, (std::vector<std::string>{"Games", "Music", "Member Rooms", "Zeta", "alpha", "music"}));
     std::vector<std::string> games;
     for (const RoomInfo& info : grouped[0].rooms) {
-        games.push_back(info.name);
+        games.push_back(OutsideText::bytes(info.name));
     }
     EXPECT_EQ(games, (std::vector<std::string>{"attic", "Cellar", "Den"}));
     // No topic categories: "Member Rooms" first, then by name.
@@ -174,7 +175,7 @@ TEST(DirectoryRules, WordsOfTheDirectory) {
     chess.owner = "Sam";
     EXPECT_EQ(detail(chess), "Chess \u00B7 Sam's room");
     EXPECT_EQ(DirectoryRules::detail(chess).sent(), "Chess \u00B7 Sam's room");
-    chess.topic.clear();
+    chess.topic = OutsideWords();
     EXPECT_EQ(detail(chess), "Sam's room");
     // An override in the topic or a right-to-left owner can't turn the app's words between them.
     chess.topic = "Chess\u202E";

@@ -20,6 +20,7 @@
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
 #include "app/tests/rooms/room_windows_fixture.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
@@ -142,7 +143,7 @@ TEST_F(RoomWindowsTest, ADirectoryRowSaysWhoseRoomItIsWhateverTheTopicAndOwner) 
     ASSERT_NE(list, nullptr);
     list->expandAll();
     for (int row = 0; row < static_cast<int>(rooms.size()); ++row) {
-        SCOPED_TRACE(rooms[static_cast<std::size_t>(row)].name);
+        SCOPED_TRACE(OutsideText::bytes(rooms[static_cast<std::size_t>(row)].name));
         const QModelIndex index = directory->model().index(row, 0, directory->model().index(0, 0));
         QStyleOptionViewItem option;
         option.initFrom(list);

@@ -6,6 +6,7 @@
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/picture_test_support.hpp"
 #include "app/widgets/pictures/picture_requests.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include <QPainter>
 #include <QTextCursor>
@@ -320,7 +321,7 @@ TEST(KeptScenePictures, AnOccupantsDrawnFormPaintsAsTheirRecord) {
         return image;
     };
     for (const Occupant& person : people) {
-        SCOPED_TRACE(person.name.substr(0, 12));
+        SCOPED_TRACE(OutsideText::bytes(person.name).substr(0, 12));
         const Occupant drawn = AvatarView::drawnForm(person, pictures);
         EXPECT_LT(drawn.name.size() + drawn.avatar.size(), 1'000U);
         EXPECT_EQ(painted(drawn), painted(person));

@@ -1,6 +1,7 @@
 // The demonstration member and the sample values: what the scenes rely on being exactly so.
 #include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -39,7 +40,8 @@ TEST_F(DemoSession, EveryBuddyButThePendingOneIsInExactlyOneGroup) {
         }
     }
     for (const auto& [key, presence] : client->buddyList().buddies()) {
-        EXPECT_EQ(groupsOf[presence.name], presence.pending.value_or(false) ? 0 : 1) << presence.name;
+        EXPECT_EQ(groupsOf[OutsideText::bytes(presence.name)], presence.pending.value_or(false) ? 0 : 1)
+            << OutsideText::bytes(presence.name);
     }
     EXPECT_EQ(client->buddyList().buddies().at("beigebox").pending, true);
 }
@@ -55,7 +57,8 @@ TEST_F(DemoSession, ConversationsHoldTheirLinesInOrder) {
     std::vector<std::string> covered;
     for (const TextStyle::Span& span : *styled.style->spans) {
         covered.push_back(
-            styled.text.substr(static_cast<size_t>(span.from), static_cast<size_t>(span.to - span.from)));
+            OutsideText::bytes(styled.text)
+                .substr(static_cast<size_t>(span.from), static_cast<size_t>(span.to - span.from)));
     }
     EXPECT_EQ(covered, (std::vector<std::string>{"orange", "highlights", "BIG"}));
 

@@ -2,6 +2,7 @@
 #include "app/screenshots/sample_sessions.hpp"
 #include "app/screenshots/snapshot_scenes.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -27,7 +28,7 @@ TEST_F(SampleSessionsTest, EachSessionCarriesWhatItsScenesShow) {
     EXPECT_EQ(sessions[S::demo].state(), ChatClient::State::signedOn);
     EXPECT_EQ(sessions[S::twoFactor].account().twoFactor()->devices.size(), 2U);
     EXPECT_EQ(sessions[S::reconnecting].state(), ChatClient::State::reconnecting);
-    const std::string song = sessions[S::longStatus].account().myCustomStatus()->text;
+    const std::string song = OutsideText::bytes(sessions[S::longStatus].account().myCustomStatus()->text);
     EXPECT_EQ(song.size(), 62U);
     EXPECT_EQ(QString::fromStdString(song).size(), 60);
 

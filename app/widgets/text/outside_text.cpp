@@ -452,14 +452,8 @@ void endWithEllipsis(std::vector<Part>& parts, const QString& rest) {
 QString cutLine(const QString& text, Bounds bounds) {
     return joinedShown(cutParts(text, Shape::line, bounds));
 }
-QString cutLine(std::string_view text, Bounds bounds) {
-    return cutLine(qs(text), bounds);
-}
 QString cutParagraph(const QString& text, Bounds bounds) {
     return joinedShown(cutParts(text, Shape::paragraph, bounds));
-}
-std::string shownCutLine(std::string_view text, Bounds bounds) {
-    return cutLine(text, bounds).toStdString();
 }
 
 QString shown(const QString& text, Shape shape) {
@@ -472,17 +466,8 @@ QString shown(const QString& text, Shape shape) {
 QString line(const QString& text) {
     return shown(text, Shape::line);
 }
-QString line(std::string_view text) {
-    return line(qs(text));
-}
 QString paragraph(const QString& text) {
     return shown(text, Shape::paragraph);
-}
-QString paragraph(std::string_view text) {
-    return paragraph(qs(text));
-}
-std::string shownLine(std::string_view text) {
-    return line(text).toStdString();
 }
 
 QString sentSlice(const QString& sent, Shape shape, int from, int to) {

@@ -43,12 +43,12 @@ enum class Shape {
 };
 
 QString line(const QString& text);
-QString line(std::string_view text);
+QString line(const OutsideWords& text);
 QString paragraph(const QString& text);
-QString paragraph(std::string_view text);
+QString paragraph(const OutsideWords& text);
 QString shown(const QString& text, Shape shape);
 // For rules that compose a window's words in UTF-8 around a name.
-std::string shownLine(std::string_view text);
+std::string shownLine(const OutsideWords& text);
 
 // How much of a long text a place shows: a 10,000-character name or message laid out whole makes a
 // row, a sheet or a tooltip thousands of pixels tall or wide, and costs with its length at every
@@ -76,10 +76,10 @@ inline constexpr Bounds leastBounds{.characters = 3, .lines = 1};
 
 // As `shown`, within the bounds. Cut again, a cut text is itself.
 QString cutLine(const QString& text, Bounds bounds = lineBounds);
-QString cutLine(std::string_view text, Bounds bounds = lineBounds);
+QString cutLine(const OutsideWords& text, Bounds bounds = lineBounds);
 QString cutParagraph(const QString& text, Bounds bounds = paragraphBounds);
 // For rules that compose a window's words in UTF-8 around a name.
-std::string shownCutLine(std::string_view text, Bounds bounds = lineBounds);
+std::string shownCutLine(const OutsideWords& text, Bounds bounds = lineBounds);
 
 // The text in pieces that show as they were sent and pieces that show otherwise, in order: together
 // the `shown` of the pieces is shown(text), their `sent` the text itself. A changed piece is either

@@ -313,10 +313,6 @@ QString title(const QString& text) {
     return shown;
 }
 
-QString title(const std::string& text) {
-    return title(qs(text));
-}
-
 namespace {
 
 // The sentence within `most` characters, each outside piece cut on its own from its middle.
@@ -380,10 +376,6 @@ QString commandWithin(const std::function<QString(int most)>& cut) {
 
 QString command(const QString& text) {
     return commandWithin([&text](int most) { return line(text, most); });
-}
-
-QString command(const std::string& text) {
-    return command(qs(text));
 }
 
 QString command(const Sentence& sentence) {

@@ -24,14 +24,14 @@ QString line(const QString& text, int most);
 
 // A window title: Qt reads "[*]" in a title as the unsaved-changes marker.
 QString title(const QString& text);
-QString title(const std::string& text);
+QString title(const OutsideWords& text);
 // A title of the app's words around outside text ("%1 — Chat"): each outside piece is cut on its own,
 // from its middle, so that the words stay whole and in order and the title holds one ellipsis a name.
 // The outside pieces share the room the words leave, a short name keeping all it needs.
 QString title(const Sentence& sentence);
 // A button's or menu item's text: Qt reads "&" as the mark of a keyboard mnemonic.
 QString command(const QString& text);
-QString command(const std::string& text);
+QString command(const OutsideWords& text);
 // The same for the app's words around outside text ("Report %1…"), each outside piece cut on its own
 // as a title's are.
 QString command(const Sentence& sentence);

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <concepts>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmorin {
@@ -26,9 +28,15 @@ namespace velmorin::OutsideText {
 
 // Outside text exactly as it was sent, for a place that keeps it rather than shows it: a field the member
 // edits, a value a list is searched or sorted by, a copy. What shows it takes its shape (outside_text.hpp).
-inline QString sent(const OutsideWords& text) {
-    const std::string& bytes = text;
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QString sent(const OutsideWords& text);
+// Its UTF-8, for the window's logic and never for a widget: a key a row is found or sorted by, a name
+// compared or passed back to the session. What shows it takes its shape.
+const std::string& bytes(const OutsideWords& text);
+std::optional<std::string> bytes(const std::optional<OutsideWords>& text);
+// Only outside words: anything else would be read through a copy made for the call.
+template <class T>
+requires(!std::same_as<T, OutsideWords> &&
+         !std::same_as<T, std::optional<OutsideWords>>) void bytes(const T&) = delete;
+std::string bytesOr(const std::optional<OutsideWords>& text, std::string_view otherwise = {});
 
 } // namespace velmorin::OutsideText

@@ -17,10 +17,13 @@
 //     what was sent; `setShownText` for a text a window already shaped, a sentence fitted to a
 //     width), `PlainText::title`/`command` in a title or a menu, `PlainByDefault::showTip` in a
 //     tooltip, and `OutsideText::sent` only where it is kept rather than shown (a field the member
-//     edits, a value a list is found or sorted by).
+//     edits, a value a list is found or sorted by), `OutsideText::bytes` for the window's logic (a key,
+//     a comparison, a name passed back to the session).
 //
-// `qs()` refuses OutsideWords at compile time, and the text conversions check keeps Qt's own UTF-8
-// conversions in std_text.hpp, so a record's text reaches the screen only through these calls; nothing
+// OutsideWords holds its bytes to itself: no std::string, string view or QString comes out of it but
+// through these calls (outside_words_text.cpp is the one file of the application built to read them),
+// and the text conversions check keeps Qt's own UTF-8 conversions in std_text.hpp, so a record's text
+// reaches the screen only through these calls; nothing
 // fixes a widget's text afterwards, and the window tests fail a label, a button or a placeholder painted
 // with text not in its shown form (app/tests/shown_text_alarm.hpp). Labels are plain as they are
 // polished (plain_by_default.hpp); a paragraph's direction is text_direction.hpp's; a copy of what was

@@ -5,6 +5,7 @@
 #include "clientkit/e2e/safety/e2e_safety_number.hpp"
 #include "clientkit/logging/log.hpp"
 #include "crypto/encoding/base64.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <utility>
 
@@ -93,9 +94,10 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
         if (keys == nullptr) {
             // A refusal (such as no member by that name) is the server's answer, not a server out of reach.
             const auto* refused = reply ? std::get_if<server::Error>(&*reply) : nullptr;
-            done(refused != nullptr && !refused->message.empty()
-                     ? LookupFailure{.kind = LookupFailure::Kind::refused, .refusal = refused->message}
-                     : LookupFailure{.kind = LookupFailure::Kind::unreachable});
+            done(
+                refused != nullptr && !refused->message.empty()
+                    ? LookupFailure{.kind = LookupFailure::Kind::refused, .refusal = utf8Of(refused->message)}
+                    : LookupFailure{.kind = LookupFailure::Kind::unreachable});
             return;
         }
         if (asked.number && keys->number != *asked.number) {
@@ -107,7 +109,7 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
             done(LookupFailure{.kind = LookupFailure::Kind::otherAccount, .listed = keys->number});
             return;
         }
-        ListedKeys fresh{.devices = keys->devices, .name = keys->name};
+        ListedKeys fresh{.devices = keys->devices, .name = utf8Of(keys->name)};
         if (keys->number == account_) {
             ownKeys_ = std::move(fresh);
         } else {
@@ -137,7 +139,7 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
                             onOwnDeviceAdded(change.device, change.name);
                         }
                     } else if (onDevicesChanged) {
-                        onDevicesChanged(found.name, change);
+                        onDevicesChanged(utf8Of(found.name), change);
                     }
                 }
                 done(Lookup{.keys = {.number = found.number, .devices = found.devices},

@@ -5,6 +5,7 @@
 #include "clientkit/e2e/client/e2e_client_transaction.hpp"
 #include "clientkit/logging/log.hpp"
 #include "crypto/encoding/base64.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <algorithm>
 
@@ -251,7 +252,7 @@ void E2EClient::openNext(std::shared_ptr<ReceiveBatch> batch) {
         const E2EMessage& message = batch->messages[batch->next];
         // The sender's device may be new to this one, or its keys may have changed: its identity as the
         // server lists it now, after the member has been told of the change.
-        lookUp(message.from, {.number = message.fromNumber, .heldDevice = message.fromDevice},
+        lookUp(utf8Of(message.from), {.number = message.fromNumber, .heldDevice = message.fromDevice},
                [this, batch, opened, finish](Looked looked) {
                    const E2EMessage& message = batch->messages[batch->next];
                    if (std::holds_alternative<LookupFailure>(looked) &&

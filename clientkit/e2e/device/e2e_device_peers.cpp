@@ -5,6 +5,7 @@
 #include "clientkit/e2e/device/e2e_device.hpp"
 #include "clientkit/e2e/safety/e2e_safety_number.hpp"
 #include "crypto/encoding/base64.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <algorithm>
 
@@ -100,7 +101,7 @@ E2EDevice::Sealed E2EDevice::seal(const E2EPayload& payload, std::string to,
 E2EBody::Opened E2EDevice::open(const E2EMessage& message,
                                 const std::optional<crypto::Bytes>& senderIdentity) {
     const crypto::Bytes envelopeData = decodedOr(message.envelope, E2EError::badEnvelope);
-    const crypto::Bytes body = decodedOr(message.body, E2EError::badEnvelope);
+    const crypto::Bytes body = decodedOr(utf8Of(message.body), E2EError::badEnvelope);
     const crypto::Bytes commitment = decodedOr(message.commitment, E2EError::badEnvelope);
     const E2EEnvelopeData envelope = E2EEnvelopeData::parse(envelopeData);
 

@@ -3,6 +3,7 @@
 #include "clientkit/e2e/core/e2e_error.hpp"
 #include "clientkit/e2e/device/e2e_device_storage.hpp"
 #include "crypto/encoding/base64.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <QUuid>
 #include <algorithm>
@@ -110,11 +111,12 @@ E2EReceived E2EStore::open(const E2EMessage& message, int64_t account,
             .at = message.at,
             .from = message.from,
             .fromNumber = message.fromNumber,
-            .with = mine ? message.to : message.from,
+            .with = mine ? message.to : utf8Of(message.from),
             .withNumber = mine ? message.toNumber : message.fromNumber,
             .mine = mine,
             .text = opened.payload.text,
-            .style = opened.payload.style ? opened.payload.style->cleaned(opened.payload.text) : std::nullopt,
+            .style = opened.payload.style ? opened.payload.style->cleaned(utf8Of(opened.payload.text))
+                                          : std::nullopt,
             .formerly = message.formerly,
             .proof = std::nullopt,
             .control = std::nullopt,

@@ -5,6 +5,7 @@
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <QUrl>
 
@@ -157,7 +158,7 @@ void Account::apply(const server::RecoveryCode& message) {
 
 void Account::apply(const server::Warned& message) {
     setMyWarning(message.level);
-    setWarningNotice(IMRules::warningNotice(message.by, message.level));
+    setWarningNotice(IMRules::warningNotice(utf8Of(message.by), message.level));
     sounds_->play(SoundEvent::alert);
 }
 

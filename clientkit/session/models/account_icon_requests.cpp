@@ -5,6 +5,7 @@
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/uploads.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <utility>
 #include <variant>
@@ -39,7 +40,7 @@ void Account::useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDon
     session_.uploads().uploadImage(std::move(bytes), std::string(MediaInfo::icon), {},
                                    [this, done](const Uploads::UploadResult& result) {
                                        if (const auto* failure = std::get_if<UploadFailure>(&result)) {
-                                           done(failure->message);
+                                           done(utf8Of(failure->message));
                                            return;
                                        }
                                        setIcon(std::get<MediaInfo>(result).id, done);
@@ -53,7 +54,7 @@ void Account::setIcon(const std::optional<std::string>& media, RefusalDone done)
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(error->message);
+                    done(utf8Of(error->message));
                 }
                 return Reply::taken;
             }

@@ -6,6 +6,7 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -37,7 +38,7 @@ void Account::makeRecoveryCode(const std::string& password, const std::optional<
         client::MakeRecoveryCode{.password = password, .code = typedCode(code)},
         [done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(RecoveryProblem{.text = error->message});
+                done(RecoveryProblem{.text = utf8Of(error->message)});
                 return Reply::taken;
             }
             if (const auto* made = std::get_if<server::RecoveryCode>(&reply)) {

@@ -8,6 +8,7 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -52,7 +53,7 @@ void Account::requestInvisible(bool invisible) {
 
 bool Account::isVisibleTo(const std::string& name) const {
     return std::any_of(state_.visibleTo.begin(), state_.visibleTo.end(), [&](const BuddySummary& entry) {
-        return unicode::caseInsensitiveEqual(entry.name, name);
+        return unicode::caseInsensitiveEqual(utf8Of(entry.name), name);
     });
 }
 
@@ -62,7 +63,7 @@ void Account::setVisibleTo(const std::string& name, bool visible, RefusalDone do
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(error->message);
+                    done(utf8Of(error->message));
                 }
                 return Reply::taken;
             }
@@ -106,8 +107,8 @@ void Account::applyMyPresence(const Presence& presence) {
             return;
         }
         setMyStatus(Status::away);
-        setMyAwayMessage(presence.awayMessage);
-        networks_->setAway(presence.awayMessage);
+        setMyAwayMessage(utf8Of(presence.awayMessage));
+        networks_->setAway(utf8Of(presence.awayMessage));
         return;
     }
     if (state_.myStatus != Status::away) {

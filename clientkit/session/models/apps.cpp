@@ -4,6 +4,7 @@
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -72,19 +73,19 @@ std::optional<std::string> Apps::gameEmoji(std::string_view app, std::string_vie
     if (found == games.end()) {
         return std::nullopt;
     }
-    return found->emoji;
+    return utf8Of(found->emoji);
 }
 
 void Apps::apply(const server::BuddyLive& message) {
-    session_.buddyList().remember(message.name, message.number);
+    session_.buddyList().remember(utf8Of(message.name), message.number);
     if (defaults_.flag(liveAlertsKey) == false) {
         return;
     }
     std::vector<LiveAlert> alerts = state_.liveAlerts;
     std::erase_if(alerts, [&](const LiveAlert& alert) {
-        return unicode::caseInsensitiveEqual(alert.name, message.name);
+        return unicode::caseInsensitiveEqual(utf8Of(alert.name), utf8Of(message.name));
     });
-    const LiveAlert alert = LiveAlert::make(message.name, message.activity);
+    const LiveAlert alert = LiveAlert::make(utf8Of(message.name), message.activity);
     alerts.push_back(alert);
     if (alerts.size() > liveAlertsShown) {
         alerts.erase(alerts.begin(), alerts.end() - liveAlertsShown);

@@ -8,6 +8,7 @@
 #include "clientkit/session/records/challenge_queue.hpp"
 #include "clientkit/session/records/challenge_step.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QUrl>
@@ -20,7 +21,7 @@ void Apps::apply(const server::Challenged& message) {
     // A blocked member's challenge would raise a sheet that only an answer closes, and buzz: it is
     // dropped whole, unanswered.
     const BuddyList& buddies = session_.buddyList();
-    if (buddies.isBlockedNumber(message.fromNumber) || buddies.isBlocked(message.from)) {
+    if (buddies.isBlockedNumber(message.fromNumber) || buddies.isBlocked(utf8Of(message.from))) {
         Log::session().info("challenge " + message.id + " from a blocked member dropped");
         return;
     }
@@ -42,15 +43,16 @@ void Apps::apply(const server::Challenged& message) {
     // another account joins that account's conversation (the identity check turns the name's to it and
     // says so), never the buddy's.
     // Asked before the identity check, which may take the number as the name's from now on.
-    const std::string key = unicode::lowercased(message.from);
+    const std::string key = unicode::lowercased(utf8Of(message.from));
     const std::optional<int64_t> known = buddies.accountOf(key);
     const bool another = known && *known != message.fromNumber;
     const std::string conversation =
-        session_.conversationFrom({.name = message.from, .number = message.fromNumber});
-    const Sentence label = ChallengeGame::labelOf(message.gameName, message.rated.value_or(false));
-    keepChallengeGame(
-        message.id,
-        ChallengeGame{.with = message.from, .conversation = conversation, .gameLabel = label, .sent = false});
+        session_.conversationFrom({.name = utf8Of(message.from), .number = message.fromNumber});
+    const Sentence label = ChallengeGame::labelOf(utf8Of(message.gameName), message.rated.value_or(false));
+    keepChallengeGame(message.id, ChallengeGame{.with = utf8Of(message.from),
+                                                .conversation = conversation,
+                                                .gameLabel = label,
+                                                .sent = false});
     emit challengeGameChanged(message.id);
     endChallengeAt(message.id, message.expiresAt);
     // The same id again takes the earlier one's place at the end.
@@ -65,7 +67,9 @@ void Apps::apply(const server::Challenged& message) {
         .expiresAt = expiresAt,
         .gameNameOutside = label.spans,
         .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt,
-        .knownAs = another ? std::optional(buddies.shownName(key).value_or(message.from)) : std::nullopt});
+        .knownAs = another
+                       ? std::optional<OutsideWords>(buddies.shownName(key).value_or(utf8Of(message.from)))
+                       : std::nullopt});
     emit challengeInviteChanged(message.id);
     addChallengeLine(conversation,
                      ChatLine::system(Sentence::outside(message.from) + " challenged you to " + label + "."));
@@ -73,7 +77,7 @@ void Apps::apply(const server::Challenged& message) {
 }
 
 void Apps::apply(const server::ChallengeUpdate& message) {
-    challengeUpdated(message.id, message.state, message.url, message.app, message.message);
+    challengeUpdated(message.id, message.state, message.url, message.app, utf8Of(message.message));
 }
 
 bool Apps::waitsChallenge(const std::string& id) const {
@@ -195,14 +199,14 @@ void Apps::openGameTable(const std::string& app, const std::string& url) {
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                session_.setLastError(cannotOpen(info.name, Sentence::outside(error->message)));
+                session_.setLastError(cannotOpen(utf8Of(info.name), Sentence::outside(error->message)));
                 return Reply::taken;
             }
             return Reply::unexpected;
         },
         [this, name = info.name] {
             session_.setLastError(
-                cannotOpen(name, Sentence::words(std::string(ChatClient::lostConnectionReason))));
+                cannotOpen(utf8Of(name), Sentence::words(std::string(ChatClient::lostConnectionReason))));
         });
 }
 

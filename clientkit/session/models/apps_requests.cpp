@@ -6,6 +6,7 @@
 #include "clientkit/session/server_pages.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/gallery/gallery.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -80,7 +81,8 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
             setPendingLink(target);
         } else {
             // An app with no address (or one that isn't a web page) has nothing to open: said, not dropped.
-            session_.setLastError(cannotOpen(app.name, Sentence::words("it has no web page to open.")));
+            session_.setLastError(
+                cannotOpen(utf8Of(app.name), Sentence::words("it has no web page to open.")));
         }
         return;
     }
@@ -88,7 +90,7 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
         client::GetTicket{.app = app.id},
         [this, app, target](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                session_.setLastError(cannotOpen(app.name, Sentence::outside(error->message)));
+                session_.setLastError(cannotOpen(utf8Of(app.name), Sentence::outside(error->message)));
                 return Reply::taken;
             }
             if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
@@ -103,7 +105,7 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
         },
         [this, name = app.name] {
             session_.setLastError(
-                cannotOpen(name, Sentence::words(std::string(ChatClient::lostConnectionReason))));
+                cannotOpen(utf8Of(name), Sentence::words(std::string(ChatClient::lostConnectionReason))));
         });
 }
 
@@ -176,7 +178,7 @@ void Apps::openAddLink(std::string_view link, WindowOpening opening) {
 }
 
 void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
-    const Sentence label = ChallengeGame::labelOf(game.name, rated);
+    const Sentence label = ChallengeGame::labelOf(utf8Of(game.name), rated);
     session_.request(
         client::Challenge::make(name, app.id, game.id, rated),
         [this, name, label](const ServerMessage& reply) {
@@ -221,14 +223,15 @@ void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
         if (state_.challengeGames.erase(invite.id)) {
             emit challengeGameChanged(invite.id);
         }
-        session_.conversations().note(invite.from, "You turned down " + Sentence::outside(invite.from) +
-                                                       "'s " + invite.gameLabel() + " challenge.");
+        session_.conversations().note(utf8Of(invite.from), "You turned down " +
+                                                               Sentence::outside(invite.from) + "'s " +
+                                                               invite.gameLabel() + " challenge.");
         return;
     }
     // What becomes of an accepted challenge (the table ready, or why it can't be set up) is told in
     // the conversation with the challenger, so it opens, as it does for the one who challenged.
     if (const auto& openIMWindow = session_.openIMWindow()) {
-        openIMWindow(invite.from, WindowOpening::byMember);
+        openIMWindow(utf8Of(invite.from), WindowOpening::byMember);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/wire/messages/server/buddy_list.hpp"
 #include "protocol/wire/messages/server/people.hpp"
@@ -69,7 +70,7 @@ const std::vector<Lived<BuddyList>>& BuddyList::lifetimes() {
 
 std::optional<std::string> BuddyList::shownName(const std::string& key) const {
     const auto found = state_.buddies.find(key);
-    return found != state_.buddies.end() ? std::optional(found->second.name) : std::nullopt;
+    return found != state_.buddies.end() ? std::optional(utf8Of(found->second.name)) : std::nullopt;
 }
 
 std::optional<std::string> BuddyList::spelling(const std::string& key) const {
@@ -77,7 +78,7 @@ std::optional<std::string> BuddyList::spelling(const std::string& key) const {
         return shown;
     }
     if (const auto profile = state_.profiles.find(key); profile != state_.profiles.end()) {
-        return profile->second.name;
+        return utf8Of(profile->second.name);
     }
     const std::string* heard = heard_.find(key);
     return heard != nullptr ? std::optional(*heard) : std::nullopt;
@@ -171,7 +172,7 @@ void BuddyList::indexBlocked() {
     blockedKeys_.clear();
     blockedNumbers_.clear();
     for (const BlockedMember& member : state_.blocked) {
-        blockedKeys_.insert(unicode::caselessKey(member.name));
+        blockedKeys_.insert(unicode::caselessKey(utf8Of(member.name)));
         blockedNumbers_.insert(member.number);
     }
 }
@@ -180,13 +181,13 @@ void BuddyList::apply(const server::Buddies& message) {
     Buddies buddies;
     for (const Presence& presence : message.list) {
         // A later entry under the same key wins.
-        buddies.insert_or_assign(unicode::lowercased(presence.name), presence);
+        buddies.insert_or_assign(unicode::lowercased(utf8Of(presence.name)), presence);
     }
     addedByPresence_.clear();
     setBuddies(buddies);
     for (const Presence& presence : message.list) {
         if (presence.number) {
-            remember(presence.name, *presence.number);
+            remember(utf8Of(presence.name), *presence.number);
         }
     }
 }
@@ -230,12 +231,12 @@ bool BuddyList::isGrouped(const std::string& key) {
 
 void BuddyList::apply(const server::PresenceMessage& message) {
     const Presence& buddy = message.buddy;
-    const std::string key = unicode::lowercased(buddy.name);
+    const std::string key = unicode::lowercased(utf8Of(buddy.name));
     // Buddies join the list through the server's list or groups, never through a presence: one for a
     // name the member never listed would grow the list, the numbers and the settings without end.
     if (!isListed(key)) {
         if (buddy.number) {
-            emit holderSeen(buddy.name, *buddy.number);
+            emit holderSeen(utf8Of(buddy.name), *buddy.number);
         }
         return;
     }
@@ -245,7 +246,7 @@ void BuddyList::apply(const server::PresenceMessage& message) {
     // presence's number taken for theirs.
     if (const std::optional<int64_t> listed = buddyNumber(key);
         buddy.number && listed && *listed != *buddy.number) {
-        emit holderSeen(buddy.name, *buddy.number);
+        emit holderSeen(utf8Of(buddy.name), *buddy.number);
         return;
     }
     // Changed in place: a presence costs the same however long the list is.
@@ -258,7 +259,7 @@ void BuddyList::apply(const server::PresenceMessage& message) {
     entry->second = buddy;
     // Once the entry holds the number, so that it is kept as the buddy's.
     if (buddy.number) {
-        remember(buddy.name, *buddy.number);
+        remember(utf8Of(buddy.name), *buddy.number);
     }
     if (same) {
         return;
@@ -273,7 +274,7 @@ void BuddyList::apply(const server::PresenceMessage& message) {
 }
 
 void BuddyList::apply(const server::ProfileMessage& message) {
-    const std::string byName = unicode::lowercased(message.info.name);
+    const std::string byName = unicode::lowercased(utf8Of(message.info.name));
     const std::string byNumber = std::to_string(message.info.number);
     const auto before = state_.profiles.find(byName);
     const std::optional<int64_t> earlier =
@@ -501,7 +502,7 @@ std::optional<std::vector<std::string>> BuddyList::swapGroup(const std::string& 
     std::vector<std::string> names;
     names.reserve(groups.size());
     for (const BuddyGroup& group : groups) {
-        names.push_back(group.name);
+        names.push_back(utf8Of(group.name));
     }
     return names;
 }

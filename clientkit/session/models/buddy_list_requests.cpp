@@ -5,6 +5,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/records/warning_levels.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -53,7 +54,7 @@ void BuddyList::loadProfile(const std::string& name) {
         client::GetProfile{.name = name},
         [this, key](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                setProfileError(key, error->message);
+                setProfileError(key, utf8Of(error->message));
                 return Reply::taken;
             }
             if (const auto* profile = std::get_if<server::ProfileMessage>(&reply)) {

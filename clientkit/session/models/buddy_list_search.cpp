@@ -3,6 +3,7 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <variant>
 
@@ -33,12 +34,12 @@ void BuddyList::searchMembers(const std::string& text, bool onlineOnly,
         client::SearchMembers{.text = text, .onlineOnly = onlineOnly, .country = country},
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Refusal{error->message});
+                done(Refusal{utf8Of(error->message)});
                 return Reply::taken;
             }
             if (const auto* results = std::get_if<server::SearchResults>(&reply)) {
                 for (const MemberSummary& member : results->list) {
-                    hearName(member.name);
+                    hearName(utf8Of(member.name));
                 }
                 done(SearchPage{.members = results->list, .more = results->more});
                 return Reply::taken;
@@ -58,12 +59,12 @@ void BuddyList::findRandomPartner(const std::optional<std::string>& interest, Pa
         client::RandomPartner{.interest = interest},
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Refusal{error->message});
+                done(Refusal{utf8Of(error->message)});
                 return Reply::taken;
             }
             if (const auto* partner = std::get_if<server::Partner>(&reply)) {
-                hearName(partner->member.name);
-                session_.conversations().note(partner->member.name, partnerGreeting(partner->member));
+                hearName(utf8Of(partner->member.name));
+                session_.conversations().note(utf8Of(partner->member.name), partnerGreeting(partner->member));
                 done(partner->member);
                 return Reply::taken;
             }

@@ -5,6 +5,7 @@
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/records/packed_lines.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QPointer>
@@ -293,10 +294,11 @@ Conversations::logDaysOf(const std::string& key, const std::vector<ChatLine>& li
     const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
     std::vector<Date> alsoOn;
     for (const ChatLine& line : lines) {
-        const bool logged = line.fromLog || ((line.kind == ChatLine::Kind::message ||
-                                              line.kind == ChatLine::Kind::autoResponse ||
-                                              line.kind == ChatLine::Kind::buzz) &&
-                                             !line.encrypted && unicode::lowercased(line.from) == key);
+        const bool logged =
+            line.fromLog ||
+            ((line.kind == ChatLine::Kind::message || line.kind == ChatLine::Kind::autoResponse ||
+              line.kind == ChatLine::Kind::buzz) &&
+             !line.encrypted && unicode::lowercased(utf8Of(line.from)) == key);
         if (!logged) {
             return std::nullopt;
         }
@@ -454,10 +456,10 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
             buddy = *shown;
         } else {
             const auto newest = std::find_if(current.rbegin(), current.rend(), [&](const ChatLine& line) {
-                return unicode::lowercased(line.from) == key;
+                return unicode::lowercased(utf8Of(line.from)) == key;
             });
             if (newest != current.rend()) {
-                buddy = newest->from;
+                buddy = utf8Of(newest->from);
             }
         }
         // Read off the main thread; the lines go before whatever the conversation holds when they come,

@@ -4,6 +4,7 @@
 
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -93,11 +94,11 @@ void Conversations::markRead(const std::string& key) {
     std::string with = key;
     if (const auto shown = session_.buddyList().shownName(key)) {
         with = *shown;
-    } else if (const auto spoke =
-                   std::find_if(lines.rbegin(), lines.rend(),
-                                [&](const ChatLine& line) { return unicode::lowercased(line.from) == key; });
+    } else if (const auto spoke = std::find_if(
+                   lines.rbegin(), lines.rend(),
+                   [&](const ChatLine& line) { return unicode::lowercased(utf8Of(line.from)) == key; });
                spoke != lines.rend()) {
-        with = spoke->from;
+        with = utf8Of(spoke->from);
     }
     session_.send(client::MarkRead{.with = with, .through = through});
 }
@@ -111,7 +112,7 @@ int64_t Conversations::unreadCount(const std::string& key) const {
     const std::string& me = session_.account().state().screenName;
     int64_t unread = 0;
     for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
-        if (unicode::caseInsensitiveEqual(line->from, me)) {
+        if (unicode::caseInsensitiveEqual(utf8Of(line->from), me)) {
             break;
         }
         if (line->kind != ChatLine::Kind::message || !line->serverID) {

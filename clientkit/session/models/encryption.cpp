@@ -3,6 +3,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/encryption/e2e_keys.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QPointer>
@@ -47,7 +48,7 @@ E2EStatus Encryption::e2eStatus(const std::string& name) const {
     }
     // The service's own account must be able to read what it is sent.
     if (session_.operators().host() &&
-        unicode::caseInsensitiveEqual(session_.operators().host()->name, name)) {
+        unicode::caseInsensitiveEqual(utf8Of(session_.operators().host()->name), name)) {
         return E2EStatus::plain;
     }
     return session_.environment_.services.encryption->status(*number);

@@ -4,6 +4,7 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -20,7 +21,7 @@ std::optional<Sentence> otherAccountNote(const GroupChatMessage& record,
     if (record.kind != GroupChatMessage::message || !record.fromNumber || record.fromNumber == me || !held) {
         return std::nullopt;
     }
-    return IMRules::identityNote(held->name, record.fromNumber, std::nullopt, held->number);
+    return IMRules::identityNote(utf8Of(held->name), record.fromNumber, std::nullopt, held->number);
 }
 
 } // namespace
@@ -34,7 +35,7 @@ std::optional<GroupChatMember> GroupChats::member(const std::string& chat, const
     if (keys == memberKeys_.end()) {
         std::map<std::string, GroupChatMember> members;
         for (const GroupChatMember& member : known->second.members) {
-            members.insert_or_assign(unicode::caselessKey(member.name), member);
+            members.insert_or_assign(unicode::caselessKey(utf8Of(member.name)), member);
         }
         keys = memberKeys_.emplace(chat, std::move(members)).first;
     }
@@ -59,8 +60,8 @@ std::vector<GroupChatMessage> GroupChats::withSendersChecked(const std::string& 
     const std::optional<int64_t> me = session_.account().accountNumber();
     std::vector<GroupChatMessage> shown = records;
     for (GroupChatMessage& record : shown) {
-        if (otherAccountNote(record, heldMember(chat, record.from), me)) {
-            record.from = IMRules::otherAccountName(record.from, *record.fromNumber);
+        if (otherAccountNote(record, heldMember(chat, utf8Of(record.from)), me)) {
+            record.from = IMRules::otherAccountName(utf8Of(record.from), *record.fromNumber);
         }
     }
     return shown;
@@ -75,7 +76,8 @@ void GroupChats::noteOtherAccounts(const std::string& chat, const std::vector<Gr
     std::vector<ChatLine>& lines = held->second;
     bool noted = false;
     for (const GroupChatMessage& record : records) {
-        const std::optional<Sentence> note = otherAccountNote(record, heldMember(chat, record.from), me);
+        const std::optional<Sentence> note =
+            otherAccountNote(record, heldMember(chat, utf8Of(record.from)), me);
         if (!note || IMRules::holdsWarning(lines, note->text)) {
             continue;
         }

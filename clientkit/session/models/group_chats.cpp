@@ -9,6 +9,7 @@
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/caseless_key.hpp"
 #include "protocol/wire/messages/server/group_chats.hpp"
 
@@ -115,8 +116,8 @@ void GroupChats::apply(const server::GroupChatState& message) {
     const GroupChat& chat = message.chat;
     if (const auto known = state_.groupChats.find(chat.id);
         known != state_.groupChats.end() && known->second.name != chat.name) {
-        transcripts_->renameGroupChat(session_.account().screenName(), chat.id, known->second.name,
-                                      chat.name);
+        transcripts_->renameGroupChat(session_.account().screenName(), chat.id, utf8Of(known->second.name),
+                                      utf8Of(chat.name));
     }
     storeChat(chat);
     dropInvite(chat.id);
@@ -184,10 +185,10 @@ void GroupChats::apply(const server::GroupChatHistory& message) {
 void GroupChats::apply(const server::GroupChatTyping& message) {
     // Only someone in the chat can be writing in it; a name from anywhere else would grow the line without
     // end.
-    if (message.isTyping && !isMember(message.chat, message.from)) {
+    if (message.isTyping && !isMember(message.chat, utf8Of(message.from))) {
         return;
     }
-    changeTypers(message.chat, message.from, message.isTyping);
+    changeTypers(message.chat, utf8Of(message.from), message.isTyping);
 }
 
 void GroupChats::dropInvite(std::string id) {
@@ -302,7 +303,7 @@ const std::set<std::string>& GroupChats::typersOf(const std::string& chat) const
     return typers == state_.groupChatTypers.end() ? none : typers->second;
 }
 
-std::string GroupChats::title(const GroupChat& chat) const {
+OutsideWords GroupChats::title(const GroupChat& chat) const {
     return chat.title(session_.account().screenName());
 }
 
@@ -348,7 +349,7 @@ void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>&
     for (const GroupChatMessage& record : fresh) {
         lines.push_back(GroupChatLines::line(record));
     }
-    transcripts_->recordGroupChat(lines, me, id, chat->second.name, chat->second.title(me));
+    transcripts_->recordGroupChat(lines, me, id, utf8Of(chat->second.name), utf8Of(chat->second.title(me)));
     saveLogMarksSoon();
 }
 
@@ -452,7 +453,7 @@ void GroupChats::received(const GroupChatMessage& record) {
         record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
     // Someone who said their piece, or left, is no longer writing.
     if (news || record.kind == GroupChatMessage::left) {
-        changeTypers(id, record.from, false);
+        changeTypers(id, utf8Of(record.from), false);
     }
     // The time and the unread count move together: one change of the chat.
     const bool unseen = news && !state_.visibleGroupChats.contains(id);
@@ -519,7 +520,7 @@ std::vector<ReportedLine> GroupChats::groupChatEvidence(const std::string& chat,
         return {};
     }
     return reportedLines(lines->second, limit, false, [this](const ChatLine& line) {
-        return line.kind == ChatLine::Kind::message && !session_.operators().isHost(line.from);
+        return line.kind == ChatLine::Kind::message && !session_.operators().isHost(utf8Of(line.from));
     });
 }
 
@@ -540,7 +541,7 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done, Other
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(Refusal{error->message});
+                    done(Refusal{utf8Of(error->message)});
                 }
                 return Reply::taken;
             }
@@ -658,8 +659,9 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                change(*index,
-                       [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
+                change(*index, [&](ChatLine& own) {
+                    own.delivery = ChatLineDelivery::failed(utf8Of(error->message));
+                });
                 return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::Sent>(&reply)) {

@@ -99,7 +99,7 @@ public:
     const std::vector<ChatLine>& linesOf(const std::string& chat) const;
     const std::set<std::string>& typersOf(const std::string& chat) const;
     // The chat's display title as this member sees it.
-    std::string title(const GroupChat& chat) const;
+    OutsideWords title(const GroupChat& chat) const;
 
     void apply(const server::GroupChats& message);
     void apply(const server::GroupChatState& message);

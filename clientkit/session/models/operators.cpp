@@ -4,6 +4,7 @@
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/records/server_integers.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
@@ -19,7 +20,7 @@ namespace {
 // its own; other refusals stand as sent.
 Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
     if (!error.code || *error.code != ErrorCode::badCredentials || !action.needsPassword()) {
-        return Refusal{error.message};
+        return Refusal{utf8Of(error.message)};
     }
     Sentence text = "That isn't your password. Enter the one you sign on with";
     if (action.kind == AdminActionKind::resetPassword) {
@@ -53,7 +54,7 @@ const std::vector<Lived<Operators>>& Operators::lifetimes() {
 }
 
 bool Operators::isHost(std::string_view name) const {
-    return state_.host && unicode::caseInsensitiveEqual(name, state_.host->name);
+    return state_.host && unicode::caseInsensitiveEqual(name, utf8Of(state_.host->name));
 }
 
 void Operators::apply(const server::AdminWaiting& message) {
@@ -92,7 +93,7 @@ void Operators::apply(const server::HostMessageMessage& message) {
 void Operators::followInInbox(const std::string& member, const HostMessage& message) {
     if (inboxRows_.empty()) {
         for (std::size_t row = 0; row < state_.inbox.size(); ++row) {
-            inboxRows_.try_emplace(unicode::lowercased(state_.inbox[row].name), row);
+            inboxRows_.try_emplace(unicode::lowercased(utf8Of(state_.inbox[row].name)), row);
         }
     }
     const auto found = inboxRows_.find(member);
@@ -180,7 +181,7 @@ void Operators::report(const std::string& name, ReportReason reason, const std::
         [name, reason, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(error->message);
+                    done(utf8Of(error->message));
                 }
                 return Reply::taken;
             }
@@ -224,7 +225,7 @@ void Operators::admin(const AdminAction& action, AdminActionDone done) {
                 return Reply::taken;
             }
             if (const auto* finished = std::get_if<server::AdminDone>(&reply)) {
-                done(AdminActionResult{.message = finished->message, .codes = finished->madeCodes()});
+                done(AdminActionResult{.message = utf8Of(finished->message), .codes = finished->madeCodes()});
                 return Reply::taken;
             }
             return Reply::unexpected;

@@ -7,6 +7,7 @@
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/balloon.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -43,12 +44,12 @@ bool hasRoomFor(const std::map<std::string, Occupant>& occupants, const std::str
 std::map<std::string, Occupant> roomful(const std::vector<Occupant>& listed, const std::string& me) {
     std::map<std::string, Occupant> occupants;
     for (const Occupant& occupant : listed) {
-        if (std::string key = lowercased(occupant.name); key == me) {
+        if (std::string key = lowercased(utf8Of(occupant.name)); key == me) {
             occupants.insert_or_assign(std::move(key), occupant);
         }
     }
     for (const Occupant& occupant : listed) {
-        if (std::string key = lowercased(occupant.name); key != me && hasRoomFor(occupants, key)) {
+        if (std::string key = lowercased(utf8Of(occupant.name)); key != me && hasRoomFor(occupants, key)) {
             occupants.insert_or_assign(std::move(key), occupant);
         }
     }
@@ -89,7 +90,7 @@ void Rooms::apply(const server::Rooms& message) {
 }
 
 void Rooms::apply(const server::RoomState& message) {
-    const std::string key = lowercased(message.room.name);
+    const std::string key = lowercased(utf8Of(message.room.name));
     const std::map<std::string, Occupant> occupants =
         roomful(message.occupants, lowercased(session_.account().screenName()));
     if (std::ssize(message.occupants) > TextLimits::roomCapacity) {
@@ -118,7 +119,7 @@ void Rooms::apply(const server::RoomState& message) {
         emit roomAdded(key);
         closeRoom(key, std::nullopt);
         forgetWalkFrom(key);
-        appendToRoom(message.room.name,
+        appendToRoom(utf8Of(message.room.name),
                      ChatLine::system("You are in " + Sentence::outside(message.room.name) + ". " +
                                       Sentence::said(message.room.topic)));
     }
@@ -130,7 +131,7 @@ void Rooms::apply(const server::RoomState& message) {
 
 void Rooms::apply(const server::Entered& message) {
     const auto room = state_.rooms.find(lowercased(message.room));
-    std::string who = lowercased(message.occupant.name);
+    std::string who = lowercased(utf8Of(message.occupant.name));
     if (room == state_.rooms.end()) {
         return;
     }
@@ -146,7 +147,7 @@ void Rooms::apply(const server::Entered& message) {
 
 void Rooms::apply(const server::Left& message) {
     const auto room = state_.rooms.find(lowercased(message.room));
-    const std::string who = lowercased(message.name);
+    const std::string who = lowercased(utf8Of(message.name));
     // Someone the room never held (one left out of a full room) leaves without a word.
     if (room == state_.rooms.end() || room->second.occupants.erase(who) == 0) {
         return;
@@ -157,8 +158,9 @@ void Rooms::apply(const server::Left& message) {
 }
 
 void Rooms::apply(const server::Said& message) {
-    const Balloon::Parsed balloon = Balloon::parse(message.text);
-    const std::optional<TextStyle> style = Balloon::shownStyle(message.text, balloon.text, message.style);
+    const Balloon::Parsed balloon = Balloon::parse(utf8Of(message.text));
+    const std::optional<TextStyle> style =
+        Balloon::shownStyle(utf8Of(message.text), balloon.text, message.style);
     appendToRoom(message.room, ChatLine::make({.from = message.from,
                                                .text = balloon.text,
                                                .time = ChatLine::date(message.at),
@@ -167,7 +169,7 @@ void Rooms::apply(const server::Said& message) {
     // A balloon stands over its speaker: one for someone the room doesn't hold (one left out of a full
     // room, say) would never be drawn, and a stream of such speakers would pile up without bound.
     const auto room = state_.rooms.find(lowercased(message.room));
-    if (std::string who = lowercased(message.from);
+    if (std::string who = lowercased(utf8Of(message.from));
         room != state_.rooms.end() && room->second.occupants.contains(who)) {
         room->second.balloons.insert_or_assign(who, RoomBalloon{.text = balloon.text,
                                                                 .at = std::chrono::system_clock::now(),
@@ -175,13 +177,13 @@ void Rooms::apply(const server::Said& message) {
                                                                 .kind = balloon.kind});
         emit occupantChanged(room->first, who);
     }
-    if (!unicode::caseInsensitiveEqual(message.from, session_.account().screenName())) {
+    if (!unicode::caseInsensitiveEqual(utf8Of(message.from), session_.account().screenName())) {
         sounds_->play(SoundEvent::roomMessage);
     }
 }
 
 void Rooms::apply(const server::Moved& message) {
-    const std::string who = lowercased(message.name);
+    const std::string who = lowercased(utf8Of(message.name));
     changePerson(message.room, who, [&](JoinedRoom& room) {
         bool changed = false;
         if (const auto occupant = room.occupants.find(who); occupant != room.occupants.end()) {
@@ -200,10 +202,11 @@ void Rooms::apply(const server::Moved& message) {
 }
 
 void Rooms::apply(const server::RoomChanged& message) {
-    mutateRoom(message.room.name, RoomPart::info, [&](JoinedRoom& room) { room.info = message.room; });
+    mutateRoom(utf8Of(message.room.name), RoomPart::info,
+               [&](JoinedRoom& room) { room.info = message.room; });
     std::vector<RoomInfo> directory = state_.directory;
     const auto listed = std::find_if(directory.begin(), directory.end(), [&](const RoomInfo& room) {
-        return unicode::caseInsensitiveEqual(room.name, message.room.name);
+        return unicode::caseInsensitiveEqual(utf8Of(room.name), utf8Of(message.room.name));
     });
     if (listed != directory.end()) {
         listed->topic = message.room.topic;
@@ -223,7 +226,7 @@ void Rooms::apply(const server::RoomPeopleMessage& message) {
 }
 
 void Rooms::apply(const server::RoomRenamed& message) {
-    const std::string before = lowercased(message.from);
+    const std::string before = lowercased(utf8Of(message.from));
     const std::string after = lowercased(message.to);
     if (before != after && state_.rooms.contains(before) && state_.rooms.contains(after)) {
         // Two rooms the member is in can't share a name: taking it would overwrite the other room.
@@ -262,8 +265,9 @@ void Rooms::apply(const server::RoomRenamed& message) {
         emit roomPeopleChanged();
     }
     std::vector<RoomInfo> directory = state_.directory;
-    const auto listed = std::find_if(directory.begin(), directory.end(),
-                                     [&](const RoomInfo& room) { return lowercased(room.name) == before; });
+    const auto listed = std::find_if(directory.begin(), directory.end(), [&](const RoomInfo& room) {
+        return lowercased(utf8Of(room.name)) == before;
+    });
     if (listed != directory.end()) {
         listed->name = message.to;
         setDirectory(directory);
@@ -278,19 +282,20 @@ void Rooms::apply(const server::RoomClosed& message) {
     const std::string key = lowercased(message.room);
     forgetRoom(key);
     state_.unaskedRooms.answered(key);
-    closeRoom(key, message.reason);
+    closeRoom(key, utf8Of(message.reason));
     Log::session().info("left " + message.room + ": " + message.reason);
 }
 
 void Rooms::apply(const server::PropsChanged& message) {
-    changeOccupant(message.room, message.name, [&](Occupant& occupant) { occupant.props = message.props; });
-    if (unicode::caseInsensitiveEqual(message.name, session_.account().screenName())) {
+    changeOccupant(message.room, utf8Of(message.name),
+                   [&](Occupant& occupant) { occupant.props = message.props; });
+    if (unicode::caseInsensitiveEqual(utf8Of(message.name), session_.account().screenName())) {
         setMyProps(message.props);
     }
 }
 
 void Rooms::apply(const server::AvatarChanged& message) {
-    changeOccupant(message.room, message.name, [&](Occupant& occupant) {
+    changeOccupant(message.room, utf8Of(message.name), [&](Occupant& occupant) {
         occupant.avatar = message.avatar;
         occupant.icon = message.icon;
     });
@@ -298,7 +303,7 @@ void Rooms::apply(const server::AvatarChanged& message) {
 
 void Rooms::apply(const server::PropOffered& message) {
     // The member won't see what a blocked member says; their offers are let go unheard as well.
-    if (session_.buddyList().isBlocked(message.from)) {
+    if (session_.buddyList().isBlocked(utf8Of(message.from))) {
         return;
     }
     // An offer is answered in its room's window, one at a time: one for a room the member is not in
@@ -435,8 +440,8 @@ void Rooms::record(const JoinedRoom& room, const std::string& key, const ChatLin
     if (state_.unaskedRooms.isUnasked(key) && !unaskedLogged_.admits(key, line.time)) {
         return;
     }
-    transcripts_->record(line,
-                         Transcripts::Room{.me = session_.account().screenName(), .room = room.info.name});
+    transcripts_->record(
+        line, Transcripts::Room{.me = session_.account().screenName(), .room = utf8Of(room.info.name)});
 }
 
 void Rooms::appendRow(JoinedRooms::iterator room, ChatLine line) {
@@ -460,7 +465,7 @@ void Rooms::roomRequest(const ClientMessage& message, RefusalDone done) {
         [done = std::move(done)](const ServerMessage& reply) {
             const auto* error = std::get_if<server::Error>(&reply);
             if (done) {
-                done(error != nullptr ? std::optional<std::string>(error->message) : std::nullopt);
+                done(error != nullptr ? std::optional<std::string>(utf8Of(error->message)) : std::nullopt);
             }
             // Whatever else answers a room request is the dispatcher's to apply as well.
             return error != nullptr ? Reply::taken : Reply::shared;
@@ -473,7 +478,7 @@ ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
         [this, requestedKey = std::move(requestedKey), done = std::move(done)](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(error->message);
+                    done(utf8Of(error->message));
                 }
                 return Reply::taken;
             }
@@ -482,8 +487,8 @@ ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
                 // Any other case fails the join with the session's "couldn't read" sentence.
                 return Reply::unexpected;
             }
-            expectRoom(unicode::lowercased(state->room.name));
-            noteWalk(requestedKey, unicode::lowercased(state->room.name));
+            expectRoom(unicode::lowercased(utf8Of(state->room.name)));
+            noteWalk(requestedKey, unicode::lowercased(utf8Of(state->room.name)));
             if (done) {
                 done(std::nullopt);
             }
@@ -545,8 +550,8 @@ void Rooms::walk(const std::string& room, const Door& door) {
             }
             if (const auto* state = std::get_if<server::RoomState>(&reply)) {
                 // Before the dispatcher sets up the destination from the same message.
-                expectRoom(unicode::lowercased(state->room.name));
-                noteWalk(unicode::lowercased(room), unicode::lowercased(state->room.name));
+                expectRoom(unicode::lowercased(utf8Of(state->room.name)));
+                noteWalk(unicode::lowercased(room), unicode::lowercased(utf8Of(state->room.name)));
                 return Reply::shared;
             }
             return Reply::unexpected;
@@ -650,7 +655,7 @@ void Rooms::acceptProp(const QUuid& offer) {
     }
     const WardrobeItem item = *accepted.media;
     session_.request(
-        client::AcceptProp{.from = accepted.from, .media = item.media.id},
+        client::AcceptProp{.from = utf8Of(accepted.from), .media = item.media.id},
         [this, room = accepted.room, item](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 noteInRoom(room, Sentence::said(error->message));
@@ -682,7 +687,7 @@ void Rooms::saveProp(const std::string& media, const std::string& emoji, const s
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(error->message);
+                done(utf8Of(error->message));
                 return Reply::taken;
             }
             return Reply::unexpected;
@@ -725,7 +730,7 @@ std::vector<ReportedLine> Rooms::roomEvidence(const std::string& room, int64_t l
         return {};
     }
     return reportedLines(joined->second.log, limit, false, [this](const ChatLine& line) {
-        return line.kind == ChatLine::Kind::message && !session_.operators().isHost(line.from);
+        return line.kind == ChatLine::Kind::message && !session_.operators().isHost(utf8Of(line.from));
     });
 }
 
@@ -788,7 +793,7 @@ void Rooms::rejoin() {
         if (state_.unaskedRooms.isUnasked(key)) {
             unasked.push_back(key);
         } else {
-            session_.send(client::Join{.room = room.info.name});
+            session_.send(client::Join{.room = utf8Of(room.info.name)});
         }
     }
     for (const std::string& key : unasked) {

@@ -1,6 +1,7 @@
 #include "clientkit/session/records/chat_line.hpp"
 
 #include "protocol/records/encryption/e2e_limits.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <atomic>
@@ -66,7 +67,8 @@ Date ChatLine::date(std::optional<int64_t> milliseconds) {
 }
 
 bool ChatLine::repeats(const ChatLine& other) const {
-    return kind == other.kind && text == other.text && unicode::caseInsensitiveEqual(from, other.from) &&
+    return kind == other.kind && text == other.text &&
+           unicode::caseInsensitiveEqual(utf8Of(from), utf8Of(other.from)) &&
            wholeSeconds(time) == wholeSeconds(other.time);
 }
 
@@ -78,7 +80,7 @@ bool ChatLine::standsIn(const std::optional<std::string>& imServerID, std::strin
     if (serverID) {
         return imServerID && *imServerID == *serverID;
     }
-    if (!unicode::caseInsensitiveEqual(from, imFrom)) {
+    if (!unicode::caseInsensitiveEqual(utf8Of(from), imFrom)) {
         return false;
     }
     return time <= imAt && elapsed(time, imAt) < std::chrono::seconds(1);

@@ -1,5 +1,7 @@
 #include "clientkit/session/records/packed_lines.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
+
 #include <concepts>
 #include <cstring>
 #include <type_traits>
@@ -33,6 +35,8 @@ template <class T> void put(std::string& out, const T& value) {
     if constexpr (std::derived_from<T, std::string>) {
         putCount(out, value.size());
         out.append(value);
+    } else if constexpr (std::is_same_v<T, OutsideWords>) {
+        put(out, utf8Of(value));
     } else if constexpr (std::is_same_v<T, bool>) {
         out.push_back(value ? '\1' : '\0');
     } else if constexpr (std::is_enum_v<T>) {
@@ -77,6 +81,8 @@ public:
             if (take(size)) {
                 value.assign(taken_);
             }
+        } else if constexpr (std::is_same_v<T, OutsideWords>) {
+            get(utf8Of(value));
         } else if constexpr (std::is_same_v<T, bool>) {
             if (take(1)) {
                 value = taken_[0] != '\0';

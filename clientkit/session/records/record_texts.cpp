@@ -1,5 +1,6 @@
 #include "clientkit/session/records/record_texts.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <limits>
@@ -27,7 +28,7 @@ Date signedOnAt(const Device& device) {
 }
 
 OutsideWords shown(const CustomStatus& status) {
-    return status.emoji ? OutsideWords(*status.emoji + " " + status.text) : status.text;
+    return status.emoji ? OutsideWords(*status.emoji + " " + utf8Of(status.text)) : status.text;
 }
 
 namespace IdleTime {

@@ -1,5 +1,6 @@
 #include "clientkit/session/tour/tour_step.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -8,16 +9,16 @@ namespace velmorin {
 namespace {
 
 TourStep stepFor(const AppInfo& app) {
-    std::vector<AppWords> title{{app.name, true}};
-    if (app.label && !unicode::caseInsensitiveEqual(*app.label, app.name)) {
-        title = {{*app.label, true}, {" ("}, {app.name, true}, {")"}};
+    std::vector<AppWords> title{{utf8Of(app.name), true}};
+    if (app.label && !unicode::caseInsensitiveEqual(utf8Of(*app.label), utf8Of(app.name))) {
+        title = {{utf8Of(*app.label), true}, {" ("}, {utf8Of(app.name), true}, {")"}};
     }
     std::vector<AppWords> text;
     if (const auto summary = app.summaryWords()) {
         text = *summary;
         text.push_back({"."});
     } else {
-        text = {{"Opens "}, {app.name, true}, {", signed in as you."}};
+        text = {{"Opens "}, {utf8Of(app.name), true}, {", signed in as you."}};
     }
     if (app.games && !app.games->empty()) {
         text.push_back({" Challenge a buddy from their name, too."});

@@ -7,6 +7,7 @@
 #include "clientkit/chatlogs/day_file_names.hpp"
 #include "clientkit/chatlogs/pending_lines_journal.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <filesystem>
 #include <map>
@@ -28,7 +29,7 @@ Transcripts::IM hedy(std::optional<int64_t> number, std::string name = "Hedy") {
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
     std::vector<std::string> out;
     for (const ChatLine& line : lines) {
-        out.push_back(line.text);
+        out.push_back(utf8Of(line.text));
     }
     return out;
 }

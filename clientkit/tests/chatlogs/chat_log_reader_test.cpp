@@ -8,6 +8,7 @@
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
 #include "protocol/records/members/former_name_hint.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +67,7 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
             GroupChatMessage record{.kind = std::string(kind), .from = tricky, .text = target.value_or("")};
             record.target = target;
             const ChatLine line = GroupChatLines::line(record);
-            written.push_back(Sentence::words(std::string(line.text)));
+            written.push_back(Sentence::words(utf8Of(line.text)));
             written.back().spans = line.outside;
         }
     }
@@ -177,12 +178,12 @@ TEST_F(ChatLogRecent, TheClientsOwnLinesReadBackNameTheirPiecesAsTheyDidLive) {
         SCOPED_TRACE(live[index].text);
         EXPECT_EQ(read[index].kind, live[index].kind == Kind::buzz ? Kind::system : live[index].kind);
         ASSERT_FALSE(live[index].outside.empty());
-        EXPECT_EQ(piecesOf(read[index].text, read[index].outside),
-                  piecesOf(live[index].text, live[index].outside));
+        EXPECT_EQ(piecesOf(utf8Of(read[index].text), read[index].outside),
+                  piecesOf(utf8Of(live[index].text), live[index].outside));
     }
     const ChatLine& buzz = read.back();
     EXPECT_EQ(buzz.kind, Kind::system);
-    EXPECT_EQ(piecesOf(buzz.text, buzz.outside), std::vector<std::string>{name});
+    EXPECT_EQ(piecesOf(utf8Of(buzz.text), buzz.outside), std::vector<std::string>{name});
 }
 
 // Every character that Qt or a reader of the files may break a line at, in a text and in the buddy's
@@ -248,7 +249,7 @@ TEST_F(ChatLogRecent, TheLastLinesOfTheLastDaysOldestFirst) {
     const auto texts = [](const std::vector<ChatLine>& lines) {
         std::vector<std::string> out;
         for (const ChatLine& line : lines) {
-            out.push_back(line.text);
+            out.push_back(utf8Of(line.text));
         }
         return out;
     };
@@ -285,7 +286,7 @@ TEST_F(ChatLogRecent, AFolderAnEarlierBuildNamedWithADirectionControlIsReadWithT
     std::vector<std::string> texts;
     for (const ChatLine& line :
          ChatLogReader::recent(folder(), me, buddy, 20, 2, localTime(2026, 3, 7, 12))) {
-        texts.push_back(line.text);
+        texts.push_back(utf8Of(line.text));
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"before", "after", "next day"}));
 

@@ -10,6 +10,7 @@
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -358,7 +359,7 @@ protected:
     std::vector<std::string> texts(const std::string& key) const {
         std::vector<std::string> out;
         for (const ChatLine& line : client->conversations().linesOf(key)) {
-            out.push_back(line.text);
+            out.push_back(utf8Of(line.text));
         }
         return out;
     }

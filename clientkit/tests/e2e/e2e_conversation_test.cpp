@@ -3,6 +3,7 @@
 #include "clientkit/tests/e2e/e2e_conversation_fixture.hpp"
 #include "clientkit/tests/e2e/e2e_test_support.hpp"
 #include "crypto/random/secure_random.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 namespace velmorin {
 namespace {
@@ -33,7 +34,7 @@ protected:
 
     std::string receive(Phone& phone, const E2EMessage& message) {
         return transact(phone.state, [&](E2EDevice& state) {
-            return state.open(message, fromIdentityOf(message)).payload.text;
+            return utf8Of(state.open(message, fromIdentityOf(message)).payload.text);
         });
     }
 
@@ -150,7 +151,7 @@ TEST_F(E2EConversation, HostileDeliveriesChangeNothing) {
          with(good, [&](E2EMessage& m) { m.envelope = flipped(m.envelope, 3000); }), E2EError::cannotDecrypt},
         {"sealed content key damaged",
          with(good, [&](E2EMessage& m) { m.envelope = flipped(m.envelope, -1); }), E2EError::cannotDecrypt},
-        {"body damaged", with(good, [&](E2EMessage& m) { m.body = flipped(m.body, 5); }),
+        {"body damaged", with(good, [&](E2EMessage& m) { m.body = flipped(utf8Of(m.body), 5); }),
          E2EError::cannotDecrypt},
         {"commitment of another message",
          with(good, [&](E2EMessage& m) { m.commitment = otherStart.commitment; }), E2EError::badCommitment},

@@ -3,6 +3,7 @@
 // checks the classical half, derives the chain, opens the envelope and then the body.
 #include "clientkit/tests/e2e/e2e_conversation_fixture.hpp"
 #include "clientkit/tests/e2e/e2e_test_support.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <algorithm>
 
@@ -52,8 +53,9 @@ TEST(E2EReplayOracle, PythonAndNodeAloneOpenARecordedStart) {
     ASSERT_EQ(python[1].size(), 1u) << textOf(python[1][0]);
     const crypto::Bytes contentKey = python[1][0];
     EXPECT_EQ(contentKey, sealed.sealed.contentKey);
-    const auto body = askPythonOracle({request("body-open", {*crypto::base64Decode(message.body), contentKey,
-                                                             *crypto::base64Decode(message.commitment)})});
+    const auto body =
+        askPythonOracle({request("body-open", {*crypto::base64Decode(utf8Of(message.body)), contentKey,
+                                               *crypto::base64Decode(message.commitment)})});
     ASSERT_EQ(body[0].size(), 2u) << textOf(body[0][0]);
     EXPECT_EQ(textOf(body[0][1]), "{\"text\":\"across implementations\"}");
     // And this implementation opens it too, to the same bytes.
@@ -79,7 +81,7 @@ TEST(E2EReplayOracle, PythonAndNodeAloneOpenARecordedStart) {
     ASSERT_EQ(opened[0].size(), 1u) << textOf(opened[0][0]);
     EXPECT_EQ(opened[0][0], reply.sealed.contentKey);
     const auto turnBody =
-        askPythonOracle({request("body-open", {*crypto::base64Decode(answer.body), opened[0][0],
+        askPythonOracle({request("body-open", {*crypto::base64Decode(utf8Of(answer.body)), opened[0][0],
                                                *crypto::base64Decode(answer.commitment)})});
     ASSERT_EQ(turnBody[0].size(), 2u) << textOf(turnBody[0][0]);
     EXPECT_EQ(textOf(turnBody[0][1]), "{\"text\":\"a whole turn\"}");

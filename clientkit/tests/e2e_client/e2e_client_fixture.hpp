@@ -11,6 +11,7 @@
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/session_environment.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/wire/line_codec.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -56,7 +57,7 @@ public:
                 if (received.control) {
                     if (received.control->wantsHistoryKey) {
                         requests.emplace_back(*received.control->wantsHistoryKey,
-                                              received.control->name.value_or(""));
+                                              utf8Or(received.control->name));
                     }
                     client->apply(*received.control);
                 } else {

@@ -2,6 +2,7 @@
 // → grant, syncing, the backup phrase on a fresh device, and the mends against a failing server.
 #include "clientkit/tests/diagnostic_log_text.hpp"
 #include "clientkit/tests/e2e_client/e2e_client_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include "clientkit/e2e/client/e2e_history_entries.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
@@ -313,7 +314,7 @@ TEST(E2EHistoryEntriesTest, NewEntriesAreFirstOccurrencesOfUnknownIDsOldestFirst
         {"a"});
     std::vector<std::pair<std::string, std::string>> seen;
     for (const auto& one : fresh) {
-        seen.emplace_back(one.id, one.text);
+        seen.emplace_back(one.id, utf8Of(one.text));
     }
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"b", "first"}, {"d", ""}, {"c", ""}}));
 }

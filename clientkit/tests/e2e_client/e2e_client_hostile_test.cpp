@@ -3,6 +3,7 @@
 // case says what the member is told, in which order, and what stays unacknowledged.
 #include "clientkit/tests/e2e_client/e2e_client_fixture.hpp"
 #include "clientkit/tests/e2e_client/forged_device.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 namespace velmorin::testing {
 namespace {
@@ -26,7 +27,7 @@ protected:
             };
             device.link->onDelivered = [this](const E2EReceived& received) {
                 events.push_back("opened " +
-                                 (received.control ? std::string("a control") : std::string(received.text)));
+                                 (received.control ? std::string("a control") : utf8Of(received.text)));
             };
         }
     };

@@ -3,6 +3,7 @@
 #include "clientkit/tests/e2e_session/scripted_encryption.hpp"
 
 #include "protocol/records/encryption/e2e_limits.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin::testing {
@@ -213,7 +214,8 @@ TEST_F(EncryptedLinesTest, AFailureNoteFromAnotherAccountUnderABuddysNameIsPoint
     link().hooks.failed(E2EMessage{.id = "f2", .at = nowMilliseconds(), .from = "Grace", .fromNumber = 6666});
     ASSERT_EQ(lines("grace").size(), 2U);
     EXPECT_EQ(lines("grace")[0].kind, ChatLine::Kind::warning);
-    EXPECT_NE(lines("grace")[0].text.find("6666"), std::string::npos) << lines("grace")[0].text;
+    EXPECT_NE(utf8Of(lines("grace")[0].text).find("6666"), std::string::npos)
+        << utf8Of(lines("grace")[0].text);
     EXPECT_EQ(lines("grace")[1].text, "A message from Grace couldn't be decrypted on this device.");
     EXPECT_EQ(client->buddyList().number("grace"), 6666);
 }

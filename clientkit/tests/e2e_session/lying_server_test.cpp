@@ -5,6 +5,7 @@
 #include "clientkit/tests/diagnostic_log_text.hpp"
 #include "clientkit/tests/e2e_client/forged_device.hpp"
 #include "clientkit/tests/e2e_session/two_sessions_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 namespace velmorin::testing {
 namespace {
@@ -38,7 +39,7 @@ protected:
     static std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
         std::vector<std::string> out;
         for (const ChatLine& line : lines) {
-            out.push_back(line.text);
+            out.push_back(utf8Of(line.text));
         }
         return out;
     }

@@ -57,7 +57,7 @@ struct ScriptedLink final : EncryptionLink {
     std::vector<std::string> setAsideAtStart() const override { return setAside; }
     void send(const E2EPayload& payload, const std::string&, std::optional<int64_t>, const std::string&,
               std::function<void(EncryptedSend)> done) override {
-        sealed.push_back(payload.text);
+        sealed.push_back(Sentence::outside(payload.text).sent());
         done(EncryptedSend{
             ServerMessage{server::Sent{.id = "sealed-" + std::to_string(sealed.size()), .at = 1}}});
     }
@@ -175,7 +175,9 @@ struct SortingTranscripts final : Transcripts {
     }
     static std::string describe(const ChatLine& line, const Conversation& in) {
         const auto* im = std::get_if<IM>(&in);
-        return (im != nullptr ? im->me + " with " + im->buddy : std::string("?")) + ": " + line.text;
+        return (Sentence::words((im != nullptr ? im->me + " with " + im->buddy : std::string("?")) + ": ") +
+                Sentence::outside(line.text))
+            .sent();
     }
     std::vector<std::string> recorded;
     std::vector<std::string> unlessLogged;

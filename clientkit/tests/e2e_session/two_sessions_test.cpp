@@ -4,6 +4,7 @@
 // relay's hostile hooks.
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/tests/e2e_session/two_sessions_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 namespace velmorin::testing {
 namespace {
@@ -160,7 +161,7 @@ TEST_F(TwoSessionsTest, TheHistoryKeyIsAskedForApprovedRestoredAndASyncedCopyRep
     // synced up and down, puts the message in its place.
     server.e2e().tamperDeliveryTo = [&](const std::string& device, E2EMessage& copy) {
         if (device == second) {
-            copy.body = copy.body.substr(0, copy.body.size() / 2);
+            copy.body = utf8Of(copy.body).substr(0, copy.body.size() / 2);
         }
     };
     grace->session->sendIM("Ada", "spoilt on the way", {});

@@ -1,6 +1,7 @@
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/outside/aim_icons.hpp"
 #include "clientkit/tests/outside/outside_fixture.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QCryptographicHash>

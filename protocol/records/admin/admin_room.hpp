@@ -26,7 +26,7 @@ struct AdminRoom {
     int64_t openReports = 0;
 
     // Room names are told apart without regard to letter case.
-    std::string id() const { return unicode::lowercased(name); }
+    OutsideWords id() const;
 
     static constexpr auto fields() {
         return Fields{

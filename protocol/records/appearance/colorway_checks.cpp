@@ -2,6 +2,7 @@
 #include "protocol/records/appearance/appearance.hpp"
 #include "protocol/records/appearance/color_text.hpp"
 #include "protocol/records/appearance/colorway.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -85,7 +86,7 @@ std::optional<std::string> Colorway::problem(const Colorway& colorway) {
     if (!Appearance::isID(colorway.id)) {
         return "A colorway's id is letters, digits, and dashes.";
     }
-    const std::string name = trimmedName(colorway.name);
+    const std::string name = trimmedName(utf8Of(colorway.name));
     const auto length = unicode::graphemeCount(name);
     if (length == 0 || length > static_cast<std::size_t>(nameLimit) || !TextLimits::isCleanLine(name)) {
         return fmt::format("A colorway's name is 1 to {} characters.", nameLimit);

@@ -1,5 +1,6 @@
 #include "protocol/records/apps/app_info.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <boost/url/parse.hpp>
@@ -28,7 +29,7 @@ bool sameLowercased(bool hasA, std::string_view a, bool hasB, std::string_view b
 
 } // namespace
 
-const std::string& AppInfo::buttonTitle() const {
+const OutsideWords& AppInfo::buttonTitle() const {
     return label ? *label : name;
 }
 
@@ -47,13 +48,13 @@ std::optional<std::string> AppInfo::summary() const {
 
 std::optional<std::vector<AppWords>> AppInfo::summaryWords() const {
     if (blurb) {
-        return std::vector<AppWords>{{*blurb, true}};
+        return std::vector<AppWords>{{utf8Of(*blurb), true}};
     }
     if (!games || games->empty()) {
         return std::nullopt;
     }
     const auto& list = *games;
-    const auto game = [&list](std::size_t at) { return AppWords{list[at].name, true}; };
+    const auto game = [&list](std::size_t at) { return AppWords{utf8Of(list[at].name), true}; };
     switch (list.size()) {
     case 1:
         return std::vector<AppWords>{game(0)};
@@ -66,12 +67,12 @@ std::optional<std::vector<AppWords>> AppInfo::summaryWords() const {
     }
 }
 
-std::string AppInfo::welcomeLine() const {
-    std::string title = name;
-    if (label && !unicode::caseInsensitiveEqual(*label, name)) {
-        title = *label + " (" + name + ")";
+OutsideWords AppInfo::welcomeLine() const {
+    std::string title = utf8Of(name);
+    if (label && !unicode::caseInsensitiveEqual(utf8Of(*label), utf8Of(name))) {
+        title = utf8Of(*label) + " (" + utf8Of(name) + ")";
     }
-    std::string line = emoji ? *emoji + " " + title : title;
+    std::string line = emoji ? utf8Of(*emoji) + " " + title : title;
     if (const auto text = summary()) {
         line += ": " + *text;
     }

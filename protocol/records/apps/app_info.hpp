@@ -37,13 +37,13 @@ struct AppInfo {
     static constexpr int64_t maximumBlurb = 80;
 
     // The label when present (even empty), otherwise the name.
-    const std::string& buttonTitle() const;
+    const OutsideWords& buttonTitle() const;
     // The blurb, or the first game names ("Go, Hex, and more"); nothing without either.
     std::optional<std::string> summary() const;
     // The same in pieces: the blurb or the game names, and the words between them.
     std::optional<std::vector<AppWords>> summaryWords() const;
     // The emoji, the title (with the name in brackets when the label differs) and the summary.
-    std::string welcomeLine() const;
+    OutsideWords welcomeLine() const;
 
     // Whether the address belongs to the app's site: same scheme, host and port as the app's address
     // (scheme and host ignoring case) and no user name or password. Never fails; an address that does

@@ -1,10 +1,11 @@
 #include "protocol/records/chats/group_chat.hpp"
 
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin {
 
-std::string GroupChat::title(const std::optional<std::string>& me) const {
+OutsideWords GroupChat::title(const std::optional<std::string>& me) const {
     if (!name.empty()) {
         return name;
     }
@@ -13,15 +14,15 @@ std::string GroupChat::title(const std::optional<std::string>& me) const {
     std::string joined;
     std::size_t remaining = 0;
     for (const GroupChatMember& member : members) {
-        if (unicode::caseInsensitiveEqual(member.name, self)) {
+        if (unicode::caseInsensitiveEqual(utf8Of(member.name), self)) {
             continue;
         }
         if (remaining++ > 0) {
             joined += ", ";
         }
-        joined += member.name;
+        joined += utf8Of(member.name);
     }
-    return remaining > 0 ? joined : "Just you";
+    return remaining > 0 ? OutsideWords(joined) : OutsideWords("Just you");
 }
 
 } // namespace velmorin

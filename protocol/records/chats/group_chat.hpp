@@ -43,7 +43,7 @@ struct GroupChat {
 
     // The name as stored when there is one; otherwise the members other than `me` (ignoring case),
     // joined with ", ", or "Just you" when nobody else is in the chat.
-    std::string title(const std::optional<std::string>& me) const;
+    OutsideWords title(const std::optional<std::string>& me) const;
 
     static constexpr auto fields() {
         return Fields{field("id", &GroupChat::id),           field("name", &GroupChat::name),

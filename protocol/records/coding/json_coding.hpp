@@ -110,8 +110,11 @@ template <> struct JsonCoder<crypto::Bytes> {
     }
 };
 
+// Out of line: the bytes are read where outside_bytes.hpp is, and a window's test may read records' JSON.
+nlohmann::json outsideWordsJson(const OutsideWords& value);
+
 template <> struct JsonCoder<OutsideWords> {
-    static nlohmann::json encode(const OutsideWords& value) { return JsonCoder<std::string>::encode(value); }
+    static nlohmann::json encode(const OutsideWords& value) { return outsideWordsJson(value); }
     template <JsonInput In> static OutsideWords decode(In in) { return JsonCoder<std::string>::decode(in); }
 };
 

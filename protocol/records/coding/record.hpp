@@ -146,7 +146,12 @@ template <> struct ValueTraits<std::string> {
     }
 };
 
-template <> struct ValueTraits<OutsideWords> : ValueTraits<std::string> {};
+template <> struct ValueTraits<OutsideWords> {
+    static bool equal(const OutsideWords& a, const OutsideWords& b) { return a.canonicallyEqual(b); }
+    static void hash(std::size_t& seed, const OutsideWords& value) {
+        hashCombine(seed, value.canonicalHash());
+    }
+};
 
 template <> struct ValueTraits<double> {
     static bool equal(double a, double b) { return a == b; }

@@ -1,6 +1,7 @@
 #include "protocol/records/encryption/history_key_control.hpp"
 
 #include "crypto/encoding/base64.hpp"
+#include "protocol/records/outside_bytes.hpp"
 
 #include <algorithm>
 
@@ -33,7 +34,8 @@ std::optional<Request> approvalRequest(const E2EMessage& message, const E2EContr
         *control.wantsHistoryKey == ownDevice) {
         return std::nullopt;
     }
-    return Request{*control.wantsHistoryKey, control.name.value_or(std::string(unnamedDevice))};
+    return Request{*control.wantsHistoryKey,
+                   control.name ? utf8Of(*control.name) : std::string(unnamedDevice)};
 }
 
 } // namespace velmorin::HistoryKeyControl

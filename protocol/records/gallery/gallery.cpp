@@ -4,6 +4,7 @@
 #include "protocol/packages/skins/skins.hpp"
 #include "protocol/packages/sounds/sound_packs.hpp"
 #include "protocol/records/locker/locker.hpp"
+#include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <boost/url/parse.hpp>
@@ -60,10 +61,12 @@ constexpr std::size_t authorLength = 64;
 std::optional<std::string> packageAuthor(std::string_view kind, crypto::ByteView data) {
     try {
         if (kind == Locker::skin) {
-            return Skins::unpack(data).manifest.author;
+            const auto author = Skins::unpack(data).manifest.author;
+            return author ? std::optional(utf8Of(*author)) : std::nullopt;
         }
         if (kind == Locker::sounds) {
-            return SoundPacks::unpack(data).manifest.author;
+            const auto author = SoundPacks::unpack(data).manifest.author;
+            return author ? std::optional(utf8Of(*author)) : std::nullopt;
         }
     } catch (const Skins::Problem&) {
     } catch (const SoundPacks::Problem&) {

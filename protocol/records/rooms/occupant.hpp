@@ -18,7 +18,7 @@ struct Occupant {
     std::optional<std::string> icon;
     std::optional<bool> newMember;
 
-    const std::string& id() const { return name; }
+    const OutsideWords& id() const { return name; }
 
     static constexpr auto fields() {
         return Fields{field("name", &Occupant::name),

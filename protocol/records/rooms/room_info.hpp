@@ -39,7 +39,7 @@ struct RoomInfo {
     // Days old an account must be to make a room listed under a topic.
     static constexpr int64_t topicRoomMinimumAge = 7;
 
-    const std::string& id() const { return name; }
+    const OutsideWords& id() const { return name; }
 
     static constexpr auto fields() {
         return Fields{
