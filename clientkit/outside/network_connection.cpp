@@ -504,6 +504,7 @@ void NetworkConnection::stop() {
         refusedKeeping_.clear();
         emit keepsForOfflineChanged();
     }
+    sent_.clear();
     const auto pending = std::exchange(sending_, {});
     for (const auto& [message, entry] : pending) {
         setDelivery(ChatLine::Delivery::failed(std::string(signedOffText)), entry.key, entry.line);

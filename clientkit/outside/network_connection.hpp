@@ -286,6 +286,8 @@ private:
     void handle(const OSCAREvent& event);
     // Takes a pending IM out of `sending_`; none when it was already settled.
     std::optional<Pending> settle(uint64_t message);
+    // The IM still sending, or one already shown as sent that the network refused after all.
+    std::optional<Pending> refused(uint64_t message);
     void signedOnAs(const std::string& name);
     void received(const OSCARMessage& message);
     void buddyChanged(const OSCARBuddy& buddy);
@@ -363,6 +365,9 @@ private:
     std::string password_;
     // The member's IMs waiting for the server's word, each ended by its wait at the latest.
     Keeping::MemberKeyed<std::map<uint64_t, Pending>> sending_;
+    // Sent, the newest kept: a network that says nothing of an IM that went through (TOC) may still
+    // refuse one after the line showed it sent.
+    Keeping::KeptMap<uint64_t, Pending> sent_;
     // Buddies whose last IM sent for keeping the server refused: keyed by the member's own sends.
     Keeping::MemberKeyed<std::set<std::string>> refusedKeeping_;
     std::optional<Date> idleSince_;

@@ -51,6 +51,7 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 if (!pending) {
                     return;
                 }
+                sent_.put(e.id, *pending);
                 setDelivery(e.stored ? ChatLine::Delivery::stored() : ChatLine::Delivery::delivered(),
                             pending->key, pending->line);
                 if (e.stored) {
@@ -63,7 +64,7 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                         pending->key);
                 }
             } else if constexpr (std::is_same_v<T, OSCAREvent::NotSent>) {
-                const auto pending = settle(e.id);
+                const auto pending = refused(e.id);
                 if (!pending) {
                     return;
                 }
@@ -113,6 +114,19 @@ std::optional<NetworkConnection::Pending> NetworkConnection::settle(uint64_t mes
     Pending pending = entry->second;
     sending_.erase(entry);
     requests_.answered({OutsideRequests::Kind::message, std::to_string(message)});
+    return pending;
+}
+
+std::optional<NetworkConnection::Pending> NetworkConnection::refused(uint64_t message) {
+    if (auto pending = settle(message)) {
+        return pending;
+    }
+    const Pending* sent = sent_.find(message);
+    if (sent == nullptr) {
+        return std::nullopt;
+    }
+    Pending pending = *sent;
+    sent_.erase(message);
     return pending;
 }
 

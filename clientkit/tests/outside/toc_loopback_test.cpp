@@ -80,7 +80,16 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     ron->networks->velmorinDidSignOff();
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return !c.buddies().at("rontoc").online; }));
     tia->connection().sendIM("rontoc", "are you there?");
-    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.problem().has_value(); }));
+    // The refusal marks that IM, after its line first showed it sent, and not the one that went through.
+    const ChatLine::Delivery refused = ChatLine::Delivery::failed("Ron Toc isn't signed on.");
+    ASSERT_TRUE(tia->waitFor([&](NetworkConnection& c) {
+        const auto& lines = c.conversations().at("rontoc");
+        return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+            return line.text == "are you there?" && line.delivery == refused;
+        });
+    }));
+    EXPECT_EQ(tia->connection().conversations().at("rontoc")[0].delivery, ChatLine::Delivery::delivered());
+    EXPECT_FALSE(tia->connection().problem().has_value());
 }
 
 TEST_F(TOCLoopback, AWrongPasswordFailsWithoutRetryAndALostServerIsRetried) {
