@@ -289,8 +289,13 @@ private:
     // The IM still sending, or one already shown as sent that the network refused after all.
     std::optional<Pending> refused(uint64_t message);
     void signedOnAs(const std::string& name);
+    // Notes how a buddy's name is spelled, and gives the spelling to show for a name the network sent: a
+    // name written in its normalised form says nothing of how the buddy spells it, so the spelling held
+    // for its key stays.
+    void noteSpelling(const std::string& name);
+    std::string spelled(const std::string& name) const;
     void received(const OSCARMessage& message);
-    void buddyChanged(const OSCARBuddy& buddy);
+    void buddyChanged(const OSCARBuddy& given);
     void lookUpIcon(const OSCARBuddy& buddy);
     void iconArrived(const Bytes& hash, const Bytes& data);
     void setDelivery(const ChatLine::Delivery& delivery, const std::string& key, const QUuid& line);
@@ -325,6 +330,9 @@ private:
     Keeping::ReplacedWhole<std::vector<OSCARGroup>> groups_;
     Keeping::MemberKeyed<std::map<std::string, OSCARBuddy>> buddies_;
     std::map<std::string, std::vector<ChatLine>> conversations_;
+    // How each buddy met spells their name, kept across sign-off so that a window keeps its title once
+    // the list is gone: the newest kept.
+    Keeping::KeptMap<std::string, std::string> spellings_;
     // Keys whose conversation a window shows.
     Keeping::MemberKeyed<std::set<std::string>> shown_;
     // Strangers' conversations in memory that no window shows, by their newest news.

@@ -38,7 +38,12 @@ void NetworkConnection::handle(const OSCAREvent& event) {
             } else if constexpr (std::is_same_v<T, OSCAREvent::BuddyList>) {
                 setGroups(e.groups);
                 if (session_) {
-                    setBuddies(session_->buddies());
+                    std::map<std::string, OSCARBuddy> buddies = session_->buddies();
+                    for (auto& [key, buddy] : buddies) {
+                        noteSpelling(buddy.name);
+                        buddy.name = spelled(buddy.name);
+                    }
+                    setBuddies(std::move(buddies));
                 }
             } else if constexpr (std::is_same_v<T, OSCAREvent::Buddy>) {
                 buddyChanged(e.buddy);
@@ -151,11 +156,25 @@ void NetworkConnection::signedOnAs(const std::string& name) {
     startKeepAlive();
 }
 
+void NetworkConnection::noteSpelling(const std::string& name) {
+    const std::string key = OSCAR::normalize(name);
+    if (key.empty() || (name == key && spellings_.contains(key))) {
+        return;
+    }
+    spellings_.put(key, name);
+}
+
+std::string NetworkConnection::spelled(const std::string& name) const {
+    const std::string key = OSCAR::normalize(name);
+    return name == key ? spellings_.valueOr(key, name) : name;
+}
+
 void NetworkConnection::received(const OSCARMessage& message) {
     const std::string key = OSCAR::normalize(message.from);
     const Date at = now();
+    noteSpelling(message.from);
     ChatLine line =
-        ChatLine::make({.from = message.from,
+        ChatLine::make({.from = spelled(message.from),
                         .text = message.text,
                         .kind = message.autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
                         .time = message.sentAt.value_or(at),
@@ -174,7 +193,10 @@ void NetworkConnection::received(const OSCARMessage& message) {
     }
 }
 
-void NetworkConnection::buddyChanged(const OSCARBuddy& buddy) {
+void NetworkConnection::buddyChanged(const OSCARBuddy& given) {
+    noteSpelling(given.name);
+    OSCARBuddy buddy = given;
+    buddy.name = spelled(given.name);
     const std::string key = OSCAR::normalize(buddy.name);
     const auto present = buddies_.find(key);
     const bool wasOnline = present != buddies_.end() && present->second.online;
@@ -279,11 +301,12 @@ std::string NetworkConnection::displayName(const std::string& key) const {
     if (const auto conversation = conversations_.find(key); conversation != conversations_.end()) {
         for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
             if (OSCAR::normalize(line->from) == key) {
-                return line->from;
+                return spelled(line->from);
             }
         }
     }
-    return key;
+    // Signed off, the list is gone but the buddy's own spelling isn't.
+    return spellings_.valueOr(key, key);
 }
 
 void NetworkConnection::setTyping(const std::string& key, bool typing) {

@@ -57,6 +57,17 @@ QString rowStatus(const AccountsSettingsView& pane, const NetworkAccount& accoun
 
 class OutsideWindows : public testing::OutsideWindowFixture {};
 
+// What a window's header strip says, its lines joined by "|".
+QString headerTexts(const QWidget& window) {
+    QStringList texts;
+    for (QLabel* label : window.findChild<HeaderStrip*>()->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts << label->text();
+        }
+    }
+    return texts.join(u'|');
+}
+
 TEST_F(OutsideWindows, ThePaneSignsOnAndOffAndHidesItsAccountsWhenTurnedOff) {
     auto ann = member("Ann Example", "ann-pass");
     AccountsSettingsView pane(*ann->networks);
@@ -219,11 +230,18 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     NetworkIMWindow window(*ann->networks, client->conversations(), *defaults, windows,
                            targetFor(*ann, "Bob Smith"));
     window.show();
+    NetworkInfoWindow info(*ann->networks, windows, targetFor(*ann, "Bob Smith"));
+    info.show();
     auto* draft = &window.draft();
     QTest::keyClicks(draft, "/buzz");
     ann->networks->signOff(ann->id());
     EXPECT_TRUE(eventually([&] { return !draft->isEnabled(); }));
     EXPECT_EQ(draft->text(), "/buzz");
+    // The account is said once, and the buddy keeps the spelling the list gave, though the list is gone.
+    EXPECT_EQ(headerTexts(window), "Bob Smith|You're signed off · AIM on 127.0.0.1");
+    EXPECT_EQ(window.windowTitle(), "Bob Smith — Instant Message (127.0.0.1)");
+    EXPECT_EQ(headerTexts(info), "Bob Smith|AIM on 127.0.0.1");
+    EXPECT_EQ(info.windowTitle(), "Bob Smith: Info (127.0.0.1)");
 
     NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows,
                          "/" + targetFor(*ann, "Bob Smith"));
@@ -266,7 +284,14 @@ TEST_F(OutsideWindows, TheInfoWindowShowsTheOtherAccountsProfile) {
     ann->networks->signOff(ann->id());
     child<QPushButton>(window, "refresh")->click();
     EXPECT_EQ(pages->currentIndex(), 1);
-    EXPECT_FALSE(child<QLabel>(window, "unavailableText")->text().isEmpty());
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(window, "unavailableText")).text,
+              QStringLiteral("You're not signed on to 127.0.0.1."));
+
+    // Back on, the window asks again by itself rather than keep saying the account is off.
+    ASSERT_TRUE(ann->signOn());
+    EXPECT_TRUE(eventually([&] { return pages->currentIndex() == 2; }))
+        << PlainByDefault::sentText(*child<QLabel>(window, "unavailableText")).text.toStdString();
+    EXPECT_EQ(child<QLabel>(window, "profile")->text(), "<img src=\"file:///etc/passwd\"> Bob's profile");
 }
 
 TEST_F(OutsideWindows, AnIncomingIMOpensItsWindowThroughTheMainWindow) {
