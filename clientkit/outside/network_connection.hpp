@@ -193,7 +193,10 @@ public:
     // Whether the conversation under `key` is let go, its lines in the chat log only.
     bool holdsInLogOnly(const std::string& key) const { return inLogOnly_.contains(key); }
     void fetchInfo(const std::string& key);
-    void addBuddy(const std::string& name, const std::optional<std::string>& group);
+    // Why the add couldn't go to the server (the account isn't on, the list is too large); none when
+    // it went.
+    [[nodiscard]] std::optional<Sentence> addBuddy(const std::string& name,
+                                                   const std::optional<std::string>& group);
     void removeBuddy(const std::string& key);
     void moveBuddy(const std::string& key, const std::string& group);
     void renameGroup(const std::string& from, const std::string& to);
@@ -279,8 +282,9 @@ private:
     void signOnTimedOut();
     void signedOff(const std::optional<Sentence>& reason);
     void stop();
-    // Runs a buddy-list edit of the session; an edit too large to write becomes the problem.
-    void edit(const std::function<Outputs(AIMSession&)>& call);
+    // Runs a buddy-list edit of the session; an edit too large to write becomes the problem. Gives why
+    // it didn't run, none when it did.
+    std::optional<Sentence> edit(const std::function<Outputs(AIMSession&)>& call);
 
     // Events and conversations.
     void handle(const OSCAREvent& event);

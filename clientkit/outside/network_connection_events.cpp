@@ -324,22 +324,25 @@ void NetworkConnection::fetchInfo(const std::string& key) {
     setInfo(key, Info{Info::Unavailable{notSignedOnText()}});
 }
 
-void NetworkConnection::addBuddy(const std::string& name, const std::optional<std::string>& group) {
-    edit([&](AIMSession& session) { return session.addBuddy(name, group); });
+std::optional<Sentence> NetworkConnection::addBuddy(const std::string& name,
+                                                    const std::optional<std::string>& group) {
+    return edit([&](AIMSession& session) { return session.addBuddy(name, group); });
 }
 
+// The rows these act on are there only while the account is on; one gone by the time a menu's
+// choice lands is gone with its account's list, which says the account is off.
 void NetworkConnection::removeBuddy(const std::string& key) {
     const std::string name = displayName(key);
-    edit([&](AIMSession& session) { return session.removeBuddy(name); });
+    (void)edit([&](AIMSession& session) { return session.removeBuddy(name); });
 }
 
 void NetworkConnection::moveBuddy(const std::string& key, const std::string& group) {
     const std::string name = displayName(key);
-    edit([&](AIMSession& session) { return session.moveBuddy(name, group); });
+    (void)edit([&](AIMSession& session) { return session.moveBuddy(name, group); });
 }
 
 void NetworkConnection::renameGroup(const std::string& from, const std::string& to) {
-    edit([&](AIMSession& session) { return session.renameGroup(from, to); });
+    (void)edit([&](AIMSession& session) { return session.renameGroup(from, to); });
 }
 
 void NetworkConnection::setDelivery(const ChatLine::Delivery& delivery, const std::string& key,

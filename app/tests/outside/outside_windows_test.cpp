@@ -344,6 +344,21 @@ TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
     ASSERT_TRUE(ann->waitFor(
         [](NetworkConnection& c) { return !c.groups().empty() && c.groups()[0].buddies.size() == 2; }));
     EXPECT_EQ(ann->connection().problem(), std::nullopt);
+
+    // The account goes off while a sheet is up: Add says why and the sheet stays, the name in it.
+    auto* late = new AddNetworkBuddySheet(ann->connection(), std::nullopt, &host);
+    late->setAttribute(Qt::WA_DeleteOnClose);
+    late->open();
+    QTest::keyClicks(child<QLineEdit>(*late, "screenName"), "Di Late");
+    ann->networks->signOff(ann->id());
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return !c.isOnline(); }));
+    QTest::keyClick(child<QLineEdit>(*late, "screenName"), Qt::Key_Return);
+    EXPECT_TRUE(late->isVisible());
+    auto* failure = child<QLabel>(*late, "addFailure");
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(PlainByDefault::sentText(*failure).text, QStringLiteral("You're not signed on to 127.0.0.1."));
+    EXPECT_EQ(child<QLineEdit>(*late, "screenName")->text(), QStringLiteral("Di Late"));
+    late->close();
 }
 
 // An offline buddy's header on OSCAR promises delivery, but not for a buddy the server refused to keep an

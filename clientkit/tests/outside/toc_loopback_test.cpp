@@ -57,7 +57,7 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     EXPECT_EQ(tia->connection().conversations().at("rontoc")[0].delivery, ChatLine::Delivery::delivered());
 
     // A buddy added on the server shows in the list the server sends back.
-    tia->connection().addBuddy("Zed Toc", "Pals");
+    EXPECT_EQ(tia->connection().addBuddy("Zed Toc", "Pals"), std::nullopt);
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) {
         return c.groups() == std::vector<OSCARGroup>{{"Pals", {"Ron Toc", "Zed Toc"}}};
     })) << ::testing::PrintToString(tia->connection().groups().size());
