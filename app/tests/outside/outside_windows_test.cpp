@@ -436,6 +436,56 @@ TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
         << child<QLabel>(info, "profile")->text().toStdString();
 }
 
+// TOC says nothing of an IM that went through, only of one it refuses, after its line already shows it
+// sent: the refusal reaches that line, in a window open when it came and in one opened after it; the
+// refusal of a profile asked of the same name is the profile's, and none is a problem of the list.
+TEST_F(OutsideWindows, ATOCRefusalMarksItsLineNotDeliveredWhetherItsWindowIsOpenOrNot) {
+    aimtest::LoopbackTOCServer toc;
+    ASSERT_TRUE(toc.start());
+    toc.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}});
+    toc.addAccount("Ron Toc", "ron-pass", {{"Pals", {"Tia Toc"}}});
+    testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass");
+    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text.sent();
+    ASSERT_TRUE(tia.waitFor([](NetworkConnection& c) { return c.buddies().contains("rontoc"); }));
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *tia.networks);
+    const std::string target = targetFor(tia, "Ron Toc");
+    const auto rowText = [](const NetworkIMWindow& im, int row) {
+        return im.log()->rowFor(row).document->toPlainText();
+    };
+    const QString refused = QStringLiteral("Not delivered: Ron Toc isn't signed on.");
+    const auto send = [](NetworkIMWindow& im, const char* text) {
+        QTest::keyClicks(&im.draft(), text);
+        QTest::keyClick(&im.draft(), Qt::Key_Return);
+    };
+
+    auto open =
+        std::make_unique<NetworkIMWindow>(*tia.networks, client->conversations(), *defaults, windows, target);
+    open->show();
+    send(*open, "are you there?");
+    EXPECT_TRUE(eventually([&] { return rowText(*open, 0).endsWith(refused); }))
+        << rowText(*open, 0).toStdString();
+
+    // Sent and closed at once: the refusal comes while no window shows the line.
+    send(*open, "call me");
+    open.reset();
+    ASSERT_TRUE(tia.waitFor([](NetworkConnection& c) {
+        return c.conversations().at("rontoc").back().delivery.state() == ChatLine::Delivery::State::failed;
+    }));
+    NetworkIMWindow later(*tia.networks, client->conversations(), *defaults, windows, target);
+    later.show();
+    ASSERT_EQ(later.log()->model().rowCount(), 2);
+    EXPECT_TRUE(rowText(later, 1).endsWith(refused)) << rowText(later, 1).toStdString();
+
+    // A profile asked of the same name after them takes its own refusal.
+    NetworkInfoWindow info(*tia.networks, windows, target);
+    info.show();
+    ASSERT_TRUE(eventually([&] { return child<QStackedWidget>(info, "infoPages")->currentIndex() == 1; }));
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text,
+              QStringLiteral("Ron Toc isn't signed on."));
+    EXPECT_EQ(tia.connection().problem(), std::nullopt);
+}
+
 // A server that takes Get Info and never answers: the spinner turns for a minute, then the window says
 // the network gave no answer, and Refresh asks again.
 TEST_F(OutsideWindows, AnInfoTheServerNeverAnswersEndsInTheWindowWithWhy) {
