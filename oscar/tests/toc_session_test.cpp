@@ -261,10 +261,13 @@ TEST_F(TOC, RefusalsAnswerTheNewestIMOrProfileAskedOfThatName) {
     EXPECT_EQ(session.received(line("ERROR:901:offbud")), notSent(first, offline));
     EXPECT_EQ(eventsOf<OSCAREvent::Problem>(session.received(line("ERROR:901:offbud"))).size(), 1u);
 
-    // Too fast names nobody: the newest IM still open takes it, and with none it is a problem.
+    // Too fast to a buddy answers the newest IM to that buddy; too fast alone names nobody, so the
+    // newest IM still open takes it, and with none it is a problem.
     const Sentence tooFast = TOCSession::error("903", "");
     const uint64_t toBob = session.sendIM("Bob", "three").id;
-    EXPECT_EQ(session.received(line("ERROR:960:Bob")), notSent(toBob, TOCSession::error("960", "Bob")));
+    const uint64_t toAnnAgain = session.sendIM("Ann", "four").id;
+    EXPECT_EQ(session.received(line("ERROR:960:BOB")), notSent(toBob, TOCSession::error("960", "BOB")));
+    EXPECT_EQ(session.received(line("ERROR:903")), notSent(toAnnAgain, tooFast));
     EXPECT_EQ(session.received(line("ERROR:903")), notSent(toAnn, tooFast));
     EXPECT_EQ(session.received(line("ERROR:903")), (Outputs{event(OSCAREvent::Problem{tooFast})}));
 

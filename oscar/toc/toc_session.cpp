@@ -452,8 +452,10 @@ std::optional<Outputs> TOCSession::refusedIM(std::string_view code, std::string_
     if (!offline && code != "903" && code != "960") {
         return std::nullopt;
     }
+    // 960 names the buddy the IMs went to too fast, 903 nobody.
+    const bool named = offline || (code == "960" && !argument.empty());
     const std::string key = OSCAR::normalize(argument);
-    const auto im = offline ? latestIM(key) : latestIM(std::nullopt);
+    const auto im = named ? latestIM(key) : latestIM(std::nullopt);
     if (!im) {
         return std::nullopt;
     }
