@@ -74,6 +74,19 @@ NetworkInfoWindow::NetworkInfoWindow(Networks& networks, WindowRegistry& windows
         return;
     }
     build();
+    // A removed account answers nothing any more: a spinner would turn for ever.
+    connect(&networks_, &Networks::connectionsChanged, this, [this] {
+        if (gone_ || networks_.connection(*split_.accountID) != nullptr) {
+            return;
+        }
+        gone_ = true;
+        connection_ = nullptr;
+        header_->setTitle(qs(std::string(NetworkIMRules::goneText)));
+        header_->setSubtitle(std::nullopt);
+        FailureLine::show(*unavailableText_, Sentence::words(NetworkIMRules::goneText),
+                          FailureLine::Visibility::kept);
+        pages_->setCurrentIndex(1);
+    });
 }
 
 NetworkConnection* NetworkInfoWindow::connection() const {

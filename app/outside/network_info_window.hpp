@@ -56,6 +56,7 @@ private:
     std::optional<OSCARInfo> shown_;
     QLabel* presence_ = nullptr;
     bool wasOnline_ = false;
+    bool gone_ = false;
 };
 
 } // namespace velmorin

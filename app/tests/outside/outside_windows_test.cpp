@@ -243,6 +243,20 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     EXPECT_EQ(headerTexts(info), "Bob Smith|AIM on 127.0.0.1");
     EXPECT_EQ(info.windowTitle(), "Bob Smith: Info (127.0.0.1)");
 
+    // Removed while the info it asked for again is still on its way, the account answers nothing more:
+    // the spinner gives way to the words that say so.
+    oscar.keepSilent({.info = true});
+    ASSERT_TRUE(ann->signOn());
+    auto* pages = child<QStackedWidget>(info, "infoPages");
+    ASSERT_TRUE(eventually([&] { return pages->currentIndex() == 0; }));
+    ann->networks->remove(ann->id());
+    const QString goneWords = QStringLiteral("That AIM account isn't in Settings → Accounts anymore.");
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text, goneWords);
+    EXPECT_EQ(headerTexts(info), goneWords);
+    EXPECT_EQ(headerTexts(window), goneWords);
+    EXPECT_FALSE(draft->isEnabled());
+
     NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows,
                          "/" + targetFor(*ann, "Bob Smith"));
     EXPECT_EQ(child<QLabel>(gone, "goneText")->text(),
