@@ -147,7 +147,7 @@ void GroupChats::apply(const server::GroupChatInvite& message) {
     if (earlier != invites.end()) {
         invites.erase(earlier);
     }
-    invites.push_back(GroupChatInvite{.chat = message.chat, .from = message.from});
+    invites.offer(GroupChatInvite{.chat = message.chat, .from = message.from});
     emit groupChatInviteChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
@@ -191,8 +191,8 @@ void GroupChats::apply(const server::GroupChatTyping& message) {
 }
 
 void GroupChats::dropInvite(std::string id) {
-    if (std::erase_if(state_.groupChatInvites,
-                      [&](const GroupChatInvite& invite) { return invite.id() == id; }) > 0) {
+    if (state_.groupChatInvites.eraseIf([&](const GroupChatInvite& invite) { return invite.id() == id; }) >
+        0) {
         emit groupChatInviteChanged(id);
     }
 }
