@@ -160,7 +160,8 @@ QWidget* IMWindow::buildComposeArea(Widgets& ui) {
     ui.send->setObjectName(QStringLiteral("sendButton"));
     connect(ui.send, &QPushButton::clicked, this, &IMWindow::send);
     ui.compose->addTrailing(ui.buzz);
-    ui.compose->addTrailing(ui.send);
+    ui.compose->addSend(ui.send);
+    ui.compose->followConnection(models_.connection, ComposeField::WhileReconnecting::sessionAnswers);
     composeLayout->addWidget(ui.compose);
     connect(ui.compose, &ComposeField::draftChanged, this, &IMWindow::draftChanged);
     return composeArea;
@@ -266,7 +267,6 @@ void IMWindow::refresh() {
     PlainByDefault::setMixedText(*ui_.typing, Sentence::of("%1 is typing\u2026", {name}));
     const std::optional<Presence> buddy = presence();
     ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline));
-    ui_.send->setEnabled(!ui_.compose->draft().empty());
     ui_.lock->setName(name);
     ui_.lockSlot->setVisible(!models_.operators.isHost(name));
     ui_.log->setMe(models_.account.screenName());
@@ -411,7 +411,7 @@ void IMWindow::showWarnResult(const Sentence& result) {
 
 void IMWindow::send() {
     const std::string draft = ui_.compose->draft();
-    if (draft.empty()) {
+    if (draft.empty() || !ui_.compose->canSend()) {
         return;
     }
     if (IMWindowRules::isBuzzCommand(draft)) {
@@ -425,7 +425,6 @@ void IMWindow::send() {
 
 void IMWindow::draftChanged() {
     const bool empty = ui_.compose->draft().empty();
-    ui_.send->setEnabled(!empty);
     if (empty != draftEmpty_) {
         draftEmpty_ = empty;
         if (typingNotice_.changed(!empty)) {

@@ -353,6 +353,7 @@ void SignOnForm::fillSavedPassword() {
         return;
     }
     // Nothing is ever saved for an empty name; asking would only wake the keyring.
+    fields_.keyringFailure.reset();
     if (fields_.name.empty()) {
         fields_.password.clear();
         fields_.savedPasswordHost.reset();
@@ -371,8 +372,13 @@ void SignOnForm::fillSavedPassword() {
         [saved, account = Keychain::account(fields_.name, host)] { *saved = Keychain::password(account); },
         [this, lookup, saved, host](const KeychainQueue::Failure& failed) {
             if (failed) {
-                // A locked or missing keyring reads as nothing saved.
                 Log::app().error("keychain unavailable, no saved password filled in: " + *failed);
+                // A locked or missing keyring is not "nothing saved": the form says why the field is
+                // empty and that a typed password signs on all the same.
+                if (lookup == passwordLookup_ && !fields_.registering) {
+                    fields_.keyringFailure = *failed;
+                    refresh();
+                }
                 return;
             }
             if (lookup != passwordLookup_ || !fields_.password.empty() || fields_.registering || !*saved) {

@@ -91,6 +91,9 @@ std::optional<SignOnRules::Message> SignOnRules::message(const SignOnFields& fie
         }
         return Message{Sentence::words(codeHint), Message::Tone::hint};
     }
+    if (fields.keyringFailure && fields.password.empty() && !fields.registering) {
+        return Message{Sentence::of(keyringFailureText, {*fields.keyringFailure})};
+    }
     if (fields.savedPasswordClearedFor && fields.password.empty() && !fields.registering) {
         return Message{Sentence::of(passwordClearedHint, {*fields.savedPasswordClearedFor}),
                        Message::Tone::hint};

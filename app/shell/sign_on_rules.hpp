@@ -31,6 +31,9 @@ struct SignOnFields {
     std::optional<std::string> savedPasswordHost;
     // The host whose saved password was cleared when the server was changed to another.
     std::optional<std::string> savedPasswordClearedFor;
+    // Why the keyring couldn't give the saved password for the name and server typed: until the member
+    // types one, the form says so and what to do.
+    std::optional<std::string> keyringFailure;
 };
 
 struct SignOnRules {
@@ -66,6 +69,8 @@ struct SignOnRules {
     static constexpr std::string_view mismatchText = "Those passwords don't match.";
     static constexpr std::string_view codeHint =
         "Enter the code from your authenticator app or password manager.";
+    static constexpr std::string_view keyringFailureText =
+        "Velmorin couldn't read your saved password (%1). Type your password to sign on.";
     static constexpr std::string_view passwordClearedHint =
         "The password saved for %1 goes only to that server, so it was cleared.";
 

@@ -120,6 +120,16 @@ TEST(SignOnRules, MessageLineTakesTheFirstThatApplies) {
     fields.localError = "Those passwords don't match.";
     EXPECT_EQ(SignOnRules::message(fields, refused, wrong),
               (SignOnRules::Message{Sentence::words(*fields.localError)}));
+
+    // A keyring that couldn't give the saved password says so until the member types one.
+    SignOnFields unread = filled();
+    unread.password.clear();
+    unread.keyringFailure = "The keychain is locked.";
+    EXPECT_EQ(
+        SignOnRules::message(unread, std::nullopt, std::nullopt),
+        (SignOnRules::Message{Sentence::of(SignOnRules::keyringFailureText, {"The keychain is locked."})}));
+    unread.password = "typed";
+    EXPECT_EQ(SignOnRules::message(unread, std::nullopt, std::nullopt), std::nullopt);
 }
 
 TEST(SignOnRules, SubmissionSendsWhatTheFormHolds) {

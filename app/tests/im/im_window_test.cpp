@@ -332,6 +332,49 @@ TEST_F(IMWindowTest, AfterSigningOffTheWindowKeepsTheBuddysShownName) {
     EXPECT_EQ(im->window()->windowTitle(), title);
 }
 
+// Reconnecting, a send is answered by the session with the words that it is reconnecting, which it is.
+// Signed off by the member, nothing reconnects: Send is off and says why, Return keeps the words, and
+// the draft waits in the window until the next sign-on.
+TEST_F(IMWindowTest, SendSaysWhyItWaitsAndTheDraftStaysWhileSignedOff) {
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    QWidget& window = *im->window();
+    auto* send = im->findChild<QPushButton*>("sendButton");
+    QLabel& why = im->compose().refusalLine();
+    const auto lines = [&] { return ada.linesWith("grace"); };
+
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return ada->state() == ChatClient::State::reconnecting; }));
+    testing::typeInto(window, "are you there");
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_FALSE(why.isVisible());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(lines().size(), 1U);
+    EXPECT_EQ(lines()[0].delivery,
+              ChatLineDelivery::failed("Not connected. Reconnecting, try again in a moment."));
+
+    ada->signOff();
+    testing::typeInto(window, "later then");
+    EXPECT_EQ(im->compose().draft(), "later then");
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_TRUE(why.isVisible());
+    EXPECT_EQ(why.text(), "You're signed off. Sign on again to send.");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(im->compose().draft(), "later then");
+    EXPECT_EQ(lines().size(), 1U) << "nothing is said to have failed that the member couldn't send";
+
+    signOn(ada, "Ada", "lovelace");
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_FALSE(why.isVisible());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    // The server took it (Grace, dropped too, is still on her way back).
+    ASSERT_TRUE(testing::eventually([&] {
+        return lines().size() == 2 && lines()[1].text == "later then" &&
+               lines()[1].delivery.state() != ChatLineDelivery::State::sending;
+    }));
+    EXPECT_NE(lines()[1].delivery.state(), ChatLineDelivery::State::failed);
+}
+
 TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
     ada->conversations().setRenamedKeys({{"bob", "robert"}});
     IMWindow* im = open("bob");

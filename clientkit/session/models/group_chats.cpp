@@ -625,8 +625,8 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
             emit linesAppended(chat, row, row);
         }
     };
-    if (session_.state() != ChatClient::State::signedOn) {
-        append(lineNow(ChatLineDelivery::failed(std::string(ChatClient::sendWhileOfflineText))));
+    if (const std::optional<std::string_view> refusal = ConnectionStatus::sendRefusal(session_.state())) {
+        append(lineNow(ChatLineDelivery::failed(std::string(*refusal))));
         return;
     }
     sounds_->play(SoundEvent::imSent);
