@@ -372,7 +372,7 @@ void SignOnForm::fillSavedPassword() {
         [this, lookup, saved, host](const KeychainQueue::Failure& failed) {
             if (failed) {
                 // A locked or missing keyring reads as nothing saved.
-                Log::app().error("keychain unavailable, no saved password filled in: " + *failed);
+                Log::app().error("keyring unavailable, no saved password filled in: " + *failed);
                 return;
             }
             if (lookup != passwordLookup_ || !fields_.password.empty() || fields_.registering || !*saved) {
