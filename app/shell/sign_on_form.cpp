@@ -480,6 +480,12 @@ void SignOnForm::refresh() {
     }
     submit_->setText(qs(SignOnRules::buttonTitle(registering, models_.connection.state())));
     submit_->setEnabled(SignOnRules::canSubmit(fields_, models_.connection.state(), request));
+    const bool takesTyping = SignOnRules::fieldsTakeTyping(models_.connection.state());
+    for (QLineEdit* field : {name_, password_, code_, confirm_, invite_, server_}) {
+        if (field != nullptr) {
+            field->setReadOnly(!takesTyping);
+        }
+    }
     modeLink_->setText(QStringLiteral("<a href=\"#\">%1</a>")
                            .arg(registering ? QStringLiteral("I already have a screen name")
                                             : QStringLiteral("Get a Screen Name")));
