@@ -256,11 +256,11 @@ void AppearanceSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
                         if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
                             PackagePanels::say(window, "skinInstalled",
                                                {.title = AppearancePane::installedTitle(skin->name),
-                                                .text = qs(AppearancePane::installedText)});
+                                                .text = Sentence::words(AppearancePane::installedText)});
                         } else {
                             PackagePanels::say(window, "skinInstalled",
                                                {.title = Sentence::words(AppearancePane::failedTitle),
-                                                .text = qs(std::get<std::string>(result)),
+                                                .text = std::get<Sentence>(result),
                                                 .kind = PackagePanels::Outcome::Kind::failed});
                         }
                     });

@@ -372,7 +372,7 @@ void SignOnForm::fillSavedPassword() {
         [saved, account = Keychain::account(fields_.name, host)] { *saved = Keychain::password(account); },
         [this, lookup, saved, host](const KeychainQueue::Failure& failed) {
             if (failed) {
-                Log::app().error("keychain unavailable, no saved password filled in: " + *failed);
+                Log::app().error("keyring unavailable, no saved password filled in: " + *failed);
                 // A locked or missing keyring is not "nothing saved": the form says why the field is
                 // empty and that a typed password signs on all the same.
                 if (lookup == passwordLookup_ && !fields_.registering) {
@@ -486,6 +486,12 @@ void SignOnForm::refresh() {
     }
     submit_->setText(qs(SignOnRules::buttonTitle(registering, models_.connection.state())));
     submit_->setEnabled(SignOnRules::canSubmit(fields_, models_.connection.state(), request));
+    const bool takesTyping = SignOnRules::fieldsTakeTyping(models_.connection.state());
+    for (QLineEdit* field : {name_, password_, code_, confirm_, invite_, server_}) {
+        if (field != nullptr) {
+            field->setReadOnly(!takesTyping);
+        }
+    }
     modeLink_->setText(QStringLiteral("<a href=\"#\">%1</a>")
                            .arg(registering ? QStringLiteral("I already have a screen name")
                                             : QStringLiteral("Get a Screen Name")));

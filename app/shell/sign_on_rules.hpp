@@ -51,6 +51,9 @@ struct SignOnRules {
     static bool canSubmit(const SignOnFields& fields, ChatClient::State state,
                           const std::optional<CodeRequest>& request);
     static std::string buttonTitle(bool registering, ChatClient::State state);
+    // While it connects, what it sent is what a question from the server (a certificate to trust) is
+    // about: its fields take no typing until the answer.
+    static bool fieldsTakeTyping(ChatClient::State state) { return state != ChatClient::State::connecting; }
     // The avatar the form shows large: the last server's is whatever it sent, and only its first
     // character (an emoji, as a rule) is an avatar's size.
     static std::string shownAvatar(std::string_view avatar);

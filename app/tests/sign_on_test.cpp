@@ -398,11 +398,19 @@ TEST_F(SignOnTest, EscapeRefusesOnceAndTheFormShowsWhy) {
     type("password", "lovelace");
     submit()->click();
     ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr && main->sheet()->isVisible(); }));
+    // What the question is about stays as it was sent while it waits: typing behind it changes nothing.
+    QTest::keyClicks(child<QLineEdit>(*form(), "name"), "x");
+    QTest::keyClicks(child<QLineEdit>(*form(), "password"), "x");
+    EXPECT_EQ(child<QLineEdit>(*form(), "name")->text().toStdString(), "Ada");
+    EXPECT_EQ(child<QLineEdit>(*form(), "password")->text().toStdString(), "lovelace");
     // Escape in the question's first moment could be a key meant for the form; after it, it answers.
     QTest::qWait(KeyboardFocus::firstMomentMs + 100);
     QTest::keyClick(main->sheet(), Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return !message().isEmpty(); }));
     EXPECT_EQ(message().toStdString(), ChatClient::refusedCertificateText);
+    // Answered, the form takes typing again.
+    type("password", "lovelace!");
+    EXPECT_EQ(child<QLineEdit>(*form(), "password")->text().toStdString(), "lovelace!");
     EXPECT_TRUE(ServerTrust::pinned(*defaults).empty());
     EXPECT_EQ(client->state(), State::signedOff);
     EXPECT_EQ(main->sheet(), nullptr);

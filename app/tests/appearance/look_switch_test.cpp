@@ -388,7 +388,7 @@ protected:
                 QMessageBox* installed =
                     PackagePanels::say(window, "skinInstalled",
                                        {.title = AppearancePane::installedTitle("Sample"),
-                                        .text = qs(AppearancePane::installedText)});
+                                        .text = Sentence::words(AppearancePane::installedText)});
                 installed->setAttribute(Qt::WA_DeleteOnClose, false);
                 windows.emplace_back(QStringLiteral("panel skin installed"), installed);
             }
