@@ -9,6 +9,7 @@
 #include "app/shell/settings_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/least_size_support.hpp"
 #include "app/widgets/helpers/window_reader.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 
@@ -19,6 +20,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -209,6 +213,34 @@ TEST_F(WindowsTest, TheKeysFollowTheSettingsPageChosen) {
     EXPECT_FALSE(general->hasFocus());
     window->findChild<SettingsWindow*>()->showPane(QStringLiteral("Accounts"));
     EXPECT_TRUE(accounts->hasFocus());
+}
+
+// Each page scrolls up and down at most: at the window's least size, reached from any page, every page is
+// as wide as it needs, inside its scroll area, with nothing cut at its right edge. A page's scroll area
+// took its own least width, a sliver, so the window came out 142 px wide with pages cut sideways.
+TEST_F(WindowsTest, EverySettingsPageIsWholeAcrossAtTheWindowsLeastSize) {
+    QWidget* window = windows->open("settings");
+    for (const SettingsPane& pane : SettingsPane::all()) {
+        QToolButton* button = nullptr;
+        for (auto* candidate : window->findChildren<QToolButton*>()) {
+            if (candidate->defaultAction() != nullptr &&
+                candidate->defaultAction()->objectName() == pane.title) {
+                button = candidate;
+            }
+        }
+        ASSERT_NE(button, nullptr) << pane.title.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        testing::atLeastSize(*window);
+        const auto* stack = window->findChild<QStackedWidget*>();
+        const auto* area = qobject_cast<const QScrollArea*>(stack->currentWidget());
+        ASSERT_NE(area, nullptr) << pane.title.toStdString();
+        const QWidget* page = area->widget();
+        const std::string shown = pane.title.toStdString() + " in " + std::to_string(window->width()) + "x" +
+                                  std::to_string(window->height());
+        EXPECT_GE(page->width(), QWidgetItem(const_cast<QWidget*>(page)).minimumSize().width()) << shown;
+        EXPECT_LE(page->width(), area->viewport()->width()) << shown << ": cut at its right edge";
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisibleTo(area)) << shown;
+    }
 }
 
 TEST_F(WindowsTest, ReopenRaisesTheMainWindowOnlyWhenItIsNotShowing) {

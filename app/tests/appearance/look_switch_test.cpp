@@ -90,6 +90,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
@@ -1379,6 +1380,15 @@ protected:
             }
             if (area->horizontalScrollBar()->isVisibleTo(area)) {
                 found << what + ": " + testing::describe(area) + " scrolls sideways";
+            }
+            // With its sideways bar off, what it shows is cut at the right edge instead.
+            if (const auto* scroll = qobject_cast<const QScrollArea*>(area);
+                scroll != nullptr && scroll->widget() != nullptr &&
+                scroll->widget()->width() > scroll->viewport()->width()) {
+                found << what + ": " + testing::describe(area) +
+                             QStringLiteral(" cuts what it shows at its right edge (%1 of %2 px)")
+                                 .arg(scroll->viewport()->width())
+                                 .arg(scroll->widget()->width());
             }
             const auto* field = qobject_cast<const QPlainTextEdit*>(area);
             const QScrollBar* bar = area->verticalScrollBar();
