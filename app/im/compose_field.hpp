@@ -70,6 +70,7 @@ private:
     void clearStyle();
     void chooseSize(int index);
     void updatePlaceholder();
+    void holdPromptRoom();
 
     UserDefaults& defaults_;
     MessageBox box_;
