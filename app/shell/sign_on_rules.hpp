@@ -47,6 +47,10 @@ struct SignOnRules {
     static bool asksForCode(const SignOnFields& fields, const std::optional<CodeRequest>& request);
     static bool canSubmit(const SignOnFields& fields, ChatClient::State state,
                           const std::optional<CodeRequest>& request);
+    // Why the button is grey, in the form's own words, beside it: what is still to be filled in or
+    // ticked. None while it works, or while connecting (its title says so).
+    static std::optional<std::string> notYet(const SignOnFields& fields, ChatClient::State state,
+                                             const std::optional<CodeRequest>& request);
     static std::string buttonTitle(bool registering, ChatClient::State state);
     // The avatar the form shows large: the last server's is whatever it sent, and only its first
     // character (an emoji, as a rule) is an avatar's size.
