@@ -49,16 +49,18 @@ NetworkTarget NetworkTarget::split(std::string_view target) {
 
 // The IM window.
 
-std::string NetworkIMRules::statusText(const NetworkConnectionState& state, const std::string& serviceName,
-                                       OfflineIMs offline, const OSCARBuddy* buddy, Date now) {
+std::string NetworkIMRules::statusText(const NetworkConnectionState& state, OfflineIMs offline,
+                                       const OSCARBuddy* buddy, Date now) {
     using Kind = NetworkConnectionState::Kind;
     // Signing on, the window says how far it got in the session's own words, as the account's row does: a
     // server that floods IMs ahead of the buddy list opens windows before the account is online.
     if (state.kind == Kind::connecting) {
         return OutsideText::shownSentenceUtf8(state.text);
     }
+    // "· AIM on" and the service follow: the service named here too read "You're signed off 127.0.0.1
+    // OSCAR · AIM on 127.0.0.1 OSCAR", and its outside words stood among the app's.
     if (state.kind != Kind::online) {
-        return "You're signed off " + serviceName;
+        return "You're signed off";
     }
     if (buddy == nullptr) {
         return "Not on your buddy list";

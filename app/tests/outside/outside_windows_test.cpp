@@ -224,6 +224,15 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     ann->networks->signOff(ann->id());
     EXPECT_TRUE(eventually([&] { return !draft->isEnabled(); }));
     EXPECT_EQ(draft->text(), "/buzz");
+    // The header names the service once: it read "You're signed off 127.0.0.1 OSCAR · AIM on 127.0.0.1
+    // OSCAR".
+    QStringList header;
+    for (QLabel* label : window.findChild<HeaderStrip*>()->findChildren<QLabel*>()) {
+        header << label->text();
+    }
+    const QString service = QString::fromStdString(ann->connection().serviceLabel());
+    EXPECT_TRUE(header.contains(QStringLiteral("You're signed off \u00B7 AIM on ") + service))
+        << header.join(u'|').toStdString();
 
     NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows,
                          "/" + targetFor(*ann, "Bob Smith"));
