@@ -108,6 +108,7 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
     // A scroll of the view moves what stands on its viewport: the prompt stays at the field's start.
     connect(field_->view()->verticalScrollBar(), &QScrollBar::valueChanged, placeholder_,
             [this] { placeholder_->move(0, 0); });
+    holdPromptRoom();
 
     refusalLine_ = new WrappingLabel(QString(), this);
     refusalLine_->setObjectName(QStringLiteral("composeRefusal"));
@@ -519,6 +520,15 @@ void ComposeField::updatePlaceholder() {
     placeholder_->setVisible(draft().empty());
 }
 
+// The prompt is the field's own words and nothing limits them: the field is never narrower than they
+// are, so a window's least size leaves room for them beside its trailing buttons.
+void ComposeField::holdPromptRoom() {
+    placeholder_->adjustSize();
+    const QMargins around = field_->layout()->contentsMargins();
+    field_->setMinimumWidth(placeholder_->width() + around.left() + around.right() +
+                            2 * field_->view()->frameWidth());
+}
+
 void ComposeField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
@@ -526,6 +536,7 @@ void ComposeField::changeEvent(QEvent* event) {
         field_->view()->setReadOnly(!isEnabled());
     } else if (event->type() == QEvent::FontChange && bar_ != nullptr) {
         fitFormatBar();
+        holdPromptRoom();
     } else if (event->type() == QEvent::PaletteChange && clear_ != nullptr) {
         // The colour swatch shows the palette's text colour while no colour is chosen.
         refresh();

@@ -87,6 +87,7 @@ private:
     void chooseSize(int index);
     void updatePlaceholder();
     void refreshSending();
+    void holdPromptRoom();
 
     UserDefaults& defaults_;
     MessageBox box_;

@@ -188,6 +188,14 @@ void SignOnForm::build() {
     submit_->setObjectName("submit");
     column->addSpacing(12);
     column->addWidget(submit_, 0, Qt::AlignHCenter);
+    // Why the button is grey, right under it, as a hint: nothing has gone wrong.
+    notYet_ = new SentenceLabel;
+    notYet_->setObjectName("notYet");
+    TextStyles::give(*notYet_, TextRole::caption);
+    notYet_->setForegroundRole(QPalette::PlaceholderText);
+    notYet_->setAlignment(Qt::AlignCenter);
+    notYet_->setContentsMargins(16, 4, 16, 0);
+    column->addWidget(notYet_);
     // Return submits from anywhere in the form; no field submits on its own.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
@@ -492,6 +500,9 @@ void SignOnForm::refresh() {
             field->setReadOnly(!takesTyping);
         }
     }
+    const auto notYet = SignOnRules::notYet(fields_, models_.connection.state(), request);
+    FailureLine::show(*notYet_, notYet ? Sentence::words(*notYet) : Sentence{});
+    submit_->setAccessibleDescription(notYet ? qs(*notYet) : QString());
     modeLink_->setText(QStringLiteral("<a href=\"#\">%1</a>")
                            .arg(registering ? QStringLiteral("I already have a screen name")
                                             : QStringLiteral("Get a Screen Name")));

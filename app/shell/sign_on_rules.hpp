@@ -50,6 +50,10 @@ struct SignOnRules {
     static bool asksForCode(const SignOnFields& fields, const std::optional<CodeRequest>& request);
     static bool canSubmit(const SignOnFields& fields, ChatClient::State state,
                           const std::optional<CodeRequest>& request);
+    // Why the button is grey, in the form's own words, beside it: what is still to be filled in or
+    // ticked. None while it works, or while connecting (its title says so).
+    static std::optional<std::string> notYet(const SignOnFields& fields, ChatClient::State state,
+                                             const std::optional<CodeRequest>& request);
     static std::string buttonTitle(bool registering, ChatClient::State state);
     // While it connects, what it sent is what a question from the server (a certificate to trust) is
     // about: its fields take no typing until the answer.

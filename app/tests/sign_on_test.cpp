@@ -486,6 +486,35 @@ TEST_F(SignOnTest, RegisteringNeedsMatchingPasswordsAndTheAgreement) {
     EXPECT_NE(server.account("Newbie"), nullptr);
 }
 
+// A grey Sign On or Sign Up says beside it what is still missing, as the member fills the form in, and
+// says nothing once it works; it was grey with no word why.
+TEST_F(SignOnTest, AGreyButtonSaysBesideItWhatIsMissing) {
+    LoopbackServer server;
+    defaults->set("screenName", "");
+    client = makeClient();
+    windows = std::make_unique<WindowRegistry>(*client, *defaults);
+    window = windows->open("main");
+    main = window->findChild<MainWindow*>();
+    const auto said = [&] {
+        auto* label = child<QLabel>(*form(), "notYet");
+        return label->isVisibleTo(window) ? label->text() : QString();
+    };
+    EXPECT_FALSE(submit()->isEnabled());
+    EXPECT_EQ(said(), "Type your name or # and your password to sign on.");
+    QTest::keyClicks(child<QLineEdit>(*form(), "name"), QStringLiteral("Ada"));
+    EXPECT_EQ(said(), "Type your password to sign on.");
+    QTest::keyClicks(child<QLineEdit>(*form(), "password"), QStringLiteral("lovelace"));
+    EXPECT_TRUE(submit()->isEnabled());
+    EXPECT_EQ(said(), QString());
+    child<QLabel>(*form(), "modeLink")->linkActivated("#");
+    EXPECT_FALSE(submit()->isEnabled());
+    EXPECT_EQ(said().toStdString(),
+              "Tick \u201CI'm old enough and agree to the house rules\u201D to sign up.");
+    child<QCheckBox>(*form(), "agreed")->click();
+    EXPECT_TRUE(submit()->isEnabled());
+    EXPECT_EQ(said(), QString());
+}
+
 // The main window taken to its least size in each page of the form, with and without the notice of a
 // damaged settings file above it: every field, box and line of words has the room it asks for, inside
 // the window. A least size fixed by number crushed the sign-up page's agreement and cut its boxes' words.
