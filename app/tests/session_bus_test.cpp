@@ -159,7 +159,7 @@ TEST(OnSessionBus, AKeyringThatCantGiveTheSavedPasswordSaysSoAndATypedOneSignsOn
     auto* message = main->findChild<QLabel*>("message");
     ASSERT_NE(message, nullptr);
     const QString said = QStringLiteral(
-        "Velmorin couldn't read your saved password (The keychain item is not text.). Type your password to "
+        "Velmorin couldn't read your saved password (The keyring item is not text.). Type your password to "
         "sign on.");
     EXPECT_TRUE(eventually([&] { return message->isVisible() && message->text() == said; }))
         << message->text().toStdString();

@@ -145,10 +145,10 @@ TEST(SignOnRules, MessageLineTakesTheFirstThatApplies) {
     // A keyring that couldn't give the saved password says so until the member types one.
     SignOnFields unread = filled();
     unread.password.clear();
-    unread.keyringFailure = "The keychain is locked.";
+    unread.keyringFailure = "The keyring is locked.";
     EXPECT_EQ(
         SignOnRules::message(unread, std::nullopt, std::nullopt),
-        (SignOnRules::Message{Sentence::of(SignOnRules::keyringFailureText, {"The keychain is locked."})}));
+        (SignOnRules::Message{Sentence::of(SignOnRules::keyringFailureText, {"The keyring is locked."})}));
     unread.password = "typed";
     EXPECT_EQ(SignOnRules::message(unread, std::nullopt, std::nullopt), std::nullopt);
 }
