@@ -188,6 +188,7 @@ void IMWindow::followModels() {
     connect(&talks, &Conversations::conversationAdded, this, &IMWindow::conversationChanged);
     connect(&talks, &Conversations::conversationRemoved, this, &IMWindow::conversationChanged);
     connect(&talks, &Conversations::buzzesChanged, this, &IMWindow::buzzesChanged);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &IMWindow::refresh);
 }
 
 void IMWindow::moveTo(Lifecycle next) {
@@ -266,7 +267,9 @@ void IMWindow::refresh() {
     ui_.typing->setVisible(typing);
     PlainByDefault::setMixedText(*ui_.typing, Sentence::of("%1 is typing\u2026", {name}));
     const std::optional<Presence> buddy = presence();
-    ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline));
+    // A buzz goes only while signed on; at any other time it would go nowhere without a word.
+    ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline) &&
+                         !ConnectionStatus::sendRefusal(models_.connection.state()));
     ui_.lock->setName(name);
     ui_.lockSlot->setVisible(!models_.operators.isHost(name));
     ui_.log->setMe(models_.account.screenName());
@@ -415,7 +418,13 @@ void IMWindow::send() {
         return;
     }
     if (IMWindowRules::isBuzzCommand(draft)) {
-        models_.conversations.buzz(displayName());
+        if (const std::optional<std::string_view> refusal =
+                ConnectionStatus::sendRefusal(models_.connection.state())) {
+            // The session drops a buzz it can't send: the conversation says why.
+            models_.conversations.note(displayName(), Sentence::words(*refusal));
+        } else {
+            models_.conversations.buzz(displayName());
+        }
     } else {
         models_.conversations.sendIM(displayName(), draft, ui_.compose->spans());
     }

@@ -353,6 +353,14 @@ TEST_F(IMWindowTest, SendSaysWhyItWaitsAndTheDraftStaysWhileSignedOff) {
     EXPECT_EQ(lines()[0].delivery,
               ChatLineDelivery::failed("Not connected. Reconnecting, try again in a moment."));
 
+    auto* buzz = im->findChild<QToolButton*>("buzzButton");
+    EXPECT_FALSE(buzz->isEnabled()) << "a buzz would go nowhere";
+    // Typed as a command, the buzz that can't go says so in the conversation.
+    testing::typeInto(window, "/buzz");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(lines().size(), 2U);
+    EXPECT_EQ(lines()[1].text, "Not connected. Reconnecting, try again in a moment.");
+
     ada->signOff();
     testing::typeInto(window, "later then");
     EXPECT_EQ(im->compose().draft(), "later then");
@@ -361,7 +369,7 @@ TEST_F(IMWindowTest, SendSaysWhyItWaitsAndTheDraftStaysWhileSignedOff) {
     EXPECT_EQ(why.text(), "You're signed off. Sign on again to send.");
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(im->compose().draft(), "later then");
-    EXPECT_EQ(lines().size(), 1U) << "nothing is said to have failed that the member couldn't send";
+    EXPECT_EQ(lines().size(), 2U) << "nothing is said to have failed that the member couldn't send";
 
     signOn(ada, "Ada", "lovelace");
     EXPECT_TRUE(send->isEnabled());
@@ -369,10 +377,13 @@ TEST_F(IMWindowTest, SendSaysWhyItWaitsAndTheDraftStaysWhileSignedOff) {
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     // The server took it (Grace, dropped too, is still on her way back).
     ASSERT_TRUE(testing::eventually([&] {
-        return lines().size() == 2 && lines()[1].text == "later then" &&
-               lines()[1].delivery.state() != ChatLineDelivery::State::sending;
+        return lines().size() == 3 && lines()[2].text == "later then" &&
+               lines()[2].delivery.state() != ChatLineDelivery::State::sending;
     }));
-    EXPECT_NE(lines()[1].delivery.state(), ChatLineDelivery::State::failed);
+    EXPECT_NE(lines()[2].delivery.state(), ChatLineDelivery::State::failed);
+    // Grace back on, a buzz can reach her again.
+    grace.timers.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(testing::eventually([&] { return buzz->isEnabled(); }));
 }
 
 TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
