@@ -175,6 +175,9 @@ bool ComposeField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ComposeField::addTrailing(QWidget* widget) {
+    // Reached by Tab, but a click leaves the keys in the text, where the member goes on writing: Send
+    // taking them would hand them on to whatever follows it once the empty draft disables it.
+    widget->setFocusPolicy(Qt::TabFocus);
     row_->addWidget(widget, 0, Qt::AlignVCenter);
 }
 

@@ -204,11 +204,13 @@ TEST_F(IMWindowTest, SendsStyledDraftsAndBuzzes) {
 
     im->compose().setDraft("red words", {TextStyle::Span{.from = 0, .to = 3, .color = "#ff0000"}});
     QTest::keyClicks(im->compose().field().view(), "!");
-    send->click();
+    // Clicked, Send leaves the keys in the compose field, where the member goes on writing.
+    QTest::mouseClick(send, Qt::LeftButton);
     ASSERT_TRUE(testing::eventually([&] {
         const auto lines = grace.linesWith("ada");
         return !lines.empty() && lines.back().text == "red words!";
     }));
+    EXPECT_EQ(im->window()->focusWidget(), im->compose().field().view());
     const ChatLine line = grace.linesWith("ada").back();
     ASSERT_TRUE(line.style && line.style->spans);
     EXPECT_EQ(*line.style->spans, (std::vector{TextStyle::Span{.from = 0, .to = 3, .color = "#ff0000"}}));
