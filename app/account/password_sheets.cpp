@@ -96,8 +96,8 @@ void ChangePasswordSheet::change() {
 void ChangePasswordSheet::finished(const std::optional<std::string>& error) {
     working_ = false;
     if (error) {
-        SheetLook::showError(*error_, error);
         refresh();
+        SheetLook::showRefusal(*error_, error, *current_);
         return;
     }
     asking_->hide();
@@ -176,8 +176,8 @@ void DeleteAccountSheet::remove() {
         }
         self->working_ = false;
         if (error) {
-            SheetLook::showError(*self->error_, error);
             self->refresh();
+            SheetLook::showRefusal(*self->error_, error, *self->password_);
             return;
         }
         self->accept();

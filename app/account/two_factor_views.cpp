@@ -339,8 +339,8 @@ void TurnOffTwoFactorSheet::turnOff() {
                                   }
                                   self->working_ = false;
                                   if (refusal) {
-                                      SheetLook::showError(*self->error_, refusal);
                                       self->refresh();
+                                      SheetLook::showRefusal(*self->error_, refusal, *self->password_);
                                       return;
                                   }
                                   self->accept();

@@ -161,8 +161,8 @@ Sentence SkinPickerRules::installed(const std::string& name) {
 }
 
 // The reason is the installer's own sentence.
-Sentence SkinPickerRules::failed(const std::string& reason) {
-    return "Couldn't install it. " + Sentence::words(reason);
+Sentence SkinPickerRules::failed(const Sentence& reason) {
+    return "Couldn't install it. " + reason;
 }
 
 Sentence SkinPickerRules::removeTitle(const std::string& name) {
@@ -187,7 +187,7 @@ Palette SkinPickerRules::swatch(TileKind kind, const Appearance& appearance, con
 
 void installSkinFile(QObject* context, const QString& file,
                      std::function<void(const SkinInstallResult&)> done) {
-    using Outcome = std::variant<SkinStore::Installation, std::string>;
+    using Outcome = std::variant<SkinStore::Installation, Sentence>;
     // The folders are fixed here, on the main thread, before the work is queued.
     PackageWork::runAndAdopt<Outcome>(
         context,
@@ -196,11 +196,11 @@ void installSkinFile(QObject* context, const QString& file,
             try {
                 return SkinStore::installFile(path, skins, packs);
             } catch (const Skins::Problem& problem) {
-                return problem.description();
+                return Sentence::words(problem.description());
             } catch (const SoundPacks::Problem& problem) {
-                return problem.description();
+                return Sentence::words(problem.description());
             } catch (const std::exception& error) {
-                return std::string(error.what());
+                return PackagePanels::problem(error);
             }
         },
         [](const Outcome& outcome) {
@@ -216,7 +216,7 @@ void installSkinFile(QObject* context, const QString& file,
             if (const auto* installation = std::get_if<SkinStore::Installation>(&outcome)) {
                 done(installation->skin);
             } else {
-                done(std::get<std::string>(outcome));
+                done(std::get<Sentence>(outcome));
             }
         });
 }
@@ -347,7 +347,7 @@ void SkinPicker::install(const QString& file) {
                                           .choice = skin->id});
         } else {
             const auto& loaded = store_.skin();
-            setNote(SkinPickerRules::Note{.words = SkinPickerRules::failed(std::get<std::string>(result)),
+            setNote(SkinPickerRules::Note{.words = SkinPickerRules::failed(std::get<Sentence>(result)),
                                           .choice =
                                               loaded ? std::optional(loaded->manifest().id) : std::nullopt});
         }

@@ -48,7 +48,7 @@ struct SkinPickerRules {
     static bool notOnThisDevice(const Appearance& appearance, bool skinLoaded);
     static Sentence help(const SkinStore::Installed& skin);
     static Sentence installed(const std::string& name);
-    static Sentence failed(const std::string& reason);
+    static Sentence failed(const Sentence& reason);
     static Sentence removeTitle(const std::string& name);
     // What the note under the tiles says of an install, and the choice it is true of: the skin it
     // installed, or the one that stayed when it failed.
@@ -68,7 +68,7 @@ struct SkinPickerRules {
 };
 
 // The outcome of installing a skin file: the installed skin, or the sentence saying why not.
-using SkinInstallResult = std::variant<SkinStore::Installed, std::string>;
+using SkinInstallResult = std::variant<SkinStore::Installed, Sentence>;
 // Reads, checks and writes the skin on the packages' queue, after any install or removal before it;
 // it becomes the member's skin (and its sound pack the member's pack) on the main thread, where
 // `done` then runs unless `context` is gone by then.

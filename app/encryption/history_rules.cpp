@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace velmorin {
 
 QString HistoryRules::footer() {
@@ -40,12 +42,15 @@ std::optional<QString> HistoryRules::keyFromText(const std::optional<std::string
 }
 
 std::optional<std::pair<std::string, std::string>>
-HistoryRules::firstToApprove(const std::map<std::string, std::string>& waiting) {
-    // The map's order is the plain byte order of the keys.
-    if (waiting.empty()) {
+HistoryRules::firstToApprove(const DevicesToApprove& waiting) {
+    // Kept in the order they came; asked about in the plain byte order of the keys.
+    const auto first =
+        std::min_element(waiting.begin(), waiting.end(),
+                         [](const auto& one, const auto& other) { return one.first < other.first; });
+    if (first == waiting.end()) {
         return std::nullopt;
     }
-    return *waiting.begin();
+    return std::pair<std::string, std::string>(first->first, first->second);
 }
 
 QString HistoryRules::approvalTitle(const std::optional<std::string>& name) {

@@ -2,10 +2,10 @@
 // The history section's content, the approval prompt's wording and order, and the backup phrase's
 // grid, hint and restore button, as plain functions.
 #include "clientkit/e2e/client/e2e_states.hpp"
+#include "clientkit/session/models/encryption.hpp"
 
 #include <QString>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +36,7 @@ QString unavailableText(Content content);
 std::optional<QString> keyFromText(const std::optional<std::string>& device);
 
 // The device asked about first: the lowest key by plain text comparison.
-std::optional<std::pair<std::string, std::string>>
-firstToApprove(const std::map<std::string, std::string>& waiting);
+std::optional<std::pair<std::string, std::string>> firstToApprove(const DevicesToApprove& waiting);
 // "Approve <name>?", "a new device" standing in when there is none.
 QString approvalTitle(const std::optional<std::string>& name);
 QString approvalMessage();

@@ -87,8 +87,55 @@ void askForAttention(QWidget& window) {
     });
 }
 
+// Set on a window's handle once the window system showed it since it was last shown, for
+// showOnScreen() and broughtByMember().
+constexpr const char* wasOnScreen = "velmorinWasOnScreen";
+
 // Set while the session itself shows a window, for the show rule below.
 constexpr const char* showsQuietly = "velmorinShowsQuietly";
+
+// Set while a window the member asked for is shown, to come up without the keys and ask for them once
+// it is on screen (KeysOnScreen).
+constexpr const char* takesKeysOnScreen = "velmorinTakesKeysOnScreen";
+
+// Where the keys are decided for a window the member asked for that is coming on screen: it takes them
+// only if this program still has them, or no window has, at the instant it is there. Else the member
+// has moved on to another program, and it only asks for attention.
+class KeysOnScreen : public QObject {
+public:
+    explicit KeysOnScreen(QWidget& window) : QObject(&window), window_(window) {
+        if (QWindow* handle = window.windowHandle(); handle != nullptr && !handle->isExposed()) {
+            handle->installEventFilter(this);
+            return;
+        }
+        decide();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            decide();
+        }
+        return false;
+    }
+
+private:
+    void decide() {
+        deleteLater();
+        if (!window_.isVisible() || window_.isActiveWindow()) {
+            return;
+        }
+        if (DesktopKeys::holder() == DesktopKeys::Holder::anotherProgram) {
+            QApplication::alert(&window_);
+            return;
+        }
+        window_.raise();
+        window_.activateWindow();
+    }
+
+    QWidget& window_;
+};
 
 // Set on a sheet the session put up, for the key guard below.
 constexpr const char* unaskedSheet = "velmorinUnasked";
@@ -176,6 +223,29 @@ QElapsedTimer& windowClock() {
     return clock;
 }
 
+// When a window of the application that had the keys last went off the screen (closed, hidden or
+// minimized): the window manager then hands them to a window of its own choosing.
+QElapsedTimer& lastKeysWindowWent() {
+    static QElapsedTimer went;
+    return went;
+}
+
+// Whether the keys reaching this window are the member's doing. They come by themselves as it comes up
+// (a platform that activates every window it shows, before it is on screen) and as a window of ours
+// that had them goes (the window manager's fallback); no member goes to a window that fast.
+bool broughtByMember(const QWidget& window) {
+    constexpr int cameUpWithinMs = 50;
+    constexpr int fallsBackWithinMs = 300;
+    const QWindow* handle = window.windowHandle();
+    const QVariant shown = window.property(shownAt);
+    const bool asItCameUp =
+        handle == nullptr || !handle->property(wasOnScreen).toBool() ||
+        (shown.isValid() && windowClock().elapsed() - shown.toLongLong() < cameUpWithinMs);
+    const QElapsedTimer& went = lastKeysWindowWent();
+    const bool asAnotherWent = went.isValid() && went.elapsed() < fallsBackWithinMs;
+    return !asItCameUp && !asAnotherWent;
+}
+
 bool memberJustActed(const QWidget& host) {
     constexpr int justNowMs = 500;
     const auto recent = [](const QElapsedTimer& timer) {
@@ -225,8 +295,8 @@ public:
 
 // Keys that don't reach a sheet the session put up: any key already held down when it took the
 // keyboard (its repeats and its release), and the keys that answer a sheet while it waits for the
-// member and in its first moment after. A space typed into one of its fields is text, not an answer,
-// and goes in.
+// member. Once the member went to it, however they did, it answers at once. A space typed into one of
+// its fields is text, not an answer, and goes in.
 class KeyGuard : public QObject {
 public:
     static constexpr const char* name = "velmorinKeyGuard";
@@ -254,7 +324,7 @@ public:
         const bool answers = (key == Qt::Key_Space && !isTypingField(receiver)) || key == Qt::Key_Return ||
                              key == Qt::Key_Enter || key == Qt::Key_Escape;
         const bool waits = QuietSheet::waitsForMember(*receiver.window());
-        if (answers && (waits || !since_.isValid() || since_.elapsed() < firstMomentMs)) {
+        if (answers && waits) {
             return true;
         }
         pressed_.insert(key);
@@ -266,10 +336,13 @@ private:
     std::set<int> pressed_;
 };
 
-// A sheet the session put up waits until its window shows no other sheet and the member has paused.
+// A sheet the session put up waits until its window shows no other sheet and the member has paused,
+// and comes after the ones put up on its window before it: in the order they were handed.
 class WaitingSheet : public QObject {
 public:
     explicit WaitingSheet(QDialog& sheet) : QObject(&sheet), sheet_(sheet) {
+        std::erase_if(queue(), [](const QPointer<WaitingSheet>& each) { return each.isNull(); });
+        queue().emplace_back(this);
         auto* timer = new QTimer(this);
         timer->setInterval(150);
         connect(timer, &QTimer::timeout, this, [this] {
@@ -282,11 +355,13 @@ public:
 
     bool ready() const {
         const QWidget* host = hostOf(sheet_);
-        return !memberIsTyping() && (host == nullptr || !hostShowsAnother(*host, sheet_));
+        return !memberIsTyping() && (host == nullptr || !hostShowsAnother(*host, sheet_)) &&
+               !anEarlierOneWaits(host);
     }
 
     void showNow() {
         QDialog& sheet = sheet_;
+        std::erase(queue(), QPointer<WaitingSheet>(this));
         deleteLater();
         // Modeless, so that its window stays the member's to use until they go to it.
         sheet.setWindowModality(Qt::NonModal);
@@ -294,6 +369,24 @@ public:
     }
 
 private:
+    // The sheets still waiting to come up, oldest first.
+    static std::vector<QPointer<WaitingSheet>>& queue() {
+        static std::vector<QPointer<WaitingSheet>> waiting;
+        return waiting;
+    }
+
+    bool anEarlierOneWaits(const QWidget* host) const {
+        for (const QPointer<WaitingSheet>& each : queue()) {
+            if (each == this) {
+                return false;
+            }
+            if (each && hostOf(each->sheet_) == host) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     QDialog& sheet_;
 };
 
@@ -302,9 +395,6 @@ template <typename Part> Part* partOf(const QObject& sheet) {
     return static_cast<Part*>(
         sheet.findChild<QObject*>(QLatin1String(Part::name), Qt::FindDirectChildrenOnly));
 }
-
-// Set on a window's handle once the window system showed it, for showOnScreen().
-constexpr const char* wasOnScreen = "velmorinWasOnScreen";
 
 // A window Qt still takes for shown that the window system took off the screen without closing it: its
 // native window destroyed under it (`xdotool windowclose`), or left on another desktop. Raising it shows
@@ -366,6 +456,12 @@ protected:
                     ++moveCount();
                 }
                 active_ = widget;
+                // A waiting sheet the member brought the keys to is gone to, however they reached it: a
+                // click on its title or frame, Alt+Tab or the taskbar reach it through the window manager
+                // alone, with no click that Qt sees. Keys held down from before still don't answer it.
+                if (broughtByMember(*widget)) {
+                    goTo(*widget);
+                }
                 if (!QuietSheet::waitsForMember(*widget)) {
                     lastUsed_ = widget;
                 }
@@ -380,6 +476,9 @@ protected:
             shows(*widget);
             return false;
         case QEvent::Hide:
+            if (widget->isWindow() && (widget == active_ || QApplication::activeWindow() == widget)) {
+                lastKeysWindowWent().start();
+            }
             if (isSheet(*widget)) {
                 hides(*widget);
             }
@@ -414,9 +513,9 @@ private:
             return false;
         }
         KeyGuard* guard = partOf<KeyGuard>(*window);
-        // A waiting sheet that has had the keys past its first moment is gone to at the member's next
-        // key, however they reached it: a click on its title or frame, Alt+Tab or the taskbar reach it
-        // through the window manager alone, with no click that Qt sees.
+        // A waiting sheet the keys came to by themselves (broughtByMember) is gone to at the member's
+        // next key once it has had them past its first moment: keys typed for the window that went, or
+        // before it came up, don't answer it.
         if (press && guard != nullptr && guard->heldPastFirstMoment() &&
             QApplication::activeWindow() == window) {
             goTo(*window);
@@ -434,7 +533,15 @@ private:
             return;
         }
         widget.setProperty(shownAt, windowClock().elapsed());
+        if (QWindow* handle = widget.windowHandle()) {
+            handle->setProperty(wasOnScreen, false);
+        }
         if (QWidget* host = hostOf(widget); host != nullptr && isSheet(widget)) {
+            // Its window says it goes before the window system is told to take it off the screen.
+            if (QWindow* handle = widget.windowHandle()) {
+                connect(handle, &QWindow::visibleChanged, this, &Rules::sheetVisibility,
+                        Qt::UniqueConnection);
+            }
             auto* back = partOf<HandBack>(widget);
             if (back == nullptr) {
                 back = new HandBack(widget);
@@ -454,7 +561,7 @@ private:
             handBack_ = {};
         }
         const bool quiet = unasked || widget.property(showsQuietly).toBool();
-        setQuiet(widget, quiet);
+        setQuiet(widget, quiet || widget.property(takesKeysOnScreen).toBool());
         if (quiet) {
             askForAttention(widget);
         }
@@ -539,6 +646,37 @@ private:
         }
     }
 
+    void sheetVisibility(bool visible) {
+        const auto* handle = qobject_cast<const QWindow*>(sender());
+        if (visible || handle == nullptr) {
+            return;
+        }
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowHandle() == handle && isSheet(*window)) {
+                closing(*window);
+                return;
+            }
+        }
+    }
+
+    // The window under a sheet that closes with the keys is asked for them before the sheet unmaps, for
+    // the window manager would fall back to the window that had them before, which may be another
+    // program's (the member came by Alt+Tab). Asked ahead of the unmap on the display's one stream, it
+    // has them once the sheet is gone; a click into another program after it still wins.
+    void closing(const QWidget& sheet) {
+        const HandBack* back = partOf<HandBack>(sheet);
+        if (!hasKeys(sheet) || back == nullptr || !back->host || !back->host->isVisible() ||
+            anotherWindowJustAskedFor(*back->host)) {
+            return;
+        }
+        back->host->activateWindow();
+    }
+
+    bool hasKeys(const QWidget& sheet) const {
+        return QApplication::activeWindow() == &sheet ||
+               (active_ == &sheet && QGuiApplication::applicationState() == Qt::ApplicationActive);
+    }
+
     // A sheet that closes with the keyboard gives it back to its window and the field that had it,
     // instead of leaving the window manager to pick a window, perhaps one the session put up: asked once,
     // as it closes.
@@ -548,11 +686,8 @@ private:
             sheet.setProperty(unaskedSheet, false);
             QuietSheet::wake(sheet);
         }
-        const bool hadKeys =
-            QApplication::activeWindow() == &sheet ||
-            (active_ == &sheet && QGuiApplication::applicationState() == Qt::ApplicationActive);
         const HandBack* back = partOf<HandBack>(sheet);
-        if (!hadKeys || back == nullptr || !back->host || !back->host->isVisible() ||
+        if (!hasKeys(sheet) || back == nullptr || !back->host || !back->host->isVisible() ||
             anotherWindowJustAskedFor(*back->host)) {
             return;
         }
@@ -705,6 +840,19 @@ void activate(QWidget& window) {
     windowAskedFor() = &window;
     ++windowsAskedFor();
     showOnScreen(window);
+    // A window not on screen yet comes up without the keys and asks for them once it is there, if they
+    // are still ours then: the member may have clicked into another program while it came (an answer
+    // arriving just before the click), and the window manager would hand a new window the keys over
+    // that click. Where the desktop can't say who has them, it comes up with them as it always did.
+    if (!window.isVisible() && DesktopKeys::holder() != DesktopKeys::Holder::unknown) {
+        install();
+        window.setProperty(takesKeysOnScreen, true);
+        window.showNormal();
+        window.setProperty(takesKeysOnScreen, false);
+        window.raise();
+        new KeysOnScreen(window);
+        return;
+    }
     window.showNormal();
     window.raise();
     window.activateWindow();

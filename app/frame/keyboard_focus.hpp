@@ -26,13 +26,16 @@ void install();
 // up (a challenge, an invitation, an offer, an approval, a request, a notice) never opens over another
 // sheet of its window and never while the member is typing: it waits until both are over, then comes
 // up quietly, modeless, its window still the member's, above that window and moving with it. Keys held
-// from before it took the keyboard, and Space, Return, Enter or Escape before the member goes to it or
-// in its first moment after, don't answer it.
+// from before it took the keyboard, and Space, Return, Enter or Escape before the member goes to it,
+// don't answer it; once gone to (a click, F6, Tab, or the window manager giving it the keys at the
+// member's Alt+Tab or click on its frame), it answers at once.
 void present(QDialog& sheet, WindowOpening opening);
 // Whether the member pressed a key a moment ago: what the session puts up waits for a pause.
 bool memberIsTyping();
-// What counts as a pause in typing, and as a sheet's first moment, in milliseconds.
+// What counts as a pause in typing, in milliseconds.
 inline constexpr int typingPauseMs = 1200;
+// A waiting sheet that took the keys by itself (as it came up, or as another window of ours went) is
+// gone to by the member's first key after this long with them, in milliseconds.
 inline constexpr int firstMomentMs = 1000;
 
 // What the member did to the keys so far, counted: a key, a press, a window they went to, another program

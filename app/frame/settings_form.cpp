@@ -2,6 +2,7 @@
 
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -69,7 +70,9 @@ QWidget* scrollingPage(QWidget* pane) {
     scroller->setWidgetResizable(true);
     scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only up and down: as wide as the page needs, so that the window's least width is its widest page's
+    // and no page is cut at its right edge. The scroll area's own least width is a sliver.
+    LeastSize::widthOfContents(*scroller);
     // No Tab stop of its own, where its focus would show nowhere: the page scrolls to the control that
     // has the keys.
     scroller->setFocusPolicy(Qt::NoFocus);

@@ -34,6 +34,8 @@ inline constexpr std::string_view absentTitle = "Not in This Group Chat";
 // the chat is gone.
 enum class Absence { signedOff, leftOrDeleted };
 std::string_view absentText(Absence absence);
+// Why a draft kept while the chat is away waits.
+inline constexpr std::string_view absentSendText = "You're not in this group chat now.";
 
 // What goes out for a draft: the text without white space at either end, the spans moved left by
 // the white space cut at the front (in UTF-16 units); none when nothing is left.

@@ -7,6 +7,7 @@
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/im/chat_log.hpp"
+#include "app/im/compose_dock.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/command_menu.hpp"
@@ -74,6 +75,7 @@ GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRe
     pages_ = new QStackedWidget(this);
     pages_->addWidget(buildContent());
     pages_->addWidget(buildAbsent());
+    dock_->addBerth(*pages_->widget(1));
     layout->addWidget(pages_);
 
     GroupChats& chats = models_.groupChats;
@@ -181,11 +183,12 @@ QWidget* GroupChatWindow::buildContent() {
     compose_->setOnSubmit([this] { send(); });
     send_ = new QPushButton(QStringLiteral("Send"), compose_);
     send_->setObjectName(QStringLiteral("sendButton"));
-    send_->setEnabled(false);
     connect(send_, &QPushButton::clicked, this, &GroupChatWindow::send);
-    compose_->addTrailing(send_);
+    compose_->addSend(send_);
+    compose_->followConnection(models_.connection, ComposeField::WhileReconnecting::sessionAnswers);
     composeLayout->addWidget(compose_);
     talkLayout->addWidget(composeArea);
+    dock_ = std::make_unique<ComposeDock>(*composeArea, *talkLayout);
     connect(compose_, &ComposeField::draftChanged, this, &GroupChatWindow::draftChanged);
 
     people_ = new QListWidget(split);
@@ -263,7 +266,10 @@ void GroupChatWindow::chatChanged(const std::string& id) {
 
 void GroupChatWindow::refresh() {
     const GroupChat* shown = chat();
-    pages_->setCurrentIndex(shown ? 0 : 1);
+    // A draft typed in the chat stays in sight while the chat is away, and waits there until it is back.
+    dock_->show(*pages_, shown ? 0 : 1, !compose_->draft().empty());
+    compose_->setOwnRefusal(shown ? std::nullopt
+                                  : std::optional(Sentence::words(GroupChatRules::absentSendText)));
     log_->setMe(models_.account.screenName());
     if (!shown) {
         const bool signedOn = models_.connection.state() == ConnectionStatus::State::signedOn ||
@@ -362,7 +368,7 @@ void GroupChatWindow::rename() {
 void GroupChatWindow::send() {
     const std::optional<GroupChatRules::Outgoing> outgoing =
         GroupChatRules::outgoing(compose_->draft(), compose_->spans());
-    if (!outgoing) {
+    if (!outgoing || !compose_->canSend()) {
         return;
     }
     models_.groupChats.sendToGroupChat(chatID_, outgoing->text, outgoing->spans);
@@ -372,7 +378,6 @@ void GroupChatWindow::send() {
 
 void GroupChatWindow::draftChanged() {
     const bool empty = compose_->draft().empty();
-    send_->setEnabled(!empty);
     if (empty != draftEmpty_) {
         draftEmpty_ = empty;
         if (typingNotice_.changed(!empty)) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@ namespace velmorin {
 class Account;
 class BuddyList;
 class ChatLog;
+class ComposeDock;
 class ComposeField;
 class ConnectionStatus;
 class GroupChatInviteSheet;
@@ -103,6 +105,8 @@ private:
     QLabel* absentText_ = nullptr;
     ComposeField* compose_;
     QPushButton* send_;
+    // Takes the compose area to the page without the chat while it holds a draft.
+    std::unique_ptr<ComposeDock> dock_;
     QListWidget* people_;
     // The members and invitees the list shows: a chat's every line moves its time, not its people.
     std::optional<std::pair<std::vector<GroupChatMember>, std::optional<std::vector<GroupChatMember>>>>

@@ -10,7 +10,9 @@
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/records/text/readable_color.hpp"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
@@ -105,11 +108,22 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
     // A scroll of the view moves what stands on its viewport: the prompt stays at the field's start.
     connect(field_->view()->verticalScrollBar(), &QScrollBar::valueChanged, placeholder_,
             [this] { placeholder_->move(0, 0); });
+    holdPromptRoom();
+
+    refusalLine_ = new WrappingLabel(QString(), this);
+    refusalLine_->setObjectName(QStringLiteral("composeRefusal"));
+    refusalLine_->setTextFormat(Qt::PlainText);
+    refusalLine_->setWordWrap(true);
+    TextStyles::give(*refusalLine_, TextRole::caption);
+    refusalLine_->setForegroundRole(QPalette::PlaceholderText);
+    refusalLine_->hide();
+    layout->addWidget(refusalLine_);
 
     buildFormatBar(bar);
 
     connect(field_, &RichField::draftChanged, this, [this] {
         updatePlaceholder();
+        refreshSending();
         emit draftChanged();
     });
     connect(&box_, &MessageBox::selectionChanged, this, &ComposeField::refresh);
@@ -161,11 +175,61 @@ bool ComposeField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ComposeField::addTrailing(QWidget* widget) {
+    // Reached by Tab, but a click leaves the keys in the text, where the member goes on writing: Send
+    // taking them would hand them on to whatever follows it once the empty draft disables it.
+    widget->setFocusPolicy(Qt::TabFocus);
     row_->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
+void ComposeField::addSend(QPushButton* send) {
+    send_ = send;
+    addTrailing(send);
+    refreshSending();
+}
+
 void ComposeField::setOnSubmit(std::function<void()> submit) {
-    field_->setOnSubmit(std::move(submit));
+    // Return while sending is closed keeps the draft: the line under the field says why.
+    field_->setOnSubmit([this, submit = std::move(submit)] {
+        if (canSend() && submit) {
+            submit();
+        }
+    });
+}
+
+void ComposeField::followConnection(const ConnectionStatus& connection, WhileReconnecting reconnecting) {
+    connection_ = &connection;
+    reconnecting_ = reconnecting;
+    connect(&connection, &ConnectionStatus::stateChanged, this, &ComposeField::refreshSending);
+    refreshSending();
+}
+
+void ComposeField::setOwnRefusal(std::optional<Sentence> refusal) {
+    ownRefusal_ = std::move(refusal);
+    refreshSending();
+}
+
+std::optional<Sentence> ComposeField::refusal() const {
+    // The connection first: signing on again is the member's first step.
+    if (connection_ != nullptr) {
+        const ConnectionStatus::State state = connection_->state();
+        // While reconnecting the session itself answers a send in these windows, with a line that says so.
+        const bool answered = state == ConnectionStatus::State::reconnecting &&
+                              reconnecting_ == WhileReconnecting::sessionAnswers;
+        if (const std::optional<std::string_view> why = ConnectionStatus::sendRefusal(state);
+            why && !answered) {
+            return Sentence::words(*why);
+        }
+    }
+    return ownRefusal_;
+}
+
+void ComposeField::refreshSending() {
+    const std::optional<Sentence> why = refusal();
+    if (send_ != nullptr) {
+        send_->setEnabled(!why && !draft().empty());
+    }
+    refusalLine_->setVisible(why.has_value());
+    PlainByDefault::setMixedText(*refusalLine_, why.value_or(Sentence()));
 }
 
 const std::string& ComposeField::draft() const {
@@ -179,6 +243,7 @@ const std::vector<TextStyle::Span>& ComposeField::spans() const {
 void ComposeField::setDraft(const std::string& text, const std::vector<TextStyle::Span>& spans) {
     field_->setDraft(text, spans);
     updatePlaceholder();
+    refreshSending();
 }
 
 std::string ComposeField::setting(std::string_view key, std::string_view fallback) const {
@@ -458,6 +523,15 @@ void ComposeField::updatePlaceholder() {
     placeholder_->setVisible(draft().empty());
 }
 
+// The prompt is the field's own words and nothing limits them: the field is never narrower than they
+// are, so a window's least size leaves room for them beside its trailing buttons.
+void ComposeField::holdPromptRoom() {
+    placeholder_->adjustSize();
+    const QMargins around = field_->layout()->contentsMargins();
+    field_->setMinimumWidth(placeholder_->width() + around.left() + around.right() +
+                            2 * field_->view()->frameWidth());
+}
+
 void ComposeField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
@@ -465,6 +539,7 @@ void ComposeField::changeEvent(QEvent* event) {
         field_->view()->setReadOnly(!isEnabled());
     } else if (event->type() == QEvent::FontChange && bar_ != nullptr) {
         fitFormatBar();
+        holdPromptRoom();
     } else if (event->type() == QEvent::PaletteChange && clear_ != nullptr) {
         // The colour swatch shows the palette's text colour while no colour is chosen.
         refresh();

@@ -5,6 +5,8 @@
 // just them (size, colour, rainbow, highlight). The font always applies to the whole message.
 // Bold, italic, underline and strike are markers put around the selection.
 #include "app/im/message_box.hpp"
+#include "clientkit/session/connection_status.hpp"
+#include "protocol/records/sentence.hpp"
 #include "protocol/records/text/text_style.hpp"
 
 #include <QPointer>
@@ -18,6 +20,7 @@
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace velmorin {
@@ -35,7 +38,20 @@ public:
 
     // Controls shown right of the text area, in order.
     void addTrailing(QWidget* widget);
+    // The trailing button that sends: on while there is a draft and it can go out.
+    void addSend(QPushButton* send);
     void setOnSubmit(std::function<void()> submit);
+
+    // Whether what is typed can go out now, and if not why, shown under the field. Closed, the draft
+    // stays and can still be edited and copied; Send is off and Return sends nothing. The connection
+    // closes it while signed off or signing on, and while reconnecting too for a window whose sends
+    // nothing would answer; the window may close it for reasons of its own (a room it isn't in).
+    enum class WhileReconnecting { sessionAnswers, waits };
+    void followConnection(const ConnectionStatus& connection, WhileReconnecting reconnecting);
+    void setOwnRefusal(std::optional<Sentence> refusal);
+    bool canSend() const { return !refusal(); }
+    std::optional<Sentence> refusal() const;
+    QLabel& refusalLine() const { return *refusalLine_; }
 
     const std::string& draft() const;
     const std::vector<TextStyle::Span>& spans() const;
@@ -70,6 +86,8 @@ private:
     void clearStyle();
     void chooseSize(int index);
     void updatePlaceholder();
+    void refreshSending();
+    void holdPromptRoom();
 
     UserDefaults& defaults_;
     MessageBox box_;
@@ -88,6 +106,11 @@ private:
     QToolButton* clear_ = nullptr;
     bool refreshing_ = false;
     QPointer<QWidget> host_;
+    QPushButton* send_ = nullptr;
+    QLabel* refusalLine_ = nullptr;
+    const ConnectionStatus* connection_ = nullptr;
+    WhileReconnecting reconnecting_ = WhileReconnecting::sessionAnswers;
+    std::optional<Sentence> ownRefusal_;
 };
 
 } // namespace velmorin

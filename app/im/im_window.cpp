@@ -160,7 +160,8 @@ QWidget* IMWindow::buildComposeArea(Widgets& ui) {
     ui.send->setObjectName(QStringLiteral("sendButton"));
     connect(ui.send, &QPushButton::clicked, this, &IMWindow::send);
     ui.compose->addTrailing(ui.buzz);
-    ui.compose->addTrailing(ui.send);
+    ui.compose->addSend(ui.send);
+    ui.compose->followConnection(models_.connection, ComposeField::WhileReconnecting::sessionAnswers);
     composeLayout->addWidget(ui.compose);
     connect(ui.compose, &ComposeField::draftChanged, this, &IMWindow::draftChanged);
     return composeArea;
@@ -187,6 +188,7 @@ void IMWindow::followModels() {
     connect(&talks, &Conversations::conversationAdded, this, &IMWindow::conversationChanged);
     connect(&talks, &Conversations::conversationRemoved, this, &IMWindow::conversationChanged);
     connect(&talks, &Conversations::buzzesChanged, this, &IMWindow::buzzesChanged);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &IMWindow::refresh);
 }
 
 void IMWindow::moveTo(Lifecycle next) {
@@ -265,8 +267,9 @@ void IMWindow::refresh() {
     ui_.typing->setVisible(typing);
     PlainByDefault::setMixedText(*ui_.typing, Sentence::of("%1 is typing\u2026", {name}));
     const std::optional<Presence> buddy = presence();
-    ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline));
-    ui_.send->setEnabled(!ui_.compose->draft().empty());
+    // A buzz goes only while signed on; at any other time it would go nowhere without a word.
+    ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline) &&
+                         !ConnectionStatus::sendRefusal(models_.connection.state()));
     ui_.lock->setName(name);
     ui_.lockSlot->setVisible(!models_.operators.isHost(name));
     ui_.log->setMe(models_.account.screenName());
@@ -411,11 +414,17 @@ void IMWindow::showWarnResult(const Sentence& result) {
 
 void IMWindow::send() {
     const std::string draft = ui_.compose->draft();
-    if (draft.empty()) {
+    if (draft.empty() || !ui_.compose->canSend()) {
         return;
     }
     if (IMWindowRules::isBuzzCommand(draft)) {
-        models_.conversations.buzz(displayName());
+        if (const std::optional<std::string_view> refusal =
+                ConnectionStatus::sendRefusal(models_.connection.state())) {
+            // The session drops a buzz it can't send: the conversation says why.
+            models_.conversations.note(displayName(), Sentence::words(*refusal));
+        } else {
+            models_.conversations.buzz(displayName());
+        }
     } else {
         models_.conversations.sendIM(displayName(), draft, ui_.compose->spans());
     }
@@ -425,7 +434,6 @@ void IMWindow::send() {
 
 void IMWindow::draftChanged() {
     const bool empty = ui_.compose->draft().empty();
-    ui_.send->setEnabled(!empty);
     if (empty != draftEmpty_) {
         draftEmpty_ = empty;
         if (typingNotice_.changed(!empty)) {

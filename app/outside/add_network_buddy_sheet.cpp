@@ -4,8 +4,10 @@
 #include "app/outside/network_window_rules.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "app/widgets/text/failure_line.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/text/wrapping_label.hpp"
 #include "clientkit/outside/network_connection.hpp"
 
 #include <QComboBox>
@@ -21,7 +23,7 @@ namespace velmorin {
 AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network,
                                            std::optional<std::string> initialGroup, QWidget* parent)
     : QDialog(parent), network_(&network), initialGroup_(std::move(initialGroup)), name_(new QLineEdit),
-      add_(new QPushButton(QStringLiteral("Add"))) {
+      add_(new QPushButton(QStringLiteral("Add"))), failure_(new WrappingLabel) {
     setObjectName(QStringLiteral("addNetworkBuddySheet"));
     setWindowModality(Qt::WindowModal);
     const QString service = qs(network.serviceLabel());
@@ -59,6 +61,11 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network,
         form->addRow(QStringLiteral("Group"), group_);
         column->addLayout(form);
     }
+
+    failure_->setObjectName(QStringLiteral("addFailure"));
+    failure_->setWordWrap(true);
+    failure_->hide();
+    column->addWidget(failure_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -98,8 +105,13 @@ void AddNetworkBuddySheet::add() {
         return;
     }
     // Sent as typed: the session and the server decide what a name is.
-    if (network_ != nullptr) {
-        network_->addBuddy(name_->text().toStdString(), AddNetworkBuddyRules::groupToSend(chosen_));
+    const std::optional<Sentence> failed =
+        network_ != nullptr
+            ? network_->addBuddy(name_->text().toStdString(), AddNetworkBuddyRules::groupToSend(chosen_))
+            : std::optional(Sentence::words(std::string(NetworkIMRules::goneText)));
+    if (failed) {
+        FailureLine::show(*failure_, *failed);
+        return;
     }
     accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The small sheet that adds a buddy to one outside account's server-side buddy list, optionally into a
-// chosen group. It only asks the connection and closes; the buddy shows up when the server says so.
+// chosen group. It asks the connection and closes; the buddy shows up when the server says so. An add
+// that can't go (the account went off meanwhile) says why and leaves the sheet up.
 #include <QDialog>
 #include <QPointer>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -36,6 +38,7 @@ private:
     QLineEdit* name_;
     QComboBox* group_ = nullptr;
     QPushButton* add_;
+    QLabel* failure_;
     std::string chosen_;
 };
 

@@ -188,7 +188,7 @@ void NetworkIMWindow::refreshHeader() {
     const std::string name = connection.displayName(split_.key);
     header_->setTitle(qs(name));
     header_->setSubtitle(OutsideText::shownSentence(
-        NetworkIMRules::subtitle(NetworkIMRules::statusText(connection.state(), service,
+        NetworkIMRules::subtitle(NetworkIMRules::statusText(connection.state(),
                                                             connection.keepsForOffline(split_.key)
                                                                 ? NetworkIMRules::OfflineIMs::kept
                                                                 : NetworkIMRules::OfflineIMs::notKept,

@@ -74,6 +74,19 @@ NetworkInfoWindow::NetworkInfoWindow(Networks& networks, WindowRegistry& windows
         return;
     }
     build();
+    // A removed account answers nothing any more: a spinner would turn for ever.
+    connect(&networks_, &Networks::connectionsChanged, this, [this] {
+        if (gone_ || networks_.connection(*split_.accountID) != nullptr) {
+            return;
+        }
+        gone_ = true;
+        connection_ = nullptr;
+        header_->setTitle(qs(std::string(NetworkIMRules::goneText)));
+        header_->setSubtitle(std::nullopt);
+        FailureLine::show(*unavailableText_, Sentence::words(NetworkIMRules::goneText),
+                          FailureLine::Visibility::kept);
+        pages_->setCurrentIndex(1);
+    });
 }
 
 NetworkConnection* NetworkInfoWindow::connection() const {
@@ -157,6 +170,10 @@ void NetworkInfoWindow::build() {
         }
     });
     connect(connection_, &NetworkConnection::accountChanged, this, &NetworkInfoWindow::showInfo);
+    // The name the title spells comes with the list, and stays when the list goes.
+    connect(connection_, &NetworkConnection::buddiesChanged, this, &NetworkInfoWindow::showTitle);
+    connect(connection_, &NetworkConnection::stateChanged, this, &NetworkInfoWindow::stateChanged);
+    wasOnline_ = connection_->isOnline();
     ScreenClock::follow(*this, ScreenClock::Cadence::minute, [this] {
         if (presence_ != nullptr && shown_) {
             presence_->setText(qs(NetworkInfoRules::presence(*shown_, ScreenClock::now())));
@@ -171,13 +188,20 @@ void NetworkInfoWindow::refresh() {
     }
 }
 
-void NetworkInfoWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Each showing asks again.
-    refresh();
+void NetworkInfoWindow::stateChanged() {
+    if (connection_ == nullptr) {
+        return;
+    }
+    const bool cameOnline = connection_->isOnline() && !wasOnline_;
+    wasOnline_ = connection_->isOnline();
+    // "You're not signed on" would otherwise stay after the account is back; a hidden window asks when
+    // it is shown.
+    if (cameOnline && isVisible()) {
+        refresh();
+    }
 }
 
-void NetworkInfoWindow::showInfo() {
+void NetworkInfoWindow::showTitle() {
     if (connection_ == nullptr) {
         return;
     }
@@ -191,6 +215,20 @@ void NetworkInfoWindow::showInfo() {
     if (window() != this) {
         window()->setWindowTitle(title);
     }
+}
+
+void NetworkInfoWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Each showing asks again.
+    refresh();
+}
+
+void NetworkInfoWindow::showInfo() {
+    if (connection_ == nullptr) {
+        return;
+    }
+    const NetworkConnection& connection = *connection_;
+    showTitle();
     const auto found = connection.infos().find(split_.key);
     if (found == connection.infos().end()) {
         pages_->setCurrentIndex(0);

@@ -38,6 +38,9 @@ protected:
 private:
     void build();
     void showInfo();
+    void showTitle();
+    // The account is back on: what the window said while it was off is asked again.
+    void stateChanged();
     void fillPanel(const OSCARInfo& info);
 
     Networks& networks_;
@@ -52,6 +55,8 @@ private:
     // The info the panel shows, for the presence line's minute.
     std::optional<OSCARInfo> shown_;
     QLabel* presence_ = nullptr;
+    bool wasOnline_ = false;
+    bool gone_ = false;
 };
 
 } // namespace velmorin

@@ -49,8 +49,8 @@ NetworkTarget NetworkTarget::split(std::string_view target) {
 
 // The IM window.
 
-std::string NetworkIMRules::statusText(const NetworkConnectionState& state, const std::string& serviceName,
-                                       OfflineIMs offline, const OSCARBuddy* buddy, Date now) {
+std::string NetworkIMRules::statusText(const NetworkConnectionState& state, OfflineIMs offline,
+                                       const OSCARBuddy* buddy, Date now) {
     using Kind = NetworkConnectionState::Kind;
     // Signing on, the window says how far it got in the session's own words, as the account's row does: a
     // server that floods IMs ahead of the buddy list opens windows before the account is online.
@@ -58,7 +58,7 @@ std::string NetworkIMRules::statusText(const NetworkConnectionState& state, cons
         return OutsideText::shownSentenceUtf8(state.text);
     }
     if (state.kind != Kind::online) {
-        return "You're signed off " + serviceName;
+        return "You're signed off";
     }
     if (buddy == nullptr) {
         return "Not on your buddy list";

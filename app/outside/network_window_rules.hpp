@@ -36,8 +36,9 @@ enum class OfflineIMs { notKept, kept };
 
 // The buddy's state in one line, or the account's while it isn't online; `buddy` is none when the buddy
 // is not on the buddy list. An offline buddy's line promises delivery only where the server keeps IMs.
-std::string statusText(const NetworkConnectionState& state, const std::string& serviceName,
-                       OfflineIMs offline, const OSCARBuddy* buddy, Date now);
+// The account's name is the subtitle's, said once there.
+std::string statusText(const NetworkConnectionState& state, OfflineIMs offline, const OSCARBuddy* buddy,
+                       Date now);
 Sentence subtitle(const std::string& status, const std::string& serviceName);
 Sentence title(const std::string& displayName, const std::string& serviceName);
 Sentence typingLine(const std::string& displayName);

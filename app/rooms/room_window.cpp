@@ -6,6 +6,7 @@
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
+#include "app/im/compose_dock.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_toolbar.hpp"
@@ -204,6 +205,9 @@ RoomWindow::Widgets RoomWindow::buildWidgets() {
     ui.pages->addWidget(roomPage);
     ui.pages->addWidget(buildClosedPage(ui));
     ui.pages->addWidget(buildEnteringPage(ui.pages));
+    for (const Page page : {Page::closed, Page::entering}) {
+        ui.dock->addBerth(*ui.pages->widget(static_cast<int>(page)));
+    }
     return ui;
 }
 
@@ -302,12 +306,12 @@ QWidget* RoomWindow::buildConversationPane(Widgets& ui, QWidget* parent) {
     ui.send = new QPushButton(QStringLiteral("Send"), ui.compose);
     ui.send->setObjectName(QStringLiteral("sendButton"));
     connect(ui.send, &QPushButton::clicked, this, &RoomWindow::say);
-    ui.compose->addTrailing(ui.send);
-    connect(ui.compose, &ComposeField::draftChanged, this,
-            [this] { ui_.send->setEnabled(!ui_.compose->draft().empty()); });
-    ui.send->setEnabled(false);
+    ui.compose->addSend(ui.send);
+    // What is said while reconnecting would be dropped on the way: the draft waits, and the field says why.
+    ui.compose->followConnection(models_.connection, ComposeField::WhileReconnecting::waits);
     composeLayout->addWidget(ui.compose);
     bottomLayout->addWidget(composeArea);
+    ui.dock = std::make_unique<ComposeDock>(*composeArea, *bottomLayout);
     // At least the pane's own height, and more as the draft grows lines: the field never runs past it.
     LeastSize::atLeast(*bottom, {0, 150}, LeastSize::Wrapping::asLaidOut);
     return bottom;
@@ -529,7 +533,7 @@ void RoomWindow::followRoom() {
 void RoomWindow::showLifecycle() {
     if (lifecycle_ == Lifecycle::setAside) {
         ui_.closedReason->setText(qs(setAsideReason_));
-        ui_.pages->setCurrentIndex(static_cast<int>(Page::closed));
+        showPage(Page::closed);
         refreshBanner();
         return;
     }
@@ -549,7 +553,7 @@ void RoomWindow::showLifecycle() {
         ui_.people->refresh();
         moveTo(Lifecycle::in);
         if (ui_.pages->currentIndex() != static_cast<int>(Page::room)) {
-            ui_.pages->setCurrentIndex(static_cast<int>(Page::room));
+            showPage(Page::room);
             readLines();
         }
         break;
@@ -563,13 +567,29 @@ void RoomWindow::showLifecycle() {
             setWindowTitle(title);
             hostWindow()->setWindowTitle(title);
         }
-        ui_.pages->setCurrentIndex(static_cast<int>(Page::closed));
+        showPage(Page::closed);
         break;
     case RoomWindowRules::Shown::entering:
-        ui_.pages->setCurrentIndex(static_cast<int>(Page::entering));
+        showPage(Page::entering);
         break;
     }
     refreshBanner();
+}
+
+// A draft typed in the room stays in sight on a page without it, and waits there until the room is back.
+void RoomWindow::showPage(Page page) {
+    ui_.dock->show(*ui_.pages, static_cast<int>(page), !ui_.compose->draft().empty());
+    switch (page) {
+    case Page::room:
+        ui_.compose->setOwnRefusal(std::nullopt);
+        return;
+    case Page::closed:
+        ui_.compose->setOwnRefusal(Sentence::words(RoomWindowRules::closedSendText));
+        return;
+    case Page::entering:
+        ui_.compose->setOwnRefusal(Sentence::words(RoomWindowRules::enteringSendText));
+        return;
+    }
 }
 
 void RoomWindow::refreshBanner() {
@@ -635,7 +655,7 @@ void RoomWindow::occupantsChanged(const std::string& key) {
 
 void RoomWindow::say() {
     const std::string draft = ui_.compose->draft();
-    if (draft.empty()) {
+    if (draft.empty() || !ui_.compose->canSend()) {
         return;
     }
     const JoinedRoom* room = ownRoom();

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class Account;
 class BuddyList;
 class ChatLog;
 class ClosedReasonLabel;
+class ComposeDock;
 class ComposeField;
 class ConnectionStatus;
 class LinkWarning;
@@ -115,6 +117,8 @@ private:
         PeopleColumn* people;
         QLabel* closedTitle;
         ClosedReasonLabel* closedReason;
+        // Takes the compose area to a page without the room while it holds a draft.
+        std::unique_ptr<ComposeDock> dock;
     };
 
     Widgets buildWidgets();
@@ -144,6 +148,8 @@ private:
     void settingChanged(const QString& key);
     void showBalloonSettings();
     void refreshBanner();
+    // Shows a page, with the draft where the member can see it and why it waits.
+    void showPage(Page page);
     // The top pane with the scene, or the toolbar alone.
     void showTextOnly(bool on);
     void refreshOffer();

@@ -21,6 +21,9 @@ inline constexpr std::string_view textOnlySetting = "rooms.textOnly";
 inline constexpr std::string_view closedTitle = "You Left the Room";
 inline constexpr std::string_view notEnteredTitle = "Couldn't Enter the Room";
 inline constexpr std::string_view enteringText = "Entering room\u2026";
+// Why a draft kept on those pages waits.
+inline constexpr std::string_view closedSendText = "Go back into the room to send this.";
+inline constexpr std::string_view enteringSendText = "Send once you're in the room.";
 inline constexpr std::string_view prompt = "Chat\u2026";
 inline constexpr std::string_view declineLabel = "No Thanks";
 

@@ -25,6 +25,10 @@ void openOutsideIMsThroughTheBound(SessionControls& session, Conversations& conv
                                           .network = connection->serviceLabel(),
                                           .buddy = connection->buddies().contains(key)});
     });
+    networks.setConversationDropped([&conversations](const QUuid& account, const std::string& key) {
+        conversations.droppedUnseen({.kind = WaitingConversation::Kind::outsideIM,
+                                     .key = MainWindowRules::outsideConversation(account, key)});
+    });
 }
 
 } // namespace velmorin

@@ -188,6 +188,14 @@ void SignOnForm::build() {
     submit_->setObjectName("submit");
     column->addSpacing(12);
     column->addWidget(submit_, 0, Qt::AlignHCenter);
+    // Why the button is grey, right under it, as a hint: nothing has gone wrong.
+    notYet_ = new SentenceLabel;
+    notYet_->setObjectName("notYet");
+    TextStyles::give(*notYet_, TextRole::caption);
+    notYet_->setForegroundRole(QPalette::PlaceholderText);
+    notYet_->setAlignment(Qt::AlignCenter);
+    notYet_->setContentsMargins(16, 4, 16, 0);
+    column->addWidget(notYet_);
     // Return submits from anywhere in the form; no field submits on its own.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
@@ -353,6 +361,7 @@ void SignOnForm::fillSavedPassword() {
         return;
     }
     // Nothing is ever saved for an empty name; asking would only wake the keyring.
+    fields_.keyringFailure.reset();
     if (fields_.name.empty()) {
         fields_.password.clear();
         fields_.savedPasswordHost.reset();
@@ -371,8 +380,13 @@ void SignOnForm::fillSavedPassword() {
         [saved, account = Keychain::account(fields_.name, host)] { *saved = Keychain::password(account); },
         [this, lookup, saved, host](const KeychainQueue::Failure& failed) {
             if (failed) {
-                // A locked or missing keyring reads as nothing saved.
-                Log::app().error("keychain unavailable, no saved password filled in: " + *failed);
+                Log::app().error("keyring unavailable, no saved password filled in: " + *failed);
+                // A locked or missing keyring is not "nothing saved": the form says why the field is
+                // empty and that a typed password signs on all the same.
+                if (lookup == passwordLookup_ && !fields_.registering) {
+                    fields_.keyringFailure = *failed;
+                    refresh();
+                }
                 return;
             }
             if (lookup != passwordLookup_ || !fields_.password.empty() || fields_.registering || !*saved) {
@@ -480,6 +494,15 @@ void SignOnForm::refresh() {
     }
     submit_->setText(qs(SignOnRules::buttonTitle(registering, models_.connection.state())));
     submit_->setEnabled(SignOnRules::canSubmit(fields_, models_.connection.state(), request));
+    const bool takesTyping = SignOnRules::fieldsTakeTyping(models_.connection.state());
+    for (QLineEdit* field : {name_, password_, code_, confirm_, invite_, server_}) {
+        if (field != nullptr) {
+            field->setReadOnly(!takesTyping);
+        }
+    }
+    const auto notYet = SignOnRules::notYet(fields_, models_.connection.state(), request);
+    FailureLine::show(*notYet_, notYet ? Sentence::words(*notYet) : Sentence{});
+    submit_->setAccessibleDescription(notYet ? qs(*notYet) : QString());
     modeLink_->setText(QStringLiteral("<a href=\"#\">%1</a>")
                            .arg(registering ? QStringLiteral("I already have a screen name")
                                             : QStringLiteral("Get a Screen Name")));

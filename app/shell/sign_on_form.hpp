@@ -84,6 +84,7 @@ private:
     QCheckBox* encrypted_ = nullptr;
     QWidget* unencryptedWarning_ = nullptr;
     SentenceLabel* message_ = nullptr;
+    SentenceLabel* notYet_ = nullptr;
     QPushButton* submit_ = nullptr;
     QLabel* modeLink_ = nullptr;
     QLabel* forgotLink_ = nullptr;

@@ -70,6 +70,29 @@ bool SignOnRules::canSubmit(const SignOnFields& fields, ChatClient::State state,
     return !asksForCode(fields, request) || numericCount(fields.code) == 6;
 }
 
+std::optional<std::string> SignOnRules::notYet(const SignOnFields& fields, ChatClient::State state,
+                                               const std::optional<CodeRequest>& request) {
+    if (state == ChatClient::State::connecting || canSubmit(fields, state, request)) {
+        return std::nullopt;
+    }
+    const bool noName = fields.name.empty();
+    const bool noPassword = fields.password.empty();
+    if (noName || noPassword) {
+        if (fields.registering) {
+            return noName && noPassword ? "Choose a screen name and a password to sign up."
+                   : noName             ? "Choose a screen name to sign up."
+                                        : "Choose a password to sign up.";
+        }
+        return noName && noPassword ? "Type your name or # and your password to sign on."
+               : noName             ? "Type your name or # to sign on."
+                                    : "Type your password to sign on.";
+    }
+    if (fields.registering) {
+        return "Tick \u201CI'm old enough and agree to the house rules\u201D to sign up.";
+    }
+    return "Type all 6 digits of the code to sign on.";
+}
+
 std::string SignOnRules::buttonTitle(bool registering, ChatClient::State state) {
     if (state == ChatClient::State::connecting) {
         return "Connecting\u2026";
@@ -91,6 +114,9 @@ std::optional<SignOnRules::Message> SignOnRules::message(const SignOnFields& fie
             return Message{Sentence::outside(request->message)};
         }
         return Message{Sentence::words(codeHint), Message::Tone::hint};
+    }
+    if (fields.keyringFailure && fields.password.empty() && !fields.registering) {
+        return Message{Sentence::of(keyringFailureText, {*fields.keyringFailure})};
     }
     if (fields.savedPasswordClearedFor && fields.password.empty() && !fields.registering) {
         return Message{Sentence::of(passwordClearedHint, {*fields.savedPasswordClearedFor}),

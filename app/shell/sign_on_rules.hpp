@@ -31,6 +31,9 @@ struct SignOnFields {
     std::optional<std::string> savedPasswordHost;
     // The host whose saved password was cleared when the server was changed to another.
     std::optional<std::string> savedPasswordClearedFor;
+    // Why the keyring couldn't give the saved password for the name and server typed: until the member
+    // types one, the form says so and what to do.
+    std::optional<std::string> keyringFailure;
 };
 
 struct SignOnRules {
@@ -47,7 +50,14 @@ struct SignOnRules {
     static bool asksForCode(const SignOnFields& fields, const std::optional<CodeRequest>& request);
     static bool canSubmit(const SignOnFields& fields, ChatClient::State state,
                           const std::optional<CodeRequest>& request);
+    // Why the button is grey, in the form's own words, beside it: what is still to be filled in or
+    // ticked. None while it works, or while connecting (its title says so).
+    static std::optional<std::string> notYet(const SignOnFields& fields, ChatClient::State state,
+                                             const std::optional<CodeRequest>& request);
     static std::string buttonTitle(bool registering, ChatClient::State state);
+    // While it connects, what it sent is what a question from the server (a certificate to trust) is
+    // about: its fields take no typing until the answer.
+    static bool fieldsTakeTyping(ChatClient::State state) { return state != ChatClient::State::connecting; }
     // The avatar the form shows large: the last server's is whatever it sent, and only its first
     // character (an emoji, as a rule) is an avatar's size.
     static std::string shownAvatar(std::string_view avatar);
@@ -66,6 +76,8 @@ struct SignOnRules {
     static constexpr std::string_view mismatchText = "Those passwords don't match.";
     static constexpr std::string_view codeHint =
         "Enter the code from your authenticator app or password manager.";
+    static constexpr std::string_view keyringFailureText =
+        "Velmorin couldn't read your saved password (%1). Type your password to sign on.";
     static constexpr std::string_view passwordClearedHint =
         "The password saved for %1 goes only to that server, so it was cleared.";
 

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,32 +58,93 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
-        // The fill spans the box; the viewport, where the text wraps, ends after the last whole pair.
-        setViewportMargins(0, 0, std::max(0, width() - lineWidth(width())), 0);
+        fitLines();
         QPlainTextEdit::resizeEvent(event);
     }
 
-private:
-    // The viewport's width for a box this wide: the margins and whole pairs of the monospaced digits.
-    int lineWidth(int width) const {
-        const qreal digit = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0'));
-        if (digit <= 0) {
-            return width;
+    // A new face (a look, the desktop's fixed face) measures its pairs anew at the same width.
+    void changeEvent(QEvent* event) override {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            fitLines();
+            updateGeometry();
         }
-        const int fitting = static_cast<int>((width - 2 * fingerprintMargin) / digit);
-        const int columns = TrustSheetText::fingerprintColumns(toPlainText().size(), fitting);
-        return std::min(width, static_cast<int>(std::ceil(columns * digit)) + 2 * fingerprintMargin + 1);
     }
 
-    int heightFor(int width) const {
+private:
+    // The fill spans the box; the viewport, where the text wraps, ends after the last whole pair.
+    void fitLines() { setViewportMargins(0, 0, std::max(0, width() - lineWidth(width())), 0); }
+
+    // The viewport's width for a box this wide: the margins and the widest line of whole pairs, measured
+    // in the face the box wears at the screen's scale and tried as the box lays its text out, so that no
+    // pair is broken whatever the face's letters measure. A monospaced face's '0' times a count can fall
+    // short of its letters laid out, and the member's fixed face need not be monospaced at all.
+    int lineWidth(int width) const {
+        const QString text = toPlainText();
+        const QFontMetricsF metrics(font(), viewport());
+        const int room = width - 2 * fingerprintMargin;
+        const qsizetype pairs = (text.size() + 1) / 3;
+        if (pairs < 1) {
+            return width;
+        }
+        // The widest line when each line holds `perLine` pairs and the colon after them.
+        const auto widest = [&](qsizetype perLine) {
+            qreal most = 0;
+            for (qsizetype start = 0; start < text.size(); start += 3 * perLine) {
+                most = std::max(most, metrics.horizontalAdvance(text.mid(start, 3 * perLine)));
+            }
+            return most;
+        };
+        // Less than any character's width to spare, so that rounding in the layout never pushes a line's
+        // last character onto the next.
+        qreal narrowest = metrics.horizontalAdvance(text.at(0));
+        for (const QChar character : text) {
+            narrowest = std::min(narrowest, metrics.horizontalAdvance(character));
+        }
+        // The fewest lines first, their pairs spread evenly.
+        for (qsizetype perLine = pairs; perLine >= 1; --perLine) {
+            const qsizetype lines = (pairs + perLine - 1) / perLine;
+            if ((pairs + lines - 1) / lines != perLine) {
+                continue;
+            }
+            const int line = static_cast<int>(std::ceil(widest(perLine) + narrowest / 2));
+            if (line <= room && endsBetweenPairs(line)) {
+                return line + 2 * fingerprintMargin;
+            }
+        }
+        // Not even a pair a line keeps whole: the text wraps where it must.
+        return width;
+    }
+
+    // Whether every line of the text laid out this wide ends after a pair's colon.
+    bool endsBetweenPairs(int line) const {
         QTextDocument copy;
+        laidOut(copy, line + 2 * fingerprintMargin);
+        const QTextLayout* layout = copy.firstBlock().layout();
+        const QString text = toPlainText();
+        for (int index = 0; index + 1 < layout->lineCount(); ++index) {
+            const QTextLine at = layout->lineAt(index);
+            if (text.at(at.textStart() + at.textLength() - 1) != u':') {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The text as the box lays it out, in a document of its own `width` wide.
+    void laidOut(QTextDocument& copy, int width) const {
         copy.setDefaultFont(font());
         copy.setDocumentMargin(fingerprintMargin);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAnywhere);
         copy.setDefaultTextOption(option);
         copy.setPlainText(toPlainText());
-        copy.setTextWidth(lineWidth(width));
+        copy.setTextWidth(width);
+    }
+
+    int heightFor(int width) const {
+        QTextDocument copy;
+        laidOut(copy, lineWidth(width));
         return static_cast<int>(copy.size().height() + 0.5) + 2;
     }
 };
@@ -92,24 +155,13 @@ TrustSheetText::Variant TrustSheetText::variantOf(const TrustPrompt& prompt) {
     return prompt.previousFingerprint ? Variant::changedCertificate : Variant::firstMeeting;
 }
 
-int TrustSheetText::fingerprintColumns(qsizetype length, int fitting) {
-    // A pair and its colon take three characters; the last pair has no colon.
-    const qsizetype pairs = (length + 1) / 3;
-    const int perLine = fitting / 3;
-    if (length <= fitting || perLine < 1) {
-        return fitting;
-    }
-    const qsizetype lines = (pairs + perLine - 1) / perLine;
-    return static_cast<int>((pairs + lines - 1) / lines) * 3;
-}
-
 TrustSheetText TrustSheetText::of(const TrustPrompt& prompt) {
     switch (variantOf(prompt)) {
     case Variant::firstMeeting:
         return {"lock.shield", false, QStringLiteral("Trust this server?"),
                 Sentence::of("%1 uses its own certificate, so this computer can't vouch for it. Check that "
-                             "this fingerprint matches the one velmorind printed when it started. Velmorin "
-                             "will remember your answer.",
+                             "this fingerprint matches the one the server's program printed when it "
+                             "started. Velmorin will remember your answer.",
                              {prompt.server}),
                 QStringLiteral("Trust and Connect")};
     case Variant::changedCertificate:

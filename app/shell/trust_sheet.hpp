@@ -22,10 +22,6 @@ struct TrustSheetText {
 
     static Variant variantOf(const TrustPrompt& prompt);
     static TrustSheetText of(const TrustPrompt& prompt);
-    // Characters per line for a fingerprint of colon-joined pairs ("AB:CD:…") of `length` characters
-    // where `fitting` fit: whole pairs with their colon, spread evenly over the fewest lines, so a line
-    // ends after a colon and never inside a pair; `fitting` itself when the whole fingerprint fits.
-    static int fingerprintColumns(qsizetype length, int fitting);
 };
 
 class TrustSheet : public QDialog {

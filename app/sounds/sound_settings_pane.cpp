@@ -35,7 +35,7 @@ namespace {
 
 constexpr int sliderSteps = 1000;
 
-using InstallResult = std::variant<SoundBoard::Pack, std::string>;
+using InstallResult = std::variant<SoundBoard::Pack, Sentence>;
 
 // Reads, checks and writes the pack on the packages' queue, after any install or removal before it; the
 // choice and the locker follow on the main thread, also when the pane that asked is gone by then.
@@ -47,9 +47,9 @@ void installOffMainThread(QObject* context, const QString& file,
             try {
                 return SoundBoard::installFile(path);
             } catch (const SoundPacks::Problem& problem) {
-                return problem.description();
+                return Sentence::words(problem.description());
             } catch (const std::exception& error) {
-                return std::string(error.what());
+                return PackagePanels::problem(error);
             }
         },
         [](const InstallResult& result) {
@@ -206,7 +206,7 @@ void SoundSettingsPane::install(const QString& file) {
     installOffMainThread(this, file, [this](const InstallResult& result) {
         installButton_->setEnabled(true);
         installButton_->setText(QStringLiteral("Install Sound Pack\u2026"));
-        if (const auto* description = std::get_if<std::string>(&result)) {
+        if (const auto* description = std::get_if<Sentence>(&result)) {
             FailureLine::show(*problem_, SoundSettings::problem(*description));
         } else {
             FailureLine::show(*problem_, QString());
@@ -221,10 +221,10 @@ void SoundSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
     installOffMainThread(
         QCoreApplication::instance(), file.toLocalFile(), [window](const InstallResult& result) {
             QApplication::restoreOverrideCursor();
-            if (const auto* description = std::get_if<std::string>(&result)) {
+            if (const auto* description = std::get_if<Sentence>(&result)) {
                 PackagePanels::say(window, "soundPackInstalled",
                                    {.title = Sentence("Couldn't install that sound pack"),
-                                    .text = qs(*description),
+                                    .text = *description,
                                     .kind = PackagePanels::Outcome::Kind::failed});
                 return;
             }
@@ -232,7 +232,7 @@ void SoundSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
             PackagePanels::say(
                 window, "soundPackInstalled",
                 {.title = Sentence::of("Installed \u201C%1\u201D", {std::get<SoundBoard::Pack>(result).name}),
-                 .text = QStringLiteral("It's your sound pack now. Change it in Settings \u2192 Sounds.")});
+                 .text = "It's your sound pack now. Change it in Settings \u2192 Sounds."});
             SoundBoard::preview(SoundEvent::imReceived);
         });
 }

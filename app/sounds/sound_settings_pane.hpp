@@ -27,9 +27,7 @@ struct SoundSettings {
     static QString label(const SoundBoard::Pack& pack);
     // Whether Remove applies to the pack chosen now.
     static bool removable(const std::vector<SoundBoard::Pack>& packs, const std::string& current);
-    static QString problem(const std::string& description) {
-        return QStringLiteral("Couldn't install it. ") + qs(description);
-    }
+    static Sentence problem(const Sentence& description) { return "Couldn't install it. " + description; }
 };
 
 class SoundSettingsPane : public QWidget {

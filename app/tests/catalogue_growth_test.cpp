@@ -30,13 +30,11 @@ using bench::Senders;
 // buddyRequests: the session keeps one list, replaced whole; what grows is in the sheet the main window
 // makes for each new request, not yet found. avatarChanged from the member's other device: about 230 B a
 // message, perhaps a picture cache for the member's own occupant; not yet found. buddyLive from new names:
-// about 600 B a message, though at most three banners show; not yet found. renamed and groupChatInvite
-// (every sender) and roomChanged from new names: 160 to 185 B a message on a loaded machine, just past
-// the bound, and a longer measure finds buddies from new names growing too; not yet traced.
+// about 600 B a message, though at most three banners show; not yet found.
 const std::pair<std::string_view, std::optional<Senders>> foundGrowing[] = {
-    {"buddyRequests", std::nullopt},   {"avatarChanged", Senders::ownDevice},
-    {"buddyLive", Senders::newNames},  {"renamed", std::nullopt},
-    {"groupChatInvite", std::nullopt}, {"roomChanged", Senders::newNames},
+    {"buddyRequests", std::nullopt},
+    {"avatarChanged", Senders::ownDevice},
+    {"buddyLive", Senders::newNames},
 };
 
 template <std::size_t N>

@@ -7,6 +7,7 @@
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -84,17 +85,23 @@ TEST(OnSessionBus, ASecondStartHandsItsLinkToTheFirst) {
     EXPECT_EQ(first.exitCode(), 0) << "SIGTERM takes the road of Quit";
 }
 
-TEST(OnSessionBus, ASavedPasswordReachesTheKeyringAndFillsTheForm) {
-    if (!insideScratchBus()) {
-        GTEST_SKIP() << "needs the scratch session bus";
-    }
+// The real keyring in the scratch session, and Ada on the server in the form's settings.
+std::unique_ptr<UserDefaults> keyringAndAda(testing::LoopbackServer& server) {
     Keychain::setBackend(makeSecretServiceKeychain());
-    testing::LoopbackServer server;
     server.addAccount("Ada", "lovelace");
     auto defaults = UserDefaults::inMemory();
     defaults->set("screenName", "Ada");
     defaults->set("server", "127.0.0.1:" + std::to_string(server.port()));
     defaults->set("encrypted", false);
+    return defaults;
+}
+
+TEST(OnSessionBus, ASavedPasswordReachesTheKeyringAndFillsTheForm) {
+    if (!insideScratchBus()) {
+        GTEST_SKIP() << "needs the scratch session bus";
+    }
+    testing::LoopbackServer server;
+    auto defaults = keyringAndAda(server);
     {
         ChatClient client(ChatClient::Environment{.defaults = defaults.get()});
         WindowRegistry windows(client, *defaults);
@@ -124,6 +131,46 @@ TEST(OnSessionBus, ASavedPasswordReachesTheKeyringAndFillsTheForm) {
         << "the keyring's answer never filled it";
     QTest::keyClicks(main->findChild<QLineEdit*>("name"), "x");
     EXPECT_EQ(password->text(), "");
+    Keychain::setBackend(makeMemoryKeychain());
+}
+
+// The keyring refuses the saved password, as a real daemon does for an item another program wrote that
+// holds no text: the form says why the password field is empty and what to do, and the password the
+// member types signs on.
+TEST(OnSessionBus, AKeyringThatCantGiveTheSavedPasswordSaysSoAndATypedOneSignsOn) {
+    if (!insideScratchBus()) {
+        GTEST_SKIP() << "needs the scratch session bus";
+    }
+    testing::LoopbackServer server;
+    auto defaults = keyringAndAda(server);
+    defaults->set("savePassword", false);
+    QProcess secretTool;
+    secretTool.start(QStringLiteral("secret-tool"),
+                     {QStringLiteral("store"), QStringLiteral("--label=other"), QStringLiteral("service"),
+                      QStringLiteral("Blimmet"), QStringLiteral("account"), QStringLiteral("ada@127.0.0.1")});
+    secretTool.write(QByteArray("\xff\xfe not text", 11));
+    secretTool.closeWriteChannel();
+    ASSERT_TRUE(secretTool.waitForFinished());
+    ASSERT_EQ(secretTool.exitCode(), 0) << secretTool.readAllStandardError().toStdString();
+
+    ChatClient client(ChatClient::Environment{.defaults = defaults.get()});
+    WindowRegistry windows(client, *defaults);
+    QWidget* main = windows.open("main");
+    auto* message = main->findChild<QLabel*>("message");
+    ASSERT_NE(message, nullptr);
+    const QString said = QStringLiteral(
+        "Velmorin couldn't read your saved password (The keyring item is not text.). Type your password to "
+        "sign on.");
+    EXPECT_TRUE(eventually([&] { return message->isVisible() && message->text() == said; }))
+        << message->text().toStdString();
+    auto* password = main->findChild<QLineEdit*>("password");
+    EXPECT_EQ(password->text(), "");
+    QTest::keyClicks(password, "lovelace");
+    EXPECT_FALSE(message->isVisible() && message->text() == said) << "the note outlives the typed password";
+    auto* submit = main->findChild<QPushButton*>("submit");
+    ASSERT_TRUE(submit->isEnabled());
+    submit->click();
+    EXPECT_TRUE(eventually([&] { return client.state() == ChatClient::State::signedOn; }));
     Keychain::setBackend(makeMemoryKeychain());
 }
 

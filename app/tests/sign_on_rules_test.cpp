@@ -54,7 +54,9 @@ CodeRequest codeFor(std::string name, std::string host, bool wrong = false) {
                        .wrong = wrong};
 }
 
-TEST(SignOnRules, ButtonIsEnabledByTheRulesInOrder) {
+// The button's rule in its order, and what the form says beside a grey button: what comes first in the
+// rule is said first, always while it is grey (but connecting, which its title says), never while it works.
+TEST(SignOnRules, ButtonIsEnabledByTheRulesInOrderAndSaysWhyNot) {
     const auto request = std::optional(codeFor("ada", "chat.example"));
     const struct {
         const char* what;
@@ -62,28 +64,47 @@ TEST(SignOnRules, ButtonIsEnabledByTheRulesInOrder) {
         State state;
         std::optional<CodeRequest> request;
         bool enabled;
+        std::optional<std::string> said;
     } cases[] = {
-        {"filled in", [](SignOnFields&) {}, State::signedOff, std::nullopt, true},
-        {"empty name", [](SignOnFields& f) { f.name.clear(); }, State::signedOff, std::nullopt, false},
-        {"name of spaces", [](SignOnFields& f) { f.name = "  "; }, State::signedOff, std::nullopt, true},
-        {"empty password", [](SignOnFields& f) { f.password.clear(); }, State::signedOff, std::nullopt,
-         false},
-        {"connecting", [](SignOnFields&) {}, State::connecting, std::nullopt, false},
+        {"filled in", [](SignOnFields&) {}, State::signedOff, std::nullopt, true, std::nullopt},
+        {"nothing typed", [](SignOnFields& f) { f.name.clear(), f.password.clear(); }, State::signedOff,
+         std::nullopt, false, "Type your name or # and your password to sign on."},
+        {"empty name", [](SignOnFields& f) { f.name.clear(); }, State::signedOff, std::nullopt, false,
+         "Type your name or # to sign on."},
+        {"name of spaces", [](SignOnFields& f) { f.name = "  "; }, State::signedOff, std::nullopt, true,
+         std::nullopt},
+        {"empty password", [](SignOnFields& f) { f.password.clear(); }, State::signedOff, std::nullopt, false,
+         "Type your password to sign on."},
+        {"connecting", [](SignOnFields&) {}, State::connecting, std::nullopt, false, std::nullopt},
+        {"connecting without a password", [](SignOnFields& f) { f.password.clear(); }, State::connecting,
+         std::nullopt, false, std::nullopt},
+        {"registering, nothing typed",
+         [](SignOnFields& f) { f.registering = true, f.name.clear(), f.password.clear(); }, State::signedOff,
+         std::nullopt, false, "Choose a screen name and a password to sign up."},
+        {"registering without a name", [](SignOnFields& f) { f.registering = true, f.name.clear(); },
+         State::signedOff, std::nullopt, false, "Choose a screen name to sign up."},
+        {"registering without a password", [](SignOnFields& f) { f.registering = true, f.password.clear(); },
+         State::signedOff, std::nullopt, false, "Choose a password to sign up."},
         {"registering unagreed", [](SignOnFields& f) { f.registering = true; }, State::signedOff,
-         std::nullopt, false},
+         std::nullopt, false, "Tick \u201CI'm old enough and agree to the house rules\u201D to sign up."},
         {"registering agreed", [](SignOnFields& f) { f.registering = f.agreed = true; }, State::signedOff,
-         std::nullopt, true},
-        {"code of five", [](SignOnFields& f) { f.code = "12345"; }, State::signedOff, request, false},
-        {"code of six", [](SignOnFields& f) { f.code = "123456"; }, State::signedOff, request, true},
-        {"code in groups", [](SignOnFields& f) { f.code = "123 456"; }, State::signedOff, request, true},
-        {"code of seven", [](SignOnFields& f) { f.code = "1234567"; }, State::signedOff, request, false},
+         std::nullopt, true, std::nullopt},
+        {"code of five", [](SignOnFields& f) { f.code = "12345"; }, State::signedOff, request, false,
+         "Type all 6 digits of the code to sign on."},
+        {"code of six", [](SignOnFields& f) { f.code = "123456"; }, State::signedOff, request, true,
+         std::nullopt},
+        {"code in groups", [](SignOnFields& f) { f.code = "123 456"; }, State::signedOff, request, true,
+         std::nullopt},
+        {"code of seven", [](SignOnFields& f) { f.code = "1234567"; }, State::signedOff, request, false,
+         "Type all 6 digits of the code to sign on."},
         {"request for another host", [](SignOnFields& f) { f.code.clear(); }, State::signedOff,
-         codeFor("ada", "other.example"), true},
+         codeFor("ada", "other.example"), true, std::nullopt},
     };
     for (const auto& c : cases) {
         SignOnFields fields = filled();
         c.change(fields);
         EXPECT_EQ(SignOnRules::canSubmit(fields, c.state, c.request), c.enabled) << c.what;
+        EXPECT_EQ(SignOnRules::notYet(fields, c.state, c.request), c.said) << c.what;
     }
 }
 
@@ -120,6 +141,16 @@ TEST(SignOnRules, MessageLineTakesTheFirstThatApplies) {
     fields.localError = "Those passwords don't match.";
     EXPECT_EQ(SignOnRules::message(fields, refused, wrong),
               (SignOnRules::Message{Sentence::words(*fields.localError)}));
+
+    // A keyring that couldn't give the saved password says so until the member types one.
+    SignOnFields unread = filled();
+    unread.password.clear();
+    unread.keyringFailure = "The keyring is locked.";
+    EXPECT_EQ(
+        SignOnRules::message(unread, std::nullopt, std::nullopt),
+        (SignOnRules::Message{Sentence::of(SignOnRules::keyringFailureText, {"The keyring is locked."})}));
+    unread.password = "typed";
+    EXPECT_EQ(SignOnRules::message(unread, std::nullopt, std::nullopt), std::nullopt);
 }
 
 TEST(SignOnRules, SubmissionSendsWhatTheFormHolds) {

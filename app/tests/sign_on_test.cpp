@@ -399,11 +399,19 @@ TEST_F(SignOnTest, EscapeRefusesOnceAndTheFormShowsWhy) {
     type("password", "lovelace");
     submit()->click();
     ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr && main->sheet()->isVisible(); }));
+    // What the question is about stays as it was sent while it waits: typing behind it changes nothing.
+    QTest::keyClicks(child<QLineEdit>(*form(), "name"), "x");
+    QTest::keyClicks(child<QLineEdit>(*form(), "password"), "x");
+    EXPECT_EQ(child<QLineEdit>(*form(), "name")->text().toStdString(), "Ada");
+    EXPECT_EQ(child<QLineEdit>(*form(), "password")->text().toStdString(), "lovelace");
     // Escape in the question's first moment could be a key meant for the form; after it, it answers.
     QTest::qWait(KeyboardFocus::firstMomentMs + 100);
     QTest::keyClick(main->sheet(), Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return !message().isEmpty(); }));
     EXPECT_EQ(message().toStdString(), ChatClient::refusedCertificateText);
+    // Answered, the form takes typing again.
+    type("password", "lovelace!");
+    EXPECT_EQ(child<QLineEdit>(*form(), "password")->text().toStdString(), "lovelace!");
     EXPECT_TRUE(ServerTrust::pinned(*defaults).empty());
     EXPECT_EQ(client->state(), State::signedOff);
     EXPECT_EQ(main->sheet(), nullptr);
@@ -477,6 +485,35 @@ TEST_F(SignOnTest, RegisteringNeedsMatchingPasswordsAndTheAgreement) {
     EXPECT_EQ(registered[0].avatar, "\U0001F60E");
     EXPECT_EQ(registered[0].invite, std::nullopt);
     EXPECT_NE(server.account("Newbie"), nullptr);
+}
+
+// A grey Sign On or Sign Up says beside it what is still missing, as the member fills the form in, and
+// says nothing once it works; it was grey with no word why.
+TEST_F(SignOnTest, AGreyButtonSaysBesideItWhatIsMissing) {
+    LoopbackServer server;
+    defaults->set("screenName", "");
+    client = makeClient();
+    windows = std::make_unique<WindowRegistry>(*client, *defaults);
+    window = windows->open("main");
+    main = window->findChild<MainWindow*>();
+    const auto said = [&] {
+        auto* label = child<QLabel>(*form(), "notYet");
+        return label->isVisibleTo(window) ? label->text() : QString();
+    };
+    EXPECT_FALSE(submit()->isEnabled());
+    EXPECT_EQ(said(), "Type your name or # and your password to sign on.");
+    QTest::keyClicks(child<QLineEdit>(*form(), "name"), QStringLiteral("Ada"));
+    EXPECT_EQ(said(), "Type your password to sign on.");
+    QTest::keyClicks(child<QLineEdit>(*form(), "password"), QStringLiteral("lovelace"));
+    EXPECT_TRUE(submit()->isEnabled());
+    EXPECT_EQ(said(), QString());
+    child<QLabel>(*form(), "modeLink")->linkActivated("#");
+    EXPECT_FALSE(submit()->isEnabled());
+    EXPECT_EQ(said().toStdString(),
+              "Tick \u201CI'm old enough and agree to the house rules\u201D to sign up.");
+    child<QCheckBox>(*form(), "agreed")->click();
+    EXPECT_TRUE(submit()->isEnabled());
+    EXPECT_EQ(said(), QString());
 }
 
 // The main window taken to its least size in each page of the form, with and without the notice of a

@@ -9,7 +9,9 @@
 #include "app/shell/settings_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/least_size_support.hpp"
 #include "app/widgets/helpers/window_reader.hpp"
+#include "app/widgets/sizes/text_styles.hpp"
 
 #include <QAction>
 #include <QDialog>
@@ -18,6 +20,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -210,6 +215,34 @@ TEST_F(WindowsTest, TheKeysFollowTheSettingsPageChosen) {
     EXPECT_TRUE(accounts->hasFocus());
 }
 
+// Each page scrolls up and down at most: at the window's least size, reached from any page, every page is
+// as wide as it needs, inside its scroll area, with nothing cut at its right edge. A page's scroll area
+// took its own least width, a sliver, so the window came out 142 px wide with pages cut sideways.
+TEST_F(WindowsTest, EverySettingsPageIsWholeAcrossAtTheWindowsLeastSize) {
+    QWidget* window = windows->open("settings");
+    for (const SettingsPane& pane : SettingsPane::all()) {
+        QToolButton* button = nullptr;
+        for (auto* candidate : window->findChildren<QToolButton*>()) {
+            if (candidate->defaultAction() != nullptr &&
+                candidate->defaultAction()->objectName() == pane.title) {
+                button = candidate;
+            }
+        }
+        ASSERT_NE(button, nullptr) << pane.title.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        testing::atLeastSize(*window);
+        const auto* stack = window->findChild<QStackedWidget*>();
+        const auto* area = qobject_cast<const QScrollArea*>(stack->currentWidget());
+        ASSERT_NE(area, nullptr) << pane.title.toStdString();
+        const QWidget* page = area->widget();
+        const std::string shown = pane.title.toStdString() + " in " + std::to_string(window->width()) + "x" +
+                                  std::to_string(window->height());
+        EXPECT_GE(page->width(), QWidgetItem(const_cast<QWidget*>(page)).minimumSize().width()) << shown;
+        EXPECT_LE(page->width(), area->viewport()->width()) << shown << ": cut at its right edge";
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisibleTo(area)) << shown;
+    }
+}
+
 TEST_F(WindowsTest, ReopenRaisesTheMainWindowOnlyWhenItIsNotShowing) {
     AppDelegate delegate(*defaults);
     EXPECT_TRUE(delegate.shouldHandleReopen({})) << "before the main window ever appeared";
@@ -285,6 +318,10 @@ TEST(TrustSheetText, VariantsSayTheirOwnWords) {
     EXPECT_EQ(first.symbol, "lock.shield");
     EXPECT_TRUE(first.explanation.sent().starts_with(
         "chat.example:5190 uses its own certificate, so this computer can't vouch"));
+    // Said in words a member reads: the program's own name means nothing to most.
+    EXPECT_NE(first.explanation.sent().find("matches the one the server's program printed when it started."),
+              std::string::npos);
+    EXPECT_EQ(first.explanation.sent().find("velmorind"), std::string::npos);
     const auto changed = TrustSheetText::of(promptFor(answers, "11:22"));
     EXPECT_EQ(changed.title, "This server's certificate has changed");
     EXPECT_EQ(changed.trustTitle, "Trust New Certificate");
@@ -309,26 +346,41 @@ TEST(TrustSheet, ReturnTrustsOnlyAtAFirstMeeting) {
     EXPECT_NE(changed.findChild<QWidget*>("previousFingerprint"), nullptr);
 }
 
-TEST(TrustSheetText, FingerprintLinesHoldWholePairs) {
-    const struct {
-        qsizetype length;
-        int fitting;
-        int columns;
-    } cases[] = {
-        {95, 55, 48},   // 18 pairs would fit; two even lines of 16
-        {95, 94, 48},   // one character short of the whole
-        {95, 95, 95},   // fits on one line
-        {95, 200, 200}, // room to spare
-        {95, 30, 24},   // four lines of 8
-        {95, 3, 3},     // a pair per line
-        {95, 2, 2},     // not even a pair fits: left to wrap anywhere
-        {5, 4, 3},      // "AB:CD"
-        {0, 10, 10},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(TrustSheetText::fingerprintColumns(c.length, c.fitting), c.columns)
-            << c.length << " in " << c.fitting;
+// The member's fixed face is the desktop's: in any of them, at any size and at any scale (this runs at
+// 2x too), a line ends after a pair's colon. Measured as '0' times a count and a pixel, a face whose
+// letters lay out wider than that ran a pair across two lines.
+TEST(TrustSheet, FingerprintLinesEndBetweenPairsInEveryFace) {
+    std::vector<bool> answers;
+    TrustSheet sheet(promptFor(answers));
+    sheet.show();
+    auto* view = child<QPlainTextEdit>(sheet, "fingerprint");
+    const QString text = view->toPlainText();
+    QStringList broken;
+    for (const QFont& face : {TextStyles::monospaced(11), QFont(QStringLiteral("DejaVu Sans Mono")),
+                              QFont(QStringLiteral("Nimbus Mono PS"))}) {
+        for (double size = 7; size <= 26; size += 0.75) {
+            QFont font = face;
+            font.setPointSizeF(size);
+            view->setFont(font);
+            sheet.adjustSize();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QTextLayout* layout = view->document()->firstBlock().layout();
+            for (int index = 0; index + 1 < layout->lineCount(); ++index) {
+                const QTextLine line = layout->lineAt(index);
+                if (text.at(line.textStart() + line.textLength() - 1) != u':') {
+                    broken << QStringLiteral("%1 %2 line %3: %4")
+                                  .arg(font.family())
+                                  .arg(size)
+                                  .arg(index)
+                                  .arg(text.mid(line.textStart(), line.textLength()));
+                }
+            }
+            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+            EXPECT_EQ(last.textStart() + last.textLength(), text.size()) << "all of it shown";
+            EXPECT_LE(view->width(), 380) << "the sheet keeps its width";
+        }
     }
+    EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
 }
 
 TEST(TrustSheet, FingerprintWrapsOnlyBetweenPairsAndStaysWhole) {

@@ -99,7 +99,7 @@ bool Keychain::attempt(const std::function<void()>& steps) {
         steps();
         return true;
     } catch (const KeychainUnavailable& error) {
-        Log::session().error(std::string("keychain unavailable: ") + error.what());
+        Log::session().error(std::string("keyring unavailable: ") + error.what());
         return false;
     }
 }

@@ -86,7 +86,7 @@ std::optional<std::vector<uint8_t>> findBinaryOnce(std::string_view service, std
     }
     g_list_free_full(items, g_object_unref);
     if (!failure.empty()) {
-        throw KeychainUnavailable("The keychain could not " + failure);
+        throw KeychainUnavailable("The keyring could not " + failure);
     }
     return found;
 }

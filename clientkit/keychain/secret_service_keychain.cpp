@@ -21,7 +21,7 @@ using secret_service::reconnectingOnce;
 using secret_service::schema;
 
 [[noreturn]] void failLocked() {
-    throw KeychainUnavailable("The keychain is locked.");
+    throw KeychainUnavailable("The keyring is locked.");
 }
 
 struct ItemListFree {
@@ -116,7 +116,7 @@ private:
         // Whatever put it there, it is not a password or token this client saved: reporting it
         // missing would invite a caller to replace it.
         if (!unicode::isValidUtf8(value)) {
-            throw KeychainUnavailable("The keychain item is not text.");
+            throw KeychainUnavailable("The keyring item is not text.");
         }
         return value;
     }

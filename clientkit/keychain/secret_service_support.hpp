@@ -97,7 +97,7 @@ bool givenUp(const GError* error);
 
 // Takes ownership of the error, if any.
 [[noreturn]] inline void fail(GError* error, const char* action) {
-    std::string message = std::string("The keychain could not ") + action;
+    std::string message = std::string("The keyring could not ") + action;
     bool lost = false;
     if (givenUp(error)) {
         // Not a lost connection: asking again would wait once more.

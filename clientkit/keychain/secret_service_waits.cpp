@@ -177,7 +177,7 @@ namespace secret_service {
 
 Waiting::Waiting() : cancellable_(SecretServiceWaits::shared().begin()), outer_(current) {
     if (cancellable_ == nullptr) {
-        throw KeychainUnavailable("The keychain was not asked: the program is ending");
+        throw KeychainUnavailable("The keyring was not asked: the program is ending");
     }
     current = cancellable_;
 }
@@ -198,7 +198,7 @@ bool givenUp(const GError* error) {
 
 void failGivenUp(const char* action) {
     throw KeychainUnavailable(
-        std::string("The keychain could not ") + action + ": " +
+        std::string("The keyring could not ") + action + ": " +
         (SecretServiceWaits::shared().ending() ? "the program is ending" : "it did not answer in time"));
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace velmorin {
 
@@ -117,9 +118,35 @@ void DiagnosticLog::append(std::string_view level, std::string_view category, st
     if (discarding_) {
         return;
     }
-    std::string line = fmt::format("{} [{}] [{}] {}\n", timestamp(std::chrono::system_clock::now()), level,
-                                   category, escaped(message));
-    queue_.async([this, line = std::move(line)] { write(line); });
+    const std::string line = fmt::format("{} [{}] [{}] {}\n", timestamp(std::chrono::system_clock::now()),
+                                         level, category, escaped(message));
+    std::lock_guard lock(waitingMutex_);
+    // One long line still goes when nothing else waits.
+    if (!waiting_.empty() && waiting_.size() + line.size() > maximumWaiting) {
+        ++dropped_;
+        return;
+    }
+    waiting_ += line;
+    if (!std::exchange(writeQueued_, true)) {
+        queue_.async([this] { writeWaiting(); });
+    }
+}
+
+void DiagnosticLog::writeWaiting() {
+    std::string lines;
+    uint64_t dropped = 0;
+    {
+        std::lock_guard lock(waitingMutex_);
+        lines.swap(waiting_);
+        dropped = std::exchange(dropped_, 0);
+        writeQueued_ = false;
+    }
+    if (dropped > 0) {
+        lines +=
+            fmt::format("{} [info] [log] {} lines dropped: they came faster than they could be written\n",
+                        timestamp(std::chrono::system_clock::now()), dropped);
+    }
+    write(lines);
 }
 
 void DiagnosticLog::flush() {
@@ -136,12 +163,12 @@ void DiagnosticLog::rotateIfNeeded() {
     FileReplacement::moveToFreeName(file(), previousFile());
 }
 
-void DiagnosticLog::write(const std::string& line) {
+void DiagnosticLog::write(const std::string& lines) {
     std::error_code error;
     fs::create_directories(directory_, error);
     rotateIfNeeded();
     std::ofstream out(file(), std::ios::binary | std::ios::app);
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
 void DiagnosticLog::exportTo(const fs::path& destination, const std::optional<std::string>& server) {

@@ -1,12 +1,16 @@
 #pragma once
 // The diagnostic log: a plain-text file in the member's Logs folder, one line per channel call, with one
 // previous generation kept once it passes a million bytes, and an export with a header that describes
-// the installation. All file work runs on the log's own serial queue.
+// the installation. All file work runs on the log's own serial queue, which writes the lines waiting in
+// one go. A flood of lines (a server whose every message is refused with a line, say) must not pile up
+// in memory behind the disk: past `maximumWaiting` bytes waiting, lines are dropped and counted, and
+// the log says how many once it has caught up.
 #include "clientkit/platform/serial_queue.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +20,7 @@ namespace velmorin {
 class DiagnosticLog {
 public:
     static constexpr std::uintmax_t maximumSize = 1'000'000;
+    static constexpr std::size_t maximumWaiting = 32 * 1024;
 
     // $XDG_STATE_HOME/Velmorin/Logs (by default ~/.local/state/Velmorin/Logs).
     static DiagnosticLog& shared();
@@ -44,11 +49,18 @@ public:
     static std::string escaped(std::string_view message);
 
 private:
-    void write(const std::string& line);
+    void write(const std::string& lines);
+    void writeWaiting();
     void rotateIfNeeded();
 
     std::filesystem::path directory_;
     std::atomic<bool> discarding_ = false;
+    std::mutex waitingMutex_;
+    // The lines the writer has yet to take, how many were dropped since it last did, and whether a
+    // write of them is queued.
+    std::string waiting_;
+    uint64_t dropped_ = 0;
+    bool writeQueued_ = false;
     SerialQueue queue_{"velmorin.diagnostic-log"};
 };
 

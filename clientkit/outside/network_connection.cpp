@@ -504,6 +504,7 @@ void NetworkConnection::stop() {
         refusedKeeping_.clear();
         emit keepsForOfflineChanged();
     }
+    sent_.clear();
     const auto pending = std::exchange(sending_, {});
     for (const auto& [message, entry] : pending) {
         setDelivery(ChatLine::Delivery::failed(std::string(signedOffText)), entry.key, entry.line);
@@ -520,19 +521,22 @@ void NetworkConnection::stop() {
     }
 }
 
-void NetworkConnection::edit(const std::function<Outputs(AIMSession&)>& call) {
-    if (!session_) {
-        return;
+std::optional<Sentence> NetworkConnection::edit(const std::function<Outputs(AIMSession&)>& call) {
+    // The engines drop an edit while not online without a word.
+    if (!session_ || !isOnline()) {
+        return notSignedOnText();
     }
     Outputs outputs;
     try {
         outputs = call(*session_);
     } catch (const std::length_error&) {
         // A server list so large that the edit cannot be written in one frame.
-        setProblem(Sentence("The buddy list is too large to change."));
-        return;
+        Sentence tooLarge("The buddy list is too large to change.");
+        setProblem(tooLarge);
+        return tooLarge;
     }
     perform(outputs);
+    return std::nullopt;
 }
 
 void NetworkConnection::setOnline(bool online) {

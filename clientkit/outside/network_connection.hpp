@@ -193,7 +193,10 @@ public:
     // Whether the conversation under `key` is let go, its lines in the chat log only.
     bool holdsInLogOnly(const std::string& key) const { return inLogOnly_.contains(key); }
     void fetchInfo(const std::string& key);
-    void addBuddy(const std::string& name, const std::optional<std::string>& group);
+    // Why the add couldn't go to the server (the account isn't on, the list is too large); none when
+    // it went.
+    [[nodiscard]] std::optional<Sentence> addBuddy(const std::string& name,
+                                                   const std::optional<std::string>& group);
     void removeBuddy(const std::string& key);
     void moveBuddy(const std::string& key, const std::string& group);
     void renameGroup(const std::string& from, const std::string& to);
@@ -279,16 +282,24 @@ private:
     void signOnTimedOut();
     void signedOff(const std::optional<Sentence>& reason);
     void stop();
-    // Runs a buddy-list edit of the session; an edit too large to write becomes the problem.
-    void edit(const std::function<Outputs(AIMSession&)>& call);
+    // Runs a buddy-list edit of the session; an edit too large to write becomes the problem. Gives why
+    // it didn't run, none when it did.
+    std::optional<Sentence> edit(const std::function<Outputs(AIMSession&)>& call);
 
     // Events and conversations.
     void handle(const OSCAREvent& event);
     // Takes a pending IM out of `sending_`; none when it was already settled.
     std::optional<Pending> settle(uint64_t message);
+    // The IM still sending, or one already shown as sent that the network refused after all.
+    std::optional<Pending> refused(uint64_t message);
     void signedOnAs(const std::string& name);
+    // Notes how a buddy's name is spelled, and gives the spelling to show for a name the network sent: a
+    // name written in its normalised form says nothing of how the buddy spells it, so the spelling held
+    // for its key stays.
+    void noteSpelling(const std::string& name);
+    std::string spelled(const std::string& name) const;
     void received(const OSCARMessage& message);
-    void buddyChanged(const OSCARBuddy& buddy);
+    void buddyChanged(const OSCARBuddy& given);
     void lookUpIcon(const OSCARBuddy& buddy);
     void iconArrived(const Bytes& hash, const Bytes& data);
     void setDelivery(const ChatLine::Delivery& delivery, const std::string& key, const QUuid& line);
@@ -323,6 +334,9 @@ private:
     Keeping::ReplacedWhole<std::vector<OSCARGroup>> groups_;
     Keeping::MemberKeyed<std::map<std::string, OSCARBuddy>> buddies_;
     std::map<std::string, std::vector<ChatLine>> conversations_;
+    // How each buddy met spells their name, kept across sign-off so that a window keeps its title once
+    // the list is gone: the newest kept.
+    Keeping::KeptMap<std::string, std::string> spellings_;
     // Keys whose conversation a window shows.
     Keeping::MemberKeyed<std::set<std::string>> shown_;
     // Strangers' conversations in memory that no window shows, by their newest news.
@@ -363,6 +377,9 @@ private:
     std::string password_;
     // The member's IMs waiting for the server's word, each ended by its wait at the latest.
     Keeping::MemberKeyed<std::map<uint64_t, Pending>> sending_;
+    // Sent, the newest kept: a network that says nothing of an IM that went through (TOC) may still
+    // refuse one after the line showed it sent.
+    Keeping::KeptMap<uint64_t, Pending> sent_;
     // Buddies whose last IM sent for keeping the server refused: keyed by the member's own sends.
     Keeping::MemberKeyed<std::set<std::string>> refusedKeeping_;
     std::optional<Date> idleSince_;

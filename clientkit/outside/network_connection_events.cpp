@@ -39,7 +39,12 @@ void NetworkConnection::handle(const OSCAREvent& event) {
             } else if constexpr (std::is_same_v<T, OSCAREvent::BuddyList>) {
                 setGroups(e.groups);
                 if (session_) {
-                    setBuddies(session_->buddies());
+                    std::map<std::string, OSCARBuddy> buddies = session_->buddies();
+                    for (auto& [key, buddy] : buddies) {
+                        noteSpelling(buddy.name);
+                        buddy.name = spelled(buddy.name);
+                    }
+                    setBuddies(std::move(buddies));
                 }
             } else if constexpr (std::is_same_v<T, OSCAREvent::Buddy>) {
                 buddyChanged(e.buddy);
@@ -52,6 +57,7 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 if (!pending) {
                     return;
                 }
+                sent_.put(e.id, *pending);
                 setDelivery(e.stored ? ChatLine::Delivery::stored() : ChatLine::Delivery::delivered(),
                             pending->key, pending->line);
                 if (e.stored) {
@@ -64,7 +70,7 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                         pending->key);
                 }
             } else if constexpr (std::is_same_v<T, OSCAREvent::NotSent>) {
-                const auto pending = settle(e.id);
+                const auto pending = refused(e.id);
                 if (!pending) {
                     return;
                 }
@@ -117,6 +123,19 @@ std::optional<NetworkConnection::Pending> NetworkConnection::settle(uint64_t mes
     return pending;
 }
 
+std::optional<NetworkConnection::Pending> NetworkConnection::refused(uint64_t message) {
+    if (auto pending = settle(message)) {
+        return pending;
+    }
+    const Pending* sent = sent_.find(message);
+    if (sent == nullptr) {
+        return std::nullopt;
+    }
+    Pending pending = *sent;
+    sent_.erase(message);
+    return pending;
+}
+
 void NetworkConnection::signedOnAs(const std::string& name) {
     if (screenName_ != name) {
         screenName_ = name;
@@ -138,11 +157,25 @@ void NetworkConnection::signedOnAs(const std::string& name) {
     startKeepAlive();
 }
 
+void NetworkConnection::noteSpelling(const std::string& name) {
+    const std::string key = OSCAR::normalize(name);
+    if (key.empty() || (name == key && spellings_.contains(key))) {
+        return;
+    }
+    spellings_.put(key, name);
+}
+
+std::string NetworkConnection::spelled(const std::string& name) const {
+    const std::string key = OSCAR::normalize(name);
+    return name == key ? spellings_.valueOr(key, name) : name;
+}
+
 void NetworkConnection::received(const OSCARMessage& message) {
     const std::string key = OSCAR::normalize(message.from);
     const Date at = now();
+    noteSpelling(message.from);
     ChatLine line =
-        ChatLine::make({.from = message.from,
+        ChatLine::make({.from = spelled(message.from),
                         .text = message.text,
                         .kind = message.autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
                         .time = message.sentAt.value_or(at),
@@ -161,7 +194,10 @@ void NetworkConnection::received(const OSCARMessage& message) {
     }
 }
 
-void NetworkConnection::buddyChanged(const OSCARBuddy& buddy) {
+void NetworkConnection::buddyChanged(const OSCARBuddy& given) {
+    noteSpelling(given.name);
+    OSCARBuddy buddy = given;
+    buddy.name = spelled(given.name);
     const std::string key = OSCAR::normalize(buddy.name);
     const auto present = buddies_.find(key);
     const bool wasOnline = present != buddies_.end() && present->second.online;
@@ -266,11 +302,12 @@ std::string NetworkConnection::displayName(const std::string& key) const {
     if (const auto conversation = conversations_.find(key); conversation != conversations_.end()) {
         for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
             if (OSCAR::normalize(utf8Of(line->from)) == key) {
-                return utf8Of(line->from);
+                return spelled(utf8Of(line->from));
             }
         }
     }
-    return key;
+    // Signed off, the list is gone but the buddy's own spelling isn't.
+    return spellings_.valueOr(key, key);
 }
 
 void NetworkConnection::setTyping(const std::string& key, bool typing) {
@@ -288,22 +325,25 @@ void NetworkConnection::fetchInfo(const std::string& key) {
     setInfo(key, Info{Info::Unavailable{notSignedOnText()}});
 }
 
-void NetworkConnection::addBuddy(const std::string& name, const std::optional<std::string>& group) {
-    edit([&](AIMSession& session) { return session.addBuddy(name, group); });
+std::optional<Sentence> NetworkConnection::addBuddy(const std::string& name,
+                                                    const std::optional<std::string>& group) {
+    return edit([&](AIMSession& session) { return session.addBuddy(name, group); });
 }
 
+// The rows these act on are there only while the account is on; one gone by the time a menu's
+// choice lands is gone with its account's list, which says the account is off.
 void NetworkConnection::removeBuddy(const std::string& key) {
     const std::string name = displayName(key);
-    edit([&](AIMSession& session) { return session.removeBuddy(name); });
+    (void)edit([&](AIMSession& session) { return session.removeBuddy(name); });
 }
 
 void NetworkConnection::moveBuddy(const std::string& key, const std::string& group) {
     const std::string name = displayName(key);
-    edit([&](AIMSession& session) { return session.moveBuddy(name, group); });
+    (void)edit([&](AIMSession& session) { return session.moveBuddy(name, group); });
 }
 
 void NetworkConnection::renameGroup(const std::string& from, const std::string& to) {
-    edit([&](AIMSession& session) { return session.renameGroup(from, to); });
+    (void)edit([&](AIMSession& session) { return session.renameGroup(from, to); });
 }
 
 void NetworkConnection::setDelivery(const ChatLine::Delivery& delivery, const std::string& key,

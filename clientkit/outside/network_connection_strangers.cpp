@@ -3,6 +3,7 @@
 // is let go when the chat log holds its every line, or dropped. A window that shows a let-go one again
 // reads its lines back from the log.
 #include "clientkit/outside/network_connection.hpp"
+#include "clientkit/outside/networks.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "oscar/oscar.hpp"
@@ -26,6 +27,11 @@ void NetworkConnection::noteNews(const std::string& key) {
         if (!letGo(oldest)) {
             conversations_.erase(oldest);
             typing_.erase(oldest);
+            if (networks_ && networks_->conversationDropped()) {
+                // Copied: what it runs may replace the hook.
+                const auto dropped = networks_->conversationDropped();
+                dropped(id_, oldest);
+            }
         }
     }
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmorin {
@@ -56,6 +57,10 @@ public:
     bool velmorinSignedOn() const { return velmorinSignedOn_; }
     const std::optional<QByteArray>& icon() const { return icon_; }
     const OpenIM& openIM() const { return openIM_; }
+    // Told of a stranger's conversation the keeping rule dropped (its lines not in the chat log), so that
+    // one waiting for the member stops waiting and is counted, not shown empty.
+    const OpenIM& conversationDropped() const { return conversationDropped_; }
+    void setConversationDropped(OpenIM dropped) { conversationDropped_ = std::move(dropped); }
 
     // The connection of every stored account, in stored order, whatever its state; empty while the
     // outside networks are off.
@@ -150,6 +155,7 @@ private:
     Keeping::MemberKeyed<std::vector<NetworkConnection*>> active_;
     bool aimEnabled_ = true;
     OpenIM openIM_;
+    OpenIM conversationDropped_;
     MissReporter reportMisses_;
     // By the member's accounts' networks; each list holds at most maxWaiting, the rest dropped.
     Keeping::MemberKeyed<std::map<std::string, std::vector<NetworkMiss>>> unreported_;

@@ -369,8 +369,7 @@ public:
         "Velmorin couldn't send that request: it holds a value that can't be written.";
     // What the requests that need a signed-on session answer without one.
     static constexpr std::string_view notConnectedAnswer = "Not connected.";
-    static constexpr std::string_view sendWhileOfflineText =
-        "Not connected. Reconnecting, try again in a moment.";
+    static constexpr std::string_view sendWhileOfflineText = ConnectionStatus::reconnectingSendText;
 
     static constexpr double heartbeatPeriod = 30;
     static constexpr double heartbeatAnswerWindow = 10;

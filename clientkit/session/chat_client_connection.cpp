@@ -44,7 +44,7 @@ void ChatClient::signOn(const SignOnDetails& details) {
         },
         [this, attempt, token, mode = details.mode](const KeychainQueue::Failure& failed) {
             if (failed) {
-                Log::session().error("keychain unavailable: " + *failed);
+                Log::session().error("keyring unavailable: " + *failed);
             }
             if (attempt != signOnAttempt_ || !credentials_ || state_ != State::connecting) {
                 return;

@@ -32,9 +32,9 @@ void ChatClient::sendIM(const std::string& to, const std::string& text,
     const Transcripts::Conversation log = imLog(key, logName(key, to));
     const auto append = [&](const ChatLine& line) { conversations_->appendLine(key, line); };
 
-    if (state_ != State::signedOn) {
+    if (const std::optional<std::string_view> refusal = ConnectionStatus::sendRefusal(state_)) {
         append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
-                             ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
+                             ChatLineDelivery::failed(std::string(*refusal)), style));
         return;
     }
     // An identity check may have turned the conversation to another account behind the name than the

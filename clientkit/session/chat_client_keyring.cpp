@@ -18,7 +18,7 @@ void ChatClient::inKeyring(std::optional<Sentence> failure, std::function<void()
         if (!failed) {
             return;
         }
-        Log::session().error("keychain unavailable: " + *failed);
+        Log::session().error("keyring unavailable: " + *failed);
         // An answer for an earlier sign-on says nothing about the account signed on now.
         if (failure && attempt == signOnAttempt_) {
             setLastError(*failure);

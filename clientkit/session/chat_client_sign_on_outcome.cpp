@@ -121,7 +121,7 @@ void ChatClient::forgetSavedPassword(const OwnKeyring& own, const std::string& t
                 try {
                     Keychain::accounts();
                 } catch (const KeychainUnavailable& unavailable) {
-                    Log::session().info(std::string("no saved password on record to remove; keychain: ") +
+                    Log::session().info(std::string("no saved password on record to remove; keyring: ") +
                                         unavailable.what());
                     return;
                 }

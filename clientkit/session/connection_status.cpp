@@ -15,6 +15,20 @@ ConnectionStatus::ConnectionStatus(const ChatClient& session) : session_(session
     connect(&session, &ChatClient::serverVersionChanged, this, &ConnectionStatus::serverVersionChanged);
 }
 
+std::optional<std::string_view> ConnectionStatus::sendRefusal(State state) {
+    switch (state) {
+    case State::signedOn:
+        return std::nullopt;
+    case State::reconnecting:
+        return reconnectingSendText;
+    case State::connecting:
+        return signingOnSendText;
+    case State::signedOff:
+        return signedOffSendText;
+    }
+    return signedOffSendText;
+}
+
 ConnectionStatus::State ConnectionStatus::state() const {
     return session_.state();
 }

@@ -39,6 +39,14 @@ public:
     std::optional<std::chrono::milliseconds> reconnectIn() const;
     const std::string& serverVersion() const;
 
+    // Why a message typed now can't go out, or none while signed on. Only while reconnecting does the
+    // client get back by itself; after the member signed off, nothing will.
+    static std::optional<std::string_view> sendRefusal(State state);
+    static constexpr std::string_view reconnectingSendText =
+        "Not connected. Reconnecting, try again in a moment.";
+    static constexpr std::string_view signedOffSendText = "You're signed off. Sign on again to send.";
+    static constexpr std::string_view signingOnSendText = "Not signed on yet. Send once you're signed on.";
+
 signals:
     void stateChanged();
     void serverCapabilitiesChanged();

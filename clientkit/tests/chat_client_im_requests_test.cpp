@@ -107,6 +107,13 @@ TEST_F(IMRequestTest, WithoutAConnectionTheLineFailsAtOnceAndNothingGoes) {
     EXPECT_TRUE(transcripts->imLines.empty());
     EXPECT_TRUE(server.receivedOf<client::Im>().empty());
     EXPECT_TRUE(server.receivedOf<client::Buzz>().empty());
+
+    // Signed off by the member, nothing reconnects: the line says so instead of promising it.
+    client->signOff();
+    client->sendIM("Bob", "still there?", {});
+    ASSERT_EQ(lines("bob").size(), 2U);
+    EXPECT_EQ(lines("bob")[1].delivery,
+              ChatLineDelivery::failed("You're signed off. Sign on again to send."));
 }
 
 TEST_F(IMRequestTest, ALostConnectionFailsTheWaitingLineOnce) {

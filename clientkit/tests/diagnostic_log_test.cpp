@@ -64,6 +64,38 @@ TEST_F(DiagnosticLogTest, RotatesOnlyPastAMillionBytes) {
     EXPECT_NE(current.find("[app] b\n"), std::string::npos);
 }
 
+// Lines coming faster than the disk takes them wait in a bounded buffer: whatever the writer kept up
+// with, every line is either in the file or counted in a note of the dropped.
+TEST_F(DiagnosticLogTest, AFloodOfLinesIsWrittenOrCountedNeverHeldWithoutBound) {
+    // Short of a rotation, so that the file holds all that was written.
+    constexpr int sent = 5'000;
+    const std::string padding(20, 'p');
+    for (int i = 0; i < sent; ++i) {
+        log.append("info", "session", "group chat invitation " + std::to_string(i) + " dropped " + padding);
+    }
+    log.flush();
+    std::ifstream in(log.file(), std::ios::binary);
+    int written = 0;
+    int64_t dropped = 0;
+    int last = -1;
+    const std::regex note(R"(\[log\] (\d+) lines dropped: they came faster than they could be written)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch counted;
+        if (std::regex_search(line, counted, note)) {
+            dropped += std::stoll(counted[1]);
+            continue;
+        }
+        const auto at = line.find("invitation ");
+        ASSERT_NE(at, std::string::npos) << line;
+        const int number = std::stoi(line.substr(at + 11));
+        EXPECT_GT(number, last) << "in the order they came";
+        last = number;
+        ++written;
+    }
+    EXPECT_EQ(written + dropped, sent);
+    EXPECT_GT(written, 0);
+}
+
 TEST_F(DiagnosticLogTest, ExportHasHeaderThenBothGenerationsInOrder) {
     log.append("info", "app", "current line");
     fs::create_directories(dir);

@@ -4,6 +4,7 @@
 # never entered, groupChat for chats never joined, typing from new names all did, each through a member
 # nobody had thought of. So every collection member there says in its type why it stays bounded:
 #   Keeping::KeptMap / Keeping::KeptSet (protocol/keeping/kept.hpp), the one keeping rule: the newest N;
+#   Keeping::WaitingList<…, N>, entries waiting for the member's answer: past N the newer are refused;
 #   Keeping::MemberKeyed<…>, keyed by what the member listed (buddies, rooms asked for, windows opened);
 #   Keeping::ReplacedWhole<…>, replaced whole by one message and never added to.
 # An alias (`using X = …`) declared in the folders read counts as what it names. A type alias is the
@@ -118,6 +119,7 @@ foreach(key IN LISTS pending)
     endif()
 endforeach()
 fail_on_faults("A collection a message can add to, with no bound in its type: keep it in a Keeping::KeptMap or "
-               "Keeping::KeptSet (protocol/keeping/kept.hpp), the one keeping rule, or declare it "
+               "Keeping::KeptSet (protocol/keeping/kept.hpp), the one keeping rule, or a Keeping::WaitingList when "
+               "each entry waits for the member's answer, or declare it "
                "Keeping::MemberKeyed<...> when it is keyed by what the member listed, or Keeping::ReplacedWhole<...> "
                "when one message replaces it whole")

@@ -241,6 +241,42 @@ TEST_F(TOC, ServerLines) {
     EXPECT_EQ(eventsOf<OSCAREvent::Miss>(session.received(line("lower:1"))).at(0).miss.command, "<other>");
 }
 
+// TOC says nothing of an IM that went through, only of one it refuses: each refusal answers the newest
+// thing still open to it, an IM or a profile, since an earlier IM may have gone through before its
+// buddy left.
+TEST_F(TOC, RefusalsAnswerTheNewestIMOrProfileAskedOfThatName) {
+    signOn();
+    const auto notSent = [](uint64_t id, Sentence why) {
+        return Outputs{event(OSCAREvent::NotSent{id, why})};
+    };
+    const Sentence offline = Sentence::of("%1 isn't signed on.", {"Off Bud"});
+    const uint64_t first = session.sendIM("Off Bud", "one").id;
+    session.fetchInfo("Off Bud");
+    const uint64_t second = session.sendIM("OFFBUD", "two").id;
+    const uint64_t toAnn = session.sendIM("Ann", "to someone else").id;
+    EXPECT_EQ(session.received(line("ERROR:901:offbud")),
+              notSent(second, Sentence::of("%1 isn't signed on.", {"OFFBUD"})));
+    EXPECT_EQ(session.received(line("ERROR:901:offbud")),
+              (Outputs{event(OSCAREvent::InfoUnavailable{"Off Bud", offline})}));
+    EXPECT_EQ(session.received(line("ERROR:901:offbud")), notSent(first, offline));
+    EXPECT_EQ(eventsOf<OSCAREvent::Problem>(session.received(line("ERROR:901:offbud"))).size(), 1u);
+
+    // Too fast to a buddy answers the newest IM to that buddy; too fast alone names nobody, so the
+    // newest IM still open takes it, and with none it is a problem.
+    const Sentence tooFast = TOCSession::error("903", "");
+    const uint64_t toBob = session.sendIM("Bob", "three").id;
+    const uint64_t toAnnAgain = session.sendIM("Ann", "four").id;
+    EXPECT_EQ(session.received(line("ERROR:960:BOB")), notSent(toBob, TOCSession::error("960", "BOB")));
+    EXPECT_EQ(session.received(line("ERROR:903")), notSent(toAnnAgain, tooFast));
+    EXPECT_EQ(session.received(line("ERROR:903")), notSent(toAnn, tooFast));
+    EXPECT_EQ(session.received(line("ERROR:903")), (Outputs{event(OSCAREvent::Problem{tooFast})}));
+
+    // Long after an IM went out, a refusal can no longer be for it.
+    session.sendIM("Off Bud", "late");
+    clock += std::chrono::minutes(2);
+    EXPECT_EQ(eventsOf<OSCAREvent::Problem>(session.received(line("ERROR:901:offbud"))).size(), 1u);
+}
+
 TEST_F(TOC, ErrorBeforeOnlineEndsTheSession) {
     session.start();
     session.connected();

@@ -139,6 +139,7 @@ Outputs TOCSession::start() {
     decoder_.clear();
     sequence_ = 0;
     infoAsked_.clear();
+    imsSent_.clear();
     pages_.clear();
     misses_.seen.clear();
     listFullReported_ = false;
@@ -426,6 +427,11 @@ Outputs TOCSession::serverError(std::string_view rest) {
     const std::string_view code = rest.substr(0, colon);
     const std::string_view argument =
         colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (phase_ == Phase::online) {
+        if (auto refused = refusedIM(code, argument)) {
+            return std::move(*refused);
+        }
+    }
     Sentence sentence = error(code, argument);
     // A profile asked of someone who isn't signed on is refused with 901: the answer to that request.
     if (code == "901" && phase_ == Phase::online) {
@@ -439,6 +445,45 @@ Outputs TOCSession::serverError(std::string_view rest) {
         return {event(OSCAREvent::Problem{std::move(sentence)})};
     }
     return fail(std::move(sentence), true);
+}
+
+std::optional<Outputs> TOCSession::refusedIM(std::string_view code, std::string_view argument) {
+    const bool offline = code == "901";
+    if (!offline && code != "903" && code != "960") {
+        return std::nullopt;
+    }
+    // 960 names the buddy the IMs went to too fast, 903 nobody.
+    const bool named = offline || (code == "960" && !argument.empty());
+    const std::string key = OSCAR::normalize(argument);
+    const auto im = named ? latestIM(key) : latestIM(std::nullopt);
+    if (!im) {
+        return std::nullopt;
+    }
+    // A profile asked after the IM takes the refusal of that name: the IM may have gone through before
+    // its buddy left, the profile cannot have.
+    if (offline) {
+        if (const auto asked = infoAsked_.find(key);
+            asked != infoAsked_.end() && asked->second.order > im->second.order) {
+            return std::nullopt;
+        }
+    }
+    imsSent_.erase(im->first);
+    Sentence reason =
+        offline ? Sentence::of("%1 isn't signed on.", {im->second.name}) : error(code, argument);
+    return Outputs{event(OSCAREvent::NotSent{im->first, std::move(reason)})};
+}
+
+std::optional<std::pair<uint64_t, TOCSession::IMSent>>
+TOCSession::latestIM(std::optional<std::string_view> key) {
+    const Time oldest = now() - refusalWindow;
+    imsSent_.eraseIf([&](uint64_t, const IMSent& im) { return im.at < oldest; });
+    std::optional<std::pair<uint64_t, IMSent>> latest;
+    for (const auto& [id, im] : imsSent_) {
+        if (!key || im.key == *key) {
+            latest = std::pair{id, im};
+        }
+    }
+    return latest;
 }
 
 // Member's settings and messages ----------------------------------------------------------------------
@@ -456,6 +501,7 @@ SentIM TOCSession::sendIM(std::string_view to, std::string_view text) {
     if (!sent) {
         return {id, {event(OSCAREvent::NotSent{id, tocTooLong})}};
     }
+    imsSent_.put(id, IMSent{std::string(to), name, now(), ++askOrder_});
     return {id, {std::move(*sent), event(OSCAREvent::Sent{id, false})}};
 }
 

@@ -67,6 +67,15 @@ private:
         std::string name;
         uint64_t order = 0;
     };
+    // An IM the server may still refuse. TOC says nothing when one goes through, so each is forgotten
+    // once a refusal, which comes back at once, could no longer be for it.
+    struct IMSent {
+        std::string name;
+        std::string key;
+        Time at;
+        uint64_t order = 0;
+    };
+    static constexpr std::chrono::seconds refusalWindow{60};
 
     std::optional<OSCAROutput> command(std::string_view text);
     Outputs handle(const FLAPFrame& frame);
@@ -85,6 +94,11 @@ private:
     Outputs gotoURL(std::string_view rest);
     // The profile asked for first of those not answered yet, taken out; none when none waits.
     std::optional<std::string> takeEarliestInfo();
+    // The newest IM still open to a refusal, to the key given or to anyone; none when none waits.
+    std::optional<std::pair<uint64_t, IMSent>> latestIM(std::optional<std::string_view> key);
+    // A refusal the server sends for an IM, which says nothing of the ones that went through: the
+    // answer to the newest one it can be for, sent when the buddy was most likely already gone.
+    std::optional<Outputs> refusedIM(std::string_view code, std::string_view argument);
     Outputs miss(OSCARMiss::Kind kind, std::string_view command);
     Outputs closeLinks() override;
     Outputs awayCommand();
@@ -100,7 +114,10 @@ private:
 
     // By the key of the buddy the member asked about; a page for each answered one.
     Keeping::MemberKeyed<std::map<std::string, InfoAsked>> infoAsked_;
-    uint64_t infoOrder_ = 0;
+    // Infos and IMs draw from one count, so that a refusal can tell which was asked last.
+    uint64_t askOrder_ = 0;
+    // The member's own sends, by message id.
+    Keeping::KeptMap<uint64_t, IMSent> imsSent_;
     Keeping::MemberKeyed<std::map<LinkID, Page>> pages_;
 };
 

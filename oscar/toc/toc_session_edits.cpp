@@ -301,7 +301,7 @@ Outputs TOCSession::fetchInfo(std::string_view name) {
     if (!sent) {
         return {event(OSCAREvent::InfoUnavailable{std::string(name), "You're not signed on to AIM."})};
     }
-    infoAsked_[key] = InfoAsked{std::string(name), ++infoOrder_};
+    infoAsked_[key] = InfoAsked{std::string(name), ++askOrder_};
     return {std::move(*sent)};
 }
 

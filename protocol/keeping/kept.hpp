@@ -37,12 +37,16 @@ public:
     using const_iterator = typename std::list<Entry>::const_iterator;
 
     explicit KeptMap(std::size_t most = kept) : most_(most == 0 ? 1 : most) {}
-    KeptMap(const KeptMap& other) : most_(other.most_), letGoCount_(other.letGoCount_) { copyFrom(other); }
+    KeptMap(const KeptMap& other)
+        : most_(other.most_), letGoCount_(other.letGoCount_), refusedCount_(other.refusedCount_) {
+        copyFrom(other);
+    }
     KeptMap& operator=(const KeptMap& other) {
         if (this != &other) {
             clear();
             most_ = other.most_;
             letGoCount_ = other.letGoCount_;
+            refusedCount_ = other.refusedCount_;
             copyFrom(other);
         }
         return *this;
@@ -55,6 +59,8 @@ public:
     bool empty() const { return byKey_.empty(); }
     // How many entries the bound let go since the collection began (a clear doesn't count).
     uint64_t letGo() const { return letGoCount_; }
+    // How many new keys `offer` refused since the collection began.
+    uint64_t refused() const { return refusedCount_; }
 
     bool contains(const Key& key) const { return byKey_.contains(key); }
     Value* find(const Key& key) {
@@ -81,6 +87,22 @@ public:
         return added(key, std::move(value), std::forward<LetGo>(letGo));
     }
     Value& put(const Key& key, Value value) { return put(key, std::move(value), ignore); }
+
+    // For entries that wait for the member's answer: letting the oldest go would drop a question the
+    // member may be reading, so when the collection is full a new key is refused instead (and counted);
+    // an entry already there takes the value in its place. Whether the value is held now.
+    bool offer(const Key& key, Value value) {
+        if (Value* found = find(key)) {
+            *found = std::move(value);
+            return true;
+        }
+        if (byKey_.size() >= most_) {
+            ++refusedCount_;
+            return false;
+        }
+        added(key, std::move(value), ignore);
+        return true;
+    }
 
     // The entry under `key`, made with `Value{}` if there is none (then it is newest, and may let the
     // oldest go); an entry already there keeps its place.
@@ -168,8 +190,66 @@ private:
 
     std::size_t most_;
     uint64_t letGoCount_ = 0;
+    uint64_t refusedCount_ = 0;
     std::list<Entry> order_;
     std::unordered_map<Key, iterator, Hash, Equal> byKey_;
+};
+
+// A list whose entries each wait for the member's answer (an invitation, an offer, a challenge), read by
+// the windows as the list it is. Letting the oldest go would drop a question the member may be reading,
+// so past `Most` a newcomer is refused instead, and counted; the other side asks again, or its question
+// was one of a flood.
+template <class T, std::size_t Most> class WaitingList {
+public:
+    static constexpr std::size_t most = Most;
+    using value_type = T;
+    using iterator = typename std::vector<T>::iterator;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    WaitingList() = default;
+    // The first `Most` of `items`, the rest refused.
+    explicit WaitingList(std::vector<T> items) : items_(std::move(items)) {
+        if (items_.size() > Most) {
+            refused_ = items_.size() - Most;
+            items_.resize(Most);
+        }
+    }
+
+    const std::vector<T>& items() const { return items_; }
+    operator const std::vector<T>&() const { return items_; }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    bool full() const { return items_.size() >= Most; }
+    // How many `offer` refused since the list began.
+    uint64_t refused() const { return refused_; }
+
+    // Adds the item at the end unless the list is full; whether it was added.
+    bool offer(T item) {
+        if (full()) {
+            ++refused_;
+            return false;
+        }
+        items_.push_back(std::move(item));
+        return true;
+    }
+    iterator erase(const_iterator at) { return items_.erase(at); }
+    template <class Drop> std::size_t eraseIf(Drop&& drop) { return std::erase_if(items_, drop); }
+    void clear() { items_.clear(); }
+
+    // Entries may change in place; only `offer` adds.
+    iterator begin() { return items_.begin(); }
+    iterator end() { return items_.end(); }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    const T& operator[](std::size_t at) const { return items_[at]; }
+
+    friend bool operator==(const WaitingList& one, const WaitingList& other) {
+        return one.items_ == other.items_;
+    }
+
+private:
+    std::vector<T> items_;
+    uint64_t refused_ = 0;
 };
 
 // The keys alone, by the same rule.

@@ -50,6 +50,43 @@ TEST(Kept, refreshingOrReplacingKeepsAnEntryAndLookupsDoNot) {
     EXPECT_FALSE(map.refresh("gone"));
 }
 
+TEST(Kept, anOfferPastTheBoundIsRefusedAndTheWaitingOnesStay) {
+    KeptMap<std::string, int> map(2);
+    EXPECT_TRUE(map.offer("a", 1));
+    EXPECT_TRUE(map.offer("b", 2));
+    for (int i = 0; i < 1'000; ++i) {
+        EXPECT_FALSE(map.offer("new" + std::to_string(i), i));
+    }
+    EXPECT_TRUE(map.offer("a", 10)); // one already waiting takes the new value, full or not
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(map.valueOr("a", 0), 10);
+    EXPECT_EQ(map.refused(), 1'000U);
+    EXPECT_EQ(map.letGo(), 0U);
+    KeptMap<std::string, int> copy = map;
+    EXPECT_EQ(copy.refused(), 1'000U);
+    map.erase("b");
+    EXPECT_TRUE(map.offer("c", 3)); // an answer makes room again
+}
+
+TEST(Kept, aWaitingListRefusesNewcomersPastItsBoundAndReadsAsAList) {
+    WaitingList<std::string, 3> waiting(std::vector<std::string>{"a", "b", "c", "d", "e"});
+    EXPECT_EQ(waiting.items(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(waiting.refused(), 2U);
+    EXPECT_FALSE(waiting.offer("f"));
+    EXPECT_EQ(waiting.refused(), 3U);
+    EXPECT_EQ(waiting.eraseIf([](const std::string& item) { return item == "a"; }), 1U);
+    EXPECT_TRUE(waiting.offer("g"));
+    const std::vector<std::string>& read = waiting;
+    EXPECT_EQ(read, (std::vector<std::string>{"b", "c", "g"}));
+    for (std::string& item : waiting) {
+        item += "!"; // changed in place, never added to
+    }
+    EXPECT_EQ(waiting[2], "g!");
+    EXPECT_TRUE(waiting.full());
+    waiting.clear();
+    EXPECT_TRUE(waiting.empty() && !waiting.full());
+}
+
 TEST(Kept, erasingAndCopyingKeepOrderAndIndexTogether) {
     KeptMap<std::string, int> map(4);
     for (const char* key : {"a", "b", "c", "d"}) {

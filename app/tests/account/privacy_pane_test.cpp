@@ -279,6 +279,7 @@ TEST_F(PasswordSheets, MismatchSendsNothingAndASuccessIsUsedByTheNextReconnect) 
     EXPECT_TRUE(shows(sheet, "The new passwords don't match."));
     ASSERT_TRUE(soon([&] { return shows(sheet, "That isn't your password."); }));
     EXPECT_TRUE(action->isEnabled());
+    EXPECT_EQ(sheet.focusWidget(), child<QLineEdit>(sheet, "currentPassword"));
 
     type(child<QLineEdit>(sheet, "currentPassword"), "lovelace");
     QTest::keyClick(child<QLineEdit>(sheet, "currentPassword"), Qt::Key_Return);
@@ -324,6 +325,9 @@ TEST_F(PasswordSheets, DeletionWaitsForTheToggleAndARefusalKeepsTheMemberSignedO
     QTest::mouseClick(action, Qt::LeftButton);
     ASSERT_TRUE(soon([&] { return shows(*sheet, "That isn't your password."); }));
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+    // The keys are back in the password to retype, not on the box the member already ticked.
+    EXPECT_EQ(sheet->focusWidget(), child<QLineEdit>(*sheet, "password"));
+    EXPECT_EQ(child<QLineEdit>(*sheet, "password")->selectedText().toStdString(), "wrong");
 
     QObject::connect(sheet, &QDialog::accepted, sheet, &QObject::deleteLater);
     type(child<QLineEdit>(*sheet, "password"), "lovelace");

@@ -9,9 +9,14 @@
 #include "app/tests/scene_test_support.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/widgets/text/std_text.hpp"
+#include "app/widgets/sheets/package_panels.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QStyle>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 namespace velmorin {
 namespace {
@@ -247,6 +252,29 @@ TEST(AppearanceSync, TheApplicationDrawsWhatIsForcedElseWhatTheDesktopPrefers) {
     // A desktop palette that is dark already is kept when dark is wanted, and left for light.
     EXPECT_EQ(AppearanceSync::palette(true, dark), dark);
     EXPECT_FALSE(AppearanceSync::isDark(AppearanceSync::palette(false, dark)));
+}
+
+// A package that couldn't be read or written says why in the app's words, naming the file alone as
+// outside text: never the library's message, never the whole path.
+TEST(PackageProblemsTest, SayWhyInTheAppsWordsWithTheFilesNameAlone) {
+    const std::filesystem::path deep = "/home/grace/a very long folder/of folders/Neon.velskin";
+    const struct {
+        std::errc code;
+        std::string said;
+    } cases[] = {
+        {std::errc::no_such_file_or_directory, "\u201CNeon.velskin\u201D is no longer there."},
+        {std::errc::permission_denied, "Velmorin isn't allowed to read or write \u201CNeon.velskin\u201D."},
+        {std::errc::no_space_on_device, "There's no room left on the disk for \u201CNeon.velskin\u201D."},
+        {std::errc::io_error, "Couldn't read or write \u201CNeon.velskin\u201D."},
+    };
+    for (const auto& each : cases) {
+        const Sentence said = PackagePanels::problem(
+            std::filesystem::filesystem_error("open", deep, std::make_error_code(each.code)));
+        EXPECT_EQ(said.sent(), each.said);
+        EXPECT_EQ(said.spans.size(), 1U) << said.sent();
+    }
+    EXPECT_EQ(PackagePanels::problem(std::runtime_error("basic_ios::clear: iostream error")).sent(),
+              "Something went wrong on this computer while installing it.");
 }
 
 } // namespace

@@ -90,6 +90,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionComboBox>
@@ -388,7 +389,7 @@ protected:
                 QMessageBox* installed =
                     PackagePanels::say(window, "skinInstalled",
                                        {.title = AppearancePane::installedTitle("Sample"),
-                                        .text = qs(AppearancePane::installedText)});
+                                        .text = Sentence::words(AppearancePane::installedText)});
                 installed->setAttribute(Qt::WA_DeleteOnClose, false);
                 windows.emplace_back(QStringLiteral("panel skin installed"), installed);
             }
@@ -1364,6 +1365,17 @@ protected:
                 !window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()))) {
                 found << what + ": " + testing::describe(widget) + " runs past its window";
             }
+            // Words standing on a field's viewport (its prompt) are cut by the viewport's edge.
+            if (const QWidget* parent = widget->parentWidget();
+                oneLine && parent != nullptr &&
+                qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) != nullptr &&
+                qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent &&
+                widget->geometry().right() > parent->rect().right()) {
+                found << what + ": " + testing::describe(widget) +
+                             QStringLiteral(" is cut by its field's edge: %1 of the %2 px it needs")
+                                 .arg(parent->width() - widget->x())
+                                 .arg(widget->width());
+            }
         }
         return found;
     }
@@ -1379,6 +1391,17 @@ protected:
             }
             if (area->horizontalScrollBar()->isVisibleTo(area)) {
                 found << what + ": " + testing::describe(area) + " scrolls sideways";
+            }
+            // One that scrolls up and down with its sideways bar off cuts what it shows at the right edge
+            // instead. A strip that scrolls only sideways (the network bar's chips) is made to.
+            if (const auto* scroll = qobject_cast<const QScrollArea*>(area);
+                scroll != nullptr && scroll->widget() != nullptr &&
+                scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                scroll->widget()->width() > scroll->viewport()->width()) {
+                found << what + ": " + testing::describe(area) +
+                             QStringLiteral(" cuts what it shows at its right edge (%1 of %2 px)")
+                                 .arg(scroll->viewport()->width())
+                                 .arg(scroll->widget()->width());
             }
             const auto* field = qobject_cast<const QPlainTextEdit*>(area);
             const QScrollBar* bar = area->verticalScrollBar();

@@ -117,10 +117,15 @@ TEST(HistoryRules, TheContentFollowsTheHistoryStateAndTheConnection) {
 }
 
 TEST(HistoryRules, TheLowestKeyIsAskedAboutFirst) {
-    EXPECT_EQ(HistoryRules::firstToApprove({}), std::nullopt);
-    // Plain byte order: upper case before lower case, "10" before "9".
-    const std::map<std::string, std::string> waiting{
-        {"b-key", "Tablet"}, {"B-key", "Phone"}, {"9", "Nine"}, {"10", "Ten"}};
+    DevicesToApprove waiting;
+    EXPECT_EQ(HistoryRules::firstToApprove(waiting), std::nullopt);
+    // Plain byte order, whatever order they came in: upper case before lower case, "10" before "9".
+    for (const auto& [device, name] : {std::pair<std::string, std::string>{"b-key", "Tablet"},
+                                       {"B-key", "Phone"},
+                                       {"9", "Nine"},
+                                       {"10", "Ten"}}) {
+        waiting.put(device, name);
+    }
     EXPECT_EQ(HistoryRules::firstToApprove(waiting), (std::pair<std::string, std::string>{"10", "Ten"}));
     EXPECT_EQ(HistoryRules::approvalTitle("Ada's phone"), "Approve Ada's phone?");
     EXPECT_EQ(HistoryRules::approvalTitle(std::nullopt), "Approve a new device?");

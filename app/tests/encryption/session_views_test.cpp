@@ -139,9 +139,7 @@ TEST_F(OnTheMainWindow, DevicesAreAskedAboutOneAtATimeAndTheQuestionOnScreenNeve
 
     // The device on screen approved from elsewhere: its alert goes unanswered and the next comes up.
     QPointer<QMessageBox> tablet = mainWindow->findChild<QMessageBox*>("approveDevice");
-    DevicesToApprove rest = encryption().devicesToApprove();
-    rest.erase("k0");
-    encryption().setDevicesToApprove(rest);
+    encryption().setDevicesToApprove({{"k2", "Work laptop"}});
     ASSERT_TRUE(eventually([&] { return tablet.isNull() || !tablet->isVisible(); }));
     ASSERT_TRUE(asking("Approve Work laptop?"));
     EXPECT_EQ(link().approved, std::vector<std::string>{"k1"});

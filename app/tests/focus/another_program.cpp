@@ -3,6 +3,7 @@
 #include "app/tests/focus/window_manager_sync.hpp"
 #include "clientkit/tests/eventually.hpp"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 namespace velmorin::testing {
@@ -66,6 +67,21 @@ bool AnotherProgram::click() {
     return ran(xdotool,
                {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window_),
                 QStringLiteral("60"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool AnotherProgram::clickHoldingTheClient() {
+    const int clicked = QProcess::execute(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window_),
+         QStringLiteral("60"), QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
+    QElapsedTimer waited;
+    waited.start();
+    while (clicked == 0 && !activeOnDesktop()) {
+        if (waited.elapsed() > 5000) {
+            return false;
+        }
+    }
+    return clicked == 0;
 }
 
 bool AnotherProgram::hasKeys() {

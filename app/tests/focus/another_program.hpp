@@ -22,6 +22,9 @@ public:
     bool started();
     // A member's click in its field: the window manager activates it, then the click goes through.
     bool click();
+    // The same click with the caller's thread held until the window manager names this window active,
+    // processing no events meanwhile: for a click that lands between two steps of the client's.
+    bool clickHoldingTheClient();
     // Until it says it has the keys, or that it lost them.
     bool hasKeys();
     bool lostKeys();

@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTreeView>
 
 #include <algorithm>
@@ -141,6 +143,50 @@ TEST_F(UnderWindowManagerLateAnswers, AJoinedChatOpensQuietlyOnceTheMemberMovedO
         }
         other.reset();
     }
+}
+
+// The member clicks Join and, as the answer's chat comes up, clicks into another program and types
+// there, before anything told the client they moved on: the click is their last move and wins. The
+// chat comes up beside it without the keys, and every character lands in the other program.
+TEST_F(UnderWindowManagerLateAnswers, AClickIntoAnotherProgramAsTheAnswersChatComesUpWins) {
+    const QRect screen = main->screen()->availableGeometry();
+    testing::AnotherProgram other(screen.bottomRight() - QPoint(420, 120));
+    ASSERT_TRUE(other.started());
+    // The click lands after the chat was judged the member's and before it is on the screen.
+    struct ClickAsItShows : QObject {
+        explicit ClickAsItShows(testing::AnotherProgram& program) : program(program) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("groupchatWindow") &&
+                !clicked) {
+                clicked = program.clickHoldingTheClient();
+            }
+            return false;
+        }
+        testing::AnotherProgram& program;
+        bool clicked = false;
+    } clickAsItShows(other);
+    QPushButton* join = invitationToJoin();
+    ASSERT_NE(join, nullptr);
+    clickJoin(*join);
+    qApp->installEventFilter(&clickAsItShows);
+    answerJoin();
+    ASSERT_TRUE(eventually([&] { return chatWindow() != nullptr; }));
+    qApp->removeEventFilter(&clickAsItShows);
+    ASSERT_TRUE(clickAsItShows.clicked);
+    settle();
+    testing::XTyping typing("abc");
+    ASSERT_TRUE(typing.done());
+    EXPECT_TRUE(eventually([&] { return other.text() == "abc"; }, 3000)) << other.text();
+    EXPECT_TRUE(other.activeOnDesktop());
+    EXPECT_FALSE(chatWindow()->isActiveWindow());
+    std::string typedIntoChat;
+    for (const QTextEdit* field : chatWindow()->findChildren<QTextEdit*>()) {
+        typedIntoChat += field->isReadOnly() ? "" : field->toPlainText().toStdString();
+    }
+    for (const QPlainTextEdit* field : chatWindow()->findChildren<QPlainTextEdit*>()) {
+        typedIntoChat += field->isReadOnly() ? "" : field->toPlainText().toStdString();
+    }
+    EXPECT_EQ(typedIntoChat, "");
 }
 
 // A skin file handed over while the member types in the buddy list: its alert waits beside the window,

@@ -1,7 +1,7 @@
 // What the member didn't open never answers to their keys, under a real window manager: a challenge, a
 // device approval, a buddy request, a group-chat invitation or a prop offer arriving while the member
-// types in an IM, in the buddy list or in a sheet of their own waits for them, and when it shows, neither
-// a key held from before nor a Space or Return in its first moment answers it. A sheet that closes gives
+// types in an IM, in the buddy list or in a sheet of their own waits for them, and when it shows, no key
+// answers it until the member goes to it, and then the first one does. A sheet that closes gives
 // the keys back to its window and field; a room renamed by the server stays in its window.
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
@@ -166,14 +166,9 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfT
                     EXPECT_EQ(draftOf(toAda), "abc def ghi jkl mno !");
                 } else {
                     EXPECT_TRUE(hasKeys(main));
-                    // Going to it, the member finds it has the keys, but a Space or Return at once answers
-                    // nothing.
+                    // Going to it, the member finds it has the keys.
                     pressWhereFocused(QuietSheet::goToKey);
                     ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
-                    pressWhereFocused(Qt::Key_Space);
-                    pressWhereFocused(Qt::Key_Return);
-                    settleWithServer();
-                    EXPECT_TRUE(shown(sheet));
                 }
             }
             EXPECT_FALSE(arrival.answered());
@@ -230,20 +225,17 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberIsIdleComesUpQuietlyA
         windows->find("im", "ada")->close();
         ASSERT_EQ(opened("main", {}), main);
 
-        // The member goes to it: it has the keys and its default button, and its first moment still
-        // answers nothing. When it goes, the keys are back in the list.
+        // The member goes to it: it has the keys and its default button. When it goes, the keys are
+        // back in the list.
         pressWhereFocused(QuietSheet::goToKey);
         ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
         EXPECT_TRUE(hasDefaultButton(sheet));
-        pressWhereFocused(Qt::Key_Return);
-        settleWithServer();
-        EXPECT_FALSE(arrival.answered());
         arrival.withdraw();
         ASSERT_TRUE(eventually([&] { return visibleWindow(arrival.sheet) == nullptr; }));
         EXPECT_TRUE(eventually([&] { return hasKeys(main) && tree.hasFocus(); }));
     }
 
-    // A click in a challenge is going to it too: after its first moment, Return accepts it.
+    // A click in a challenge is going to it too: Return accepts it at once.
     server.send("Grace", server::Challenged{.id = "c9",
                                             .from = "Linus",
                                             .app = "chess",
@@ -256,7 +248,6 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberIsIdleComesUpQuietlyA
     ASSERT_TRUE(hasKeys(main));
     QTest::mouseClick(challenge, Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(eventually([&] { return hasKeys(challenge); }));
-    QTest::qWait(KeyboardFocus::firstMomentMs);
     pressWhereFocused(Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::AnswerChallenge>().empty(); }));
     EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().front().accept);
@@ -393,7 +384,7 @@ TEST_F(UnderWindowManagerUnasked, AfterSigningOffAndOnTheLiveChallengeShowsNotOn
 
 TEST_F(UnderWindowManagerUnasked, ASpaceTypedIntoAFieldOfTheSessionsSheetAtOnceIsText) {
     // The interests a newcomer is asked for: typed into as soon as the member goes to the sheet, its
-    // spaces are kept, while Return and Escape in its first moment still close nothing.
+    // spaces are kept.
     grace->account().setFirstSignOnInterests(Interests{});
     QWidget* sheet = nullptr;
     ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow("interestsSheet")) != nullptr; }));
@@ -402,8 +393,6 @@ TEST_F(UnderWindowManagerUnasked, ASpaceTypedIntoAFieldOfTheSessionsSheetAtOnceI
     pressWhereFocused(QuietSheet::goToKey);
     ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
     typeWhereFocused("board games");
-    pressWhereFocused(Qt::Key_Return);
-    pressWhereFocused(Qt::Key_Escape);
     auto* own = sheet->findChild<QLineEdit*>("own");
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->text().toStdString(), "board games");
@@ -411,8 +400,8 @@ TEST_F(UnderWindowManagerUnasked, ASpaceTypedIntoAFieldOfTheSessionsSheetAtOnceI
     EXPECT_TRUE(grace->account().firstSignOnInterests().has_value());
 }
 
-TEST_F(UnderWindowManagerUnasked, EscapeClosesTheInterestsSheetOnceTheMemberWentToIt) {
-    // The member goes to it by F6 from the list, or by a click in its field.
+TEST_F(UnderWindowManagerUnasked, EscapeClosesTheInterestsSheetAtOnceOnceTheMemberWentToIt) {
+    // The member goes to it by F6 from the list, or by a click in its field; the first Escape counts.
     for (const bool byClick : {false, true}) {
         SCOPED_TRACE(byClick ? "clicked" : "F6");
         grace->account().setFirstSignOnInterests(Interests{"chess"});
@@ -426,7 +415,6 @@ TEST_F(UnderWindowManagerUnasked, EscapeClosesTheInterestsSheetOnceTheMemberWent
             pressWhereFocused(QuietSheet::goToKey);
         }
         ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
-        QTest::qWait(KeyboardFocus::firstMomentMs);
         pressWhereFocused(Qt::Key_Escape);
         ASSERT_TRUE(eventually([&] { return visibleWindow("interestsSheet") == nullptr; }));
         EXPECT_EQ(grace->account().firstSignOnInterests(), std::nullopt);

@@ -10,6 +10,7 @@
 #include "app/tests/focus/sweep_fixture.hpp"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -141,8 +142,7 @@ protected:
             ASSERT_TRUE(typed.done());
             EXPECT_TRUE(eventually([&] { return textOf(field) != before; })) << "typed keys went nowhere";
         }
-        // Past its first moment, when keys from before it no longer count.
-        QTest::qWait(KeyboardFocus::firstMomentMs);
+        // Gone to, it answers the first Escape at once, however the member came.
         ASSERT_TRUE(testing::pressThroughX(QStringLiteral("Escape")));
         EXPECT_TRUE(eventually([&] { return sheet.isNull() || !sheet->isVisible(); }))
             << "Escape didn't close it";
@@ -218,6 +218,71 @@ TEST_F(UnderWindowManagerWaitingWhileAway, EveryQuietSheetTakesKeysAndEscapeWhen
         awayWhile(first.arrive, behind);
         goToTypeAndEscape(ways[at % ways.size()]);
         goToTypeAndEscape(ways[(at + 1) % ways.size()]);
+        leaveNothingWaiting();
+    }
+}
+
+// What is handed to one window comes up in the order handed, each after the one before it is answered,
+// however the ticks of those waiting fall: packages that can't be installed and an add link, handed
+// while the member is in the other program. Each alert says in the app's words which file it couldn't
+// read, by its name alone.
+TEST_F(UnderWindowManagerWaitingWhileAway, WhatIsHandedToAWindowComesUpInTheOrderHanded) {
+    struct Handed {
+        const char* link;
+        const char* sheet;
+        const char* file;
+    };
+    const Handed handed[] = {
+        {"file:///nowhere/First.velskin", "skinInstalled", "First.velskin"},
+        {"velmorin://add/Moss", "addBuddySheet", nullptr},
+        {"file:///nowhere/Third.velsounds", "soundPackInstalled", "Third.velsounds"},
+        {"file:///nowhere/Fourth.velskin", "skinInstalled", "Fourth.velskin"},
+        {"file:///nowhere/Fifth.velsounds", "soundPackInstalled", "Fifth.velsounds"},
+    };
+    ASSERT_TRUE(other_->click());
+    ASSERT_TRUE(other_->hasKeys());
+    for (const Handed& each : handed) {
+        handOver(each.link);
+        // Spread over a waiting sheet's tick, as things arrive at a member's desktop.
+        QTest::qWait(40);
+    }
+    for (const Handed& each : handed) {
+        SCOPED_TRACE(each.link);
+        QPointer<QDialog> sheet;
+        ASSERT_TRUE(eventually([&] { return (sheet = waitingSheet()) != nullptr; }, 5000)) << keysAt();
+        EXPECT_EQ(sheet->objectName().toStdString(), each.sheet);
+        if (const auto* alert = qobject_cast<QMessageBox*>(sheet.data()); alert != nullptr && each.file) {
+            const std::string said = alert->informativeText().toStdString();
+            EXPECT_NE(said.find(each.file), std::string::npos) << said;
+            EXPECT_EQ(said.find("nowhere"), std::string::npos) << said;
+            EXPECT_EQ(said.find("filesystem"), std::string::npos) << said;
+        }
+        sheet->reject();
+        ASSERT_TRUE(eventually([&] { return sheet.isNull() || !sheet->isVisible(); }));
+    }
+}
+
+// The member comes to a waiting sheet from the other program by the window manager alone (Alt+Tab, the
+// taskbar) and closes it with Escape: the keys go to the window under it, never back to the program the
+// window manager would fall back to, and what the member types next lands there.
+TEST_F(UnderWindowManagerWaitingWhileAway, ASheetReachedFromAnotherProgramClosesOntoItsWindow) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        awayWhile([this] { handOver("file:///nowhere/Missing.velskin"); }, [] {});
+        QPointer<QDialog> sheet = waitingSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(testing::activateFromTheTaskbar(*sheet));
+        ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << keysAt();
+        ASSERT_TRUE(testing::pressThroughX(QStringLiteral("Escape")));
+        ASSERT_TRUE(eventually([&] { return sheet.isNull() || !sheet->isVisible(); }))
+            << "Escape didn't close it";
+        EXPECT_TRUE(eventually([&] { return hasKeys(main); })) << keysAt();
+        settle();
+        testing::XTyping typed("q");
+        ASSERT_TRUE(typed.done());
+        settle();
+        EXPECT_EQ(other_->text(), typedAway_) << "the keys went back to the other program";
+        EXPECT_TRUE(hasKeys(main)) << keysAt();
         leaveNothingWaiting();
     }
 }

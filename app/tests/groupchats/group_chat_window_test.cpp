@@ -190,6 +190,39 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
 }
 
 // A flood trims the chat's oldest lines: the window shows the rows kept, newest last.
+// Signed off, the chat is gone until the next sign-on: the words typed in it stay in sight on the page
+// that says so, Send off with the reason, and they go once the chat is back.
+TEST_F(GroupChatWindowTest, ADraftStaysInSightWhileSignedOffAndGoesOnceTheChatIsBack) {
+    const std::string id = startAndJoin();
+    GroupChatWindow* window = open(*adaWindows, id);
+    ASSERT_NE(window, nullptr);
+    QWidget& host = *window->window();
+    auto* send = window->findChild<QPushButton*>("sendButton");
+    ComposeField& compose = window->compose();
+    testing::typeInto(host, "see you all");
+    ASSERT_EQ(compose.draft(), "see you all");
+
+    ada->signOff();
+    ASSERT_TRUE(testing::eventually([&] { return window->chat() == nullptr; }));
+    ASSERT_TRUE(testing::eventually([&] { return compose.isVisible(); })) << "the draft is out of sight";
+    EXPECT_TRUE(window->findChild<QWidget*>("absentPage")->isAncestorOf(&compose));
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(compose.refusalLine().text(), "You're signed off. Sign on again to send.");
+    testing::typeInto(host, " soon");
+    QTest::keyClick(host.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(compose.draft(), "see you all soon");
+
+    signOn(ada, "Ada", "lovelace");
+    ASSERT_TRUE(testing::eventually([&] { return window->chat() != nullptr; }));
+    ASSERT_TRUE(testing::eventually([&] { return send->isEnabled(); }));
+    EXPECT_FALSE(window->findChild<QWidget*>("absentPage")->isAncestorOf(&compose));
+    QTest::keyClick(host.windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(testing::eventually([&] {
+        const std::vector<ChatLine> lines = grace->groupChats().linesOf(id);
+        return !lines.empty() && lines.back().text == "see you all soon";
+    }));
+}
+
 TEST_F(GroupChatWindowTest, AfterAFloodTheLogShowsTheNewestLinesKept) {
     const std::string id = startAndJoin();
     GroupChatWindow* mine = open(*adaWindows, id);

@@ -7,6 +7,7 @@
 #include "app/im/rich_field.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
+#include "app/tests/least_size_support.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -15,8 +16,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QToolButton>
@@ -458,6 +461,30 @@ TEST_F(ComposeTest, ShortcutsWrapAndThePromptFollowsTheDraft) {
     EXPECT_EQ(compose->draft(), "~struck~");
     compose->setDraft("", {});
     EXPECT_FALSE(prompt->isHidden());
+}
+
+// The prompt is the field's own words, which nothing limits: at the least size of a window holding the
+// field and a Send button beside it, in any face and at any scale, it is whole inside the field. The
+// field took only what its bar and its view asked, and a group chat at its least size at 2x showed
+// "Say something to everyone.." cut.
+TEST(ComposePrompt, IsWholeAtTheLeastSizeOfItsWindow) {
+    auto defaults = UserDefaults::inMemory();
+    for (const QString& prompt :
+         {QStringLiteral("Say something\u2026"), QStringLiteral("Say something to everyone\u2026")}) {
+        QWidget window;
+        auto* compose = new ComposeField(*defaults, prompt, &window);
+        compose->addTrailing(new QPushButton(QStringLiteral("Send")));
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(compose);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        testing::atLeastSize(window);
+        const auto* shown = testing::child<QLabel>(*compose, QStringLiteral("composePrompt"));
+        const QWidget* viewport = compose->field().view()->viewport();
+        EXPECT_GE(shown->width(), shown->sizeHint().width()) << prompt.toStdString();
+        EXPECT_LE(shown->geometry().right(), viewport->rect().right())
+            << prompt.toStdString() << " in " << window.width() << " px";
+    }
 }
 
 // A draft takes the new text colour as soon as the look turns, not at the next key, and the swatch of

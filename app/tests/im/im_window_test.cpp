@@ -205,11 +205,13 @@ TEST_F(IMWindowTest, SendsStyledDraftsAndBuzzes) {
 
     im->compose().setDraft("red words", {TextStyle::Span{.from = 0, .to = 3, .color = "#ff0000"}});
     QTest::keyClicks(im->compose().field().view(), "!");
-    send->click();
+    // Clicked, Send leaves the keys in the compose field, where the member goes on writing.
+    QTest::mouseClick(send, Qt::LeftButton);
     ASSERT_TRUE(testing::eventually([&] {
         const auto lines = grace.linesWith("ada");
         return !lines.empty() && lines.back().text == "red words!";
     }));
+    EXPECT_EQ(im->window()->focusWidget(), im->compose().field().view());
     const ChatLine line = grace.linesWith("ada").back();
     ASSERT_TRUE(line.style && line.style->spans);
     EXPECT_EQ(*line.style->spans, (std::vector{TextStyle::Span{.from = 0, .to = 3, .color = "#ff0000"}}));
@@ -331,6 +333,60 @@ TEST_F(IMWindowTest, AfterSigningOffTheWindowKeepsTheBuddysShownName) {
     ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().empty(); }));
     EXPECT_EQ(im->displayName(), "Grace");
     EXPECT_EQ(im->window()->windowTitle(), title);
+}
+
+// Reconnecting, a send is answered by the session with the words that it is reconnecting, which it is.
+// Signed off by the member, nothing reconnects: Send is off and says why, Return keeps the words, and
+// the draft waits in the window until the next sign-on.
+TEST_F(IMWindowTest, SendSaysWhyItWaitsAndTheDraftStaysWhileSignedOff) {
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    QWidget& window = *im->window();
+    auto* send = im->findChild<QPushButton*>("sendButton");
+    QLabel& why = im->compose().refusalLine();
+    const auto lines = [&] { return ada.linesWith("grace"); };
+
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return ada->state() == ChatClient::State::reconnecting; }));
+    testing::typeInto(window, "are you there");
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_FALSE(why.isVisible());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(lines().size(), 1U);
+    EXPECT_EQ(lines()[0].delivery,
+              ChatLineDelivery::failed("Not connected. Reconnecting, try again in a moment."));
+
+    auto* buzz = im->findChild<QToolButton*>("buzzButton");
+    EXPECT_FALSE(buzz->isEnabled()) << "a buzz would go nowhere";
+    // Typed as a command, the buzz that can't go says so in the conversation.
+    testing::typeInto(window, "/buzz");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(lines().size(), 2U);
+    EXPECT_EQ(lines()[1].text, "Not connected. Reconnecting, try again in a moment.");
+
+    ada->signOff();
+    testing::typeInto(window, "later then");
+    EXPECT_EQ(im->compose().draft(), "later then");
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_TRUE(why.isVisible());
+    EXPECT_EQ(why.text(), "You're signed off. Sign on again to send.");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(im->compose().draft(), "later then");
+    EXPECT_EQ(lines().size(), 2U) << "nothing is said to have failed that the member couldn't send";
+
+    signOn(ada, "Ada", "lovelace");
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_FALSE(why.isVisible());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    // The server took it (Grace, dropped too, is still on her way back).
+    ASSERT_TRUE(testing::eventually([&] {
+        return lines().size() == 3 && lines()[2].text == "later then" &&
+               lines()[2].delivery.state() != ChatLineDelivery::State::sending;
+    }));
+    EXPECT_NE(lines()[2].delivery.state(), ChatLineDelivery::State::failed);
+    // Grace back on, a buzz can reach her again.
+    grace.timers.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(testing::eventually([&] { return buzz->isEnabled(); }));
 }
 
 TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {

@@ -89,9 +89,9 @@ TEST(NetworkIMRules, StatusLinesInTheirOrder) {
         std::string line;
     };
     const std::vector<Case> cases{
-        {State::offline(), kept, &phone, "You're signed off DEDE"},
-        {State::failed("Wrong password"), kept, &phone, "You're signed off DEDE"},
-        {State::failed("Lost", now + 30s), notKept, &phone, "You're signed off DEDE"},
+        {State::offline(), kept, &phone, "You're signed off"},
+        {State::failed("Wrong password"), kept, &phone, "You're signed off"},
+        {State::failed("Lost", now + 30s), notKept, &phone, "You're signed off"},
         // Signing on, whatever is known of the buddy: a flood can open a window before the buddy list.
         {State::connecting("Signing on…"), notKept, nullptr, "Signing on…"},
         {State::connecting("Connecting…"), kept, &phone, "Connecting…"},
@@ -107,10 +107,14 @@ TEST(NetworkIMRules, StatusLinesInTheirOrder) {
         {online, kept, &idleNew, "Idle for less than a minute"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NetworkIMRules::statusText(c.state, "DEDE", c.offline, c.buddy, now), c.line);
+        EXPECT_EQ(NetworkIMRules::statusText(c.state, c.offline, c.buddy, now), c.line);
     }
-    EXPECT_EQ(NetworkIMRules::subtitle("You're signed off DEDE", "DEDE").sent(),
-              "You're signed off DEDE · AIM on DEDE");
+    // The account's name is said once, as a piece of its own.
+    const Sentence signedOff =
+        NetworkIMRules::subtitle(NetworkIMRules::statusText(State::offline(), kept, &phone, now), "DEDE");
+    EXPECT_EQ(signedOff.sent(), "You're signed off · AIM on DEDE");
+    EXPECT_EQ(signedOff.pieces().back().text, "DEDE");
+    EXPECT_TRUE(signedOff.pieces().back().outside);
     EXPECT_EQ(NetworkIMRules::title("Some Buddy", "aim.example").sent(),
               "Some Buddy — Instant Message (aim.example)");
     EXPECT_EQ(NetworkIMRules::typingLine("Ann").sent(), "Ann is typing…");

@@ -57,6 +57,17 @@ QString rowStatus(const AccountsSettingsView& pane, const NetworkAccount& accoun
 
 class OutsideWindows : public testing::OutsideWindowFixture {};
 
+// What a window's header strip says, its lines joined by "|".
+QString headerTexts(const QWidget& window) {
+    QStringList texts;
+    for (QLabel* label : window.findChild<HeaderStrip*>()->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts << label->text();
+        }
+    }
+    return texts.join(u'|');
+}
+
 TEST_F(OutsideWindows, ThePaneSignsOnAndOffAndHidesItsAccountsWhenTurnedOff) {
     auto ann = member("Ann Example", "ann-pass");
     AccountsSettingsView pane(*ann->networks);
@@ -219,11 +230,32 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     NetworkIMWindow window(*ann->networks, client->conversations(), *defaults, windows,
                            targetFor(*ann, "Bob Smith"));
     window.show();
+    NetworkInfoWindow info(*ann->networks, windows, targetFor(*ann, "Bob Smith"));
+    info.show();
     auto* draft = &window.draft();
     QTest::keyClicks(draft, "/buzz");
     ann->networks->signOff(ann->id());
     EXPECT_TRUE(eventually([&] { return !draft->isEnabled(); }));
     EXPECT_EQ(draft->text(), "/buzz");
+    // The account is said once, and the buddy keeps the spelling the list gave, though the list is gone.
+    EXPECT_EQ(headerTexts(window), "Bob Smith|You're signed off · AIM on 127.0.0.1");
+    EXPECT_EQ(window.windowTitle(), "Bob Smith — Instant Message (127.0.0.1)");
+    EXPECT_EQ(headerTexts(info), "Bob Smith|AIM on 127.0.0.1");
+    EXPECT_EQ(info.windowTitle(), "Bob Smith: Info (127.0.0.1)");
+
+    // Removed while the info it asked for again is still on its way, the account answers nothing more:
+    // the spinner gives way to the words that say so.
+    oscar.keepSilent({.info = true});
+    ASSERT_TRUE(ann->signOn());
+    auto* pages = child<QStackedWidget>(info, "infoPages");
+    ASSERT_TRUE(eventually([&] { return pages->currentIndex() == 0; }));
+    ann->networks->remove(ann->id());
+    const QString goneWords = QStringLiteral("That AIM account isn't in Settings → Accounts anymore.");
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text, goneWords);
+    EXPECT_EQ(headerTexts(info), goneWords);
+    EXPECT_EQ(headerTexts(window), goneWords);
+    EXPECT_FALSE(draft->isEnabled());
 
     NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows,
                          "/" + targetFor(*ann, "Bob Smith"));
@@ -266,7 +298,14 @@ TEST_F(OutsideWindows, TheInfoWindowShowsTheOtherAccountsProfile) {
     ann->networks->signOff(ann->id());
     child<QPushButton>(window, "refresh")->click();
     EXPECT_EQ(pages->currentIndex(), 1);
-    EXPECT_FALSE(child<QLabel>(window, "unavailableText")->text().isEmpty());
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(window, "unavailableText")).text,
+              QStringLiteral("You're not signed on to 127.0.0.1."));
+
+    // Back on, the window asks again by itself rather than keep saying the account is off.
+    ASSERT_TRUE(ann->signOn());
+    EXPECT_TRUE(eventually([&] { return pages->currentIndex() == 2; }))
+        << PlainByDefault::sentText(*child<QLabel>(window, "unavailableText")).text.toStdString();
+    EXPECT_EQ(child<QLabel>(window, "profile")->text(), "<img src=\"file:///etc/passwd\"> Bob's profile");
 }
 
 TEST_F(OutsideWindows, AnIncomingIMOpensItsWindowThroughTheMainWindow) {
@@ -319,6 +358,21 @@ TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
     ASSERT_TRUE(ann->waitFor(
         [](NetworkConnection& c) { return !c.groups().empty() && c.groups()[0].buddies.size() == 2; }));
     EXPECT_EQ(ann->connection().problem(), std::nullopt);
+
+    // The account goes off while a sheet is up: Add says why and the sheet stays, the name in it.
+    auto* late = new AddNetworkBuddySheet(ann->connection(), std::nullopt, &host);
+    late->setAttribute(Qt::WA_DeleteOnClose);
+    late->open();
+    QTest::keyClicks(child<QLineEdit>(*late, "screenName"), "Di Late");
+    ann->networks->signOff(ann->id());
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return !c.isOnline(); }));
+    QTest::keyClick(child<QLineEdit>(*late, "screenName"), Qt::Key_Return);
+    EXPECT_TRUE(late->isVisible());
+    auto* failure = child<QLabel>(*late, "addFailure");
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(PlainByDefault::sentText(*failure).text, QStringLiteral("You're not signed on to 127.0.0.1."));
+    EXPECT_EQ(child<QLineEdit>(*late, "screenName")->text(), QStringLiteral("Di Late"));
+    late->close();
 }
 
 // An offline buddy's header on OSCAR promises delivery, but not for a buddy the server refused to keep an
@@ -394,6 +448,56 @@ TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
     ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
     EXPECT_TRUE(child<QLabel>(info, "profile")->text().contains("Ron's TOC profile"))
         << child<QLabel>(info, "profile")->text().toStdString();
+}
+
+// TOC says nothing of an IM that went through, only of one it refuses, after its line already shows it
+// sent: the refusal reaches that line, in a window open when it came and in one opened after it; the
+// refusal of a profile asked of the same name is the profile's, and none is a problem of the list.
+TEST_F(OutsideWindows, ATOCRefusalMarksItsLineNotDeliveredWhetherItsWindowIsOpenOrNot) {
+    aimtest::LoopbackTOCServer toc;
+    ASSERT_TRUE(toc.start());
+    toc.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}});
+    toc.addAccount("Ron Toc", "ron-pass", {{"Pals", {"Tia Toc"}}});
+    testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass");
+    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text.sent();
+    ASSERT_TRUE(tia.waitFor([](NetworkConnection& c) { return c.buddies().contains("rontoc"); }));
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *tia.networks);
+    const std::string target = targetFor(tia, "Ron Toc");
+    const auto rowText = [](const NetworkIMWindow& im, int row) {
+        return im.log()->rowFor(row).document->toPlainText();
+    };
+    const QString refused = QStringLiteral("Not delivered: Ron Toc isn't signed on.");
+    const auto send = [](NetworkIMWindow& im, const char* text) {
+        QTest::keyClicks(&im.draft(), text);
+        QTest::keyClick(&im.draft(), Qt::Key_Return);
+    };
+
+    auto open =
+        std::make_unique<NetworkIMWindow>(*tia.networks, client->conversations(), *defaults, windows, target);
+    open->show();
+    send(*open, "are you there?");
+    EXPECT_TRUE(eventually([&] { return rowText(*open, 0).endsWith(refused); }))
+        << rowText(*open, 0).toStdString();
+
+    // Sent and closed at once: the refusal comes while no window shows the line.
+    send(*open, "call me");
+    open.reset();
+    ASSERT_TRUE(tia.waitFor([](NetworkConnection& c) {
+        return c.conversations().at("rontoc").back().delivery.state() == ChatLine::Delivery::State::failed;
+    }));
+    NetworkIMWindow later(*tia.networks, client->conversations(), *defaults, windows, target);
+    later.show();
+    ASSERT_EQ(later.log()->model().rowCount(), 2);
+    EXPECT_TRUE(rowText(later, 1).endsWith(refused)) << rowText(later, 1).toStdString();
+
+    // A profile asked of the same name after them takes its own refusal.
+    NetworkInfoWindow info(*tia.networks, windows, target);
+    info.show();
+    ASSERT_TRUE(eventually([&] { return child<QStackedWidget>(info, "infoPages")->currentIndex() == 1; }));
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text,
+              QStringLiteral("Ron Toc isn't signed on."));
+    EXPECT_EQ(tia.connection().problem(), std::nullopt);
 }
 
 // A server that takes Get Info and never answers: the spinner turns for a minute, then the window says

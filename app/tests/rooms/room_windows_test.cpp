@@ -346,6 +346,64 @@ TEST_F(RoomWindowsTest, AfterSigningOffAndOnAnOpenRoomWindowSaysTheRoomWasLeft) 
     ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
 }
 
+// Words typed in the room outlive the connection: while reconnecting they wait (a room's message would
+// be dropped on the way), after a sign-off they stay in sight on the page that says the room was left,
+// still the member's to edit, and once back in the room they go with Return.
+TEST_F(RoomWindowsTest, ADraftWaitsThroughAReconnectAndASignOffAndGoesOnceBackInTheRoom) {
+    auto window = enter("Den");
+    ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
+    ComposeField& compose = window->compose();
+    auto* send = window->findChild<QPushButton*>("sendButton");
+    QLabel& why = compose.refusalLine();
+    testing::typeInto(*window, std::string_view("half a thought"));
+    ASSERT_EQ(compose.draft(), "half a thought");
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_FALSE(why.isVisible());
+    const auto returnKey = [&] { QTest::keyClick(window->windowHandle(), Qt::Key_Return); };
+
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::reconnecting; }));
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_TRUE(why.isVisible());
+    EXPECT_EQ(why.text(), "Not connected. Reconnecting, try again in a moment.");
+    returnKey();
+    EXPECT_EQ(compose.draft(), "half a thought") << "Return while reconnecting keeps the words";
+    ada.timers.advance(3s);
+    ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOn; }));
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_FALSE(why.isVisible());
+
+    ada->signOff();
+    ASSERT_TRUE(eventually([&] { return page(*window) == "closedPage"; }));
+    ASSERT_TRUE(eventually([&] { return compose.isVisible(); })) << "the draft is out of sight";
+    EXPECT_TRUE(window->findChild<QWidget*>("closedPage")->isAncestorOf(&compose));
+    EXPECT_EQ(compose.draft(), "half a thought");
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(why.text(), "You're signed off. Sign on again to send.");
+    testing::typeInto(*window, std::string_view(", and more"));
+    returnKey();
+    EXPECT_EQ(compose.draft(), "half a thought, and more");
+
+    signOn(ada, "Ada", "lovelace");
+    EXPECT_EQ(page(*window), "closedPage");
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(why.text(), "Go back into the room to send this.");
+    const std::size_t said = sentByAda<client::Say>().size();
+    ada->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
+    ASSERT_TRUE(eventually([&] { return compose.isVisible(); }));
+    EXPECT_TRUE(window->findChild<QWidget*>("roomPage")->isAncestorOf(&compose));
+    EXPECT_TRUE(send->isEnabled());
+    returnKey();
+    // Heard back from the room, on the connection of the new sign-on.
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<ChatLine>& log = ada->rooms().rooms().at("den").log;
+        return !log.empty() && log.back().text == "half a thought, and more";
+    }));
+    EXPECT_TRUE(compose.draft().empty());
+    EXPECT_EQ(sentByAda<client::Say>().size(), said) << "nothing went while the words waited";
+}
+
 TEST_F(RoomWindowsTest, TheToolbarShowsItsOwnerAndOverflowLabelsWhole) {
     server.room("Garden")->info.owner = "Grace";
     server.room("Garden")->info.overflowOf = "Attic";

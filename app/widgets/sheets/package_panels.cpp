@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <filesystem>
+#include <system_error>
+
 namespace velmorin::PackagePanels {
 
 void chooseFile(QWidget* parent, const QString& title, const QString& filter,
@@ -28,6 +31,31 @@ namespace {
 constexpr int informativeWidth = 260;
 
 } // namespace
+
+Sentence problem(const std::exception& error) {
+    const auto* file = dynamic_cast<const std::filesystem::filesystem_error*>(&error);
+    if (file == nullptr) {
+        // A library's own text is for a developer, not the member.
+        return "Something went wrong on this computer while installing it.";
+    }
+    // The name alone: the whole path is long, and says where the member's folders are.
+    const std::string name = file->path1().filename().string();
+    const std::error_code code = file->code();
+    if (name.empty()) {
+        return "Couldn't read or write a file it needs.";
+    }
+    if (code == std::errc::no_such_file_or_directory) {
+        return Sentence::of("\u201C%1\u201D is no longer there.", {name});
+    }
+    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
+        code == std::errc::read_only_file_system) {
+        return Sentence::of("Velmorin isn't allowed to read or write \u201C%1\u201D.", {name});
+    }
+    if (code == std::errc::no_space_on_device || code == std::errc::file_too_large) {
+        return Sentence::of("There's no room left on the disk for \u201C%1\u201D.", {name});
+    }
+    return Sentence::of("Couldn't read or write \u201C%1\u201D.", {name});
+}
 
 QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome) {
     auto* alert = new QMessageBox(window);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QMessageBox;
@@ -19,9 +20,13 @@ void chooseFile(QWidget* parent, const QString& title, const QString& filter,
 struct Outcome {
     // The alert's words, a package's name among them.
     Sentence title;
-    QString text;
+    Sentence text;
     enum class Kind { installed, failed } kind = Kind::installed;
 };
+// Why a package couldn't be installed, when reading or writing it failed: the app's words, with the
+// file's name as outside text, never the library's message with the whole path.
+Sentence problem(const std::exception& error);
+
 // Puts up the alert (plain text; a warning for a failure) as what arrives is put up, quietly, without
 // the keys; deleted once closed.
 QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome);

@@ -1,5 +1,7 @@
 #include "app/widgets/sheets/sheet_look.hpp"
 
+#include "app/frame/keyboard_focus.hpp"
+
 #include "app/appearance/theme.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
@@ -181,6 +183,17 @@ QLabel* errorLine(QWidget* parent) {
 
 void showError(QLabel& line, const std::optional<std::string>& error) {
     FailureLine::show(line, error);
+}
+
+void showRefusal(QLabel& line, const std::optional<std::string>& refusal, QLineEdit& field) {
+    showError(line, refusal);
+    const QWidget* focused = field.window()->focusWidget();
+    if (!refusal || (focused != nullptr && KeyboardFocus::isTypingField(*focused)) || !field.isVisible() ||
+        !field.isEnabled()) {
+        return;
+    }
+    field.setFocus(Qt::OtherFocusReason);
+    field.selectAll();
 }
 
 QLineEdit* secureField(const QString& placeholder, const char* objectName) {

@@ -79,6 +79,10 @@ void clear(QLayout& layout);
 // A refusal in red caption type, hidden while it has no text.
 QLabel* errorLine(QWidget* parent = nullptr);
 void showError(QLabel& line, const std::optional<std::string>& error);
+// A refusal of what the sheet sent, in its error line; the keys go back to the field to put right (a
+// wrong password), its text selected, unless the member is typing in a field of the sheet: the action
+// the member pressed was disabled while it worked, and its keys went on to the next control.
+void showRefusal(QLabel& line, const std::optional<std::string>& refusal, QLineEdit& field);
 // A password field that input methods neither learn nor predict.
 QLineEdit* secureField(const QString& placeholder, const char* objectName);
 // A button in the red of destructive actions, never the default.

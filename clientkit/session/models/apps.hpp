@@ -42,11 +42,14 @@ struct ChallengeUpdate;
 struct Challenged;
 } // namespace server
 
+// Each challenge waits for the member's answer on its sheet: past the bound the newer are refused.
+using ChallengeInviteList = Keeping::WaitingList<ChallengeInvite, 20>;
+
 struct AppsState {
     Keeping::ReplacedWhole<std::vector<AppInfo>> apps{};
     // The challenges in progress, by id.
     ChallengeGames challengeGames{};
-    std::vector<ChallengeInvite> challengeInvites{};
+    ChallengeInviteList challengeInvites{};
     // The newest three, each for fifteen minutes.
     std::vector<LiveAlert> liveAlerts{};
     // An http or https address an app offered that is not the app's own.
@@ -66,7 +69,7 @@ class Apps : public QObject, public StateHolder<Apps, AppsState> {
 
 public:
     // How many challenges may wait for an answer at once; later ones are dropped unheard.
-    static constexpr std::size_t maxWaitingChallenges = 20;
+    static constexpr std::size_t maxWaitingChallenges = ChallengeInviteList::most;
     // A challenge's end when the server gives none ahead (or one past all reason), and the wait for a
     // table once a challenge was accepted: the server's own end for a challenge is a minute.
     static constexpr std::chrono::seconds ownChallengeEnd{60};
@@ -135,7 +138,7 @@ public:
         assign(&State::challengeGames, value, &Apps::challengeGamesChanged);
     }
     void setChallengeInvites(const std::vector<ChallengeInvite>& value) {
-        assign(&State::challengeInvites, value, &Apps::challengeInvitesChanged);
+        assign(&State::challengeInvites, ChallengeInviteList(value), &Apps::challengeInvitesChanged);
     }
     void setLiveAlerts(const std::vector<LiveAlert>& value) {
         assign(&State::liveAlerts, value, &Apps::liveAlertsChanged);

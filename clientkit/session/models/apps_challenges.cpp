@@ -56,9 +56,8 @@ void Apps::apply(const server::Challenged& message) {
     emit challengeGameChanged(message.id);
     endChallengeAt(message.id, message.expiresAt);
     // The same id again takes the earlier one's place at the end.
-    std::erase_if(state_.challengeInvites,
-                  [&](const ChallengeInvite& invite) { return invite.id == message.id; });
-    state_.challengeInvites.push_back(ChallengeInvite{
+    state_.challengeInvites.eraseIf([&](const ChallengeInvite& invite) { return invite.id == message.id; });
+    state_.challengeInvites.offer(ChallengeInvite{
         .id = message.id,
         .from = message.from,
         .app = message.app,
@@ -91,7 +90,7 @@ void Apps::dropRunOutChallenges() {
 
 void Apps::dropRunOutInvites(Date now, std::string_view why) {
     std::vector<std::string> gone;
-    std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) {
+    state_.challengeInvites.eraseIf([&](const ChallengeInvite& invite) {
         const bool runOut = ChallengeQueue::runOut(invite.expiresAt, now);
         if (runOut) {
             gone.push_back(invite.id);
@@ -105,8 +104,7 @@ void Apps::dropRunOutInvites(Date now, std::string_view why) {
 }
 
 void Apps::dropChallengeInvite(std::string id) {
-    if (std::erase_if(state_.challengeInvites,
-                      [&](const ChallengeInvite& invite) { return invite.id == id; }) > 0) {
+    if (state_.challengeInvites.eraseIf([&](const ChallengeInvite& invite) { return invite.id == id; }) > 0) {
         emit challengeInviteChanged(id);
     }
 }

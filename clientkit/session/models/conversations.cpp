@@ -520,6 +520,13 @@ void Conversations::stopWaiting(const WaitingConversation& conversation) {
     }
 }
 
+void Conversations::droppedUnseen(const WaitingConversation& conversation) {
+    if (state_.waiting.remove(conversation)) {
+        ++state_.waitingDropped;
+        emit waitingChanged();
+    }
+}
+
 void Conversations::nameRenamed(const std::string& from, const std::string& name) {
     // One entry for each conversation however often its member renames.
     state_.renamedNames.erase(from);

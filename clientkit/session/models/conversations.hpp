@@ -135,6 +135,9 @@ public:
     void outsideIMWindowClosed(const std::string& target);
     // The conversation's window was shown: it waits no longer.
     void stopWaiting(const WaitingConversation& conversation);
+    // The conversation's lines were dropped by the keeping rule: one waiting stops waiting, counted in
+    // waitingDropped(), as the session's own strangers are.
+    void droppedUnseen(const WaitingConversation& conversation);
     // A member who waits changed their name: the conversation waits on under the new key, listed by `name`.
     void renameWaiting(const std::string& from, const std::string& to, const std::string& name);
     // Forgets the saved IM windows of every account (at a quit that does not keep windows).

@@ -97,9 +97,7 @@ void Encryption::askForHistoryKey() {
 }
 
 void Encryption::approveDevice(const std::string& device) {
-    DevicesToApprove devices = state_.devicesToApprove;
-    devices.erase(device);
-    setDevicesToApprove(std::move(devices));
+    forgetDevice(device);
     if (running()) {
         session_.environment_.services.encryption->approve(device, session_.account().screenName(),
                                                            [](bool) {});
@@ -107,9 +105,13 @@ void Encryption::approveDevice(const std::string& device) {
 }
 
 void Encryption::declineDevice(const std::string& device) {
-    DevicesToApprove devices = state_.devicesToApprove;
-    devices.erase(device);
-    setDevicesToApprove(std::move(devices));
+    forgetDevice(device);
+}
+
+void Encryption::forgetDevice(const std::string& device) {
+    if (state_.devicesToApprove.erase(device)) {
+        emit devicesToApproveChanged();
+    }
 }
 
 void Encryption::makeBackupPhrase() {
@@ -152,8 +154,12 @@ void Encryption::setHistoryState(E2EHistoryState value) {
     assign(&State::historyState, value, &Encryption::historyStateChanged);
 }
 
-void Encryption::setDevicesToApprove(DevicesToApprove value) {
-    assign(&State::devicesToApprove, std::move(value), &Encryption::devicesToApproveChanged);
+void Encryption::setDevicesToApprove(const std::vector<std::pair<std::string, std::string>>& devices) {
+    DevicesToApprove listed{maxDevicesToApprove};
+    for (const auto& [device, name] : devices) {
+        listed.offer(device, name);
+    }
+    assign(&State::devicesToApprove, std::move(listed), &Encryption::devicesToApproveChanged);
 }
 
 void Encryption::setBackupPhrase(std::optional<std::string> value) {
@@ -188,9 +194,29 @@ void Encryption::runWaiting(bool signedOn) {
 }
 
 void Encryption::offerDevice(const std::string& device, const std::string& name) {
-    DevicesToApprove devices = state_.devicesToApprove;
-    devices[device] = name;
-    setDevicesToApprove(std::move(devices));
+    if (const std::string* known = state_.devicesToApprove.find(device); known != nullptr && *known == name) {
+        return;
+    }
+    if (refusesDevice(device)) {
+        return;
+    }
+    state_.devicesToApprove.offer(device, name);
+    emit devicesToApproveChanged();
+}
+
+bool Encryption::refusesDevice(const std::string& device) {
+    DevicesToApprove& waiting = state_.devicesToApprove;
+    if (waiting.contains(device) || waiting.size() < waiting.most()) {
+        return false;
+    }
+    // Counted as the list counts its refusals; said once a sign-on. The device asks again at its next
+    // start, so nothing of it is lost.
+    waiting.offer(device, {});
+    if (waiting.refused() == 1) {
+        Log::session().info("own devices asking for the history key are refused past " +
+                            std::to_string(waiting.most()) + " waiting for an answer");
+    }
+    return true;
 }
 
 void Encryption::syncHistoryNow(std::function<void()> done) {

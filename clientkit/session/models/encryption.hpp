@@ -14,11 +14,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmorin {
@@ -26,15 +26,18 @@ namespace velmorin {
 class ChatClient;
 class Timer;
 
-// Own devices that asked for the history key, by device id, with their names.
-using DevicesToApprove = std::map<std::string, std::string>;
+// Own devices that asked for the history key, by device id, with their names. The ids are the
+// server's to choose and each waits for the member's answer: past the bound a new one is refused (it
+// stays waiting on its side and asks again at its next start), never an older one let go unanswered.
+inline constexpr std::size_t maxDevicesToApprove = 20;
+using DevicesToApprove = Keeping::KeptMap<std::string, std::string>;
 
 struct EncryptionState {
     // Raised by every event that may change a status, a safety number or the history switch; reads of
     // those depend on it.
     int64_t e2eGeneration = 0;
     E2EHistoryState historyState = E2EHistoryState::unavailable;
-    DevicesToApprove devicesToApprove;
+    DevicesToApprove devicesToApprove{maxDevicesToApprove};
     // Set from a successful makeBackupPhrase() until the phrase sheet clears it; never stored.
     std::optional<std::string> backupPhrase;
     // Why encryption is not as it should be on this computer (it could not start, or its stored keys could
@@ -121,11 +124,15 @@ public:
     // Kept up by the session (chat_client_e2e*.cpp), and by the screenshot mode and tests.
     void raiseGeneration();
     void setHistoryState(E2EHistoryState value);
-    void setDevicesToApprove(DevicesToApprove value);
+    // Replaces the devices waiting with these, in this order (past the bound the rest are refused).
+    void setDevicesToApprove(const std::vector<std::pair<std::string, std::string>>& devices);
     void setBackupPhrase(std::optional<std::string> value);
     void setProblem(std::optional<std::string> value);
-    // Offers an own device for approval under its id.
+    // Offers an own device for approval under its id; refused while maxDevicesToApprove others wait.
     void offerDevice(const std::string& device, const std::string& name);
+    // Whether a request of the device would be refused now (and then counts it as refused), so that a
+    // flood of requests is turned away before anything is fetched for it.
+    bool refusesDevice(const std::string& device);
 
     // The history side's passes: one now (`done` after it, also when nothing ran), and the periodic one
     // that starts at once and repeats historyPassGap seconds after each pass ended.
@@ -147,6 +154,7 @@ signals:
 private:
     friend class ChatClient;
     void passEnded(uint64_t loop);
+    void forgetDevice(const std::string& device);
 
     ChatClient& session_;
     std::unique_ptr<Timer> historySync_;

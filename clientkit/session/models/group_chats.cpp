@@ -148,7 +148,7 @@ void GroupChats::apply(const server::GroupChatInvite& message) {
     if (earlier != invites.end()) {
         invites.erase(earlier);
     }
-    invites.push_back(GroupChatInvite{.chat = message.chat, .from = message.from});
+    invites.offer(GroupChatInvite{.chat = message.chat, .from = message.from});
     emit groupChatInviteChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
@@ -192,8 +192,8 @@ void GroupChats::apply(const server::GroupChatTyping& message) {
 }
 
 void GroupChats::dropInvite(std::string id) {
-    if (std::erase_if(state_.groupChatInvites,
-                      [&](const GroupChatInvite& invite) { return invite.id() == id; }) > 0) {
+    if (state_.groupChatInvites.eraseIf([&](const GroupChatInvite& invite) { return invite.id() == id; }) >
+        0) {
         emit groupChatInviteChanged(id);
     }
 }
@@ -626,8 +626,8 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
             emit linesAppended(chat, row, row);
         }
     };
-    if (session_.state() != ChatClient::State::signedOn) {
-        append(lineNow(ChatLineDelivery::failed(std::string(ChatClient::sendWhileOfflineText))));
+    if (const std::optional<std::string_view> refusal = ConnectionStatus::sendRefusal(session_.state())) {
+        append(lineNow(ChatLineDelivery::failed(std::string(*refusal))));
         return;
     }
     sounds_->play(SoundEvent::imSent);

@@ -48,12 +48,16 @@ struct GroupChatTyping;
 struct GroupChats;
 } // namespace server
 
+// Each invitation waits for an answer in the section that lists them all: past the bound a server is
+// piling them up, and the newer go unheard.
+using GroupChatInviteList = Keeping::WaitingList<GroupChatInvite, 20>;
+
 struct GroupChatsState {
     // The server's list at sign-on, the chats the member started, joined or changed, and the newest of
     // those the server told of unasked (`unaskedChats`).
     Keeping::MemberKeyed<GroupChatsByID> groupChats{};
     UnaskedKeys unaskedChats{};
-    std::vector<GroupChatInvite> groupChatInvites{};
+    GroupChatInviteList groupChatInvites{};
     // By chat id: only the chats whose window asked for their history keep lines.
     Keeping::MemberKeyed<LinesByKey> groupChatLines{};
     // Only members of a chat `groupChats` holds are heard typing, and only there.
@@ -79,7 +83,7 @@ public:
     ~GroupChats() override;
 
     // How many invitations may wait for an answer at once; later ones are dropped unheard.
-    static constexpr std::size_t maxWaitingInvites = 20;
+    static constexpr std::size_t maxWaitingInvites = GroupChatInviteList::most;
     // Of the chats the server tells of unasked (neither in its list nor an answer to the member), the
     // newest this many are kept; one more lets the oldest go. The chat log takes the lines of as many
     // new ones a day.
@@ -141,7 +145,7 @@ public:
         assign(&State::groupChatLines, value, &GroupChats::groupChatLinesChanged);
     }
     void setGroupChatInvites(const std::vector<GroupChatInvite>& value) {
-        assign(&State::groupChatInvites, value, &GroupChats::groupChatInvitesChanged);
+        assign(&State::groupChatInvites, GroupChatInviteList(value), &GroupChats::groupChatInvitesChanged);
     }
 
 signals:

@@ -317,11 +317,11 @@ void Rooms::apply(const server::PropOffered& message) {
         return;
     }
     const QUuid id = QUuid::createUuid();
-    state_.propOffers.push_back(PropOffer{.id = id,
-                                          .room = message.room,
-                                          .from = message.from,
-                                          .emoji = message.emoji,
-                                          .media = message.media});
+    state_.propOffers.offer(PropOffer{.id = id,
+                                      .room = message.room,
+                                      .from = message.from,
+                                      .emoji = message.emoji,
+                                      .media = message.media});
     emit propOfferChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
@@ -414,7 +414,7 @@ void Rooms::forgetRoom(const std::string& key) {
     // An offer made in a room the member is no longer in matches no window, and would hold back
     // every offer queued behind it.
     std::vector<QUuid> dropped;
-    std::erase_if(state_.propOffers, [&](const PropOffer& offer) {
+    state_.propOffers.eraseIf([&](const PropOffer& offer) {
         const bool there = lowercased(offer.room) == key;
         if (there) {
             dropped.push_back(offer.id);
@@ -671,7 +671,7 @@ void Rooms::acceptProp(const QUuid& offer) {
 void Rooms::declineProp(const QUuid& offer) {
     // A copy: the id given may be one of the offers that the erasing moves.
     const QUuid id = offer;
-    if (std::erase_if(state_.propOffers, [&](const PropOffer& pending) { return pending.id == id; }) > 0) {
+    if (state_.propOffers.eraseIf([&](const PropOffer& pending) { return pending.id == id; }) > 0) {
         emit propOfferChanged(id);
     }
 }

@@ -57,6 +57,9 @@ struct Said;
 struct Wardrobe;
 } // namespace server
 
+// Each offer is answered in its room's window, one at a time: past the bound the newer go unheard.
+using PropOfferList = Keeping::WaitingList<PropOffer, 20>;
+
 struct RoomsState {
     Keeping::ReplacedWhole<std::vector<RoomInfo>> directory{};
     Keeping::ReplacedWhole<std::vector<std::string>> topicCategories{};
@@ -70,7 +73,7 @@ struct RoomsState {
     ClosedRooms roomClosed{};
     RoomPeopleLists roomPeople{};
     Keeping::ReplacedWhole<std::vector<Prop>> myProps{};
-    std::vector<PropOffer> propOffers{};
+    PropOfferList propOffers{};
     Keeping::ReplacedWhole<std::vector<WardrobeItem>> wardrobe{};
 
     bool operator==(const RoomsState&) const = default;
@@ -93,7 +96,7 @@ public:
           QObject* parent = nullptr);
 
     // How many prop offers may wait for an answer at once; later ones are dropped unheard.
-    static constexpr std::size_t maxWaitingOffers = 20;
+    static constexpr std::size_t maxWaitingOffers = PropOfferList::most;
     // Of the rooms the server puts the member in unasked, the newest this many are kept (until a
     // reconnect, which rejoins only the rooms the member entered); one more lets the oldest go. The chat log
     // takes the lines of as many new ones a day, so that Save chat rooms makes no folder for each room of a
@@ -218,7 +221,7 @@ public:
         assign(&State::walkedTo, std::move(walked), &Rooms::walkedToChanged);
     }
     void setPropOffers(const std::vector<PropOffer>& value) {
-        assign(&State::propOffers, value, &Rooms::propOffersChanged);
+        assign(&State::propOffers, PropOfferList(value), &Rooms::propOffersChanged);
     }
     void setWardrobe(const std::vector<WardrobeItem>& value) {
         assign(&State::wardrobe, value, &Rooms::wardrobeChanged);

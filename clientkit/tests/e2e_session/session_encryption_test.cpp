@@ -11,6 +11,12 @@ namespace {
 using SessionEncryptionTest = ScriptedEncryptionTest;
 using std::chrono::seconds;
 
+// The devices waiting, in the order they came.
+std::vector<std::pair<std::string, std::string>> waitingDevices(const DevicesToApprove& devices) {
+    return {devices.begin(), devices.end()};
+}
+using Devices = std::vector<std::pair<std::string, std::string>>;
+
 TEST_F(SessionEncryptionTest, AReconnectKeepsTheLinkAnotherHostMakesANewOneAndEachStartPublishes) {
     ASSERT_EQ(factory->made, 1);
     EXPECT_TRUE(encryption().running());
@@ -97,10 +103,29 @@ TEST_F(SessionEncryptionTest, KeyRequestsFromOtherOwnDevicesAreOfferedOnlyWhileT
     EXPECT_TRUE(encryption().devicesToApprove().empty());
     request("OTHER", "Laptop");
     request("NAMELESS", std::nullopt);
-    EXPECT_EQ(encryption().devicesToApprove(),
-              (DevicesToApprove{{"OTHER", "Laptop"}, {"NAMELESS", "another device"}}));
+    EXPECT_EQ(waitingDevices(encryption().devicesToApprove()),
+              (Devices{{"OTHER", "Laptop"}, {"NAMELESS", "another device"}}));
     // Controls never become lines.
     EXPECT_TRUE(client->conversations().conversations().empty());
+
+    // A server making up device ids for ever: past the bound the newer are refused, the first stay to be
+    // answered, and one already waiting may still change its name.
+    QSignalSpy changes(&encryption(), &Encryption::devicesToApproveChanged);
+    for (int i = 0; i < 5'000; ++i) {
+        request("MADE-UP-" + std::to_string(i), "Phone");
+    }
+    EXPECT_EQ(encryption().devicesToApprove().size(), maxDevicesToApprove);
+    EXPECT_EQ(encryption().devicesToApprove().refused(), 5'002U - maxDevicesToApprove);
+    EXPECT_EQ(changes.count(), static_cast<int>(maxDevicesToApprove) - 2);
+    request("OTHER", "Laptop");
+    EXPECT_EQ(changes.count(), static_cast<int>(maxDevicesToApprove) - 2) << "no news, no change";
+    request("NAMELESS", "Tablet");
+    EXPECT_EQ(encryption().devicesToApprove().valueOr("NAMELESS", ""), "Tablet");
+    for (int i = 0; i < 5'000; ++i) {
+        encryption().declineDevice("MADE-UP-" + std::to_string(i));
+    }
+    EXPECT_EQ(waitingDevices(encryption().devicesToApprove()),
+              (Devices{{"OTHER", "Laptop"}, {"NAMELESS", "Tablet"}}));
 
     encryption().declineDevice("NAMELESS");
     encryption().approveDevice("OTHER");
@@ -131,7 +156,7 @@ TEST_F(SessionEncryptionTest, AGrantForAnotherDeviceStillEndsTheWaitWhenAKeyIsHe
 
 TEST_F(SessionEncryptionTest, OwnDevicesAddedAreAlwaysNotedOfferedOnlyWhenReadyAndSignOffForgetsThem) {
     link().hooks.ownDeviceAdded("NEW", "Phone");
-    EXPECT_EQ(encryption().devicesToApprove(), (DevicesToApprove{{"NEW", "Phone"}}));
+    EXPECT_EQ(waitingDevices(encryption().devicesToApprove()), (Devices{{"NEW", "Phone"}}));
     EXPECT_EQ(client->account().newDeviceNotice(), Encryption::ownDeviceAddedText("Phone"));
     client->account().setNewDeviceNotice(std::nullopt);
     sounds->played.clear();

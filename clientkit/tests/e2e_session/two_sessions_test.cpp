@@ -152,7 +152,7 @@ TEST_F(TwoSessionsTest, TheHistoryKeyIsAskedForApprovedRestoredAndASyncedCopyRep
     const std::string second = newestDevice("Ada");
     EXPECT_EQ(ada2->encryption().historyState(), E2EHistoryState::waiting);
     ASSERT_TRUE(eventually([&] { return ada->encryption().devicesToApprove().contains(second); }));
-    EXPECT_EQ(ada->encryption().devicesToApprove().at(second), E2EPublish::ownDeviceName);
+    EXPECT_EQ(ada->encryption().devicesToApprove().valueOr(second, ""), E2EPublish::ownDeviceName);
     ada->encryption().approveDevice(second);
     EXPECT_TRUE(ada->encryption().devicesToApprove().empty());
     ASSERT_TRUE(eventually([&] { return ada2->encryption().historyState() == E2EHistoryState::ready; }));

@@ -300,7 +300,7 @@ TEST(KeychainPrompt, AnUnansweredPromptIsGivenUpAtTheWaitLimit) {
     expectThePoolToFinish();
     ASSERT_TRUE(ended) << "still waiting on the prompt after ten seconds";
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    EXPECT_EQ(*ended, "The keychain could not save the item: it did not answer in time");
+    EXPECT_EQ(*ended, "The keyring could not save the item: it did not answer in time");
     EXPECT_GT(prompter.asked(), 0) << "the daemon never prompted: the call failed for another reason";
 }
 
@@ -318,7 +318,7 @@ TEST(KeychainPrompt, TheProgramsEndGivesUpACallWaitingOnAPrompt) {
     expectThePoolToFinish();
     // Within the second the program has to end in: nothing waits for the cancelled prompt to finish.
     EXPECT_LT(std::chrono::steady_clock::now() - ending, 1s);
-    EXPECT_EQ(save.endedWith(0ms), "The keychain could not save the item: the program is ending");
+    EXPECT_EQ(save.endedWith(0ms), "The keyring could not save the item: the program is ending");
     const auto asking = std::chrono::steady_clock::now();
     EXPECT_THROW(Keychain::password(Keychain::account("gina", "h")), KeychainUnavailable);
     EXPECT_LT(std::chrono::steady_clock::now() - asking, 1s);
@@ -357,7 +357,7 @@ TEST(KeychainPrompt, AQuitSignalGivesUpAMainThreadCallWaitingOnAPrompt) {
     Keychain::setWaitLimit(previous);
 
     ASSERT_GT(prompter.asked(), 0) << "the daemon never prompted";
-    EXPECT_EQ(ended, "The keychain could not save the item: the program is ending");
+    EXPECT_EQ(ended, "The keyring could not save the item: the program is ending");
     // Within the second the program has to end in: nothing waits for the cancelled prompt.
     EXPECT_LT(returned - signalled.load(), 1s);
     const auto asking = std::chrono::steady_clock::now();

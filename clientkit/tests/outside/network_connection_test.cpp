@@ -196,11 +196,20 @@ TEST_F(Connection, StrangersPastTheBoundLiveInTheLogAndComeBackWhenShown) {
     event(connection, OSCAREvent::Message{{.from = "Bob", .text = "first of all"}});
     event(connection, OSCAREvent::Message{{.from = name(0), .text = "shown from the start"}});
     connection.startConversation(key(0));
+    // Those dropped whole are told, so that a window waiting for one stops waiting and is counted.
+    std::vector<std::string> toldDropped;
+    store.setConversationDropped([&](const QUuid& account, const std::string& dropped) {
+        EXPECT_EQ(account, id(ann));
+        toldDropped.push_back(dropped);
+    });
     constexpr std::size_t kept = NetworkConnection::keptStrangers;
     constexpr std::size_t strangers = kept + 500;
     for (std::size_t i = 1; i <= strangers; ++i) {
         event(connection, OSCAREvent::Message{{.from = name(i), .text = "line " + std::to_string(i)}});
     }
+    ASSERT_EQ(toldDropped.size(), 500U - (kept - 1)) << "those let go past the day's strangers in the log";
+    EXPECT_EQ(toldDropped.front(), key(kept));
+    EXPECT_EQ(toldDropped.back(), key(500));
     EXPECT_EQ(connection.conversations().size(), kept + 2) << "the bound, Bob and the shown one";
     EXPECT_TRUE(connection.conversations().contains("bob"));
     EXPECT_TRUE(connection.conversations().contains(key(0)));

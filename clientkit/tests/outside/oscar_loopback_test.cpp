@@ -73,7 +73,7 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
     }));
 
     // A buddy-list edit the server accepts raises no problem.
-    ann->connection().addBuddy("Cy Press", std::string("Buddies"));
+    EXPECT_EQ(ann->connection().addBuddy("Cy Press", std::string("Buddies")), std::nullopt);
     ASSERT_TRUE(ann->waitFor(
         [](NetworkConnection& c) { return !c.groups().empty() && c.groups()[0].buddies.size() == 2; }));
     EXPECT_EQ(ann->connection().problem(), std::nullopt);

@@ -183,5 +183,34 @@ TEST_F(OSCARRequestEnds, AnInfoAndAnIMTheServerNeverAnswersRunOutAndSaySo) {
     EXPECT_TRUE(ann->connection().isOnline()) << "a request running out is no reason to sign off";
 }
 
+// A session that ends, by the member's sign-off or by the server going away, ends what it was asked:
+// the info says the account is off, the IM that it wasn't delivered.
+TEST_F(OSCARRequestEnds, AnInfoAndAnIMWaitingWhenTheSessionEndsEndWithIt) {
+    server.keepSilent({.info = true, .imAcks = true});
+    for (const bool serverGoes : {false, true}) {
+        SCOPED_TRACE(serverGoes ? "the server goes away" : "the member signs off");
+        if (!ann->connection().isOnline()) {
+            ann->networks->velmorinDidSignOn();
+            ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+        }
+        const int queries = sent(0x02, 0x05);
+        ann->connection().fetchInfo("bobsmith");
+        ann->connection().sendIM("bobsmith", "still there?");
+        ASSERT_TRUE(velmorin::testing::eventually([&] { return sent(0x02, 0x05) > queries; }));
+        if (serverGoes) {
+            server.stop();
+            ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return !c.isOnline(); }));
+        } else {
+            ann->networks->velmorinDidSignOff();
+        }
+        EXPECT_EQ(unavailableReason(ann->connection(), "bobsmith"), "You're not signed on to 127.0.0.1.");
+        EXPECT_EQ(ann->connection().conversations().at("bobsmith").back().delivery,
+                  ChatLine::Delivery::failed("Signed off."));
+        timers.advance(NetworkConnection::answerTimeout);
+        EXPECT_EQ(unavailableReason(ann->connection(), "bobsmith"), "You're not signed on to 127.0.0.1.")
+            << "nothing of the ended session runs out later";
+    }
+}
+
 } // namespace
 } // namespace velmorin::test

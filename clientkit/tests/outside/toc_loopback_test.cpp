@@ -57,7 +57,7 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     EXPECT_EQ(tia->connection().conversations().at("rontoc")[0].delivery, ChatLine::Delivery::delivered());
 
     // A buddy added on the server shows in the list the server sends back.
-    tia->connection().addBuddy("Zed Toc", "Pals");
+    EXPECT_EQ(tia->connection().addBuddy("Zed Toc", "Pals"), std::nullopt);
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) {
         return c.groups() == std::vector<OSCARGroup>{{"Pals", {"Ron Toc", "Zed Toc"}}};
     })) << ::testing::PrintToString(tia->connection().groups().size());
@@ -80,7 +80,55 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     ron->networks->velmorinDidSignOff();
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return !c.buddies().at("rontoc").online; }));
     tia->connection().sendIM("rontoc", "are you there?");
-    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.problem().has_value(); }));
+    // The refusal marks that IM, after its line first showed it sent, and not the one that went through.
+    const ChatLine::Delivery refused = ChatLine::Delivery::failed("Ron Toc isn't signed on.");
+    ASSERT_TRUE(tia->waitFor([&](NetworkConnection& c) {
+        const auto& lines = c.conversations().at("rontoc");
+        return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+            return line.text == "are you there?" && line.delivery == refused;
+        });
+    }));
+    EXPECT_EQ(tia->connection().conversations().at("rontoc")[0].delivery, ChatLine::Delivery::delivered());
+    EXPECT_FALSE(tia->connection().problem().has_value());
+}
+
+// A refusal names no IM: the one a buddy took before leaving stays delivered when the profile asked
+// after it is refused, and the buddy's own spelling stays through an update in the network's normalised
+// form and through the sign-off that empties the list.
+TEST_F(TOCLoopback, TheIMThatWentThroughAndTheBuddysSpellingOutlastWhatFollows) {
+    auto tia = member("Tia Toc", "tia-pass");
+    auto ron = member("Ron Toc", "ron-pass");
+    tia->networks->velmorinDidSignOn();
+    ron->networks->velmorinDidSignOn();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) {
+        return c.buddies().contains("rontoc") && c.buddies().at("rontoc").online;
+    }));
+    tia->connection().sendIM("rontoc", "took it");
+    ASSERT_TRUE(ron->waitFor([](NetworkConnection& c) { return c.conversations().contains("tiatoc"); }));
+    ron->networks->velmorinDidSignOff();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return !c.buddies().at("rontoc").online; }));
+    tia->connection().fetchInfo("rontoc");
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) {
+        return std::holds_alternative<NetworkInfo::Unavailable>(c.infos().at("rontoc").value);
+    }));
+    EXPECT_EQ(std::get<NetworkInfo::Unavailable>(tia->connection().infos().at("rontoc").value).reason.sent(),
+              "Ron Toc isn't signed on.");
+    EXPECT_EQ(tia->connection().conversations().at("rontoc").back().delivery,
+              ChatLine::Delivery::delivered());
+    EXPECT_FALSE(tia->connection().problem().has_value());
+
+    // An update in the normalised form changes the presence, not the name.
+    server.inject("Tia Toc", "UPDATE_BUDDY2:rontoc:T:0:0:5: O :0");
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.buddies().at("rontoc").online; }));
+    EXPECT_EQ(tia->connection().buddies().at("rontoc").name, "Ron Toc");
+    EXPECT_EQ(tia->connection().displayName("rontoc"), "Ron Toc");
+    // A spelling of its own is the buddy's new one.
+    server.inject("Tia Toc", "UPDATE_BUDDY2:RonToc:T:0:0:0: O :0");
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.buddies().at("rontoc").name == "RonToc"; }));
+    tia->networks->velmorinDidSignOff();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.buddies().empty(); }));
+    EXPECT_EQ(tia->connection().displayName("rontoc"), "RonToc");
+    EXPECT_EQ(tia->connection().displayName("nobodyknown"), "nobodyknown");
 }
 
 TEST_F(TOCLoopback, AWrongPasswordFailsWithoutRetryAndALostServerIsRetried) {

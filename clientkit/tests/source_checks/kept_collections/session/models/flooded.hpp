@@ -21,6 +21,7 @@ struct FloodedState {
     KeptNames typingNow{};
     Keeping::MemberKeyed<std::set<std::string>> openWindows{};
     Keeping::ReplacedWhole<std::vector<std::string>> directoryList{};
+    Keeping::WaitingList<std::string, 20> invitesWaiting{};
     int count = 0;
 
     const std::vector<std::string>& listedRooms() const { return directoryList; }
@@ -39,9 +40,7 @@ private:
 };
 
 // A function at namespace scope declares locals at a member's indentation.
-template <class Keep>
-std::vector<std::string> keptNames(const std::vector<std::string>& names,
-                                   Keep keep) {
+template <class Keep> std::vector<std::string> keptNames(const std::vector<std::string>& names, Keep keep) {
     std::vector<std::string> foundNames;
     for (const std::string& name : names) {
         if (keep(name)) {
