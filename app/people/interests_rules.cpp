@@ -1,4 +1,5 @@
 #include "app/people/interests_rules.hpp"
+#include "app/widgets/text/std_text.hpp"
 
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
