@@ -251,20 +251,20 @@ void AppearanceSettingsPane::showProblem(const std::optional<std::string>& probl
 
 void AppearanceSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    installSkinFile(QCoreApplication::instance(), file.toLocalFile(),
-                    [window](const SkinInstallResult& result) {
-                        QApplication::restoreOverrideCursor();
-                        if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
-                            PackagePanels::say(window, "skinInstalled",
-                                               {.title = AppearancePane::installedTitle(OutsideText::bytes(skin->name)),
-                                                .text = Sentence::words(AppearancePane::installedText)});
-                        } else {
-                            PackagePanels::say(window, "skinInstalled",
-                                               {.title = Sentence::words(AppearancePane::failedTitle),
-                                                .text = std::get<Sentence>(result),
-                                                .kind = PackagePanels::Outcome::Kind::failed});
-                        }
-                    });
+    installSkinFile(
+        QCoreApplication::instance(), file.toLocalFile(), [window](const SkinInstallResult& result) {
+            QApplication::restoreOverrideCursor();
+            if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
+                PackagePanels::say(window, "skinInstalled",
+                                   {.title = AppearancePane::installedTitle(OutsideText::bytes(skin->name)),
+                                    .text = Sentence::words(AppearancePane::installedText)});
+            } else {
+                PackagePanels::say(window, "skinInstalled",
+                                   {.title = Sentence::words(AppearancePane::failedTitle),
+                                    .text = std::get<Sentence>(result),
+                                    .kind = PackagePanels::Outcome::Kind::failed});
+            }
+        });
 }
 
 } // namespace velmorin

@@ -291,6 +291,9 @@ public:
 
     QPointer<QWidget> host;
     QPointer<QWidget> field;
+    // Whether the keys came to the sheet from another program (Alt+Tab, the taskbar), when the window
+    // manager's fallback at its close could be that program.
+    bool reachedFromAnotherProgram = false;
 };
 
 // Keys that don't reach a sheet the session put up: any key already held down when it took the
@@ -665,8 +668,8 @@ private:
     // has them once the sheet is gone; a click into another program after it still wins.
     void closing(const QWidget& sheet) {
         const HandBack* back = partOf<HandBack>(sheet);
-        if (!hasKeys(sheet) || back == nullptr || !back->host || !back->host->isVisible() ||
-            anotherWindowJustAskedFor(*back->host)) {
+        if (!hasKeys(sheet) || back == nullptr || !back->reachedFromAnotherProgram || !back->host ||
+            !back->host->isVisible() || anotherWindowJustAskedFor(*back->host)) {
             return;
         }
         back->host->activateWindow();
@@ -727,6 +730,16 @@ private:
     // is the window asked again: gone to another program, or where the desktop can't say, they are the
     // member's. Named to a window of ours that Qt hasn't heard of yet, its activation ends it (above).
     void keysMoved(const QWindow* keys) {
+        const bool cameFromOutside = !appHadKeys_;
+        appHadKeys_ = keys != nullptr;
+        if (keys != nullptr) {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (HandBack* back = partOf<HandBack>(*window);
+                    back != nullptr && window->windowHandle() == keys) {
+                    back->reachedFromAnotherProgram = cameFromOutside;
+                }
+            }
+        }
         // The keys gone to another program are the member moving on, for what an answer brings up.
         const DesktopKeys::Holder holder =
             keys != nullptr ? DesktopKeys::Holder::thisProgram : DesktopKeys::holder();
@@ -777,6 +790,8 @@ private:
     PendingHandBack handBack_;
 
     QPointer<QWidget> active_;
+    // Whether a window of the application had the keys at the last move of them.
+    bool appHadKeys_ = false;
     // The last window the member used that is not a sheet waiting for them.
     QPointer<QWidget> lastUsed_;
 };

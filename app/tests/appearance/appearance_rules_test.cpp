@@ -8,8 +8,8 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "app/tests/sentence_words.hpp"
-#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/sheets/package_panels.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QStyle>
