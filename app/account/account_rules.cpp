@@ -29,8 +29,9 @@ std::string decimal(int64_t value) {
 
 } // namespace
 
-std::string signedOnAs(const std::string& screenName, std::optional<int64_t> number) {
-    return screenName + "  #" + (number ? decimal(*number) : std::string());
+Sentence signedOnAs(const std::string& screenName, std::optional<int64_t> number) {
+    return Sentence::of("%1  #", {OutsideWords(screenName)}) +
+           Sentence::words(number ? decimal(*number) : std::string());
 }
 
 std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked) {

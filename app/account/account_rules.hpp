@@ -22,7 +22,8 @@ namespace velmorin::AccountRules {
 // The pane.
 inline constexpr std::string_view signedOffText = "Sign on to change your privacy and account settings.";
 // "Ada  #1001"; the "#" stays without a number.
-std::string signedOnAs(const std::string& screenName, std::optional<int64_t> number);
+// The member's own name is as the server sent it: an outside piece of the line.
+Sentence signedOnAs(const std::string& screenName, std::optional<int64_t> number);
 // The block list as the pane lists it: one row per name compared without regard to case, with the
 // first spelling the server gave and its number. An unblock names only a name and lifts every spelling
 // of it, so a second row of another spelling would say it lifts less than it does.

@@ -13,6 +13,7 @@
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -181,7 +182,8 @@ void PrivacySettingsPane::refresh() {
     signedOff_->setVisible(!signedOn);
     form_->setVisible(signedOn);
     const Account& account = models_.account;
-    signedOnAs_->setText(qs(AccountRules::signedOnAs(account.screenName(), account.accountNumber())));
+    PlainByDefault::setMixedText(*signedOnAs_,
+                                 AccountRules::signedOnAs(account.screenName(), account.accountNumber()));
     recovery_->setVisible(models_.connection.serverSupports("recovery"));
     twoFactorBlock_->setVisible(models_.connection.serverSupports("twoFactor"));
     classicBlock_->setVisible(models_.connection.serverSupports("classicPasswords"));

@@ -15,8 +15,13 @@ namespace {
 using namespace AccountRules;
 
 TEST(AccountRules, SignedOnAsKeepsTwoSpacesAndABareHashWithoutANumber) {
-    EXPECT_EQ(signedOnAs("Ada", 1001), "Ada  #1001");
-    EXPECT_EQ(signedOnAs("Ada", std::nullopt), "Ada  #");
+    EXPECT_EQ(signedOnAs("Ada", 1001).sent(), "Ada  #1001");
+    EXPECT_EQ(signedOnAs("Ada", std::nullopt).sent(), "Ada  #");
+    // A name with an override is its own piece: it can't turn the number after it around.
+    const Sentence hostile = signedOnAs("\u05E9\u202Eb", 1009);
+    ASSERT_FALSE(hostile.pieces().empty());
+    EXPECT_TRUE(hostile.pieces().front().outside);
+    EXPECT_EQ(hostile.pieces().front().text, "\u05E9\u202Eb");
 }
 
 TEST(AccountRules, TheBlockListHasOneRowPerNameWhateverItsCaseTheFirstSpellingWithItsNumber) {

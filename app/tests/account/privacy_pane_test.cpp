@@ -6,6 +6,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/tests/account/account_test_support.hpp"
 #include "app/widgets/controls/sign_in_code_field.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -235,10 +236,11 @@ TEST_F(PrivacyPane, OneRowPerNameWhateverItsCaseAndKeysUnblockTheChosenOne) {
 TEST_F(PrivacyPane, TheAccountRowAndTheSectionsFollowTheServersOffer) {
     signOn();
     open();
-    EXPECT_EQ(child<QLabel>(*pane, "signedOnAs")->text(), "Ada  #" + QString::number(number));
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(*pane, "signedOnAs")).text,
+              "Ada  #" + QString::number(number));
     EXPECT_TRUE(child<QPushButton>(*pane, "recoveryCode")->isVisible());
     client->account().setAccountNumber(std::nullopt);
-    EXPECT_EQ(child<QLabel>(*pane, "signedOnAs")->text(), "Ada  #");
+    EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(*pane, "signedOnAs")).text, "Ada  #");
 }
 
 class PrivacyPaneWithoutExtras : public testing::AccountViewTest {
