@@ -237,14 +237,32 @@ void PrivacySettingsPane::save() {
             if (!self) {
                 return;
             }
-            // The server's refusal is its own words, shown in their shape.
+            // The server's refusal is its own words, shown in their shape; the controls go back to what
+            // it holds, so they never show a choice that wasn't saved.
             if (error) {
                 FailureLine::show(*self->footer_, error, FailureLine::Visibility::kept);
+                self->showSaved();
             } else {
+                if (self->seen_) {
+                    self->seen_->messagesFrom =
+                        static_cast<MessagePolicy>(self->messagesFrom_->currentData().toInt());
+                    self->seen_->requireAuthorization = self->requireAuthorization_->isChecked();
+                }
                 self->footer_->setToolTip(QString());
                 self->footer_->setText(QStringLiteral("Saved."));
             }
         });
+}
+
+void PrivacySettingsPane::showSaved() {
+    if (!seen_ || !seen_->messagesFrom) {
+        return;
+    }
+    // Put back without saving: the change handlers find `loaded` false.
+    loaded_ = false;
+    messagesFrom_->setCurrentIndex(messagesFrom_->findData(static_cast<int>(*seen_->messagesFrom)));
+    requireAuthorization_->setChecked(seen_->requireAuthorization.value_or(false));
+    loaded_ = true;
 }
 
 void PrivacySettingsPane::present(QDialog* sheet) {

@@ -58,6 +58,8 @@ private:
     // Copies the member's own profile into the controls, or asks for it.
     void load();
     void save();
+    // The controls back to the choices the server holds, saving nothing.
+    void showSaved();
     void present(QDialog* sheet);
     std::optional<Profile> mine() const;
 

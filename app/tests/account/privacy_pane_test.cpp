@@ -103,19 +103,17 @@ TEST_F(PrivacyPane, FillingFromTheProfileSavesNothingAndAChangeSavesBoth) {
 
 // The server's words are its own: plain ones show as they came, and an override or a control in them is
 // shown in its shape (isolated, marked) rather than turning the footer around, while a copy gives them
-// as sent.
+// as sent. The refused choice doesn't stay shown: the box goes back to what the server holds.
 TEST_F(PrivacyPane, ARefusedSaveShowsTheServersWordsInTheirShape) {
     signOn();
     open();
     ASSERT_TRUE(soon([&] { return privacy()->isEnabled(); }));
     server.setStalled(true);
-    bool require = false;
     for (const std::string refusal :
          {"Profiles are read-only today.", "Server says \u202Eno way\u0085, try later"}) {
         SCOPED_TRACE(refusal);
         const std::size_t before = sent<client::SetProfile>();
-        require = !require;
-        child<QCheckBox>(*pane, "requireAuthorization")->setChecked(require);
+        child<QCheckBox>(*pane, "requireAuthorization")->setChecked(true);
         ASSERT_TRUE(soon([&] { return sent<client::SetProfile>() == before + 1; }));
         const auto tag = server.received().back().tag;
         server.sendToNewest(server::Error{.message = refusal}, tag);
@@ -123,7 +121,8 @@ TEST_F(PrivacyPane, ARefusedSaveShowsTheServersWordsInTheirShape) {
         const QString shown = OutsideText::cutParagraph(qs(refusal));
         EXPECT_TRUE(soon([&] { return footer->text() == shown; })) << footer->text().toStdString();
         EXPECT_EQ(PlainByDefault::sentText(*footer).text, QString::fromStdString(refusal));
-        EXPECT_EQ(child<QCheckBox>(*pane, "requireAuthorization")->isChecked(), require);
+        EXPECT_FALSE(child<QCheckBox>(*pane, "requireAuthorization")->isChecked());
+        EXPECT_EQ(sent<client::SetProfile>(), before + 1) << "putting it back saved it again";
         footer->grab();
     }
     EXPECT_NE(OutsideText::cutParagraph(qs("Server says \u202Eno way\u0085, try later")),
