@@ -107,6 +107,15 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
         }
     };
     connect(&models_.buddyList, &BuddyList::profilesChanged, this, reload);
+    // The member's own profile refused or unanswered: the greyed choices say why, instead of waiting.
+    connect(&models_.buddyList, &BuddyList::profileErrorsChanged, this, [this] {
+        const auto& errors = models_.buddyList.profileErrors();
+        const auto own = errors.find(unicode::lowercased(models_.account.screenName()));
+        if (own != errors.end() && !loaded_) {
+            FailureLine::show(*footer_, std::optional<std::string>(own->second),
+                              FailureLine::Visibility::kept);
+        }
+    });
     connect(&models_.buddyList, &BuddyList::profileChanged, this, [this, reload](const std::string& key) {
         if (key == unicode::lowercased(models_.account.screenName())) {
             reload();

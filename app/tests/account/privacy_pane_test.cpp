@@ -129,6 +129,20 @@ TEST_F(PrivacyPane, ARefusedSaveShowsTheServersWordsInTheirShape) {
               QStringLiteral("Server says \u202Eno way\u0085, try later"));
 }
 
+// The member's own profile refused: the choices stay grey, and the footer says why rather than nothing.
+TEST_F(PrivacyPane, ARefusedProfileSaysWhyTheChoicesAreGrey) {
+    signOn();
+    server.setStalled(true);
+    open();
+    ASSERT_TRUE(soon([&] { return sent<client::GetProfile>() == 1U; }));
+    server.sendToNewest(server::Error{.message = "Profiles are resting."}, server.received().back().tag);
+    auto* footer = child<QLabel>(*pane, "privacyFooter");
+    EXPECT_TRUE(soon([&] { return PlainByDefault::sentText(*footer).text == "Profiles are resting."; }))
+        << footer->text().toStdString();
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_FALSE(privacy()->isEnabled());
+}
+
 TEST_F(PrivacyPane, BlockedRowsFollowTheServersListOnly) {
     server.addAccount("Grace", "hopper");
     server.addAccount("Linus", "torvalds");
