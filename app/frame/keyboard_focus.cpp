@@ -745,6 +745,9 @@ private:
             keys != nullptr ? DesktopKeys::Holder::thisProgram : DesktopKeys::holder();
         if (holder == DesktopKeys::Holder::anotherProgram) {
             ++moveCount();
+            // A sheet gone to from there closes onto its own window, not the one used before the member
+            // left.
+            lastUsed_ = nullptr;
         }
         // What the window manager does this long after the sheet went is the member's doing.
         constexpr int settlesWithinMs = 3000;

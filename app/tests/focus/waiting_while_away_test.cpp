@@ -287,5 +287,27 @@ TEST_F(UnderWindowManagerWaitingWhileAway, ASheetReachedFromAnotherProgramCloses
     }
 }
 
+// The member used another window of ours, then another program, then came to the sheet: it closes onto
+// its own window, not the one used before the member left, where the typing after would open an IM.
+TEST_F(UnderWindowManagerWaitingWhileAway, ASheetReachedFromAnotherProgramIgnoresTheWindowUsedBefore) {
+    QPointer<QWidget> toAda = windows->open("im", std::string("ada"));
+    ASSERT_NE(toAda, nullptr);
+    ASSERT_TRUE(eventually([&] { return testing::decorated(toAda); }));
+    ASSERT_TRUE(testing::clickThroughX(*toAda));
+    ASSERT_TRUE(eventually([&] { return hasKeys(toAda); })) << keysAt();
+    awayWhile([this] { handOver("file:///nowhere/Missing.velskin"); }, [] {});
+    QPointer<QDialog> sheet = waitingSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testing::activateFromTheTaskbar(*sheet));
+    ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << keysAt();
+    ASSERT_TRUE(testing::pressThroughX(QStringLiteral("Escape")));
+    ASSERT_TRUE(eventually([&] { return sheet.isNull() || !sheet->isVisible(); }))
+        << "Escape didn't close it";
+    EXPECT_TRUE(eventually([&] { return hasKeys(main); })) << keysAt();
+    settle();
+    EXPECT_FALSE(hasKeys(toAda)) << keysAt();
+    leaveNothingWaiting();
+}
+
 } // namespace
 } // namespace velmorin
