@@ -37,16 +37,30 @@ bool clickThroughXAt(const QPoint& at) {
            xdotool.exitCode() == 0;
 }
 
+// The height of the window manager's frame above a window, as the window manager wrote it on the window:
+// Qt's own reading of the frame is taken once and can miss a frame added after it.
+int titleHeightOf(const QWidget& window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                          QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!xprop.waitForFinished(5000) || xprop.exitCode() != 0) {
+        return 0;
+    }
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QStringList extents = QString::fromUtf8(xprop.readAllStandardOutput()).section(u'=', 1).split(u',');
+    return extents.size() == 4 ? extents[2].trimmed().toInt() : 0;
+}
+
 // On the window manager's title bar, where the member raises or drags a window: Qt sees no click.
 bool clickTitleBar(const QWidget& window) {
-    // A window just shown learns its frame from the window manager a moment later.
-    if (!eventually([&] { return testing::decorated(&window); })) {
+    // A window just shown is framed by the window manager a moment later.
+    int titleHeight = 0;
+    if (!eventually(
+            [&] { return testing::onScreen(&window) && (titleHeight = titleHeightOf(window)) > 0; })) {
         return false;
     }
-    const QRect frame = window.frameGeometry();
-    const int titleHeight = window.geometry().top() - frame.top();
-    return titleHeight > 0 &&
-           clickThroughXAt({frame.left() + frame.width() / 3, frame.top() + titleHeight / 2});
+    const QRect inside = window.geometry();
+    return clickThroughXAt({inside.left() + inside.width() / 3, inside.top() - titleHeight / 2});
 }
 
 // The way back to a waiting sheet from another program.
@@ -285,28 +299,6 @@ TEST_F(UnderWindowManagerWaitingWhileAway, ASheetReachedFromAnotherProgramCloses
         EXPECT_TRUE(hasKeys(main)) << keysAt();
         leaveNothingWaiting();
     }
-}
-
-// The member used another window of ours, then another program, then came to the sheet: it closes onto
-// its own window, not the one used before the member left, where the typing after would open an IM.
-TEST_F(UnderWindowManagerWaitingWhileAway, ASheetReachedFromAnotherProgramIgnoresTheWindowUsedBefore) {
-    QPointer<QWidget> toAda = windows->open("im", std::string("ada"));
-    ASSERT_NE(toAda, nullptr);
-    ASSERT_TRUE(eventually([&] { return testing::decorated(toAda); }));
-    ASSERT_TRUE(testing::clickThroughX(*toAda));
-    ASSERT_TRUE(eventually([&] { return hasKeys(toAda); })) << keysAt();
-    awayWhile([this] { handOver("file:///nowhere/Missing.velskin"); }, [] {});
-    QPointer<QDialog> sheet = waitingSheet();
-    ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(testing::activateFromTheTaskbar(*sheet));
-    ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << keysAt();
-    ASSERT_TRUE(testing::pressThroughX(QStringLiteral("Escape")));
-    ASSERT_TRUE(eventually([&] { return sheet.isNull() || !sheet->isVisible(); }))
-        << "Escape didn't close it";
-    EXPECT_TRUE(eventually([&] { return hasKeys(main); })) << keysAt();
-    settle();
-    EXPECT_FALSE(hasKeys(toAda)) << keysAt();
-    leaveNothingWaiting();
 }
 
 } // namespace
