@@ -411,6 +411,9 @@ void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage
     case GroupChatLines::Difference::Kind::replaced:
         emit linesReplaced(id);
         break;
+    case GroupChatLines::Difference::Kind::inserted:
+        emit linesInserted(id, *difference.insertedAt, *difference.insertedAt);
+        break;
     case GroupChatLines::Difference::Kind::rows:
         if (difference.changedFirst) {
             emit linesChanged(id, *difference.changedFirst, *difference.changedLast);

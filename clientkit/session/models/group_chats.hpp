@@ -162,6 +162,9 @@ signals:
     void groupChatLinesChanged();
     // Rows `first` to `last` (inclusive) of the chat's lines are new, at its end.
     void linesAppended(const std::string& chat, int first, int last);
+    // Rows `first` to `last` (inclusive) of the chat's lines are new, among the others, which kept their
+    // order; those that were at `first` and after now follow them.
+    void linesInserted(const std::string& chat, int first, int last);
     // Rows `first` to `last` of the chat's lines read differently now; none came or went.
     void linesChanged(const std::string& chat, int first, int last);
     // The chat's lines are to be read afresh (also when they began or ended).
