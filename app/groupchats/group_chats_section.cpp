@@ -194,6 +194,13 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
     rows_->setContentsMargins(8, 0, 8, 4);
     rows_->setSpacing(2);
     layout->addWidget(content_);
+    // How many the session's bounds let go, under the rows they would have had.
+    letGo_ = line(QString(), TextRole::caption, this, {}, TextLines::mostShownLines);
+    letGo_->setObjectName(QStringLiteral("groupChatsLetGo"));
+    letGo_->setForegroundRole(QPalette::PlaceholderText);
+    letGo_->setContentsMargins(8, 0, 8, 4);
+    letGo_->hide();
+    layout->addWidget(letGo_);
 
     for (const auto signal : {&GroupChats::groupChatsChanged, &GroupChats::groupChatInvitesChanged}) {
         connect(&chats_, signal, this, &GroupChatsSection::refresh);
@@ -304,6 +311,12 @@ void GroupChatsSection::refreshFrame() {
     const bool expanded = isExpanded();
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
+    const std::optional<std::string> letGo =
+        GroupChatRules::letGoNote(chats_.invitesLetGo(), chats_.unaskedChatsLetGo());
+    if (letGo) {
+        PlainByDefault::setShownText(*letGo_, qs(*letGo));
+    }
+    letGo_->setVisible(expanded && letGo);
     const bool empty = order_.empty() && invitationRows_.empty();
     if (empty && hint_ == nullptr) {
         hint_ =

@@ -83,6 +83,7 @@ private:
     QToolButton* disclosure_;
     QLabel* header_;
     QWidget* content_;
+    QLabel* letGo_;
     QVBoxLayout* rows_;
     // The rows of the chats as last drawn, kept while their chat and title stay the same, so that
     // a change of one chat among many only moves the others.

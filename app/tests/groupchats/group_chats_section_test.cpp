@@ -226,6 +226,39 @@ TEST(GroupChatsSectionRows, AFloodOfUnaskedChatsCostsItsOwnRowsWhateverTheSectio
                              << " ms among 3,000";
 }
 
+// Past the session's bounds the oldest invitations and the oldest chats told of unasked are let go, and
+// the section says how many under its rows; the newest invitations keep theirs, in order.
+TEST(GroupChatsSectionRows, WhatTheBoundsLetGoIsCountedUnderTheRows) {
+    testing::Member ada;
+    QScrollArea area;
+    GroupChatsSection* section = shownIn(area, ada);
+    auto* note = section->findChild<QLabel*>(QStringLiteral("groupChatsLetGo"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisibleTo(section));
+
+    const std::size_t invited = GroupChats::maxWaitingInvites + 5;
+    for (std::size_t n = 0; n < invited; ++n) {
+        ada->handle(server::GroupChatInvite{.chat = chat(static_cast<int>(n), 0), .from = "Bob"});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(note->isVisibleTo(section));
+    EXPECT_EQ(PlainByDefault::sentText(*note).text, QStringLiteral("and 5 more invitations were let go"));
+    std::vector<QString> titles;
+    for (QLabel* title : section->content().findChildren<QLabel*>(QStringLiteral("invitationTitle"))) {
+        if (title->isVisibleTo(section)) {
+            titles.push_back(title->toolTip());
+        }
+    }
+    ASSERT_EQ(titles.size(), GroupChats::maxWaitingInvites);
+
+    for (int n = 0; n < static_cast<int>(GroupChats::keptUnaskedChats) + 1; ++n) {
+        ada->handle(server::GroupChatState{.chat = chat(1'000 + n, n)});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PlainByDefault::sentText(*note).text,
+              QStringLiteral("and 5 more invitations were let go\nand 1 more group chat was let go"));
+}
+
 // The section's labels, by their text as the member reads it.
 QLabel* labelReading(const QWidget& section, const QString& text) {
     for (QLabel* label : section.findChildren<QLabel*>()) {
