@@ -405,7 +405,14 @@ void GroupChatsSection::fitPage() {
     }
     while (chatRows_.size() < std::min(rowsLimit_, order_.size())) {
         const auto next = std::next(order_.begin(), static_cast<std::ptrdiff_t>(chatRows_.size()));
-        const GroupChat& chat = chats_.groupChats().at(next->id);
+        const auto found = chats_.groupChats().find(next->id);
+        if (found == chats_.groupChats().end()) {
+            // Gone unannounced: it has no place either.
+            placedAt_.erase(next->id);
+            order_.erase(next);
+            continue;
+        }
+        const GroupChat& chat = found->second;
         QWidget* row = chatRow(chat);
         rows_->insertWidget(static_cast<int>(invitationRows_.size() + chatRows_.size()), row);
         chatRows_.emplace(chat.id, ShownChat{chat, OutsideText::bytes(chats_.title(chat)), row});
