@@ -311,17 +311,28 @@ void Rooms::apply(const server::PropOffered& message) {
     if (!state_.rooms.contains(lowercased(message.room))) {
         return;
     }
-    if (state_.propOffers.size() >= maxWaitingOffers) {
-        Log::session().info("prop offer in " + message.room +
-                            " dropped: " + std::to_string(maxWaitingOffers) + " already wait for an answer");
-        return;
-    }
+    // Past the bound the oldest goes, but never the first, which its room's window may be asking about.
+    const std::optional<QUuid> asked =
+        state_.propOffers.empty() ? std::nullopt : std::optional(state_.propOffers[0].id);
+    std::optional<QUuid> letGo;
     const QUuid id = QUuid::createUuid();
-    state_.propOffers.offer(PropOffer{.id = id,
-                                      .room = message.room,
-                                      .from = message.from,
-                                      .emoji = message.emoji,
-                                      .media = message.media});
+    state_.propOffers.offer(
+        PropOffer{.id = id,
+                  .room = message.room,
+                  .from = message.from,
+                  .emoji = message.emoji,
+                  .media = message.media},
+        [&](const PropOffer& offer) { return offer.id == asked; },
+        [&](const PropOffer& oldest) {
+            if (state_.propOffers.letGo() == 1) {
+                Log::session().info("prop offers are let go past the newest " +
+                                    std::to_string(maxWaitingOffers));
+            }
+            letGo = oldest.id;
+        });
+    if (letGo) {
+        emit propOfferChanged(*letGo);
+    }
     emit propOfferChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
