@@ -176,6 +176,7 @@ signals:
     void typersChanged(const std::string& chat);
 
 private:
+    friend struct SampleState;
     // What a request makes of an answer that is neither the chat nor a refusal: a failure with the
     // session's "couldn't read" sentence, or news the caller hears as a plain yes.
     enum class OtherAnswer { unreadable, passedOn };

@@ -1,6 +1,7 @@
 #include "clientkit/session/models/rooms.hpp"
 
 #include "clientkit/logging/log.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/records/prop_spot.hpp"
@@ -551,7 +552,19 @@ void Rooms::deleteRoom(const std::string& room, RefusalDone done) {
     roomRequest(client::DeleteRoom{.room = room}, std::move(done));
 }
 
+bool Rooms::saidNotConnected(const std::string& room) {
+    const auto refusal = ConnectionStatus::sendRefusal(session_.connectionStatus().state());
+    // Shown, not logged: it is the connection's state, not something said in the room.
+    if (refusal) {
+        showInRoom(unicode::lowercased(room), ChatLine::system(Sentence::words(*refusal)));
+    }
+    return refusal.has_value();
+}
+
 void Rooms::walk(const std::string& room, const Door& door) {
+    if (saidNotConnected(room)) {
+        return;
+    }
     session_.request(
         client::Walk{.room = room, .door = door.id},
         [this, room](const ServerMessage& reply) {
@@ -567,7 +580,10 @@ void Rooms::walk(const std::string& room, const Door& door) {
             }
             return Reply::unexpected;
         },
-        ChatClient::nothingWaits());
+        [this, room] {
+            showInRoom(unicode::lowercased(room),
+                       ChatLine::system(Sentence::words(ChatClient::lostConnectionReason)));
+        });
 }
 
 void Rooms::leave(const std::string& room) {
@@ -576,6 +592,9 @@ void Rooms::leave(const std::string& room) {
 }
 
 void Rooms::move(const std::string& room, double x, double y) {
+    if (saidNotConnected(room)) {
+        return;
+    }
     session_.send(client::Move{.room = room, .x = x, .y = y});
 }
 

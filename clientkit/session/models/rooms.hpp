@@ -177,6 +177,8 @@ public:
     // The member went from one room key to another: windows showing the first follow to the second.
     void noteWalk(const std::string& from, const std::string& to);
     // A system line in a joined room (and its chat log).
+    // A move or a walk asked while the connection is down goes nowhere: the room says why instead.
+    bool saidNotConnected(const std::string& room);
     void noteInRoom(const std::string& room, Sentence text);
     // A line in a joined room's log, by its key, that stays out of its chat log; open windows show it at
     // once.
