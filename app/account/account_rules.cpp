@@ -86,8 +86,10 @@ bool opensSetupLink(const std::string& link) {
     return url.isValid() && url.scheme().compare(QStringLiteral("otpauth"), Qt::CaseInsensitive) == 0;
 }
 
-std::string deviceName(const std::string& name, std::optional<bool> current) {
-    return current.value_or(false) ? name + std::string(RememberedDevice::currentSuffix) : name;
+Sentence deviceName(const OutsideWords& name, std::optional<bool> current) {
+    return current.value_or(false)
+               ? Sentence::outside(name) + Sentence::words(RememberedDevice::currentSuffix)
+               : Sentence::outside(name);
 }
 
 std::string lastSignedOn(int64_t lastUsedMs) {

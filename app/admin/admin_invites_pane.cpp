@@ -183,7 +183,7 @@ QWidget* AdminInvitesPane::noteCell(const AdminInvite& invite) {
     auto* lines = new QVBoxLayout(note);
     lines->setContentsMargins(4, 2, 4, 2);
     lines->setSpacing(1);
-    lines->addWidget(AdminLook::inRow(AdminLook::text(OutsideText::bytes(invite.note))));
+    lines->addWidget(AdminLook::inRow(AdminLook::text(invite.note)));
     if (invite.welcome) {
         lines->addWidget(AdminLook::inRow(AdminLook::caption(AdminInvitesRules::quotedWelcome(invite))));
     }

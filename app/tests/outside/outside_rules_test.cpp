@@ -393,11 +393,11 @@ TEST(NetworkSections, BlocksFollowEachAccountsState) {
 
     const auto signOnMenu = NetworkSections::headerMenu(signedOff, {});
     ASSERT_EQ(signOnMenu.size(), 1u);
-    EXPECT_EQ(signOnMenu[0].title, "Sign On Off Line");
+    EXPECT_EQ(signOnMenu[0].title.sent(), "Sign On Off Line");
     const auto online = NetworkSections::headerMenu(bare, {});
     ASSERT_EQ(online.size(), 3u);
-    EXPECT_EQ(online[0].title, "Add Buddy on " + bare.account().serviceName() + "…");
-    EXPECT_EQ(online[2].title, "Sign Off Bare One");
+    EXPECT_EQ(online[0].title.sent(), "Add Buddy on " + bare.account().serviceName() + "…");
+    EXPECT_EQ(online[2].title.sent(), "Sign Off Bare One");
     EXPECT_TRUE(NetworkSections::blocks({}).empty());
 }
 
