@@ -40,7 +40,7 @@ std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked
     std::unordered_set<std::string> seen;
     seen.reserve(blocked.size());
     for (const BlockedMember& member : blocked) {
-        if (seen.insert(unicode::caselessKey(OutsideText::bytes(member.name))).second) {
+        if (seen.insert(OutsideText::caselessKey(member.name)).second) {
             rows.push_back(member);
         }
     }
@@ -216,8 +216,7 @@ std::vector<std::string> visibleToSuggestions(const std::map<std::string, Presen
             continue;
         }
         const bool listed = std::any_of(visibleTo.begin(), visibleTo.end(), [&](const BuddySummary& entry) {
-            return unicode::caseInsensitiveEqual(OutsideText::bytes(entry.name),
-                                                 OutsideText::bytes(presence.name));
+            return OutsideText::sameIgnoringCase(entry.name, presence.name);
         });
         if (!listed) {
             names.push_back(OutsideText::bytes(presence.name));

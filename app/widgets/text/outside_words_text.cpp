@@ -2,6 +2,7 @@
 // or gives them as sent for a copy. This file alone of the application is built without
 // VELMORIN_WINDOWS, so it alone reads their bytes (app/CMakeLists.txt).
 #include "app/widgets/controls/prefilled_field.hpp"
+#include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
@@ -34,6 +35,9 @@ std::string bytesOr(const std::optional<OutsideWords>& text, std::string_view ot
 bool sameIgnoringCase(const OutsideWords& text, std::string_view other) {
     return unicode::caseInsensitiveEqual(utf8Of(text), other);
 }
+bool sameIgnoringCase(const OutsideWords& text, const std::string& other) {
+    return unicode::caseInsensitiveEqual(utf8Of(text), other);
+}
 bool sameIgnoringCase(const OutsideWords& text, const OutsideWords& other) {
     return unicode::caseInsensitiveEqual(utf8Of(text), utf8Of(other));
 }
@@ -57,6 +61,10 @@ OutsideWords firstCharacters(const OutsideWords& text, std::size_t count) {
 }
 void copy(const OutsideWords& text) {
     QGuiApplication::clipboard()->setText(sent(text));
+}
+
+QVariant itemText(const OutsideWords& text) {
+    return sent(text);
 }
 
 QString line(const OutsideWords& text) {
@@ -111,3 +119,14 @@ void setCutText(QLabel& label, const OutsideWords& sent, OutsideText::Shape shap
 }
 
 } // namespace velmorin::PlainByDefault
+
+namespace velmorin::SheetLook {
+
+QLabel* outsideLabel(const OutsideWords& sent, OutsideText::Shape shape, const QFont& font, QWidget* parent) {
+    return outsideLabel(OutsideText::sent(sent), shape, font, parent);
+}
+QLabel* outsideLabel(const OutsideWords& sent, OutsideText::Shape shape, TextRole role, QWidget* parent) {
+    return outsideLabel(OutsideText::sent(sent), shape, role, parent);
+}
+
+} // namespace velmorin::SheetLook

@@ -6,6 +6,7 @@
 #include "protocol/records/outside_words.hpp"
 
 #include <QString>
+#include <QVariant>
 
 #include <concepts>
 #include <cstddef>
@@ -43,6 +44,7 @@ std::string bytesOr(const std::optional<OutsideWords>& text, std::string_view ot
 // The window's logic finds, compares and orders outside text through these, which read it without
 // handing it out: what shows it takes its shape (outside_text.hpp).
 bool sameIgnoringCase(const OutsideWords& text, std::string_view other);
+bool sameIgnoringCase(const OutsideWords& text, const std::string& other);
 bool sameIgnoringCase(const OutsideWords& text, const OutsideWords& other);
 // Whether the text holds `part` as it was sent (a test's or a filter's words).
 bool holds(const OutsideWords& text, std::string_view part);
@@ -57,5 +59,8 @@ bool canonicallyBefore(const OutsideWords& first, const OutsideWords& second);
 OutsideWords firstCharacters(const OutsideWords& text, std::size_t count);
 // Outside words the member copies, put on the clipboard as they were sent.
 void copy(const OutsideWords& text);
+// What a model gives its view for an item of outside text (its display or tooltip role): the view's
+// delegate shows it in its shape (outside_text_items.hpp), and a copy of the item gives it as sent.
+QVariant itemText(const OutsideWords& text);
 
 } // namespace velmorin::OutsideText
