@@ -53,9 +53,8 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     auto* avatar = new QLabel;
     avatar->setObjectName("avatar");
     avatar->setTextFormat(Qt::PlainText);
-    PlainByDefault::setOutsideText(
-        *avatar, OutsideText::sent(OutsideWords(unicode::graphemePrefix(request.avatar, 1))),
-        OutsideText::Shape::line);
+    PlainByDefault::setOutsideText(*avatar, OutsideWords(unicode::graphemePrefix(request.avatar, 1)),
+                                   OutsideText::Shape::line);
     QFont big = EmojiPicture::colourFont(TextStyles::font(TextRole::body));
     big.setPixelSize(44);
     avatar->setFont(big);

@@ -40,7 +40,7 @@ std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked
     std::unordered_set<std::string> seen;
     seen.reserve(blocked.size());
     for (const BlockedMember& member : blocked) {
-        if (seen.insert(unicode::caselessKey(OutsideText::bytes(member.name))).second) {
+        if (seen.insert(OutsideText::caselessKey(member.name)).second) {
             rows.push_back(member);
         }
     }
@@ -119,8 +119,10 @@ bool opensSetupLink(const std::string& link) {
     return url.isValid() && url.scheme().compare(QStringLiteral("otpauth"), Qt::CaseInsensitive) == 0;
 }
 
-std::string deviceName(const std::string& name, std::optional<bool> current) {
-    return current.value_or(false) ? name + std::string(RememberedDevice::currentSuffix) : name;
+Sentence deviceName(const OutsideWords& name, std::optional<bool> current) {
+    return current.value_or(false)
+               ? Sentence::outside(name) + Sentence::words(RememberedDevice::currentSuffix)
+               : Sentence::outside(name);
 }
 
 std::string lastSignedOn(int64_t lastUsedMs) {
@@ -247,8 +249,7 @@ std::vector<std::string> visibleToSuggestions(const std::map<std::string, Presen
             continue;
         }
         const bool listed = std::any_of(visibleTo.begin(), visibleTo.end(), [&](const BuddySummary& entry) {
-            return unicode::caseInsensitiveEqual(OutsideText::bytes(entry.name),
-                                                 OutsideText::bytes(presence.name));
+            return OutsideText::sameIgnoringCase(entry.name, presence.name);
         });
         if (!listed) {
             names.push_back(OutsideText::bytes(presence.name));

@@ -90,7 +90,7 @@ inline bool canTurnOff(const std::string& password, const std::string& code, boo
 // Only an otpauth link is handed to the desktop: it is the server's text, and any other scheme could
 // start anything.
 bool opensSetupLink(const std::string& link);
-std::string deviceName(const std::string& name, std::optional<bool> current);
+Sentence deviceName(const OutsideWords& name, std::optional<bool> current);
 // "Last signed on " and the date, abbreviated, with the short time.
 std::string lastSignedOn(int64_t lastUsedMs);
 

@@ -45,7 +45,7 @@ public:
     // The row of a name compared without regard to case, or -1.
     int rowOf(const std::string& key) const {
         const auto found = std::find_if(rows_.begin(), rows_.end(), [&key](const BlockedMember& row) {
-            return unicode::caselessKey(OutsideText::bytes(row.name)) == key;
+            return OutsideText::caselessKey(row.name) == key;
         });
         return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
     }
@@ -60,10 +60,9 @@ public:
         }
         switch (role) {
         case Qt::DisplayRole:
-            return OutsideText::sent(row->name);
+            return OutsideText::itemText(row->name);
         case Qt::AccessibleTextRole:
-            return OutsideText::cutLine(OutsideText::sent(row->name)) + QStringLiteral(" #") +
-                   QString::number(row->number);
+            return OutsideText::cutLine(row->name) + QStringLiteral(" #") + QString::number(row->number);
         default:
             return {};
         }
@@ -123,8 +122,8 @@ public:
                    const QModelIndex& index) override {
         const BlockedMember* member = model_.member(index);
         if (event != nullptr && view != nullptr && event->type() == QEvent::ToolTip && member != nullptr) {
-            const QString name = OutsideText::sent(member->name);
-            if (partsOf(*member, option).shownName != OutsideText::line(name)) {
+            const QString name = OutsideText::line(member->name);
+            if (partsOf(*member, option).shownName != name) {
                 PlainByDefault::showTip(event->globalPos(), name, view);
                 return true;
             }
@@ -259,7 +258,7 @@ void BlockedList::showBlocked() {
     // so that Delete pressed again goes on down the list.
     const BlockedMember* was = chosen();
     const bool hadChoice = was != nullptr;
-    const std::string key = hadChoice ? unicode::caselessKey(OutsideText::bytes(was->name)) : std::string();
+    const std::string key = hadChoice ? OutsideText::caselessKey(was->name) : std::string();
     const int row = hadChoice ? list_->selectionModel()->selectedRows().front().row() : -1;
     model_->setRows(AccountRules::blockedRows(blocked));
     const int count = model_->rowCount();

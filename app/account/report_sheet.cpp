@@ -59,8 +59,7 @@ void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
         TextStyles::give(*from, TextRole::caption, [](QFont& font) { font.setBold(true); });
         from->setObjectName("evidenceFrom");
         items->addWidget(from, 0, Qt::AlignTop);
-        QLabel* text = SheetLook::outsideLabel(OutsideText::sent(line.text), OutsideText::Shape::paragraph,
-                                               TextRole::caption);
+        QLabel* text = SheetLook::outsideLabel(line.text, OutsideText::Shape::paragraph, TextRole::caption);
         text->setObjectName("evidenceText");
         items->addWidget(text, 1, Qt::AlignTop);
         column->addWidget(row);

@@ -398,9 +398,7 @@ void TwoFactorSection::showState() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        QLabel* name = SheetLook::outsideLabel(
-            qs(AccountRules::deviceName(OutsideText::bytes(device.name), device.current)),
-            OutsideText::Shape::line);
+        QLabel* name = SheetLook::sentenceLabel(AccountRules::deviceName(device.name, device.current));
         name->setObjectName("deviceName");
         lines->addWidget(name);
         QLabel* last = SheetLook::outsideLabel(qs(AccountRules::lastSignedOn(device.lastUsed)),

@@ -119,8 +119,7 @@ void VisibleToSheet::showList() {
                                   .icon = entry.icon,
                                   .size = 20,
                                   .font = EmojiPicture::colourFont(TextStyles::font(TextRole::body))}));
-        QLabel* name =
-            SheetLook::outsideLabel(OutsideText::sent(entry.name), OutsideText::Shape::line, TextRole::body);
+        QLabel* name = SheetLook::outsideLabel(entry.name, OutsideText::Shape::line, TextRole::body);
         name->setObjectName("entryName");
         // Centred like the avatar and the button; a wrapping label would otherwise take the row's height.
         line->addWidget(name, 1, Qt::AlignVCenter);

@@ -20,6 +20,7 @@ namespace velmorin {
 using Sizing = ColumnWidths::Rule::Sizing;
 
 AdminCell::AdminCell(const std::string& text) : item(AdminTables::cell(text)), widget(nullptr) {}
+AdminCell::AdminCell(const OutsideWords& text) : item(AdminTables::cell(text)), widget(nullptr) {}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "app/admin/column_widths.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/text/own_words.hpp"
+#include "protocol/records/outside_words.hpp"
 
 #include <QObject>
 #include <QTableWidget>
@@ -26,10 +27,16 @@ namespace velmorin {
 // its own over it (a link, a code to select, a row's buttons).
 struct AdminCell {
     // A cell of plain text.
-    AdminCell(const std::string& text); // NOLINT(google-explicit-constructor)
+    AdminCell(const std::string& text);  // NOLINT(google-explicit-constructor)
+    AdminCell(const OutsideWords& text); // NOLINT(google-explicit-constructor)
     AdminCell(QTableWidgetItem* item, QWidget* widget = nullptr) : item(item), widget(widget) {} // NOLINT
     static AdminCell of(QWidget* widget) { return AdminCell(nullptr, widget); }
     // Plain text in the ink, given again at every change of look once the item is in its table.
+    static AdminCell inked(const OutsideWords& text, PaletteRules::Ink ink) {
+        AdminCell cell(text);
+        cell.ink = ink;
+        return cell;
+    }
     static AdminCell inked(const std::string& text, PaletteRules::Ink ink) {
         AdminCell cell(text);
         cell.ink = ink;

@@ -177,8 +177,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
-    PlainByDefault::setCutText(*name, OutsideText::sent(conversation.name), OutsideText::Shape::line,
-                               OutsideText::lineBounds);
+    PlainByDefault::setCutText(*name, conversation.name, OutsideText::Shape::line, OutsideText::lineBounds);
     AdminLook::inRow(name);
     TextStyles::give(*name, TextRole::body,
                      [bold = conversation.unanswered](QFont& font) { font.setBold(bold); });

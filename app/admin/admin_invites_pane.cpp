@@ -123,9 +123,9 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
           [this](const AdminInvite& invite, int at) { return AdminCell::of(codeCell(invite, at)); }},
          {"Status", fixed(80),
           [](const AdminInvite& invite, int) {
-              return AdminCell::inked(OutsideText::bytes(invite.status), AdminInvitesRules::available(invite)
-                                                                             ? PaletteRules::Ink::green
-                                                                             : PaletteRules::Ink::secondary);
+              return AdminCell::inked(invite.status, AdminInvitesRules::available(invite)
+                                                         ? PaletteRules::Ink::green
+                                                         : PaletteRules::Ink::secondary);
           }},
          {"Uses", fixed(50),
           [](const AdminInvite& invite, int) { return AdminInvitesRules::usesText(invite); }},
@@ -134,7 +134,9 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
          {"Note", stretched(),
           [this](const AdminInvite& invite, int) { return AdminCell::of(noteCell(invite)); }},
          {"Created By", stretched(),
-          [](const AdminInvite& invite, int) { return OutsideText::bytesOr(invite.createdBy); }},
+          [](const AdminInvite& invite, int) {
+              return AdminCell(invite.createdBy.value_or(OutsideWords()));
+          }},
          {"Used By", stretched(),
           [](const AdminInvite& invite, int) { return AdminInvitesRules::usedBy(invite); }},
          {"", ColumnWidths::buttons(130),
@@ -183,7 +185,7 @@ QWidget* AdminInvitesPane::noteCell(const AdminInvite& invite) {
     auto* lines = new QVBoxLayout(note);
     lines->setContentsMargins(4, 2, 4, 2);
     lines->setSpacing(1);
-    lines->addWidget(AdminLook::inRow(AdminLook::text(OutsideText::bytes(invite.note))));
+    lines->addWidget(AdminLook::inRow(AdminLook::text(invite.note)));
     if (invite.welcome) {
         lines->addWidget(AdminLook::inRow(AdminLook::caption(AdminInvitesRules::quotedWelcome(invite))));
     }

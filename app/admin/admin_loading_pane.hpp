@@ -91,7 +91,7 @@ protected:
     void act(AdminAction action, std::function<void()> taken = {}, std::vector<AdminTyped> typed = {});
 
     // The key of the row whose detail (and result view) shows now; none in a pane without rows.
-    using RowKey = std::variant<int64_t, std::string>;
+    using RowKey = std::variant<int64_t, std::string, OutsideWords>;
     virtual std::optional<RowKey> shownRow() const { return std::nullopt; }
     template <class Key> static std::optional<RowKey> rowKey(const std::optional<Key>& key) {
         return key ? std::optional<RowKey>(*key) : std::nullopt;

@@ -41,6 +41,12 @@ QLabel* text(const std::string& text) {
     return label;
 }
 
+QLabel* text(const OutsideWords& text) {
+    QLabel* label = AdminLook::text(std::string());
+    PlainByDefault::setCutText(*label, text, OutsideText::Shape::paragraph, OutsideText::paragraphBounds);
+    return label;
+}
+
 QLabel* text(const Sentence& sentence) {
     QLabel* label = text(std::string());
     PlainByDefault::setMixedText(*label, sentence);

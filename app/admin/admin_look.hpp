@@ -36,6 +36,8 @@ inline QLabel* text(const char* words) {
 inline QLabel* caption(const char* words) {
     return caption(std::string(words));
 }
+// The same for a record's text.
+QLabel* text(const OutsideWords& text);
 // The same for a sentence of the pane's words with outside text among them: each outside piece shows
 // on one line, and a copy gives it as it was sent.
 QLabel* text(const Sentence& sentence);

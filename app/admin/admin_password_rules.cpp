@@ -25,7 +25,7 @@ Sentence summary(const AdminAction& action) {
     // The whole part of the days; the actions the panes build hold whole, finite numbers.
     const int64_t days =
         action.days && std::isfinite(*action.days) ? static_cast<int64_t>(std::trunc(*action.days)) : 0;
-    const std::string text = OutsideText::bytesOr(action.text);
+    const OutsideWords text = action.text.value_or(OutsideWords());
     const std::string& kind = action.kind;
     if (kind == AdminActionKind::ban) {
         return about("Ban ", action) + "? They're signed off now and can't sign on again until unbanned.";

@@ -329,7 +329,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
                                            : &AdminLook::destructive;
             row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", ink, 10));
             auto* texts = column(1);
-            texts->addWidget(AdminLook::text(OutsideText::bytes(link.name)));
+            texts->addWidget(AdminLook::text(link.name));
             QLabel* status = AdminLook::caption(line.status);
             if (!link.hasKey) {
                 AdminLook::makeDestructive(*status);

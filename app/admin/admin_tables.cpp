@@ -280,6 +280,12 @@ QTableWidgetItem* cell(const std::string& text) {
     return item;
 }
 
+QTableWidgetItem* cell(const OutsideWords& text) {
+    QTableWidgetItem* item = cell(std::string());
+    item->setData(Qt::DisplayRole, OutsideText::itemText(text));
+    return item;
+}
+
 QPushButton* linkButton(const std::string& title, const QString& name) {
     return linkButton(Sentence::outside(title), name);
 }

@@ -44,6 +44,7 @@ void fitRows(QTableWidget* table);
 void limitRows(QTableWidget* table, int lines);
 // Nothing in the text is markup; the table's delegate wraps long unbroken texts.
 QTableWidgetItem* cell(const std::string& text);
+QTableWidgetItem* cell(const OutsideWords& text);
 // A flat button that looks like a link; an "&" in the title stays an "&". Narrower than its title (a
 // long name in a table's column) it ends the title in an ellipsis, as the table's own cells do, and its
 // tooltip gives the title as it was sent. A tooltip the window gives it (where it leads) stays, below

@@ -18,7 +18,7 @@ AdminAuditPane::AdminAuditPane(AdminModels models, QWidget* parent)
          {"Member", ColumnWidths::fixed(70),
           [](const AdminAuditEntry& entry, int) { return AdminAuditRules::member(entry); }},
          {"Details", ColumnWidths::rest(),
-          [](const AdminAuditEntry& entry, int) { return OutsideText::bytes(entry.detail); }}});
+          [](const AdminAuditEntry& entry, int) { return AdminCell(entry.detail); }}});
     setBody(table_->widget());
     load();
 }

@@ -9,8 +9,8 @@ AdminQuery query() {
     return AdminQuery{.kind = std::string(AdminQueryKind::audit), .limit = AdminQuery::listLimit};
 }
 
-std::string who(const AdminAuditEntry& entry) {
-    return entry.actor == "cli" ? "Command line" : OutsideText::bytes(entry.actor);
+OutsideWords who(const AdminAuditEntry& entry) {
+    return entry.actor == "cli" ? OutsideWords("Command line") : entry.actor;
 }
 
 std::string member(const AdminAuditEntry& entry) {

@@ -10,7 +10,7 @@ namespace velmorin::AdminAuditRules {
 
 AdminQuery query();
 // "Command line" for exactly "cli"; any other actor as it came.
-std::string who(const AdminAuditEntry& entry);
+OutsideWords who(const AdminAuditEntry& entry);
 // "#42", or nothing without a target.
 std::string member(const AdminAuditEntry& entry);
 

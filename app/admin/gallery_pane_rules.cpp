@@ -59,7 +59,7 @@ bool isWaiting(const GalleryItem& item) {
 }
 
 Badge badge(const AdminGalleryShare& share) {
-    const std::string& status = OutsideText::bytes(share.item.status);
+    const OutsideWords& status = share.item.status;
     if (status == Gallery::waiting) {
         return {"Waiting", &AdminLook::orange};
     }

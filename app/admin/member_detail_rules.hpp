@@ -30,7 +30,7 @@ struct Inputs {
     std::string reason;
     int64_t days = 7;
     std::string noticeText;
-    std::string newName;
+    OutsideWords newName;
     int64_t allowance = MemberInvite::monthlyAllowance;
 };
 

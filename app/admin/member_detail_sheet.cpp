@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/widgets/controls/grey_reason.hpp"
+#include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/plain_text.hpp"
@@ -58,12 +59,14 @@ MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& me
         break;
     }
     case MemberDetailRules::Ask::rename: {
-        auto* field = new QLineEdit(qs(inputs_.newName));
+        auto* field = new QLineEdit;
+        // The field opens on the name as sent, shown as a line shows it.
+        PrefilledField::prefill(*field, inputs_.newName);
         field->setObjectName("newName");
         field->setPlaceholderText(QStringLiteral("New screen name"));
         field->setAccessibleName(field->placeholderText());
-        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
-            inputs_.newName = text.toStdString();
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            inputs_.newName = PrefilledField::text(*field).toStdString();
             follow();
         });
         column->addWidget(field);

@@ -119,7 +119,7 @@ void AdminMembersPane::ask(Ask ask) {
         return;
     }
     if (ask == Ask::rename) {
-        inputs_.newName = OutsideText::bytes(member->name);
+        inputs_.newName = member->name;
     }
     asking_ = ask;
     auto* sheet = new MemberAskSheet(

@@ -50,8 +50,8 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
           [this](const AdminProblem& problem, int at) { return memberCell(problem, at); }},
          {"Details", ColumnWidths::rest(),
           [](const AdminProblem& problem, int) {
-              AdminCell details(OutsideText::bytes(problem.text));
-              details.item->setToolTip(OutsideText::sent(problem.text));
+              AdminCell details(problem.text);
+              details.item->setData(Qt::ToolTipRole, OutsideText::itemText(problem.text));
               return details;
           }}},
         [this](const AdminProblem& problem) { problems_.select(problem.id); });

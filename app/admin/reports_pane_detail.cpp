@@ -44,7 +44,7 @@ template <class Text> QLabel* bold(const Text& text) {
 
 // A message or a note as sent: a paragraph's few lines in the detail's column, however narrow, the
 // last ending in an ellipsis; a copy gives the whole.
-QLabel* selectable(const std::string& text) {
+QLabel* selectable(const OutsideWords& text) {
     QLabel* label = AdminLook::text(text);
     static_cast<WrappingLabel*>(label)->setMostLines(OutsideText::paragraphBounds.lines);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -81,7 +81,7 @@ AdminReportDetail::AdminReportDetail(const AdminReport& report, AdminReportsPane
     if (!report_.note.empty()) {
         auto* note = new QGroupBox(QStringLiteral("Note"));
         auto* inside = new QVBoxLayout(note);
-        QLabel* text = selectable(OutsideText::bytes(report_.note));
+        QLabel* text = selectable(report_.note);
         text->setObjectName("note");
         inside->addWidget(text);
         column->addWidget(note);
@@ -181,7 +181,7 @@ QWidget* AdminReportDetail::evidence() {
         from->setObjectName("from");
         from->setMaximumWidth(from->fontMetrics().averageCharWidth() * nameRoom);
         items->addWidget(from, 0, Qt::AlignTop);
-        QLabel* text = selectable(OutsideText::bytes(line.text));
+        QLabel* text = selectable(line.text);
         text->setObjectName("text");
         items->addWidget(text, 1, Qt::AlignTop);
         // Without a verdict the mark takes no room, and no gap is left for it.

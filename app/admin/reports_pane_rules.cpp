@@ -49,8 +49,7 @@ Sentence about(const AdminReport& report) {
 }
 
 std::optional<Sentence> reportedAs(const AdminReport& report) {
-    if (unicode::caseFolded(report.reportedAs) ==
-        unicode::caseFolded(OutsideText::bytes(report.targetName))) {
+    if (OutsideText::sameIgnoringCase(report.targetName, report.reportedAs)) {
         return std::nullopt;
     }
     return "(reported as " + Sentence::outside(report.reportedAs) + ")";

@@ -88,7 +88,8 @@ public:
 
 // The room's name, marked pinned and hidden for its delegate.
 AdminCell nameCell(const AdminRoom& room, int) {
-    auto* name = new QTableWidgetItem(OutsideText::sent(room.name));
+    auto* name = new QTableWidgetItem;
+    name->setData(Qt::DisplayRole, OutsideText::itemText(room.name));
     name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     name->setData(pinnedRole, room.pinned);
     name->setData(hiddenRole, room.hidden);
@@ -157,11 +158,11 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
         {{"Room", stretched(), nameCell,
           [](QObject* parent) -> QAbstractItemDelegate* { return new RoomNameDelegate(parent); }},
          {"Category", stretched(), [](const AdminRoom& room, int) { return room.category; }},
-         {"Owner", stretched(), [](const AdminRoom& room, int) { return OutsideText::bytes(room.owner); }},
+         {"Owner", stretched(), [](const AdminRoom& room, int) { return AdminCell(room.owner); }},
          {"In", fixed(34), [](const AdminRoom& room, int) { return AdminTexts::decimal(room.count); }},
          {"Reports", fixed(80), reportsCell}},
         [this](const AdminRoom& room) {
-            rooms_.select(OutsideText::bytes(room.id()));
+            rooms_.select(room.id());
             showChosen();
         });
     leftColumn->addWidget(table_->widget(), 1);
@@ -330,7 +331,7 @@ void AdminRoomsPane::refill() {
 }
 
 void AdminRoomsPane::select(const std::optional<std::string>& id) {
-    rooms_.select(id);
+    rooms_.select(id ? std::optional<OutsideWords>(*id) : std::nullopt);
     applyFilter();
     showChosen();
 }
@@ -361,20 +362,24 @@ void AdminRoomsPane::showChosen() {
         right_->setCurrentWidget(placeholder_);
         return;
     }
-    PlainByDefault::setCutText(*name_, OutsideText::sent(room->name), OutsideText::Shape::line,
-                               OutsideText::lineBounds);
-    const std::string values[rowCount] = {room->category,
-                                          OutsideText::bytes(room->topic),
-                                          AdminRoomsRules::ownerText(*room),
-                                          TimeTexts::dateTime(room->createdAt).toStdString(),
-                                          AdminRoomsRules::nowText(*room),
-                                          AdminRoomsRules::reportsText(*room)};
+    PlainByDefault::setCutText(*name_, room->name, OutsideText::Shape::line, OutsideText::lineBounds);
+    // The owner's row is a sentence of its own (below); the rest are texts as the server sent them.
+    const OutsideWords values[rowCount] = {room->category,
+                                           room->topic,
+                                           {},
+                                           TimeTexts::dateTime(room->createdAt).toStdString(),
+                                           AdminRoomsRules::nowText(*room),
+                                           AdminRoomsRules::reportsText(*room)};
     const bool present[rowCount] = {true, !room->topic.empty(), true, TimeTexts::isMoment(room->createdAt),
                                     true, room->reports >= 1};
     for (int row = 0; row < rowCount; ++row) {
         // A 100,000-character topic shows a few lines, the fields below it in sight.
-        PlainByDefault::setCutText(*values_[static_cast<std::size_t>(row)], qs(values[row]),
-                                   OutsideText::Shape::paragraph, rowBounds[row]);
+        QLabel& value = *values_[static_cast<std::size_t>(row)];
+        if (row == ownerRow) {
+            PlainByDefault::setMixedText(value, AdminRoomsRules::ownerText(*room));
+        } else {
+            PlainByDefault::setCutText(value, values[row], OutsideText::Shape::paragraph, rowBounds[row]);
+        }
         values_[static_cast<std::size_t>(row)]->setVisible(present[row]);
         if (QLayoutItem* label = grid_->itemAtPosition(row, 0);
             label != nullptr && label->widget() != nullptr) {

@@ -42,7 +42,7 @@ public:
 
     const std::vector<AdminRoom>& rooms() const { return rooms_.all(); }
     const std::vector<std::string>& categories() const { return categories_; }
-    const std::optional<std::string>& selection() const { return rooms_.selection(); }
+    const std::optional<OutsideWords>& selection() const { return rooms_.selection(); }
     const std::string& newOwner() const { return newOwner_; }
     const std::string& reason() const { return reason_; }
     // Chooses a room by its identity, as a click on its row does.
@@ -63,9 +63,8 @@ private:
 
     AdminModels models_;
     std::function<void(const std::string&)> showMember_;
-    AdminRows<AdminRoom, std::string> rooms_{
-        &AdminData::rooms, [](const AdminRoom& room) { return OutsideText::bytes(room.id()); },
-        AdminKeep::chosenOrFirst};
+    AdminRows<AdminRoom, OutsideWords> rooms_{
+        &AdminData::rooms, [](const AdminRoom& room) { return room.id(); }, AdminKeep::chosenOrFirst};
     std::vector<std::string> categories_;
     // The rooms' searched fields, case-folded once per load.
     std::vector<std::array<std::string, 4>> folded_;

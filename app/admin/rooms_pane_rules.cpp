@@ -21,10 +21,8 @@ std::vector<FoldedRoom> folded(const std::vector<AdminRoom>& rooms) {
     std::vector<FoldedRoom> fields;
     fields.reserve(rooms.size());
     for (const AdminRoom& room : rooms) {
-        fields.push_back({unicode::caselessKey(OutsideText::bytes(room.name)),
-                          unicode::caselessKey(OutsideText::bytes(room.owner)),
-                          unicode::caselessKey(room.category),
-                          unicode::caselessKey(OutsideText::bytes(room.topic))});
+        fields.push_back({OutsideText::caselessKey(room.name), OutsideText::caselessKey(room.owner),
+                          unicode::caselessKey(room.category), OutsideText::caselessKey(room.topic)});
     }
     return fields;
 }
@@ -64,8 +62,8 @@ bool reportsAlarming(const AdminRoom& room) {
     return room.openReports >= 1;
 }
 
-std::string ownerText(const AdminRoom& room) {
-    return OutsideText::bytes(room.owner) + "  #" + decimal(room.ownerNumber);
+Sentence ownerText(const AdminRoom& room) {
+    return Sentence::outside(room.owner) + Sentence::words("  #" + decimal(room.ownerNumber));
 }
 
 std::string nowText(const AdminRoom& room) {

@@ -29,7 +29,7 @@ std::string reportsCell(const AdminRoom& room);
 bool reportsAlarming(const AdminRoom& room);
 
 // The detail's rows.
-std::string ownerText(const AdminRoom& room);
+Sentence ownerText(const AdminRoom& room);
 std::string nowText(const AdminRoom& room);
 // "4, 1 open (under Reports)"; the row shows only with a report.
 std::string reportsText(const AdminRoom& room);

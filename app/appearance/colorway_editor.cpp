@@ -194,9 +194,8 @@ void CustomColorwayEditor::setBase(const Colorway& base) {
 }
 
 void CustomColorwayEditor::showBase() {
-    const QString name = OutsideText::sent(base_.name);
-    if (PrefilledField::text(*name_) != name) {
-        PrefilledField::prefill(*name_, name);
+    if (OutsideWords(PrefilledField::text(*name_).toStdString()) != base_.name) {
+        PrefilledField::prefill(*name_, base_.name);
     }
     mainColor_->setColor(ColorwaySwatch::color(base_.light.accent));
     highlight_->setColor(ColorwaySwatch::color(base_.light.highlight));

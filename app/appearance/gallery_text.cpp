@@ -59,8 +59,7 @@ bool GalleryText::isActive(const GalleryItem& item) {
 Sentence GalleryText::byline(const GalleryItem& item) {
     Sentence line = Sentence(item.kind == Locker::skin ? "Skin" : "Sound pack") +
                     Sentence::of(" \u00B7 shared by %1", {item.sharer});
-    if (item.author &&
-        !unicode::caseInsensitiveEqual(OutsideText::bytes(*item.author), OutsideText::bytes(item.sharer))) {
+    if (item.author && !OutsideText::sameIgnoringCase(*item.author, item.sharer)) {
         line += Sentence::of(" \u00B7 made by %1", {*item.author});
     }
     return line;

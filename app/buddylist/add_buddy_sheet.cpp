@@ -34,7 +34,8 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
         group_ = new QComboBox;
         group_->setObjectName("buddyGroup");
         for (const BuddyGroup& group : buddies_.groups()) {
-            group_->addItem(OutsideText::sent(group.name));
+            group_->addItem(QString());
+            group_->setItemData(group_->count() - 1, OutsideText::itemText(group.name), Qt::DisplayRole);
         }
         auto* form = new QFormLayout;
         form->addRow(QStringLiteral("Group"), group_);

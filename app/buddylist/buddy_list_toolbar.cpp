@@ -66,7 +66,7 @@ std::vector<std::string> shapeOf(const std::vector<ToolbarItem>& items) {
 std::vector<std::string> addMenuTitles(const ToolbarFacts& facts) {
     std::vector<std::string> titles;
     for (const MenuItem& item : ToolbarRules::addMenu(facts)) {
-        titles.push_back(item.title);
+        titles.push_back(item.title.sent());
     }
     return titles;
 }
@@ -161,8 +161,8 @@ void BuddyListToolbar::refresh(Shown& shown, const ToolbarItem& item) {
         return;
     }
     shown.widget->setObjectName(qs(item.objectName));
-    shown.widget->setToolTip(qs(item.tooltip));
-    shown.widget->setAccessibleName(qs(item.tooltip));
+    shown.widget->setToolTip(OutsideText::shownSentence(item.tooltip));
+    shown.widget->setAccessibleName(OutsideText::shownSentence(item.tooltip));
     shown.command = item.command;
     if (shown.highlight && item.anchor && shown.highlight->id() != *item.anchor) {
         shown.highlight->setId(*item.anchor);

@@ -471,7 +471,7 @@ void BuddyListWindow::syncExpansion() {
 
 void BuddyListWindow::openRow(const QModelIndex& index) {
     if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
-        windows_.open("im", unicode::lowercased(OutsideText::bytes(row->presence()->name)));
+        windows_.open("im", OutsideText::lowercasedKey(row->presence()->name));
     } else if (row != nullptr && row->outside() != nullptr) {
         windows_.open("aim", NetworkRowMenu::target(*row->outside()));
     }

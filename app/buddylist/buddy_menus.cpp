@@ -21,7 +21,7 @@ std::vector<MenuItem> moveToItems(const std::string& name, const MenuFacts& fact
     std::vector<MenuItem> items;
     for (const BuddyGroup& group : facts.groups) {
         const bool isCurrent = current != nullptr && current->name == group.name;
-        items.push_back(MenuItem::button(OutsideText::bytes(group.name),
+        items.push_back(MenuItem::button(Sentence::outside(group.name),
                                          Command::MoveBuddy{name, OutsideText::bytes(group.name)},
                                          !isCurrent));
     }
@@ -46,9 +46,9 @@ std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts) {
     }
     if (buddy.activity && buddy.activity->url && !offline) {
         const Activity& activity = *buddy.activity;
-        items.push_back(
-            MenuItem::button(std::string(activity.actionTitle()) + " " + OutsideText::bytes(activity.title),
-                             Command::OpenApp{activity.app, activity.url}));
+        items.push_back(MenuItem::button(Sentence::words(activity.actionTitle()) + " " +
+                                             Sentence::outside(activity.title),
+                                         Command::OpenApp{activity.app, activity.url}));
     }
     if (!facts.groups.empty()) {
         items.push_back(
@@ -90,10 +90,10 @@ std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const Me
     return items;
 }
 
-std::string addOnNetworkTitle(const NetworkConnection& connection, bool withScreenName) {
-    std::string title = "Add Buddy on " + connection.serviceLabel();
+Sentence addOnNetworkTitle(const NetworkConnection& connection, bool withScreenName) {
+    Sentence title = Sentence::words("Add Buddy on " + connection.serviceLabel());
     if (withScreenName) {
-        title += " (" + connection.screenName() + ")";
+        title += " (" + Sentence::outside(connection.screenName()) + ")";
     }
     return title + "\u2026";
 }

@@ -28,7 +28,7 @@ std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts);
 std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const MenuFacts& facts);
 std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFacts& facts);
 // "Add Buddy on DEDE…", with the screen name in parentheses when the service name is shared.
-std::string addOnNetworkTitle(const NetworkConnection& connection, bool withScreenName);
+Sentence addOnNetworkTitle(const NetworkConnection& connection, bool withScreenName);
 
 } // namespace BuddyMenus
 } // namespace velmorin

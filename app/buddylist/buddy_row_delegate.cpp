@@ -130,7 +130,7 @@ BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost
 
 BuddyRowLook BuddyRowDelegate::lookOf(const Presence& buddy) const {
     BuddyRowLook look = BuddyRowLook::of(buddy, isHost_ && isHost_(OutsideText::bytes(buddy.name)));
-    look.waiting = waits_ && waits_(unicode::lowercased(OutsideText::bytes(buddy.name)));
+    look.waiting = waits_ && waits_(OutsideText::lowercasedKey(buddy.name));
     return look;
 }
 

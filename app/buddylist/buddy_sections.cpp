@@ -73,7 +73,7 @@ void fillFromService(MergedGroup& section, const std::vector<ServiceEntry>& entr
                 }
             }
             for (const Presence& presence : entry.people) {
-                counted.insert(ListRow::lowered(OutsideText::bytes(presence.name)));
+                counted.insert(OutsideText::lowercasedKey(presence.name));
             }
             first = false;
             continue;
@@ -109,7 +109,7 @@ std::vector<Presence> sorted(std::vector<Presence> people) {
     std::vector<std::pair<std::string, Presence>> keyed;
     keyed.reserve(people.size());
     for (Presence& presence : people) {
-        keyed.emplace_back(ListRow::sortKey(OutsideText::bytes(presence.name)), std::move(presence));
+        keyed.emplace_back(OutsideText::sortKey(presence.name), std::move(presence));
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -141,7 +141,7 @@ std::vector<Presence> ungroupedOnline(const SectionInput& input) {
     }
     std::vector<Presence> found;
     for (const auto& [key, presence] : input.buddies) {
-        if (isOnline(presence) && !grouped.contains(ListRow::lowered(OutsideText::bytes(presence.name)))) {
+        if (isOnline(presence) && !grouped.contains(OutsideText::lowercasedKey(presence.name))) {
             found.push_back(presence);
         }
     }

@@ -63,8 +63,8 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
             button->setIconSize(QSize(10, 10));
         }
         connect(button, &QPushButton::clicked, this, [this, preset] {
-            PrefilledField::prefill(*text_, OutsideText::sent(preset.text));
-            PrefilledField::prefill(*emoji_, OutsideText::sent(preset.emoji.value_or("")));
+            PrefilledField::prefill(*text_, preset.text);
+            PrefilledField::prefill(*emoji_, preset.emoji.value_or(OutsideWords()));
             busy_->setChecked(preset.busy == true);
         });
         presets->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
@@ -125,8 +125,8 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     };
     connect(text_, &QLineEdit::textChanged, this, update);
     if (const auto& current = account_.myCustomStatus()) {
-        PrefilledField::prefill(*text_, OutsideText::sent(current->text));
-        PrefilledField::prefill(*emoji_, OutsideText::sent(current->emoji.value_or("")));
+        PrefilledField::prefill(*text_, current->text);
+        PrefilledField::prefill(*emoji_, current->emoji.value_or(OutsideWords()));
         busy_->setChecked(current->busy == true);
     }
     update();

@@ -10,7 +10,7 @@ namespace velmorin {
 
 const MenuItem* MenuItem::find(const std::vector<MenuItem>& items, std::string_view title) {
     for (const MenuItem& item : items) {
-        if (item.title == title) {
+        if (item.title.sent() == title) {
             return &item;
         }
     }
@@ -36,7 +36,8 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand&
             QAction* action = menu.addAction(PlainText::command(item.title));
             action->setEnabled(item.enabled);
             // Without a tooltip of its own an item's tip is its title, which Qt would read as markup.
-            action->setToolTip(qs(item.tooltip.empty() ? item.title : item.tooltip));
+            action->setToolTip(item.tooltip.empty() ? OutsideText::shownSentence(item.title)
+                                                    : qs(item.tooltip));
             if (item.kind == MenuItem::Kind::toggle) {
                 action->setCheckable(true);
                 action->setChecked(item.checked);

@@ -2,6 +2,7 @@
 // A menu as data: what each entry is called, whether it can be chosen, and what it does. The windows
 // turn it into a QMenu; the tests read it as it is.
 #include "app/buddylist/buddy_list_command.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <functional>
 #include <optional>
@@ -16,7 +17,8 @@ struct MenuItem {
     enum class Kind { button, toggle, submenu, divider, slot };
 
     Kind kind = Kind::button;
-    std::string title;
+    // The app's words, a record's name, or the two together: each outside piece shows on its own.
+    Sentence title;
     bool enabled = true;
     // Toggles only.
     bool checked = false;
@@ -28,12 +30,12 @@ struct MenuItem {
     // Or what the buddy list's window is asked to do; a toggle's asks for the value it turns to.
     std::optional<BuddyListCommand> command;
 
-    static MenuItem button(std::string title, std::function<void()> action, bool enabled = true) {
+    static MenuItem button(Sentence title, std::function<void()> action, bool enabled = true) {
         return {.title = std::move(title), .enabled = enabled, .run = [action = std::move(action)](bool) {
                     action();
                 }};
     }
-    static MenuItem button(std::string title, BuddyListCommand command, bool enabled = true) {
+    static MenuItem button(Sentence title, BuddyListCommand command, bool enabled = true) {
         return {.title = std::move(title), .enabled = enabled, .command = std::move(command)};
     }
     static MenuItem divider() { return {.kind = Kind::divider}; }

@@ -76,7 +76,7 @@ std::vector<MenuItem> statusMenu(const MyStatusFacts& facts) {
     const auto& presets = CustomStatus::presets;
     for (std::size_t i = 0; i < std::min<std::size_t>(4, presets.size()); ++i) {
         items.push_back(
-            MenuItem::button(OutsideText::bytes(shown(presets[i])), Command::SetCustomStatus{presets[i]}));
+            MenuItem::button(Sentence::outside(shown(presets[i])), Command::SetCustomStatus{presets[i]}));
     }
     if (facts.myCustomStatus) {
         items.push_back(MenuItem::divider());
@@ -84,8 +84,9 @@ std::vector<MenuItem> statusMenu(const MyStatusFacts& facts) {
     }
     if (facts.devices >= 2) {
         items.push_back(MenuItem::divider());
-        items.push_back(MenuItem::button("Signed On at " + std::to_string(facts.devices) + " Places\u2026",
-                                         Command::ShowSheet{Command::Sheet::devices}));
+        items.push_back(MenuItem::button(
+            Sentence::words("Signed On at " + std::to_string(facts.devices) + " Places\u2026"),
+            Command::ShowSheet{Command::Sheet::devices}));
     }
     return items;
 }

@@ -22,22 +22,23 @@ std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu) {
                          .symbol = "square.grid.2x2",
                          .anchor = "apps",
                          .objectName = "apps"};
-        std::vector<std::string> titles;
         for (const AppInfo& app : facts.apps) {
-            titles.push_back(OutsideText::bytes(app.buttonTitle()));
-            menu.menu.push_back(
-                MenuItem::button((app.emoji ? OutsideText::bytes(*app.emoji) + " " : std::string()) +
-                                     OutsideText::bytes(app.buttonTitle()),
-                                 Command::OpenApp{app.id, std::nullopt}));
+            if (!menu.tooltip.text.empty()) {
+                menu.tooltip += ", ";
+            }
+            menu.tooltip += Sentence::outside(app.buttonTitle());
+            menu.menu.push_back(MenuItem::button(app.emoji
+                                                     ? Sentence::of("%1 %2", {*app.emoji, app.buttonTitle()})
+                                                     : Sentence::outside(app.buttonTitle()),
+                                                 Command::OpenApp{app.id, std::nullopt}));
         }
-        menu.tooltip = fmt::format("{}", fmt::join(titles, ", "));
         items.push_back(std::move(menu));
         return items;
     }
     for (const AppInfo& app : facts.apps) {
         items.push_back({.kind = ToolbarItem::Kind::appButton,
                          .symbol = app.emoji ? std::string() : std::string("dice"),
-                         .face = OutsideText::bytesOr(app.emoji),
+                         .face = app.emoji.value_or(OutsideWords()),
                          .tooltip = appTooltip(app),
                          .anchor = "app:" + app.id,
                          .objectName = "app:" + app.id,
@@ -70,10 +71,9 @@ std::string badgeText(const AdminWaiting& waiting) {
     return sum < 100 ? std::to_string(sum) : std::string("99+");
 }
 
-std::string appTooltip(const AppInfo& app) {
-    const std::string title = OutsideText::bytes(app.buttonTitle());
-    return title == OutsideText::bytes(app.name) ? OutsideText::bytes(app.name)
-                                                 : title + " (" + OutsideText::bytes(app.name) + ")";
+Sentence appTooltip(const AppInfo& app) {
+    const OutsideWords title = app.buttonTitle();
+    return title == app.name ? Sentence::outside(app.name) : Sentence::of("%1 (%2)", {title, app.name});
 }
 
 std::vector<MenuItem> addMenu(const ToolbarFacts& facts) {
@@ -132,8 +132,9 @@ std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu) {
         const std::string badge = badgeText(facts.adminWaiting);
         row.push_back({.kind = Kind::admin,
                        .symbol = "shield.lefthalf.filled",
-                       .tooltip = badge.empty() ? std::string("Admin Panel")
-                                                : "Admin Panel: " + waitingText(facts.adminWaiting),
+                       .tooltip = badge.empty()
+                                      ? Sentence("Admin Panel")
+                                      : Sentence::words("Admin Panel: " + waitingText(facts.adminWaiting)),
                        .objectName = "admin",
                        .badge = badge,
                        .command = Command::OpenWindow{"admin", std::nullopt}});
@@ -141,7 +142,8 @@ std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu) {
     row.push_back({.kind = Kind::space});
     row.push_back({.kind = Kind::lock,
                    .symbol = facts.isEncrypted ? "lock.fill" : "lock.open.fill",
-                   .tooltip = facts.isEncrypted ? "Encrypted connection (TLS 1.3)" : "Unencrypted connection",
+                   .tooltip = facts.isEncrypted ? Sentence("Encrypted connection (TLS 1.3)")
+                                                : Sentence("Unencrypted connection"),
                    .objectName = "lock"});
     row.push_back({.kind = Kind::signOff,
                    .symbol = "power",

@@ -32,8 +32,8 @@ struct ToolbarItem {
     Kind kind = Kind::button;
     std::string symbol;
     // Text shown in place of a symbol (an app's emoji).
-    std::string face;
-    std::string tooltip;
+    OutsideWords face;
+    Sentence tooltip;
     std::optional<std::string> anchor;
     std::string objectName;
     // The admin badge: "7", "99+"; empty for none.
@@ -50,7 +50,7 @@ std::string waitingText(const AdminWaiting& waiting);
 // Empty below 1; "99+" from 100.
 std::string badgeText(const AdminWaiting& waiting);
 // The name alone when the title equals it exactly, else "title (name)".
-std::string appTooltip(const AppInfo& app);
+Sentence appTooltip(const AppInfo& app);
 std::vector<MenuItem> addMenu(const ToolbarFacts& facts);
 std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu);
 

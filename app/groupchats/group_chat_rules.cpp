@@ -190,7 +190,7 @@ std::vector<Presence> pickable(const Buddies& buddies, const std::set<std::strin
         if (presence.pending.value_or(false)) {
             continue;
         }
-        std::string sortKey = ListRow::sortKey(OutsideText::bytes(presence.name));
+        std::string sortKey = OutsideText::sortKey(presence.name);
         if (left.contains(sortKey)) {
             continue;
         }
@@ -230,10 +230,10 @@ std::vector<std::string> names(const std::set<std::string>& picked, const std::s
 std::set<std::string> inChat(const GroupChat& chat) {
     std::set<std::string> names;
     for (const GroupChatMember& member : chat.members) {
-        names.insert(unicode::lowercased(OutsideText::bytes(member.name)));
+        names.insert(OutsideText::lowercasedKey(member.name));
     }
     for (const GroupChatMember& member : chat.invited.value_or(std::vector<GroupChatMember>{})) {
-        names.insert(unicode::lowercased(OutsideText::bytes(member.name)));
+        names.insert(OutsideText::lowercasedKey(member.name));
     }
     return names;
 }
@@ -256,8 +256,7 @@ std::size_t notInvited(const std::vector<std::string>& asked, const GroupChat& c
         }
         const std::optional<int64_t> number = typedNumber(name);
         const bool found = std::any_of(people.begin(), people.end(), [&](const GroupChatMember& member) {
-            return unicode::caseInsensitiveEqual(OutsideText::bytes(member.name), name) ||
-                   (number && member.number == *number);
+            return OutsideText::sameIgnoringCase(member.name, name) || (number && member.number == *number);
         });
         if (!found) {
             counted.insert(folded);

@@ -168,7 +168,7 @@ GroupChatRenameSheet::GroupChatRenameSheet(GroupChats& chats, GroupChat chat, QW
       chat_(std::move(chat)) {
     setObjectName(QStringLiteral("renameSheet"));
     name_ = new QLineEdit(this);
-    PrefilledField::prefill(*name_, OutsideText::sent(chat_.name));
+    PrefilledField::prefill(*name_, chat_.name);
     name_->setObjectName(QStringLiteral("chatName"));
     name_->setPlaceholderText(QStringLiteral("Leave empty to show everyone's names"));
     addBlock(name_);

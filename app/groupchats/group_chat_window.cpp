@@ -314,8 +314,9 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
     if (chat.invited && !chat.invited->empty()) {
         sectionItem(people_, QStringLiteral("Invited"));
         for (const GroupChatMember& member : *chat.invited) {
-            auto* item = new QListWidgetItem(Symbols::icon("envelope", QPalette::PlaceholderText),
-                                             OutsideText::sent(member.name), people_);
+            auto* item =
+                new QListWidgetItem(Symbols::icon("envelope", QPalette::PlaceholderText), QString(), people_);
+            item->setData(Qt::DisplayRole, OutsideText::itemText(member.name));
             item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
             PaletteRules::mark(*item, PaletteRules::Ink::secondary);
         }

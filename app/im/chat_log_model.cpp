@@ -199,7 +199,7 @@ QVariant ChatLogModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
         return {};
     }
-    return OutsideText::sent(line(index.row()).text);
+    return OutsideText::itemText(line(index.row()).text);
 }
 
 void ChatLogModel::findLogEdges() {

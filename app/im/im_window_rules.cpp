@@ -58,7 +58,7 @@ std::string displayName(const std::string& key, const std::optional<Presence>& p
         return OutsideText::bytes(presence->name);
     }
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        if (unicode::lowercased(OutsideText::bytes(line->from)) == key) {
+        if (OutsideText::lowercasedKey(line->from) == key) {
             return OutsideText::bytes(line->from);
         }
     }

@@ -215,7 +215,8 @@ void NetworkBar::refresh() {
         }
         chip.light->setLook(NetworkBarRules::look(*connection));
         chip.label->setText(qs(NetworkBarRules::label(*connection, networks_.active())));
-        chip.widget->setToolTip(qs(NetworkBarRules::chipTooltip(*connection, LineTimes::time)));
+        chip.widget->setToolTip(
+            OutsideText::shownSentence(NetworkBarRules::chipTooltip(*connection, LineTimes::time)));
         chip.widget->setAccessibleName(chip.label->text());
     }
 }

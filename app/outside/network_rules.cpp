@@ -151,8 +151,9 @@ std::string NetworkBarRules::stateText(const NetworkConnection& connection, cons
                      connection.account().status, time);
 }
 
-std::string NetworkBarRules::chipTooltip(const NetworkConnection& connection, const TimeText& time) {
-    return connection.screenName() + " on " + connection.serviceLabel() + ": " + stateText(connection, time);
+Sentence NetworkBarRules::chipTooltip(const NetworkConnection& connection, const TimeText& time) {
+    return Sentence::outside(connection.screenName()) +
+           Sentence::words(" on " + connection.serviceLabel() + ": " + stateText(connection, time));
 }
 
 std::vector<MenuItem> NetworkBarRules::chipMenu(const NetworkConnection& connection, const TimeText& time,
@@ -168,7 +169,7 @@ std::vector<MenuItem> NetworkBarRules::chipMenu(const NetworkConnection& connect
     }
     items.push_back(MenuItem::divider());
     // A checked item sets its status again; none unchecks itself.
-    const auto toggle = [&](std::string title, NetworkStatus itemStatus, bool enabled = true) {
+    const auto toggle = [&](Sentence title, NetworkStatus itemStatus, bool enabled = true) {
         const bool checked = status == itemStatus;
         return MenuItem{.kind = MenuItem::Kind::toggle,
                         .title = std::move(title),
@@ -243,10 +244,13 @@ std::vector<NetworkSections::Block> NetworkSections::blocks(const std::vector<Ne
 std::vector<MenuItem> NetworkSections::headerMenu(const NetworkConnection& connection,
                                                   const HeaderActions& actions) {
     if (!connection.isOnline()) {
-        return {MenuItem::button("Sign On " + connection.account().screenName, actions.signOn)};
+        return {MenuItem::button("Sign On " + Sentence::outside(connection.account().screenName),
+                                 actions.signOn)};
     }
-    return {MenuItem::button("Add Buddy on " + connection.serviceLabel() + "…", actions.addBuddy),
-            MenuItem::divider(), MenuItem::button("Sign Off " + connection.screenName(), actions.signOff)};
+    return {MenuItem::button(Sentence::words("Add Buddy on " + connection.serviceLabel() + "…"),
+                             actions.addBuddy),
+            MenuItem::divider(),
+            MenuItem::button("Sign Off " + Sentence::outside(connection.screenName()), actions.signOff)};
 }
 
 // The rows.
@@ -319,8 +323,8 @@ std::vector<MenuItem> NetworkRowRules::rowMenu(const std::vector<MoveTarget>& ta
         MenuItem move{.kind = MenuItem::Kind::submenu, .title = "Move to"};
         for (const MoveTarget& target : targets) {
             move.items.push_back(MenuItem::button(
-                target.name, [moveTo = actions.moveTo, name = target.name] { moveTo(name); },
-                target.enabled));
+                Sentence::outside(target.name),
+                [moveTo = actions.moveTo, name = target.name] { moveTo(name); }, target.enabled));
         }
         items.push_back(std::move(move));
     }

@@ -64,7 +64,7 @@ std::string stateText(const NetworkConnection::State& state, bool invisible,
                       const TimeText& time);
 std::string stateText(const NetworkConnection& connection, const TimeText& time);
 // Screen name, " on ", service, ": ", the sentence.
-std::string chipTooltip(const NetworkConnection& connection, const TimeText& time);
+Sentence chipTooltip(const NetworkConnection& connection, const TimeText& time);
 
 // The outside chip's menu. Status items call `setStatus`; "Away…" calls `askAway`.
 struct ChipActions {

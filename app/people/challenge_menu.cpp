@@ -6,7 +6,7 @@ std::optional<MenuItem> submenu(const std::vector<ChallengeRules::Block>& blocks
     if (blocks.empty()) {
         return std::nullopt;
     }
-    MenuItem menu{.kind = MenuItem::Kind::submenu, .title = std::string(ChallengeRules::menuTitle)};
+    MenuItem menu{.kind = MenuItem::Kind::submenu, .title = Sentence::words(ChallengeRules::menuTitle)};
     for (const ChallengeRules::Block& block : blocks) {
         if (block.heading) {
             if (!menu.items.empty()) {
@@ -14,7 +14,7 @@ std::optional<MenuItem> submenu(const std::vector<ChallengeRules::Block>& blocks
             }
             // The app's name heads its games; it is not a command.
             menu.items.push_back(MenuItem::button(
-                *block.heading, [] {}, false));
+                Sentence::outside(*block.heading), [] {}, false));
         }
         for (const ChallengeRules::GameEntry& entry : block.games) {
             const auto send = [challenge, app = entry.app, game = entry.game](bool rated) {

@@ -27,9 +27,8 @@ constexpr OutsideText::Bounds emojiBounds{.characters = 3, .lines = 1};
 
 } // namespace
 
-std::string gameLabel(const AppGame& game) {
-    return game.emoji ? OutsideText::bytes(*game.emoji) + " " + OutsideText::bytes(game.name)
-                      : OutsideText::bytes(game.name);
+Sentence gameLabel(const AppGame& game) {
+    return game.emoji ? Sentence::of("%1 %2", {*game.emoji, game.name}) : Sentence::outside(game.name);
 }
 
 std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChallenges) {
@@ -41,9 +40,7 @@ std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChalleng
         if (games.empty()) {
             continue;
         }
-        Block block{.heading = games.size() >= 2 ? std::optional<std::string>(OutsideText::bytes(app.name))
-                                                 : std::nullopt,
-                    .games = {}};
+        Block block{.heading = games.size() >= 2 ? std::optional(app.name) : std::nullopt, .games = {}};
         for (const AppGame& game : games) {
             block.games.push_back({.label = gameLabel(game),
                                    .app = app,

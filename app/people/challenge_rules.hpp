@@ -14,21 +14,21 @@ namespace velmorin::ChallengeRules {
 
 // One game of the menu: a single item, or (rated games) a submenu of "Social" and "Rated".
 struct GameEntry {
-    std::string label;
+    Sentence label;
     AppInfo app;
     AppGame game;
     bool offersRated = false;
 };
 // The games of one app; an app with two or more games is headed by its name.
 struct Block {
-    std::optional<std::string> heading;
+    std::optional<OutsideWords> heading;
     std::vector<GameEntry> games;
 };
 using GamesOffered = std::vector<std::pair<AppInfo, std::vector<AppGame>>>;
 // No blocks (and so no menu) without the server's challenges or any game.
 std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChallenges);
 // "♟ Chess", or the name alone.
-std::string gameLabel(const AppGame& game);
+Sentence gameLabel(const AppGame& game);
 inline constexpr std::string_view menuTitle = "Challenge to";
 
 // The sheet.

@@ -102,7 +102,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const MemberSummary* member = model_->member(index)) {
-            open_("profile", unicode::lowercased(OutsideText::bytes(member->name)), WindowOpening::byMember);
+            open_("profile", OutsideText::lowercasedKey(member->name), WindowOpening::byMember);
         }
     });
     connect(list_, &QListView::customContextMenuRequested, this, &FindPeopleWindow::openMenu);
@@ -285,7 +285,7 @@ void FindPeopleWindow::findSomeone() {
             const auto& partner = std::get<MemberSummary>(answer);
             self->matchMessage_->setText(qs(FindPeopleRules::matched(partner)));
             self->matchMessage_->show();
-            self->open_("im", unicode::lowercased(OutsideText::bytes(partner.name)), request.opening());
+            self->open_("im", OutsideText::lowercasedKey(partner.name), request.opening());
         });
 }
 

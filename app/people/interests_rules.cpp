@@ -72,7 +72,7 @@ std::vector<MemberSummary> merge(const std::vector<MemberSummary>& people,
         byNumber.emplace(member.number, member);
     }
     for (const MemberSummary& member : found) {
-        if (unicode::lowercased(OutsideText::bytes(member.name)) == myKey ||
+        if (OutsideText::lowercasedKey(member.name) == myKey ||
             (isHost && isHost(OutsideText::bytes(member.name))) || countIn(member, mine) == 0) {
             continue;
         }
@@ -90,8 +90,7 @@ std::vector<MemberSummary> merge(const std::vector<MemberSummary>& people,
             return sharedA > sharedB;
         }
         // UTF-8 byte order is code-point order.
-        return unicode::lowercased(OutsideText::bytes(a.name)) <
-               unicode::lowercased(OutsideText::bytes(b.name));
+        return OutsideText::lowercasedKey(a.name) < OutsideText::lowercasedKey(b.name);
     });
     return ranked;
 }

@@ -10,6 +10,7 @@
 #include "app/widgets/layout/flow_layout.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -180,7 +181,8 @@ void InterestsSheet::showPeople() {
         auto* avatar = new QLabel(qs(member.avatar));
         avatar->setTextFormat(Qt::PlainText);
         line->addWidget(avatar);
-        auto* name = new WrappingLabel(OutsideText::sent(member.name));
+        auto* name = new WrappingLabel;
+        PlainByDefault::setCutText(*name, member.name, OutsideText::Shape::line, OutsideText::lineBounds);
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         QFont semibold = name->font();

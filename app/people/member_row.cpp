@@ -87,7 +87,7 @@ QVariant MemberListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return OutsideText::sent(shown->name);
+        return OutsideText::itemText(shown->name);
     }
     return {};
 }

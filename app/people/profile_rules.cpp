@@ -152,7 +152,7 @@ std::string longDateTime(int64_t at, const std::string& locale) {
 }
 
 bool isOwn(const Profile& profile, const std::string& screenName) {
-    return unicode::caseInsensitiveEqual(OutsideText::bytes(profile.name), screenName);
+    return OutsideText::sameIgnoringCase(profile.name, screenName);
 }
 
 bool showsClassicBadge(const Profile& profile, const Presence* buddy) {

@@ -154,7 +154,7 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     });
     connect(&models_.buddyList, &BuddyList::buddyChanged, this, [this](const std::string& changed) {
         if (const Profile* shown = profile();
-            shown != nullptr && unicode::lowercased(OutsideText::bytes(shown->name)) == changed) {
+            shown != nullptr && OutsideText::lowercasedKey(shown->name) == changed) {
             rebuild();
         }
     });
@@ -177,7 +177,7 @@ const Presence* ProfileWindow::buddy() const {
         return nullptr;
     }
     const auto& buddies = models_.buddyList.buddies();
-    const auto found = buddies.find(unicode::lowercased(OutsideText::bytes(shown->name)));
+    const auto found = buddies.find(OutsideText::lowercasedKey(shown->name));
     return found != buddies.end() ? &found->second : nullptr;
 }
 
@@ -370,8 +370,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
             auto* row = new QHBoxLayout;
             row->setSpacing(4);
             auto* shown = new WrappingLabel;
-            PlainByDefault::setCutText(*shown, OutsideText::sent(name.name), OutsideText::Shape::line,
-                                       OutsideText::lineBounds);
+            PlainByDefault::setCutText(*shown, name.name, OutsideText::Shape::line, OutsideText::lineBounds);
             QFont medium = shown->font();
             medium.setWeight(QFont::Medium);
             shown->setFont(medium);

@@ -129,8 +129,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
 }
 
 const RoomInfo& BackdropSettings::live() const {
-    return liveRoom(rooms_.rooms(),
-                    rooms_.currentRoomKey(unicode::lowercased(OutsideText::bytes(room_.name))), room_);
+    return liveRoom(rooms_.rooms(), rooms_.currentRoomKey(OutsideText::lowercasedKey(room_.name)), room_);
 }
 
 void BackdropSettings::refresh() {

@@ -124,7 +124,7 @@ QVariant DirectoryModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return info != nullptr ? OutsideText::sent(info->name)
+        return info != nullptr ? OutsideText::itemText(info->name)
                                : qs(categories_.at(static_cast<std::size_t>(index.row())).name);
     case Qt::ToolTipRole:
         return info != nullptr && info->hidden.value_or(false) ? QVariant(qs(DirectoryRules::hiddenTip))

@@ -41,7 +41,7 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     form->addRow(qs(DoorSheetRules::leadsTo), picker_);
     label_ = new QLineEdit(formArea);
     label_->setObjectName(QStringLiteral("doorLabel"));
-    PrefilledField::prefill(*label_, OutsideText::sent(door_.label.value_or(std::string())));
+    PrefilledField::prefill(*label_, door_.label.value_or(OutsideWords()));
     form->addRow(qs(DoorSheetRules::labelField), label_);
     column->addWidget(formArea);
     error_ = SheetLook::errorLine(this);
@@ -73,8 +73,7 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
 }
 
 const RoomInfo& DoorSheet::live() const {
-    return liveRoom(rooms_.rooms(),
-                    rooms_.currentRoomKey(unicode::lowercased(OutsideText::bytes(room_.name))), room_);
+    return liveRoom(rooms_.rooms(), rooms_.currentRoomKey(OutsideText::lowercasedKey(room_.name)), room_);
 }
 
 void DoorSheet::showEvent(QShowEvent* event) {
@@ -95,7 +94,7 @@ void DoorSheet::roomChanged(const RoomInfo& now) {
         return;
     }
     if (PrefilledField::text(*label_).toStdString() == door_.label.value_or(std::string())) {
-        PrefilledField::prefill(*label_, OutsideText::sent(door->label.value_or(std::string())));
+        PrefilledField::prefill(*label_, door->label.value_or(OutsideWords()));
     }
     const bool retarget = target_ == door_.target && door->target != door_.target;
     door_ = *door;

@@ -14,8 +14,7 @@ namespace velmorin::DoorSheetRules {
 std::vector<std::string> destinations(const std::vector<RoomInfo>& directory, const std::string& room) {
     std::vector<std::string> names;
     for (const RoomInfo& listed : directory) {
-        if (listed.category != RoomInfo::userRooms &&
-            !unicode::caseInsensitiveEqual(OutsideText::bytes(listed.name), room)) {
+        if (listed.category != RoomInfo::userRooms && !OutsideText::sameIgnoringCase(listed.name, room)) {
             names.push_back(OutsideText::bytes(listed.name));
         }
     }

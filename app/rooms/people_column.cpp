@@ -360,7 +360,7 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
         if (item == Item::offerProp) {
             QMenu* sub = menu->addMenu(qs(PeopleColumnRules::label(item)));
             for (const PeopleColumnRules::Offer& offer : offers) {
-                if (offer.title.empty()) {
+                if (offer.title.text.empty()) {
                     sub->addSeparator();
                     continue;
                 }

@@ -50,15 +50,15 @@ std::vector<Offer> offers(const std::vector<Prop>& worn, const std::vector<Wardr
     for (const Prop& prop : worn) {
         if (!prop.media) {
             emoji.push_back(
-                Offer{.title = OutsideText::bytes(prop.emoji), .emoji = OutsideText::bytes(prop.emoji)});
+                Offer{.title = Sentence::outside(prop.emoji), .emoji = OutsideText::bytes(prop.emoji)});
         }
     }
     std::vector<Offer> pictures;
     for (const WardrobeItem& item : wardrobe) {
         if (item.media.status == "approved") {
             pictures.push_back(
-                Offer{.title = OutsideText::bytes(item.emoji) + " " +
-                               (item.name.empty() ? std::string("Picture") : OutsideText::bytes(item.name)),
+                Offer{.title = Sentence::outside(item.emoji) + " " +
+                               (item.name.empty() ? Sentence("Picture") : Sentence::outside(item.name)),
                       .emoji = OutsideText::bytes(item.emoji),
                       .media = item.media.id});
         }

@@ -28,7 +28,8 @@ std::string_view label(Item item);
 
 // One entry of "Offer a Prop": its title, the emoji and the picture's media id (none for an emoji).
 struct Offer {
-    std::string title;
+    // The emoji, and a picture's name after it: a divider when empty.
+    Sentence title;
     std::string emoji;
     std::optional<std::string> media;
 

@@ -40,7 +40,7 @@ public:
     PropPreview(Prop prop, PictureRequests& requests, RemoteImages& cache, QWidget* parent)
         : QWidget(parent), prop_(std::move(prop)), pictures_(cache, requests) {
         connect(&requests, &PictureRequests::arrived, this, qOverload<>(&QWidget::update));
-        setAccessibleName(OutsideText::sent(prop_.emoji));
+        setAccessibleName(OutsideText::line(prop_.emoji));
     }
 
 protected:
@@ -214,7 +214,7 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
             },
             row);
         emoji->setObjectName("slotEmoji" + number);
-        PrefilledField::prefill(*emoji, OutsideText::sent(slot.prop.emoji));
+        PrefilledField::prefill(*emoji, slot.prop.emoji);
         FaceSizes::hold(*emoji, {.fixedWidth = 60});
         showsEmoji(*emoji);
         line->addWidget(emoji);

@@ -51,13 +51,13 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     name_ = new QLineEdit(formArea);
-    PrefilledField::prefill(*name_, OutsideText::sent(room_.name));
+    PrefilledField::prefill(*name_, room_.name);
     name_->setObjectName(QStringLiteral("roomName"));
     name_->setEnabled(ownerPowers_);
     name_->setToolTip(qs(RoomSettingsRules::nameHelp));
     form->addRow(QStringLiteral("Name"), name_);
     topic_ = new QLineEdit(formArea);
-    PrefilledField::prefill(*topic_, OutsideText::sent(room_.topic));
+    PrefilledField::prefill(*topic_, room_.topic);
     topic_->setObjectName(QStringLiteral("roomTopic"));
     form->addRow(QStringLiteral("Topic"), topic_);
     if (models_.server.supports(Capability::topicRooms)) {
@@ -139,8 +139,7 @@ QMessageBox* RoomSettingsSheet::deleteConfirmation() const {
 
 const RoomInfo& RoomSettingsSheet::live() const {
     const Rooms& rooms = models_.rooms;
-    return liveRoom(rooms.rooms(), rooms.currentRoomKey(unicode::lowercased(OutsideText::bytes(room_.name))),
-                    room_);
+    return liveRoom(rooms.rooms(), rooms.currentRoomKey(OutsideText::lowercasedKey(room_.name)), room_);
 }
 
 std::string RoomSettingsSheet::scene() const {
@@ -274,8 +273,7 @@ void RoomSettingsSheet::refreshAdd() {
 void RoomSettingsSheet::refreshPeople() {
     SheetLook::clear(*lists_);
     const RoomPeopleLists& all = models_.rooms.roomPeople();
-    const RoomPeople* people =
-        all.find(models_.rooms.currentRoomKey(unicode::lowercased(OutsideText::bytes(room_.name))));
+    const RoomPeople* people = all.find(models_.rooms.currentRoomKey(OutsideText::lowercasedKey(room_.name)));
     if (people == nullptr) {
         return;
     }

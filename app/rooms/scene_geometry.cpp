@@ -48,8 +48,8 @@ bool drawsDoor(const QRectF& fractions) {
 
 ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const Occupant& occupant,
                         Date now, double lifetime, const std::function<bool(const std::string&)>& isBlocked) {
-    return balloonFor(balloons, unicode::lowercased(OutsideText::bytes(occupant.name)), occupant, now,
-                      lifetime, isBlocked);
+    return balloonFor(balloons, OutsideText::lowercasedKey(occupant.name), occupant, now, lifetime,
+                      isBlocked);
 }
 
 ShownBalloon balloonFor(const std::map<std::string, RoomBalloon>& balloons, const std::string& key,

@@ -73,7 +73,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         auto* placeholder = new QLabel;
-        PlainByDefault::setOutsideText(*placeholder, OutsideText::sent(item.emoji), OutsideText::Shape::line);
+        PlainByDefault::setOutsideText(*placeholder, item.emoji, OutsideText::Shape::line);
         QFont emoji = EmojiPicture::colourFont(font());
         emoji.setPixelSize(28);
         placeholder->setFont(emoji);

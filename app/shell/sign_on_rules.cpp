@@ -55,7 +55,7 @@ int64_t SignOnRules::numericCount(std::string_view text) {
 
 bool SignOnRules::asksForCode(const SignOnFields& fields, const std::optional<CodeRequest>& request) {
     return !fields.registering && request &&
-           equalIgnoringCase(OutsideText::bytes(request->name), fields.name) &&
+           OutsideText::lowercasedKey(request->name) == unicode::lowercased(fields.name) &&
            equalIgnoringCase(request->host, endpoint(fields.server).host);
 }
 

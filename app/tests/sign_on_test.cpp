@@ -663,7 +663,7 @@ TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {
     for (std::size_t i = 0; i < alerts.size(); ++i) {
         const LiveBanner& banner = *shown[static_cast<qsizetype>(i)];
         EXPECT_EQ(banner.alertId(), alerts[i].id) << i;
-        EXPECT_TRUE(child<QLabel>(banner, "liveHeadline")->text().contains(OutsideText::sent(alerts[i].name)))
+        EXPECT_TRUE(child<QLabel>(banner, "liveHeadline")->text().contains(OutsideText::line(alerts[i].name)))
             << i;
         EXPECT_EQ(child<QPushButton>(banner, "watch")->isVisible(), alerts[i].activity.url.has_value()) << i;
     }

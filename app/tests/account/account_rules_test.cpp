@@ -126,9 +126,10 @@ TEST(AccountRules, OnlyAnOtpauthSetupLinkIsOpened) {
                              "not a link", ""}) {
         EXPECT_FALSE(opensSetupLink(link)) << link;
     }
-    EXPECT_EQ(deviceName("Laptop", true), "Laptop (this computer)");
-    EXPECT_EQ(deviceName("Laptop", std::nullopt), "Laptop");
-    EXPECT_EQ(deviceName("Laptop", false), "Laptop");
+    EXPECT_EQ(deviceName("Laptop", true).sent(), "Laptop (this computer)");
+    EXPECT_EQ(deviceName("Laptop", true).pieces().size(), 2U);
+    EXPECT_EQ(deviceName("Laptop", std::nullopt), Sentence::outside("Laptop"));
+    EXPECT_EQ(deviceName("Laptop", false), Sentence::outside("Laptop"));
 }
 
 TEST(AccountRules, ReportTextsAndPreviewHeights) {

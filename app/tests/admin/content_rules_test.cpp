@@ -85,7 +85,7 @@ TEST(RoomsRules, Texts) {
     EXPECT_TRUE(AdminRoomsRules::reportsAlarming(lounge));
     EXPECT_EQ(AdminRoomsRules::reportsText(lounge), "3, 1 open (under Reports)");
 
-    EXPECT_EQ(AdminRoomsRules::ownerText(lounge), "sk8rgrrl  #10001");
+    EXPECT_EQ(AdminRoomsRules::ownerText(lounge), Sentence::outside("sk8rgrrl") + "  #10001");
     for (const auto& [count, locked, text] :
          std::vector<std::tuple<int64_t, bool, std::string>>{{1, false, "1 person in it"},
                                                              {0, false, "0 people in it"},

@@ -30,10 +30,10 @@ std::vector<std::string> titles(const std::vector<MenuItem>& items) {
             out.push_back("\u2014");
             continue;
         case MenuItem::Kind::slot:
-            out.push_back("{" + item.title + "}");
+            out.push_back("{" + item.title.sent() + "}");
             continue;
         case MenuItem::Kind::submenu: {
-            std::string line = item.title + " >";
+            std::string line = item.title.sent() + " >";
             for (const std::string& inner : titles(item.items)) {
                 line += " " + inner;
             }
@@ -41,10 +41,10 @@ std::vector<std::string> titles(const std::vector<MenuItem>& items) {
             continue;
         }
         case MenuItem::Kind::toggle:
-            out.push_back((item.checked ? "[x] " : "[ ] ") + item.title);
+            out.push_back((item.checked ? "[x] " : "[ ] ") + item.title.sent());
             continue;
         case MenuItem::Kind::button:
-            out.push_back(item.enabled ? item.title : "(" + item.title + ")");
+            out.push_back(item.enabled ? item.title.sent() : "(" + item.title.sent() + ")");
             continue;
         }
     }
@@ -297,9 +297,27 @@ TEST(ToolbarRules, WaitingTextBadgeAndAppTooltips) {
         EXPECT_EQ(ToolbarRules::waitingText(c.waiting), c.text);
         EXPECT_EQ(ToolbarRules::badgeText(c.waiting), c.badge) << c.text;
     }
-    EXPECT_EQ(ToolbarRules::appTooltip({.name = "Chess", .label = "Chess"}), "Chess");
-    EXPECT_EQ(ToolbarRules::appTooltip({.name = "Chess", .label = "chess"}), "chess (Chess)");
-    EXPECT_EQ(ToolbarRules::appTooltip({.name = "Chess"}), "Chess");
+    EXPECT_EQ(ToolbarRules::appTooltip({.name = "Chess", .label = "Chess"}).sent(), "Chess");
+    EXPECT_EQ(ToolbarRules::appTooltip({.name = "Chess", .label = "chess"}).sent(), "chess (Chess)");
+    EXPECT_EQ(ToolbarRules::appTooltip({.name = "Chess"}).sent(), "Chess");
+    // A right-to-left or turned name can't reach the words around it: each name is a piece of its own.
+    const auto outsidePieces = [](const Sentence& sentence) {
+        std::vector<std::string> out;
+        for (const Sentence::Piece& piece : sentence.pieces()) {
+            out.push_back((piece.outside ? "[" : "") + std::string(piece.text) + (piece.outside ? "]" : ""));
+        }
+        return out;
+    };
+    const AppInfo turned{.id = "chess", .name = "\u05E9\u05D7", .label = "Chess\u202E", .emoji = "\u265F"};
+    EXPECT_EQ(outsidePieces(ToolbarRules::appTooltip(turned)),
+              (std::vector<std::string>{"[Chess\u202E]", " (", "[\u05E9\u05D7]", ")"}));
+    const auto menu = ToolbarRules::items({.apps = {turned, {.id = "go", .name = "Go"}}}, true);
+    const auto apps =
+        std::find_if(menu.begin(), menu.end(), [](const auto& item) { return item.objectName == "apps"; });
+    ASSERT_NE(apps, menu.end());
+    EXPECT_EQ(outsidePieces(apps->menu.front().title),
+              (std::vector<std::string>{"[\u265F]", " ", "[Chess\u202E]"}));
+    EXPECT_EQ(outsidePieces(apps->tooltip), (std::vector<std::string>{"[Chess\u202E]", ", ", "[Go]"}));
 }
 
 TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
@@ -323,14 +341,14 @@ TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
     const auto asMenu = ToolbarRules::items(facts, true);
     EXPECT_EQ(kinds(asMenu), (Titles{"addBuddy", "rooms", "find", "myProfile", "invite", "apps", "admin", "|",
                                      "lock", "signOff"}));
-    EXPECT_EQ(asMenu[5].tooltip, "Chess, Go!");
+    EXPECT_EQ(asMenu[5].tooltip.sent(), "Chess, Go!");
     EXPECT_EQ(titles(asMenu[5].menu), (Titles{"♟️ Chess", "Go!"}));
-    EXPECT_EQ(asMenu[6].tooltip, "Admin Panel");
-    EXPECT_EQ(asMenu[8].tooltip, "Unencrypted connection");
+    EXPECT_EQ(asMenu[6].tooltip.sent(), "Admin Panel");
+    EXPECT_EQ(asMenu[8].tooltip.sent(), "Unencrypted connection");
     const auto asButtons = ToolbarRules::items(facts, false);
     EXPECT_EQ(asButtons[6].symbol, "dice");
     EXPECT_EQ(asButtons[6].anchor, "app:go");
-    EXPECT_EQ(asButtons[6].tooltip, "Go! (Go)");
+    EXPECT_EQ(asButtons[6].tooltip.sent(), "Go! (Go)");
     // What each control asks for, by its object name; the space and the lock ask for nothing.
     const std::vector<std::pair<std::string, std::optional<BuddyListCommand>>> clicks{
         {"addBuddy", ShowSheet{Sheet::addBuddy}},

@@ -23,7 +23,7 @@ Presence person(std::string name, Status status = Status::online) {
 Buddies buddies(std::initializer_list<Presence> people) {
     Buddies table;
     for (const Presence& presence : people) {
-        table.insert_or_assign(unicode::lowercased(OutsideText::bytes(presence.name)), presence);
+        table.insert_or_assign(OutsideText::lowercasedKey(presence.name), presence);
     }
     return table;
 }

@@ -27,11 +27,11 @@ TEST(ChallengeRulesTest, MenuBlocks) {
     EXPECT_TRUE(ChallengeRules::menu({}, true).empty());
     const auto blocks = ChallengeRules::menu(offered, true);
     ASSERT_EQ(blocks.size(), 2U);
-    EXPECT_EQ(blocks[0].heading, "Chess Club");
+    EXPECT_EQ(blocks[0].heading, OutsideWords("Chess Club"));
     ASSERT_EQ(blocks[0].games.size(), 2U);
-    EXPECT_EQ(blocks[0].games[0].label, "\u265F\uFE0F Blitz");
+    EXPECT_EQ(blocks[0].games[0].label.sent(), "\u265F\uFE0F Blitz");
     EXPECT_TRUE(blocks[0].games[0].offersRated);
-    EXPECT_EQ(blocks[0].games[1].label, "Slow");
+    EXPECT_EQ(blocks[0].games[1].label, Sentence::outside("Slow"));
     EXPECT_FALSE(blocks[0].games[1].offersRated);
     EXPECT_EQ(blocks[1].heading, std::nullopt);
     EXPECT_EQ(blocks[1].games[0].app.id, "cards");

@@ -110,9 +110,9 @@ TEST_F(ChallengeTest, TheMenuChallengesWithTheRatedFlagOnlyWhenRated) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title, "Challenge to");
     ASSERT_EQ(menu->items.size(), 3U);
-    EXPECT_EQ(menu->items[0].title, "Chess Club");
+    EXPECT_EQ(menu->items[0].title, Sentence::outside("Chess Club"));
     EXPECT_FALSE(menu->items[0].enabled);
-    EXPECT_EQ(menu->items[1].title, "\u265F\uFE0F Blitz");
+    EXPECT_EQ(menu->items[1].title.sent(), "\u265F\uFE0F Blitz");
     ASSERT_EQ(menu->items[1].items.size(), 2U);
     EXPECT_EQ(menu->items[1].items[0].title, "Social");
     menu->items[1].items[0].run(false);
@@ -122,7 +122,7 @@ TEST_F(ChallengeTest, TheMenuChallengesWithTheRatedFlagOnlyWhenRated) {
     ASSERT_TRUE(testing::eventually([&] { return last<client::Challenge>()->first.rated == true; }));
     EXPECT_EQ(last<client::Challenge>()->first.to, "Bob");
     EXPECT_EQ(last<client::Challenge>()->first.game, "blitz");
-    EXPECT_EQ(menu->items[2].title, "Slow");
+    EXPECT_EQ(menu->items[2].title, Sentence::outside("Slow"));
 }
 
 } // namespace

@@ -260,7 +260,7 @@ TEST(NetworkBarRules, TheChipMenuChecksTheStoredStatusAndSetsItAgain) {
                                                .askAway = [&] { ++asked; }};
     auto items = NetworkBarRules::chipMenu(connection, fixedTime, actions);
     ASSERT_EQ(items.size(), 8u);
-    EXPECT_EQ(items[0].title, "Ann on aim.example: Signed off");
+    EXPECT_EQ(items[0].title.sent(), "Ann on aim.example: Signed off");
     EXPECT_FALSE(items[0].enabled);
     EXPECT_EQ(items[2].title, "Sign On");
     const MenuItem* available = MenuItem::find(items, "Available");
@@ -365,7 +365,7 @@ TEST(NetworkRowRules, MoveToDisablesTheBuddysGroupIgnoringCase) {
     EXPECT_EQ(menu[0].title, "Send Instant Message");
     EXPECT_EQ(menu[1].title, "Get Info");
     EXPECT_EQ(menu[2].title, "Move to");
-    EXPECT_EQ(menu[2].items[0].title, "BUDDIES");
+    EXPECT_EQ(menu[2].items[0].title, Sentence::outside("BUDDIES"));
     menu[2].items[2].run(false);
     EXPECT_EQ(moved, std::vector<std::string>{"Family"});
     EXPECT_TRUE(menu[4].destructive);
@@ -393,11 +393,11 @@ TEST(NetworkSections, BlocksFollowEachAccountsState) {
 
     const auto signOnMenu = NetworkSections::headerMenu(signedOff, {});
     ASSERT_EQ(signOnMenu.size(), 1u);
-    EXPECT_EQ(signOnMenu[0].title, "Sign On Off Line");
+    EXPECT_EQ(signOnMenu[0].title.sent(), "Sign On Off Line");
     const auto online = NetworkSections::headerMenu(bare, {});
     ASSERT_EQ(online.size(), 3u);
-    EXPECT_EQ(online[0].title, "Add Buddy on " + bare.account().serviceName() + "…");
-    EXPECT_EQ(online[2].title, "Sign Off Bare One");
+    EXPECT_EQ(online[0].title.sent(), "Add Buddy on " + bare.account().serviceName() + "…");
+    EXPECT_EQ(online[2].title.sent(), "Sign Off Bare One");
     EXPECT_TRUE(NetworkSections::blocks({}).empty());
 }
 

@@ -98,7 +98,7 @@ TEST_F(OutsideSections, EachAccountThatIsNotPlainlyOnlineClosesTheList) {
     EXPECT_EQ(signedOff->findChild<NetworkStatusRow*>()->text(), "Signed off");
     const std::vector<MenuItem> offMenu = signedOff->headerMenu();
     ASSERT_EQ(offMenu.size(), 1u);
-    EXPECT_EQ(offMenu[0].title, "Sign On " + idle.screenName);
+    EXPECT_EQ(offMenu[0].title.sent(), "Sign On " + idle.screenName);
 
     // Ann signs on with groups and shows nothing of her own; Cat, with none, offers "Add a Buddy…".
     ASSERT_TRUE(ann->signOn());
@@ -113,7 +113,7 @@ TEST_F(OutsideSections, EachAccountThatIsNotPlainlyOnlineClosesTheList) {
     ASSERT_NE(adding, nullptr);
     std::vector<std::string> titles;
     for (const MenuItem& item : adding->headerMenu()) {
-        titles.push_back(item.title);
+        titles.push_back(item.title.sent());
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Add Buddy on 127.0.0.1…", "", "Sign Off Cat Newcomer"}));
     testing::saveScreenshots(*list, "outside-buddy-list-sections");

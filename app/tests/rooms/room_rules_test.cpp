@@ -237,11 +237,11 @@ TEST(PeopleColumnRules, OfferAPropListsEmojiThenApprovedPictures) {
         {.media = MediaInfo{.id = "m3", .status = "approved"}, .emoji = "\U0001F451", .name = "Crown"},
     };
     EXPECT_EQ(PeopleColumnRules::offers(worn, wardrobe),
-              (std::vector<Offer>{{"\U0001F3A9", "\U0001F3A9", std::nullopt},
-                                  {"\U0001F576", "\U0001F576", std::nullopt},
+              (std::vector<Offer>{{Sentence::outside("\U0001F3A9"), "\U0001F3A9", std::nullopt},
+                                  {Sentence::outside("\U0001F576"), "\U0001F576", std::nullopt},
                                   {},
-                                  {"\U0001F438 Picture", "\U0001F438", "m1"},
-                                  {"\U0001F451 Crown", "\U0001F451", "m3"}}));
+                                  {Sentence::outside("\U0001F438") + " Picture", "\U0001F438", "m1"},
+                                  {Sentence::of("%1 %2", {"\U0001F451", "Crown"}), "\U0001F451", "m3"}}));
     EXPECT_TRUE(PeopleColumnRules::offers({{.emoji = "P", .media = "m0"}}, {wardrobe[1]}).empty());
     EXPECT_EQ(PeopleColumnRules::offers({}, {wardrobe[0]}).size(), 1U);
 }

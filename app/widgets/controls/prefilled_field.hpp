@@ -7,6 +7,8 @@
 // where the member puts it. What the field holds comes back exact: the characters the member left of
 // the prefilled text as they were sent, and what they typed as typed (tests/outside_set_text.cmake
 // keeps windows from prefilling a field with a record's text themselves).
+#include "protocol/records/outside_words.hpp"
+
 #include <QString>
 
 #include <string>
@@ -20,6 +22,9 @@ namespace velmorin::PrefilledField {
 void prefill(QLineEdit& field, const QString& sent);
 // The prompt's own field.
 void prefill(QInputDialog& prompt, const QString& sent);
+// A record's text, as it was sent.
+void prefill(QLineEdit& field, const OutsideWords& sent);
+void prefill(QInputDialog& prompt, const OutsideWords& sent);
 
 // A rule that keeps a prefix of what a field holds (at most so many characters, one emoji).
 using Rule = std::string (*)(std::string_view);

@@ -38,6 +38,11 @@ QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, const QFont&
                      QWidget* parent = nullptr);
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole role = TextRole::body,
                      QWidget* parent = nullptr);
+// The same for a record's text.
+QLabel* outsideLabel(const OutsideWords& sent, OutsideText::Shape shape, const QFont& font,
+                     QWidget* parent = nullptr);
+QLabel* outsideLabel(const OutsideWords& sent, OutsideText::Shape shape, TextRole role = TextRole::body,
+                     QWidget* parent = nullptr);
 // A wrapping label of the app's words with outside text among them, each outside piece cut on its own
 // (Sentence), so that the words show whatever the names. A copy gives it as sent.
 QLabel* sentenceLabel(const Sentence& sentence, const QFont& font, QWidget* parent = nullptr);

@@ -54,6 +54,11 @@ void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape
 // label still gives the whole text as sent.
 void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds,
                 TextDirection::Words words = TextDirection::Words::app);
+// The same for a record's text.
+void setOutsideText(QLabel& label, const OutsideWords& sent, OutsideText::Shape shape,
+                    TextDirection::Words words = TextDirection::Words::app);
+void setCutText(QLabel& label, const OutsideWords& sent, OutsideText::Shape shape, OutsideText::Bounds bounds,
+                TextDirection::Words words = TextDirection::Words::app);
 // Puts a text already in its shown form (OutsideText::line, a sentence fitted to a width) in a label, its
 // paragraphs in the interface's direction; a copy gives it without the direction marks.
 void setShownText(QLabel& label, const QString& shown);
