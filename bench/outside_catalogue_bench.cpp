@@ -201,7 +201,8 @@ bool runGrowth(std::string_view only) {
                 }
                 aimtest::LoopbackOSCARServer& server = oscarServer();
                 rows.push_back(growthRow(
-                    kind.name, server, AIMProtocol::oscar, mode, messageCount, messageCount / 2,
+                    kind.name, server, AIMProtocol::oscar, mode, warmPast(kind.fills, messageCount),
+                    messageCount / 2,
                     [&](int64_t n) { server.sendSnacTo(member, kind.family, kind.subtype, kind.body(n)); },
                     batch, budgetSeconds));
             }
@@ -211,8 +212,9 @@ bool runGrowth(std::string_view only) {
                 }
                 aimtest::LoopbackTOCServer& server = tocServer();
                 rows.push_back(growthRow(
-                    kind.name, server, AIMProtocol::toc, mode, messageCount, messageCount / 2,
-                    [&](int64_t n) { server.inject(member, kind.line(n)); }, batch, budgetSeconds));
+                    kind.name, server, AIMProtocol::toc, mode, warmPast(kind.fills, messageCount),
+                    messageCount / 2, [&](int64_t n) { server.inject(member, kind.line(n)); }, batch,
+                    budgetSeconds));
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "oscar/session/oscar_session.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 #include "testing/aim/loopback_toc_server.hpp"
 
@@ -23,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -86,11 +88,16 @@ inline QByteArray feedbagItem(int64_t number) {
         .bytes;
 }
 
+// How many messages of a kind fill the bound its type keeps before a flood of them is flat: the list
+// inserts grow the member's list up to the entries a list holds. A growth row warms up past it.
+inline constexpr int64_t listFills = static_cast<int64_t>(OSCARSession::maxListEntries);
+
 struct SNACKind {
     const char* name;
     uint16_t family;
     uint16_t subtype;
     std::function<QByteArray(int64_t)> body;
+    int64_t fills = 0;
 };
 
 inline const std::vector<SNACKind>& oscarKinds() {
@@ -133,7 +140,7 @@ inline const std::vector<SNACKind>& oscarKinds() {
          [](int64_t n) { return Writer().u16(static_cast<uint16_t>(1 + n % 4)).bytes; }},
         {"oscar service error", 0x01, 0x01, [](int64_t) { return Writer().u16(0x0001).bytes; }},
         {"oscar own info", 0x01, 0x0F, [](int64_t) { return userInfo(member); }},
-        {"oscar list insert", 0x13, 0x08, [](int64_t n) { return feedbagItem(n); }},
+        {"oscar list insert", 0x13, 0x08, [](int64_t n) { return feedbagItem(n); }, listFills},
         {"oscar list delete", 0x13, 0x0A, [](int64_t n) { return feedbagItem(n); }},
         {"oscar list status", 0x13, 0x0E, [](int64_t) { return Writer().u16(0).bytes; }},
         {"oscar unknown SNAC", 0x05, 0x02,
@@ -145,6 +152,7 @@ inline const std::vector<SNACKind>& oscarKinds() {
 struct LineKind {
     const char* name;
     std::function<std::string(int64_t)> line;
+    int64_t fills = 0;
 };
 
 inline const std::vector<LineKind>& tocKinds() {
@@ -162,7 +170,7 @@ inline const std::vector<LineKind>& tocKinds() {
         {"toc CLIENT_EVENT2 new name",
          [](int64_t n) { return fmt::format("CLIENT_EVENT2:{}:2", newName(n)); }},
         {"toc INSERTED2 new name",
-         [](int64_t n) { return fmt::format("INSERTED2:b:alias:{}:Pals", newName(n)); }},
+         [](int64_t n) { return fmt::format("INSERTED2:b:alias:{}:Pals", newName(n)); }, listFills},
         {"toc DELETED2 new name", [](int64_t n) { return fmt::format("DELETED2:b:{}:Pals", newName(n)); }},
         {"toc EVILED", [](int64_t n) { return fmt::format("EVILED:{}:{}", n % 100, newName(n)); }},
         {"toc ERROR", [](int64_t n) { return fmt::format("ERROR:901:{}", newName(n)); }},
@@ -305,6 +313,12 @@ bench::GrowthRow growthRow(const std::string& name, Server& server, AIMProtocol 
     return row;
 }
 
+// A row's warm-up for a kind: at least what fills the kind's bound, so that the row measures a flood
+// against that bound rather than the bound filling up.
+inline int64_t warmPast(int64_t fills, int64_t warm) {
+    return std::max(warm, fills);
+}
+
 // Every kind, OSCAR's then TOC's, by name, with its row.
 struct OutsideKind {
     std::string name;
@@ -317,8 +331,8 @@ inline const std::vector<OutsideKind>& outsideKinds() {
         for (const SNACKind& kind : oscarKinds()) {
             all.push_back({kind.name, [&kind](bench::Mode mode, int64_t warm, int64_t measured) {
                                aimtest::LoopbackOSCARServer& server = oscarServer();
-                               return growthRow(kind.name, server, AIMProtocol::oscar, mode, warm, measured,
-                                                [&](int64_t n) {
+                               return growthRow(kind.name, server, AIMProtocol::oscar, mode,
+                                                warmPast(kind.fills, warm), measured, [&](int64_t n) {
                                                     server.sendSnacTo(member, kind.family, kind.subtype,
                                                                       kind.body(n));
                                                 });
@@ -327,7 +341,8 @@ inline const std::vector<OutsideKind>& outsideKinds() {
         for (const LineKind& kind : tocKinds()) {
             all.push_back({kind.name, [&kind](bench::Mode mode, int64_t warm, int64_t measured) {
                                aimtest::LoopbackTOCServer& server = tocServer();
-                               return growthRow(kind.name, server, AIMProtocol::toc, mode, warm, measured,
+                               return growthRow(kind.name, server, AIMProtocol::toc, mode,
+                                                warmPast(kind.fills, warm), measured,
                                                 [&](int64_t n) { server.inject(member, kind.line(n)); });
                            }});
         }

@@ -7,6 +7,7 @@
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/field_width.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "protocol/keeping/kept.hpp"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -57,7 +58,7 @@ QPalette edged(const QPalette& palette) {
         around.setCurrentColorGroup(group);
         readable.setColor(group, QPalette::Window, AppStyle::edge(around).lighter(140));
     }
-    return readable;
+    return AppStyle::settled(readable);
 }
 
 // A menu opens over whatever the member pointed at: a window, its chosen row or the coloured header.
@@ -429,6 +430,7 @@ public:
             flat.palette.setColor(group, QPalette::ButtonText,
                                   tool->palette.color(group, QPalette::WindowText));
         }
+        flat.palette = AppStyle::settled(flat.palette);
         const Symbols::Surface surface(flat.palette, QPalette::Window);
         QProxyStyle::drawControl(element, &flat, painter, widget);
     }
@@ -739,6 +741,28 @@ QColor AppStyle::disabledWords(const QColor& ink, const QPalette& palette, QPale
 
 const QWidget& AppStyle::ringedOn(const QWidget& focused) {
     return FocusRings::ringedByHolder(focused) ? *focused.parentWidget() : focused;
+}
+
+QPalette AppStyle::settled(const QPalette& palette) {
+    std::size_t hash = 0;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const QBrush& brush = palette.brush(static_cast<QPalette::ColorGroup>(group),
+                                                static_cast<QPalette::ColorRole>(role));
+            hash = qHashMulti(hash, brush.color().rgba64(), static_cast<int>(brush.style()),
+                              brush.texture().cacheKey());
+        }
+    }
+    // Painted on the window's thread only.
+    static Keeping::KeptMap<std::size_t, QPalette> kept(64);
+    const QPalette* held = kept.find(hash);
+    if (held == nullptr || *held != palette) {
+        held = &kept.put(hash, palette);
+    }
+    // The group drawn in is the palette's own, not part of what makes two alike.
+    QPalette drawn = *held;
+    drawn.setCurrentColorGroup(palette.currentColorGroup());
+    return drawn;
 }
 
 QColor AppStyle::edge(const QPalette& palette) {

@@ -24,6 +24,12 @@ struct AppStyle {
     // The edge of a control that takes input on this palette's window: the window's colour moved toward
     // its text until it stands out from the window at 3:1.
     static QColor edge(const QPalette& palette);
+    // The one palette kept for this palette's colours. Fusion keeps what it draws in the pixmap cache
+    // under a key that holds the palette's cache key, and the cache lets go of a picture past its
+    // limit but never of a key it was given: a palette made afresh for each paint (or for each of a
+    // flood of banners) would add a key a paint for as long as the app runs. Drawn with this one,
+    // palettes alike share their keys; the colour group drawn in stays the palette's own.
+    static QPalette settled(const QPalette& palette);
     // The keyboard's ring, `focusRingWidth` wide just inside `area`: the highlight, moved toward the
     // window's text until it stands out at 3:1 from the window, the fields, the buttons and the edges
     // it goes round; a line of the extreme apart from it runs inside it.

@@ -10,40 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <tuple>
-#include <utility>
 
 namespace velmorin::testing {
 namespace {
 
 using bench::Senders;
-
-// Rows this table found still growing past its warm-up that nothing bounds yet: each is a collection
-// to bound (or a bound larger than the short form reaches). Skipped so that they are seen, not hidden;
-// a row leaves the list once its kind is bounded.
-// buddyRequests: the session keeps one list, replaced whole; what grows is in the sheet the main window
-// makes for each new request, not yet found. avatarChanged from the member's other device: about 230 B a
-// message, perhaps a picture cache for the member's own occupant; not yet found. buddyLive from new names:
-// about 600 B a message, though at most three banners show; not yet found.
-const std::pair<std::string_view, std::optional<Senders>> foundGrowing[] = {
-    {"buddyRequests", std::nullopt},
-    {"avatarChanged", Senders::ownDevice},
-    {"buddyLive", Senders::newNames},
-};
-
-template <std::size_t N>
-bool listed(const std::pair<std::string_view, std::optional<Senders>> (&list)[N], std::string_view kind,
-            Senders senders) {
-    return std::any_of(std::begin(list), std::end(list), [&](const auto& entry) {
-        return entry.first == kind && (!entry.second || *entry.second == senders);
-    });
-}
 
 // Past the keeping rule's bound and a conversation's kept lines, and then parts of a whole number of the
 // lines' trims, so that the ends of each measured part keep as many lines.
@@ -65,9 +40,6 @@ protected:
 TEST_P(CatalogueGrowth, AFloodLeavesNothingLastingPastItsWarmUp) {
     const auto [index, senders] = GetParam();
     const bench::ServerKind& kind = bench::serverKinds().at(index);
-    if (listed(foundGrowing, kind.name, senders)) {
-        GTEST_SKIP() << kind.name << " still grows: nothing bounds it yet";
-    }
     // A world of its own, as the benchmark gives each row: a shared one would carry what an earlier kind
     // left (a welcome for another account, a sign-off) into the rows after it, and the verdicts would
     // hang on how the rows are grouped into processes.

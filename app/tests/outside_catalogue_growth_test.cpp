@@ -28,12 +28,11 @@ using bench::Senders;
 // kilobytes a message while the IM windows they opened are open, and are flat with no window behind
 // the account. Warmed up with 3,000 instead, OSCAR's level off (a bound past this warm-up: the open
 // windows' chat views), but an auto-response to the member's own name still grows, and so does every
-// TOC IM from new names, by about 4 KB a message: those are still to be traced. The list inserts grow
-// the list towards its cap of 5,000 entries, past what the short form sends.
+// TOC IM from new names, by about 4 KB a message: those are still to be traced. (The list inserts warm
+// up past the entries a list holds, the bound their kind names, and are measured against it.)
 constexpr std::string_view foundGrowing[] = {
     "oscar IM new name",   "oscar offline IM new name", "oscar auto response",     "oscar IM listed buddy",
     "toc IM_IN2 new name", "toc IM_IN new name",        "toc IM_IN_ENC2 new name", "toc IM_IN2 listed buddy",
-    "oscar list insert",   "toc INSERTED2 new name",
 };
 
 constexpr int64_t warm = 750;

@@ -418,5 +418,30 @@ INSTANTIATE_TEST_SUITE_P(EveryColorway, LinkLook, ::testing::ValuesIn(everyColor
                              return std::string(info.param.first);
                          });
 
+// Fusion files what it draws under the palette's cache key, and the pixmap cache keeps every key it
+// was given: palettes made afresh with the same colours (one a paint, one a banner) must be drawn as
+// one, or each paint adds a key for good. A palette of other colours, or drawn in another group, keeps
+// its own.
+TEST(SettledPalettes, PalettesAlikeAreDrawnAsOneAndOthersKeepTheirColours) {
+    const auto tinted = [](const QColor& window) {
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Window, window);
+        return palette;
+    };
+    const QPalette one = tinted(Qt::red);
+    const QPalette alike = tinted(Qt::red);
+    ASSERT_NE(one.cacheKey(), alike.cacheKey());
+    EXPECT_EQ(AppStyle::settled(one).cacheKey(), AppStyle::settled(alike).cacheKey());
+    EXPECT_EQ(AppStyle::settled(alike), one);
+    // A disabled control's palette draws in its own group, whichever was kept first.
+    QPalette disabled = tinted(Qt::red);
+    disabled.setCurrentColorGroup(QPalette::Disabled);
+    EXPECT_EQ(AppStyle::settled(disabled).currentColorGroup(), QPalette::Disabled);
+    EXPECT_EQ(AppStyle::settled(disabled).cacheKey(), AppStyle::settled(one).cacheKey());
+    const QPalette other = tinted(Qt::blue);
+    EXPECT_EQ(AppStyle::settled(other), other);
+    EXPECT_NE(AppStyle::settled(other).cacheKey(), AppStyle::settled(one).cacheKey());
+}
+
 } // namespace
 } // namespace velmorin

@@ -8,8 +8,7 @@ RemoteImages::Picture PictureRequests::picture(const QUrl& address) {
     if (RemoteImages::Picture cached = cache_.cached(address)) {
         return cached;
     }
-    if (!asked_.contains(address)) {
-        asked_.insert(address);
+    if (asked_.insert(address)) {
         cache_.load(address, this, [this, address](const RemoteImages::Picture& picture) {
             // A failure shows nothing: the placeholder simply stays.
             if (picture) {

@@ -3,9 +3,10 @@
 // address, with a signal when it arrives. A list delegate keeps one of these for all its rows, so
 // painting a row never starts a second load of an address, and repaints when a picture arrives.
 #include "clientkit/pictures/remote_images.hpp"
+#include "protocol/keeping/kept.hpp"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QUrl>
 
 namespace velmorin {
@@ -27,8 +28,14 @@ signals:
     void arrived(const QUrl& address);
 
 private:
+    struct AddressHash {
+        std::size_t operator()(const QUrl& address) const { return qHash(address); }
+    };
+
     RemoteImages& cache_;
-    QSet<QUrl> asked_;
+    // The addresses are the other side's (a member's icon, changed as often as they like): the newest
+    // are kept, and one let go is only asked of the cache again.
+    Keeping::KeptSet<QUrl, AddressHash> asked_;
 };
 
 } // namespace velmorin
