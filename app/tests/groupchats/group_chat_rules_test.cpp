@@ -121,7 +121,7 @@ TEST(GroupChatRulesTest, SectionOrderAndWords) {
     EXPECT_EQ(invitedBy({.chat = {}, .from = "Carol"}).sent(), "Carol invited you");
     // An override in the name ends with it: the words after it read as they are.
     EXPECT_EQ(OutsideText::shownSentenceUtf8(invitedBy({.chat = {}, .from = "E\u202Eve"})),
-              "E\uFFFDve invited you");
+              "E\u21C4ve invited you");
     EXPECT_EQ(unreadBadge({.unread = std::nullopt}), std::nullopt);
     EXPECT_EQ(unreadBadge({.unread = 0}), std::nullopt);
     EXPECT_EQ(unreadBadge({.unread = 1}), "1");
