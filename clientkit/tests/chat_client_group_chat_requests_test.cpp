@@ -167,7 +167,7 @@ TEST_F(GroupChatRequestTest, TheMembersLineFollowsTheServersAnswer) {
         // A group chat keeps nothing for later: stored still means delivered.
         {server::Sent{.id = "m2", .at = 4000, .stored = true}, ChatLineDelivery::delivered(), "m2"},
         {server::Error{.message = "You were removed from this chat."},
-         ChatLineDelivery::failed("You were removed from this chat."), std::nullopt},
+         ChatLineDelivery::failed(Sentence::said("You were removed from this chat.")), std::nullopt},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

@@ -627,7 +627,7 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
         }
     };
     if (const std::optional<std::string_view> refusal = ConnectionStatus::sendRefusal(session_.state())) {
-        append(lineNow(ChatLineDelivery::failed(std::string(*refusal))));
+        append(lineNow(ChatLineDelivery::failed(Sentence::words(*refusal))));
         return;
     }
     sounds_->play(SoundEvent::imSent);
@@ -660,7 +660,7 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 change(*index, [&](ChatLine& own) {
-                    own.delivery = ChatLineDelivery::failed(utf8Of(error->message));
+                    own.delivery = ChatLineDelivery::failed(Sentence::said(error->message));
                 });
                 return Reply::taken;
             }
@@ -678,7 +678,8 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
         [place, change] {
             if (const std::optional<std::size_t> index = place()) {
                 change(*index, [](ChatLine& own) {
-                    own.delivery = ChatLineDelivery::failed(std::string(ChatClient::lostConnectionReason));
+                    own.delivery =
+                        ChatLineDelivery::failed(Sentence::words(ChatClient::lostConnectionReason));
                 });
             }
         });
