@@ -3,6 +3,7 @@
 // devices, the sheet that turns codes on (password, setup key, first code) and the one that turns
 // them off.
 #include "clientkit/session/records/two_factor.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -45,7 +46,7 @@ private:
     QLabel* error_ = nullptr;
     QPushButton* action_ = nullptr;
     std::optional<TwoFactorSetup> setup_;
-    std::optional<std::string> error;
+    std::optional<Sentence> error;
     bool working_ = false;
     bool copied_ = false;
     bool done_ = false;

@@ -172,7 +172,8 @@ void HostChatWindow::refreshButton() {
 
 void HostChatWindow::sessionEnded(Ending how) {
     signedOff_ = true;
-    setError(std::string(how == Ending::signedOff ? HostChatRules::signedOff : HostChatRules::reconnecting));
+    setError(
+        Sentence::words(how == Ending::signedOff ? HostChatRules::signedOff : HostChatRules::reconnecting));
     refreshButton();
 }
 
@@ -186,7 +187,7 @@ void HostChatWindow::sessionBegan() {
     }
 }
 
-void HostChatWindow::setError(const std::optional<std::string>& error) {
+void HostChatWindow::setError(const std::optional<Sentence>& error) {
     FailureLine::show(*error_, error);
 }
 
@@ -194,17 +195,17 @@ void HostChatWindow::load() {
     const QPointer<HostChatWindow> self(this);
     Operators& operators = operators_;
     const std::string member = member_;
-    operators_.admin(
-        AdminQuery{.kind = "inboxConversation", .text = member_},
-        [self, &operators, member](const Answer<AdminData>& answer) {
-            if (const auto* data = std::get_if<AdminData>(&answer)) {
-                operators.openHostChat(member, data->hostMessages.value_or(std::vector<HostMessage>{}));
-            }
-            if (self && !self->signedOff_) {
-                const std::string* refusal = refusalOf(answer);
-                self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
-            }
-        });
+    operators_.admin(AdminQuery{.kind = "inboxConversation", .text = member_},
+                     [self, &operators, member](const Answer<AdminData>& answer) {
+                         if (const auto* data = std::get_if<AdminData>(&answer)) {
+                             operators.openHostChat(member,
+                                                    data->hostMessages.value_or(std::vector<HostMessage>{}));
+                         }
+                         if (self && !self->signedOff_) {
+                             const Sentence* refusal = refusalOf(answer);
+                             self->setError(refusal != nullptr ? std::optional(*refusal) : std::nullopt);
+                         }
+                     });
 }
 
 void HostChatWindow::send() {
@@ -222,15 +223,14 @@ void HostChatWindow::send() {
                              return;
                          }
                          self->sending_ = false;
-                         const std::string* refusal = refusalOf(answer);
+                         const Sentence* refusal = refusalOf(answer);
                          // The session ended with the reply unanswered: the field keeps it, and the
                          // window says it is signed off rather than the lost answer's words.
                          if (self->signedOff_) {
                              self->refreshButton();
                              return;
                          }
-                         self->setError(refusal != nullptr ? std::optional<std::string>(*refusal)
-                                                           : std::nullopt);
+                         self->setError(refusal != nullptr ? std::optional(*refusal) : std::nullopt);
                          if (refusal == nullptr) {
                              self->field_->clear();
                          }

@@ -1,5 +1,6 @@
 // Group-chat requests: what goes out, what the callers hear, the record the dispatcher still applies,
 // answering invitations, and the member's own lines.
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -19,8 +20,8 @@ class GroupChatRequestTest : public RequestTest {
 protected:
     GroupChats::GroupChatDone collect() {
         return [this](const Answer<std::optional<GroupChat>>& answer) {
-            if (const std::string* refusal = refusalOf(answer)) {
-                heard.push_back({std::nullopt, *refusal});
+            if (const Sentence* refusal = refusalOf(answer)) {
+                heard.push_back({std::nullopt, refusal->sent()});
                 return;
             }
             const auto& chat = std::get<std::optional<GroupChat>>(answer);

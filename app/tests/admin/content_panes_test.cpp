@@ -307,7 +307,7 @@ TEST_F(ContentPanesTest, RoomsLoadFailuresSayWhy) {
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return queries().size() == before + 1; }));
     ada.timers.advance(AdminLoader::answerTime);
-    EXPECT_EQ(pane.failure(), std::string(AdminLoader::noAnswer));
+    EXPECT_EQ(pane.failure(), Sentence::words(AdminLoader::noAnswer));
     EXPECT_TRUE(pane.rooms().empty());
 }
 

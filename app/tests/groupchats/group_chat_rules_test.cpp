@@ -211,7 +211,9 @@ TEST(GroupChatRulesTest, SheetSums) {
     EXPECT_EQ(shortfall(0), std::nullopt);
     EXPECT_EQ(shortfall(1), "One person couldn't be invited.");
     EXPECT_EQ(shortfall(3), "3 people couldn't be invited.");
-    EXPECT_EQ(joinedRefusals({"No.", "Full."}), "No. Full.");
+    // Each server's refusal stays a piece of its own.
+    EXPECT_EQ(joinedRefusals({Sentence::said("No."), Sentence::said("Full.")}),
+              Sentence::said("No.") + " " + Sentence::said("Full."));
     EXPECT_EQ(inChat(made), (std::set<std::string>{"ada", "bob", "cy"}));
 }
 

@@ -541,7 +541,7 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done, Other
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(Refusal{utf8Of(error->message)});
+                    done(Refusal::said(error->message));
                 }
                 return Reply::taken;
             }
@@ -555,7 +555,7 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done, Other
         },
         [done] {
             if (done) {
-                done(Refusal{std::string(ChatClient::lostConnectionReason)});
+                done(Refusal{Sentence::words(ChatClient::lostConnectionReason)});
             }
         });
 }
@@ -583,8 +583,8 @@ void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
     request(
         client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
         [this, accept](const Answer<std::optional<GroupChat>>& answer) {
-            if (const std::string* refusal = refusalOf(answer)) {
-                session_.setLastError(Sentence::outside(*refusal));
+            if (const Sentence* refusal = refusalOf(answer)) {
+                session_.setLastError(*refusal);
                 return;
             }
             const auto& joined = std::get<std::optional<GroupChat>>(answer);
